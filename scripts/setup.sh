@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that libtarvo43 needs to build and test. Idempotent:
+# nothing is fetched when every package is present already.
+set -euo pipefail
+PACKAGES=(cmake g++ make pkg-config
+  libboost-dev libboost-thread-dev libboost-iostreams-dev libboost-filesystem-dev
+  libboost-serialization-dev libboost-system-dev libboost-chrono-dev libboost-random-dev
+  libpoco-dev libpugixml-dev rapidjson-dev zlib1g-dev libgtest-dev)
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  SUDO=""
+  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
