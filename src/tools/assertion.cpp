@@ -1,7 +1,8 @@
 #include "tools/assertion.h"
 
 #include <cstdio>
-#include <string>
+#include <cwchar>
+#include <iostream>
 
 #include "tools/exc.h"
 
@@ -9,15 +10,25 @@ namespace tvo {
 
 namespace {
 
-void PrintBlock(const char* expr, const char* function, const char* file, long line) noexcept {
-    std::string text = "\nAn internal error in Tarvo occurred.\n\nInformation available :\n\n";
-    text += std::string("Expression : ") + expr + "\n";
-    text += std::string("File       : ") + file + "\n";
-    text += "Line       : " + std::to_string(line) + "\n";
-    text += std::string("Function   : ") + function + "\n";
-    text += "\nPlease contact Tarvo support, so we can fix the bug.\n";
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+// Narrow texts are widened character by character by the wide stream's own insertion.
+void PrintBlock(const char* expr, const char* function, const char* file, long line) {
+    // Wide output on a not yet oriented stderr would make it wide for good, and every later
+    // narrow write of the host to it would be lost; the wide stream works on a byte stream too.
+    if (std::fwide(stderr, 0) == 0) std::fwide(stderr, -1);
+    std::wostream& os = std::wcerr;
+    // An earlier failed write must not hide this block.
+    os.clear();
+    os << std::endl;
+    os << "An internal error in Tarvo occurred." << std::endl;
+    os << std::endl;
+    os << "Information available :" << std::endl;
+    os << std::endl;
+    os << "Expression : " << (expr != nullptr ? expr : "") << std::endl;
+    os << "File       : " << (file != nullptr ? file : "") << std::endl;
+    os << "Line       : " << line << std::endl;
+    os << "Function   : " << (function != nullptr ? function : "") << std::endl;
+    os << std::endl;
+    os << "Please contact Tarvo support, so we can fix the bug." << std::endl;
 }
 
 }  // namespace
@@ -26,8 +37,9 @@ void TvoAssertionFailedMsg(const char* expr, const char* function, const char* f
     try {
         PrintBlock(expr, function, file, line);
     } catch (...) {
+        // A failing error stream does not change the outcome.
     }
-    ExcRaise(TvoRetPosBug, file, function, static_cast<int>(line));
+    TVO_THROW(TvoRetPosBug);
 }
 
 void TvoAssertionFailedNoThrow(const char* expr, const char* function, const char* file, long line) noexcept {

@@ -19,4 +19,11 @@ void TvoAssertionFailedNoThrow(const char* expr, const char* function, const cha
 #define TVO_ASSERT_NOTHROW(expr) \
     ((expr) ? (void)0 : ::tvo::TvoAssertionFailedNoThrow(#expr, __PRETTY_FUNCTION__, __FILE__, __LINE__))
 
+// Checks of hot-path indices and invariants: compiled only into debug builds.
+#ifdef NDEBUG
+#define TVO_DEBUG_ASSERT(expr) ((void)0)
+#else
+#define TVO_DEBUG_ASSERT(expr) TVO_ASSERT(expr)
+#endif
+
 #endif  // TVO_TOOLS_ASSERTION_H

@@ -24,11 +24,7 @@ void Exc::AddBackTrace(const char* file, const char* function, int line) {
     ExcTvoData* data = boost::get_error_info<ExcTvoInfo>(*this);
     if (data == nullptr) return;
     try {
-        std::string base = ExcFileBaseName(file);
-        // A failure raised in this very function already carries its entry (at the throw line);
-        // its own handlers must not list the function a second time.
-        if (!data->empty() && data->back().function == function && data->back().file == base) return;
-        data->push_back(ExcTraceEntry{function, std::move(base), line});
+        data->push_back(ExcTraceEntry{function, ExcFileBaseName(file), line});
     } catch (const std::exception&) {
         traceFailed_ = true;
         throw Exc(*this);

@@ -15,12 +15,12 @@ void Throw(Fail how) {
     throw std::length_error("vector");
 }
 
+// A failure raised by the argument check ahead of the body carries the throw line; one raised
+// inside the body also passes the function's own handlers (see InnerOwnHandlers).
 void Inner(Fail how) {
-    TVO_TRY {
-        g_innerThrowLine = __LINE__ + 1;
-        if (how == Fail::Code20) TVO_THROW(TvoRetIndexLarge);
-        Throw(how);
-    } TVO_CATCH
+    g_innerThrowLine = __LINE__ + 1;
+    if (how == Fail::Code20) TVO_THROW(TvoRetIndexLarge);
+    TVO_TRY { Throw(how); } TVO_CATCH
 }
 constexpr int kInnerCatchLine = __LINE__ - 2;
 
@@ -84,6 +84,20 @@ TEST(ExcTest, BareExcStaysWithoutEntries) {
     } catch (const tvo::Exc& e) {
         EXPECT_EQ(e.code_, 7);
         EXPECT_EQ(e.GetBackTrace(), nullptr);
+    }
+}
+
+void InnerOwnHandlers() {
+    TVO_TRY { TVO_THROW(TvoRetIndexLarge); } TVO_CATCH
+}
+
+TEST(ExcTest, RaisedInsideBodyGainsOwnHandlerEntry) {
+    try {
+        InnerOwnHandlers();
+        FAIL();
+    } catch (const tvo::Exc& e) {
+        ASSERT_EQ(e.GetBackTrace()->size(), 2u);
+        EXPECT_EQ((*e.GetBackTrace())[0].function, (*e.GetBackTrace())[1].function);
     }
 }
 

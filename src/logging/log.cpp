@@ -1,0 +1,275 @@
+#include "logging/log.h"
+
+#include <pthread.h>
+
+#include <boost/iostreams/stream_buffer.hpp>
+#include <chrono>
+#include <iomanip>
+#include <limits>
+#include <locale>
+#include <sstream>
+
+#include "tools/exc.h"
+#include "tools/utf.h"
+
+namespace tvo {
+
+namespace {
+
+constexpr std::streamsize kBufferSize = 5000;
+
+const wchar_t* const kStreamTags[] = {L"<Error>", L"<Info>", L"<Log>", L"<Warning>", L"<Debug>"};
+
+bool IsStream(int s) { return s >= TvoStrError && s <= TvoStrDebug; }
+
+std::wstring CurrentThreadName() {
+    unsigned long id = static_cast<unsigned long>(pthread_self());
+    if (id == 0) return L"{Not-any-thread}";
+    std::wostringstream name;
+    name << std::hex << std::nouppercase << id;
+    return name.str();
+}
+
+}  // namespace
+
+class LogStreamBuffer : public boost::iostreams::stream_buffer<LogSink> {};
+
+Log::Log() : mipLastValue_(std::numeric_limits<double>::max()) {
+    TVO_TRY {
+        std::int64_t now = Now();
+        for (int i = 0; i < kNumTimers; ++i) timers_[i] = now;
+        for (int i = 0; i < kNumTimeBases; ++i) timeBase_[i] = 0.0;
+        logFile_.reset(new std::ofstream());
+        streamBuffer_.reset(new LogStreamBuffer());
+        streamBuffer_->open(sinkSettings_, kBufferSize);
+        outStream_.reset(new std::wostream(streamBuffer_.get()));
+        // Numbers look the same under every host locale.
+        outStream_->imbue(std::locale::classic());
+    }
+    TVO_CATCH
+}
+
+Log::Log(const Log& parent) : Log() {
+    TVO_TRY {
+        for (int i = 0; i < kNumTimeBases; ++i) timeBase_[i] = parent.timeBase_[i];
+        SetLogLevel(parent.logLevel_);
+        // Append: the parent keeps writing to the same file.
+        if (!parent.logFileName_.empty()) SetFile(parent.logFileName_.c_str(), false);
+        SetConsole(parent.console_);
+        prefix_ = parent.prefix_;
+        SetDoMT(parent.doMT_);
+        if (parent.sinkSettings_.callback_ != nullptr)
+            SetCallback(parent.sinkSettings_.callback_, parent.sinkSettings_.handle_);
+        if (parent.sinkSettings_.callbackW_ != nullptr)
+            SetCallbackW(parent.sinkSettings_.callbackW_, parent.sinkSettings_.handleW_);
+    }
+    TVO_CATCH
+}
+
+Log::~Log() {
+    try {
+        outStream_->flush();
+        streamBuffer_->close();
+    } catch (...) {
+    }
+    try {
+        if (logFile_->is_open()) logFile_->close();
+    } catch (...) {
+    }
+}
+
+void Log::ReOpen() {
+    TVO_TRY {
+        // Pending text goes out through the previous sink copy, under the old settings.
+        if (streamBuffer_->is_open()) streamBuffer_->close();
+        streamBuffer_->open(sinkSettings_, kBufferSize);
+        outStream_->clear();
+    }
+    TVO_CATCH
+}
+
+void Log::SetDoMT(bool on) {
+    TVO_TRY {
+        doMT_ = on;
+        sinkSettings_.doMT_ = on;
+        ReOpen();
+        threadName_ = on ? CurrentThreadName() : std::wstring();
+    }
+    TVO_CATCH
+}
+
+void Log::SetConsole(bool on) {
+    TVO_TRY {
+        console_ = on;
+        sinkSettings_.console_ = on;
+        ReOpen();
+    }
+    TVO_CATCH
+}
+
+void Log::SetLogLevel(int level) {
+    TVO_TRY {
+        logLevel_ = level;
+        sinkSettings_.logLevel_ = level;
+        ReOpen();
+    }
+    TVO_CATCH
+}
+
+void Log::SetCallback(TvoLogCallback callback, void* handle) {
+    TVO_TRY {
+        sinkSettings_.callback_ = callback;
+        sinkSettings_.handle_ = handle;
+        ReOpen();
+    }
+    TVO_CATCH
+}
+
+void Log::SetCallbackW(TvoLogCallbackW callback, void* handle) {
+    TVO_TRY {
+        sinkSettings_.callbackW_ = callback;
+        sinkSettings_.handleW_ = handle;
+        ReOpen();
+    }
+    TVO_CATCH
+}
+
+void Log::SetPrefix(bool on) { prefix_ = on; }
+
+void Log::SetFileLog(const wchar_t* name) {
+    TVO_TRY {
+        SetFile(name, true);
+    }
+    TVO_CATCH
+}
+
+void Log::SetFile(const wchar_t* name, bool truncate) {
+    TVO_TRY {
+        // Text written so far belongs to the old file (or to none).
+        outStream_->flush();
+        if (logFile_->is_open()) logFile_->close();
+        logFile_->clear();
+        sinkSettings_.logFile_ = nullptr;
+        logFileName_ = name != nullptr ? std::wstring(name) : std::wstring();
+        ReOpen();
+        if (name == nullptr) return;
+
+        // Opened by the bytes of the strict UTF-8 form, whatever the process's locale.
+        std::string path;
+        TvoToUtf8(logFileName_, path);
+        if (truncate) {
+            logFile_->open(path, std::ios::out | std::ios::binary | std::ios::trunc);
+            logFile_->close();
+        }
+        // Append mode: the parent and its child logs write to one file without overwriting.
+        if (!logFile_->fail()) logFile_->open(path, std::ios::out | std::ios::binary | std::ios::app);
+        if (!logFile_->is_open()) {
+            logFile_->clear();
+            // Later child logs must not fail on this name again.
+            logFileName_.clear();
+            Logs(TvoStrError, LogSrcGeneral, false) << "Tarvo could not open the file : " << name << std::endl;
+            TVO_THROW(TvoRetOpenFile);
+        }
+        sinkSettings_.logFile_ = logFile_.get();
+        ReOpen();
+    }
+    TVO_CATCH
+}
+
+std::wostream& Log::SelectStream(TvoStream s) {
+    TVO_TRY {
+        if (!IsStream(s)) TVO_THROW(TvoRetPosBug);
+        // A stream left bad by an earlier failure must not silence the log.
+        outStream_->clear();
+        sinkSettings_.currentStream_ = s;
+        (*streamBuffer_)->currentStream_ = s;
+        return *outStream_;
+    }
+    TVO_CATCH
+}
+
+void Log::WritePrefix(std::wostream& os, int stream, bool withLocation, const char* file, int line) {
+    TVO_TRY {
+        if (!prefix_) return;
+        os << std::left;
+        if (doMT_) os << "<" << threadName_ << ">";
+        os << kStreamTags[stream];
+        if (withLocation)
+            os << "<" << std::setw(15) << (file != nullptr ? file : "") << "::" << std::setw(4) << line << "> ";
+        else
+            os << " ";
+    }
+    TVO_CATCH
+}
+
+static void SetNumberFormat(std::wostream& os) {
+    os.precision(7);
+    os.setf(std::ios::scientific, std::ios::floatfield);
+}
+
+std::wostream& Log::Logs(const TvoStream& s, const LogSource&, bool) {
+    TVO_TRY {
+        std::wostream& os = SelectStream(s);
+        WritePrefix(os, s, false, nullptr, 0);
+        SetNumberFormat(os);
+        return os;
+    }
+    TVO_CATCH
+}
+
+std::wostream& Log::Logs(const TvoStream& s, const LogSource&, const char* file, int line, bool) {
+    TVO_TRY {
+        std::wostream& os = SelectStream(s);
+        WritePrefix(os, s, true, file, line);
+        SetNumberFormat(os);
+        return os;
+    }
+    TVO_CATCH
+}
+
+std::wostream& Log::GetStream(TvoStream s) {
+    TVO_TRY {
+        std::wostream& os = SelectStream(s);
+        SetNumberFormat(os);
+        return os;
+    }
+    TVO_CATCH
+}
+
+std::int64_t Log::Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double Log::Elapsed(int timer) const { return static_cast<double>(Now() - timers_[timer]) / 1e9; }
+
+void Log::RestartTimer(int timer) { timers_[timer] = Now(); }
+
+double Log::GetTime(const TvoInfoDb& item) const {
+    switch (item) {
+        case TvoInfoDbOptTime:
+            return Elapsed(0);
+        case TvoInfoDbMipTime:
+            return Elapsed(2);
+        case TvoInfoDbMipBranchCutTime:
+            return Elapsed(3);
+        case TvoInfoDbSimTime:
+            return Elapsed(4);
+        case TvoInfoDbSimPrimTime:
+            return Elapsed(5);
+        case TvoInfoDbSimDualTime:
+            return Elapsed(6);
+        case TvoInfoDbPreTime:
+            return Elapsed(7);
+        case TvoInfoDbPostTime:
+            return Elapsed(8);
+        case TvoInfoDbNetTime:
+            return Elapsed(9);
+        case TvoInfoDbNetPrimTime:
+            return Elapsed(10);
+        default:
+            return 0.0;
+    }
+}
+
+}  // namespace tvo

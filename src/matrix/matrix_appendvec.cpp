@@ -1,0 +1,186 @@
+// Appending stored vectors, whatever they stand for.
+//
+// The input is validated before anything changes: a negative count, a start array that does not
+// begin at 0 or decreases, a vector longer than an int, or a negative index would corrupt the
+// storage later, so they are refused with code 33.
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "matrix/matrix.h"
+#include "matrix/matrixutil.h"
+#include "memmanager/memman.h"
+#include "tools/exc.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace {
+
+// Largest index of the k indices (-1 for none); every index must lie in [0, INT_MAX).
+int CheckIndices(long long k, const int* indices) {
+    int largest = -1;
+    for (long long t = 0; t < k; ++t) {
+        const int p = indices[t];
+        if (p < 0 || p == INT_MAX) TVO_THROW(TvoRetPosBug);
+        if (p > largest) largest = p;
+    }
+    return largest;
+}
+
+// Validates n vectors in compressed form appended behind vecnum stored ones; returns the largest
+// index (-1 for none).
+int CheckVecsInput(int vecnum, int n, const long long* starts, const int* indices, const double* values) {
+    if (n < 0 || static_cast<long long>(vecnum) + n > INT_MAX) TVO_THROW(TvoRetPosBug);
+    if (starts == nullptr) {
+        if (n > 0) TVO_THROW(TvoRetPosBug);
+        return -1;
+    }
+    if (starts[0] != 0) TVO_THROW(TvoRetPosBug);
+    for (int i = 0; i < n; ++i) {
+        const long long len = starts[i + 1] - starts[i];
+        if (len < 0 || len > INT_MAX) TVO_THROW(TvoRetPosBug);
+    }
+    const long long total = starts[n];
+    if (total > 0 && (indices == nullptr || values == nullptr)) TVO_THROW(TvoRetPosBug);
+    return CheckIndices(total, indices);
+}
+
+}  // namespace
+
+void Matrix::AcolAppendVar(int k, const int* indices, const double* values) {
+    TVO_TRY {
+        AppendVec(k, indices, values, true);
+    }
+    TVO_CATCH
+}
+
+void Matrix::AcolAppendVars(int n, const long long* starts, const int* indices, const double* values) {
+    TVO_TRY {
+        if (AppendVec(n, starts, indices, values, true, -1) > 0) TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
+void Matrix::AcolAppendEmptyVars(int n, bool keepCache) {
+    TVO_TRY {
+        SetDim(sizenum_, MatrixCheckedInt(static_cast<long long>(vecnum_) + n), keepCache);
+    }
+    TVO_CATCH
+}
+
+void Matrix::AcolAppendEmptyCons(int n, bool keepCache) {
+    TVO_TRY {
+        SetDim(MatrixCheckedInt(static_cast<long long>(sizenum_) + n), vecnum_, keepCache);
+    }
+    TVO_CATCH
+}
+
+int Matrix::AppendVec(int n, const long long* starts, const int* indices, const double* values,
+                      bool keepCache, int bound) {
+    TVO_TRY {
+        const int largest = CheckVecsInput(vecnum_, n, starts, indices, values);
+        if (n == 0) return 0;
+        const long long total = starts[n];
+        const long long first = vecnum_ > 0 ? begin_[vecnum_] : 0;
+
+        if (static_cast<long long>(vecnum_) + n > maxvecnum_ || first + total > maxnz_) {
+            MatrixArray<int> lengths(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(n),
+                                     __FILE__, __LINE__);
+            for (int i = 0; i < n; ++i) lengths.Get()[i] = static_cast<int>(starts[i + 1] - starts[i]);
+            ResizeVecsIntern(n, lengths.Get(), keepCache);
+        } else {
+            // Back to back from the end of the used region; the spare capacity stays at the end.
+            for (int i = 0; i < n; ++i) {
+                const int len = static_cast<int>(starts[i + 1] - starts[i]);
+                begin_[vecnum_ + i + 1] = begin_[vecnum_ + i] + len;
+                size_[vecnum_ + i] = len;
+            }
+        }
+
+        int rejected = 0;
+        if (bound > 0) {
+            rejected = CopyVecsChecked(n, starts, indices, values, bound);
+        } else if (gapfactor_ == 0.0) {
+            // Packed either way: one block per array.
+            if (total > 0) {
+                std::memcpy(idx_ + begin_[vecnum_], indices, sizeof(int) * static_cast<std::size_t>(total));
+                std::memcpy(val_ + begin_[vecnum_], values, sizeof(double) * static_cast<std::size_t>(total));
+            }
+        } else {
+            for (int i = 0; i < n; ++i) {
+                const int len = size_[vecnum_ + i];
+                if (len == 0) continue;
+                std::memcpy(VecIdx(vecnum_ + i), indices + starts[i],
+                            sizeof(int) * static_cast<std::size_t>(len));
+                std::memcpy(VecVal(vecnum_ + i), values + starts[i],
+                            sizeof(double) * static_cast<std::size_t>(len));
+            }
+        }
+
+        // Every stored position stays below sizenum_, checked copy included.
+        sizenum_ = std::max(sizenum_, largest + 1);
+        vecnum_ += n;
+        nz_ += total;
+        return rejected;
+    }
+    TVO_CATCH
+}
+
+int Matrix::CopyVecsChecked(int n, const long long* starts, const int* indices, const double* values,
+                            int bound) {
+    TVO_TRY {
+        MatrixArray<char> marks(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(bound),
+                                __FILE__, __LINE__);
+        char* mark = marks.Get();
+        std::memset(mark, 0, static_cast<std::size_t>(bound));
+        int rejected = 0;
+        for (int i = 0; i < n; ++i) {
+            long long slot = begin_[vecnum_ + i];
+            for (long long t = starts[i]; t < starts[i + 1]; ++t, ++slot) {
+                const int p = indices[t];
+                idx_[slot] = p;
+                val_[slot] = values[t];
+                if (p < 0 || p >= bound || mark[p] != 0)
+                    ++rejected;
+                else
+                    mark[p] = 1;
+            }
+            // Only a repetition within one vector counts.
+            for (long long t = starts[i]; t < starts[i + 1]; ++t) {
+                const int p = indices[t];
+                if (p >= 0 && p < bound) mark[p] = 0;
+            }
+        }
+        return rejected;
+    }
+    TVO_CATCH
+}
+
+void Matrix::AppendVec(int k, const int* indices, const double* values, bool keepCache) {
+    TVO_TRY {
+        if (k < 0 || vecnum_ == INT_MAX) TVO_THROW(TvoRetPosBug);
+        if (k > 0 && (indices == nullptr || values == nullptr)) TVO_THROW(TvoRetPosBug);
+        const int largest = CheckIndices(k, indices);
+
+        const long long first = vecnum_ > 0 ? begin_[vecnum_] : 0;
+        if (vecnum_ == maxvecnum_ || k > maxnz_ - first) ResizeVecsIntern(1, &k, keepCache);
+
+        const long long start = vecnum_ > 0 ? begin_[vecnum_] : 0;
+        size_[vecnum_] = k;
+        if (k > 0) {
+            std::memcpy(idx_ + start, indices, sizeof(int) * static_cast<std::size_t>(k));
+            std::memcpy(val_ + start, values, sizeof(double) * static_cast<std::size_t>(k));
+        }
+        if (vecnum_ == 0) begin_[0] = 0;
+        // Room behind the vector, mingap_ included whatever the gap factor, cut at the capacity.
+        const long long room = MatrixCeilToInt(static_cast<double>(k) * (1.0 + gapfactor_));
+        begin_[vecnum_ + 1] = std::min(start + room + mingap_, maxnz_);
+        if (k > 0) sizenum_ = std::max(sizenum_, largest + 1);
+        ++vecnum_;
+        nz_ += k;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,136 @@
+// The matrix's side of its change cache: merging every pending change in one rebuild, sweeping,
+// releasing and re-sizing the cache, and the sizing operations that apply it first.
+#include <algorithm>
+
+#include "matrix/matrix.h"
+#include "matrix/matrixutil.h"
+#include "tools/exc.h"
+
+namespace tvo {
+
+void Matrix::PrepareMarks() {
+    TVO_TRY {
+        worklist_.resize(static_cast<std::size_t>(sizenum_));
+        workmark_.resize(static_cast<std::size_t>(sizenum_));
+    }
+    TVO_CATCH
+}
+
+void Matrix::PrepareWork(long long need) {
+    TVO_TRY {
+        PrepareMarks();
+        // A stored vector may repeat a position, so one merged vector can pass sizenum_ entries.
+        const std::size_t len = static_cast<std::size_t>(std::max(need, static_cast<long long>(sizenum_)));
+        if (workidx_.size() < len) workidx_.resize(len);
+        if (workval_.size() < len) workval_.resize(len);
+    }
+    TVO_CATCH
+}
+
+void Matrix::ApiApplyCache() {
+    TVO_TRY {
+        CheckCache();
+        const long long pending = GetCacheNz();
+        if (pending <= 0) return;
+
+        Matrix merged(tools_, stat_);
+        merged.gapfactor_ = gapfactor_;
+        merged.growthfactor_ = growthfactor_;
+        merged.SetCapacity(maxvecnum_, nz_ + pending);
+        merged.SetDim(sizenum_, 0, false);
+        PrepareWork(0);
+
+        for (int v = 0; v < vecnum_; ++v) {
+            int n = size_[v];
+            const long long vecPending = cache_.GetVecPendingNum(v);
+            if (vecPending == 0) {
+                merged.AppendVec(n, VecIdx(v), VecVal(v), false);
+                continue;
+            }
+            PrepareWork(static_cast<long long>(n) + vecPending);
+            int nOut = 0;
+            // The stored entries of v change in place here; the old storage is discarded anyway.
+            cache_.CalcVecI(v, worklist_.data(), workmark_.data(), n, VecIdx(v), VecVal(v), nOut,
+                            workidx_.data(), workval_.data());
+            merged.AppendVec(nOut, workidx_.data(), workval_.data(), false);
+        }
+        merged.colorder_ = colorder_;
+
+        cache_.Clear();
+        if (cache_.GetUsedNum() != cache_.GetFreeNum()) TVO_THROW(TvoRetPosBug);
+        if (merged.cache_.GetUsedNum() != merged.cache_.GetFreeNum()) TVO_THROW(TvoRetPosBug);
+        // Exchange the storage; the two cache swaps leave this matrix with its own cache object.
+        cache_.Swap(merged.cache_);
+        Swap(merged);
+        CheckCache();
+    }
+    TVO_CATCH
+}
+
+void Matrix::ApiCleanLists() {
+    TVO_TRY {
+        PrepareMarks();
+        cache_.EraseDuplicates(worklist_.data(), workmark_.data());
+    }
+    TVO_CATCH
+}
+
+void Matrix::ApiFreeCache() {
+    TVO_TRY {
+        ApiApplyCache();
+        cache_.SetMaxNz(0, false, nullptr, nullptr);
+    }
+    TVO_CATCH
+}
+
+void Matrix::ResizeCache() {
+    TVO_TRY {
+        cache_.SetSize(vecnum_);
+    }
+    TVO_CATCH
+}
+
+long long Matrix::GetCacheNz() const {
+    return cache_.GetPendingNum();
+}
+
+void Matrix::ApiSetMaxNz(long long n) {
+    TVO_TRY {
+        ApiApplyCache();
+        const long long hooks = std::max(MatrixTruncToLong(0.2 * static_cast<double>(n)) + 1,
+                                         static_cast<long long>(vecnum_) + 1);
+        cache_.SetMaxNz(hooks, false, nullptr, nullptr);
+        SetCapacity(maxvecnum_, n);
+    }
+    TVO_CATCH
+}
+
+void Matrix::ApiHintVars(const int& n) {
+    TVO_TRY {
+        CheckCache();
+        ApiApplyCache();
+        if (n > maxvecnum_) SetCapacity(n, maxnz_);
+        CheckCache();
+    }
+    TVO_CATCH
+}
+
+void Matrix::ApiHintCons(const int& n) {
+    TVO_TRY {
+        CheckCache();
+        ApiApplyCache();
+        if (!colorder_ && n > maxvecnum_) SetCapacity(n, maxnz_);
+        CheckCache();
+    }
+    TVO_CATCH
+}
+
+long long Matrix::ApiGetNz() {
+    TVO_TRY {
+        ApiApplyCache();
+        return nz_;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,78 @@
+// Small helpers shared by the matrix sources: checked numeric conversions of the sizing rules and
+// an owning holder for arrays from the counting allocator.
+#ifndef TVO_MATRIX_MATRIXUTIL_H
+#define TVO_MATRIX_MATRIXUTIL_H
+
+#include <climits>
+#include <cmath>
+
+#include "memmanager/memalloc.h"
+#include "memmanager/memstat.h"
+#include "tools/exc.h"
+
+namespace tvo {
+
+// ceil(x) as int; a value outside the int range (or NaN) is an internal error.
+inline int MatrixCeilToInt(double x) {
+    double c = std::ceil(x);
+    if (!(c >= -2147483648.0 && c < 2147483648.0)) TVO_THROW(TvoRetPosBug);
+    return static_cast<int>(c);
+}
+
+// ceil(x) as long long; a value outside the 64-bit range (or NaN) is an internal error.
+inline long long MatrixCeilToLong(double x) {
+    double c = std::ceil(x);
+    if (!(c >= -9223372036854775808.0 && c < 9223372036854775808.0)) TVO_THROW(TvoRetPosBug);
+    return static_cast<long long>(c);
+}
+
+// x truncated toward zero as int, range-checked.
+inline int MatrixTruncToInt(double x) {
+    if (!(x > -2147483649.0 && x < 2147483648.0)) TVO_THROW(TvoRetPosBug);
+    return static_cast<int>(x);
+}
+
+// x truncated toward zero as long long, range-checked.
+inline long long MatrixTruncToLong(double x) {
+    if (!(x > -9223372036854775809.0 && x < 9223372036854775808.0)) TVO_THROW(TvoRetPosBug);
+    return static_cast<long long>(x);
+}
+
+// A 64-bit count that must fit an int (vector counts, lengths, positions).
+inline int MatrixCheckedInt(long long x) {
+    if (x < INT_MIN || x > INT_MAX) TVO_THROW(TvoRetPosBug);
+    return static_cast<int>(x);
+}
+
+// Owns an array of n elements from a counting allocator until Release hands it over; frees it
+// on the way out of a failed operation.
+template <class T>
+class MatrixArray {
+  public:
+    MatrixArray(MemAlloc& alloc, MemStatTypes stat) : alloc_(alloc), stat_(stat), ptr_(nullptr) {}
+    MatrixArray(MemAlloc& alloc, MemStatTypes stat, unsigned long n, const char* file, int line)
+        : alloc_(alloc), stat_(stat), ptr_(nullptr) {
+        ptr_ = alloc_.template AllocCWay<T>(n, file, line, stat_);
+    }
+    MatrixArray(const MatrixArray&) = delete;
+    MatrixArray& operator=(const MatrixArray&) = delete;
+    ~MatrixArray() {
+        if (ptr_ != nullptr) alloc_.DeAllocCWay(ptr_, __FILE__, __LINE__, stat_);
+    }
+
+    T* Get() const { return ptr_; }
+    T* Release() {
+        T* p = ptr_;
+        ptr_ = nullptr;
+        return p;
+    }
+
+  private:
+    MemAlloc& alloc_;
+    MemStatTypes stat_;
+    T* ptr_;
+};
+
+}  // namespace tvo
+
+#endif  // TVO_MATRIX_MATRIXUTIL_H

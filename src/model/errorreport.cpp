@@ -1,0 +1,129 @@
+#include "model/errorreport.h"
+
+#include <cwchar>
+#include <iomanip>
+#include <ostream>
+#include <string>
+
+#include "interface/retcodes.h"
+
+namespace tvo {
+
+namespace {
+
+// Entries from this file are the model methods of the interface: the only ones whose signature
+// means something to a user.
+const char* const kModelSourceFile = "model.cpp";
+
+constexpr size_t kDescWidth = 55;
+
+std::wstring Widen(const std::string& text) {
+    std::wstring wide;
+    wide.reserve(text.size());
+    for (char c : text) wide.push_back(static_cast<wchar_t>(static_cast<unsigned char>(c)));
+    return wide;
+}
+
+std::wostream& ErrorLine(Log& log) { return log.Logs(TvoStrError, LogSrcGeneral, false); }
+
+bool IsBreak(wchar_t c) { return c == L' ' || c == L'.' || c == L','; }
+
+// The description in lines of about 55 characters, each but the last breaking at a space, full
+// stop or comma.
+void WriteDescription(Log& log, const wchar_t* text) {
+    const std::wstring d(text);
+    const size_t length = d.size();
+    size_t i = 0;
+    bool first = true;
+    while (length > i + kDescWidth) {
+        ErrorLine(log) << (first ? L"Desc : " : L"     : ");
+        first = false;
+        std::wostream& out = log.GetStream(TvoStrError);
+        if (d[i] == L' ')
+            out << d.substr(i + 1, kDescWidth - 1);
+        else
+            out << d.substr(i, kDescWidth);
+        size_t j = i + kDescWidth;
+        while (j < length && !IsBreak(d[j])) out << d[j++];
+        out << std::endl;
+        i = j;
+    }
+    if (i < length) {
+        ErrorLine(log) << (first ? L"Desc : " : L"     : ");
+        log.GetStream(TvoStrError) << d.substr(d[i] == L' ' ? i + 1 : i) << std::endl;
+    }
+}
+
+void WriteBackTrace(Log& log, const ExcTvoData& trace) {
+    if (trace.empty()) {
+        ErrorLine(log) << L"No detailed back-trace available" << std::endl;
+        return;
+    }
+    ErrorLine(log) << L"Back-trace : " << std::endl;
+    ErrorLine(log) << std::endl;
+    for (const ExcTraceEntry& entry : trace) {
+        const std::wstring function =
+            entry.file == kModelSourceFile ? Widen(entry.function) : std::wstring(L"Tarvo internal function");
+        std::wostream& out = ErrorLine(log);
+        const std::ios_base::fmtflags flags = out.flags();
+        out << std::left << L"File     : " << std::setw(60) << Widen(entry.file) << std::endl;
+        ErrorLine(log) << L"Function : " << std::setw(60) << function << std::endl;
+        ErrorLine(log) << L"Line     : " << std::setw(10) << entry.line << std::endl;
+        out.flags(flags);
+        ErrorLine(log) << std::endl;
+    }
+}
+
+void WriteReport(const Exc* e, Log& log) {
+    const ExcTvoData* trace = e != nullptr ? e->GetBackTrace() : nullptr;
+    if (trace == nullptr) {
+        ErrorLine(log) << L"An error occurred" << std::endl;
+        ErrorLine(log) << L"No back-trace available, please constact Tarvo support" << std::endl;
+        return;
+    }
+    const int code = e->code_;
+    switch (code) {
+        case TvoRetTimeLimit:
+        case TvoRetObjLimit:
+        case TvoRetSimIterLimit:
+        case TvoRetMaxNodes:
+        case TvoRetMipGap:
+        case TvoRetMipMaxNumSol:
+            return;
+        case TvoRetNumerical:
+            log.GetStream(TvoStrError) << std::endl;
+            log.Logs(TvoStrInfo, LogSrcGeneral, false)
+                << L"Tarvo was stopped due to numerical problems detected in the optimizer" << std::endl;
+            return;
+        case TvoRetUserTerm:
+            log.GetStream(TvoStrError) << std::endl;
+            log.Logs(TvoStrInfo, LogSrcGeneral, false) << L"Tarvo was stopped by user request" << std::endl;
+            return;
+        default:
+            break;
+    }
+    log.GetStream(TvoStrError) << std::endl;
+    ErrorLine(log) << L"Tarvo returned : " << code << std::endl;
+    ErrorLine(log) << std::endl;
+    ErrorLine(log) << L"Name : " << RetCodeName(code) << std::endl;
+    WriteDescription(log, RetCodeDescription(code));
+    WriteBackTrace(log, *trace);
+}
+
+}  // namespace
+
+void PrintErrorReport(const Exc* e, Log& log) {
+    TVO_TRY {
+        const int level = log.GetLogLevel();
+        try {
+            WriteReport(e, log);
+        } catch (...) {
+            log.SetLogLevel(level);
+            throw;
+        }
+        log.SetLogLevel(level);
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,96 @@
+// Vector chores of the solution record: value conversion between precisions, growth that cannot
+// stop half-way, and exchanging contents between vectors of different memory managers.
+#ifndef TVO_SOLUTION_SOLHELPERS_H
+#define TVO_SOLUTION_SOLHELPERS_H
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+
+#include <boost/numeric/conversion/cast.hpp>
+
+#include "tools/assertion.h"
+
+// Index and range checks of the record's internal callers, compiled into debug builds only.
+#ifdef NDEBUG
+#define TVO_SOL_DEBUG_ASSERT(expr) ((void)0)
+#else
+#define TVO_SOL_DEBUG_ASSERT(expr) TVO_ASSERT(expr)
+#endif
+
+namespace tvo {
+
+// A vector whose capacity exceeds 1.2 times its length is cut to 1.05 times it.
+constexpr double kSolTrimTrigger = 1.2;
+constexpr double kSolTrimTarget = 1.05;
+
+// Checked conversion: narrowing fails with boost's negative_overflow or positive_overflow for a
+// value beyond the largest finite target value (infinities included); NaN passes. Widening and
+// same-precision copies are exact.
+template <class To, class From>
+inline To SolCheckedReal(From v) {
+    if constexpr (std::numeric_limits<To>::max() < std::numeric_limits<From>::max()) {
+        return boost::numeric_cast<To>(v);
+    } else {
+        return static_cast<To>(v);
+    }
+}
+
+// dst[0..count) = converted src[0..count); dst must hold count entries.
+template <class VTo, class VFrom>
+inline void SolConvertChecked(VTo& dst, const VFrom& src, std::size_t count) {
+    typedef typename VTo::value_type To;
+    for (std::size_t i = 0; i < count; ++i) dst[i] = SolCheckedReal<To>(src[i]);
+}
+
+// dst becomes the whole of src, values rounded to the nearest target value (never fails).
+template <class VTo, class VFrom>
+inline void SolAssignPlain(VTo& dst, const VFrom& src) {
+    dst.assign(src.begin(), src.end());
+}
+
+// Makes room for newLen entries with the vector's usual doubling, so that the resizes that
+// follow do not allocate and a failure leaves every length as it was.
+template <class V>
+inline void SolReserveGrowth(V& v, std::size_t newLen) {
+    if (v.capacity() < newLen) v.reserve(std::max(newLen, 2 * v.size()));
+}
+
+// One pair of vectors to exchange. The constructor does all allocation: when the two allocators
+// differ (different memory managers), each side gets a new block from its own allocator holding
+// the other side's elements. Commit then only swaps blocks within one allocator, cannot fail, and
+// the old blocks go back to the allocators they came from.
+template <class V>
+class SolSwapStage {
+public:
+    SolSwapStage(V& a, V& b)
+        : a_(a), b_(b), same_(a.get_allocator() == b.get_allocator()), newA_(a.get_allocator()),
+          newB_(b.get_allocator()) {
+        if (!same_) {
+            newA_.assign(b.begin(), b.end());
+            newB_.assign(a.begin(), a.end());
+        }
+    }
+    SolSwapStage(const SolSwapStage&) = delete;
+    SolSwapStage& operator=(const SolSwapStage&) = delete;
+
+    void Commit() noexcept {
+        if (same_) {
+            a_.swap(b_);
+        } else {
+            a_.swap(newA_);
+            b_.swap(newB_);
+        }
+    }
+
+private:
+    V& a_;
+    V& b_;
+    bool same_;
+    V newA_;
+    V newB_;
+};
+
+}  // namespace tvo
+
+#endif  // TVO_SOLUTION_SOLHELPERS_H

@@ -1,0 +1,257 @@
+// Indexed binary heap: integer indices with typed keys, addressed by the index itself.
+//
+// An index table maps every index to its heap entry and every entry points back to its cell of
+// that table, so no positions are stored: an entry's index is the distance of its cell from the
+// start of the table. Both arrays come from the context's memory manager and never grow.
+#ifndef TVO_TOOLS_BINHEAP_H
+#define TVO_TOOLS_BINHEAP_H
+
+#include <cstdint>
+
+#include "memmanager/memman.h"
+#include "smartptr/smartptr.h"
+#include "tools/exc.h"
+#include "tools/tools.h"
+#include "vector/vectors.h"
+
+namespace tvo {
+
+// One heap entry: its key and the address of its index's cell in the heap's index table.
+// Zeroed on construction: the memory manager pools these records.
+template <class T>
+struct BinaryHeapElem {
+    BinaryHeapElem() : key(), slot(nullptr) {}
+
+    T key;
+    void** slot;
+};
+
+template <class T>
+inline bool BinKeyLess(const T& a, const T& b) {
+    return a < b;
+}
+
+// Pointer keys compare as unsigned addresses.
+inline bool BinKeyLess(void* const& a, void* const& b) {
+    return reinterpret_cast<std::uintptr_t>(a) < reinterpret_cast<std::uintptr_t>(b);
+}
+
+// Comparators answer whether entry a is strictly worse than entry b.
+
+// A larger key is better: the top holds a largest key.
+template <class T>
+struct BinCmpMax {
+    bool operator()(const BinaryHeapElem<T>& a, const BinaryHeapElem<T>& b) const { return BinKeyLess(a.key, b.key); }
+};
+
+// A smaller key is better: the top holds a smallest key.
+template <class T>
+struct BinCmpMin {
+    bool operator()(const BinaryHeapElem<T>& a, const BinaryHeapElem<T>& b) const { return BinKeyLess(b.key, a.key); }
+};
+
+template <class IdxType, class SortType, class Compare>
+class BinaryHeap {
+public:
+    typedef BinaryHeapElem<SortType> Elem;
+
+    // The flag is accepted from the creators and not used.
+    BinaryHeap(Tools* tools, bool /*flag*/, int kind)
+        : tools_(tools), count_(0), kind_(kind), table_(nullptr), entries_(nullptr), cmp_() {}
+    BinaryHeap(const BinaryHeap&) = delete;
+    BinaryHeap& operator=(const BinaryHeap&) = delete;
+
+    ~BinaryHeap() {
+        // A destructor must not throw; a failed release has been reported by its handler.
+        try {
+            Clear();
+            Release();
+        } catch (...) {
+        }
+    }
+
+    // Takes the entry array, then the all-null index table, from the memory manager.
+    void Init() {
+        TVO_TRY {
+            MemManager* mem = tools_->GetMem();
+            entries_ = mem->AllocVec<Elem>(kind_, __FILE__, __LINE__);
+            table_ = mem->AllocVec<void*>(kind_, __FILE__, __LINE__);
+        }
+        TVO_CATCH
+    }
+
+    // Gives both arrays back; called on an empty heap, whose index table is all null.
+    void Release() {
+        TVO_DEBUG_ASSERT(count_ == 0);  // a non-empty heap would return a dirty index table
+        TVO_TRY {
+            count_ = 0;
+            MemManager* mem = tools_->GetMem();
+            if (entries_ != nullptr) {
+                Elem* p = entries_;
+                entries_ = nullptr;
+                mem->FreeVec(p, kind_, __FILE__, __LINE__);
+            }
+            if (table_ != nullptr) {
+                void** p = table_;
+                table_ = nullptr;
+                mem->FreeVec(p, kind_, __FILE__, __LINE__);
+            }
+        }
+        TVO_CATCH
+    }
+
+    // Inserts index i with key k, or gives i the new key; restores heap order.
+    void Update(int i, SortType k) {
+        TVO_DEBUG_ASSERT(table_ != nullptr && i >= 0);
+        if (table_[i] == nullptr) {
+            Elem e;
+            e.key = k;
+            e.slot = &table_[i];
+            Climb(e, count_++);
+            return;
+        }
+        int p = PositionOf(i);
+        entries_[p].key = k;
+        Reposition(p);
+    }
+
+    // Removes index i when it is in the heap; every other index keeps its key.
+    void Remove(int i) {
+        if (count_ == 0 || table_[i] == nullptr) return;
+        int p = PositionOf(i);
+        entries_[p].key = entries_[0].key;
+        Reposition(p);
+        int j;
+        SortType key;
+        Pop(j, key);
+        if (j != i) {
+            // i's entry now carries the popped top's key: hand it over to the popped index.
+            table_[j] = table_[i];
+            static_cast<Elem*>(table_[j])->slot = &table_[j];
+            table_[i] = nullptr;
+        }
+    }
+
+    // Takes the top entry out; -1 and zero on an empty heap.
+    void Pop(int& index, SortType& key) {
+        index = -1;
+        key = SortType();
+        if (count_ == 0) return;
+        const int n = count_ - 1;
+        const Elem last = entries_[n];
+        Place(n, entries_[0]);
+        // The hole descends along the better children without comparing against the last entry.
+        int h = 0;
+        while (2 * h + 2 < n) {
+            int c = cmp_(entries_[2 * h + 2], entries_[2 * h + 1]) ? 2 * h + 1 : 2 * h + 2;
+            Place(h, entries_[c]);
+            h = c;
+        }
+        if (2 * h + 1 == n - 1) {
+            Place(h, entries_[2 * h + 1]);
+            h = 2 * h + 1;
+        }
+        Climb(last, h);
+        count_ = n;
+        index = IndexOf(entries_[n]);
+        key = entries_[n].key;
+        *entries_[n].slot = nullptr;
+    }
+
+    void Top(int& index, SortType& key) const {
+        index = -1;
+        key = SortType();
+        if (count_ == 0) return;
+        index = IndexOf(entries_[0]);
+        key = entries_[0].key;
+    }
+
+    bool Contains(int i) const { return table_[i] != nullptr; }
+
+    int Size() const { return count_; }
+
+    // Pops until empty, which leaves the whole index table null.
+    void Clear() {
+        int index;
+        SortType key;
+        while (count_ > 0) Pop(index, key);
+    }
+
+    // Renumbers every entry's index through map (map[old] = new); keys and positions stay.
+    void ReOrder(const int* map) {
+        SmartPtrPool<int> temp(tools_, kind_, __FILE__, __LINE__);
+        int* t = temp.GetPtr();
+        for (int p = 0; p < count_; ++p) {
+            int i = IndexOf(entries_[p]);
+            t[p] = map[i];
+            table_[i] = nullptr;
+        }
+        for (int p = 0; p < count_; ++p) {
+            int j = t[p];
+            entries_[p].slot = &table_[j];
+            table_[j] = &entries_[p];
+        }
+    }
+
+private:
+    int IndexOf(const Elem& e) const { return static_cast<int>(e.slot - table_); }
+
+    int PositionOf(int i) const { return static_cast<int>(static_cast<Elem*>(table_[i]) - entries_); }
+
+    // Copies e into position p and points its index's cell at it.
+    void Place(int p, const Elem& e) {
+        entries_[p] = e;
+        *e.slot = &entries_[p];
+    }
+
+    // Places e at p or above, passing every parent strictly worse than e.
+    void Climb(const Elem e, int p) {
+        while (p > 0) {
+            int q = (p - 1) / 2;
+            if (!cmp_(entries_[q], e)) break;
+            Place(p, entries_[q]);
+            p = q;
+        }
+        Place(p, e);
+    }
+
+    // Moves the entry at p down within the first n positions past strictly better children.
+    void Descend(int p, int n) {
+        const Elem e = entries_[p];
+        const int start = p;
+        for (;;) {
+            int c;
+            if (2 * p + 2 < n)
+                c = cmp_(entries_[2 * p + 2], entries_[2 * p + 1]) ? 2 * p + 1 : 2 * p + 2;
+            else if (2 * p + 1 < n)
+                c = 2 * p + 1;
+            else
+                break;
+            if (!cmp_(e, entries_[c])) break;
+            Place(p, entries_[c]);
+            p = c;
+        }
+        if (p != start) Place(p, e);
+    }
+
+    // After the key at p changed: climb when the parent is strictly worse, else descend.
+    void Reposition(int p) {
+        if (p > 0 && cmp_(entries_[(p - 1) / 2], entries_[p]))
+            Climb(entries_[p], p);
+        else
+            Descend(p, count_);
+    }
+
+    Tools* tools_;
+    int count_;
+    int kind_;
+    void** table_;
+    Elem* entries_;
+    Compare cmp_;
+
+    friend struct BinaryHeapPeer;
+};
+
+}  // namespace tvo
+
+#endif  // TVO_TOOLS_BINHEAP_H

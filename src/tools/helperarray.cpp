@@ -1,0 +1,129 @@
+#include "tools/helperarray.h"
+
+#include <cmath>
+#include <limits>
+
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace {
+
+// Moves the first n names into a plain temporary (or back) by exchange.
+void ExchangeNames(WideNameVector& v, std::vector<std::wstring>& keep, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) v[i].swap(keep[i]);
+}
+
+template <class Work>
+void SortWith(Work& work, int* first, int* end, double* values) {
+    const std::ptrdiff_t m = end - first;
+    if (m <= 0) return;
+    work.clear();
+    for (std::ptrdiff_t i = 0; i < m; ++i) work.emplace_back(first[i], values[i]);
+    std::sort(work.begin(), work.end());
+    for (std::ptrdiff_t i = 0; i < m; ++i) {
+        first[i] = work[i].first;
+        values[i] = work[i].second;
+    }
+}
+
+int DigitsOfRatio(double r) {
+    if (!(r > 1e-15)) r = 1e-15;  // NaN as well
+    if (std::isinf(r)) return std::numeric_limits<int>::min();
+    return static_cast<int>(-std::floor(std::log10(r)));
+}
+
+}  // namespace
+
+void TrimVectorCapacity(WideNameVector& v, int n, double f, double g) {
+    const long long c = static_cast<long long>(v.capacity());
+    if (c <= TrimCount(f, n)) return;
+    const long long u = TrimCount(g, n);
+    if (c <= u) return;
+    // Only names that exist can be kept; positions from the old size up to n come back empty.
+    const std::size_t kept = std::min(static_cast<std::size_t>(n), v.size());
+    std::vector<std::wstring> keep(kept);
+    ExchangeNames(v, keep, kept);
+    v.resize(static_cast<std::size_t>(u));
+    {
+        WideNameVector exact(v);  // copies only empty strings
+        exact.swap(v);
+    }
+    v.resize(static_cast<std::size_t>(n));
+    ExchangeNames(v, keep, kept);
+}
+
+void ReserveVectorCapacity(WideNameVector& v, int n) {
+    if (static_cast<long long>(v.capacity()) >= n) return;
+    const std::size_t size = v.size();
+    std::vector<std::wstring> keep(size);
+    ExchangeNames(v, keep, size);
+    v.reserve(static_cast<std::size_t>(n));
+    ExchangeNames(v, keep, size);
+}
+
+void SortIdxVal(std::vector<IdxValPair>& work, int* first, int* end, double* values) {
+    SortWith(work, first, end, values);
+}
+
+void SortIdxVal(std::vector<IdxValPair, MemStl<IdxValPair>>& work, int* first, int* end, double* values) {
+    SortWith(work, first, end, values);
+}
+
+void SortIdxVal(int* first, int* end, double* values) {
+    if (end - first <= 0) return;
+    std::vector<IdxValPair> work;
+    work.reserve(static_cast<std::size_t>(end - first));
+    SortWith(work, first, end, values);
+}
+
+void ShuffleIdxVal(std::vector<IdxValPair>& work, int* first, int* end, double* values, Tools& tools) {
+    const std::ptrdiff_t m = end - first;
+    if (m <= 0) return;
+    work.clear();
+    for (std::ptrdiff_t i = 0; i < m; ++i) work.emplace_back(first[i], values[i]);
+    for (std::ptrdiff_t j = m - 1; j >= 1; --j) {
+        const int r = tools.Uniform(static_cast<int>(j + 1));
+        std::swap(work[j], work[r]);
+    }
+    for (std::ptrdiff_t i = 0; i < m; ++i) {
+        first[i] = work[i].first;
+        values[i] = work[i].second;
+    }
+}
+
+bool IsSorted(const int* a, int n) {
+    for (int i = 1; i < n; ++i) {
+        if (a[i] < a[i - 1]) return false;
+    }
+    return true;
+}
+
+int* SortedCopyIfUnsorted(int n, const int* a) {
+    if (n <= 0 || IsSorted(a, n)) return nullptr;
+    int* copy = new int[static_cast<std::size_t>(n)];
+    std::copy(a, a + n, copy);
+    std::sort(copy, copy + n);
+    return copy;
+}
+
+int AgreeingDigits(double a, double b) {
+    return DigitsOfRatio(std::fabs(a - b) / (std::fabs(a) + 1));
+}
+
+int AgreeingDigits(long double a, long double b) {
+    long double r = std::fabs(a - b) / (std::fabs(a) + 1);
+    if (!(r > 1e-15L)) r = 1e-15L;
+    return DigitsOfRatio(static_cast<double>(r));
+}
+
+long double MaxAbs(int n, const long double* x) {
+    long double m = 0;
+    for (int i = 0; i < n; ++i) {
+        const long double v = std::fabs(x[i]);
+        if (v > m) m = v;
+    }
+    return m;
+}
+
+}  // namespace tvo

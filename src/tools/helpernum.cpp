@@ -1,0 +1,100 @@
+#include "tools/helpernum.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace tvo {
+
+namespace {
+
+constexpr double kInt32Max = 2147483647.0;
+
+}  // namespace
+
+const double MultiplierCandidates[MultiplierCandidateCount] = {1,  2,  3,  4,  5,  6,  7,  8,  9, 11,
+                                                               12, 13, 14, 15, 16, 17, 18, 19, 25};
+
+double RoundHalfAway(double x) {
+    return x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
+}
+
+double SquaredNorm(int n, const double* v) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += v[i] * v[i];
+    return sum;
+}
+
+std::uint64_t CStringLength(const char* s) {
+    return std::strlen(s);
+}
+
+bool IsIntegral(double x, double tol) {
+    return std::fabs(x - RoundHalfAway(x)) <= tol;
+}
+
+double Gcd(double a, double b) {
+    const double ra = RoundHalfAway(std::fabs(a));
+    const double rb = RoundHalfAway(std::fabs(b));
+    // Outside the 32-bit range (NaN and infinities included) no divisor is defined: 1 stops
+    // every caller's search.
+    if (!(ra <= kInt32Max) || !(rb <= kInt32Max)) return 1;
+    std::uint32_t u = static_cast<std::uint32_t>(ra);
+    std::uint32_t v = static_cast<std::uint32_t>(rb);
+    if (u == 0 || v == 0) return static_cast<double>(u + v);
+    int shift = 0;
+    while (((u | v) & 1u) == 0) {
+        u >>= 1;
+        v >>= 1;
+        ++shift;
+    }
+    while ((u & 1u) == 0) u >>= 1;
+    do {
+        while ((v & 1u) == 0) v >>= 1;
+        if (u > v) {
+            const std::uint32_t t = u;
+            u = v;
+            v = t;
+        }
+        v -= u;
+    } while (v != 0);
+    return static_cast<double>(u << shift);
+}
+
+double GcdOfValues(int n, const double* v, double scale) {
+    if (n <= 0) return 1;
+    auto value = [&](int i) { return scale != 0 ? std::fabs(v[i] * scale) : std::fabs(v[i]); };
+    double g = RoundHalfAway(value(0));
+    for (int i = 1; i < n && g != 1; ++i) g = Gcd(g, value(i));
+    return g;
+}
+
+double FindIntegralMultiplier(int ncand, const double* cand, bool withPowers, double value, double maxMult,
+                              double tol) {
+    if (value == 0) return -1;
+    for (int k = 0; k < ncand; ++k) {
+        if (IsIntegral(cand[k] * value, tol)) return std::fabs(cand[k]);
+    }
+    if (withPowers) {
+        for (int k = 0; k < ncand; ++k) {
+            // Only growing, finite multipliers: anything else would never pass maxMult.
+            for (double m = cand[k]; m > 0 && m <= maxMult && std::isfinite(m); m *= 10) {
+                if (IsIntegral(value * m, tol)) return m;
+            }
+        }
+    }
+    return -1;
+}
+
+double Lcm(double a, double b) {
+    const double g = Gcd(a, b);
+    if (g == 0) return 0;
+    return a / g * b;
+}
+
+double FindIntegralScale(int n, const double* v, int ncand, const double* cand, bool withPowers,
+                         double maxMult, double tol) {
+    return FindIntegralScaleOver(
+        n, [v](int k) { return v[k]; }, ncand, cand, withPowers, maxMult, tol);
+}
+
+}  // namespace tvo

@@ -1,0 +1,87 @@
+// Integrality tests, greatest common divisors and least common multiples of rounded values, the
+// search for a multiplier or scale that makes numbers integral, a sum of squares and the length
+// of a narrow string. Stateless and re-entrant; no allocation, no exception.
+#ifndef TVO_TOOLS_HELPERNUM_H
+#define TVO_TOOLS_HELPERNUM_H
+
+#include <cstdint>
+
+namespace tvo {
+
+// The candidate multipliers every caller of the multiplier and scale searches passes: 1 to 9,
+// 11 to 19 and 25 (powers of ten come from the search itself).
+constexpr int MultiplierCandidateCount = 19;
+extern const double MultiplierCandidates[MultiplierCandidateCount];
+
+// Nearest integer, halves away from zero.
+double RoundHalfAway(double x);
+
+// Sum of v[i]^2 for i < n; 0 for n <= 0.
+double SquaredNorm(int n, const double* v);
+
+// Bytes before the first zero byte.
+std::uint64_t CStringLength(const char* s);
+
+// |x - round(x)| <= tol; a NaN is never integral.
+bool IsIntegral(double x, double tol);
+
+// Greatest common divisor of |a| and |b| rounded to integers; Gcd(0, v) = v, Gcd(0, 0) = 0.
+// Magnitudes of 2^31 or more, infinities and NaN give 1.
+double Gcd(double a, double b);
+
+// Gcd over |v[i] * scale| (|v[i]| for scale 0), stopping once it reaches 1; 1 for n <= 0.
+double GcdOfValues(int n, const double* v, double scale);
+
+// The first candidate c (then, with withPowers, c times a power of ten up to maxMult) that makes
+// value * c integral within tol; -1 when none does or value is 0.
+double FindIntegralMultiplier(int ncand, const double* cand, bool withPowers, double value, double maxMult,
+                              double tol);
+
+// a / Gcd(a, b) * b with a and b as given; 0 when both round to zero.
+double Lcm(double a, double b);
+
+// One positive multiplier that makes every non-zero v[i] integral within tol: 1 when they already
+// are, |1 / first| when that suffices, else the Lcm of per-value multipliers; -1 when a value has
+// none. 1 for n <= 0 or all zeros.
+double FindIntegralScale(int n, const double* v, int ncand, const double* cand, bool withPowers,
+                         double maxMult, double tol);
+
+// The search of FindIntegralScale over n values given by value(k), k = 0 .. n-1.
+template <class ValueAt>
+double FindIntegralScaleOver(int n, ValueAt value, int ncand, const double* cand, bool withPowers,
+                             double maxMult, double tol) {
+    int first = 0;
+    while (first < n && value(first) == 0) ++first;
+    if (first >= n) return 1;
+    const double f = value(first);
+    bool allIntegral = IsIntegral(f, tol);
+    double s = 1.0 / f;
+    if (s < 0) s = -s;
+    bool scaledIntegral = true;
+    for (int k = first; k < n; ++k) {
+        const double x = value(k);
+        if (x == 0) continue;
+        if (allIntegral && !IsIntegral(x, tol)) allIntegral = false;
+        if (scaledIntegral && !IsIntegral(x * s, tol)) {
+            scaledIntegral = false;
+            s = 0;
+        }
+        if (!allIntegral && !scaledIntegral) break;
+    }
+    if (allIntegral) return 1;
+    if (scaledIntegral) return s;
+    double result = 1;
+    for (int k = first; k < n; ++k) {
+        const double x = value(k);
+        if (x == 0) continue;
+        const double m = FindIntegralMultiplier(ncand, cand, withPowers, x, maxMult, tol);
+        if (m < 0) return -1;
+        result = Lcm(result, m);
+        if (!(result > 0)) return -1;  // a degenerate multiplier gives no scale
+    }
+    return result;
+}
+
+}  // namespace tvo
+
+#endif  // TVO_TOOLS_HELPERNUM_H

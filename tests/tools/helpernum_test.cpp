@@ -1,0 +1,116 @@
+#include "tools/helpernum.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tvo {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+TEST(HelperNum, RoundingAndIntegrality) {
+    EXPECT_EQ(RoundHalfAway(2.5), 3);
+    EXPECT_EQ(RoundHalfAway(-2.5), -3);
+    EXPECT_EQ(RoundHalfAway(-0.4), 0);
+    EXPECT_FALSE(IsIntegral(2.5, 0));
+    EXPECT_TRUE(IsIntegral(-2.5, 0.5));
+    EXPECT_TRUE(IsIntegral(3.0000001, 1e-6));
+    EXPECT_FALSE(IsIntegral(kNaN, 1));
+    EXPECT_FALSE(IsIntegral(kInf, 1));
+}
+
+TEST(HelperNum, SquaredNormAndStringLength) {
+    const double v[] = {3, -4};
+    EXPECT_EQ(SquaredNorm(2, v), 25);
+    EXPECT_EQ(SquaredNorm(0, v), 0);
+    EXPECT_EQ(SquaredNorm(-1, nullptr), 0);
+    EXPECT_EQ(CStringLength(""), 0u);
+    EXPECT_EQ(CStringLength("ab\0c"), 2u);
+}
+
+TEST(HelperNum, Gcd) {
+    struct Case {
+        double a, b, g;
+    };
+    const Case cases[] = {
+        {12.4, 18, 6},
+        {0, 7, 7},
+        {0, 0, 0},
+        {-4, 6, 2},
+        {48, 180, 12},
+        {17, 5, 1},
+        {1024, 96, 32},
+        {2147483647.0, 2147483647.0, 2147483647.0},
+        // Outside the 32-bit range, infinities and NaN: 1.
+        {2147483648.0, 2, 1},
+        {-1e12, 4, 1},
+        {kInf, 4, 1},
+        {kNaN, 4, 1},
+        {0, kNaN, 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Gcd(c.a, c.b), c.g) << c.a << " " << c.b;
+}
+
+TEST(HelperNum, GcdOfValues) {
+    const double a[] = {6, 10, 15};
+    EXPECT_EQ(GcdOfValues(3, a, 0), 1);
+    const double b[] = {4, 8};
+    EXPECT_EQ(GcdOfValues(2, b, 0), 4);
+    const double c[] = {0.5, 1.5};
+    EXPECT_EQ(GcdOfValues(2, c, 2), 1);
+    const double d[] = {-6.2, 9};
+    EXPECT_EQ(GcdOfValues(2, d, 0), 3);
+    EXPECT_EQ(GcdOfValues(1, d, 0), 6);
+    EXPECT_EQ(GcdOfValues(0, d, 0), 1);
+    const double e[] = {6, kInf, 4};
+    EXPECT_EQ(GcdOfValues(3, e, 0), 1);
+}
+
+TEST(HelperNum, FindIntegralMultiplier) {
+    const int n = MultiplierCandidateCount;
+    const double* c = MultiplierCandidates;
+    EXPECT_EQ(FindIntegralMultiplier(n, c, true, 1.0 / 3, 1e8, 1e-8), 3);
+    EXPECT_EQ(FindIntegralMultiplier(n, c, true, 0.1, 1e8, 1e-8), 10);
+    EXPECT_EQ(FindIntegralMultiplier(n, c, false, 0.1, 1e8, 1e-8), -1);
+    EXPECT_EQ(FindIntegralMultiplier(n, c, true, 0.001, 1e8, 1e-8), 1000);
+    EXPECT_EQ(FindIntegralMultiplier(n, c, true, 0.001, 100, 1e-8), -1);  // beyond maxMult
+    EXPECT_EQ(FindIntegralMultiplier(n, c, true, 0, 1e8, 1e-8), -1);
+    EXPECT_EQ(FindIntegralMultiplier(n, c, true, M_PI, 1e8, 1e-8), -1);
+    EXPECT_EQ(FindIntegralMultiplier(n, c, true, -0.25, 1e8, 1e-8), 4);
+    EXPECT_EQ(FindIntegralMultiplier(n, c, true, kNaN, 1e8, 1e-8), -1);
+    // Candidates that can never reach maxMult end the power search instead of looping.
+    const double odd[] = {-3, 0.0};
+    EXPECT_EQ(FindIntegralMultiplier(1, odd, true, 0.1, 1e8, 1e-8), -1);
+    EXPECT_EQ(FindIntegralMultiplier(1, MultiplierCandidates + 1, true, 0.1, kInf, 1e-8), 20);
+    EXPECT_EQ(FindIntegralMultiplier(1, MultiplierCandidates + 2, true, kNaN, kInf, 1e-8), -1);
+}
+
+TEST(HelperNum, Lcm) {
+    EXPECT_EQ(Lcm(3, 2), 6);
+    EXPECT_EQ(Lcm(4, 6), 12);
+    EXPECT_EQ(Lcm(1, 25), 25);
+    EXPECT_EQ(Lcm(0.2, 0.3), 0);  // both round to zero
+}
+
+TEST(HelperNum, FindIntegralScale) {
+    const int n = MultiplierCandidateCount;
+    const double* c = MultiplierCandidates;
+    struct Case {
+        std::vector<double> v;
+        double scale;
+    };
+    const Case cases[] = {
+        {{2, 4, 0, 6}, 1}, {{0.5, 1.5}, 2},       {{1.0 / 3, 0.5}, 6},  {{0, 0}, 1},
+        {{}, 1},           {{0, 0.25, -0.75}, 4}, {{0.1, 1.0 / 3}, 30}, {{0.5, M_PI}, -1},
+    };
+    for (const Case& k : cases) {
+        const double got = FindIntegralScale(static_cast<int>(k.v.size()), k.v.data(), n, c, true, 1e8, 1e-8);
+        EXPECT_NEAR(got, k.scale, 1e-9) << k.v.size();
+    }
+}
+
+}  // namespace
+}  // namespace tvo

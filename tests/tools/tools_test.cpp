@@ -1,0 +1,118 @@
+#include "tools/tools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "env/env.h"
+#include "memmanager/memman.h"
+
+namespace tvo {
+
+class ToolsPeer {
+public:
+    // The next output of a copy of the engine: the context itself does not advance.
+    static std::uint32_t Next(const Tools& t) {
+        Tools::Engine copy = t.engine_;
+        return copy();
+    }
+    static std::uint32_t Seed(const Tools& t) { return t.seed_; }
+};
+
+namespace {
+
+// The engine's state, from its next output stepped back by the multiplier's inverse.
+std::uint32_t StateOf(const Tools& t) {
+    std::uint64_t next = ToolsPeer::Next(t);
+    // next = 48271 * state mod m  =>  state = next * 48271^-1 mod m
+    const std::uint64_t m = 2147483647ULL;
+    const std::uint64_t inverse = 1899818559ULL;  // 48271 * 1899818559 = 1 (mod m)
+    return static_cast<std::uint32_t>(next * inverse % m);
+}
+
+TEST(ToolsRandomTest, NewContextStartsFromSeed1234) {
+    Env env;
+    Tools tools(&env);
+    EXPECT_EQ(1234u, StateOf(tools));
+    EXPECT_EQ(1234u, ToolsPeer::Seed(tools));
+    double u = tools.GetGenerator()();
+    EXPECT_NEAR(0.0277377726, u, 1e-10);
+    EXPECT_EQ((59566414.0 - 1.0) / 2147483646.0, u);
+    EXPECT_EQ(59566414u, StateOf(tools));
+
+    Tools other(&env, tools, 3, 4);
+    EXPECT_EQ(1234u, StateOf(other));
+    EXPECT_EQ(6, other.Uniform(10));
+    EXPECT_EQ(59566414u, StateOf(other));
+}
+
+TEST(ToolsRandomTest, SeedsReduceModuloTheEngineModulus) {
+    Tools tools(nullptr);
+    for (std::uint32_t seed : {0u, 2147483647u, 4294967294u, 4294967295u}) {
+        tools.SetSeed(seed);
+        EXPECT_EQ(1u, StateOf(tools)) << seed;
+        EXPECT_EQ(seed, ToolsPeer::Seed(tools));
+        tools.GetGenerator()();
+        tools.Reseed();
+        EXPECT_EQ(1u, StateOf(tools)) << seed;
+    }
+    tools.SetSeed(2147483648u);
+    EXPECT_EQ(1u, StateOf(tools));
+    tools.SetSeed(2147483649u);
+    EXPECT_EQ(2u, StateOf(tools));
+}
+
+TEST(ToolsRandomTest, ReseedRepeatsTheSequence) {
+    Tools tools(nullptr);
+    tools.SetSeed(987654321u);
+    std::vector<double> first;
+    std::vector<int> firstInts;
+    for (int i = 0; i < 50; ++i) {
+        first.push_back(tools.GetGenerator()());
+        firstInts.push_back(tools.Uniform(7));
+    }
+    tools.Reseed();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(first[i], tools.GetGenerator()());
+        EXPECT_EQ(firstInts[i], tools.Uniform(7));
+    }
+}
+
+TEST(ToolsRandomTest, UniformFollowsTheHalfModulusScale) {
+    Tools tools(nullptr);
+    // Uniform(1) is always 0 and still advances the engine.
+    EXPECT_EQ(0, tools.Uniform(1));
+    EXPECT_EQ(59566414u, StateOf(tools));
+    // Against the formula on a copy of the stream of draws.
+    Tools reference(nullptr);
+    reference.GetGenerator()();
+    for (int i = 0; i < 1000; ++i) {
+        double u = reference.GetGenerator()();
+        int r = static_cast<int>(std::floor(u * 1073741823.5));
+        int n = 1 + i % 97;
+        EXPECT_EQ(r % n, tools.Uniform(n));
+    }
+}
+
+TEST(ToolsContextTest, ContextsKeepEnvAndCopyTheParentLog) {
+    Env env;
+    Tools parent(&env);
+    parent.SetLogLevel(2);
+    parent.SetConsole(false);
+    Tools child(&env, parent);
+    EXPECT_EQ(&env, child.GetEnv());
+    EXPECT_EQ(2, child.GetLogLevel());
+    EXPECT_FALSE(child.GetConsole());
+    EXPECT_EQ(&child, &child.GetLog());
+    EXPECT_NE(nullptr, child.GetMem());
+    EXPECT_NE(parent.GetMem(), child.GetMem());
+
+    Tools fresh(&env);
+    EXPECT_EQ(5, fresh.GetLogLevel());
+    EXPECT_TRUE(fresh.GetConsole());
+}
+
+}  // namespace
+}  // namespace tvo
