@@ -124,7 +124,9 @@ int CodeOf(const std::function<void()>& f) {
         f();
     } catch (const Exc& e) {
         EXPECT_NE(nullptr, e.GetBackTrace());
-        if (e.GetBackTrace() != nullptr) EXPECT_EQ(1u, e.GetBackTrace()->size());
+        if (e.GetBackTrace() != nullptr) {
+            EXPECT_EQ(1u, e.GetBackTrace()->size());
+        }
         return e.code_;
     }
     return 0;
