@@ -25,6 +25,13 @@
 //   matrix_appendapi.cpp  appending columns and rows
 //   matrix_read.cpp       reading vectors
 //   matrix_element.cpp    single-element access
+//   matrix_replace.cpp    replacing whole vectors
+//   matrix_delete.cpp     deleting vectors and positions
+//   matrix_copy.cpp       copies, exchange and the sub-matrix constructor
+//   matrix_appendbelow.cpp appending a matrix below another
+//   matrix_maintain.cpp   packing, merging repeated positions, sorting and shuffling
+//   matrix_duplicates.cpp the search for duplicate vectors
+//   matrix_print.cpp      printing
 #ifndef TVO_MATRIX_MATRIX_H
 #define TVO_MATRIX_MATRIX_H
 
@@ -33,10 +40,29 @@
 #include "matrix/matrixcache.h"
 #include "memmanager/memstat.h"
 #include "memmanager/memstl.h"
+#include "tarvo.h"
+#include "tools/helperarray.h"
+#include "vector/vectors.h"
 
 namespace tvo {
 
 class Tools;
+class Names;
+class RowColData;
+
+// Strict orderings of index-value pairs for the standard sorts: by value, and by index.
+inline bool LessPairSecond(const IdxPair<double>& a, const IdxPair<double>& b) {
+    return a.val < b.val;
+}
+inline bool LessPairSecond(const IdxValPair& a, const IdxValPair& b) {
+    return a.second < b.second;
+}
+inline bool LessPairFirst(const IdxPair<double>& a, const IdxPair<double>& b) {
+    return a.idx < b.idx;
+}
+inline bool LessPairFirst(const IdxValPair& a, const IdxValPair& b) {
+    return a.first < b.first;
+}
 
 class Matrix {
   public:
@@ -45,9 +71,6 @@ class Matrix {
     // An empty column-wise matrix whose arrays are counted under stat.
     Matrix(Tools& tools, MemStatTypes stat);
     virtual ~Matrix();
-    // No member-wise copies: they would share the storage arrays.
-    Matrix(const Matrix&) = delete;
-    Matrix& operator=(const Matrix&) = delete;
 
     // Releases the four storage arrays (counts stay); without keepCache the cache is emptied and
     // follows no vector.
@@ -160,6 +183,121 @@ class Matrix {
     // Changes, inserts or (value 0 without keepZero) removes one stored entry in place.
     void ModifyCoef(int i, int j, double value, bool keepZero);
 
+    // ---- Replacing vectors (matrix_replace.cpp) ----
+    // Positions must lie in [0, sizenum_) and appear once per vector, counts must not be
+    // negative and listed vectors must exist and appear once; otherwise code 33 before anything
+    // changes. What does not fit into a vector's room becomes pending changes of that vector.
+
+    // Writes what fits of the k entries into the room of stored vector vec (up to maxnz_ with
+    // lastVec, which is for the last vector only); returns the number of input entries used.
+    // Without keepZero, zero values are skipped (and counted as used).
+    int ReplaceVec(int vec, int k, const int* positions, const double* values, bool lastVec, bool keepZero);
+    void AcolSetVarI(const int& vec, const int& k, const int* positions, const double* values);
+    // Vector t has counts[t] entries from starts[t] when counts is given, else
+    // starts[t + 1] - starts[t].
+    void AcolSetVarsIdx(int n, const int* which, const long long* starts, const int* positions,
+                        const double* values, const int* counts);
+    void ApiSetVarI(const int& j, const int& k, const int* positions, const double* values);
+    void ApiSetConI(const int& i, const int& k, const int* positions, const double* values);
+    void ApiSetVarsIdx(int n, const int* which, const long long* starts, const int* positions,
+                       const double* values, const int* counts);
+    void ApiSetConsIdx(int n, const int* which, const long long* starts, const int* positions,
+                       const double* values);
+
+    // ---- Deleting vectors and positions (matrix_delete.cpp) ----
+    // Counts lie in [0, number of items], listed indices in range and distinct; otherwise code
+    // 33 before anything changes. Freed slots become spare room of the vectors that stay.
+
+    void ApiDeleteVars(int num);
+    void ApiDeleteVarsIdx(int n, const int* list);
+    void ApiDeleteCons(int num);
+    void ApiDeleteConsIdx(int n, const int* list);
+    void AcolDeleteVars(int num);
+    void AcolDeleteVarsIdx(int n, const int* list);
+    // Removes the last num stored vectors.
+    void DelVec(int num);
+    // Removes the listed stored vectors; the others move down and keep their order.
+    void DelVec(int n, const int* list);
+    // Removes the listed positions from every stored vector and renumbers the others. Pending
+    // changes are applied first, so none lands on a renumbered position.
+    void DelSize(int n, const int* list);
+
+    // ---- Copies and exchange (matrix_copy.cpp) ----
+    // Copies are deep. Constructors and assignment leave the cache empty and following no
+    // vector; the Api forms size it.
+
+    // A copy that keeps the source's starts (source with gaps or a non-zero growth factor), else
+    // an exactly sized packed copy.
+    Matrix(const Matrix& source);
+    // The source's entries on the listed rows and columns (null list: 0 .. count - 1), renumbered
+    // by list slot; a repeated row or column is copied once per slot.
+    Matrix(const Matrix& source, int rowCount, const int* rows, int colCount, const int* cols,
+           double gapFactor, int minGap);
+    // Re-laid copy by the source's factors and mingap_; pending changes of this matrix are dropped.
+    Matrix& operator=(const Matrix& source);
+    // Applies both caches, then exchanges the contents.
+    void ApiSwap(Matrix& other);
+    // Copy with (ApiCopy) or without (ApiCopyR) the source's pending changes.
+    void ApiCopy(Matrix& source);
+    void ApiCopyR(const Matrix& source);
+    // The given vectors (lengths may be null: taken from the starts), re-laid by this matrix's
+    // room rule.
+    void MakeCopyEq(bool colOrder, int sizeNum, int vecNum, long long nz, const double* values,
+                    const int* positions, const long long* starts, const int* lengths);
+    // The given vectors at their given starts, with the given factors.
+    void MakeCopy(bool colOrder, int sizeNum, int vecNum, long long nz, const double* values,
+                  const int* positions, const long long* starts, const int* lengths, double growthFactor,
+                  double gapFactor);
+    // A packed copy of packed vectors; both factors become 0.
+    void MakeCopyNoGaps(bool colOrder, int sizeNum, int vecNum, const double* values, const int* positions,
+                        const long long* starts);
+
+    // ---- Appending a matrix below (matrix_appendbelow.cpp) ----
+    // Both matrices need the same number of columns (code 33 before anything changes). The steps
+    // leave the target's cache to the caller: apply it before, size it after.
+
+    // Appends the other matrix's stored vectors as new rows; the other matrix keeps the matrix and
+    // storage order it had, its vectors sorted by position.
+    void ApiAddTransposeBelow(Matrix& other);
+    void AddMatrixBelow(const Matrix& other);
+    void AppendSize1(const Matrix& other);
+    void AppendSize2(const Matrix& other);
+    void AppendVec1(const Matrix& other, bool keepCache);
+    void AppendVec2(const Matrix& other, bool keepCache);
+
+    // ---- Maintenance (matrix_maintain.cpp, matrix_duplicates.cpp) ----
+
+    // Packs the storage; tol >= 0 also drops every entry with magnitude <= tol.
+    void ElimGaps(double tol);
+    // Merges repeated positions of each vector into the first occurrence, then drops entries
+    // below tol; returns the number removed.
+    int ElimDup(double tol);
+    // Groups of the listed stored vectors that coincide on the listed positions up to a factor:
+    // group g is groupVec[groupBegin[g] .. groupBegin[g + 1] - 1], its first member the
+    // representative (ratio 1); the representative's values are groupRatio times the member's.
+    // groupVec and groupRatio need n slots, groupBegin n / 2 + 1. Sorts the vectors it compares.
+    void FindDuplicateVec(int n, int* vecs, int m, int* positions, int& count, int* groupBegin, int* groupVec,
+                          double* groupRatio);
+    // Applies the cache and makes the storage column-wise first.
+    void ApiFindDuplicateVec(int n, int* vecs, int m, int* positions, int& count, int* groupBegin,
+                             int* groupVec, double* groupRatio);
+    // Sorts the entries of every stored vector (which null) or of the n listed ones by position.
+    void SortMatrix(int n, int* which);
+    void SortMatrixI(int vec, std::vector<IdxValPair>& work);
+    // Puts the entries of every stored vector in random order (the context's generator).
+    void ShuffleMatrix();
+
+    // ---- Printing (matrix_print.cpp) ----
+    // Printing applies the cache and may leave the storage in the printed order; the log's stream
+    // keeps scientific notation and left adjustment.
+
+    void ApiPrintConsI(TvoStream stream, int i, Names* names, bool network);
+    void ApiPrintCons(TvoStream stream, Names* names, bool network);
+    void ApiPrintVarsI(TvoStream stream, int j, Names* names, bool network);
+    void ApiPrintVars(TvoStream stream, Names* names, bool network);
+    // The non-zero pattern by columns, then by rows; the data (may be null) give bound keys.
+    void ApiPrintInfo(TvoStream stream, RowColData* conData, RowColData* varData, bool flag);
+
   private:
     friend class MatrixPeer;
 
@@ -188,6 +326,28 @@ class Matrix {
     // The cache follows count more vectors while they are appended; back on failure.
     void FollowNewVectors(int count);
     void UnfollowNewVectors() noexcept;
+
+    // Replacing: input checks and the unchecked kernels.
+    void CheckVecEntries(int k, const int* positions, const double* values);
+    void CheckVecsEntries(int n, const int* which, const long long* starts, const int* positions,
+                          const double* values, const int* counts);
+    int ReplaceVecRaw(int vec, int k, const int* positions, const double* values, bool lastVec,
+                      bool keepZero);
+    void SetVecRaw(int vec, int k, const int* positions, const double* values);
+    void BoundCache();
+    void SetVecsApi(int n, const int* which, const long long* starts, const int* positions,
+                    const double* values, const int* counts);
+    // Deleting: the room behind the last vector, and the release of every vector.
+    void SetEndMarker();
+    void ReleaseAllVecs();
+    // Duplicate search: compares two listed vectors sorted by position on the marked positions.
+    bool SameUpToFactor(int a, int b, const int* posMark, double& ratio) const;
+    // Printing: the header line of one row or column, and the lines of its entries.
+    void PrintVecHeader(TvoStream stream, int item, Names* names, bool network, bool rows);
+    void PrintVecEntries(TvoStream stream, int v, bool network, bool rows);
+    // The summary's tables by vector length, and its pass over one orientation.
+    struct PatternTables;
+    void PrintInfoPass(TvoStream stream, bool columns, RowColData* data, PatternTables& tables);
 
     Tools& tools_;
     bool colorder_;
