@@ -8,6 +8,8 @@
 #ifndef TARVO_H
 #define TARVO_H
 
+#include <stddef.h> /* wchar_t */
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -18,19 +20,29 @@ extern "C" {
 #define TVO_API
 #endif
 
-/* Opaque handles: an environment (log settings, saved locale) and a model bound to one. */
+/* Opaque handles, owned by the host. An environment (its log, the process's global locale saved
+ * when it was made and restored when it is freed) must outlive the calls that use it through its
+ * models; a model is bound to at most one environment and never frees it. */
 typedef struct TvoEnvHandle* TvoEnv;
 typedef struct TvoModelHandle* TvoModel;
 
+/* Interface enumerations are int-sized; in C++ their underlying type is fixed to int so that any
+ * value a C host passes is a valid value of the type (range checks cannot be optimised away). */
+#ifdef __cplusplus
+#define TVO_ENUM(name) enum name : int
+#else
+#define TVO_ENUM(name) enum name
+#endif
+
 /* The enumerations of the interface (group numbers 1001 to 1034 in this order). */
-typedef enum TvoOnOff {
+typedef TVO_ENUM(TvoOnOff) {
     TvoOnOffBegin = 0,
     TvoOff = 0,
     TvoOn = 1,
     TvoOnOffEnd = 2,
 } TvoOnOff;
 
-typedef enum TvoBoundKey {
+typedef TVO_ENUM(TvoBoundKey) {
     TvoBndBegin = 0,
     TvoBndLo = 0,
     TvoBndUp = 1,
@@ -40,7 +52,7 @@ typedef enum TvoBoundKey {
     TvoBndEnd = 5,
 } TvoBoundKey;
 
-typedef enum TvoVarType {
+typedef TVO_ENUM(TvoVarType) {
     TvoVarTypeBegin = 0,
     TvoVarTypeCont = 0,
     TvoVarTypeInt = 1,
@@ -50,7 +62,7 @@ typedef enum TvoVarType {
     TvoVarTypeEnd = 5,
 } TvoVarType;
 
-typedef enum TvoStatusKey {
+typedef TVO_ENUM(TvoStatusKey) {
     TvoStaBegin = 0,
     TvoStaLo = 0,
     TvoStaUp = 1,
@@ -62,7 +74,7 @@ typedef enum TvoStatusKey {
 } TvoStatusKey;
 
 /* Return codes. Codes 30, 31, 35, 38, 41 and 42 are limits reached, not errors. */
-typedef enum TvoReturn {
+typedef TVO_ENUM(TvoReturn) {
     TvoRetBegin = 0,
     TvoRetOk = 0,
     TvoRetNoSol = 1,
@@ -119,7 +131,7 @@ typedef enum TvoReturn {
     TvoRetEnd = 54,
 } TvoReturn;
 
-typedef enum TvoWarning {
+typedef TVO_ENUM(TvoWarning) {
     TvoWrnBegin = 0,
     TvoWrnOk = 0,
     TvoWrnNumerical = 1,
@@ -135,7 +147,7 @@ typedef enum TvoWarning {
     TvoWrnEnd = 11,
 } TvoWarning;
 
-typedef enum TvoParamInt {
+typedef TVO_ENUM(TvoParamInt) {
     TvoPrmIntBegin = 0,
     TvoPrmIntOptimizer = 0,
     TvoPrmIntPresolve = 1,
@@ -264,7 +276,7 @@ typedef enum TvoParamInt {
     TvoPrmIntEnd = 124,
 } TvoParamInt;
 
-typedef enum TvoParamDb {
+typedef TVO_ENUM(TvoParamDb) {
     TvoPrmDbBegin = 0,
     TvoPrmDbSimTolPrim = 0,
     TvoPrmDbSimTolDual = 1,
@@ -292,7 +304,7 @@ typedef enum TvoParamDb {
     TvoPrmDbEnd = 24,
 } TvoParamDb;
 
-typedef enum TvoAttributeInt {
+typedef TVO_ENUM(TvoAttributeInt) {
     TvoAttributeIntBegin = 0,
     TvoAttrIntBndKeyCons = 0,
     TvoAttrIntBndKeyVars = 1,
@@ -301,7 +313,7 @@ typedef enum TvoAttributeInt {
     TvoAttributeIntEnd = 4,
 } TvoAttributeInt;
 
-typedef enum TvoAttributeDb {
+typedef TVO_ENUM(TvoAttributeDb) {
     TvoAttributeDbBegin = 0,
     TvoAttrDbLoCons = 0,
     TvoAttrDbUpCons = 1,
@@ -315,7 +327,7 @@ typedef enum TvoAttributeDb {
     TvoAttributeDbEnd = 9,
 } TvoAttributeDb;
 
-typedef enum TvoSolStatus {
+typedef TVO_ENUM(TvoSolStatus) {
     TvoSolStatBegin = 0,
     TvoSolStatUnk = 0,
     TvoSolStatOpt = 1,
@@ -329,14 +341,14 @@ typedef enum TvoSolStatus {
     TvoSolStatEnd = 9,
 } TvoSolStatus;
 
-typedef enum TvoProType {
+typedef TVO_ENUM(TvoProType) {
     TvoProTypeBegin = 0,
     TvoProTypeLp = 0,
     TvoProTypeMip = 1,
     TvoProTypeEnd = 2,
 } TvoProType;
 
-typedef enum TvoOptimizer {
+typedef TVO_ENUM(TvoOptimizer) {
     TvoOptBegin = 0,
     TvoOptFree = 0,
     TvoOptPrim = 1,
@@ -344,14 +356,14 @@ typedef enum TvoOptimizer {
     TvoOptEnd = 3,
 } TvoOptimizer;
 
-typedef enum TvoObjSense {
+typedef TVO_ENUM(TvoObjSense) {
     TvoObjSenseBegin = 0,
     TvoObjSenseMin = 0,
     TvoObjSenseMax = 1,
     TvoObjSenseIgnore = 2,
 } TvoObjSense;
 
-typedef enum TvoSimProb {
+typedef TVO_ENUM(TvoSimProb) {
     TvoSimProbBegin = 0,
     TvoSimProbFree = 0,
     TvoSimProbPrim = 1,
@@ -359,7 +371,7 @@ typedef enum TvoSimProb {
     TvoSimProbEnd = 3,
 } TvoSimProb;
 
-typedef enum TvoSimPrice {
+typedef TVO_ENUM(TvoSimPrice) {
     TvoSimPriceBegin = 0,
     TvoSimPriceFree = 0,
     TvoSimPriceSteep = 1,
@@ -368,7 +380,7 @@ typedef enum TvoSimPrice {
     TvoSimPriceEnd = 4,
 } TvoSimPrice;
 
-typedef enum TvoPresolve {
+TVO_ENUM(TvoPresolve) {
     TvoPreBegin = 0,
     TvoPreOff = 0,
     TvoPreFree = 1,
@@ -377,9 +389,9 @@ typedef enum TvoPresolve {
     TvoPreDual = 4,
     TvoPreFull = 5,
     TvoPreEnd = 6,
-} TvoPresolve;
+};
 
-typedef enum TvoPresolveCompress {
+typedef TVO_ENUM(TvoPresolveCompress) {
     TvoPreCompressBegin = 0,
     TvoPreCompressFree = 0,
     TvoPreCompressOn = 1,
@@ -387,7 +399,7 @@ typedef enum TvoPresolveCompress {
     TvoPreCompressEnd = 3,
 } TvoPresolveCompress;
 
-typedef enum TvoInfoInt {
+typedef TVO_ENUM(TvoInfoInt) {
     TvoInfoIntBegin = 0,
     TvoInfoIntSimPrimIter = 0,
     TvoInfoIntSimDualIter = 1,
@@ -503,7 +515,7 @@ typedef enum TvoInfoInt {
     TvoInfoIntEnd = 112,
 } TvoInfoInt;
 
-typedef enum TvoInfoDb {
+typedef TVO_ENUM(TvoInfoDb) {
     TvoInfoDbBegin = 0,
     TvoInfoDbOptTime = 0,
     TvoInfoDbSimTime = 1,
@@ -549,7 +561,7 @@ typedef enum TvoInfoDb {
     TvoInfoDbEnd = 41,
 } TvoInfoDb;
 
-typedef enum TvoStream {
+typedef TVO_ENUM(TvoStream) {
     TvoStrBegin = 0,
     TvoStrError = 0,
     TvoStrInfo = 1,
@@ -560,7 +572,7 @@ typedef enum TvoStream {
     TvoStrEnd = 6,
 } TvoStream;
 
-typedef enum TvoWhere {
+typedef TVO_ENUM(TvoWhere) {
     TvoWhereBegin = 0,
     TvoWhereOptStart = 0,
     TvoWhereOptEnd = 1,
@@ -605,7 +617,7 @@ typedef enum TvoWhere {
     TvoWhereEnd = 40,
 } TvoWhere;
 
-typedef enum TvoMipCuts {
+typedef TVO_ENUM(TvoMipCuts) {
     TvoMipCutsBegin = 0,
     TvoMipCutsOff = 0,
     TvoMipCutsMinimum = 1,
@@ -615,7 +627,7 @@ typedef enum TvoMipCuts {
     TvoMipCutsEnd = 5,
 } TvoMipCuts;
 
-typedef enum TvoMipNode {
+typedef TVO_ENUM(TvoMipNode) {
     TvoMipNodeBegin = 0,
     TvoMipNodeAuto = 0,
     TvoMipNodeBestFirst = 1,
@@ -626,7 +638,7 @@ typedef enum TvoMipNode {
     TvoMipNodeEnd = 6,
 } TvoMipNode;
 
-typedef enum TvoMipBranch {
+typedef TVO_ENUM(TvoMipBranch) {
     TvoMipBranchBegin = 0,
     TvoMipBranchAuto = 0,
     TvoMipBranchMinInfeasible = 1,
@@ -637,7 +649,7 @@ typedef enum TvoMipBranch {
     TvoMipBranchEnd = 6,
 } TvoMipBranch;
 
-typedef enum TvoMipNodeChild {
+typedef TVO_ENUM(TvoMipNodeChild) {
     TvoMipNodeChildBegin = 0,
     TvoMipNodeChildAuto = 0,
     TvoMipNodeChildUp = 1,
@@ -646,7 +658,7 @@ typedef enum TvoMipNodeChild {
     TvoMipNodeChildEnd = 4,
 } TvoMipNodeChild;
 
-typedef enum TvoHeuristic {
+typedef TVO_ENUM(TvoHeuristic) {
     TvoHeuBegin = 0,
     TvoHeuOff = 0,
     TvoHeuFree = 1,
@@ -655,25 +667,25 @@ typedef enum TvoHeuristic {
     TvoHeuEnd = 4,
 } TvoHeuristic;
 
-typedef enum TvoProblemFormat {
+typedef TVO_ENUM(TvoProblemFormat) {
     TvoProblemFormatLp = 1,
     TvoProblemFormatMps = 2,
     TvoProblemFormatEnd = 3,
 } TvoProblemFormat;
 
-typedef enum TvoCompressionType {
+typedef TVO_ENUM(TvoCompressionType) {
     TvoCompressionTypeGzip = 1,
     TvoCompressionTypeNone = 2,
     TvoCompressionTypeEnd = 3,
 } TvoCompressionType;
 
-typedef enum TvoEncodingType {
+typedef TVO_ENUM(TvoEncodingType) {
     TvoEncodingTypeBase64 = 1,
     TvoEncodingTypeNone = 2,
     TvoEncodingTypeEnd = 3,
 } TvoEncodingType;
 
-typedef enum TvoCloudStatus {
+typedef TVO_ENUM(TvoCloudStatus) {
     TvoCloudStatusOk = 1,
     TvoCloudStatusNotStarted = 2,
     TvoCloudStatusInProgress = 3,
@@ -681,26 +693,40 @@ typedef enum TvoCloudStatus {
     TvoCloudStatusEnd = 5,
 } TvoCloudStatus;
 
-typedef enum TvoCloudModelMethod {
+typedef TVO_ENUM(TvoCloudModelMethod) {
     TvoCloudMethodKeepModel = 1,
     TvoCloudMethodNewModel = 2,
     TvoCloudModelMethodEnd = 3,
 } TvoCloudModelMethod;
 
-typedef enum TvoCloudAgentSelectMethod {
+typedef TVO_ENUM(TvoCloudAgentSelectMethod) {
     TvoCloudAgentSelectMethodRam = 1,
     TvoCloudAgentSelectMethodCpu = 2,
     TvoCloudAgentSelectMethodCores = 3,
     TvoCloudAgentSelectMethodEnd = 4,
 } TvoCloudAgentSelectMethod;
 
-typedef enum TvoBndOptLevel {
+typedef TVO_ENUM(TvoBndOptLevel) {
     TvoBndOptMinimum = 0,
     TvoBndOptModerate = 1,
     TvoBndOptAggressive = 2,
     TvoBndOptMaximum = 3,
     TvoBndOptLevelEnd = 4,
 } TvoBndOptLevel;
+
+/* Makes an environment into *env (written only on success). */
+TVO_API int TvoMakeEnv(TvoEnv* env);
+/* Frees *env when not null and sets it to null; always 0. Its models can still be freed later. */
+TVO_API int TvoFreeEnv(TvoEnv* env);
+/* Makes a model bound to env (which may be null) into *model (written only on success). */
+TVO_API int TvoMakeModel(TvoEnv env, TvoModel* model);
+/* Frees *model when not null and sets it to null; env is not used; always 0. */
+TVO_API int TvoFreeModel(TvoEnv env, TvoModel* model);
+
+/* The functions that work on a model, from the library's table of them. */
+#define TVO_FN(name, params, method, args) TVO_API int name params;
+#include "tarvo_api.def"
+#undef TVO_FN
 
 /* Library version: writes 4, 3 and 798 to each pointer that is not null. */
 TVO_API void TvoGetTarvoVersion(int* major, int* minor, int* build);

@@ -11,9 +11,12 @@ namespace tvo {
 
 namespace {
 
-// Entries from this file are the model methods of the interface: the only ones whose signature
-// means something to a user.
-const char* const kModelSourceFile = "model.cpp";
+// The model's methods are the interface the host called; their signatures are shown. The model's
+// source is split by concern into model.cpp and model_<concern>.cpp.
+bool IsModelSourceFile(const std::string& file) {
+    return file == "model.cpp" || (file.compare(0, 6, "model_") == 0 && file.size() > 10 &&
+                                   file.compare(file.size() - 4, 4, ".cpp") == 0);
+}
 
 constexpr size_t kDescWidth = 55;
 
@@ -63,7 +66,7 @@ void WriteBackTrace(Log& log, const ExcTvoData& trace) {
     ErrorLine(log) << std::endl;
     for (const ExcTraceEntry& entry : trace) {
         const std::wstring function =
-            entry.file == kModelSourceFile ? Widen(entry.function) : std::wstring(L"Tarvo internal function");
+            IsModelSourceFile(entry.file) ? Widen(entry.function) : std::wstring(L"Tarvo internal function");
         std::wostream& out = ErrorLine(log);
         const std::ios_base::fmtflags flags = out.flags();
         out << std::left << L"File     : " << std::setw(60) << Widen(entry.file) << std::endl;

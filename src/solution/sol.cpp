@@ -3,8 +3,13 @@
 #include "solution/sol.h"
 
 #include "solution/soldisplay.ipp"
+#include "solution/soldisplaylist.ipp"
+#include "solution/solkeylist.ipp"
 #include "solution/sollifecycle.ipp"
+#include "solution/solquality.ipp"
+#include "solution/solreport.ipp"
 #include "solution/solsizing.ipp"
+#include "solution/solslackstart.ipp"
 #include "solution/solstatus.ipp"
 
 namespace tvo {

@@ -3,10 +3,16 @@
 //
 // The class is declared here once; its members are defined by concern in the sol*.ipp files and
 // instantiated for both precisions in sol.cpp:
-//   sollifecycle.ipp  construction, copies across precisions, clearing, swap
-//   solsizing.ipp     appending, pre-sizing and deleting constraints and variables
-//   solstatus.ipp     status with its rays, sign change of the duals, per-key statistics
-//   soldisplay.ipp    display of single constraints and variables
+//   sollifecycle.ipp    construction, copies across precisions, clearing, swap
+//   solsizing.ipp       appending, pre-sizing and deleting constraints and variables
+//   solstatus.ipp       status with its rays, sign change of the duals, per-key statistics
+//   soldisplay.ipp      display of single constraints and variables
+//   soldisplaylist.ipp  display of all constraints or all variables
+//   solkeylist.ipp      key list by status key, fractional basic items
+//   solquality.ipp      quality figures into the information tables, primal and dual objective
+//   solreport.ipp       quality report and status-key statistics on a log stream
+//   solslackstart.ipp   all-slack start basis
+// The measures of a solution against its model that these use are in solmeasures.h.
 #ifndef TVO_SOLUTION_SOL_H
 #define TVO_SOLUTION_SOL_H
 
@@ -20,6 +26,10 @@ namespace tvo {
 
 class Tools;
 class Names;
+class Matrix;
+class RowColData;
+template <class T>
+class Info;
 
 template <class SolReal>
 class Sol {
@@ -67,9 +77,43 @@ public:
     void Maximization();
     void SetUpStats();
 
-    // Display of one item (soldisplay.ipp); names may be null.
+    // Display of one item (soldisplay.ipp) or of all (soldisplaylist.ipp); names may be null.
     void DisplayConsI(TvoStream stream, int i, const Names* names) const;
     void DisplayVarsI(TvoStream stream, int j, const Names* names) const;
+    void DisplayCons(TvoStream stream, const Names* names) const;
+    void DisplayVars(TvoStream stream, const Names* names) const;
+
+    // Key list (solkeylist.ipp): constraints, then variables, each grouped by key Fx, Sb, Lo, Up,
+    // Ba with ascending indices; other keys are not listed.
+    void SetUpKeyList();
+    // Basic items of integer type whose distance to the nearest integer exceeds tol: their basis
+    // positions and fractional parts (at most m entries each).
+    void GetFracBasicList(const RowColData& cons, const RowColData& vars, int* count, int* positions,
+                          double* fractions, double tol) const;
+    int GetNumFracBasic(const RowColData& cons, const RowColData& vars, double tol) const;
+
+    // Quality (solquality.ipp). m and n are the model's counts; aRow and the three set arguments
+    // are not read. Without setStatus the status found on entry is set again at the end.
+    void UpdateQuality(const int& m, const int& n, const RowColData& cons, const RowColData& vars, const Matrix& a,
+                       const Matrix& aRow, SolReal objConst, SolReal tolPrim, SolReal tolDual, SolReal tolInt,
+                       bool maximize, Info<long long>& infoInt, Info<double>& infoDb, bool mip, bool setStatus,
+                       int* numSos, int* sosTypes, Matrix* sosMatrix);
+    double GetPrimalObj(const int& m, const int& n, const RowColData& cons, const RowColData& vars,
+                        double objConst) const;
+    double GetDualObj(const int& m, const int& n, const RowColData& cons, const RowColData& vars,
+                      double objConst) const;
+
+    // Reports on a log stream (solreport.ipp). aRow is not read; the set matrix is left stored by
+    // columns.
+    void DisplayQuality(TvoStream stream, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
+                        const Matrix& a, const Matrix& aRow, SolReal objConst, SolReal tolPrim, SolReal tolDual,
+                        SolReal tolInt, bool mip, bool maximize, int* numSos, int* sosTypes, Matrix* sosMatrix);
+    void DisplayStatsCons(TvoStream stream);
+    void DisplayStatsVars(TvoStream stream);
+
+    // All-slack start (solslackstart.ipp): every constraint basic, every variable at the bound its
+    // bound key names. The record must already hold the tables' m and n items.
+    void SetDefaultSolution(const RowColData& cons, const RowColData& vars);
 
     // Counts, status and flag.
     int GetNumCons() const { return numCons_; }
@@ -146,6 +190,8 @@ private:
     void DisplayValueLine(TvoStream stream, const wchar_t* label, SolReal value) const;
     void DisplayKeyLine(TvoStream stream, const wchar_t* label, char key) const;
     void DisplayHeadLines(TvoStream stream, const wchar_t* label, int index, const Names* names) const;
+    void RefreshCaches();
+    void DisplayStatsHalf(TvoStream stream, bool cons);
 
     Tools* tools_;
     int numCons_;

@@ -72,7 +72,7 @@ void Sol<SolReal>::DisplayValueLine(TvoStream stream, const wchar_t* label, SolR
 template <class SolReal>
 void Sol<SolReal>::DisplayConsI(TvoStream stream, int i, const Names* names) const {
     TVO_TRY {
-        TVO_SOL_DEBUG_ASSERT(i >= 0 && i < numCons_);
+        TVO_DEBUG_ASSERT(i >= 0 && i < numCons_);
         DisplayHeadLines(stream, L" Constraint", i, names);
         DisplayKeyLine(stream, L" --ks", ks_[i]);
         DisplayValueLine(stream, L" --xs", xs_[i]);
@@ -84,7 +84,7 @@ void Sol<SolReal>::DisplayConsI(TvoStream stream, int i, const Names* names) con
 template <class SolReal>
 void Sol<SolReal>::DisplayVarsI(TvoStream stream, int j, const Names* names) const {
     TVO_TRY {
-        TVO_SOL_DEBUG_ASSERT(j >= 0 && j < numVars_);
+        TVO_DEBUG_ASSERT(j >= 0 && j < numVars_);
         DisplayHeadLines(stream, L" Variable", j, names);
         DisplayKeyLine(stream, L" --kx", kx_[j]);
         DisplayValueLine(stream, L" --xx", xx_[j]);

@@ -1,28 +1,51 @@
-// Vector chores of the solution record: value conversion between precisions, growth that cannot
-// stop half-way, and exchanging contents between vectors of different memory managers.
+// Chores of the solution record: value conversion between precisions, growth that cannot stop
+// half-way, exchanging contents between vectors of different memory managers, and the small rules
+// on status keys and integer values that several of its concerns share.
 #ifndef TVO_SOLUTION_SOLHELPERS_H
 #define TVO_SOLUTION_SOLHELPERS_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 
 #include <boost/numeric/conversion/cast.hpp>
 
+#include "tarvo.h"
 #include "tools/assertion.h"
-
-// Index and range checks of the record's internal callers, compiled into debug builds only.
-#ifdef NDEBUG
-#define TVO_SOL_DEBUG_ASSERT(expr) ((void)0)
-#else
-#define TVO_SOL_DEBUG_ASSERT(expr) TVO_ASSERT(expr)
-#endif
 
 namespace tvo {
 
 // A vector whose capacity exceeds 1.2 times its length is cut to 1.05 times it.
 constexpr double kSolTrimTrigger = 1.2;
 constexpr double kSolTrimTarget = 1.05;
+
+// Group of a status key in the key lists and statistics (Fx, Sb, Lo, Up, Ba), or -1 for any
+// other key.
+inline int SolKeyGroup(char key) {
+    switch (key) {
+        case TvoStaFx: return 0;
+        case TvoStaSb: return 1;
+        case TvoStaLo: return 2;
+        case TvoStaUp: return 3;
+        case TvoStaBa: return 4;
+        default: return -1;
+    }
+}
+
+// Integer, binary and semi-integer items must take integer values.
+inline bool SolIsIntType(char type) {
+    return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;
+}
+
+// The distance of v to the nearest integer; *frac receives the magnitude of v's fractional part.
+// -2.7 and 2.7 have fraction 0.7 and distance 0.3.
+template <class Real>
+inline Real SolIntDistance(Real v, Real* frac) {
+    const Real f = std::fabs(v - std::trunc(v));
+    *frac = f;
+    return std::min(f, Real(1) - f);
+}
 
 // Checked conversion: narrowing fails with boost's negative_overflow or positive_overflow for a
 // value beyond the largest finite target value (infinities included); NaN passes. Widening and

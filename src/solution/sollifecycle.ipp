@@ -176,8 +176,8 @@ template <class T>
 void Sol<SolReal>::CopyValues(const Sol<T>& source, bool trim) {
     const std::size_t m = static_cast<std::size_t>(numCons_);
     const std::size_t n = static_cast<std::size_t>(numVars_);
-    TVO_SOL_DEBUG_ASSERT(source.xs_.size() >= m && source.dualCons_.size() >= m && source.y_.size() >= m);
-    TVO_SOL_DEBUG_ASSERT(source.xx_.size() >= n && source.rc_.size() >= n);
+    TVO_DEBUG_ASSERT(source.xs_.size() >= m && source.dualCons_.size() >= m && source.y_.size() >= m);
+    TVO_DEBUG_ASSERT(source.xx_.size() >= n && source.rc_.size() >= n);
 
     xs_.resize(m, 0);
     if (trim) TrimVectorCapacity(xs_, numCons_, kSolTrimTrigger, kSolTrimTarget, SolReal(0));

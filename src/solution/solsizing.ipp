@@ -33,7 +33,7 @@ inline void SolShiftVariableEntries(std::vector<int, MemStl<int> >& basisHead, i
 template <class SolReal>
 void Sol<SolReal>::ExpandCons(int k) {
     TVO_TRY {
-        TVO_SOL_DEBUG_ASSERT(k >= 0);
+        TVO_DEBUG_ASSERT(k >= 0);
         const int m = numCons_;
         const std::size_t newM = static_cast<std::size_t>(m) + k;
         const std::size_t newMark = newM + numVars_;
@@ -65,7 +65,7 @@ void Sol<SolReal>::ExpandCons(int k) {
 template <class SolReal>
 void Sol<SolReal>::ExpandVars(int k) {
     TVO_TRY {
-        TVO_SOL_DEBUG_ASSERT(k >= 0);
+        TVO_DEBUG_ASSERT(k >= 0);
         const std::size_t newN = static_cast<std::size_t>(numVars_) + k;
         const std::size_t newMark = static_cast<std::size_t>(numCons_) + newN;
         SolReserveGrowth(kx_, newN);
@@ -116,7 +116,7 @@ void Sol<SolReal>::HintVars(int k) {
 template <class SolReal>
 void Sol<SolReal>::DeleteCons(int k) {
     TVO_TRY {
-        TVO_SOL_DEBUG_ASSERT(k >= 0 && k <= numCons_);
+        TVO_DEBUG_ASSERT(k >= 0 && k <= numCons_);
         const int m = numCons_;
         if (defined_ && k > 0) SolShiftVariableEntries(basisHead_, m, m, -k);
         numCons_ = m - k;
@@ -138,7 +138,7 @@ template <class SolReal>
 void Sol<SolReal>::DeleteConsFromTo(int from, int to) {
     TVO_TRY {
         if (to <= from) return;
-        TVO_SOL_DEBUG_ASSERT(from >= 0 && to <= numCons_);
+        TVO_DEBUG_ASSERT(from >= 0 && to <= numCons_);
         const int m = numCons_;
         const int k = to - from;
         if (defined_ && m > 0) SolShiftVariableEntries(basisHead_, m, m, -k);
@@ -177,7 +177,7 @@ void Sol<SolReal>::DeleteConsIdx(int num, const int* list) {
         int count = 0;
         for (int l = 0; l < num; ++l) {
             const int i = list[l];
-            TVO_SOL_DEBUG_ASSERT(i >= 0 && i < m);
+            TVO_DEBUG_ASSERT(i >= 0 && i < m);
             if (mark_[i] != markStamp_) {
                 mark_[i] = markStamp_;
                 ++count;
@@ -219,7 +219,7 @@ void Sol<SolReal>::DeleteConsIdx(int num, const int* list) {
 template <class SolReal>
 void Sol<SolReal>::DeleteVars(int k) {
     TVO_TRY {
-        TVO_SOL_DEBUG_ASSERT(k >= 0 && k <= numVars_);
+        TVO_DEBUG_ASSERT(k >= 0 && k <= numVars_);
         numVars_ -= k;
         const std::size_t newN = static_cast<std::size_t>(numVars_);
         kx_.resize(newN);
@@ -236,7 +236,7 @@ template <class SolReal>
 void Sol<SolReal>::DeleteVarsFromTo(int from, int to) {
     TVO_TRY {
         if (to <= from) return;
-        TVO_SOL_DEBUG_ASSERT(from >= 0 && to <= numVars_);
+        TVO_DEBUG_ASSERT(from >= 0 && to <= numVars_);
         SolEraseRange(kx_, from, to);
         SolEraseRange(xx_, from, to);
         SolEraseRange(rc_, from, to);
@@ -258,7 +258,7 @@ void Sol<SolReal>::DeleteVarsIdx(int num, const int* list) {
         int count = 0;
         for (int l = 0; l < num; ++l) {
             const int j = list[l];
-            TVO_SOL_DEBUG_ASSERT(j >= 0 && j < n);
+            TVO_DEBUG_ASSERT(j >= 0 && j < n);
             if (mark_[j] != markStamp_) {
                 mark_[j] = markStamp_;
                 ++count;

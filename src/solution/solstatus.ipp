@@ -79,18 +79,6 @@ void Sol<SolReal>::Maximization() {
 
 namespace {
 
-// Group of a status key in the statistics (Fx, Sb, Lo, Up, Ba), or -1 for any other key.
-inline int SolStatGroup(char key) {
-    switch (key) {
-        case TvoStaFx: return 0;
-        case TvoStaSb: return 1;
-        case TvoStaLo: return 2;
-        case TvoStaUp: return 3;
-        case TvoStaBa: return 4;
-        default: return -1;
-    }
-}
-
 // Per group: smallest and largest nonzero |primal|, smallest and largest nonzero |dual|. Zeros
 // and NaN leave a group as it is.
 template <class Stats, class Keys, class Vals>
@@ -101,7 +89,7 @@ void SolFoldStats(Stats& stats, int count, const Keys& keys, const Vals& primal,
         stats[k + 1] = 0;
     }
     for (int i = 0; i < count; ++i) {
-        const int group = SolStatGroup(keys[i]);
+        const int group = SolKeyGroup(keys[i]);
         if (group < 0) continue;
         Real* g = &stats[4 * group];
         const Real a = std::fabs(primal[i]);

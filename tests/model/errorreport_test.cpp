@@ -106,6 +106,20 @@ TEST_F(ErrorReportTest, FullReportShowsOnlyTheModelMethodsSignature) {
     for (const Line& l : lines_) EXPECT_EQ(l.first, TvoStrError);
 }
 
+TEST_F(ErrorReportTest, EveryModelSourceFileShowsItsSignature) {
+    const Exc e = Failure(TvoRetIndexLarge, {{"../model/model_params.cpp", "void tvo::Model::SetIntParam(int, int)"},
+                                             {"../model/modelguard.h", "void tvo::Guard()"},
+                                             {"../model/model_.cpp", "void g()"}});
+    std::vector<std::wstring> all = Report(&e);
+    std::vector<std::wstring> functions;
+    for (const std::wstring& line : all)
+        if (line.rfind(L"Function : ", 0) == 0) functions.push_back(line);
+    ASSERT_EQ(functions.size(), 3u);
+    EXPECT_EQ(functions[0], L"Function : " + Padded(L"void tvo::Model::SetIntParam(int, int)", 60));
+    EXPECT_EQ(functions[1], L"Function : " + Padded(L"Tarvo internal function", 60));
+    EXPECT_EQ(functions[2], L"Function : " + Padded(L"Tarvo internal function", 60));
+}
+
 TEST_F(ErrorReportTest, DescriptionIsCutAtWordBoundariesAfterAbout55Characters) {
     typedef std::vector<std::wstring> Lines;
     EXPECT_EQ(Description(TvoRetBeginWrong), Lines{L"Desc : Tarvo found wrong begin argument."});

@@ -1,0 +1,248 @@
+#include "model/model.h"
+
+#include <cstdint>
+#include <new>
+#include <ostream>
+
+#include "mip/domainpropagation.h"
+#include "model/errorreport.h"
+#include "model/modelguard.h"
+#include "presolve/bndopt.h"
+#include "presolve/internpresolve.h"
+#include "tools/helpernum.h"
+#include "tools/storage.h"
+#include "tools/utf.h"
+#include "transform/lptransform.h"
+#include "transform/miptransform.h"
+
+namespace tvo {
+
+namespace {
+
+const wchar_t* const kDefaultProbName = L"TARVO_PROBLEM";
+const wchar_t* const kDefaultObjName = L"TARVO_OBJ";
+const double kMatrixGapFactor = 0.1;
+const double kMatrixGrowthFactor = 0.1;
+
+}  // namespace
+
+bool IsArgRefusal(const Exc& e) {
+    const bool* refused = boost::get_error_info<ExcArgRefusal>(e);
+    return refused != nullptr && *refused;
+}
+
+void MarkArgRefusal(Exc& e) noexcept {
+    // Running out of memory while checking is no fault of the arguments.
+    if (e.code_ == TvoRetSpace) return;
+    try {
+        e << ExcArgRefusal(true);
+    } catch (const std::exception&) {
+        // Without the mark an outer frame may clear the model; the code still reaches the host.
+    }
+}
+
+Model::Model(Env* env)
+    : outer_(true),
+      cleared_(false),
+      env_(env),
+      tools_(env),
+      probname_(kDefaultProbName),
+      objname_(kDefaultObjName),
+      cloudmodelid_(-1),
+      cloudjobid_(-1),
+      numcons_(0),
+      numvars_(0),
+      consnames_(tools_),
+      varsnames_(tools_),
+      consdata_(tools_, MemStatRowColData),
+      varsdata_(tools_, MemStatRowColData),
+      objfix_(0.0),
+      a_(tools_, MemStatMatrix),
+      at_(tools_, MemStatMatrix),
+      lu_(&tools_, &a_),
+      luquad_(&tools_, &a_),
+      sol_(&tools_),
+      solquad_(&tools_),
+      solpoolptr_(0),
+      solpool_(&tools_),
+      numsos_(0),
+      sostype_(Alloc<int>(MemStatOther)),
+      restarts_(0),
+      callback_(nullptr),
+      callbackhandle_(nullptr),
+      workfromto_(Alloc<int>(MemStatOther)),
+      workidx_(Alloc<int>(MemStatOther)),
+      workbeg64_(Alloc<long long>(MemStatOther)),
+      cbhandle_() {
+    prmint_.SetUpParams();
+    prmdb_.SetUpParams();
+    prmintsave_.SetUpParams();
+    prmdbsave_.SetUpParams();
+    infoint_.SetUp();
+    infodb_.SetUp();
+    tools_.SetSeed(static_cast<std::uint32_t>(prmint_.GetElem(TvoPrmIntRandomSeed).Get(ParamCur)));
+    a_.SetGapFactor(kMatrixGapFactor);
+    a_.SetGrowthFactor(kMatrixGrowthFactor);
+    Tools::InstallCtrlC();
+    solpool_.SetMaxSol(prmint_.GetElem(TvoPrmIntMipMaxSol).Get(ParamCur));
+}
+
+Model::~Model() {
+    discstorage_.reset();
+    std::string().swap(utf8buf_);
+    std::wstring().swap(widebuf_);
+    sosmat_.reset();
+    lptransform_.reset();
+    miptransform_.reset();
+    intpresolve_.reset();
+    presolvedmodel_.reset();
+    tightprop_.reset();
+    tightbndopt_.reset();
+    mipdebugsol_.reset();
+}
+
+void Model::Clear() {
+    Guard(
+        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { Clear(true); });
+}
+
+void Model::Clear(bool full) {
+    Guard(
+        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
+        [&] {
+            probname_ = kDefaultProbName;
+            objname_ = kDefaultObjName;
+            numcons_ = 0;
+            numvars_ = 0;
+            if (full) {
+                cloudserver_.clear();
+                cloudkey_.clear();
+                cloudmodelid_ = -1;
+                cloudjobid_ = -1;
+                cloudagents_.clear();
+            }
+            consnames_.Clear();
+            varsnames_.Clear();
+            consdata_.Clear(true);
+            varsdata_.Clear(true);
+            objfix_ = 0.0;
+            a_.ApiClear();
+            at_.ApiClear();
+            lu_.Clear();
+            luquad_.Clear();
+            sol_.Clear(true);
+            solquad_.Clear(true);
+            solpoolptr_ = 0;
+            solpool_.Clear();
+            workfromto_.clear();
+            workidx_.clear();
+            infoint_.Reset();
+            infodb_.Reset();
+            numsos_ = 0;
+            sostype_.clear();
+            sosmat_.reset();
+            cleared_ = false;
+            discstorage_.reset();
+            lptransform_.reset();
+            miptransform_.reset();
+            intpresolve_.reset();
+            presolvedmodel_.reset();
+            tightprop_.reset();
+            tightbndopt_.reset();
+        });
+}
+
+void Model::DebugCheckSizes() {
+    Guard(
+        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
+        [&] {
+            if (consdata_.n_ != numcons_) TVO_THROW(TvoRetPosBug);
+            if (a_.GetCons() != numcons_) TVO_THROW(TvoRetPosBug);
+            if (sol_.GetNumCons() != numcons_) TVO_THROW(TvoRetPosBug);
+            if (consnames_.GetSize() != numcons_) TVO_THROW(TvoRetPosBug);
+            if (varsdata_.n_ != numvars_) TVO_THROW(TvoRetPosBug);
+            if (a_.GetVars() != numvars_) TVO_THROW(TvoRetPosBug);
+            if (sol_.GetNumVars() != numvars_) TVO_THROW(TvoRetPosBug);
+            if (varsnames_.GetSize() != numvars_) TVO_THROW(TvoRetPosBug);
+        });
+}
+
+const wchar_t* Model::Utf8ToWideBuf(const char* text) {
+    const std::uint64_t n = CStringLength(text);
+    wchar_t* buf = WideBuf(n);
+    std::uint64_t len = 0;
+    TvoFromUtf8(text, n, buf, len);
+    return buf;
+}
+
+wchar_t* Model::WideBuf(std::size_t n) {
+    if (widebuf_.size() < n + 1) widebuf_.resize(n + 1);
+    return &widebuf_[0];
+}
+
+void Model::ClearAfterFailure(int code) {
+    if (cleared_ || (code != TvoRetSpace && code != TvoRetPosBug)) return;
+    // Set first: a failure inside the clear below must not start another one.
+    cleared_ = true;
+    try {
+        tools_.Logs(TvoStrWarning, LogSrcGeneral, false)
+            << L"The function Clear() was called on the model instance i.e removing all data, due to "
+            << (code == TvoRetSpace ? L"running out of memory" : L"a possible bug was detected") << std::endl;
+    } catch (const std::exception&) {
+        // The clear matters more than its notice.
+    }
+    try {
+        Clear();
+    } catch (const std::exception&) {
+        // The failure that led here is the one the host hears of.
+    }
+    cleared_ = true;
+}
+
+void Model::HandleGuardExc(Exc& e, bool outermost) {
+    if (!IsArgRefusal(e)) ClearAfterFailure(e.code_);
+    if (outermost) {
+        outer_ = true;
+        try {
+            PrintErrorReport(&e, tools_.GetLog());
+        } catch (const std::exception&) {
+            // A report that cannot be written must not replace the failure it reports.
+        }
+    }
+}
+
+void Model::GuardFail(const GuardSite& site, bool outermost) {
+    int code = TvoRetPosBug;
+    try {
+        throw;
+    } catch (::abi::__forced_unwind&) {
+        if (outermost) outer_ = true;
+        throw;
+    } catch (::boost::thread_interrupted&) {
+        if (outermost) outer_ = true;
+        throw;
+    } catch (const std::bad_alloc&) {
+        code = TvoRetSpace;
+    } catch (Exc& e) {
+        try {
+            e.AddBackTrace(site.file, site.function, site.line);
+        } catch (const Exc&) {
+            e.traceFailed_ = true;
+        }
+        HandleGuardExc(e, outermost);
+        throw;
+    } catch (...) {
+        code = TvoRetPosBug;
+    }
+    // Out of memory and any other exception go on as an Exc carrying this method's entry.
+    Exc e(code);
+    try {
+        e << ExcTvoInfo(ExcTvoData(ExcFileBaseName(site.file).c_str(), site.function, site.line));
+    } catch (const std::exception&) {
+        // Without memory for a back-trace the code alone goes out.
+    }
+    HandleGuardExc(e, outermost);
+    throw e;
+}
+
+}  // namespace tvo

@@ -1,0 +1,209 @@
+#include "simplex/lu/lmatrix.h"
+
+#include <algorithm>
+
+#include "simplex/lu/lumem.h"
+#include "smartptr/smartptr.h"
+
+namespace tvo {
+
+template <class LuReal>
+L<LuReal>::L(Tools* tools)
+    : tools_(tools),
+      dim_(-1),
+      maxvec_(0),
+      maxnz_(0),
+      nz_(0),
+      factnz_(0),
+      begin_(nullptr),
+      idx_(nullptr),
+      val_(nullptr),
+      numfact_(0),
+      numupd_(0),
+      firstpos_(0),
+      piv_(nullptr),
+      vecof_(nullptr),
+      rowfirstpos_(0),
+      rowbegin_(nullptr),
+      rowidx_(nullptr),
+      rowval_(nullptr),
+      perm_(nullptr),
+      inv_(nullptr),
+      numlrows_(0),
+      minlrowstep_(0),
+      maxlrowstep_(-1) {
+    TVO_TRY {
+        SetDim(0, 0);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+L<LuReal>::~L() {
+    // A destructor must not throw; a failed release has been reported by its handler.
+    try {
+        Clear(true);
+    } catch (...) {
+    }
+}
+
+template <class LuReal>
+void L<LuReal>::SetDim(int m, int maxvec) {
+    TVO_TRY {
+        if (m == dim_ && maxvec == 0) return;
+        if (m < 0) TVO_THROW(TvoRetPosBug);
+        numfact_ = 0;
+        numupd_ = 0;
+        Clear(true);
+        maxvec_ = std::max<long long>(m + 1000LL, maxvec);
+        piv_ = LuAlloc<int>(tools_, maxvec_, __FILE__, __LINE__);
+        begin_ = LuAlloc<long long>(tools_, maxvec_ + 1, __FILE__, __LINE__);
+        rowbegin_ = LuAlloc<long long>(tools_, m + 1LL, __FILE__, __LINE__);
+        if (m > 0) {
+            vecof_ = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
+            perm_ = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
+            inv_ = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
+        }
+        begin_[0] = 0;
+        rowbegin_[0] = 0;
+        dim_ = m;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void L<LuReal>::Clear(bool final) {
+    TVO_TRY {
+        LuFree(tools_, begin_, __FILE__, __LINE__);
+        if (!final) begin_ = LuAlloc<long long>(tools_, 1, __FILE__, __LINE__);
+        LuFree(tools_, idx_, __FILE__, __LINE__);
+        LuFree(tools_, val_, __FILE__, __LINE__);
+        LuFree(tools_, piv_, __FILE__, __LINE__);
+        LuFree(tools_, vecof_, __FILE__, __LINE__);
+        LuFree(tools_, rowbegin_, __FILE__, __LINE__);
+        if (!final) rowbegin_ = LuAlloc<long long>(tools_, 1, __FILE__, __LINE__);
+        LuFree(tools_, rowidx_, __FILE__, __LINE__);
+        LuFree(tools_, rowval_, __FILE__, __LINE__);
+        LuFree(tools_, perm_, __FILE__, __LINE__);
+        LuFree(tools_, inv_, __FILE__, __LINE__);
+        if (!final) {
+            begin_[0] = 0;
+            rowbegin_[0] = 0;
+        }
+        numfact_ = 0;
+        numupd_ = 0;
+        maxvec_ = 0;
+        dim_ = 0;
+        maxnz_ = 0;
+        rowfirstpos_ = 0;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void L<LuReal>::AllocMem(long long n) {
+    TVO_TRY {
+        if (n <= maxnz_) return;
+        const long long cap =
+            static_cast<long long>(static_cast<double>(n) + 0.3 * static_cast<double>(maxnz_));
+        idx_ = LuRealloc(tools_, idx_, maxnz_, cap, __FILE__, __LINE__);
+        val_ = LuRealloc(tools_, val_, maxnz_, cap, __FILE__, __LINE__);
+        maxnz_ = cap;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+long long L<LuReal>::SetUpVec(int len, int piv, bool fromfactor) {
+    TVO_TRY {
+        const long long n = static_cast<long long>(numfact_) + numupd_;
+        const long long reach = std::max<long long>(n, dim_);
+        if (maxvec_ <= reach) {
+            const long long grown = reach + 1000;
+            begin_ = LuRealloc(tools_, begin_, maxvec_ + 1, grown + 1, __FILE__, __LINE__);
+            piv_ = LuRealloc(tools_, piv_, maxvec_, grown, __FILE__, __LINE__);
+            maxvec_ = grown;
+        }
+        const long long start = begin_[n];
+        if (len <= 0) TVO_THROW(TvoRetPosBug);
+        if (piv < 0 || piv >= dim_) TVO_THROW(TvoRetPosBug);
+        AllocMem(start + len);
+        if (start + len > maxnz_ || n + 1 > maxvec_) TVO_THROW(TvoRetPosBug);
+        piv_[n] = piv;
+        if (fromfactor) {
+            vecof_[piv] = static_cast<int>(n);
+            ++numfact_;
+        } else {
+            ++numupd_;
+        }
+        begin_[n + 1] = start + len;
+        return start;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void L<LuReal>::SetUpRow(const int* perm, const int* inv) {
+    TVO_TRY {
+        const int m = dim_;
+        const long long t = begin_ != nullptr ? begin_[numfact_] : 0;
+        LuFree(tools_, rowidx_, __FILE__, __LINE__);
+        LuFree(tools_, rowval_, __FILE__, __LINE__);
+        rowidx_ = LuAlloc<int>(tools_, t, __FILE__, __LINE__);
+        rowval_ = LuAlloc<LuReal>(tools_, t, __FILE__, __LINE__);
+
+        rowbegin_[m] = 0;
+        for (int r = 0; r < m; ++r) {
+            rowbegin_[r] = 0;
+            perm_[r] = perm[r];
+            inv_[r] = inv[r];
+        }
+        for (int k = 0; k < numfact_; ++k)
+            for (long long p = begin_[k]; p < begin_[k + 1]; ++p) ++rowbegin_[idx_[p]];
+        firstpos_ = m;
+        for (int k = 0; k < numfact_; ++k) firstpos_ = std::min(firstpos_, inv_[piv_[k]]);
+
+        // Counts to starts; the same pass finds the rows that have entries.
+        rowfirstpos_ = m;
+        numlrows_ = 0;
+        minlrowstep_ = m;
+        maxlrowstep_ = -1;
+        long long sum = 0;
+        for (int r = 0; r < m; ++r) {
+            const long long count = rowbegin_[r];
+            rowbegin_[r] = sum;
+            sum += count;
+            if (count > 0) {
+                ++numlrows_;
+                rowfirstpos_ = std::min(rowfirstpos_, inv_[r]);
+                maxlrowstep_ = std::max(maxlrowstep_, inv_[r]);
+            }
+        }
+        rowbegin_[m] = sum;
+        minlrowstep_ = rowfirstpos_;
+
+        LuCheckRowPool(tools_, m);
+        SmartPtrPool<int> fillPool(tools_, 0, __FILE__, __LINE__);
+        int* fill = fillPool.GetPtr();
+        for (int r = 0; r < m; ++r) fill[r] = 0;
+        nz_ = 0;
+        for (int k = 0; k < numfact_; ++k) {
+            nz_ += begin_[k + 1] - begin_[k];
+            for (long long p = begin_[k]; p < begin_[k + 1]; ++p) {
+                const int r = idx_[p];
+                const long long q = rowbegin_[r] + fill[r];
+                ++fill[r];
+                if (q >= t) TVO_THROW(TvoRetPosBug);
+                rowidx_[q] = piv_[k];
+                rowval_[q] = val_[p];
+            }
+        }
+        if (m >= 1 && (rowbegin_[m] != t || rowbegin_[0] != 0)) TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
+template class L<double>;
+template class L<long double>;
+
+}  // namespace tvo

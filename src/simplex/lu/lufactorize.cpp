@@ -1,0 +1,251 @@
+// The factorization driver: empties the factor, loads the basis, runs the singleton passes and the
+// kernel, completes a singular basis with slack pivots, renumbers the basis positions to their
+// pivot rows and builds the row-wise L and the valued column-wise U for the solves.
+#include <cmath>
+
+#include "simplex/lu/lu.h"
+#include "simplex/lu/lumem.h"
+#include "smartptr/smartptr.h"
+
+namespace tvo {
+
+template <class LuReal>
+LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
+    TVO_TRY {
+        const int m = dim_;
+        numupdates_ = 0;
+        colsingend_ = 0;
+        slackcolsingend_ = 0;
+        rowsingend_ = 0;
+        slackrowsingend_ = 0;
+        hashvalid_ = false;
+        for (int i = 0; i < m; ++i) basishead_[i] = basis[i];
+        try {
+            TrashLu();
+            status_ = LuResOk;
+            marko_.Init(m);
+            for (int k = 0; k < m; ++k) {
+                rowperm_.perm_[k] = -1;
+                rowperm_.invperm_[k] = -1;
+                colperm_.perm_[k] = -1;
+                colperm_.invperm_[k] = -1;
+            }
+            InitFactor(droptol_);
+
+            DoColumnSing();
+            const int p = marko_.numpiv_;
+            colsingend_ = p;
+            for (int k = 0; k < p; ++k)
+                if (u_.col_.size_[colperm_.perm_[k]] != 0) {
+                    colsingend_ = k;
+                    break;
+                }
+            slackcolsingend_ = colsingend_;
+            for (int k = 0; k < colsingend_; ++k)
+                if (invdiag_[rowperm_.perm_[k]] != LuReal(-1)) {
+                    slackcolsingend_ = k;
+                    break;
+                }
+
+            DoRowSing();
+            const int q = marko_.numpiv_;
+            rowsingend_ = q;
+            for (int k = 0; k < q; ++k)
+                if (u_.row_.size_[rowperm_.perm_[k]] != 0) {
+                    rowsingend_ = k;
+                    break;
+                }
+            slackrowsingend_ = rowsingend_;
+            for (int k = 0; k < rowsingend_; ++k)
+                if (invdiag_[rowperm_.perm_[k]] != LuReal(-1)) {
+                    slackrowsingend_ = k;
+                    break;
+                }
+
+            if (q < m) {
+                SetUpMarko();
+                EliminateKernel(droptol_, markotol_);
+                if (status_ == LuResSingular)
+                    PatchSingular();
+                else if (status_ != LuResOk)
+                    TVO_THROW(TvoRetPosBug);
+                marko_.Trash();
+            }
+            // Every position must hold a pivot before the renumbering reads them.
+            if (marko_.numpiv_ != m) TVO_THROW(TvoRetPosBug);
+
+            PermuteTrick(basis);
+            if (status_ == LuResOk) {
+                l_.SetUpRow(rowperm_.perm_, rowperm_.invperm_);
+                SetUpUCol();
+            }
+            l_.factnz_ = l_.nz_;
+            if (permuteweights && status_ == LuResOk) {
+                LuCheckRowPool(tools_, m);
+                SmartPtrPool<LuReal> movedPool(tools_, 0, __FILE__, __LINE__);
+                LuReal* moved = movedPool.GetPtr();
+                for (int j = 0; j < m; ++j) moved[basisperm_[j]] = dualweights_[j];
+                for (int j = 0; j < m; ++j) dualweights_[j] = moved[j];
+            }
+            if (status_ == LuResOk) isfactorized_ = true;
+            marko_.Trash();
+            return status_;
+        } catch (...) {
+            // Give the heaps' pooled storage back; the original failure is the one to report.
+            try {
+                marko_.Trash();
+            } catch (...) {
+            }
+            isfactorized_ = false;
+            throw;
+        }
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::PatchSingular() {
+    TVO_TRY {
+        if (numsing_ < 1) return;
+        const int m = dim_;
+        UMatrix<LuReal>& urow = u_.row_;
+
+        // Rebuild the row store contiguously in row order without the columns left unpivoted.
+        long long kept = 0;
+        for (int i = 0; i < m; ++i)
+            for (long long q = urow.begin_[i]; q < urow.begin_[i] + urow.size_[i]; ++q)
+                if (colperm_.invperm_[urow.idx_[q]] >= 0) ++kept;
+        SmartPtr<int> idx(tools_, MemStatLuFactor, static_cast<unsigned long>(kept), __FILE__, __LINE__);
+        SmartPtr<LuReal> val(tools_, MemStatLuFactor, static_cast<unsigned long>(kept), __FILE__, __LINE__);
+        long long t = 0;
+        for (int i = 0; i < m; ++i) {
+            const long long b = urow.begin_[i];
+            const int len = urow.size_[i];
+            urow.begin_[i] = t;
+            for (long long q = b; q < b + len; ++q) {
+                if (colperm_.invperm_[urow.idx_[q]] < 0) continue;
+                idx.GetPtr()[t] = urow.idx_[q];
+                val.GetPtr()[t] = urow.val_[q];
+                ++t;
+            }
+            urow.size_[i] = static_cast<int>(t - urow.begin_[i]);
+            urow.room_[i] = urow.size_[i];
+        }
+        for (long long q = 0; q < kept; ++q) {
+            urow.idx_[q] = idx.GetPtr()[q];
+            urow.val_[q] = val.GetPtr()[q];
+        }
+        urow.room_[m] = 0;
+        urow.used_ = kept;
+        urow.order_.clear();
+        for (int i = 0; i < m; ++i) urow.order_.push_back(urow.hooks_[i]);
+
+        for (int k = 0; k < numsing_; ++k) {
+            DoPivot(marko_.numpiv_, sing_[k].val, sing_[k].idx, LuReal(-1));
+            ++marko_.numpiv_;
+        }
+        if (marko_.numpiv_ != m) TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::PermuteTrick(int* basis) {
+    TVO_TRY {
+        const int m = dim_;
+        UMatrix<LuReal>& ucol = u_.col_;
+        UMatrix<LuReal>& urow = u_.row_;
+
+        for (int j = 0; j < m; ++j) basisperm_[j] = rowperm_.perm_[colperm_.invperm_[j]];
+
+        // Column store: counts and rooms move with the renumbering; the columns are laid out
+        // afresh in pivot order from the start of the first one. The entries stay where they are:
+        // the valued column copy is rebuilt from the rows.
+        LuCheckRowPool(tools_, m);
+        SmartPtrPool<int> sizePool(tools_, 0, __FILE__, __LINE__);
+        SmartPtrPool<int> roomPool(tools_, 0, __FILE__, __LINE__);
+        int* sizes = sizePool.GetPtr();
+        int* rooms = roomPool.GetPtr();
+        for (int j = 0; j < m; ++j) {
+            sizes[basisperm_[j]] = ucol.size_[j];
+            rooms[basisperm_[j]] = ucol.room_[j];
+        }
+        for (int j = 0; j < m; ++j) {
+            ucol.size_[j] = sizes[j];
+            ucol.room_[j] = rooms[j];
+        }
+        if (!ucol.order_.empty()) {
+            long long start = ucol.begin_[UMatrix<LuReal>::HookIndex(ucol.order_.front())];
+            ucol.order_.clear();
+            for (int k = 0; k < m; ++k) {
+                const int j = rowperm_.perm_[k];
+                ucol.begin_[j] = start;
+                start += ucol.room_[j];
+                ucol.order_.push_back(ucol.hooks_[j]);
+            }
+        }
+
+        for (int i = 0; i < m; ++i)
+            for (long long q = urow.begin_[i]; q < urow.begin_[i] + urow.size_[i]; ++q)
+                urow.idx_[q] = basisperm_[urow.idx_[q]];
+
+        PermuteB(basis);
+
+        for (int k = 0; k < m; ++k) {
+            colperm_.perm_[k] = rowperm_.perm_[k];
+            colperm_.invperm_[k] = rowperm_.invperm_[k];
+        }
+        for (int k = 0; k < numsing_; ++k) sing_[k].val = basisperm_[sing_[k].val];
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::PermuteB(int* basis) {
+    const int m = dim_;
+    for (int j = 0; j < m; ++j) basishead_[basisperm_[j]] = basis[j];
+    for (int j = 0; j < m; ++j) basis[j] = basishead_[j];
+}
+
+template <class LuReal>
+long long Lu<LuReal>::SetUpUCol() {
+    TVO_TRY {
+        const int m = dim_;
+        UMatrix<LuReal>& ucol = u_.col_;
+        UMatrix<LuReal>& urow = u_.row_;
+        ucol.EnsureMemVals(ucol.maxnz_);
+        for (int j = 0; j <= m; ++j) ucol.size_[j] = 0;
+        long long count = 0;
+        maxabsu_ = 0;
+        for (int i = 0; i < m; ++i) {
+            for (long long q = urow.begin_[i]; q < urow.begin_[i] + urow.size_[i]; ++q) {
+                const int j = urow.idx_[q];
+                // Each column's room holds its U part of the elimination pattern.
+                if (ucol.size_[j] >= ucol.room_[j]) TVO_THROW(TvoRetPosBug);
+                const long long slot = ucol.begin_[j] + ucol.size_[j]++;
+                ucol.idx_[slot] = i;
+                ucol.val_[slot] = urow.val_[q];
+                const LuReal mag = std::fabs(urow.val_[q]);
+                if (mag > maxabsu_) maxabsu_ = mag;
+                ++count;
+            }
+        }
+        const long long n = m + count;
+        ucol.nz_ = n;
+        urow.nz_ = n;
+        return n;
+    }
+    TVO_CATCH
+}
+
+#define TVO_LU_INSTANTIATE(T)                    \
+    template LuRes Lu<T>::Factorize(int*, bool); \
+    template void Lu<T>::PatchSingular();        \
+    template void Lu<T>::PermuteTrick(int*);     \
+    template void Lu<T>::PermuteB(int*);         \
+    template long long Lu<T>::SetUpUCol();
+TVO_LU_INSTANTIATE(double)
+TVO_LU_INSTANTIATE(long double)
+#undef TVO_LU_INSTANTIATE
+
+}  // namespace tvo

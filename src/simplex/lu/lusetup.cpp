@@ -1,0 +1,201 @@
+// Factorization set-up: the basis columns are read from the constraint matrix, entries below the
+// drop tolerance left out, U laid out by rows (with values) and by columns (pattern) with exact
+// room, and every column with a single kept entry pivoted at once while its row is free.
+#include <algorithm>
+#include <cmath>
+
+#include "simplex/lu/lu.h"
+#include "simplex/lu/lumatrixcols.h"
+#include "simplex/lu/lumem.h"
+#include "smartptr/smartptr.h"
+
+namespace tvo {
+
+template <class LuReal>
+void Lu<LuReal>::ResetParams() {
+    maxupdates_ = 300;
+    searchdepth_ = std::max(1, std::min(dim_, 40));
+    markotol_ = ClampMarkoTol(0.008);
+}
+
+template <class LuReal>
+void Lu<LuReal>::InitFactor(LuReal droptol) {
+    TVO_TRY {
+        const int m = dim_;
+        UMatrix<LuReal>& urow = u_.row_;
+        UMatrix<LuReal>& ucol = u_.col_;
+
+        solvestats_.ZeroCurrent();
+        l_.numfact_ = 0;
+        l_.numupd_ = 0;
+        l_.begin_[0] = 0;
+        l_.rowbegin_[0] = 0;
+        for (int r = 0; r < m; ++r) l_.vecof_[r] = -1;
+        for (int r = 0; r < m; ++r) {
+            urow.room_[r] = 0;
+            urow.size_[r] = 0;
+        }
+        LuCheckRowPool(tools_, m);
+        SmartPtrPool<int> orderPool(tools_, 0, __FILE__, __LINE__);
+        int* order = orderPool.GetPtr();
+        // A row met twice among a column's kept entries would count twice in every store and
+        // leave L and U inconsistent: per row, the last position whose entries named it.
+        SmartPtrPool<int> seenPool(tools_, 0, __FILE__, __LINE__);
+        int* seen = seenPool.GetPtr();
+        for (int r = 0; r < m; ++r) seen[r] = -1;
+        if (amatrix_ == nullptr) TVO_THROW(TvoRetPosBug);
+        LuMatrixColumns cols(tools_, *amatrix_);
+        const int n = cols.NumCols();
+        auto negligibleValue = [droptol](double v) { return std::fabs(static_cast<LuReal>(v)) < droptol; };
+
+        // First pass: exact counts, so that U is laid out with exact room.
+        long long negligible = 0;
+        long long nnz = 0;
+        for (int i = 0; i < m; ++i) {
+            ucol.size_[i] = 0;
+            const int j = basishead_[i];
+            if (j < 0) TVO_THROW(TvoRetPosBug);
+            int c = 0;
+            if (j < m) {
+                if (negligibleValue(-1.0))
+                    ++negligible;
+                else
+                    c = 1;
+            } else if (j - m < n) {
+                const int* rows;
+                const double* vals;
+                const int k = cols.Column(j - m, rows, vals);
+                int kept = -1;
+                for (int e = 0; e < k; ++e) {
+                    if (rows[e] < 0 || rows[e] >= m) TVO_THROW(TvoRetPosBug);
+                    if (negligibleValue(vals[e])) {
+                        ++negligible;
+                    } else {
+                        if (seen[rows[e]] == i) TVO_THROW(TvoRetPosBug);
+                        seen[rows[e]] = i;
+                        ++c;
+                        if (k >= 2) ++urow.room_[rows[e]];
+                        kept = rows[e];
+                    }
+                }
+                if (k >= 2) {
+                    if (c >= 2) {
+                        ucol.size_[i] = c;
+                        nnz += c;
+                    } else if (c == 1) {
+                        --urow.room_[kept];
+                    }
+                }
+            }
+            basisnz_ += c;
+        }
+
+        urow.EnsureMem(static_cast<long long>(urowgrowth_ * static_cast<LuReal>(nnz)), true);
+        ucol.EnsureMem(static_cast<long long>(ucolgrowth_ * static_cast<LuReal>(nnz)), false);
+        l_.AllocMem(static_cast<long long>(static_cast<LuReal>(nnz) * lgrowth_));
+
+        long long s = 0;
+        for (int r = 0; r < m; ++r) {
+            urow.begin_[r] = s;
+            s += urow.room_[r];
+            urow.hooks_[r].value_ = r;
+            ucol.hooks_[r].value_ = r;
+            urow.order_.push_back(urow.hooks_[r]);
+            ucol.order_.push_back(ucol.hooks_[r]);
+        }
+        if (m > 0) {
+            urow.begin_[m] = 0;
+            urow.room_[m] = 0;
+        }
+        urow.used_ = s;
+
+        marko_.numpiv_ = 0;
+        if (m > 0) ucol.begin_[0] = 0;
+        for (int i = 0; i + 1 < m; ++i) ucol.begin_[i + 1] = ucol.begin_[i] + ucol.size_[i];
+        // Slacks first in position order, then the structural positions from the last to the first.
+        int front = 0;
+        int back = m - 1;
+        for (int i = 0; i < m; ++i) {
+            if (basishead_[i] < m)
+                order[front++] = i;
+            else
+                order[back--] = i;
+        }
+
+        maxabsbasis_ = 0;
+        long long placed = 0;
+        auto single = [&](int i, int r, LuReal v) {
+            ucol.size_[i] = 0;
+            ucol.room_[i] = 0;
+            if (rowperm_.invperm_[r] < 0) {
+                DoPivot(marko_.numpiv_, i, r, v);
+                marko_.mark_[i] = 1;
+                ++marko_.numpiv_;
+            }
+        };
+        auto empty = [&](int i) {
+            marko_.colcount_[i] = 0;
+            ucol.size_[i] = 0;
+            ucol.room_[i] = 0;
+        };
+
+        // Second pass: place.
+        for (int t = 0; t < m; ++t) {
+            const int i = order[t];
+            const int j = basishead_[i];
+            if (j < m) {
+                maxabsbasis_ = std::max(maxabsbasis_, 1.0);
+                single(i, j, LuReal(-1.0));
+                continue;
+            }
+            if (j - m >= n) {
+                empty(i);
+                continue;
+            }
+            const int* rows;
+            const double* vals;
+            const int k = cols.Column(j - m, rows, vals);
+            int c = k;
+            if (negligible > 0) {
+                c = 0;
+                for (int e = 0; e < k; ++e)
+                    if (!negligibleValue(vals[e])) ++c;
+            }
+            if (c >= 2) {
+                long long slotcol = ucol.begin_[i];
+                for (int e = 0; e < k; ++e) {
+                    if (negligibleValue(vals[e])) continue;
+                    const int r = rows[e];
+                    const long long slot = urow.begin_[r] + urow.size_[r];
+                    ++urow.size_[r];
+                    ucol.idx_[slotcol++] = r;
+                    urow.idx_[slot] = i;
+                    urow.val_[slot] = static_cast<LuReal>(vals[e]);
+                    maxabsbasis_ = std::max(maxabsbasis_, std::fabs(vals[e]));
+                }
+                placed += c;
+                marko_.colcount_[i] = c;
+                ucol.size_[i] = c;
+                ucol.room_[i] = c;
+            } else if (c == 1) {
+                int e = 0;
+                while (negligibleValue(vals[e])) ++e;
+                maxabsbasis_ = std::max(maxabsbasis_, std::fabs(vals[e]));
+                single(i, rows[e], static_cast<LuReal>(vals[e]));
+            } else {
+                empty(i);
+            }
+        }
+        ucol.used_ = placed;
+    }
+    TVO_CATCH
+}
+
+#define TVO_LU_INSTANTIATE(T)           \
+    template void Lu<T>::ResetParams(); \
+    template void Lu<T>::InitFactor(T);
+TVO_LU_INSTANTIATE(double)
+TVO_LU_INSTANTIATE(long double)
+#undef TVO_LU_INSTANTIATE
+
+}  // namespace tvo

@@ -1,0 +1,125 @@
+// Singleton passes over the whole basis, between the set-up and the kernel: column singletons
+// (U entries only), then row singletons (one L column each). No pivot is chosen by magnitude.
+#include "simplex/lu/lu.h"
+#include "simplex/lu/lumem.h"
+#include "smartptr/smartptr.h"
+
+namespace tvo {
+
+template <class LuReal>
+void Lu<LuReal>::MoveToUPart(int c, int r) {
+    TVO_TRY {
+        UMatrix<LuReal>& ucol = u_.col_;
+        const long long end = ucol.begin_[c] + ucol.size_[c];
+        const long long front = end - marko_.colcount_[c];
+        long long q = front;
+        while (q < end && ucol.idx_[q] != r) ++q;
+        if (q == end) TVO_THROW(TvoRetPosBug);
+        ucol.idx_[q] = ucol.idx_[front];
+        ucol.idx_[front] = r;
+        --marko_.colcount_[c];
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+long long Lu<LuReal>::FindInRow(int r, int c) const {
+    const UMatrix<LuReal>& urow = u_.row_;
+    const long long b = urow.begin_[r];
+    for (long long q = b + urow.size_[r] - 1; q >= b; --q)
+        if (urow.idx_[q] == c) return q;
+    return -1;
+}
+
+template <class LuReal>
+void Lu<LuReal>::DoColumnSing() {
+    TVO_TRY {
+        UMatrix<LuReal>& urow = u_.row_;
+        UMatrix<LuReal>& ucol = u_.col_;
+        // A queue over pivot positions: pivots made here are processed by the same loop.
+        for (int k = 0; k < marko_.numpiv_; ++k) {
+            const int r = rowperm_.perm_[k];
+            if (r < 0) TVO_THROW(TvoRetPosBug);
+            const long long b = urow.begin_[r];
+            const int len = urow.size_[r];
+            for (long long p = b; p < b + len; ++p) {
+                const int c = urow.idx_[p];
+                MoveToUPart(c, r);
+                if (marko_.colcount_[c] != 1) continue;
+                const int rr = ucol.idx_[ucol.begin_[c] + ucol.size_[c] - 1];
+                // A pivoted row whose position is still to come takes the column to count 0 then.
+                if (rowperm_.invperm_[rr] >= 0) continue;
+                --ucol.size_[c];
+                const long long q = FindInRow(rr, c);
+                if (q < 0) TVO_THROW(TvoRetPosBug);
+                DoPivot(marko_.numpiv_, c, rr, urow.val_[q]);
+                marko_.mark_[c] = 1;
+                ++marko_.numpiv_;
+                const long long last = urow.begin_[rr] + --urow.size_[rr];
+                urow.idx_[q] = urow.idx_[last];
+                urow.val_[q] = urow.val_[last];
+            }
+        }
+        if (marko_.numpiv_ > dim_) TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::DoRowSing() {
+    TVO_TRY {
+        const int m = dim_;
+        UMatrix<LuReal>& urow = u_.row_;
+        UMatrix<LuReal>& ucol = u_.col_;
+        LuCheckRowPool(tools_, m);
+        // A row joins the queue when its length is 1 at the start or falls to 1 on the way; a
+        // length only falls, so no row joins twice and m slots suffice.
+        SmartPtrPool<int> queuePool(tools_, 0, __FILE__, __LINE__);
+        int* queue = queuePool.GetPtr();
+        int head = 0;
+        int tail = 0;
+        for (int r = 0; r < m; ++r)
+            if (rowperm_.invperm_[r] < 0 && urow.size_[r] == 1) queue[tail++] = r;
+        while (head < tail) {
+            const int r = queue[head++];
+            if (rowperm_.invperm_[r] >= 0 || urow.size_[r] != 1) continue;
+            const long long p = urow.begin_[r];
+            const int c = urow.idx_[p];
+            const LuReal v = urow.val_[p];
+            DoPivot(marko_.numpiv_, c, r, v);
+            ++marko_.numpiv_;
+            marko_.mark_[c] = 1;
+            urow.size_[r] = 0;
+            const int n = marko_.colcount_[c];
+            long long slot = l_.SetUpVec(n - 1, r, true);
+            const long long slotEnd = slot + n - 1;
+            ucol.size_[c] -= n;
+            const long long from = ucol.begin_[c] + ucol.size_[c];
+            for (long long q = from; q < from + n; ++q) {
+                const int rr = ucol.idx_[q];
+                if (rr == r) continue;
+                const long long e = FindInRow(rr, c);
+                if (e < 0 || slot >= slotEnd) TVO_THROW(TvoRetPosBug);
+                l_.idx_[slot] = rr;
+                l_.val_[slot] = urow.val_[e] / v;
+                ++slot;
+                const long long last = urow.begin_[rr] + --urow.size_[rr];
+                urow.idx_[e] = urow.idx_[last];
+                urow.val_[e] = urow.val_[last];
+                if (urow.size_[rr] == 1) queue[tail++] = rr;
+            }
+        }
+    }
+    TVO_CATCH
+}
+
+#define TVO_LU_INSTANTIATE(T)                            \
+    template void Lu<T>::MoveToUPart(int, int);          \
+    template long long Lu<T>::FindInRow(int, int) const; \
+    template void Lu<T>::DoColumnSing();                 \
+    template void Lu<T>::DoRowSing();
+TVO_LU_INSTANTIATE(double)
+TVO_LU_INSTANTIATE(long double)
+#undef TVO_LU_INSTANTIATE
+
+}  // namespace tvo

@@ -1,0 +1,90 @@
+// Shape of the solve statistics a factor keeps: per solve site and per stage of a solve (U, the
+// factorization's L etas, the update etas) eleven counters counting since the last factorization
+// and the same eleven as totals, each a 128-bit count.
+#ifndef TVO_SIMPLEX_LU_LUSOLVESTATS_H
+#define TVO_SIMPLEX_LU_LUSOLVESTATS_H
+
+#include <cstdint>
+
+namespace tvo {
+
+// A signed 128-bit count held as a low word and a high word that takes the carries.
+struct LuCounter {
+    std::uint64_t lo;
+    std::int64_t hi;
+
+    void Zero() {
+        lo = 0;
+        hi = 0;
+    }
+    // Adds a 64-bit amount, sign-extended, carrying into the high word.
+    void Add(std::int64_t amount) {
+        const std::uint64_t before = lo;
+        lo += static_cast<std::uint64_t>(amount);
+        hi += (amount < 0 ? -1 : 0) + (lo < before ? 1 : 0);
+    }
+    bool Positive() const { return hi > 0 || (hi == 0 && lo > 0); }
+    // The low 32 bits taken as a signed int.
+    int AsInt() const { return static_cast<int>(static_cast<std::uint32_t>(lo)); }
+};
+
+enum LuStatModule { LuStatModuleU = 0, LuStatModuleL = 1, LuStatModuleLUpd = 2, LuStatModuleCount = 3 };
+
+enum LuStatCounter {
+    LuStatCalls = 0,
+    LuStatDense,
+    LuStatSemiSparse,
+    LuStatDfs,
+    LuStatSort,
+    LuStatDfsNzListOut,
+    LuStatDfsNzOut,
+    LuStatDfsNzTouch,
+    LuStatNzIn,
+    LuStatNzOut,
+    LuStatNzTouch,
+    LuStatCounterCount
+};
+
+constexpr int LuSolveSiteCount = 12;
+
+struct LuModuleStats {
+    LuCounter cur[LuStatCounterCount];  // since the last factorization
+    LuCounter tot[LuStatCounterCount];  // since the last full reset
+
+    // Every addition goes to the current counter and to its total alike.
+    void Add(LuStatCounter c, std::int64_t amount) {
+        cur[c].Add(amount);
+        tot[c].Add(amount);
+    }
+};
+
+struct LuSiteStats {
+    LuModuleStats module[LuStatModuleCount];
+    std::int64_t extra[2][3];  // two further rows of three values per site
+};
+
+struct LuSolveStats {
+    LuSiteStats site[LuSolveSiteCount];
+
+    // Zeroes every counter, current and total, and the further rows.
+    void Zero() {
+        for (LuSiteStats& s : site) {
+            for (LuModuleStats& mod : s.module) {
+                for (LuCounter& c : mod.cur) c.Zero();
+                for (LuCounter& c : mod.tot) c.Zero();
+            }
+            for (auto& row : s.extra)
+                for (std::int64_t& v : row) v = 0;
+        }
+    }
+    // Zeroes the current counters only; the totals survive refactorizations.
+    void ZeroCurrent() {
+        for (LuSiteStats& s : site)
+            for (LuModuleStats& mod : s.module)
+                for (LuCounter& c : mod.cur) c.Zero();
+    }
+};
+
+}  // namespace tvo
+
+#endif  // TVO_SIMPLEX_LU_LUSOLVESTATS_H

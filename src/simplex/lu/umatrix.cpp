@@ -1,0 +1,161 @@
+#include "simplex/lu/umatrix.h"
+
+#include "simplex/lu/lumem.h"
+
+namespace tvo {
+
+template <class LuReal>
+UMatrix<LuReal>::UMatrix(Tools* tools)
+    : tools_(tools),
+      dim_(-1),
+      used_(0),
+      maxnz_(0),
+      nz_(0),
+      maxval_(0),
+      idx_(nullptr),
+      val_(nullptr),
+      begin_(nullptr),
+      size_(nullptr),
+      room_(nullptr),
+      order_(),
+      hooks_(nullptr),
+      growth_(1.2) {
+    TVO_TRY {
+        SetDim(0);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+UMatrix<LuReal>::~UMatrix() {
+    // A destructor must not throw; a failed release has been reported by its handler.
+    try {
+        Clear(true);
+    } catch (...) {
+    }
+    order_.clear();
+}
+
+template <class LuReal>
+void UMatrix<LuReal>::Clear(bool final) {
+    TVO_TRY {
+        LuFree(tools_, val_, __FILE__, __LINE__);
+        LuFree(tools_, idx_, __FILE__, __LINE__);
+        LuFree(tools_, begin_, __FILE__, __LINE__);
+        LuFree(tools_, size_, __FILE__, __LINE__);
+        LuFree(tools_, room_, __FILE__, __LINE__);
+        if (!final) {
+            begin_ = LuAlloc<long long>(tools_, 1, __FILE__, __LINE__);
+            size_ = LuAlloc<int>(tools_, 1, __FILE__, __LINE__);
+            room_ = LuAlloc<int>(tools_, 1, __FILE__, __LINE__);
+            begin_[0] = 0;
+            size_[0] = 0;
+            room_[0] = 0;
+        }
+        order_.clear();
+        LuFreeObj(tools_, hooks_, __FILE__, __LINE__);
+        dim_ = 0;
+        used_ = 0;
+        maxnz_ = 0;
+        maxval_ = 0;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void UMatrix<LuReal>::SetHookIndices() {
+    for (int j = 0; j < dim_; ++j) hooks_[j].value_ = j;
+}
+
+template <class LuReal>
+void UMatrix<LuReal>::Reset() {
+    TVO_TRY {
+        order_.clear();
+        used_ = 0;
+        nz_ = 0;
+        SetHookIndices();
+        if (begin_ != nullptr && size_ != nullptr && room_ != nullptr) {
+            for (int j = 0; j <= dim_; ++j) {
+                begin_[j] = 0;
+                size_[j] = 0;
+                room_[j] = 0;
+            }
+        }
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void UMatrix<LuReal>::SetDim(int m) {
+    TVO_TRY {
+        if (m == dim_) return;
+        if (m < 0) TVO_THROW(TvoRetPosBug);
+        order_.clear();
+        Clear(true);
+        if (m > 0) hooks_ = LuAllocObj<UOrderHook>(tools_, m, __FILE__, __LINE__);
+        begin_ = LuAlloc<long long>(tools_, m + 1LL, __FILE__, __LINE__);
+        size_ = LuAlloc<int>(tools_, m + 1LL, __FILE__, __LINE__);
+        room_ = LuAlloc<int>(tools_, m + 1LL, __FILE__, __LINE__);
+        dim_ = m;
+        Reset();
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void UMatrix<LuReal>::EnsureMem(long long n, bool withvals) {
+    TVO_TRY {
+        if (n <= maxnz_) return;
+        if (withvals) EnsureMemVals(n);
+        idx_ = LuRealloc(tools_, idx_, maxnz_, n, __FILE__, __LINE__);
+        maxnz_ = n;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void UMatrix<LuReal>::EnsureMemVals(long long n) {
+    TVO_TRY {
+        val_ = LuRealloc(tools_, val_, maxval_, n, __FILE__, __LINE__);
+        maxval_ = n;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+U<LuReal>::U(Tools* tools) : tools_(tools), dim_(0), col_(tools), row_(tools) {}
+
+template <class LuReal>
+U<LuReal>::~U() {
+    try {
+        Clear();
+    } catch (...) {
+    }
+}
+
+template <class LuReal>
+void U<LuReal>::SetDim(int m) {
+    TVO_TRY {
+        col_.SetDim(m);
+        row_.SetDim(m);
+        dim_ = m;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void U<LuReal>::Clear() {
+    TVO_TRY {
+        col_.Clear(false);
+        row_.Clear(false);
+        dim_ = 0;
+    }
+    TVO_CATCH
+}
+
+template class UMatrix<double>;
+template class UMatrix<long double>;
+template class U<double>;
+template class U<long double>;
+
+}  // namespace tvo

@@ -1,0 +1,104 @@
+// Room finding of the U pools: a vector that outgrows its slot grows in place when it is the last
+// in storage order and otherwise moves behind all others; the pool is compacted only when its free
+// end cannot hold the request, and enlarged only when the request plus growth_ times the used size
+// no longer fits after the compaction.
+#include "simplex/lu/lumem.h"
+#include "simplex/lu/umatrix.h"
+#include "tools/assertion.h"
+
+namespace tvo {
+
+template <class LuReal>
+void UMatrix<LuReal>::FindRoom(int j, int need, bool vals) {
+    TVO_TRY {
+        if (j < 0 || j >= dim_ || room_[j] >= need) TVO_THROW(TvoRetPosBug);
+        // After a compaction, enlarge when the request plus growth_ times the used size no longer
+        // fits; the test is made in LuReal so both precisions decide alike.
+        auto enlarge = [this, vals](long long request) {
+            if (static_cast<LuReal>(request) + static_cast<LuReal>(used_) * growth_ >
+                static_cast<LuReal>(maxnz_))
+                EnsureMem(request + 2 * used_, vals);
+        };
+        if (!order_.empty() && HookIndex(order_.back()) == j) {
+            long long extra = static_cast<long long>(need) - room_[j];
+            if (extra > maxnz_ - used_) {
+                ElimGaps(vals);
+                extra = static_cast<long long>(need) - room_[j];
+                enlarge(extra);
+            }
+            if (extra > maxnz_ - used_) TVO_THROW(TvoRetPosBug);
+            used_ += extra;
+            room_[j] = need;
+            return;
+        }
+        const long long request = need;
+        if (request > maxnz_ - used_) {
+            ElimGaps(vals);
+            enlarge(request);
+        }
+        if (request > maxnz_ - used_) TVO_THROW(TvoRetPosBug);
+        const long long old = begin_[j];
+        const int len = size_[j];
+        // Locating an unlinked node fails the list's safe-link check.
+        UOrderList::iterator it = order_.iterator_to(hooks_[j]);
+        if (it == order_.begin()) {
+            room_[dim_] += room_[j];
+        } else {
+            UOrderList::iterator prev = it;
+            --prev;
+            room_[HookIndex(*prev)] += room_[j];
+        }
+        begin_[j] = used_;
+        used_ += request;
+        room_[j] = need;
+        order_.erase(it);
+        order_.push_back(hooks_[j]);
+        const long long to = begin_[j];
+        for (int k = 0; k < len; ++k) idx_[to + k] = idx_[old + k];
+        if (vals)
+            for (int k = 0; k < len; ++k) val_[to + k] = val_[old + k];
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void UMatrix<LuReal>::UpdateFindRoom(int j, int need) {
+    TVO_TRY {
+        FindRoom(j, need, true);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void UMatrix<LuReal>::ElimGaps(bool vals) {
+    TVO_TRY {
+        long long p = 0;
+        // Slots lie in increasing position along the list, so p never passes a start and the
+        // forward copy is safe.
+        for (UOrderHook& h : order_) {
+            const int v = HookIndex(h);
+            const long long from = begin_[v];
+            const int len = size_[v];
+            if (from != p) {
+                for (int k = 0; k < len; ++k) idx_[p + k] = idx_[from + k];
+                if (vals)
+                    for (int k = 0; k < len; ++k) val_[p + k] = val_[from + k];
+                begin_[v] = p;
+            }
+            room_[v] = len;
+            p += len;
+        }
+        used_ = p;
+        room_[dim_] = 0;
+    }
+    TVO_CATCH
+}
+
+template void UMatrix<double>::FindRoom(int, int, bool);
+template void UMatrix<long double>::FindRoom(int, int, bool);
+template void UMatrix<double>::UpdateFindRoom(int, int);
+template void UMatrix<long double>::UpdateFindRoom(int, int);
+template void UMatrix<double>::ElimGaps(bool);
+template void UMatrix<long double>::ElimGaps(bool);
+
+}  // namespace tvo

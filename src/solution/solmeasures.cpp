@@ -1,0 +1,375 @@
+// Measures of a solution against its model, for both precisions.
+#include "solution/solmeasures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "matrix/matrix.h"
+#include "memmanager/memman.h"
+#include "rowcol/rowcoldata.h"
+#include "smartptr/smartptr.h"
+#include "tools/assertion.h"
+#include "tools/exc.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace {
+
+// The arrays of one table that the measures read.
+struct SolItemData {
+    explicit SolItemData(const RowColData& t)
+        : types(t.GetTypes()), bndKeys(t.GetKeys()), cost(t.GetObj()), lo(t.GetLos()), up(t.GetUps()) {}
+    const char* types;
+    const char* bndKeys;
+    const double* cost;
+    const double* lo;
+    const double* up;
+};
+
+inline bool SolHasLower(char bnd) {
+    return bnd == TvoBndLo || bnd == TvoBndRa || bnd == TvoBndFx;
+}
+inline bool SolHasUpper(char bnd) {
+    return bnd == TvoBndUp || bnd == TvoBndRa || bnd == TvoBndFx;
+}
+inline bool SolIsSemi(char type) {
+    return type == TvoVarTypeSemiCont || type == TvoVarTypeSemiInt;
+}
+
+inline void SolFold(double* out, double v) {
+    if (v > *out) *out = v;
+}
+
+// The stored columns of the constraint matrix. The matrix hands its vectors out only through
+// reads that may merge pending changes; the callers pass it with none pending, so the matrix
+// represented does not change.
+class SolColumnReader {
+public:
+    SolColumnReader(Tools* tools, const Matrix& a)
+        : a_(const_cast<Matrix&>(a)), idx_(tools, MemStatSimplex), val_(tools, MemStatSimplex) {}
+    SolColumnReader(const SolColumnReader&) = delete;
+    SolColumnReader& operator=(const SolColumnReader&) = delete;
+
+    // The entries of column j; valid until the next call.
+    int Column(int j, const int*& idx, const double*& val) {
+        const unsigned long need = static_cast<unsigned long>(a_.ApiGetVarNz(j));
+        if (need > idx_.count_) {
+            idx_.AllocPtr(need, __FILE__, __LINE__);
+            val_.AllocPtr(need, __FILE__, __LINE__);
+        }
+        int nz = 0;
+        a_.AcolGetVarI(j, nz, idx_.GetPtr(), val_.GetPtr());
+        idx = idx_.GetPtr();
+        val = val_.GetPtr();
+        return nz;
+    }
+
+private:
+    Matrix& a_;
+    SmartPtr<int> idx_;
+    SmartPtr<double> val_;
+};
+
+// An all-zero long double vector of len entries: the context's pooled row vector when it is long
+// enough, else an array of its own. Pooled vectors go back all zero.
+class SolExtendedWork {
+public:
+    SolExtendedWork(Tools* tools, int len)
+        : pool_(tools, 0, __FILE__, __LINE__), own_(tools, MemStatSimplex), ptr_(nullptr), len_(len) {
+        if (len_ == 0) return;
+        if (pool_.GetPtr() != nullptr && tools->GetMem()->GetSize(0) >= static_cast<unsigned long>(len_)) {
+            ptr_ = pool_.GetPtr();
+        } else {
+            own_.AllocPtr(static_cast<unsigned long>(len_), __FILE__, __LINE__);
+            ptr_ = own_.GetPtr();
+            std::fill(ptr_, ptr_ + len_, 0.0L);
+        }
+    }
+    SolExtendedWork(const SolExtendedWork&) = delete;
+    SolExtendedWork& operator=(const SolExtendedWork&) = delete;
+    ~SolExtendedWork() {
+        if (ptr_ != nullptr) std::fill(ptr_, ptr_ + len_, 0.0L);
+    }
+    long double* Get() const { return ptr_; }
+
+private:
+    SmartPtrPoolZero<long double> pool_;
+    SmartPtr<long double> own_;
+    long double* ptr_;
+    int len_;
+};
+
+// The largest magnitude of r[0..len) and how many exceed tol.
+inline void SolResidualFigures(const long double* r, int len, double tol, double* maxResidual, int* numResidual) {
+    for (int i = 0; i < len; ++i) {
+        const long double a = std::fabs(r[i]);
+        SolFold(maxResidual, static_cast<double>(a));
+        if (a > tol) ++*numResidual;
+    }
+}
+
+struct SolPrimalFigures {
+    double* maxBasViol;
+    double* maxNonBasDist;
+    double* maxSuperBasic;
+    int* numBasViol;
+    int* numInvalidKeys;
+};
+
+template <class SolReal>
+void SolPrimalItem(const SolItemData& t, int k, char key, SolReal value, bool isVar, double tol,
+                   const SolPrimalFigures& f) {
+    const char bnd = t.bndKeys[k];
+    if (key == TvoStaSb && isVar) SolFold(f.maxSuperBasic, static_cast<double>(std::fabs(value)));
+    if (SolIsSemi(t.types[k]) && std::fabs(value) < tol) return;
+    switch (key) {
+        case TvoStaBa:
+            if (SolHasLower(bnd)) {
+                SolFold(f.maxBasViol, static_cast<double>(t.lo[k] - value));
+                if (value < t.lo[k] - tol) ++*f.numBasViol;
+            }
+            if (SolHasUpper(bnd)) {
+                SolFold(f.maxBasViol, static_cast<double>(value - t.up[k]));
+                if (value > t.up[k] + tol) ++*f.numBasViol;
+            }
+            break;
+        case TvoStaSb:
+            // Only the bounds the item has can be violated.
+            if ((SolHasLower(bnd) && value < t.lo[k] - tol) || (SolHasUpper(bnd) && value > t.up[k] + tol))
+                ++*f.numInvalidKeys;
+            break;
+        case TvoStaLo:
+        case TvoStaUp:
+        case TvoStaFx: {
+            const bool valid = key == TvoStaLo ? SolHasLower(bnd) : key == TvoStaUp ? SolHasUpper(bnd) : bnd == TvoBndFx;
+            if (!valid) {
+                ++*f.numInvalidKeys;
+            } else {
+                const double bound = key == TvoStaUp ? t.up[k] : t.lo[k];
+                SolFold(f.maxNonBasDist, static_cast<double>(std::fabs(value - bound)));
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+struct SolDualFigures {
+    double* dualBasInf;
+    double* dualNonBasBndInf;
+    double* maxBasicRc;
+    int* numSignViol;
+    int* numRepaired;
+    bool repair;
+    long double objChange;
+};
+
+// One item with reduced cost d; key and value are the item's writable slots (changed by a repair).
+template <class SolReal>
+void SolDualItem(const SolItemData& t, int k, char& key, SolReal& value, SolReal d, double tol, SolDualFigures& f) {
+    const char bnd = t.bndKeys[k];
+    if (key == TvoStaFx) return;
+    if (key == TvoStaBa) {
+        if ((bnd == TvoBndLo || bnd == TvoBndFr) && d < 0) {
+            SolFold(f.dualNonBasBndInf, static_cast<double>(-d));
+            if (-d > tol) ++*f.numSignViol;
+        }
+        if ((bnd == TvoBndUp || bnd == TvoBndFr) && d > 0) {
+            SolFold(f.dualNonBasBndInf, static_cast<double>(d));
+            if (d > tol) ++*f.numSignViol;
+        }
+        SolFold(f.maxBasicRc, static_cast<double>(std::fabs(d)));
+        return;
+    }
+    SolReal viol = key == TvoStaLo ? -d : key == TvoStaUp ? d : std::fabs(d);
+    if (f.repair && bnd == TvoBndRa && viol > tol) {
+        const bool toLower = d > 0;
+        const SolReal bound = toLower ? t.lo[k] : t.up[k];
+        f.objChange += static_cast<long double>(t.cost[k]) * (bound - value);
+        value = bound;
+        key = toLower ? static_cast<char>(TvoStaLo) : static_cast<char>(TvoStaUp);
+        ++*f.numRepaired;
+        viol = 0;
+    }
+    SolFold(f.dualBasInf, static_cast<double>(viol));
+    if (viol > tol) ++*f.numSignViol;
+}
+
+}  // namespace
+
+template <class SolReal>
+double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
+                        const Sol<SolReal>& sol, bool basisForm) {
+    TVO_TRY {
+        (void)tools;
+        TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
+        const double* cs = cons.GetObj();
+        const double* cx = vars.GetObj();
+        const char* ks = sol.GetKs();
+        const char* kx = sol.GetKx();
+        const SolReal* xs = sol.GetXs();
+        const SolReal* xx = sol.GetXx();
+        SolReal obj = 0;
+        if (basisForm) {
+            const int* head = sol.GetBasisHead();
+            const SolReal* xb = sol.GetXb();
+            for (int p = 0; p < m; ++p) {
+                const int k = head[p];
+                TVO_DEBUG_ASSERT(k >= 0 && k < m + n);
+                obj += xb[p] * (k < m ? cs[k] : cx[k - m]);
+            }
+        }
+        for (int i = 0; i < m; ++i) {
+            if (!basisForm || ks[i] != TvoStaBa) obj += cs[i] * xs[i];
+        }
+        for (int j = 0; j < n; ++j) {
+            if (!basisForm || kx[j] != TvoStaBa) obj += cx[j] * xx[j];
+        }
+        return static_cast<double>(obj);
+    }
+    TVO_CATCH
+}
+
+template <class SolReal>
+double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
+                      const Sol<SolReal>& sol) {
+    TVO_TRY {
+        (void)tools;
+        TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
+        SolReal obj = 0;
+        auto add = [&obj](const SolItemData& t, const char* keys, const SolReal* d, int count) {
+            for (int k = 0; k < count; ++k) {
+                if (keys[k] == TvoStaLo || keys[k] == TvoStaFx) {
+                    obj += d[k] * t.lo[k];
+                } else if (keys[k] == TvoStaUp) {
+                    obj += d[k] * t.up[k];
+                }
+            }
+        };
+        add(SolItemData(cons), sol.GetKs(), sol.GetY(), m);
+        add(SolItemData(vars), sol.GetKx(), sol.GetRc(), n);
+        return static_cast<double>(obj);
+    }
+    TVO_CATCH
+}
+
+template <class SolReal>
+double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
+                      const Matrix& a, const Sol<SolReal>& sol) {
+    TVO_TRY {
+        (void)a;
+        return CalcSolDualObj(tools, m, n, cons, vars, sol);
+    }
+    TVO_CATCH
+}
+
+template <class SolReal>
+void CalcSolPrimalQuality(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
+                          const Matrix& a, double tol, const Sol<SolReal>& sol, double* maxBasViol,
+                          double* maxNonBasDist, double* maxSuperBasic, double* maxResidual, int* numBasViol,
+                          int* numInvalidKeys, int* numResidual) {
+    TVO_TRY {
+        TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
+        *maxBasViol = *maxNonBasDist = *maxSuperBasic = *maxResidual = 0;
+        *numBasViol = *numInvalidKeys = *numResidual = 0;
+        const SolPrimalFigures f{maxBasViol, maxNonBasDist, maxSuperBasic, numBasViol, numInvalidKeys};
+        const SolItemData rows(cons);
+        const SolItemData cols(vars);
+        const char* ks = sol.GetKs();
+        const char* kx = sol.GetKx();
+        const SolReal* xs = sol.GetXs();
+        const SolReal* xx = sol.GetXx();
+        for (int i = 0; i < m; ++i) SolPrimalItem(rows, i, ks[i], xs[i], false, tol, f);
+        for (int j = 0; j < n; ++j) SolPrimalItem(cols, j, kx[j], xx[j], true, tol, f);
+
+        SolExtendedWork work(tools, m);
+        long double* r = work.Get();
+        SolColumnReader reader(tools, a);
+        for (int j = 0; j < n; ++j) {
+            if (xx[j] == 0) continue;
+            const int* idx;
+            const double* val;
+            const int nz = reader.Column(j, idx, val);
+            for (int k = 0; k < nz; ++k) {
+                TVO_ASSERT(idx[k] >= 0 && idx[k] < m);
+                r[idx[k]] += static_cast<long double>(val[k]) * xx[j];
+            }
+        }
+        for (int i = 0; i < m; ++i) r[i] -= xs[i];
+        SolResidualFigures(r, m, tol, maxResidual, numResidual);
+    }
+    TVO_CATCH
+}
+
+template <class SolReal>
+void CalcSolDualQuality(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
+                        const Matrix& a, double tol, Sol<SolReal>& sol, double* dualBasInf,
+                        double* dualNonBasBndInf, double* maxBasicRc, double* maxResidual, int* numSignViol,
+                        int* numResidual, int* numRepaired, bool repair, double* objChange) {
+    TVO_TRY {
+        TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
+        *dualBasInf = *dualNonBasBndInf = *maxBasicRc = *maxResidual = 0;
+        *numSignViol = *numResidual = *numRepaired = 0;
+        if (objChange != nullptr) *objChange = 0;
+        const TvoSolStatus entryStatus = sol.GetSolStatus();
+        char* ks = sol.ModifyKs();
+        char* kx = sol.ModifyKx();
+        SolReal* xs = sol.ModifyXs();
+        SolReal* xx = sol.ModifyXx();
+        const SolReal* y = sol.GetY();
+        const SolReal* rc = sol.GetRc();
+        const SolReal* duals = sol.GetDualCons();
+        const SolItemData rows(cons);
+        const SolItemData cols(vars);
+
+        SolDualFigures f{dualBasInf, dualNonBasBndInf, maxBasicRc, numSignViol, numRepaired, repair, 0.0L};
+        for (int i = 0; i < m; ++i) SolDualItem(rows, i, ks[i], xs[i], y[i], tol, f);
+        for (int j = 0; j < n; ++j) SolDualItem(cols, j, kx[j], xx[j], rc[j], tol, f);
+        if (objChange != nullptr) *objChange = static_cast<double>(f.objChange);
+
+        for (int i = 0; i < m; ++i) {
+            const long double r = static_cast<long double>(y[i]) - rows.cost[i] - duals[i];
+            const long double mag = std::fabs(r);
+            SolFold(maxResidual, static_cast<double>(mag));
+            if (mag > tol) ++*numResidual;
+        }
+        SolColumnReader reader(tools, a);
+        for (int j = 0; j < n; ++j) {
+            const int* idx;
+            const double* val;
+            const int nz = reader.Column(j, idx, val);
+            long double yA = 0;
+            for (int k = 0; k < nz; ++k) {
+                TVO_ASSERT(idx[k] >= 0 && idx[k] < m);
+                yA += static_cast<long double>(val[k]) * duals[idx[k]];
+            }
+            const long double mag = std::fabs(static_cast<long double>(rc[j]) - (cols.cost[j] - yA));
+            SolFold(maxResidual, static_cast<double>(mag));
+            if (mag > tol) ++*numResidual;
+        }
+        if (!repair) sol.SetSolStatus(entryStatus);
+    }
+    TVO_CATCH
+}
+
+#define TVO_SOL_MEASURES(R)                                                                                        \
+    template double CalcSolPrimalObj(Tools*, const int&, const int&, const RowColData&, const RowColData&,         \
+                                     const Sol<R>&, bool);                                                         \
+    template double CalcSolDualObj(Tools*, const int&, const int&, const RowColData&, const RowColData&,           \
+                                   const Sol<R>&);                                                                 \
+    template double CalcSolDualObj(Tools*, const int&, const int&, const RowColData&, const RowColData&,           \
+                                   const Matrix&, const Sol<R>&);                                                  \
+    template void CalcSolPrimalQuality(Tools*, const int&, const int&, const RowColData&, const RowColData&,       \
+                                       const Matrix&, double, const Sol<R>&, double*, double*, double*, double*,   \
+                                       int*, int*, int*);                                                          \
+    template void CalcSolDualQuality(Tools*, const int&, const int&, const RowColData&, const RowColData&,         \
+                                     const Matrix&, double, Sol<R>&, double*, double*, double*, double*, int*,     \
+                                     int*, int*, bool, double*);
+TVO_SOL_MEASURES(double)
+TVO_SOL_MEASURES(long double)
+#undef TVO_SOL_MEASURES
+
+}  // namespace tvo

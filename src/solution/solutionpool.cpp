@@ -1,0 +1,199 @@
+// Solution pool: construction, admission, objective updates and order, removal, clearing and
+// exchange.
+#include "solution/solutionpool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "rowcol/rowcoldata.h"
+#include "tools/assertion.h"
+#include "tools/exc.h"
+
+namespace tvo {
+
+namespace {
+
+// A copy of every entry's solution, built on the given context.
+std::vector<std::unique_ptr<Sol<double>>> SolPoolRebuild(const std::vector<SolutionPoolEntry>& entries,
+                                                         Tools* tools) {
+    std::vector<std::unique_ptr<Sol<double>>> copies;
+    copies.reserve(entries.size());
+    for (const SolutionPoolEntry& e : entries) {
+        std::unique_ptr<Sol<double>> copy(new Sol<double>(tools));
+        *copy = *e.sol_;
+        copies.push_back(std::move(copy));
+    }
+    return copies;
+}
+
+}  // namespace
+
+SolutionPool::SolutionPool(Tools* tools)
+    : tools_(tools),
+      solStatus_(TvoSolStatUnk),
+      nextSolId_(0),
+      useLocking_(false),
+      numSol_(0),
+      maxSol_(1),
+      tolRelObj_(0.03),
+      tolImprove_(1e-12),
+      tolValue_(1e-06) {}
+
+SolutionPool::~SolutionPool() {
+    try {
+        Exclusive([this] { ClearST(); });
+    } catch (...) {
+        TvoAssertionFailedNoThrow("solution pool cleared", __PRETTY_FUNCTION__, __FILE__, __LINE__);
+    }
+}
+
+void SolutionPool::Swap(SolutionPool& other) {
+    TVO_TRY {
+        Exclusive([&] { SwapST(other); });
+    }
+    TVO_CATCH
+}
+
+// Every copy is rebuilt before anything is exchanged, so running out of memory leaves both pools
+// as they were.
+void SolutionPool::SwapST(SolutionPool& other) {
+    TVO_TRY {
+        if (&other == this) return;
+        std::vector<std::unique_ptr<Sol<double>>> toThis = SolPoolRebuild(other.entries_, tools_);
+        std::vector<std::unique_ptr<Sol<double>>> toOther = SolPoolRebuild(entries_, other.tools_);
+        std::swap(solStatus_, other.solStatus_);
+        std::swap(nextSolId_, other.nextSolId_);
+        std::swap(useLocking_, other.useLocking_);
+        std::swap(numSol_, other.numSol_);
+        std::swap(maxSol_, other.maxSol_);
+        entries_.swap(other.entries_);
+        for (std::size_t k = 0; k < entries_.size(); ++k) entries_[k].sol_ = std::move(toThis[k]);
+        for (std::size_t k = 0; k < other.entries_.size(); ++k) other.entries_[k].sol_ = std::move(toOther[k]);
+        std::swap(tolRelObj_, other.tolRelObj_);
+        std::swap(tolImprove_, other.tolImprove_);
+        std::swap(tolValue_, other.tolValue_);
+    }
+    TVO_CATCH
+}
+
+bool SolutionPool::Add(const Sol<double>& sol, const RowColData& cons, const RowColData& vars, double objConst,
+                       long long nodeId, long long nodeProcessId, SolFound found, bool screen) {
+    return Exclusive([&] { return AddST(sol, cons, vars, objConst, nodeId, nodeProcessId, found, screen); });
+}
+
+bool SolutionPool::AddST(const Sol<double>& sol, const RowColData& cons, const RowColData& vars, double objConst,
+                         long long nodeId, long long nodeProcessId, SolFound found, bool screen) {
+    TVO_TRY {
+        const int m = sol.GetNumCons();
+        const int n = sol.GetNumVars();
+        TVO_DEBUG_ASSERT(cons.n_ >= m && vars.n_ >= n);
+        double obj = objConst;
+        const double* slackCost = cons.GetObj();
+        const double* cost = vars.GetObj();
+        const double* xs = sol.GetXs();
+        const double* xx = sol.GetXx();
+        for (int i = 0; i < m; ++i) obj += slackCost[i] * xs[i];
+        for (int j = 0; j < n; ++j) obj += cost[j] * xx[j];
+
+        if (screen && numSol_ > 0 && IsDuplicate(sol, obj)) return false;
+        if (!PassesObjTest(obj)) return false;
+
+        std::unique_ptr<Sol<double>> copy(new Sol<double>(tools_));
+        *copy = sol;
+        entries_.push_back(SolutionPoolEntry{obj, nextSolId_, nodeId, nodeProcessId, found, std::move(copy)});
+        ++nextSolId_;
+        SortObjST();
+        if (numSol_ + 1 < maxSol_) {
+            ++numSol_;
+        } else {
+            numSol_ = maxSol_;
+            entries_.erase(entries_.begin() + maxSol_, entries_.end());
+        }
+        return true;
+    }
+    TVO_CATCH
+}
+
+// From the worst entry towards the best, up to the first entry whose objective is clearly below
+// obj.
+bool SolutionPool::IsDuplicate(const Sol<double>& sol, double obj) const {
+    const int n = sol.GetNumVars();
+    const double* xx = sol.GetXx();
+    for (int k = numSol_ - 1; k >= 0; --k) {
+        const SolutionPoolEntry& e = entries_[k];
+        const double mag = std::max(std::fabs(obj), std::fabs(e.obj_));
+        if (mag >= 0.001 && std::fabs(obj - e.obj_) / mag >= tolRelObj_) {
+            if (obj > e.obj_) return false;
+            continue;
+        }
+        // A pooled solution with fewer variables cannot be the same solution.
+        if (e.sol_->GetNumVars() < n) continue;
+        const double* ex = e.sol_->GetXx();
+        int j = 0;
+        while (j < n && std::fabs(xx[j] - ex[j]) <= tolValue_) ++j;
+        if (j == n) return true;
+    }
+    return false;
+}
+
+bool SolutionPool::PassesObjTest(double v) const {
+    if (numSol_ > 0 && entries_[numSol_ - 1].obj_ > v + tolImprove_) return true;
+    return numSol_ < maxSol_;
+}
+
+void SolutionPool::UpdateObj(int i, double obj, bool sort) {
+    Exclusive([&] { UpdateObjST(i, obj, sort); });
+}
+
+void SolutionPool::UpdateObjST(int i, double obj, bool sort) {
+    TVO_TRY {
+        if (i < 0 || i >= numSol_) TVO_THROW(TvoRetPosBug);
+        if (entries_[i].obj_ == obj) return;
+        entries_[i].obj_ = obj;
+        if (sort) SortObjST();
+    }
+    TVO_CATCH
+}
+
+void SolutionPool::SortObj() {
+    Exclusive([this] { SortObjST(); });
+}
+
+// Stable, so an entry appended with the objective of others ends up behind them. Moving entries
+// cannot fail; a stable sort that finds no spare memory sorts in place.
+void SolutionPool::SortObjST() {
+    TVO_TRY {
+        std::stable_sort(entries_.begin(), entries_.end(), &SolutionPool::CompareObj);
+    }
+    TVO_CATCH
+}
+
+void SolutionPool::Clear() {
+    Exclusive([this] { ClearST(); });
+}
+
+void SolutionPool::ClearST() {
+    TVO_TRY {
+        solStatus_ = TvoSolStatUnk;
+        entries_.clear();
+        numSol_ = 0;
+        nextSolId_ = 0;
+    }
+    TVO_CATCH
+}
+
+void SolutionPool::Del(int i) {
+    Exclusive([&] { DelST(i); });
+}
+
+void SolutionPool::DelST(int i) {
+    TVO_TRY {
+        if (i < 0 || i >= numSol_) TVO_THROW(TvoRetPosBug);
+        entries_.erase(entries_.begin() + i);
+        --numSol_;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo
