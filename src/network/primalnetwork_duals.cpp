@@ -1,0 +1,182 @@
+// Node potentials (the constraint duals) and the sum of primal infeasibilities of the network
+// simplex. Potentials follow from the working costs in the basic-arc records: every tree arc has
+// reduced cost 0, so a node's potential is its parent's plus or minus its tree arc's cost.
+#include <cmath>
+
+#include "network/primalnetwork.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace {
+
+// y[v] from its parent through v's tree arc.
+inline void SetPotential(double* y, const int* pred, BasEdge<double>* const* nodeEdge, int v) {
+    const BasEdge<double>& e = *nodeEdge[v];
+    y[v] = (v == e.to) ? y[pred[v]] + e.cost : y[pred[v]] - e.cost;
+}
+
+// Calls visit(v) for every node below the root in preorder.
+template <class Visit>
+void WalkPreorder(const NetLu<double>& lu, int root, Visit visit) {
+    int v = lu.firstChild_[root];
+    if (v == root) return;
+    for (;;) {
+        visit(v);
+        if (lu.firstChild_[v] != root) {
+            v = lu.firstChild_[v];
+            continue;
+        }
+        while (lu.nextSibling_[v] == root) {
+            v = lu.pred_[v];
+            if (v == root) return;
+        }
+        v = lu.nextSibling_[v];
+    }
+}
+
+// Calls visit(v) for every node below `node`, level by level, skipping the subtree of `skip`
+// (pass the root's index m for none). `list` has room for m + 1 entries and is used from 1.
+template <class Visit>
+void WalkLevels(const NetLu<double>& lu, int m, int node, int skip, int* list, Visit visit) {
+    if (lu.firstChild_[node] == m) return;
+    int count = 1;
+    list[1] = lu.firstChild_[node];
+    for (int next = 1; next <= count; ++next) {
+        for (int s = list[next]; s != m; s = lu.nextSibling_[s]) {
+            if (s == skip) continue;
+            visit(s);
+            if (lu.firstChild_[s] != m) list[++count] = lu.firstChild_[s];
+        }
+    }
+}
+
+}  // namespace
+
+template <class SimReal>
+void PrimalNetwork<SimReal>::CalcDuals() {
+    const int m = numCons_;
+    double* y = sol_.ModifyDualCons();
+    sol_.ModifyY();
+    y[m] = 0;
+    WalkPreorder(lu_, m, [&](int v) { SetPotential(y, lu_.pred_, lu_.nodeEdge_, v); });
+}
+
+template <class SimReal>
+void PrimalNetwork<SimReal>::CalcDualsPhaseOne() {
+    const int m = numCons_;
+    const double tolPrim = TolPrim();
+    double* y = sol_.ModifyDualCons();
+    sol_.ModifyY();
+    const double* xb = sol_.GetXb();
+    y[m] = 0;
+    WalkPreorder(lu_, m, [&](int v) {
+        BasEdge<double>& e = *lu_.nodeEdge_[v];
+        const double x = xb[e.pos];
+        if (NetHasLower(e.boundKey) && x - e.lo < -tolPrim)
+            e.cost = -1;
+        else if (NetHasUpper(e.boundKey) && e.up - x < -tolPrim)
+            e.cost = 1;
+        else
+            e.cost = 0;
+        SetPotential(y, lu_.pred_, lu_.nodeEdge_, v);
+    });
+}
+
+template <class SimReal>
+void PrimalNetwork<SimReal>::CalcDualsPhaseOneNode(int node) {
+    TVO_TRY {
+        const int m = numCons_;
+        double* y = sol_.ModifyDualCons();
+        sol_.ModifyY();
+        SmartPtrPool<int> listPtr(&tools_, 0, __FILE__, __LINE__);
+        if (node != m) SetPotential(y, lu_.pred_, lu_.nodeEdge_, node);
+        WalkLevels(lu_, m, node, m, listPtr.GetPtr(), [&](int v) { SetPotential(y, lu_.pred_, lu_.nodeEdge_, v); });
+    }
+    TVO_CATCH
+}
+
+// Shifts the potentials of one side of the cut by delta (relative to the other): the subtree of
+// `node` when it is the smaller side, else every other node, the root included.
+template <class SimReal>
+void PrimalNetwork<SimReal>::UpdateDuals(int node, SimReal delta) {
+    TVO_TRY {
+        const int m = numCons_;
+        double* y = sol_.ModifyDualCons();
+        sol_.ModifyY();
+        SmartPtrPool<int> listPtr(&tools_, 0, __FILE__, __LINE__);
+        if (static_cast<double>(lu_.subtreeSize_[node]) > 0.5 * m) {
+            y[m] -= delta;
+            WalkLevels(lu_, m, m, node, listPtr.GetPtr(), [&](int v) { y[v] -= delta; });
+        } else {
+            y[node] += delta;
+            WalkLevels(lu_, m, node, m, listPtr.GetPtr(), [&](int v) { y[v] += delta; });
+        }
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+int PrimalNetwork<SimReal>::TightDuals() {
+    const int m = numCons_;
+    const double tolPrim = TolPrim();
+    double* y = sol_.ModifyDualCons();
+    sol_.ModifyY();
+    const int* head = sol_.GetBasisHead();
+    const double* xb = sol_.GetXb();
+    BasEdge<double>* edges = lu_.edges_;
+    int changes = 0;
+    if (y[m] != 0) {
+        for (int i = 0; i < m; ++i) y[i] -= y[m];
+        y[m] = 0;
+        changes = 1;
+    }
+    bool anyInfeasible = false;
+    for (int i = 0; i < m; ++i) {
+        const NetEdge<SimReal>& a = arcs_[head[i]];
+        const double x = xb[i];
+        BasEdge<double>& e = edges[i];
+        const bool infeasible =
+            (NetHasUpper(a.boundKey) && x - tolPrim > a.up) || (NetHasLower(a.boundKey) && x + tolPrim < a.lo);
+        if (infeasible) anyInfeasible = true;
+        if (std::fabs(e.cost - a.cost) > 1e-6 && !infeasible) {
+            e.cost = a.cost;
+            e.up = a.up;
+            e.lo = a.lo;
+            ++changes;
+        }
+    }
+    if (!anyInfeasible) status_ = TvoSolStatPrimFeas;
+    return changes;
+}
+
+template <class SimReal>
+double PrimalNetwork<SimReal>::CalcPrimalInf() {
+    const int m = numCons_;
+    const double tolPrim = TolPrim();
+    const int* head = sol_.GetBasisHead();
+    const double* xb = sol_.GetXb();
+    double sum = 0;
+    for (int i = 0; i < m; ++i) {
+        const NetEdge<SimReal>& a = arcs_[head[i]];
+        const double x = xb[i];
+        if (NetHasLower(a.boundKey) && a.lo - x > tolPrim) sum += a.lo - x;
+        if (NetHasUpper(a.boundKey) && x - a.up > tolPrim) sum += x - a.up;
+    }
+    return sum;
+}
+
+#define TVO_PRIMAL_NETWORK_DUALS(T)                             \
+    template void PrimalNetwork<T>::CalcDuals();                \
+    template void PrimalNetwork<T>::CalcDualsPhaseOne();        \
+    template void PrimalNetwork<T>::CalcDualsPhaseOneNode(int); \
+    template void PrimalNetwork<T>::UpdateDuals(int, T);        \
+    template int PrimalNetwork<T>::TightDuals();                \
+    template double PrimalNetwork<T>::CalcPrimalInf();
+
+TVO_PRIMAL_NETWORK_DUALS(double)
+
+}  // namespace tvo
