@@ -3,18 +3,18 @@
 //
 // Every method but the constructors, the destructor and the restart-depth accessors runs inside
 // the guard (model/modelguard.h). The methods are defined by concern:
-//   model.cpp         construction, destruction, Clear, the size check, the guard's failure path
-//   model_sizes.cpp   size queries and hints
-//   model_params.cpp  parameter access
-//   model_enums.cpp   enumeration names and values
-//   model_info.cpp    information items
-//   model_build.cpp   adding constraints and variables, replacing the whole problem
-//   model_delete.cpp  deleting constraints and variables
-//   model_names.cpp   problem, objective, constraint and variable names
-//   model_sos.cpp     adding, replacing and deleting special ordered sets
-//   model_sosquery.cpp reading special ordered sets
-//   model_submodel.cpp the constructor of sub-problem models
-//   model_attrset.cpp attribute setters
+//   model.cpp           construction, destruction, Clear, the size check, the guard's failure path
+//   model_sizes.cpp     size queries and hints
+//   model_params.cpp    parameter access
+//   model_enums.cpp     enumeration names and values
+//   model_info.cpp      information items
+//   model_build.cpp     adding constraints and variables, replacing the whole problem
+//   model_delete.cpp    deleting constraints and variables
+//   model_names.cpp     problem, objective, constraint and variable names
+//   model_sos.cpp       adding, replacing and deleting special ordered sets
+//   model_sosquery.cpp  reading special ordered sets
+//   model_submodel.cpp  the constructor of sub-problem models
+//   model_attrset.cpp   attribute setters
 //   model_buildargs.cpp argument checks and scratch shared by the building methods
 #ifndef TVO_MODEL_MODEL_H
 #define TVO_MODEL_MODEL_H
@@ -268,6 +268,8 @@ class Model {
     // Repeats are refused in every mode with repeatsAlways, else in debug mode only.
     void CheckSparse(bool debug, int k, const long long* begin, const int* idx, const double* val, int dim,
                      bool repeatsAlways);
+    // num items more would take a count beyond the int range -> 20.
+    static void CheckRoom(int num, int count);
     // Every idx[t], t < n, in [0, count) (21, 20); with refuseRepeats an index met twice -> 22.
     void CheckIdxList(int n, const int* idx, int count, bool refuseRepeats);
     // The k + 1 entries of an int begin array in workbeg64_; a null begin (only for k = 0) is {0}.

@@ -12,7 +12,11 @@ namespace tvo {
 
 void Model::AddEmptyCons(int num) {
     Guard(
-        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { TvoDebugMinI(num, 0); },
+        TVO_GUARD_SITE, GuardSizeAround,
+        [&](bool) {
+            TvoDebugMinI(num, 0);
+            CheckRoom(num, numcons_);
+        },
         [&] {
             consdata_.Expand(num);
             a_.ApiAppendEmptyCons(num);
@@ -25,7 +29,11 @@ void Model::AddEmptyCons(int num) {
 
 void Model::AddEmptyVars(int num) {
     Guard(
-        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { TvoDebugMinI(num, 0); },
+        TVO_GUARD_SITE, GuardSizeAround,
+        [&](bool) {
+            TvoDebugMinI(num, 0);
+            CheckRoom(num, numvars_);
+        },
         [&] {
             varsdata_.Expand(num);
             a_.ApiAppendEmptyVars(num);
@@ -51,6 +59,7 @@ void Model::AddConsEx64(int num, const TvoBoundKey* keys, const double* lo, cons
                 TvoDebugNULL(val);
             }
             TvoDebugMinI(num, 0);
+            CheckRoom(num, numcons_);
             TvoDebugArr(num, keys, TvoBndLo, TvoBndEnd);
             if (debug) {
                 TvoDebugVecA(num, lo, 0.0);
@@ -116,6 +125,7 @@ void Model::AddVarsEx64(int num, const double* obj, const TvoBoundKey* keys, con
                 TvoDebugNULL(val);
             }
             TvoDebugMinI(num, 0);
+            CheckRoom(num, numvars_);
             CheckSparse(debug, num, begin, idx, val, numcons_, false);
         },
         [&] {

@@ -55,6 +55,10 @@ void Model::CheckSparse(bool debug, int k, const long long* begin, const int* id
     }
 }
 
+void Model::CheckRoom(int num, int count) {
+    if (num > 0 && num > INT_MAX - count) TVO_THROW(TvoRetIndexLarge);
+}
+
 void Model::CheckIdxList(int n, const int* idx, int count, bool refuseRepeats) {
     if (n <= 0) return;
     if (refuseRepeats && count > 0 && workidx_.size() < static_cast<std::size_t>(count))

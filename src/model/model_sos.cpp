@@ -23,16 +23,11 @@ const int* SetRange(TvoVector<int>& list, std::size_t size, int from, int to) {
     return list.empty() ? nullptr : list.data();
 }
 
-// A count of sets that would take the number of sets beyond the int range.
-void CheckSosRoom(int num, int numsos) {
-    if (num > 0 && num > INT_MAX - numsos) TVO_THROW(TvoRetIndexLarge);
-}
-
 }  // namespace
 
 void Model::AddEmptySos(int num) {
     Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [&](bool) { CheckSosRoom(num, numsos_); },
+        TVO_GUARD_SITE, GuardNoSizeCheck, [&](bool) { CheckRoom(num, numsos_); },
         [&] {
             if (num <= 0) return;
             if (numsos_ == 0) {
@@ -55,7 +50,7 @@ void Model::AddSos(int nz, int type, const int* idx, const double* weights) {
                 TvoDebugNULL(idx);
                 TvoDebugNULL(weights);
             }
-            CheckSosRoom(1, numsos_);
+            CheckRoom(1, numsos_);
             TvoDebugI(nz, 0, INT_MAX);
             const long long begin[2] = {0, nz};
             CheckSparse(debug, 1, begin, idx, weights, numvars_, true);
@@ -79,7 +74,7 @@ void Model::AddSosEx64(int num, const int* types, const long long* begin, const 
                 TvoDebugNULL(weights);
             }
             TvoDebugMinI(num, 0);
-            CheckSosRoom(num, numsos_);
+            CheckRoom(num, numsos_);
             CheckSparse(debug, num, begin, idx, weights, numvars_, true);
         },
         [&] {
@@ -95,7 +90,7 @@ void Model::AddSosEx(int num, const int* types, const int* begin, const int* idx
             // The checks of SetSosFromTo for the sets about to be appended.
             if (num > 0) TvoDebugNULL(begin);
             TvoDebugMinI(num, 0);
-            CheckSosRoom(num, numsos_);
+            CheckRoom(num, numsos_);
             if (num > 0) {
                 TvoDebugNULL(types);
                 TvoDebugNULL(idx);

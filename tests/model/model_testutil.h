@@ -91,8 +91,6 @@ class ModelPeer {
     static int NumSos(const Model& m) { return m.numsos_; }
     static Matrix* SosMat(Model& m) { return m.sosmat_.get(); }
     static const TvoVector<int>& SosTypes(const Model& m) { return m.sostype_; }
-    static const Param<int>& PrmInt(const Model& m) { return m.prmint_; }
-    static const Param<double>& PrmDb(const Model& m) { return m.prmdb_; }
 
   private:
     static void AddItems(RowColData& data, int k, TvoVarType type) {
