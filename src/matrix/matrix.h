@@ -91,6 +91,18 @@ class Matrix {
 
     int GetVars() const { return colorder_ ? vecnum_ : sizenum_; }
     int GetCons() const { return colorder_ ? sizenum_ : vecnum_; }
+
+    // ---- Read-only access to the stored vectors ----
+    // Stored vector v (0 <= v < GetVecNum(); a column when IsColOrder()) exactly as stored: its
+    // start, length, positions and values. Pending changes of the cache are not included, and a
+    // stored zero may appear; callers that need the matrix as the system sees it apply the cache
+    // first (ApiApplyCache). The pointers stay valid until the storage changes.
+    bool IsColOrder() const { return colorder_; }
+    int GetVecNum() const { return vecnum_; }
+    long long GetVecStart(int v) const { return begin_[v]; }
+    int GetVecLen(int v) const { return size_[v]; }
+    const int* GetVecIdx(int v) const { return idx_ + begin_[v]; }
+    const double* GetVecVal(int v) const { return val_ + begin_[v]; }
     // Stored entries per position of the other dimension, into counts[0 .. sizenum_ - 1].
     void GetSizeNz(int* counts) const;
     // The same in a new array of sizenum_ ints from the counting allocator under stat_ (null for

@@ -59,7 +59,8 @@ Lu<LuReal>::Lu(Tools* tools, const Matrix* amatrix)
       urowgrowth_(1.2),
       ucolgrowth_(1.2),
       lgrowth_(1.2),
-      solvemarks_(nullptr) {
+      solvemarks_(nullptr),
+      forcedmethod_{-1, -1, -1} {
     TVO_TRY {
         solvestats_.Zero();
         SetDim(0);

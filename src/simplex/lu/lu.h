@@ -14,7 +14,14 @@
 // with start / len / room = begin_ / size_ / room_; in Markowitz, colDone = mark_, numPivots =
 // numpiv_; in L, colStart = begin_, rowIdx = idx_, etaRow = piv_, rowEta = vecof_, capacity =
 // maxnz_, nnz = nz_, factorNnz = factnz_, numFactorEtas / numUpdateEtas = numfact_ / numupd_,
-// firstEtaStep = firstpos_, stepRow / rowStep = perm_ / inv_; in Perm, inv = invperm_.
+// firstEtaStep = firstpos_, stepRow / rowStep = perm_ / inv_, minLRowStep = minlrowstep_,
+// rowStart / rowEtaRow / rowVal = rowbegin_ / rowidx_ / rowval_; in Perm, inv = invperm_.
+//
+// Between factorizations the factor solves B x = b (Ftran: L etas, update etas, U) and y B = c
+// (Btran: U, update etas, L) for sparse right-hand sides. Each stage runs a depth-first, a
+// semi-sparse (step bitmap) or a dense kernel, chosen from the statistics of earlier solves of the
+// same purpose (LuSolveWhere). After a basis change Update replaces a column of U in place
+// (Forrest-Tomlin) until the update limit or an accuracy failure asks for a refactorization.
 #ifndef TVO_SIMPLEX_LU_LU_H
 #define TVO_SIMPLEX_LU_LU_H
 
@@ -23,12 +30,34 @@
 #include "simplex/lu/markowitz.h"
 #include "simplex/lu/perm.h"
 #include "simplex/lu/umatrix.h"
+#include "vector/sparsevector.h"
 #include "vector/vectors.h"
 
 namespace tvo {
 
 class Matrix;
 class Tools;
+template <class SolReal>
+class Sol;
+
+// The purpose of a solve; it only selects the block of solve statistics the solve learns from.
+enum LuSolveWhere {
+    FtranUpCol = 0,    // entering column; the spike is saved for the update
+    FtranXb = 1,       // basic primal values
+    BtranInvRow = 2,   // a row of the basis inverse
+    BtranY = 3,        // dual values
+    BtranUUpdate = 4,  // the U row eliminated inside an update
+    FtranSwap = 5,     // bound swaps of the dual ratio test
+    FtranWeiUpd = 6,   // dual steepest-edge weight update
+    BtranSwap = 7,
+    BtranWeiUpd = 8,
+    UserFtran = 9,  // basis solves of the interface
+    UserBtran = 10,
+    LuSolveWhereSpare = 11
+};
+
+// Kernel family of one stage of a solve (Sort is never chosen).
+enum class LuSolveMethod { Dfs = 0, SemiSparse = 1, Dense = 2, Sort = 3 };
 
 // Result of a factorization or an update.
 typedef int LuRes;
@@ -81,6 +110,89 @@ class Lu {
     // The Markowitz threshold kept within [1e-5, 0.95].
     static LuReal ClampMarkoTol(LuReal t);
 
+    // ---- Basis change (luupdate.cpp) ----
+
+    // Replaces the U column of basis position pos by the spike (the entering column after L and
+    // the update etas, saved by the entering column's forward solve; consumed). alpha is the pivot
+    // element of the basis change, tol the drop and singularity tolerance (positive). Returns 0,
+    // 4 (done, refactorization asked), 1 (singular) or 5 (accuracy check failed); after 1 or 5
+    // the factor must be factorized again. A factor without a valid factorization returns its
+    // status (1 when that says success) and is left alone.
+    LuRes Update(int pos, int enteringVar, LuReal alpha, SparseVector<LuReal, true>& spike, LuReal tol);
+    int GetHead(int pos) const { return basishead_[pos]; }
+    // Only the head entry changes (an entering column identical to the leaving one).
+    void SetHead(int pos, int var) { basishead_[pos] = var; }
+
+    // ---- Solves (luftran*.cpp, lubtran*.cpp) ----
+    // Values v with |v| < tol are dropped; a value equal to tol and a NaN survive. out must be a
+    // vector of the row dimension; its former entries are discarded. With allowSwap and an out of
+    // this factor's context, out takes the solve's item array instead of a copy.
+
+    // out := B^-1 in. save (may be null) receives the vector after L and the update etas.
+    template <bool CompressedIn, bool CompressedOut>
+    void FtranAuto(const SparseVector<LuReal, CompressedIn>& in, SparseVector<LuReal, CompressedOut>& out,
+                   LuSolveWhere where, LuReal tol, SparseVector<LuReal, true>* save, bool allowSwap);
+    // The same for a scattered right-hand side (nz rows in list, values in x, zero elsewhere);
+    // x comes back all zero, list's contents are lost.
+    template <bool Compressed>
+    void FtranAutoDirect(int nz, int* list, LuReal* x, SparseVector<LuReal, Compressed>& out,
+                         LuSolveWhere where, LuReal tol, SparseVector<LuReal, true>* save, bool allowSwap);
+    // out := y with y B = in.
+    template <bool CompressedIn, bool CompressedOut>
+    void BtranAuto(const SparseVector<LuReal, CompressedIn>& in, SparseVector<LuReal, CompressedOut>& out,
+                   LuSolveWhere where, LuReal tol, bool allowSwap);
+    // The same for a scattered right-hand side; x comes back all zero, list is only read.
+    template <bool Compressed>
+    void BtranAutoDirect(int nz, const int* list, LuReal* x, SparseVector<LuReal, Compressed>& out,
+                         LuSolveWhere where, LuReal tol, bool allowSwap);
+    // The kernel family for a stage (module U or L) of a solve of purpose where whose list holds
+    // nz rows, from the current statistics of that stage and purpose.
+    LuSolveMethod ChooseSolveMethod(LuStatModule module, LuSolveWhere where, int nz) const;
+
+    // ---- Parameters, sizes, weights, checks (luparams.cpp) ----
+
+    int GetMaxUpdates() const { return maxupdates_; }
+    void SetMaxUpdates(int n) { maxupdates_ = n > 0 ? n : 0; }
+    LuReal GetMarkoTol() const { return markotol_; }
+    // Clamped to [1e-5, 0.95].
+    void SetMarkoTol(LuReal t);
+    LuReal GetDropTol() const { return droptol_; }
+    void SetDropTol(LuReal t) { droptol_ = t; }
+    int GetSearchDepth() const { return searchdepth_; }
+    // Kept within [1, m].
+    void SetSearchDepth(int d);
+    // Update limit, Markowitz threshold, drop tolerance and search depth of a factor of the other
+    // precision.
+    template <class Other>
+    void CopyParams(const Lu<Other>& other);
+    int GetNumUpdates() const { return numupdates_; }
+    // Off-diagonal entries of U.
+    long long GetUNz() const { return u_.row_.nz_ - dim_; }
+    // Entries of all L etas, and of the update etas alone.
+    long long GetLNz() const { return l_.nz_; }
+    long long GetLUpdatesNz() const { return l_.nz_ - l_.factnz_; }
+    long long GetBasisNz() const { return basisnz_; }
+    // The largest pivot magnitude (at least 1) times the largest basis entry magnitude: a cheap
+    // scale figure, not a condition estimate to rely on.
+    LuReal GetCondEst() const;
+    LuReal* GetDualWeights() { return dualweights_; }
+    // Copies m weights; the tag stays.
+    void SetDualWeights(const LuReal* w);
+    // Copies m weights (a double factor refuses values beyond its range with the numeric
+    // conversion's overflow failure) and sets the tag.
+    void SaveDualWeights(const long double* w, int kind);
+    int GetDualWeightsKind() const { return dualweightskind_; }
+    void SetDualWeightsKind(int kind) { dualweightskind_ = kind; }
+    // Weights and tag of a factor of the other precision and the same dimension (otherwise
+    // nothing); into a double factor with the range test of SaveDualWeights.
+    template <class Other>
+    void CopyDualWeights(const Lu<Other>& other);
+    void SetAMatrix(const Matrix* a) { amatrix_ = a; }
+    // Whether the held factor fits the basis head of sol by the column hashes; the head is taken
+    // over only when every position matches.
+    bool CheckLUHash(const Sol<double>& sol);
+    void ClearLUHash() { hashvalid_ = false; }
+
   private:
     // Factorization set-up: lays the basis out in U and pivots single-entry columns.
     void InitFactor(LuReal droptol);
@@ -108,6 +220,74 @@ class Lu {
     void MoveToUPart(int c, int r);
     // Finds the entry of column c in row r from its last entry backwards; -1 when absent.
     long long FindInRow(int r, int c) const;
+
+    // ---- Update internals (luupdate.cpp, luupdaterow.cpp) ----
+
+    // Removes the entry of index j from vector v of a U store (the last entry takes its slot).
+    static void RemoveEntry(UMatrix<LuReal>& s, int v, int j);
+    // Entries of the basis column of variable var (a slack counts 1).
+    long long VarColumnNz(int var) const;
+    // Eliminates the replaced row's entries at steps [firstStep, newStep) with the rows of U:
+    // multipliers into L from etaEnd on, the new U row back in (n, idx, val).
+    void BtranAutoUUpdate(int& n, int* idx, LuReal* val, int firstStep, int oldStep, int newStep,
+                          LuReal& maxAbs, long long& etaEnd, LuReal tol);
+    void BtranUDFS(int& n, int* idx, LuReal* val, int oldStep, int newStep, LuReal& maxAbs, long long& etaEnd,
+                   LuSolveWhere where, LuReal tol);
+    void BtranSemiSparseU(int& n, int* idx, LuReal* val, int firstStep, int oldStep, int newStep,
+                          LuReal& maxAbs, long long& etaEnd, LuSolveWhere where, LuReal tol);
+    // The search of the depth-first update elimination over the row store of U.
+    static void BtranUDFSReach(LuReal tol, Tools* tools, int dim, int oldStep, int newStep, int& n, int* idx,
+                               LuReal* val, int& numNodes, int& numLeaves, int* dfsList,
+                               const long long* uStart, const int* uIdx, const int* uLen, const int* stepOf,
+                               long long& touch);
+    // Stores one multiplier of the update eta.
+    void StoreMultiplier(long long& etaEnd, int i, LuReal m) {
+        l_.idx_[etaEnd] = i;
+        l_.val_[etaEnd] = m;
+        ++etaEnd;
+    }
+
+    // ---- Solve kernels ----
+    // Forward, L and update etas (luftranl.cpp): in place on (nz, list, x).
+    void FtranLDFS(int& nz, int* list, LuReal* x, LuSolveWhere where, LuReal tol);
+    void FtranSemiSparseL(int& nz, int* list, LuReal* x, LuSolveWhere where, LuReal tol);
+    void FtranDenseL(int& nz, int* list, LuReal* x, LuSolveWhere where, LuReal tol);
+    void FtranLUpdates(int& nz, int* list, LuReal* x, SparseVector<LuReal, true>* save, LuSolveWhere where,
+                       LuReal tol);
+    // Forward, U (luftranu.cpp): (row, value) pairs into out, x left all zero.
+    void FtranUDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out, LuSolveWhere where,
+                   LuReal tol);
+    void FtranSemiSparseU(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out,
+                          LuSolveWhere where, LuReal tol);
+    void FtranDenseU(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out, LuSolveWhere where,
+                     LuReal tol);
+    // Backward, U (lubtranu.cpp): result rows into outList, values into y, x left all zero.
+    void BtranDenseU(int nzIn, const int* list, LuReal* x, int& nzOut, int* outList, LuReal* y,
+                     LuSolveWhere where, LuReal tol);
+    void BtranSemiSparseU(int nzIn, const int* list, LuReal* x, int& nzOut, int* outList, LuReal* y,
+                          LuSolveWhere where, LuReal tol);
+    void BtranUDFS(int nzIn, const int* list, LuReal* x, int& nzOut, int* outList, LuReal* y,
+                   LuSolveWhere where, LuReal tol);
+    // Backward, transposed update etas, newest first (lubtran.cpp): in place.
+    void BtranLUpdates(int& nz, int* list, LuReal* x, LuSolveWhere where, LuReal tol);
+    // Backward, L (lubtranl.cpp): pairs into out after nzOut, x left all zero.
+    void BtranDenseL(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out, LuSolveWhere where,
+                     LuReal tol);
+    void BtranSemiSparseL(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out,
+                          LuSolveWhere where, LuReal tol);
+    void BtranLDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out, LuSolveWhere where,
+                   LuReal tol);
+
+    // Adds one to the counters numbered counter (current) and totCounter (total, numbered from
+    // LuStatCounterCount) of a stage, and the positive amounts to NzIn, NzOut and NzTouch.
+    void CountSolve(LuSolveWhere where, int stage, int counter, int totCounter, int nzIn, int nzOut,
+                    long long touch);
+    // One addition to a counter of a stage, current and total.
+    void AddStat(LuSolveWhere where, int stage, LuStatCounter c, long long amount) {
+        solvestats_.site[where].module[stage].Add(c, amount);
+    }
+    // The method of a stage: the test hook when set, else ChooseSolveMethod.
+    LuSolveMethod PickMethod(LuStatModule module, LuSolveWhere where, int nz) const;
 
     Tools* tools_;
     const Matrix* amatrix_;
@@ -146,6 +326,8 @@ class Lu {
     LuReal lgrowth_;
     LuSolveStats solvestats_;
     int* solvemarks_;  // step bitmap of the semi-sparse solves, all zero between calls
+    // Test hook: a method per stage (U, L; the update row in slot 2), -1 to choose as usual.
+    int forcedmethod_[3];
 
     template <class>
     friend class Lu;

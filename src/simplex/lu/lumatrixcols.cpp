@@ -4,10 +4,19 @@
 
 namespace tvo {
 
-// The matrix offers its stored vectors through copies only, so a column is read into buffers
-// grown to the column's stored length (which repeated positions can make exceed the row count).
+namespace {
+
+// The factor is handed a const matrix, but its owner may have left changes pending or the storage
+// row-wise; bringing it into the stored column form changes the storage, not the matrix.
+const Matrix& ColumnWise(const Matrix& a) {
+    if (a.GetCacheNz() > 0 || !a.IsColOrder()) const_cast<Matrix&>(a).ApiSetColumnOrder();
+    return a;
+}
+
+}  // namespace
+
 LuMatrixColumns::LuMatrixColumns(Tools* tools, const Matrix& a)
-    : a_(const_cast<Matrix&>(a)),
+    : a_(ColumnWise(a)),
       ncols_(a.GetVars()),
       nrows_(a.GetCons()),
       rows_(tools, MemStatLuFactor),
@@ -15,16 +24,39 @@ LuMatrixColumns::LuMatrixColumns(Tools* tools, const Matrix& a)
 
 int LuMatrixColumns::Column(int c, const int*& rows, const double*& vals) {
     TVO_TRY {
-        const unsigned long need = static_cast<unsigned long>(a_.ApiGetVarNz(c));
+        if (c < 0 || c >= a_.GetVecNum()) TVO_THROW(TvoRetPosBug);
+        const int n = a_.GetVecLen(c);
+        rows = a_.GetVecIdx(c);
+        vals = a_.GetVecVal(c);
+        int zeros = 0;
+        for (int e = 0; e < n; ++e)
+            if (vals[e] == 0.0) ++zeros;
+        if (zeros == 0) return n;
+        // Stored zeros are no entries: the others are copied in storage order.
+        const unsigned long need = static_cast<unsigned long>(n - zeros);
         if (need > rows_.count_) {
             rows_.AllocPtr(need, __FILE__, __LINE__);
             vals_.AllocPtr(need, __FILE__, __LINE__);
         }
-        int nz = 0;
-        a_.AcolGetVarI(c, nz, rows_.GetPtr(), vals_.GetPtr());
+        int k = 0;
+        for (int e = 0; e < n; ++e) {
+            if (vals[e] == 0.0) continue;
+            rows_.GetPtr()[k] = rows[e];
+            vals_.GetPtr()[k] = vals[e];
+            ++k;
+        }
         rows = rows_.GetPtr();
         vals = vals_.GetPtr();
-        return nz;
+        return k;
+    }
+    TVO_CATCH
+}
+
+int LuMatrixColumns::ColumnNz(const Matrix& a, int c) {
+    TVO_TRY {
+        const Matrix& w = ColumnWise(a);
+        if (c < 0 || c >= w.GetVecNum()) TVO_THROW(TvoRetPosBug);
+        return w.GetVecLen(c);
     }
     TVO_CATCH
 }

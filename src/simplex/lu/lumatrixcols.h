@@ -1,5 +1,6 @@
 // Read access to the stored columns of the column-wise constraint matrix, for the factorization
-// set-up: the number of columns and, per column, its row indices and values in storage order.
+// set-up and the update: the number of columns and, per column, its row indices and values in
+// storage order.
 #ifndef TVO_SIMPLEX_LU_LUMATRIXCOLS_H
 #define TVO_SIMPLEX_LU_LUMATRIXCOLS_H
 
@@ -12,17 +13,21 @@ class Tools;
 
 class LuMatrixColumns {
   public:
+    // Pending changes are applied and a row-wise matrix is made column-wise first (the factor
+    // reads the stored columns directly).
     LuMatrixColumns(Tools* tools, const Matrix& a);
     LuMatrixColumns(const LuMatrixColumns&) = delete;
     LuMatrixColumns& operator=(const LuMatrixColumns&) = delete;
 
     int NumCols() const { return ncols_; }
     int NumRows() const { return nrows_; }
-    // The entries of column c; the arrays stay valid until the next call.
+    // The non-zero entries of column c; the arrays stay valid until the next call.
     int Column(int c, const int*& rows, const double*& vals);
+    // Stored entries of column c.
+    static int ColumnNz(const Matrix& a, int c);
 
   private:
-    Matrix& a_;
+    const Matrix& a_;
     int ncols_;
     int nrows_;
     SmartPtr<int> rows_;

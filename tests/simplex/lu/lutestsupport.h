@@ -73,6 +73,52 @@ struct LuTestPeer {
         lu.DoRowSing();
     }
     static void SetUpMarko(F& lu) { lu.SetUpMarko(); }
+
+    // Solves and updates.
+    static LuReal* InvDiagMut(F& lu) { return lu.invdiag_; }
+    static double& MaxAbsBasisMut(F& lu) { return lu.maxabsbasis_; }
+    static bool& HashValid(F& lu) { return lu.hashvalid_; }
+    static unsigned long* Hashes(F& lu) { return lu.colhashes_; }
+    static int* StepBitmap(F& lu) { return lu.solvemarks_; }
+    // Kernel families for the U stage, the L stage and the update's row elimination (-1: chosen
+    // from the statistics as usual).
+    static void Force(F& lu, int u, int l, int updateRow) {
+        lu.forcedmethod_[0] = u;
+        lu.forcedmethod_[1] = l;
+        lu.forcedmethod_[2] = updateRow;
+    }
+    static void FtranL(F& lu, LuSolveMethod method, int& nz, int* list, LuReal* x, LuReal tol) {
+        if (method == LuSolveMethod::Dfs) lu.FtranLDFS(nz, list, x, UserFtran, tol);
+        if (method == LuSolveMethod::SemiSparse) lu.FtranSemiSparseL(nz, list, x, UserFtran, tol);
+        if (method == LuSolveMethod::Dense) lu.FtranDenseL(nz, list, x, UserFtran, tol);
+    }
+    static void FtranLUpdates(F& lu, int& nz, int* list, LuReal* x, SparseVector<LuReal, true>* save,
+                              LuReal tol) {
+        lu.FtranLUpdates(nz, list, x, save, UserFtran, tol);
+    }
+    static void FtranU(F& lu, LuSolveMethod method, int nz, int* list, LuReal* x, int& k,
+                       IdxPair<LuReal>* out, LuReal tol) {
+        if (method == LuSolveMethod::Dfs) lu.FtranUDFS(nz, list, x, k, out, UserFtran, tol);
+        if (method == LuSolveMethod::SemiSparse) lu.FtranSemiSparseU(nz, list, x, k, out, UserFtran, tol);
+        if (method == LuSolveMethod::Dense) lu.FtranDenseU(nz, list, x, k, out, UserFtran, tol);
+    }
+    static void BtranU(F& lu, LuSolveMethod method, int nz, const int* list, LuReal* x, int& k, int* outList,
+                       LuReal* y, LuReal tol) {
+        if (method == LuSolveMethod::Dfs) lu.BtranUDFS(nz, list, x, k, outList, y, UserBtran, tol);
+        if (method == LuSolveMethod::SemiSparse)
+            lu.BtranSemiSparseU(nz, list, x, k, outList, y, UserBtran, tol);
+        if (method == LuSolveMethod::Dense) lu.BtranDenseU(nz, list, x, k, outList, y, UserBtran, tol);
+    }
+    static void BtranL(F& lu, LuSolveMethod method, int nz, int* list, LuReal* x, int& k,
+                       IdxPair<LuReal>* out, LuReal tol) {
+        if (method == LuSolveMethod::Dfs) lu.BtranLDFS(nz, list, x, k, out, UserBtran, tol);
+        if (method == LuSolveMethod::SemiSparse) lu.BtranSemiSparseL(nz, list, x, k, out, UserBtran, tol);
+        if (method == LuSolveMethod::Dense) lu.BtranDenseL(nz, list, x, k, out, UserBtran, tol);
+    }
+    static void BtranAutoUUpdate(F& lu, int& n, int* idx, LuReal* val, int firstStep, int newStep,
+                                 LuReal& maxAbs, long long& etaEnd, LuReal tol) {
+        lu.BtranAutoUUpdate(n, idx, val, firstStep, firstStep, newStep, maxAbs, etaEnd, tol);
+    }
     static void EvaluateRow(F& lu, int i, long double factor, LuReal threshold, long double& best) {
         lu.EvaluateRow(i, factor, threshold, best);
     }

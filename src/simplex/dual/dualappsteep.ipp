@@ -1,0 +1,227 @@
+// SelectAppSteepesteEdge: construction, weights, candidates and the updates after a pivot or a
+// refactorization. Included by rowselectors.cpp only.
+#include <algorithm>
+
+#include "logging/log.h"
+#include "memmanager/memman.h"
+#include "rowcol/fakerowcoldata.h"
+#include "simplex/dual/dualappsteep.h"
+#include "simplex/dual/rowselectorcommon.h"
+#include "simplex/lu/lu.h"
+#include "simplex/pivotlog.h"
+#include "solution/sol.h"
+#include "tools/assertion.h"
+#include "tools/exc.h"
+#include "tools/param.h"
+#include "tools/simhistory.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace appsteepedge {
+
+constexpr long double kMaxWeight = 1e50L;
+
+// A weight below 1 (or not a number) becomes 1, and so does one above 1e50: the framework
+// restarts for that row.
+inline long double RestartWeight(long double w) {
+    if (!(w >= 1.0L) || w > kMaxWeight) return 1.0L;
+    return w;
+}
+
+}  // namespace appsteepedge
+
+template <class SimReal>
+SelectAppSteepesteEdge<SimReal>::SelectAppSteepesteEdge(Tools* tools, Log* /*log*/, int m, int n,
+                                                        Param<int>* /*prmint*/, Param<double>* prmdb,
+                                                        const FakeRowColData* cons,
+                                                        const FakeRowColData* vars, const Matrix* amatrix,
+                                                        const Matrix* /*rowmatrix*/, Lu<SimReal>* lu,
+                                                        Sol<SimReal>* sol, SimHistory* /*simhistory*/,
+                                                        SimCmd* simcmd, PivotLog* pivotlog)
+    : tools_(tools),
+      cons_(m),
+      vars_(n),
+      prmdb_(prmdb),
+      fakecons_(cons),
+      fakevars_(vars),
+      amatrix_(amatrix),
+      lu_(lu),
+      sol_(sol),
+      changedrows_(tools, m, 0),
+      candidates_(tools, m, 0),
+      lastselectedrow_(-1),
+      toldual_(0.0),
+      rowids_(nullptr),
+      weights_(nullptr),
+      simcmd_(simcmd),
+      pivotlog_(pivotlog),
+      maxbranchweight_(1.0) {
+    TVO_TRY {
+        toldual_ = rowselect::CurrentTolDual(*prmdb_);
+        maxbranchweight_ = rowselect::MaxBranchWeight(*fakecons_, cons_, *fakevars_, vars_);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+SelectAppSteepesteEdge<SimReal>::~SelectAppSteepesteEdge() {
+    // A destructor must not throw; a failed release has been reported by its handler.
+    try {
+        MemManager* mem = tools_->GetMem();
+        if (weights_ != nullptr) {
+            long double* p = weights_;
+            weights_ = nullptr;
+            mem->FreeVec(p, 0, __FILE__, __LINE__);
+        }
+        if (rowids_ != nullptr) {
+            int* p = rowids_;
+            rowids_ = nullptr;
+            mem->FreeVec(p, 0, __FILE__, __LINE__);
+        }
+    } catch (...) {
+    }
+}
+
+template <class SimReal>
+void SelectAppSteepesteEdge<SimReal>::InitSelector() {
+    TVO_TRY {
+        // Once per run; a repeated call keeps the arrays it already holds.
+        MemManager* mem = tools_->GetMem();
+        if (weights_ == nullptr) weights_ = mem->AllocVec<long double>(0, __FILE__, __LINE__);
+        if (rowids_ == nullptr) rowids_ = mem->AllocVec<int>(0, __FILE__, __LINE__);
+        std::fill(weights_, weights_ + cons_, 1.0L);
+        for (int p = 0; p < cons_; ++p) rowids_[p] = p;
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void SelectAppSteepesteEdge<SimReal>::UpdateXbI(int p, SimReal tol) {
+    TVO_TRY {
+        TVO_DEBUG_ASSERT(p >= 0 && p < cons_);
+        bool below;
+        const SimReal infeas = rowselect::BasicInfeasibility(p, *sol_, cons_, *fakecons_, *fakevars_, below);
+        UpdateXb(p, below, infeas, tol);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void SelectAppSteepesteEdge<SimReal>::UpdateXb(int p, bool /*below*/, SimReal infeas, SimReal tol) {
+    TVO_TRY {
+        TVO_DEBUG_ASSERT(p >= 0 && p < cons_);
+        if (!(infeas > tol)) {
+            candidates_.RemoveIdx(p);
+            return;
+        }
+        const rowselect::MeritContext ctx{tools_,   cons_,    fakecons_,       fakevars_,
+                                          amatrix_, toldual_, maxbranchweight_};
+        const int j = sol_->GetBasisHead()[p];
+        const long double merit =
+            rowselect::CandidateMerit(infeas, tol, weights_[p], j, ctx, rowselect::kAppSteepEdgeMerit);
+        candidates_.ChangeIdx(p, static_cast<SimReal>(merit));
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void SelectAppSteepesteEdge<SimReal>::RecalcQueue(SimReal tol) {
+    TVO_TRY {
+        for (int p = 0; p < cons_; ++p) UpdateXbI(p, tol);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void SelectAppSteepesteEdge<SimReal>::ChangeBoundSet(const FakeRowColData& cons, const FakeRowColData& vars,
+                                                     bool recalc, SimReal tol) {
+    TVO_TRY {
+        fakecons_ = &cons;
+        fakevars_ = &vars;
+        if (recalc) RecalcQueue(tol);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+template <bool CompressedInv, bool CompressedUp>
+void SelectAppSteepesteEdge<SimReal>::UpdateWeightsAndXb(
+    bool /*below*/, SparseVector<SimReal, CompressedInv>& /*rho*/,
+    const SparseVector<SimReal, CompressedUp>& alpha, int r, long double step, long double pivot,
+    long double rownorm2, SimReal tol, const double* costcons, const double* costvars, SimReal& redcost) {
+    TVO_TRY {
+        TVO_DEBUG_ASSERT(r >= 0 && r < cons_);
+        const int* head = sol_->GetBasisHead();
+        const int m = cons_;
+        auto cost = [&](int i) { return head[i] < m ? costcons[head[i]] : costvars[head[i] - m]; };
+
+        redcost += pivot * cost(r);
+        simcmd_->value_ -= step * pivot * cost(r);
+
+        // Periodic restart of the reference framework: every weight changed since the last reset
+        // returns to 1.
+        if (simcmd_->iteration_ % AppSteepEdgeResetPeriod(candidates_.size_) == 0) {
+            for (int k = 0; k < changedrows_.size_; ++k) {
+                const int i = changedrows_.items_[k];
+                weights_[i] = 1.0L;
+                UpdateXbI(i, tol);
+            }
+            rowselect::EmptyPositionList(changedrows_);
+        }
+
+        const long double ratio = rownorm2 / (pivot * pivot);
+        SimReal* xb = nullptr;
+        const Item* entries = alpha.items_;
+        for (int q = 0; q < alpha.size_; ++q) {
+            const int i = entries[q].idx;
+            const SimReal a = entries[q].val;
+            TVO_DEBUG_ASSERT(i >= 0 && i < m);
+            redcost -= a * cost(i);
+            const long double dx = step * a;
+            if (dx == 0) continue;
+            if (!rowselect::PositionListed(changedrows_, i)) rowselect::ListPosition(changedrows_, i);
+            const long double a2 = static_cast<long double>(a) * a;
+            if (weights_[i] >= a2)
+                weights_[i] += (ratio - 2) * a2;
+            else
+                weights_[i] = (ratio - 1) * a2;
+            weights_[i] = appsteepedge::RestartWeight(weights_[i]);
+            if (xb == nullptr) xb = sol_->ModifyXb();
+            simcmd_->value_ += cost(i) * dx;
+            xb[i] = static_cast<SimReal>(xb[i] + dx);
+            UpdateXbI(i, tol);
+        }
+        weights_[r] = appsteepedge::RestartWeight(std::max(1 + ratio, ratio));
+        UpdateXbI(r, tol);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void SelectAppSteepesteEdge<SimReal>::ReOrder(const int* perm) {
+    TVO_TRY {
+        if (cons_ <= 0) return;
+        rowselect::MoveByPermutation(tools_, cons_, perm, rowids_);
+        rowselect::MoveByPermutation(tools_, cons_, perm, sol_->ModifyXb());
+        rowselect::MoveByPermutation(tools_, cons_, perm, weights_);
+        candidates_.ReIndex(perm);
+        rowselect::RenumberPositionList(changedrows_, perm);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void SelectAppSteepesteEdge<SimReal>::LogPivot(int p, bool atlower, int a, int b, SimReal v) {
+    TVO_TRY {
+        TVO_DEBUG_ASSERT(p >= 0 && p < cons_);
+        const int id = rowids_[p];
+        if (atlower)
+            pivotlog_->AddLower(id, static_cast<double>(v), static_cast<double>(a), static_cast<double>(b));
+        else
+            pivotlog_->AddUpper(id, static_cast<double>(v), static_cast<double>(a), static_cast<double>(b));
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

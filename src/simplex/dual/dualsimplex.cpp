@@ -1,0 +1,17 @@
+// The one place where the dual simplex is instantiated, for double and for long double. The
+// member definitions live in the files included below, one per concern.
+#include "simplex/dual/dualsimplex.h"
+
+#include "simplex/dual/dualsimplexobject.ipp"
+#include "simplex/dual/ratiotest.ipp"
+#include "simplex/dual/ratiotestpasses.ipp"
+#include "simplex/dual/ratiotestswap.ipp"
+#include "simplex/dual/dualchecks.ipp"
+#include "simplex/dual/dualupdates.ipp"
+
+namespace tvo {
+
+template class DualSimplex<double>;
+template class DualSimplex<long double>;
+
+}  // namespace tvo

@@ -1,0 +1,180 @@
+// One run of the dual simplex method over the state of a Simplex base.
+//
+// The object owns the work vectors of one iteration, the two dual row selectors, a second pair
+// of views over the problem's own row and column data, the pivot statistics and the pooled
+// arrays of the bound-flipping ratio test and of phase one. Everything that outlives the run
+// (basis, solution, factor, flags, the bound-tightened copies) stays in the base.
+//
+// Items are numbered as in the basis head: 0 .. m-1 are the logicals of the constraints,
+// m .. m+n-1 the structural variables (variable j is item m + j).
+//
+// Declared once here; members are defined by concern and instantiated for both precisions in
+// dualsimplex.cpp:
+//   dualsimplexobject.ipp  construction, destruction, selector initialisation
+//   ratiotest.ipp          the ratio test: dispatch, tolerances, first pass, wrap-up
+//   ratiotestpasses.ipp    second-pass choice among recorded candidates
+//   ratiotestswap.ipp      the bound-flipping choice over ranged candidates
+#ifndef TVO_SIMPLEX_DUAL_DUALSIMPLEX_H
+#define TVO_SIMPLEX_DUAL_DUALSIMPLEX_H
+
+#include "rowcol/fakerowcoldata.h"
+#include "rowcol/rowcolelem.h"
+#include "simplex/dual/dualappsteep.h"
+#include "simplex/dual/dualsteep.h"
+#include "simplex/pivotlog.h"
+#include "simplex/simplex.h"
+#include "smartptr/smartptr.h"
+#include "vector/sparsevector.h"
+#include "vector/vectors.h"
+
+namespace tvo {
+
+template <class SimReal>
+class DualSimplex : public Simplex<SimReal> {
+  public:
+    typedef Simplex<SimReal> Base;
+
+    // The arguments are those of the base, handed on unchanged.
+    DualSimplex(Tools* tools, Log* log, int cons, int vars, Param<int>* prmint, Param<double>* prmdb,
+                FakeRowColData* fakecons, FakeRowColData* fakevars, double objconst, Matrix* amatrix,
+                Matrix* rowmatrix, SimHistory* simhistory, Lu<SimReal>* lu, Sol<SimReal>* sol,
+                Info<long long>* infoint, Info<double>* infodb, LpTransform* lptransform,
+                OptimizeCallback callback, void* callbackhandle, void* callbackuser, bool nostartlog,
+                bool noendlog);
+    ~DualSimplex();
+    DualSimplex(const DualSimplex&) = delete;
+    DualSimplex& operator=(const DualSimplex&) = delete;
+
+    // Initialises both row selectors, whichever is active.
+    void InitSelector();
+    // The active selector's count of primal-infeasible rows.
+    int GetNumberPrimalInf();
+
+    // ---- Ratio test (ratiotest*.ipp) ----
+
+    // Chooses the entering item for leaving basis position r from the pivot row in rhoR_ (the
+    // logicals) and alphaR_ (the structurals). Result: the entering item, -1 when no item
+    // qualifies (a dual ray), -2 when a candidate's dual slack is wrong-signed beyond its limit.
+    // infeas is read as the leaving variable's infeasibility and overwritten with its
+    // recomputation from the nonbasic values; a negative tolBase asks for a drawn Harris base.
+    // The bound flips chosen are appended to boundSwapList_ from numBoundSwaps_ on.
+    int SelectColumn(int r, SimReal& alphaLeave, SimReal& pivotEnter, SimReal& xLeave, SimReal& infeas,
+                     bool toLower, SimReal& rowNorm2, SimReal tolBase, bool doboundswap, bool doonepass,
+                     bool doshifting);
+
+    // ---- Iteration (dualchecks.ipp, dualupdates.ipp) ----
+
+    // Compares the pivot from the updated column with the one from the pivot row and checks the
+    // row's own entry; false rejects the pivot. May raise SimCmdRefac.
+    bool DoubleCheckPivot(int leaving, SimReal rowSelf, SimReal colPivot, SimReal rowPivot);
+    // Compares three values of the entering dual slack; may raise SimCmdCalcDualSlacks or SimCmdRefac.
+    void DoubleCheckS(SimReal fromDuals, SimReal stored, SimReal fromColumn);
+    // Compares the leaving value x recomputed by the ratio test with x_B[r]; false forbids the
+    // pivot, and x_B[r] then holds x.
+    bool DoubleCheckXb(bool toLower, int r, SimReal x);
+    // Moves the duals, dual slacks and reduced costs along rhoR_ and alphaR_ by theta.
+    void UpdateDualSol(SimReal theta);
+    // Tells the active selector that x_B[r] changed.
+    void UpdateXbI(const int& r, const SimReal& tol);
+    // Debug display of a leaving item that lacks the bound it is to leave at.
+    void ShowLeavingItem(bool isCons, int k);
+
+  protected:
+    template <class>
+    friend struct DualSimplexTestPeer;
+
+    using Base::amatrix_;
+    using Base::cons_;
+    using Base::fakecons_;
+    using Base::fakevars_;
+    using Base::prmdb_;
+    using Base::prmint_;
+    using Base::simcmd_;
+    using Base::simhistory_;
+    using Base::sol_;
+    using Base::tools_;
+    using Base::vars_;
+    using Base::varswork_;
+
+    // The leaving and entering items of the current command record.
+    int LeavingItem() const { return simcmd_.index2_; }
+    int EnteringItem() const { return simcmd_.index1_; }
+
+    // The approximate selector is active when the pricing value asks for it.
+    bool AppSteepEdgeActive() const;
+
+    // Tolerances of one ratio-test call.
+    struct RatioTolerances {
+        SimReal tolPiv;    // smallest eligible pivot-row entry (exclusive)
+        SimReal tolD;      // dual feasibility tolerance (the primal one in phase one)
+        SimReal shiftTol;  // dual slacks closer to zero than this are shifted (shifting only)
+        SimReal clampTol;  // dual slacks are clamped to at least this on their right side
+        SimReal hRow;      // Harris tolerance of a logical
+        SimReal hCol;      // Harris tolerance of a variable before its column-length factor
+        SimReal failTol;   // a wrong-signed dual slack beyond this fails the call
+        SimReal bigX;      // primal values beyond this get smaller shifts (shifting only)
+    };
+
+    // Where the first pass keeps its candidates and running choice.
+    struct RatioScan;
+
+    // The set-up draws (u1, u2, and u3 for a negative tolBase) and the history test.
+    template <bool doshifting>
+    RatioTolerances SetupRatioTolerances(SimReal tolBase);
+
+    template <bool doboundswap, bool doonepass, bool doshifting>
+    int SelectColumnInternal(int r, SimReal& alphaLeave, SimReal& pivotEnter, SimReal& xLeave,
+                             SimReal& infeas, bool toLower, SimReal& rowNorm2, SimReal tolBase);
+
+    // One entry of the pivot row in the first pass; false when the call must return -2.
+    template <bool doboundswap, bool doshifting>
+    bool ScanEntry(RatioScan& s, int item, SimReal alpha);
+
+    // Moves the dual slack d of a candidate whose sign is wrong or too close to zero.
+    void ShiftDualSlack(RatioScan& s, int item, SimReal alpha, bool lowerType, SimReal& d);
+
+    // Second-pass choices (ratiotestpasses.ipp, ratiotestswap.ipp). best is a 1-based item or -1;
+    // best, pivotEnter, score and theta carry the running choice from call to call.
+    void SelectColumnNonranged(int& best, SimReal& pivotEnter, SimReal& score, SimReal bound, SimReal& theta,
+                               int count, const IdxTriplet<SimReal>* list);
+    void SelectColumnRangedNoSwap(int& best, SimReal& pivotEnter, SimReal& score, SimReal bound, int count,
+                                  const IdxFivelet<SimReal>* list);
+    void SelectColumnRangedSwap(int& best, SimReal& pivotEnter, SimReal& score, SimReal& bound,
+                                SimReal minHarris, SimReal& theta, SimReal e, int& count,
+                                IdxFivelet<SimReal>* records);
+
+    // The pivot log gives its arrays back when it goes, also when construction fails.
+    struct OwnedPivotLog : PivotLog {
+        OwnedPivotLog(Tools* tools, int kind, int dim) : PivotLog(tools, kind, dim) {}
+        ~OwnedPivotLog() { Free(); }
+    };
+
+    SparseVector<SimReal, true> alphaQ_;           // B^-1 a_q by basis position
+    SparseVector<SimReal, true> rhoR_;             // row r of B^-1: the pivot row over the logicals
+    SparseVector<SimReal, true> alphaR_;           // the pivot row over the structurals
+    SparseVector<SimReal, true> spikeColumn_;      // partly transformed entering column for the update
+    SparseVector<SimReal, true> boundSwapColumn_;  // change of the basic values by the bound swaps
+    FakeRowColData consView_;                      // the problem's own constraint data
+    FakeRowColData varsView_;                      // the problem's own variable data
+    OwnedPivotLog pivotLog_;
+    SelectSteepesteEdge<SimReal> steepEdgeSelector_;
+    SelectAppSteepesteEdge<SimReal> appSteepEdgeSelector_;
+    bool useLengthFactors_;  // the Harris tolerance of a variable grows with its column length
+    int numBoundSwaps_;      // entries of boundSwapList_
+    int totalBoundSwaps_;    // statistics, never read
+    int numSingletonEntering_;
+    int numBoundSwapIters_;
+    SmartPtrPool<IdxPair<int>> boundSwapList_;  // {item, target: 0 lower, 1 upper}
+    SmartPtrPool<SimReal> savedConsPrimal_;
+    SmartPtrPool<SimReal> savedVarsPrimal_;
+    SmartPtrPool<int> swapsToUpper_;  // per item, bound swaps to its upper bound
+    SmartPtrPool<int> swapsToLower_;  // per item, bound swaps to its lower bound
+    int boundTightRemovals_;
+};
+
+extern template class DualSimplex<double>;
+extern template class DualSimplex<long double>;
+
+}  // namespace tvo
+
+#endif  // TVO_SIMPLEX_DUAL_DUALSIMPLEX_H

@@ -1,0 +1,263 @@
+// Forward solve, last stage: back substitution with the column-wise U, steps in decreasing order,
+// by depth-first search, by the step bitmap over reversed steps or by a dense scan. The result goes
+// out as (row, value) pairs; the work vector is left all zero.
+#include "simplex/lu/lu.h"
+#include "simplex/lu/lumem.h"
+#include "simplex/lu/lupool.h"
+#include "simplex/lu/lusolveutil.h"
+
+namespace tvo {
+
+using lusolve::Dropped;
+
+namespace {
+
+template <class LuReal>
+inline void Emit(IdxPair<LuReal>* out, int& nzOut, int r, LuReal v) {
+    out[nzOut].idx = r;
+    out[nzOut].val = v;
+    ++nzOut;
+}
+
+// x[row] -= value * xv for every entry of column r.
+template <class LuReal>
+inline void EliminateColumn(const UMatrix<LuReal>& col, int r, LuReal xv, LuReal* x) {
+    const long long b = col.begin_[r];
+    const long long e = b + col.size_[r];
+    for (long long q = b; q < e; ++q) x[col.idx_[q]] -= col.val_[q] * xv;
+}
+
+}  // namespace
+
+template <class LuReal>
+void Lu<LuReal>::FtranUDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out,
+                           LuSolveWhere where, LuReal tol) {
+    TVO_TRY {
+        const int m = dim_;
+        const UMatrix<LuReal>& col = u_.col_;
+        LuCheckRowPool(tools_, m);
+        SmartPtrPool<int> dfsPool(tools_, 0, __FILE__, __LINE__);
+        int* dfsList = dfsPool.GetPtr();
+        int numNodes = 0;
+        int numLeaves = 0;
+        long long symbolic = 0;
+        nzOut = 0;
+        {
+            SmartPtrPool<int> stackPool(tools_, 0, __FILE__, __LINE__);
+            SmartPtrPool<int> nextPool(tools_, 0, __FILE__, __LINE__);
+            SmartPtrPool<MarkArray> visitedPool(tools_, 0, __FILE__, __LINE__);
+            int* stack = stackPool.GetPtr();
+            int* next = nextPool.GetPtr();
+            MarkArray* visited = visitedPool.GetPtr();
+            int* marks = visited->GetMarks();
+            const int stamp = visited->marker_;
+            auto leaf = [&](int r) {
+                marks[r] = stamp;
+                dfsList[m - ++numLeaves] = r;
+            };
+            for (int p = 0; p < nzIn; ++p) {
+                const int r = list[p];
+                if (marks[r] == stamp) continue;
+                if (rowperm_.invperm_[r] < rowsingend_) {
+                    Emit(out, nzOut, r, x[r] * invdiag_[r]);
+                    x[r] = 0;
+                    continue;
+                }
+                if (col.size_[r] == 0) {
+                    leaf(r);
+                    continue;
+                }
+                symbolic += col.size_[r];
+                int top = 0;
+                stack[0] = r;
+                next[0] = 0;
+                while (top >= 0) {
+                    const int u = stack[top];
+                    const long long b = col.begin_[u];
+                    const int len = col.size_[u];
+                    bool pushed = false;
+                    for (int e = next[top]; e < len; ++e) {
+                        const int t = col.idx_[b + e];
+                        if (marks[t] == stamp) continue;
+                        if (col.size_[t] > 0) {
+                            next[top] = e + 1;
+                            symbolic += col.size_[t];
+                            stack[++top] = t;
+                            next[top] = 0;
+                            pushed = true;
+                            break;
+                        }
+                        leaf(t);
+                    }
+                    if (pushed) continue;
+                    marks[u] = stamp;
+                    dfsList[numNodes++] = u;
+                    --top;
+                }
+            }
+            visited->IncMarker(1);
+        }
+        AddStat(where, LuStatModuleU, LuStatDfsNzTouch, symbolic);
+        AddStat(where, LuStatModuleU, LuStatDfsNzListOut, numNodes);
+
+        long long touch = 0;
+        for (int q = numNodes - 1; q >= 0; --q) {
+            const int r = dfsList[q];
+            const LuReal v = x[r];
+            x[r] = 0;
+            if (v == LuReal(0)) continue;
+            const LuReal xv = invdiag_[r] * v;
+            if (Dropped(xv, tol)) continue;
+            Emit(out, nzOut, r, xv);
+            if (col.size_[r] > 0) {
+                touch += col.size_[r];
+                EliminateColumn(col, r, xv, x);
+            }
+        }
+        for (int q = m - numLeaves; q < m; ++q) {
+            const int r = dfsList[q];
+            const LuReal v = x[r];
+            x[r] = 0;
+            if (v != LuReal(0) && !Dropped(invdiag_[r] * v, tol)) Emit(out, nzOut, r, invdiag_[r] * v);
+        }
+        CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut, touch);
+        AddStat(where, LuStatModuleU, LuStatDfs, 1);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::FtranSemiSparseU(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out,
+                                  LuSolveWhere where, LuReal tol) {
+    TVO_TRY {
+        const int m = dim_;
+        const UMatrix<LuReal>& col = u_.col_;
+        const int* stepOf = rowperm_.invperm_;
+        LuZeroVec<int> inPool(tools_, m, __FILE__, __LINE__);
+        int* inBitmap = inPool.Get();
+        int* bitmap = solvemarks_;
+        nzOut = 0;
+        int keep = 0;  // the short list of steps below colsingend_, at the front of list
+        int maxStep = -1;
+        for (int p = 0; p < nzIn; ++p) {
+            const int r = list[p];
+            const LuReal v = x[r];
+            const int s = stepOf[r];
+            if (Dropped(v, tol)) {
+                x[r] = 0;
+            } else if (s < rowsingend_) {
+                Emit(out, nzOut, r, v * invdiag_[r]);
+                x[r] = 0;
+            } else if (s < colsingend_) {
+                list[keep++] = r;
+                inBitmap[r] = 1;
+            } else {
+                lusolve::StepBitmapMark(bitmap, m - 1 - s);
+                inBitmap[r] = 1;
+                if (s > maxStep) maxStep = s;
+            }
+        }
+        long long touch = 0;
+        if (maxStep >= 0) {
+            const int blocks = lusolve::StepBitmapBlocks(static_cast<long long>(m) - colsingend_);
+            lusolve::StepBitmapWalk(bitmap, (m - 1 - maxStep) / 64, blocks, [&](int q) {
+                const int r = rowperm_.perm_[m - 1 - q];
+                const LuReal xv = x[r] * invdiag_[r];
+                x[r] = 0;
+                inBitmap[r] = 0;
+                if (Dropped(xv, tol)) return;
+                if (col.size_[r] > 0) {
+                    touch += col.size_[r];
+                    const long long b = col.begin_[r];
+                    const long long e = b + col.size_[r];
+                    for (long long k = b; k < e; ++k) {
+                        const int t = col.idx_[k];
+                        x[t] -= col.val_[k] * xv;
+                        if (inBitmap[t] != 0) continue;
+                        inBitmap[t] = 1;
+                        if (stepOf[t] < colsingend_)
+                            list[keep++] = t;
+                        else
+                            lusolve::StepBitmapMark(bitmap, m - 1 - stepOf[t]);
+                    }
+                }
+                Emit(out, nzOut, r, xv);
+            });
+        }
+        for (int p = 0; p < keep; ++p) {
+            const int r = list[p];
+            const LuReal v = x[r];
+            x[r] = 0;
+            inBitmap[r] = 0;
+            if (v == LuReal(0)) continue;
+            if (stepOf[r] < slackcolsingend_) {
+                if (!Dropped(v, tol)) Emit(out, nzOut, r, static_cast<LuReal>(-v));
+            } else {
+                const LuReal xv = invdiag_[r] * v;
+                if (!Dropped(xv, tol)) Emit(out, nzOut, r, xv);
+            }
+        }
+        CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut, touch);
+        AddStat(where, LuStatModuleU, LuStatSemiSparse, 1);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::FtranDenseU(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out,
+                             LuSolveWhere where, LuReal tol) {
+    const int m = dim_;
+    const UMatrix<LuReal>& col = u_.col_;
+    const int* stepOf = rowperm_.invperm_;
+    nzOut = 0;
+    int lowStep = 0;
+    int maxStep = m - 1;
+    if (0.1 * static_cast<double>(m) > static_cast<double>(nzIn)) {
+        lowStep = rowsingend_;
+        maxStep = -1;
+        for (int p = 0; p < nzIn; ++p) {
+            const int r = list[p];
+            const int s = stepOf[r];
+            if (s < rowsingend_) {
+                Emit(out, nzOut, r, x[r] * invdiag_[r]);
+                x[r] = 0;
+            } else if (s >= colsingend_ && s > maxStep) {
+                maxStep = s;
+            }
+        }
+    }
+    long long touch = 0;
+    for (int s = maxStep; s >= colsingend_; --s) {
+        const int r = rowperm_.perm_[s];
+        const LuReal v = x[r];
+        x[r] = 0;
+        if (v == LuReal(0)) continue;
+        const LuReal xv = invdiag_[r] * v;
+        if (Dropped(xv, tol)) continue;
+        Emit(out, nzOut, r, xv);
+        if (col.size_[r] > 0) {
+            touch += col.size_[r];
+            EliminateColumn(col, r, xv, x);
+        }
+    }
+    for (int s = lowStep; s < colsingend_; ++s) {
+        const int r = rowperm_.perm_[s];
+        const LuReal v = x[r];
+        x[r] = 0;
+        if (Dropped(v, tol)) continue;
+        const LuReal xv = s < slackcolsingend_ ? static_cast<LuReal>(-v) : invdiag_[r] * v;
+        if (!Dropped(xv, tol)) Emit(out, nzOut, r, xv);
+    }
+    CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut, touch);
+    AddStat(where, LuStatModuleU, LuStatDense, 1);
+}
+
+#define TVO_LU_INSTANTIATE(T)                                                                 \
+    template void Lu<T>::FtranUDFS(int, int*, T*, int&, IdxPair<T>*, LuSolveWhere, T);        \
+    template void Lu<T>::FtranSemiSparseU(int, int*, T*, int&, IdxPair<T>*, LuSolveWhere, T); \
+    template void Lu<T>::FtranDenseU(int, int*, T*, int&, IdxPair<T>*, LuSolveWhere, T);
+TVO_LU_INSTANTIATE(double)
+TVO_LU_INSTANTIATE(long double)
+#undef TVO_LU_INSTANTIATE
+
+}  // namespace tvo

@@ -1,0 +1,138 @@
+// Simplex: primal and dual residuals, basic duals and the objective value of the run's solution.
+// Included by simplex.cpp only.
+#include <cmath>
+
+#include "rowcol/fakerowcoldata.h"
+#include "simplex/simplex.h"
+#include "simplex/solfeas.h"
+#include "simplex/storedvectors.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/param.h"
+
+namespace tvo {
+
+namespace {
+
+// r = A xx - xs accumulated in long double: its largest magnitude and the entries above tol.
+template <class SimReal>
+void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const SimReal* xs, const SimReal* xx,
+                    SimReal tol, SimReal& maxres, int& numres) {
+    if (m <= 0) return;
+    SmartPtrPool<long double> pool(tools, 0, __FILE__, __LINE__);
+    long double* r = pool.GetPtr();
+    for (int i = 0; i < m; ++i) r[i] = -static_cast<long double>(xs[i]);
+    for (int j = 0; j < n; ++j) {
+        if (xx[j] == 0) continue;  // a NaN is processed
+        const long double xj = xx[j];
+        const int* idx = cols.Idx(j);
+        const double* val = cols.Val(j);
+        for (int e = 0, k = cols.Size(j); e < k; ++e) r[idx[e]] += xj * static_cast<long double>(val[e]);
+    }
+    const long double ltol = tol;
+    for (int i = 0; i < m; ++i) {
+        const long double a = std::fabs(r[i]);
+        if (a > maxres) maxres = static_cast<SimReal>(a);
+        if (a > ltol) ++numres;
+    }
+}
+
+// Residuals of y = c + pi (rows) and rc = c - a^T pi (columns), and the largest basic dual.
+template <class SimReal>
+void DualResiduals(int m, int n, const StoredVectors& cols, const char* ks, const char* kx, const SimReal* y,
+                   const SimReal* rc, const SimReal* pi, const double* cs, const double* cx, SimReal tol,
+                   SimReal& maxbasdual, SimReal& maxres, int& numres) {
+    for (int i = 0; i < m; ++i) {
+        const SimReal e = std::fabs(y[i] - static_cast<SimReal>(cs[i]) - pi[i]);
+        if (e > maxres) maxres = e;
+        if (e > tol) ++numres;
+        if (ks[i] == TvoStaBa && std::fabs(y[i]) > maxbasdual) maxbasdual = std::fabs(y[i]);
+    }
+    for (int j = 0; j < n; ++j) {
+        const int* idx = cols.Idx(j);
+        const double* val = cols.Val(j);
+        long double sum = 0;
+        for (int e = 0, k = cols.Size(j); e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
+        const SimReal s = static_cast<SimReal>(static_cast<long double>(cx[j]) - sum);
+        const SimReal e = std::fabs(rc[j] - s);
+        if (e > maxres) maxres = e;
+        if (e > tol) ++numres;
+        if (kx[j] == TvoStaBa && std::fabs(rc[j]) > maxbasdual) maxbasdual = std::fabs(rc[j]);
+    }
+}
+
+}  // namespace
+
+template <class SimReal>
+void Simplex<SimReal>::SimCheckPrimSolQuality(SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval,
+                                              SimReal& maxresidual, int& numbasviol, int& numresidual, bool raise) {
+    TVO_TRY {
+        const SimReal tol = prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+        maxbasviol = 0;
+        maxnonbasdev = 0;
+        maxsbval = 0;
+        maxresidual = 0;
+        numbasviol = 0;
+        numresidual = 0;
+        int numstaterr = 0;
+        CalcSolPrimalFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, tol, *sol_, maxbasviol,
+                                   maxnonbasdev, maxsbval, numbasviol, numstaterr);
+        if (cons_ > 0) {
+            const StoredVectors cols = vars_ > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
+            PrimalResidual(tools_, cons_, vars_, cols, sol_->GetXs(), sol_->GetXx(), tol, maxresidual, numresidual);
+        }
+        if (raise && numstaterr > 0) TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void Simplex<SimReal>::SimCheckDualSolQuality(SimReal& maxnonbasinf, SimReal& maxbassignviol, SimReal& maxbasdual,
+                                              SimReal& maxresidual, int& numinf, int& numresidual, int& numflips,
+                                              bool flip, SimReal* objchange) {
+    TVO_TRY {
+        const SimReal tol = prmdb_->GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
+        maxnonbasinf = 0;
+        maxbassignviol = 0;
+        maxbasdual = 0;
+        maxresidual = 0;
+        numinf = 0;
+        numresidual = 0;
+        CalcSolDualFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, tol, *sol_, maxnonbasinf,
+                                 maxbassignviol, numinf, numflips, flip, objchange);
+        const StoredVectors cols = vars_ > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
+        DualResiduals(cons_, vars_, cols, sol_->GetKs(), sol_->GetKx(), sol_->GetY(),
+                      sol_->GetRc(), sol_->GetDualCons(), fakecons_->GetObj(), fakevars_->GetObj(), tol, maxbasdual,
+                      maxresidual, numresidual);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+SimReal Simplex<SimReal>::SimCalcObj(bool noconst) {
+    TVO_TRY {
+        const int m = cons_;
+        const int* head = sol_->GetBasisHead();
+        const SimReal* xb = sol_->GetXb();
+        const SimReal* xs = sol_->GetXs();
+        const SimReal* xx = sol_->GetXx();
+        const char* ks = sol_->GetKs();
+        const char* kx = sol_->GetKx();
+        const double* cs = fakecons_->GetObj();
+        const double* cx = fakevars_->GetObj();
+        SimReal sum = 0;
+        for (int p = 0; p < m; ++p) {
+            const int h = head[p];
+            sum += xb[p] * static_cast<SimReal>(h < m ? cs[h] : cx[h - m]);
+            if (ks[p] != TvoStaBa) sum += xs[p] * static_cast<SimReal>(cs[p]);
+        }
+        for (int j = 0; j < vars_; ++j)
+            if (kx[j] != TvoStaBa) sum += xx[j] * static_cast<SimReal>(cx[j]);
+        if (!noconst) sum += static_cast<SimReal>(objconst_);
+        return sum;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,316 @@
+// Simplex: the start basis. Without a start point in the solution, the slack basis with fresh
+// values; with one, its basis and keys repaired against the current bounds, and the factor kept
+// when it still belongs to the basis. Included by simplex.cpp only.
+#include <cmath>
+#include <type_traits>
+
+#include "logging/log.h"
+#include "rowcol/fakerowcoldata.h"
+#include "simplex/simplex.h"
+#include "simplex/simplexinternal.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/param.h"
+
+namespace tvo {
+
+template <class SimReal>
+void Simplex<SimReal>::InitLu() {
+    TVO_TRY {
+        if (lu_->GetDim() != cons_) {
+            luvalid_ = false;
+            lu_->SetDim(cons_);
+        }
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void Simplex<SimReal>::InitSolution(TvoOptimizer& /*optimizer*/) {
+    TVO_TRY {
+        TVO_DEBUG_ASSERT(sol_->GetNumCons() == cons_ && sol_->GetNumVars() == vars_);
+        if (sol_->IsDefined())
+            InitFromStartPoint();
+        else
+            InitSlackBasis();
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void Simplex<SimReal>::InitSlackBasis() {
+    TVO_TRY {
+        const int m = cons_;
+        const int n = vars_;
+        luvalid_ = false;
+        primvalid_ = false;
+        dualvalid_ = false;
+        if (!nostartlog_) log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"No hotstart used" << std::endl;
+
+        char* ks = sol_->ModifyKs();
+        char* kx = sol_->ModifyKx();
+        SimReal* xx = sol_->ModifyXx();
+        SimReal* xb = sol_->ModifyXb();
+        SimReal* y = sol_->ModifyDualCons();
+        SimReal* ys = sol_->ModifyY();
+        SimReal* rc = sol_->ModifyRc();
+        int* head = sol_->ModifyBasisHead();
+        const double* cs = fakecons_->GetObj();
+        for (int i = 0; i < m; ++i) {
+            ks[i] = TvoStaBa;
+            xb[i] = 0;
+            y[i] = -static_cast<SimReal>(cs[i]);
+            ys[i] = 0;
+            head[i] = i;
+        }
+        const char* keys = fakevars_->GetKeys();
+        const double* los = fakevars_->GetLos();
+        const double* ups = fakevars_->GetUps();
+        for (int j = 0; j < n; ++j) {
+            switch (keys[j]) {
+                case TvoBndLo:
+                    kx[j] = TvoStaLo;
+                    xx[j] = los[j];
+                    break;
+                case TvoBndUp:
+                    kx[j] = TvoStaUp;
+                    xx[j] = ups[j];
+                    break;
+                case TvoBndRa:
+                    if (std::fabs(ups[j]) <= std::fabs(los[j])) {
+                        kx[j] = TvoStaUp;
+                        xx[j] = ups[j];
+                    } else {
+                        kx[j] = TvoStaLo;
+                        xx[j] = los[j];
+                    }
+                    break;
+                case TvoBndFx:
+                    kx[j] = TvoStaFx;
+                    xx[j] = los[j];
+                    break;
+                case TvoBndFr:
+                    kx[j] = TvoStaSb;
+                    xx[j] = 0;
+                    break;
+                default:
+                    break;
+            }
+        }
+
+        InitLu();
+        SimLuRefac(true, false, false, false, nullptr, false);
+        const SimReal droptol = static_cast<SimReal>(simplexinternal::kSolveDropTol);
+        SimCalcPrimal(droptol);
+        SimCalcDual(fakecons_->GetObj(), fakevars_->GetObj(), y, ys, rc, droptol);
+        SimCalcDualSlacks(fakecons_->GetObj(), fakevars_->GetObj(), y, ys, rc);
+        luvalid_ = true;
+        primvalid_ = true;
+        dualvalid_ = true;
+
+        SimReal v1, v2, v3;
+        int c1, c2;
+        SimCheckPrimFeas(v1, v2, v3, c1, false);
+        const SimReal tolprim = prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+        if ((v1 > v2 ? v1 : v2) <= tolprim)
+            simcmd_.Set(SimCmdIsPrimalFeas);
+        else
+            simcmd_.Unset(SimCmdIsPrimalFeas);
+        SimCheckDualFeas(v1, v2, c1, c2, false, nullptr);
+        const SimReal toldual = prmdb_->GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
+        if ((v1 > v2 ? v1 : v2) <= toldual)
+            simcmd_.Set(SimCmdIsDualFeas);
+        else
+            simcmd_.Unset(SimCmdIsDualFeas);
+    }
+    TVO_CATCH
+}
+
+namespace {
+
+// The repair of one item's status against its bound key (see InitFromStartPoint).
+template <class SimReal>
+struct StartRepair {
+    char status;
+    SimReal x;
+};
+
+// Up at up when |up| <= |lo|, else Lo at lo.
+template <class SimReal>
+StartRepair<SimReal> SmallerBound(double lo, double up) {
+    if (std::fabs(up) <= std::fabs(lo)) return {TvoStaUp, static_cast<SimReal>(up)};
+    return {TvoStaLo, static_cast<SimReal>(lo)};
+}
+
+// s is the given status (TvoStaUn for a basic item without a place), x the given value.
+template <class SimReal>
+StartRepair<SimReal> RepairItem(char s, char key, SimReal x, double lo, double up, SimReal tol, bool variable) {
+    const StartRepair<SimReal> atlo = {TvoStaLo, static_cast<SimReal>(lo)};
+    const StartRepair<SimReal> atup = {TvoStaUp, static_cast<SimReal>(up)};
+    const StartRepair<SimReal> fxlo = {TvoStaFx, static_cast<SimReal>(lo)};
+    const StartRepair<SimReal> fxup = {TvoStaFx, static_cast<SimReal>(up)};
+    const StartRepair<SimReal> free = {TvoStaSb, 0};
+    const StartRepair<SimReal> same = {s, x};
+    const SimReal l = lo;
+    const SimReal u = up;
+    switch (key) {
+        case TvoBndLo:
+            if (s == TvoStaSb && variable) return x <= l + tol ? atlo : same;
+            return atlo;
+        case TvoBndUp:
+            if (s == TvoStaSb && variable) return x >= u - tol ? atup : same;
+            return atup;
+        case TvoBndRa:
+            switch (s) {
+                case TvoStaLo:
+                    return atlo;
+                case TvoStaUp:
+                    return atup;
+                case TvoStaSb:
+                    if (!variable) return atlo;
+                    if (std::fabs(x - l) < std::fabs(u - x) || x <= l + tol) return atlo;
+                    // Above the upper bound a super-basic variable would stay out of its bounds.
+                    if (x >= u - tol) return atup;
+                    return same;
+                case TvoStaFx:
+                    if (x <= l + tol) return atlo;
+                    if (x >= u - tol) return atup;
+                    return SmallerBound<SimReal>(lo, up);
+                default:
+                    return SmallerBound<SimReal>(lo, up);
+            }
+        case TvoBndFx:
+            return s == TvoStaUp || s == TvoStaSb ? fxup : fxlo;
+        case TvoBndFr:
+            return free;
+        default:
+            return same;
+    }
+}
+
+// Whether the given status and value already agreed with the bounds.
+template <class SimReal>
+bool ValueKept(char s, char key, SimReal x, double lo, double up) {
+    switch (s) {
+        case TvoStaLo:
+            return (key == TvoBndLo || key == TvoBndRa || key == TvoBndFx) && x == static_cast<SimReal>(lo);
+        case TvoStaUp:
+            return (key == TvoBndUp || key == TvoBndRa || key == TvoBndFx) && x == static_cast<SimReal>(up);
+        case TvoStaSb:
+            return key == TvoBndFr && x == 0;
+        case TvoStaFx:
+            return key == TvoBndFx && x == static_cast<SimReal>(lo);
+        default:
+            return false;
+    }
+}
+
+}  // namespace
+
+template <class SimReal>
+void Simplex<SimReal>::InitFromStartPoint() {
+    TVO_TRY {
+        const int m = cons_;
+        const int n = vars_;
+        const int empty = m + n;
+        if (!nostartlog_) log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Advanced hotstart used" << std::endl;
+
+        int* head = sol_->ModifyBasisHead();
+        SimReal* xb = sol_->ModifyXb();
+        char* ks = sol_->ModifyKs();
+        char* kx = sol_->ModifyKx();
+        SimReal* xs = sol_->ModifyXs();
+        SimReal* xx = sol_->ModifyXx();
+        const SimReal tol = prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+
+        SmartPtrPool<int> stackpool(tools_, 0, __FILE__, __LINE__);
+        int* freestack = stackpool.GetPtr();
+        int numfree = 0;
+        SmartPtrPool<MarkArray> markpool(tools_, 2, __FILE__, __LINE__);
+        MarkArray* marks = markpool.GetPtr();
+        int* mark = marks != nullptr ? marks->GetMarks() : nullptr;
+        const int stamp = marks != nullptr ? marks->marker_ : 0;
+        auto marked = [&](int k) { return mark[k] >= stamp; };
+        auto statusOf = [&](int k) { return k < m ? ks[k] : kx[k - m]; };
+
+        bool freeafterrows = false;
+        // The marks are released by advancing the stamp past them, on every way out.
+        try {
+            for (int p = 0; p < m; ++p) {
+                const int k = head[p];
+                if (k >= 0 && k < empty && !marked(k) && statusOf(k) == TvoStaBa) {
+                    mark[k] = stamp;
+                    continue;
+                }
+                head[p] = empty;
+                xb[p] = 0;
+                freestack[numfree++] = p;
+            }
+            if (numfree > 0) {
+                dualvalid_ = false;
+                luvalid_ = false;
+                lu_->SetDualWeightsKind(2);
+            }
+
+            auto pass = [&](int count, bool variable, char* stat, SimReal* x, const FakeRowColData& view, int base) {
+                const char* keys = view.GetKeys();
+                const double* los = view.GetLos();
+                const double* ups = view.GetUps();
+                for (int i = 0; i < count; ++i) {
+                    char s = stat[i];
+                    if (s == TvoStaBa) {
+                        const int k = base + i;
+                        if (marked(k)) continue;
+                        if (numfree > 0) {
+                            const int p = freestack[--numfree];
+                            head[p] = k;
+                            xb[p] = x[i];
+                            mark[k] = stamp;
+                            continue;
+                        }
+                        // A basic item left without a place goes to a bound.
+                        s = TvoStaUn;
+                        primvalid_ = false;
+                    }
+                    if (!ValueKept(s, keys[i], x[i], los[i], ups[i])) primvalid_ = false;
+                    const StartRepair<SimReal> r = RepairItem(s, keys[i], x[i], los[i], ups[i], tol, variable);
+                    stat[i] = r.status;
+                    x[i] = r.x;
+                }
+            };
+            pass(m, false, ks, xs, *fakecons_, 0);
+            freeafterrows = numfree > 0;
+            pass(n, true, kx, xx, *fakevars_, m);
+        } catch (...) {
+            if (marks != nullptr) marks->IncMarker(1);
+            throw;
+        }
+        if (marks != nullptr) marks->IncMarker(1);
+
+        InitLu();
+        bool reuse = luvalid_;
+        if (!reuse) {
+            bool filled = true;
+            for (int p = 0; p < m && filled; ++p) filled = head[p] < empty;
+            if (filled) {
+                if constexpr (std::is_same_v<SimReal, double>) {
+                    reuse = lu_->CheckLUHash(*sol_);
+                } else {
+                    const Sol<double> copy(*sol_);
+                    reuse = lu_->CheckLUHash(copy);
+                }
+            }
+        }
+        if (reuse) {
+            if (!nostartlog_) log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Reusing LU factor" << std::endl;
+        } else {
+            if (!nostartlog_) log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Refactor LU factor" << std::endl;
+            SimLuRefac(true, false, true, freeafterrows, xb, nostartlog_);
+        }
+        luvalid_ = true;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,155 @@
+// Solution quality of the run: residuals, basic duals, objective, and the member checks.
+#include <gtest/gtest.h>
+
+#include "simplextestsupport.h"
+
+namespace tvo {
+namespace {
+
+template <class R>
+class SimplexQualityTest : public ::testing::Test {};
+typedef ::testing::Types<double, long double> Precisions;
+TYPED_TEST_SUITE(SimplexQualityTest, Precisions);
+
+// min x0 + 2 x1 - x2 over rows r0 = x0 + 2 x1, r1 = 3 x1 - x2 (slack costs 0.5 and -1).
+template <class R>
+std::unique_ptr<SimProblem<R>> Problem() {
+    return std::unique_ptr<SimProblem<R>>(
+        new SimProblem<R>({Item(TvoBndRa, 0, 10, 0.5), Item(TvoBndLo, -5, 0, -1)},
+                          {Item(TvoBndLo, 0, 0, 1), Item(TvoBndRa, 0, 4, 2), Item(TvoBndUp, 0, 7, -1)},
+                          {{{0, 1.0}}, {{0, 2.0}, {1, 3.0}}, {{1, -1.0}}}));
+}
+
+// x = (2, 1, 7), activities (4, -4); basis {x0 at position 0, slack 1 at position 1}.
+template <class R>
+void SetPoint(SimProblem<R>& p) {
+    Sol<R>& s = *p.sol;
+    R* xx = s.ModifyXx();
+    xx[0] = 2;
+    xx[1] = 1;
+    xx[2] = 7;
+    R* xs = s.ModifyXs();
+    xs[0] = 4;
+    xs[1] = -4;
+    char* kx = s.ModifyKx();
+    kx[0] = TvoStaBa;
+    kx[1] = TvoStaLo;  // 1 is not its lower bound 0: a nonbasic deviation of 1
+    kx[2] = TvoStaUp;
+    char* ks = s.ModifyKs();
+    ks[0] = TvoStaUp;  // at 4, up is 10: deviation 6
+    ks[1] = TvoStaBa;
+    int* head = s.ModifyBasisHead();
+    head[0] = 2;  // x0
+    head[1] = 1;  // slack 1
+    R* xb = s.ModifyXb();
+    xb[0] = 2;
+    xb[1] = -4;
+}
+
+TYPED_TEST(SimplexQualityTest, PrimalQualityOfAConsistentPoint) {
+    typedef TypeParam R;
+    auto p = Problem<R>();
+    SetPoint(*p);
+    auto s = p->Make();
+    R v1, v2, v3, v4;
+    int c1 = -1, c2 = -1;
+    s->SimCheckPrimSolQuality(v1, v2, v3, v4, c1, c2, true);
+    EXPECT_EQ(v4, 0);  // integer data with xs = A xx
+    EXPECT_EQ(c2, 0);
+    EXPECT_EQ(v2, 6);
+    EXPECT_EQ(c1, 0);
+    // A wrong activity: residual 0.5 on row 0, counted above the tolerance.
+    p->sol->ModifyXs()[0] = 3.5;
+    s->SimCheckPrimSolQuality(v1, v2, v3, v4, c1, c2, false);
+    EXPECT_NEAR(static_cast<double>(v4), 0.5, 1e-15);
+    EXPECT_EQ(c2, 1);
+}
+
+TYPED_TEST(SimplexQualityTest, StatusErrorsRaiseOnlyWhenAsked) {
+    typedef TypeParam R;
+    auto p = Problem<R>();
+    SetPoint(*p);
+    p->sol->ModifyKx()[2] = TvoStaLo;  // key Up has no lower bound: a status error
+    p->sol->ModifyKs()[0] = TvoStaFx;  // key Ra is not Fx: another one
+    auto s = p->Make();
+    R v1, v2, v3, v4;
+    int c1, c2;
+    EXPECT_NO_THROW(s->SimCheckPrimSolQuality(v1, v2, v3, v4, c1, c2, false));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ExcCodeOf([&] { s->SimCheckPrimSolQuality(v1, v2, v3, v4, c1, c2, true); }), TvoRetPosBug);
+    EXPECT_EQ(ExcCodeOf([&] { s->SimCheckPrimFeas(v1, v2, v3, c1, true); }), TvoRetPosBug);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(p->log, L"");
+}
+
+TYPED_TEST(SimplexQualityTest, WithoutRowsTheResidualStaysZero) {
+    typedef TypeParam R;
+    SimProblem<R> p({}, {Item(TvoBndLo, 0, 0, 1)}, {TestCol()});
+    p.sol->ModifyKx()[0] = TvoStaLo;
+    p.sol->ModifyXx()[0] = 3;
+    auto s = p.Make();
+    R v1, v2, v3, v4 = -1;
+    int c1, c2 = -1;
+    s->SimCheckPrimSolQuality(v1, v2, v3, v4, c1, c2, false);
+    EXPECT_EQ(v4, 0);
+    EXPECT_EQ(c2, 0);
+    EXPECT_EQ(v2, 3);
+}
+
+TYPED_TEST(SimplexQualityTest, DualQualityResidualsAndBasicDuals) {
+    typedef TypeParam R;
+    auto p = Problem<R>();
+    SetPoint(*p);
+    // Duals pi = (0.5, -1) as the interface gives them; slacks y = c + pi; rc = c - A^T pi.
+    Sol<R>& sol = *p->sol;
+    R* pi = sol.ModifyDualCons();
+    pi[0] = 0.5;
+    pi[1] = -1;
+    R* y = sol.ModifyY();
+    y[0] = 0.5 + 0.5;
+    y[1] = -1 + -1;
+    R* rc = sol.ModifyRc();
+    rc[0] = 1 - 0.5;
+    rc[1] = 2 - (2 * 0.5 + 3 * -1);
+    rc[2] = -1 - (-1 * -1);
+    auto s = p->Make();
+    R d1, d2, d3, d4;
+    int i1, i2, flips;
+    s->SimCheckDualSolQuality(d1, d2, d3, d4, i1, i2, flips, false, nullptr);
+    EXPECT_EQ(d4, 0);
+    EXPECT_EQ(i2, 0);
+    EXPECT_EQ(d3, 2);  // basic slack 1 has y = -2; basic x0 has rc 0.5
+    EXPECT_EQ(flips, 0);
+    // A basic column with reduced cost 1e-5 at tol 1e-7: basic dual 1e-5 and one infeasibility.
+    p->PrmDb(TvoPrmDbSimTolDual) = 1e-7;
+    SimProblem<R> q({}, {Item(TvoBndLo, 0, 0, 1e-5)}, {TestCol()});
+    q.sol->ModifyKx()[0] = TvoStaBa;
+    q.sol->ModifyRc()[0] = 1e-5;
+    q.PrmDb(TvoPrmDbSimTolDual) = 1e-7;
+    auto t = q.Make();
+    t->SimCheckDualSolQuality(d1, d2, d3, d4, i1, i2, flips, false, nullptr);
+    EXPECT_NEAR(static_cast<double>(d3), 1e-5, 1e-20);
+    EXPECT_EQ(i1, 1);
+    EXPECT_EQ(i2, 0);
+    // A wrong reduced cost is a residual.
+    rc[1] += 0.25;
+    s->SimCheckDualSolQuality(d1, d2, d3, d4, i1, i2, flips, false, nullptr);
+    EXPECT_NEAR(static_cast<double>(d4), 0.25, 1e-15);
+    EXPECT_EQ(i2, 1);
+}
+
+TYPED_TEST(SimplexQualityTest, ObjectiveOfTheBasisForm) {
+    typedef TypeParam R;
+    auto p = Problem<R>();
+    SetPoint(*p);
+    auto s = p->Make(false, false, 2.5);
+    // basic: x0 = 2 (cost 1), slack 1 = -4 (cost -1); nonbasic: slack 0 = 4 (0.5), x1 = 1 (2), x2 = 7 (-1)
+    const R expected = 2 * 1 + (-4) * -1 + 4 * 0.5 + 1 * 2 + 7 * -1;
+    EXPECT_EQ(s->SimCalcObj(true), expected);
+    EXPECT_EQ(s->SimCalcObj(false), expected + R(2.5));
+    auto t = p->Make(false, false, 0);
+    EXPECT_EQ(t->SimCalcObj(false), t->SimCalcObj(true));
+}
+
+}  // namespace
+}  // namespace tvo
