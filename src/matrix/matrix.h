@@ -103,6 +103,13 @@ class Matrix {
     int GetVecLen(int v) const { return size_[v]; }
     const int* GetVecIdx(int v) const { return idx_ + begin_[v]; }
     const double* GetVecVal(int v) const { return val_ + begin_[v]; }
+    // The same arrays whole, for inner loops that walk many vectors (indexed by vector for the
+    // starts and lengths, by entry position for positions and values).
+    const long long* GetVecStarts() const { return begin_; }
+    const int* GetVecLens() const { return size_; }
+    const int* GetEntryIdx() const { return idx_; }
+    const double* GetEntryVal() const { return val_; }
+    long long GetStoredNz() const { return nz_; }
     // Stored entries per position of the other dimension, into counts[0 .. sizenum_ - 1].
     void GetSizeNz(int* counts) const;
     // The same in a new array of sizenum_ ints from the counting allocator under stat_ (null for
