@@ -348,6 +348,8 @@ typedef TVO_ENUM(TvoProType) {
     TvoProTypeEnd = 2,
 } TvoProType;
 
+/* Optimizer for linear programs (TvoPrmIntOptimizer). The dual simplex is the main pass for every
+ * value, TvoOptPrim included; the primal simplex only cleans up after it. */
 typedef TVO_ENUM(TvoOptimizer) {
     TvoOptBegin = 0,
     TvoOptFree = 0,
