@@ -1,4 +1,8 @@
-// Factorization benchmark: factorizes bases of real problems and prints time and fill-in.
+// Factorization benchmark: factorizes bases of real problems and prints time and fill-in, then
+// times forward solves of columns of the matrix, backward solves of unit rows, and up to 100
+// simplex-like basis changes (entering a random structural column, leaving at the largest entry
+// of its forward solve, which saves the spike for the update). Without a ratio test the bases soon
+// grow ill-conditioned: the changes stop at the first update result other than 0 or 4 ("last").
 //
 // Usage: lu_bench [file.mps[.gz] ...]   (default: every problem under ../shared/data/lp)
 //
@@ -25,6 +29,7 @@
 #include "simplex/lu/lu.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "vector/sparsevector.h"
 
 namespace tvo {
 
@@ -162,6 +167,67 @@ std::vector<int> RandomBasis(const Problem& p, unsigned seed) {
     return vars;
 }
 
+struct SolveTimes {
+    double ftranUs = 0, btranUs = 0, updateUs = 0;
+    int updates = 0, lastResult = 0;
+};
+
+// Solves and updates on the factor as Run left it (basis as returned by the factorization).
+SolveTimes TimeSolvesAndUpdates(tvo::Lu<double>& lu, tvo::Tools& tools, const Problem& p,
+                                std::vector<int> basis) {
+    typedef std::chrono::steady_clock Clock;
+    SolveTimes t;
+    const int m = p.m;
+    const int n = static_cast<int>(p.cols.size());
+    if (lu.Factorize(basis.data(), false) != 0 || n == 0) return t;
+    std::mt19937 gen(11);
+    tvo::SparseVector<double, true> in(&tools, m, 0), out(&tools, m, 0), spike(&tools, m, 0);
+    auto column = [&](int c) {
+        in.size_ = 0;
+        for (const auto& e : p.cols[c]) in.AddIdx(e.first, e.second);
+    };
+    const int solves = std::min(m, 200);
+    double ftran = 0, btran = 0;
+    for (int k = 0; k < solves; ++k) {
+        column(static_cast<int>(gen() % n));
+        auto a = Clock::now();
+        lu.FtranAuto(in, out, tvo::FtranXb, 1e-12, nullptr, true);
+        auto b = Clock::now();
+        in.size_ = 0;
+        in.AddIdx(static_cast<int>(gen() % m), 1.0);
+        lu.BtranAuto(in, out, tvo::BtranInvRow, 1e-12, true);
+        auto c = Clock::now();
+        ftran += std::chrono::duration<double, std::micro>(b - a).count();
+        btran += std::chrono::duration<double, std::micro>(c - b).count();
+    }
+    t.ftranUs = ftran / solves;
+    t.btranUs = btran / solves;
+    std::vector<char> basic(m + n, 0);
+    for (int v : basis) basic[v] = 1;
+    double update = 0;
+    for (int tries = 0; tries < 400 && t.updates < 100; ++tries) {
+        const int q = m + static_cast<int>(gen() % n);
+        if (basic[q]) continue;
+        column(q - m);
+        lu.FtranAuto(in, out, tvo::FtranUpCol, 1e-12, &spike, true);
+        int best = -1;
+        for (int k = 0; k < out.size_; ++k)
+            if (best < 0 || std::fabs(out.items_[k].val) > std::fabs(out.items_[best].val)) best = k;
+        if (best < 0 || std::fabs(out.items_[best].val) < 1e-3) continue;
+        const int pos = out.items_[best].idx;
+        auto a = Clock::now();
+        t.lastResult = lu.Update(pos, q, out.items_[best].val, spike, 1e-12);
+        update += std::chrono::duration<double, std::micro>(Clock::now() - a).count();
+        if (t.lastResult != 0 && t.lastResult != 4) break;
+        basic[basis[pos]] = 0;
+        basic[q] = 1;
+        basis[pos] = q;
+        ++t.updates;
+    }
+    t.updateUs = t.updates > 0 ? update / t.updates : 0;
+    return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,8 +242,9 @@ int main(int argc, char** argv) {
         for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
         std::sort(files.begin(), files.end());
     }
-    std::printf("%-12s %6s %6s %-7s %3s %9s %9s %9s %7s %9s\n", "problem", "m", "n", "basis", "res", "B nz",
-                "L nz", "U nz", "fill", "ms");
+    std::printf("%-12s %6s %6s %-7s %3s %9s %9s %9s %7s %9s %9s %9s %9s %4s %4s\n", "problem", "m", "n",
+                "basis", "res", "B nz", "L nz", "U nz", "fill", "ms", "ftran us", "btran us", "upd us", "upd",
+                "last");
     for (const std::string& file : files) {
         Problem p;
         p.name = std::filesystem::path(file).filename().string();
@@ -208,8 +275,11 @@ int main(int argc, char** argv) {
             for (const auto& b : bases) {
                 const Result r = Run(lu, b.second, 5);
                 const double fill = r.basisNz > 0 ? static_cast<double>(r.lNz + r.uNz + p.m) / r.basisNz : 0;
-                std::printf("%-12s %6d %6zu %-7s %3d %9lld %9lld %9lld %7.2f %9.3f\n", p.name.c_str(), p.m,
-                            p.cols.size(), b.first, r.status, r.basisNz, r.lNz, r.uNz, fill, r.ms);
+                const SolveTimes st = TimeSolvesAndUpdates(lu, tools, p, b.second);
+                std::printf(
+                    "%-12s %6d %6zu %-7s %3d %9lld %9lld %9lld %7.2f %9.3f %9.2f %9.2f %9.2f %4d %4d\n",
+                    p.name.c_str(), p.m, p.cols.size(), b.first, r.status, r.basisNz, r.lNz, r.uNz, fill,
+                    r.ms, st.ftranUs, st.btranUs, st.updateUs, st.updates, st.lastResult);
             }
         } catch (const tvo::Exc& e) {
             std::printf("%-12s failed with code %d\n", p.name.c_str(), e.code_);

@@ -29,7 +29,8 @@ inline int RecomputePeriod(int m, int n) {
 }  // namespace dualchecks
 
 template <class SimReal>
-bool DualSimplex<SimReal>::DoubleCheckPivot(int /*leaving*/, SimReal rowSelf, SimReal colPivot, SimReal rowPivot) {
+bool DualSimplex<SimReal>::DoubleCheckPivot(int /*leaving*/, SimReal rowSelf, SimReal colPivot,
+                                            SimReal rowPivot) {
     TVO_TRY {
         const int u = this->lu_->GetNumUpdates();
         bool ok = true;
@@ -50,8 +51,10 @@ bool DualSimplex<SimReal>::DoubleCheckPivot(int /*leaving*/, SimReal rowSelf, Si
                 ok = false;
                 refactor = true;
             } else {
-                const int d = dualchecks::Digits(static_cast<SimReal>(std::fabs(rowSelf)), static_cast<SimReal>(1));
-                if ((d < 6 && u > 65) || (d < 5 && u > 42) || (d < 4 && u > 21) || (d < 3 && u > 10)) refactor = true;
+                const int d =
+                    dualchecks::Digits(static_cast<SimReal>(std::fabs(rowSelf)), static_cast<SimReal>(1));
+                if ((d < 6 && u > 65) || (d < 5 && u > 42) || (d < 4 && u > 21) || (d < 3 && u > 10))
+                    refactor = true;
             }
         }
         if (refactor) simcmd_.Set(SimCmdRefac);
@@ -64,7 +67,8 @@ template <class SimReal>
 void DualSimplex<SimReal>::DoubleCheckS(SimReal fromDuals, SimReal stored, SimReal fromColumn) {
     TVO_TRY {
         if (std::fabs(fromDuals) <= 0.1) return;
-        const double since = static_cast<double>(simcmd_.iteration_) - simhistory_->GetLastSet(SimCmdCalcDualSlacks);
+        const double since =
+            static_cast<double>(simcmd_.iteration_) - simhistory_->GetLastSet(SimCmdCalcDualSlacks);
         const double p = dualchecks::RecomputePeriod(cons_, vars_);
         const double u = this->lu_->GetNumUpdates();
         const double bigU = std::max(this->lu_->GetMaxUpdates(), 100);
@@ -82,7 +86,8 @@ template <class SimReal>
 bool DualSimplex<SimReal>::DoubleCheckXb(bool toLower, int r, SimReal x) {
     TVO_TRY {
         const SimReal tol = static_cast<SimReal>(
-            prmdb_->GetElem(simcmd_.IsSet(SimCmdIsPhaseOne) ? TvoPrmDbSimTolDual : TvoPrmDbSimTolPrim).Get(ParamCur));
+            prmdb_->GetElem(simcmd_.IsSet(SimCmdIsPhaseOne) ? TvoPrmDbSimTolDual : TvoPrmDbSimTolPrim)
+                .Get(ParamCur));
         SimReal* xb = sol_->ModifyXb();
         const SimReal bigV = xb[r];
         const double u = this->lu_->GetNumUpdates();
@@ -108,6 +113,8 @@ bool DualSimplex<SimReal>::DoubleCheckXb(bool toLower, int r, SimReal x) {
                     refactor = u > f * bigU;
             }
         }
+
+        if (!std::isfinite(x)) ok = false;  // a broken recomputation never pivots
 
         if (ok) {
             const int w = LeavingItem();
@@ -150,14 +157,20 @@ bool DualSimplex<SimReal>::DoubleCheckXb(bool toLower, int r, SimReal x) {
             else if (u > 0.05 * bigU)
                 refactor = true;
             if (simhistory_->GetLastSet(SimCmdFailedStability) == iter && u > 10) refactor = true;
-            xb[r] = x;
-            UpdateXbI(r, tol);
+            if (std::isfinite(x)) {
+                xb[r] = x;
+                UpdateXbI(r, tol);
+            } else {
+                // A broken recomputation never replaces the basic value; recompute them all.
+                recompute = true;
+            }
         }
         if (recompute) simcmd_.Set(SimCmdCalcPrimal);
         if (refactor) simcmd_.Set(SimCmdRefac);
 
         const int lastFailed = simhistory_->GetLastSet(SimCmdFailedStability);
-        if (simhistory_->Size() == SimHistory::kCapacity && lastFailed > simhistory_->GetLastSet(SimCmdImproveNumerics) &&
+        if (simhistory_->Size() == SimHistory::kCapacity &&
+            lastFailed > simhistory_->GetLastSet(SimCmdImproveNumerics) &&
             (simhistory_->GetPeriodCount(SimCmdFailedStability) > 50 || iter - lastFailed < 5))
             simcmd_.Set(SimCmdImproveNumerics);
         return ok;
@@ -170,14 +183,16 @@ void DualSimplex<SimReal>::ShowLeavingItem(bool isCons, int k) {
     TVO_TRY {
         Log& log = *this->log_;
         if (isCons) {
-            log.Logs(TvoStrDebug, LogSrcDualSimplex, __FILE__, __LINE__, false) << L"Info on slack :" << std::endl;
+            log.Logs(TvoStrDebug, LogSrcDualSimplex, __FILE__, __LINE__, false)
+                << L"Info on slack :" << std::endl;
             sol_->DisplayConsI(TvoStrDebug, k, nullptr);
             fakecons_->DisplayI(TvoStrDebug, k);
             log.Logs(TvoStrDebug, LogSrcDualSimplex, __FILE__, __LINE__, false)
                 << L"Info on slack in price module :" << std::endl;
             steepEdgeSelector_.DisplayConsI(k);
         } else {
-            log.Logs(TvoStrDebug, LogSrcDualSimplex, __FILE__, __LINE__, false) << L"Info on org :" << std::endl;
+            log.Logs(TvoStrDebug, LogSrcDualSimplex, __FILE__, __LINE__, false)
+                << L"Info on org :" << std::endl;
             sol_->DisplayVarsI(TvoStrDebug, k, nullptr);
             fakevars_->DisplayI(TvoStrDebug, k);
             log.Logs(TvoStrDebug, LogSrcDualSimplex, __FILE__, __LINE__, false)

@@ -8,6 +8,8 @@
 #include "simplex/dual/ratiotestswap.ipp"
 #include "simplex/dual/dualchecks.ipp"
 #include "simplex/dual/dualupdates.ipp"
+#include "simplex/dual/dualprimalupdate.ipp"
+#include "simplex/dual/dualrowsel.ipp"
 
 namespace tvo {
 

@@ -62,7 +62,7 @@ class DualSimplex : public Simplex<SimReal> {
                      bool toLower, SimReal& rowNorm2, SimReal tolBase, bool doboundswap, bool doonepass,
                      bool doshifting);
 
-    // ---- Iteration (dualchecks.ipp, dualupdates.ipp) ----
+    // ---- Iteration (dualchecks.ipp, dualupdates.ipp, dualprimalupdate.ipp, dualrowsel.ipp) ----
 
     // Compares the pivot from the updated column with the one from the pivot row and checks the
     // row's own entry; false rejects the pivot. May raise SimCmdRefac.
@@ -78,6 +78,26 @@ class DualSimplex : public Simplex<SimReal> {
     void UpdateXbI(const int& r, const SimReal& tol);
     // Debug display of a leaving item that lacks the bound it is to leave at.
     void ShowLeavingItem(bool isCons, int k);
+    // Moves x_B by step along column (the updated entering column) through the active selector,
+    // which also updates its weights (unless updateWeights is false for the steepest-edge one)
+    // and turns redCost into the entering reduced cost recomputed from the column.
+    void UpdateWeightsAndXb(bool toLower, int r, SimReal pivot, SimReal rowNorm2,
+                            SparseVector<SimReal, true>& column, SimReal step, SimReal& redCost,
+                            bool updateWeights);
+    // Flips the items of boundSwapList_ whose dual slack allows it and corrects x_B by one solve.
+    void DoBoundSwaps(SimReal tol);
+    // x_B += scale * delta through the active selector.
+    void UpdatePrimalSol(SparseVector<SimReal, true>& delta, SimReal scale);
+    template <class Selector>
+    void UpdatePrimalSolIntern(Selector& selector, SparseVector<SimReal, true>& delta, SimReal scale, SimReal tol);
+    // The leaving row's basis position from the active selector, -1 when none is infeasible.
+    int SelectRow();
+    template <class Selector>
+    int SelectRowIntern(Selector& selector);
+    // The active selector rebuilds its infeasibility queue from the basic values.
+    void RecalcQueue();
+    // Dual infeasibilities against the problem's own bound keys; all = false skips basic items.
+    void CheckDualFeasible(int& count, SimReal& sum, SimReal& max, bool all);
 
   protected:
     template <class>

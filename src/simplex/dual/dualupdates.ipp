@@ -20,7 +20,8 @@ void DualSimplex<SimReal>::UpdateDualSol(SimReal theta) {
         }
         if (alphaR_.size_ > 0) {
             SimReal* rc = sol_->ModifyRc();
-            for (int k = 0; k < alphaR_.size_; ++k) rc[alphaR_.items_[k].idx] += theta * alphaR_.items_[k].val;
+            for (int k = 0; k < alphaR_.size_; ++k)
+                rc[alphaR_.items_[k].idx] += theta * alphaR_.items_[k].val;
         }
     }
     TVO_CATCH

@@ -99,39 +99,40 @@ void Lu<LuReal>::BtranAutoDirect(int nz, const int* list, LuReal* x, SparseVecto
 }
 
 template <class LuReal>
-void Lu<LuReal>::BtranLUpdates(int& nz, int* list, LuReal* x, LuSolveWhere where,
-                               LuReal tol){TVO_TRY{LuCheckRowPool(tools_, dim_);
-SmartPtrPool<MarkArray> listedPool(tools_, 0, __FILE__, __LINE__);
-MarkArray* listed = listedPool.GetPtr();
-int* marks = listed->GetMarks();
-const int stamp = listed->marker_;
-AddStat(where, LuStatModuleLUpd, LuStatCalls, 1);
-long long touched = 0;
-for (int k = l_.numfact_ + l_.numupd_ - 1; k >= l_.numfact_; --k) {
-    const LuReal a = x[l_.piv_[k]];
-    if (Dropped(a, tol)) continue;
-    const long long b = l_.begin_[k];
-    const long long e = l_.begin_[k + 1];
-    for (long long q = b; q < e; ++q) {
-        const int i = l_.idx_[q];
-        const LuReal old = x[i];
-        const LuReal now = old - l_.val_[q] * a;
-        // A position holding a non-zero is on the list: marking it keeps it from being
-        // listed again once it has been zeroed.
-        if (old != LuReal(0))
-            marks[i] = stamp;
-        else if (marks[i] != stamp && !Dropped(now, tol)) {
-            list[nz++] = i;
-            marks[i] = stamp;
+void Lu<LuReal>::BtranLUpdates(int& nz, int* list, LuReal* x, LuSolveWhere where, LuReal tol) {
+    TVO_TRY {
+        LuCheckRowPool(tools_, dim_);
+        SmartPtrPool<MarkArray> listedPool(tools_, 0, __FILE__, __LINE__);
+        MarkArray* listed = listedPool.GetPtr();
+        int* marks = listed->GetMarks();
+        const int stamp = listed->marker_;
+        AddStat(where, LuStatModuleLUpd, LuStatCalls, 1);
+        long long touched = 0;
+        for (int k = l_.numfact_ + l_.numupd_ - 1; k >= l_.numfact_; --k) {
+            const LuReal a = x[l_.piv_[k]];
+            if (Dropped(a, tol)) continue;
+            const long long b = l_.begin_[k];
+            const long long e = l_.begin_[k + 1];
+            for (long long q = b; q < e; ++q) {
+                const int i = l_.idx_[q];
+                const LuReal old = x[i];
+                const LuReal now = old - l_.val_[q] * a;
+                // A position holding a non-zero is on the list: marking it keeps it from being
+                // listed again once it has been zeroed.
+                if (old != LuReal(0))
+                    marks[i] = stamp;
+                else if (marks[i] != stamp && !Dropped(now, tol)) {
+                    list[nz++] = i;
+                    marks[i] = stamp;
+                }
+                x[i] = Dropped(now, tol) ? LuReal(0) : now;
+            }
+            touched += e - b;
         }
-        x[i] = Dropped(now, tol) ? LuReal(0) : now;
-    }
-    touched += e - b;
-}
-listed->IncMarker(1);
-AddStat(where, LuStatModuleLUpd, LuStatNzTouch, touched);
-}  // namespace tvo
-TVO_CATCH
+        listed->IncMarker(1);
+        AddStat(where, LuStatModuleLUpd, LuStatNzTouch, touched);
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 #define TVO_LU_INSTANTIATE(T)                                                                             \

@@ -147,89 +147,92 @@ void Lu<LuReal>::BtranSemiSparseL(int nzIn, int* list, LuReal* x, int& nzOut, Id
 
 template <class LuReal>
 void Lu<LuReal>::BtranLDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out,
-                           LuSolveWhere where, LuReal tol){TVO_TRY{if (l_.numfact_ < 1) return;
-const int m = dim_;
-const int* stepOf = l_.inv_;
-LuCheckRowPool(tools_, m);
-SmartPtrPool<int> dfsPool(tools_, 0, __FILE__, __LINE__);
-int* dfsList = dfsPool.GetPtr();
-int numList = 0;
-long long symbolic = 0;
-const int nzStart = nzOut;
-{
-    SmartPtrPool<int> stackPool(tools_, 0, __FILE__, __LINE__);
-    SmartPtrPool<int> nextPool(tools_, 0, __FILE__, __LINE__);
-    SmartPtrPool<MarkArray> visitedPool(tools_, 0, __FILE__, __LINE__);
-    int* stack = stackPool.GetPtr();
-    int* next = nextPool.GetPtr();
-    MarkArray* visited = visitedPool.GetPtr();
-    int* marks = visited->GetMarks();
-    const int stamp = visited->marker_;
-    for (int p = 0; p < nzIn; ++p) {
-        const int r = list[p];
-        if (marks[r] == stamp || Dropped(x[r], tol)) continue;
-        if (stepOf[r] < l_.firstpos_) {
-            Emit(out, nzOut, r, x[r]);
-            x[r] = 0;
-            continue;
-        }
-        if (RowLen(l_, r) == 0) {
-            dfsList[numList++] = r;
-            marks[r] = stamp;
-            continue;
-        }
-        symbolic += RowLen(l_, r);
-        int top = 0;
-        stack[0] = r;
-        next[0] = 0;
-        while (top >= 0) {
-            const int u = stack[top];
-            const long long b = l_.rowbegin_[u];
-            const int len = static_cast<int>(RowLen(l_, u));
-            bool pushed = false;
-            for (int e = next[top]; e < len; ++e) {
-                const int t = l_.rowidx_[b + e];
-                if (marks[t] == stamp) continue;
-                if (RowLen(l_, t) > 0) {
-                    next[top] = e + 1;
-                    symbolic += RowLen(l_, t);
-                    stack[++top] = t;
-                    next[top] = 0;
-                    pushed = true;
-                    break;
+                           LuSolveWhere where, LuReal tol) {
+    TVO_TRY {
+        if (l_.numfact_ < 1) return;
+        const int m = dim_;
+        const int* stepOf = l_.inv_;
+        LuCheckRowPool(tools_, m);
+        SmartPtrPool<int> dfsPool(tools_, 0, __FILE__, __LINE__);
+        int* dfsList = dfsPool.GetPtr();
+        int numList = 0;
+        long long symbolic = 0;
+        const int nzStart = nzOut;
+        {
+            SmartPtrPool<int> stackPool(tools_, 0, __FILE__, __LINE__);
+            SmartPtrPool<int> nextPool(tools_, 0, __FILE__, __LINE__);
+            SmartPtrPool<MarkArray> visitedPool(tools_, 0, __FILE__, __LINE__);
+            int* stack = stackPool.GetPtr();
+            int* next = nextPool.GetPtr();
+            MarkArray* visited = visitedPool.GetPtr();
+            int* marks = visited->GetMarks();
+            const int stamp = visited->marker_;
+            for (int p = 0; p < nzIn; ++p) {
+                const int r = list[p];
+                if (marks[r] == stamp || Dropped(x[r], tol)) continue;
+                if (stepOf[r] < l_.firstpos_) {
+                    Emit(out, nzOut, r, x[r]);
+                    x[r] = 0;
+                    continue;
                 }
-                dfsList[numList++] = t;
-                marks[t] = stamp;
+                if (RowLen(l_, r) == 0) {
+                    dfsList[numList++] = r;
+                    marks[r] = stamp;
+                    continue;
+                }
+                symbolic += RowLen(l_, r);
+                int top = 0;
+                stack[0] = r;
+                next[0] = 0;
+                while (top >= 0) {
+                    const int u = stack[top];
+                    const long long b = l_.rowbegin_[u];
+                    const int len = static_cast<int>(RowLen(l_, u));
+                    bool pushed = false;
+                    for (int e = next[top]; e < len; ++e) {
+                        const int t = l_.rowidx_[b + e];
+                        if (marks[t] == stamp) continue;
+                        if (RowLen(l_, t) > 0) {
+                            next[top] = e + 1;
+                            symbolic += RowLen(l_, t);
+                            stack[++top] = t;
+                            next[top] = 0;
+                            pushed = true;
+                            break;
+                        }
+                        dfsList[numList++] = t;
+                        marks[t] = stamp;
+                    }
+                    if (pushed) continue;
+                    dfsList[numList++] = u;
+                    marks[u] = stamp;
+                    --top;
+                }
             }
-            if (pushed) continue;
-            dfsList[numList++] = u;
-            marks[u] = stamp;
-            --top;
+            visited->IncMarker(1);
         }
-    }
-    visited->IncMarker(1);
-}
-AddStat(where, LuStatModuleL, LuStatDfsNzOut, numList);
-AddStat(where, LuStatModuleL, LuStatDfsNzTouch, symbolic);
-AddStat(where, LuStatModuleL, LuStatNzTouch, symbolic);
+        AddStat(where, LuStatModuleL, LuStatDfsNzOut, numList);
+        AddStat(where, LuStatModuleL, LuStatDfsNzTouch, symbolic);
+        AddStat(where, LuStatModuleL, LuStatNzTouch, symbolic);
 
-long long touch = 0;
-for (int q = numList - 1; q >= 0; --q) {
-    const int r = dfsList[q];
-    const LuReal v = x[r];
-    x[r] = 0;
-    if (Dropped(v, tol)) continue;
-    Emit(out, nzOut, r, v);
-    touch += RowLen(l_, r);
-    ApplyRow(l_, r, v, x);
-}
-// A listed value below tol that no search reached is still in x: the work vector goes
-// back to its zero pool clean.
-for (int p = 0; p < nzIn; ++p) x[list[p]] = 0;
-CountSolve(where, LuStatModuleL, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut - nzStart, touch);
-AddStat(where, LuStatModuleL, LuStatDfs, 1);
-}  // namespace tvo
-TVO_CATCH
+        long long touch = 0;
+        for (int q = numList - 1; q >= 0; --q) {
+            const int r = dfsList[q];
+            const LuReal v = x[r];
+            x[r] = 0;
+            if (Dropped(v, tol)) continue;
+            Emit(out, nzOut, r, v);
+            touch += RowLen(l_, r);
+            ApplyRow(l_, r, v, x);
+        }
+        // A listed value below tol that no search reached is still in x: the work vector goes
+        // back to its zero pool clean.
+        for (int p = 0; p < nzIn; ++p) x[list[p]] = 0;
+        CountSolve(where, LuStatModuleL, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut - nzStart,
+                   touch);
+        AddStat(where, LuStatModuleL, LuStatDfs, 1);
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 #define TVO_LU_INSTANTIATE(T)                                                                 \

@@ -104,100 +104,102 @@ void Lu<LuReal>::BtranSemiSparseU(int nzIn, const int* list, LuReal* x, int& nzO
 
 template <class LuReal>
 void Lu<LuReal>::BtranUDFS(int nzIn, const int* list, LuReal* x, int& nzOut, int* outList, LuReal* y,
-                           LuSolveWhere where, LuReal tol){TVO_TRY{const int m = dim_;
-const UMatrix<LuReal>& row = u_.row_;
-LuCheckRowPool(tools_, m);
-SmartPtrPool<int> dfsPool(tools_, 0, __FILE__, __LINE__);
-int* dfsList = dfsPool.GetPtr();
-int numNodes = 0;
-int numLeaves = 0;
-long long symbolic = 0;
-{
-    SmartPtrPool<int> stackPool(tools_, 0, __FILE__, __LINE__);
-    SmartPtrPool<int> nextPool(tools_, 0, __FILE__, __LINE__);
-    SmartPtrPool<MarkArray> visitedPool(tools_, 0, __FILE__, __LINE__);
-    int* stack = stackPool.GetPtr();
-    int* next = nextPool.GetPtr();
-    MarkArray* visited = visitedPool.GetPtr();
-    int* marks = visited->GetMarks();
-    const int stamp = visited->marker_;
-    auto leaf = [&](int r) {
-        marks[r] = stamp;
-        dfsList[m - ++numLeaves] = r;
-    };
-    for (int p = 0; p < nzIn; ++p) {
-        const int r = list[p];
-        if (Dropped(x[r], tol)) {
-            x[r] = 0;
-            continue;
-        }
-        if (marks[r] == stamp) continue;
-        if (row.size_[r] < 1) {
-            leaf(r);
-            continue;
-        }
-        symbolic += row.size_[r];
-        int top = 0;
-        stack[0] = r;
-        next[0] = 0;
-        while (top >= 0) {
-            const int u = stack[top];
-            const long long b = row.begin_[u];
-            const int len = row.size_[u];
-            bool pushed = false;
-            for (int e = next[top]; e < len; ++e) {
-                const int t = row.idx_[b + e];
-                if (marks[t] == stamp) continue;
-                if (row.size_[t] > 0) {
-                    next[top] = e + 1;
-                    symbolic += row.size_[t];
-                    stack[++top] = t;
-                    next[top] = 0;
-                    pushed = true;
-                    break;
+                           LuSolveWhere where, LuReal tol) {
+    TVO_TRY {
+        const int m = dim_;
+        const UMatrix<LuReal>& row = u_.row_;
+        LuCheckRowPool(tools_, m);
+        SmartPtrPool<int> dfsPool(tools_, 0, __FILE__, __LINE__);
+        int* dfsList = dfsPool.GetPtr();
+        int numNodes = 0;
+        int numLeaves = 0;
+        long long symbolic = 0;
+        {
+            SmartPtrPool<int> stackPool(tools_, 0, __FILE__, __LINE__);
+            SmartPtrPool<int> nextPool(tools_, 0, __FILE__, __LINE__);
+            SmartPtrPool<MarkArray> visitedPool(tools_, 0, __FILE__, __LINE__);
+            int* stack = stackPool.GetPtr();
+            int* next = nextPool.GetPtr();
+            MarkArray* visited = visitedPool.GetPtr();
+            int* marks = visited->GetMarks();
+            const int stamp = visited->marker_;
+            auto leaf = [&](int r) {
+                marks[r] = stamp;
+                dfsList[m - ++numLeaves] = r;
+            };
+            for (int p = 0; p < nzIn; ++p) {
+                const int r = list[p];
+                if (Dropped(x[r], tol)) {
+                    x[r] = 0;
+                    continue;
                 }
-                leaf(t);
+                if (marks[r] == stamp) continue;
+                if (row.size_[r] < 1) {
+                    leaf(r);
+                    continue;
+                }
+                symbolic += row.size_[r];
+                int top = 0;
+                stack[0] = r;
+                next[0] = 0;
+                while (top >= 0) {
+                    const int u = stack[top];
+                    const long long b = row.begin_[u];
+                    const int len = row.size_[u];
+                    bool pushed = false;
+                    for (int e = next[top]; e < len; ++e) {
+                        const int t = row.idx_[b + e];
+                        if (marks[t] == stamp) continue;
+                        if (row.size_[t] > 0) {
+                            next[top] = e + 1;
+                            symbolic += row.size_[t];
+                            stack[++top] = t;
+                            next[top] = 0;
+                            pushed = true;
+                            break;
+                        }
+                        leaf(t);
+                    }
+                    if (pushed) continue;
+                    marks[u] = stamp;
+                    dfsList[numNodes++] = u;
+                    --top;
+                }
             }
-            if (pushed) continue;
-            marks[u] = stamp;
-            dfsList[numNodes++] = u;
-            --top;
+            visited->IncMarker(1);
         }
-    }
-    visited->IncMarker(1);
-}
-AddStat(where, LuStatModuleU, LuStatDfsNzOut, numNodes);
-AddStat(where, LuStatModuleU, LuStatDfsNzTouch, symbolic);
-AddStat(where, LuStatModuleU, LuStatNzTouch, symbolic);
+        AddStat(where, LuStatModuleU, LuStatDfsNzOut, numNodes);
+        AddStat(where, LuStatModuleU, LuStatDfsNzTouch, symbolic);
+        AddStat(where, LuStatModuleU, LuStatNzTouch, symbolic);
 
-nzOut = 0;
-long long touch = 0;
-for (int q = numNodes - 1; q >= 0; --q) {
-    const int r = dfsList[q];
-    const LuReal v = x[r];
-    x[r] = 0;
-    if (v == LuReal(0)) continue;
-    const LuReal yv = invdiag_[r] * v;
-    if (Dropped(yv, tol)) continue;
-    touch += row.size_[r];
-    outList[nzOut++] = r;
-    y[r] = yv;
-    EliminateRow(row, r, yv, x);
-}
-for (int q = m - numLeaves; q < m; ++q) {
-    const int r = dfsList[q];
-    const LuReal v = x[r];
-    x[r] = 0;
-    if (v == LuReal(0)) continue;
-    const LuReal yv = invdiag_[r] * v;
-    if (Dropped(yv, tol)) continue;
-    outList[nzOut++] = r;
-    y[r] = yv;
-}
-CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut, touch);
-AddStat(where, LuStatModuleU, LuStatDfs, 1);
-}  // namespace tvo
-TVO_CATCH
+        nzOut = 0;
+        long long touch = 0;
+        for (int q = numNodes - 1; q >= 0; --q) {
+            const int r = dfsList[q];
+            const LuReal v = x[r];
+            x[r] = 0;
+            if (v == LuReal(0)) continue;
+            const LuReal yv = invdiag_[r] * v;
+            if (Dropped(yv, tol)) continue;
+            touch += row.size_[r];
+            outList[nzOut++] = r;
+            y[r] = yv;
+            EliminateRow(row, r, yv, x);
+        }
+        for (int q = m - numLeaves; q < m; ++q) {
+            const int r = dfsList[q];
+            const LuReal v = x[r];
+            x[r] = 0;
+            if (v == LuReal(0)) continue;
+            const LuReal yv = invdiag_[r] * v;
+            if (Dropped(yv, tol)) continue;
+            outList[nzOut++] = r;
+            y[r] = yv;
+        }
+        CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut, touch);
+        AddStat(where, LuStatModuleU, LuStatDfs, 1);
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 #define TVO_LU_INSTANTIATE(T)                                                                    \

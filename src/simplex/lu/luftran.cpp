@@ -91,40 +91,42 @@ template <class LuReal>
 template <bool Compressed>
 void Lu<LuReal>::FtranAutoDirect(int nz, int* list, LuReal* x, SparseVector<LuReal, Compressed>& out,
                                  LuSolveWhere where, LuReal tol, SparseVector<LuReal, true>* save,
-                                 bool allowSwap){TVO_TRY{LuCheckRowPool(tools_, dim_);
-// Item arrays are exchanged only between vectors of the same context's row pools.
-const bool exchange = allowSwap && out.tools_ == tools_ && out.kind_ == 0;
-if (l_.numfact_ >= 1) {
-    switch (PickMethod(LuStatModuleL, where, nz)) {
-        case LuSolveMethod::Dfs:
-            FtranLDFS(nz, list, x, where, tol);
-            break;
-        case LuSolveMethod::SemiSparse:
-            FtranSemiSparseL(nz, list, x, where, tol);
-            break;
-        default:
-            FtranDenseL(nz, list, x, where, tol);
-            break;
-    }
-}
-FtranLUpdates(nz, list, x, save, where, tol);
-const LuSolveMethod method = PickMethod(LuStatModuleU, where, nz);
-SmartPtrPool<IdxPair<LuReal>> items(tools_, 0, __FILE__, __LINE__);
-int k = 0;
-switch (method) {
-    case LuSolveMethod::Dfs:
-        FtranUDFS(nz, list, x, k, items.GetPtr(), where, tol);
-        break;
-    case LuSolveMethod::SemiSparse:
-        FtranSemiSparseU(nz, list, x, k, items.GetPtr(), where, tol);
-        break;
-    default:
-        FtranDenseU(nz, list, x, k, items.GetPtr(), where, tol);
-        break;
-}
-lusolve::DeliverItems(out, items, k, exchange);
-}  // namespace tvo
-TVO_CATCH
+                                 bool allowSwap) {
+    TVO_TRY {
+        LuCheckRowPool(tools_, dim_);
+        // Item arrays are exchanged only between vectors of the same context's row pools.
+        const bool exchange = allowSwap && out.tools_ == tools_ && out.kind_ == 0;
+        if (l_.numfact_ >= 1) {
+            switch (PickMethod(LuStatModuleL, where, nz)) {
+                case LuSolveMethod::Dfs:
+                    FtranLDFS(nz, list, x, where, tol);
+                    break;
+                case LuSolveMethod::SemiSparse:
+                    FtranSemiSparseL(nz, list, x, where, tol);
+                    break;
+                default:
+                    FtranDenseL(nz, list, x, where, tol);
+                    break;
+            }
+        }
+        FtranLUpdates(nz, list, x, save, where, tol);
+        const LuSolveMethod method = PickMethod(LuStatModuleU, where, nz);
+        SmartPtrPool<IdxPair<LuReal>> items(tools_, 0, __FILE__, __LINE__);
+        int k = 0;
+        switch (method) {
+            case LuSolveMethod::Dfs:
+                FtranUDFS(nz, list, x, k, items.GetPtr(), where, tol);
+                break;
+            case LuSolveMethod::SemiSparse:
+                FtranSemiSparseU(nz, list, x, k, items.GetPtr(), where, tol);
+                break;
+            default:
+                FtranDenseU(nz, list, x, k, items.GetPtr(), where, tol);
+                break;
+        }
+        lusolve::DeliverItems(out, items, k, exchange);
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 #define TVO_LU_INSTANTIATE(T)                                                                              \

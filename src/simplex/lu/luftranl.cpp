@@ -213,57 +213,60 @@ void Lu<LuReal>::FtranDenseL(int& nz, int* list, LuReal* x, LuSolveWhere where, 
 
 template <class LuReal>
 void Lu<LuReal>::FtranLUpdates(int& nz, int* list, LuReal* x, SparseVector<LuReal, true>* save,
-                               LuSolveWhere where, LuReal tol){TVO_TRY{const bool etas = l_.numupd_ >= 1;
-if (etas) {
-    LuCheckRowPool(tools_, dim_);
-    SmartPtrPool<MarkArray> listedPool(tools_, 0, __FILE__, __LINE__);
-    MarkArray* listed = listedPool.GetPtr();
-    int* marks = listed->GetMarks();
-    const int stamp = listed->marker_;
-    const int nzIn = nz;
-    for (int p = 0; p < nz; ++p) {
-        while (p < nz && x[list[p]] == LuReal(0)) list[p] = list[--nz];
-    }
-    long long touch = 0;
-    const int first = l_.numfact_;
-    const int end = l_.numfact_ + l_.numupd_;
-    for (int k = first; k < end; ++k) {
-        const long long b = l_.begin_[k];
-        const long long e = l_.begin_[k + 1];
-        touch += 1 + (e - b);
-        LuReal d = 0;
-        for (long long q = b; q < e; ++q) d += l_.val_[q] * x[l_.idx_[q]];
-        if (Dropped(d, tol)) continue;
-        const int r = l_.piv_[k];
-        const LuReal old = x[r];
-        const LuReal now = old - d;
-        // A row holding a non-zero is on the list: marking it keeps a later eta from
-        // listing it again once it has been zeroed.
-        if (old != LuReal(0))
-            marks[r] = stamp;
-        else if (marks[r] != stamp && !Dropped(now, tol)) {
-            list[nz++] = r;
-            marks[r] = stamp;
+                               LuSolveWhere where, LuReal tol) {
+    TVO_TRY {
+        const bool etas = l_.numupd_ >= 1;
+        if (etas) {
+            LuCheckRowPool(tools_, dim_);
+            SmartPtrPool<MarkArray> listedPool(tools_, 0, __FILE__, __LINE__);
+            MarkArray* listed = listedPool.GetPtr();
+            int* marks = listed->GetMarks();
+            const int stamp = listed->marker_;
+            const int nzIn = nz;
+            for (int p = 0; p < nz; ++p) {
+                while (p < nz && x[list[p]] == LuReal(0)) list[p] = list[--nz];
+            }
+            long long touch = 0;
+            const int first = l_.numfact_;
+            const int end = l_.numfact_ + l_.numupd_;
+            for (int k = first; k < end; ++k) {
+                const long long b = l_.begin_[k];
+                const long long e = l_.begin_[k + 1];
+                touch += 1 + (e - b);
+                LuReal d = 0;
+                for (long long q = b; q < e; ++q) d += l_.val_[q] * x[l_.idx_[q]];
+                if (Dropped(d, tol)) continue;
+                const int r = l_.piv_[k];
+                const LuReal old = x[r];
+                const LuReal now = old - d;
+                // A row holding a non-zero is on the list: marking it keeps a later eta from
+                // listing it again once it has been zeroed.
+                if (old != LuReal(0))
+                    marks[r] = stamp;
+                else if (marks[r] != stamp && !Dropped(now, tol)) {
+                    list[nz++] = r;
+                    marks[r] = stamp;
+                }
+                x[r] = Dropped(now, tol) ? LuReal(0) : now;
+            }
+            listed->IncMarker(1);
+            CountSolve(where, LuStatModuleLUpd, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nz,
+                       touch);
+            AddStat(where, LuStatModuleLUpd, LuStatSemiSparse, 1);
         }
-        x[r] = Dropped(now, tol) ? LuReal(0) : now;
-    }
-    listed->IncMarker(1);
-    CountSolve(where, LuStatModuleLUpd, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nz, touch);
-    AddStat(where, LuStatModuleLUpd, LuStatSemiSparse, 1);
-}
-if (save != nullptr) {
-    save->size_ = 0;
-    if (0.3 * static_cast<double>(save->dim_) <= static_cast<double>(nz)) {
-        const int n = save->dim_ < dim_ ? save->dim_ : dim_;  // rows beyond dim_ hold 0
-        for (int r = 0; r < n; ++r)
-            if (!Dropped(x[r], tol)) save->AddIdx(r, x[r]);
-    } else {
-        for (int p = 0; p < nz; ++p)
-            if (!Dropped(x[list[p]], tol)) save->AddIdx(list[p], x[list[p]]);
-    }
-}
-}  // namespace tvo
-TVO_CATCH
+        if (save != nullptr) {
+            save->size_ = 0;
+            if (0.3 * static_cast<double>(save->dim_) <= static_cast<double>(nz)) {
+                const int n = save->dim_ < dim_ ? save->dim_ : dim_;  // rows beyond dim_ hold 0
+                for (int r = 0; r < n; ++r)
+                    if (!Dropped(x[r], tol)) save->AddIdx(r, x[r]);
+            } else {
+                for (int p = 0; p < nz; ++p)
+                    if (!Dropped(x[list[p]], tol)) save->AddIdx(list[p], x[list[p]]);
+            }
+        }
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 #define TVO_LU_INSTANTIATE(T)                                               \

@@ -103,36 +103,38 @@ void Lu<LuReal>::CopyDualWeights(const Lu<Other>& other) {
 }
 
 template <class LuReal>
-bool Lu<LuReal>::CheckLUHash(const Sol<double>& sol){TVO_TRY{if (!isfactorized_ || !hashvalid_) return false;
-const int m = dim_;
-const int* head = sol.GetBasisHead();
-if (head == nullptr || amatrix_ == nullptr) return false;
-LuMatrixColumns cols(tools_, *amatrix_);
-for (int i = 0; i < m; ++i) {
-    const int v = head[i];
-    std::uint64_t h = 0;
-    if (v < 0) return false;
-    if (v < m) {
-        h = Combine(h, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
-        h = Combine(h, HashValue(-1.0));
-    } else {
-        if (v - m >= cols.NumCols()) return false;
-        const int c = v - m;
-        const int n = LuMatrixColumns::ColumnNz(*amatrix_, c);
-        const int* rows = amatrix_->GetVecIdx(c);
-        const double* vals = amatrix_->GetVecVal(c);
-        for (int e = 0; e < n; ++e) {
-            h = Combine(h, static_cast<std::uint64_t>(static_cast<std::int64_t>(rows[e])));
-            h = Combine(h, HashValue(vals[e]));
+bool Lu<LuReal>::CheckLUHash(const Sol<double>& sol) {
+    TVO_TRY {
+        if (!isfactorized_ || !hashvalid_) return false;
+        const int m = dim_;
+        const int* head = sol.GetBasisHead();
+        if (head == nullptr || amatrix_ == nullptr) return false;
+        LuMatrixColumns cols(tools_, *amatrix_);
+        for (int i = 0; i < m; ++i) {
+            const int v = head[i];
+            std::uint64_t h = 0;
+            if (v < 0) return false;
+            if (v < m) {
+                h = Combine(h, static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+                h = Combine(h, HashValue(-1.0));
+            } else {
+                if (v - m >= cols.NumCols()) return false;
+                const int c = v - m;
+                const int n = LuMatrixColumns::ColumnNz(*amatrix_, c);
+                const int* rows = amatrix_->GetVecIdx(c);
+                const double* vals = amatrix_->GetVecVal(c);
+                for (int e = 0; e < n; ++e) {
+                    h = Combine(h, static_cast<std::uint64_t>(static_cast<std::int64_t>(rows[e])));
+                    h = Combine(h, HashValue(vals[e]));
+                }
+            }
+            if (h != static_cast<std::uint64_t>(colhashes_[i])) return false;
         }
-    }
-    if (h != static_cast<std::uint64_t>(colhashes_[i])) return false;
-}
-// Taken over only once every position matched.
-for (int i = 0; i < m; ++i) basishead_[i] = head[i];
-return true;
-}  // namespace tvo
-TVO_CATCH
+        // Taken over only once every position matched.
+        for (int i = 0; i < m; ++i) basishead_[i] = head[i];
+        return true;
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 #define TVO_LU_INSTANTIATE(T)                                      \

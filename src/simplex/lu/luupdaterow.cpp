@@ -227,52 +227,54 @@ void Lu<LuReal>::BtranUDFSReach(LuReal tol, Tools* tools, int dim, int oldStep, 
 
 template <class LuReal>
 void Lu<LuReal>::BtranUDFS(int& n, int* idx, LuReal* val, int oldStep, int newStep, LuReal& maxAbs,
-                           long long& etaEnd, LuSolveWhere where, LuReal tol){TVO_TRY{const int m = dim_;
-const UMatrix<LuReal>& row = u_.row_;
-LuCheckRowPool(tools_, m);
-SmartPtrPool<int> dfsPool(tools_, 0, __FILE__, __LINE__);
-int* dfsList = dfsPool.GetPtr();
-const int nIn = n;
-int numNodes = 0;
-int numLeaves = 0;
-long long touch = 0;
-BtranUDFSReach(tol, tools_, m, oldStep, newStep, n, idx, val, numNodes, numLeaves, dfsList, row.begin_,
-               row.idx_, row.size_, rowperm_.invperm_, touch);
-AddStat(where, LuStatModuleU, LuStatDfsNzOut, numNodes);
-AddStat(where, LuStatModuleU, LuStatDfsNzTouch, touch);
-AddStat(where, LuStatModuleU, LuStatNzTouch, touch);
+                           long long& etaEnd, LuSolveWhere where, LuReal tol) {
+    TVO_TRY {
+        const int m = dim_;
+        const UMatrix<LuReal>& row = u_.row_;
+        LuCheckRowPool(tools_, m);
+        SmartPtrPool<int> dfsPool(tools_, 0, __FILE__, __LINE__);
+        int* dfsList = dfsPool.GetPtr();
+        const int nIn = n;
+        int numNodes = 0;
+        int numLeaves = 0;
+        long long touch = 0;
+        BtranUDFSReach(tol, tools_, m, oldStep, newStep, n, idx, val, numNodes, numLeaves, dfsList,
+                       row.begin_, row.idx_, row.size_, rowperm_.invperm_, touch);
+        AddStat(where, LuStatModuleU, LuStatDfsNzOut, numNodes);
+        AddStat(where, LuStatModuleU, LuStatDfsNzTouch, touch);
+        AddStat(where, LuStatModuleU, LuStatNzTouch, touch);
 
-// The search only passes through rows before the new step; checked before any value moves.
-for (int k = 0; k < numNodes; ++k)
-    if (rowperm_.invperm_[dfsList[k]] >= newStep) TVO_THROW(TvoRetPosBug);
-const long long etaStart = etaEnd;
-long long touch2 = 0;
-for (int k = numNodes - 1; k >= 0; --k) {
-    const int i = dfsList[k];
-    const LuReal v = val[i];
-    val[i] = 0;
-    if (v == LuReal(0)) continue;
-    const LuReal mult = invdiag_[i] * v;
-    if (Dropped(mult, tol)) continue;
-    StoreMultiplier(etaEnd, i, mult);
-    touch2 += row.size_[i];
-    maxAbs = std::max(maxAbs, static_cast<LuReal>(std::fabs(mult)));
-    for (long long q = row.begin_[i]; q < row.begin_[i] + row.size_[i]; ++q)
-        val[row.idx_[q]] -= row.val_[q] * mult;
-}
-for (int k = m - numLeaves; k < m; ++k) {
-    const int i = dfsList[k];
-    const LuReal v = val[i];
-    val[i] = 0;
-    if (v == LuReal(0)) continue;
-    const LuReal mult = invdiag_[i] * v;
-    if (!Dropped(mult, tol)) StoreMultiplier(etaEnd, i, mult);
-}
-CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nIn,
-           n + static_cast<int>(etaEnd - etaStart), touch2);
-CountSolve(where, LuStatModuleU, LuStatDfs, LuStatCounterCount + LuStatDfs, 0, 0, 0);
-}  // namespace tvo
-TVO_CATCH
+        // The search only passes through rows before the new step; checked before any value moves.
+        for (int k = 0; k < numNodes; ++k)
+            if (rowperm_.invperm_[dfsList[k]] >= newStep) TVO_THROW(TvoRetPosBug);
+        const long long etaStart = etaEnd;
+        long long touch2 = 0;
+        for (int k = numNodes - 1; k >= 0; --k) {
+            const int i = dfsList[k];
+            const LuReal v = val[i];
+            val[i] = 0;
+            if (v == LuReal(0)) continue;
+            const LuReal mult = invdiag_[i] * v;
+            if (Dropped(mult, tol)) continue;
+            StoreMultiplier(etaEnd, i, mult);
+            touch2 += row.size_[i];
+            maxAbs = std::max(maxAbs, static_cast<LuReal>(std::fabs(mult)));
+            for (long long q = row.begin_[i]; q < row.begin_[i] + row.size_[i]; ++q)
+                val[row.idx_[q]] -= row.val_[q] * mult;
+        }
+        for (int k = m - numLeaves; k < m; ++k) {
+            const int i = dfsList[k];
+            const LuReal v = val[i];
+            val[i] = 0;
+            if (v == LuReal(0)) continue;
+            const LuReal mult = invdiag_[i] * v;
+            if (!Dropped(mult, tol)) StoreMultiplier(etaEnd, i, mult);
+        }
+        CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nIn,
+                   n + static_cast<int>(etaEnd - etaStart), touch2);
+        CountSolve(where, LuStatModuleU, LuStatDfs, LuStatCounterCount + LuStatDfs, 0, 0, 0);
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 #define TVO_LU_INSTANTIATE(T)                                                                              \

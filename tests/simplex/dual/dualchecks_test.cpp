@@ -46,17 +46,16 @@ TYPED_TEST(DualChecksTest, PivotCheckRejectsTinyOrBrokenPivotsAndAsksForRefactor
         bool ok, refac;
     };
     const Case cases[] = {
-        {1, 0.5, 0.500001, 70, true, true},     // 7 digits, 8 needed
-        {1, 0.5, 0.500001, 60, true, false},    // 6 needed
-        {1, 0.5, 0.5000001, 70, true, false},   // 8 digits
-        {1, 1e-13, 1e-13, 0, false, true},      // too small from the column
-        {1, 1e-5, 1, 70, true, false},          // small pivots are not compared
-        {0.0005, 0.5, 0.5, 0, false, true},     // the row's own entry is lost
-        {0.5, 0.5, 5, 10, true, false},         // a young factor is trusted
-        {0.99, 0.5, 0.5, 22, true, true},       // row accuracy 3 digits, 4 needed
-        {0.999, 0.5, 0.5, 22, true, false},     // 4 digits
-        {1, kNaN, 0.5, 0, false, true},
-        {1, 0.5, kInf, 0, false, true},
+        {1, 0.5, 0.500001, 70, true, true},    // 7 digits, 8 needed
+        {1, 0.5, 0.500001, 60, true, false},   // 6 needed
+        {1, 0.5, 0.5000001, 70, true, false},  // 8 digits
+        {1, 1e-13, 1e-13, 0, false, true},     // too small from the column
+        {1, 1e-5, 1, 70, true, false},         // small pivots are not compared
+        {0.0005, 0.5, 0.5, 0, false, true},    // the row's own entry is lost
+        {0.5, 0.5, 5, 10, true, false},        // a young factor is trusted
+        {0.99, 0.5, 0.5, 22, true, true},      // row accuracy 3 digits, 4 needed
+        {0.999, 0.5, 0.5, 22, true, false},    // 4 digits
+        {1, kNaN, 0.5, 0, false, true},       {1, 0.5, kInf, 0, false, true},
         {kNaN, 0.5, 0.5, 0, false, true},
     };
     auto f = DualFixture<R>::Uniform(3, 2, TvoBndRa);
@@ -85,15 +84,15 @@ TYPED_TEST(DualChecksTest, DualSlackCheckAsksForFreshSlacksOrRefactorBySinceAndU
         {0.05, 7, -3, 10000, 1000, 300, false, false},  // small dual slacks are not compared
         {1, 1.1, 1, 31, 0, 300, true, false},           // 2 digits after more than 30 iterations
         {1, 1.1, 1, 30, 0, 300, false, false},
-        {1, 1.0004, 1, 10000, 0, 300, false, false},    // 4 digits: never
-        {1, 1, 2, 0, 61, 300, false, true},             // 1 digit from the column: 60 updates
+        {1, 1.0004, 1, 10000, 0, 300, false, false},  // 4 digits: never
+        {1, 1, 2, 0, 61, 300, false, true},           // 1 digit from the column: 60 updates
         {1, 1, 2, 0, 60, 300, false, false},
-        {1, 1, 1.004, 0, 151, 300, false, true},        // 3 digits: 150 updates
+        {1, 1, 1.004, 0, 151, 300, false, true},  // 3 digits: 150 updates
         {1, 1, 1.004, 0, 150, 300, false, false},
-        {1, 1, 2, 0, 21, 50, false, true},              // the limit counts as at least 100
+        {1, 1, 2, 0, 21, 50, false, true},  // the limit counts as at least 100
         {1, 1, 2, 0, 20, 50, false, false},
         {1, 1, 1.004, 0, 51, 50, false, true},
-        {1, kNaN, 1, 31, 0, 300, true, false},          // a broken stored value agrees nowhere
+        {1, kNaN, 1, 31, 0, 300, true, false},  // a broken stored value agrees nowhere
     };
     auto f = DualFixture<R>::Uniform(3, 2, TvoBndRa);
     AddRecord(f->history, 0, SimCmdCalcDualSlacks);
@@ -105,10 +104,10 @@ TYPED_TEST(DualChecksTest, DualSlackCheckAsksForFreshSlacksOrRefactorBySinceAndU
         LuPeer::NumUpdates(*f->lu) = c.updates;
         f->lu->SetMaxUpdates(c.maxUpdates);
         ds->DoubleCheckS(static_cast<R>(c.fromDuals), static_cast<R>(c.stored), static_cast<R>(c.fromColumn));
-        EXPECT_EQ(cmd.IsSet(SimCmdCalcDualSlacks), c.slacks) << c.stored << " " << c.fromColumn << " it "
-                                                              << c.iteration << " u " << c.updates;
+        EXPECT_EQ(cmd.IsSet(SimCmdCalcDualSlacks), c.slacks)
+            << c.stored << " " << c.fromColumn << " it " << c.iteration << " u " << c.updates;
         EXPECT_EQ(cmd.IsSet(SimCmdRefac), c.refac) << c.stored << " " << c.fromColumn << " it " << c.iteration
-                                                    << " u " << c.updates << " U " << c.maxUpdates;
+                                                   << " u " << c.updates << " U " << c.maxUpdates;
     }
 }
 
@@ -168,7 +167,8 @@ TYPED_TEST(DualChecksTest, BasicValueCheckDecidesOnAgreementAndTheLeavingBound) 
         {"threshold lowered", -1e-5, -5e-7, 0, 0, true, false, false},
         {"not violating, late", 0.5, 0.5, 10, 0, false, true, false},
         {"not violating, updates", 0.5, 0.5, 0, 3, false, false, true},
-        {"not a number", -1, kNaN, 0, 0, false, false, false},
+        {"not a number", -1, kNaN, 0, 0, false, true, false},
+        {"infinite", -1, -kInf, 0, 0, false, true, false},
     };
     for (const Case& c : cases) {
         XbCheck<R> t(3);
@@ -179,8 +179,8 @@ TYPED_TEST(DualChecksTest, BasicValueCheckDecidesOnAgreementAndTheLeavingBound) 
         EXPECT_FALSE(t.Cmd().IsSet(SimCmdImproveNumerics)) << c.what;
         if (ok) {
             EXPECT_EQ(t.Xb(), static_cast<R>(c.v)) << c.what;
-        } else if (std::isnan(c.x)) {
-            EXPECT_TRUE(std::isnan(t.Xb())) << c.what;
+        } else if (!std::isfinite(c.x)) {
+            EXPECT_EQ(t.Xb(), static_cast<R>(c.v)) << c.what;  // never stored
         } else {
             EXPECT_EQ(t.Xb(), static_cast<R>(c.x)) << c.what;
         }
@@ -218,11 +218,12 @@ TYPED_TEST(DualChecksTest, PhaseOneSwapsTheTolerance) {
     typedef TypeParam R;
     XbCheck<R> t(3);
     t.f->PrmDb(TvoPrmDbSimTolDual) = 1e-3;
-    EXPECT_TRUE(t.Run(true, -1e-4, -1e-4, 0, 0));
+    // Outside phase one the primal tolerance 1e-6 is met by a violation of 1e-4.
+    EXPECT_TRUE(t.Run(true, 0.5, -1e-4, 0, 0));
     t.Cmd().ClearFlags();
     t.Cmd().Set(SimCmdIsPhaseOne);
     LuPeer::NumUpdates(*t.f->lu) = 0;
-    t.f->sol->ModifyXb()[0] = static_cast<R>(-1e-4);
+    t.f->sol->ModifyXb()[0] = static_cast<R>(0.5);
     EXPECT_FALSE(t.ds->DoubleCheckXb(true, 0, static_cast<R>(-1e-4)));
 }
 
