@@ -68,7 +68,6 @@ class Model {
     // A host's model; env may be null. The model never owns or frees env.
     explicit Model(Env* env);
     ~Model();
-    Model(const Model&) = delete;
     Model& operator=(const Model&) = delete;
 
     // ---- Life cycle (model.cpp) ----
@@ -77,6 +76,10 @@ class Model {
     void Clear(bool full);
     int GetRestarts() const { return restarts_; }
     void SetRestarts(int depth) { restarts_ = depth; }
+    // The model's context and constraint matrix, for the library's own file readers and writers,
+    // which work on them directly; plain accessors without the guard.
+    Tools& GetTools() { return tools_; }
+    Matrix& GetA() { return a_; }
     // Code 33 when a family's stores disagree with its count.
     void DebugCheckSizes();
 
@@ -230,17 +233,222 @@ class Model {
     void GetNzSosFromTo(int from, int to, int* nz);
     void GetNzSosFromTo64(int from, int to, long long* nz);
 
-    // ---- Attribute setters of whole families (model_attrset.cpp) ----
+    // ==== Attributes ====
+    // Objective, bound keys, bounds, types, branch weights, the constraint matrix and the generic
+    // attributes in the access forms all, I (one item), Idx (index list) and FromTo (range from,
+    // to - 1); the 64 forms take 64-bit begin offsets and counts. Forms and checks:
+    // model_attraccess.h.
+
+    // ---- Objective, bounds and bound keys: reading (model_attrget.cpp) ----
+    void GetObjFix(double* value);
+    void GetObjVars(double* obj);
+    void GetObjVarsI(int j, double* obj);
+    void GetObjVarsIdx(int n, const int* idx, double* obj);
+    void GetObjVarsFromTo(int from, int to, double* obj);
+    void GetKeyCons(TvoBoundKey* keys);
+    void GetKeyConsI(int i, TvoBoundKey* key);
+    void GetKeyConsIdx(int n, const int* idx, TvoBoundKey* keys);
+    void GetKeyConsFromTo(int from, int to, TvoBoundKey* keys);
+    void GetKeyVars(TvoBoundKey* keys);
+    void GetKeyVarsI(int j, TvoBoundKey* key);
+    void GetKeyVarsIdx(int n, const int* idx, TvoBoundKey* keys);
+    void GetKeyVarsFromTo(int from, int to, TvoBoundKey* keys);
+    void GetLoCons(double* lo);
+    void GetLoConsI(int i, double* lo);
+    void GetLoConsIdx(int n, const int* idx, double* lo);
+    void GetLoConsFromTo(int from, int to, double* lo);
+    void GetLoVars(double* lo);
+    void GetLoVarsI(int j, double* lo);
+    void GetLoVarsIdx(int n, const int* idx, double* lo);
+    void GetLoVarsFromTo(int from, int to, double* lo);
+    void GetUpCons(double* up);
+    void GetUpConsI(int i, double* up);
+    void GetUpConsIdx(int n, const int* idx, double* up);
+    void GetUpConsFromTo(int from, int to, double* up);
+    void GetUpVars(double* up);
+    void GetUpVarsI(int j, double* up);
+    void GetUpVarsIdx(int n, const int* idx, double* up);
+    void GetUpVarsFromTo(int from, int to, double* up);
+
+    // ---- Objective, bounds and bound keys: writing (model_attrset.cpp) ----
     void SetObjFix(double value);
     void SetObjVars(const double* obj);
+    void SetObjVarsI(int j, double obj);
+    void SetObjVarsIdx(int n, const int* idx, const double* obj);
+    void SetObjVarsFromTo(int from, int to, const double* obj);
     void SetKeyCons(const TvoBoundKey* keys);
+    void SetKeyConsI(int i, TvoBoundKey key);
+    void SetKeyConsIdx(int n, const int* idx, const TvoBoundKey* keys);
+    void SetKeyConsFromTo(int from, int to, const TvoBoundKey* keys);
     void SetKeyVars(const TvoBoundKey* keys);
-    void SetLoCons(const double* values);
-    void SetUpCons(const double* values);
-    void SetLoVars(const double* values);
-    void SetUpVars(const double* values);
+    void SetKeyVarsI(int j, TvoBoundKey key);
+    void SetKeyVarsIdx(int n, const int* idx, const TvoBoundKey* keys);
+    void SetKeyVarsFromTo(int from, int to, const TvoBoundKey* keys);
+    void SetLoCons(const double* lo);
+    void SetLoConsI(int i, double lo);
+    void SetLoConsIdx(int n, const int* idx, const double* lo);
+    void SetLoConsFromTo(int from, int to, const double* lo);
+    void SetLoVars(const double* lo);
+    void SetLoVarsI(int j, double lo);
+    void SetLoVarsIdx(int n, const int* idx, const double* lo);
+    void SetLoVarsFromTo(int from, int to, const double* lo);
+    void SetUpCons(const double* up);
+    void SetUpConsI(int i, double up);
+    void SetUpConsIdx(int n, const int* idx, const double* up);
+    void SetUpConsFromTo(int from, int to, const double* up);
+    void SetUpVars(const double* up);
+    void SetUpVarsI(int j, double up);
+    void SetUpVarsIdx(int n, const int* idx, const double* up);
+    void SetUpVarsFromTo(int from, int to, const double* up);
+
+    // ---- Variable types and branch weights (model_attrtypes.cpp) ----
+    void GetTypeVars(TvoVarType* types);
+    void GetTypeVarsI(int j, TvoVarType* type);
+    void GetTypeVarsIdx(int n, const int* idx, TvoVarType* types);
+    void GetTypeVarsFromTo(int from, int to, TvoVarType* types);
+    void SetTypeVars(const TvoVarType* types);
+    void SetTypeVarsI(int j, TvoVarType type);
+    void SetTypeVarsIdx(int n, const int* idx, const TvoVarType* types);
+    void SetTypeVarsFromTo(int from, int to, const TvoVarType* types);
+    void GetBranchWeightVars(double* weights);
+    void GetBranchWeightVarsI(int j, double* weight);
+    void GetBranchWeightVarsIdx(int n, const int* idx, double* weights);
+    void GetBranchWeightVarsFromTo(int from, int to, double* weights);
+    void SetBranchWeightVars(const double* weights);
+    void SetBranchWeightVarsI(int j, double weight);
+    void SetBranchWeightVarsIdx(int n, const int* idx, const double* weights);
+    void SetBranchWeightVarsFromTo(int from, int to, const double* weights);
+
+    // ---- Constraint matrix: counts and reading (model_attrmatrixget.cpp) ----
+    // Counts apply the pending element changes; reading a constraint (variable) leaves the storage
+    // row-wise (column-wise).
+    void GetANz(int* nz);
+    void GetANz64(long long* nz);
+    void GetANzConsI(int i, int* nz);
+    void GetANzVarsI(int j, int* nz);
+    void GetANzConsIdx(int n, const int* which, int* nz);
+    void GetANzConsIdx64(int n, const int* which, long long* nz);
+    void GetANzVarsIdx(int n, const int* which, int* nz);
+    void GetANzVarsIdx64(int n, const int* which, long long* nz);
+    void GetANzConsFromTo(int from, int to, int* nz);
+    void GetANzConsFromTo64(int from, int to, long long* nz);
+    void GetANzVarsFromTo(int from, int to, int* nz);
+    void GetANzVarsFromTo64(int from, int to, long long* nz);
+    void GetAIJ(int i, int j, double* v);
+    void GetAConsI(int i, int* nz, int* idx, double* val);
+    void GetAVarsI(int j, int* nz, int* idx, double* val);
+    void GetAConsIdx(int n, const int* which, int* begin, int* idx, double* val);
+    void GetAConsIdx64(int n, const int* which, long long* begin, int* idx, double* val);
+    void GetAVarsIdx(int n, const int* which, int* begin, int* idx, double* val);
+    void GetAVarsIdx64(int n, const int* which, long long* begin, int* idx, double* val);
+    void GetAConsFromTo(int from, int to, int* begin, int* idx, double* val);
+    void GetAConsFromTo64(int from, int to, long long* begin, int* idx, double* val);
+    void GetAVarsFromTo(int from, int to, int* begin, int* idx, double* val);
+    void GetAVarsFromTo64(int from, int to, long long* begin, int* idx, double* val);
+
+    // ---- Constraint matrix: writing (model_attrmatrixset.cpp) ----
+    void SetAIJ(int i, int j, double v);
+    void SetAConsI(int i, int nz, const int* idx, const double* val);
+    void SetAVarsI(int j, int nz, const int* idx, const double* val);
+    void SetAConsIdx(int n, const int* which, const int* begin, const int* idx, const double* val);
+    void SetAConsIdx64(int n, const int* which, const long long* begin, const int* idx, const double* val);
+    void SetAVarsIdx(int n, const int* which, const int* begin, const int* idx, const double* val);
+    void SetAVarsIdx64(int n, const int* which, const long long* begin, const int* idx, const double* val);
+    void SetAConsFromTo(int from, int to, const int* begin, const int* idx, const double* val);
     void SetAConsFromTo64(int from, int to, const long long* begin, const int* idx, const double* val);
+    void SetAVarsFromTo(int from, int to, const int* begin, const int* idx, const double* val);
     void SetAVarsFromTo64(int from, int to, const long long* begin, const int* idx, const double* val);
+
+    // ---- Generic attributes (model_attrgeneric.cpp) ----
+    void SetAttributeInt(TvoAttributeInt attr, const int* values);
+    void SetAttributeIntI(TvoAttributeInt attr, int i, int value);
+    void SetAttributeIntIdx(TvoAttributeInt attr, int n, const int* idx, const int* values);
+    void SetAttributeIntFromTo(TvoAttributeInt attr, int from, int to, const int* values);
+    void SetAttributeDb(TvoAttributeDb attr, const double* values);
+    void SetAttributeDbI(TvoAttributeDb attr, int i, double value);
+    void SetAttributeDbIdx(TvoAttributeDb attr, int n, const int* idx, const double* values);
+    void SetAttributeDbFromTo(TvoAttributeDb attr, int from, int to, const double* values);
+    void GetAttributeInt(TvoAttributeInt attr, int* values);
+    void GetAttributeIntI(TvoAttributeInt attr, int i, int* value);
+    void GetAttributeIntIdx(TvoAttributeInt attr, int n, const int* idx, int* values);
+    void GetAttributeIntFromTo(TvoAttributeInt attr, int from, int to, int* values);
+    void GetAttributeDb(TvoAttributeDb attr, double* values);
+    void GetAttributeDbI(TvoAttributeDb attr, int i, double* value);
+    void GetAttributeDbIdx(TvoAttributeDb attr, int n, const int* idx, double* values);
+    void GetAttributeDbFromTo(TvoAttributeDb attr, int from, int to, double* values);
+
+    // ==== Logging, printing, Clone and Swap ====
+
+    // ---- Logging set-up and the host's own lines (model_logging.cpp) ----
+    void SetLoggingCallbackW(TvoLogCallbackW callback, void* handle);
+    void SetLoggingCallback(TvoLogCallback callback, void* handle);
+    // A null name leaves the log without a file; 9 when the file cannot be opened.
+    void SetLoggingFileW(const wchar_t* name);
+    void SetLoggingFile(const char* name);
+    // Also switches the environment's own log; other models keep their switch.
+    void SetLoggingToConsole(TvoOnOff on);
+    void PrintW(const wchar_t* text, TvoStream stream);
+    void Print(const char* text, TvoStream stream);
+
+    // ---- Parameter printing (model_printparams.cpp) ----
+    void PrintIntParam(TvoStream stream);
+    void PrintIntParamI(TvoParamInt param, TvoStream stream);
+    void PrintDbParam(TvoStream stream);
+    void PrintDbParamI(TvoParamDb param, TvoStream stream);
+    void PrintNonDefaultParam(TvoStream stream);
+
+    // ---- Listings of constraints, variables, matrix and solution (model_listings.cpp) ----
+    void PrintSolCons(TvoStream stream);
+    void PrintSolConsI(int i, TvoStream stream);
+    void PrintSolConsIdx(int num, const int* idx, TvoStream stream);
+    void PrintSolConsFromTo(int from, int to, TvoStream stream);
+    void PrintSolVars(TvoStream stream);
+    void PrintSolVarsI(int j, TvoStream stream);
+    void PrintSolVarsIdx(int num, const int* idx, TvoStream stream);
+    void PrintSolVarsFromTo(int from, int to, TvoStream stream);
+    void PrintCons(TvoStream stream);
+    void PrintConsI(int i, TvoStream stream);
+    void PrintConsIdx(int num, const int* idx, TvoStream stream);
+    void PrintConsFromTo(int from, int to, TvoStream stream);
+    void PrintVars(TvoStream stream);
+    void PrintVarsI(int j, TvoStream stream);
+    void PrintVarsIdx(int num, const int* idx, TvoStream stream);
+    void PrintVarsFromTo(int from, int to, TvoStream stream);
+    // The matrix listings leave the matrix stored by rows (ACons) or by columns (AVars).
+    void PrintACons(TvoStream stream);
+    void PrintAConsI(int i, TvoStream stream);
+    void PrintAConsIdx(int num, const int* idx, TvoStream stream);
+    void PrintAConsFromTo(int from, int to, TvoStream stream);
+    void PrintAVars(TvoStream stream);
+    void PrintAVarsI(int j, TvoStream stream);
+    void PrintAVarsIdx(int num, const int* idx, TvoStream stream);
+    void PrintAVarsFromTo(int from, int to, TvoStream stream);
+
+    // ---- Analyses (model_analysis.cpp) ----
+    void PrintConsInfo(TvoStream stream);
+    void PrintVarsInfo(TvoStream stream);
+    void PrintSolInfo(TvoStream stream);
+    void PrintSolQuality(TvoStream stream);
+    void PrintAInfo(TvoStream stream);
+
+    // ---- Clone and Swap (model_clone.cpp) ----
+    // target becomes a copy of this model; it keeps its environment, context and log file.
+    void Clone(Model* target);
+    // All or nothing: a failure leaves both models as they were. Both need an environment (33).
+    void Swap(Model* other);
+
+  private:
+    // The temporary that Clone swaps into its target: the source's data on a context of its own.
+    Model(const Model& source);
+
+    // The stream argument of the printing methods: outside 0..5 refused (21, 20); when the call
+    // writes, a stream the log does not take (TvoStrAll) refused with the log's 33.
+    static void CheckPrintStream(TvoStream stream, bool writes);
+    // The argument checks of the Idx and FromTo listings over count items.
+    void CheckPrintIdx(int num, const int* idx, TvoStream stream, int count);
+    static void CheckPrintFromTo(int from, int to, TvoStream stream, int count);
+    // Exchanges console switch and logging callbacks with other's log; undone when it fails.
+    void SwapLogHooks(Model& other);
 
   private:
     // The guard (model/modelguard.h): runs checks(debugMode), the debug size checks and body.

@@ -1,161 +1,76 @@
-// Attribute setters.
+// Writing the objective constant, objective coefficients, bound keys and bounds.
 //
-// A family's data keep every key, objective coefficient and bound twice: in their own arrays and
-// in the compact per-item record the solvers read; the setters write both.
+// A key and the two bounds are independent: setting one reads and changes neither of the others,
+// and values are stored bit for bit. Derived data (key lists, statistics) is only marked stale.
 #include "model/model.h"
+#include "model/model_attraccess.h"
 #include "model/modelguard.h"
-#include "tools/argcheck.h"
 
 namespace tvo {
 
 namespace {
 
-enum class Field { Obj, Lo, Up };
+using C = AttrCheck;
 
-void StoreField(RowColData& data, Field field, const double* values) {
-    const int n = data.n_;
-    if (n == 0) return;
-    double* own = field == Field::Obj  ? data.GetObjRW()
-                  : field == Field::Lo ? data.GetLosRW()
-                                       : data.GetUpsRW();
-    RowColElem* elems = data.GetElemsRW();
-    for (int i = 0; i < n; ++i) {
-        own[i] = values[i];
-        double& rec = field == Field::Obj ? elems[i].c : field == Field::Lo ? elems[i].lo : elems[i].up;
-        rec = values[i];
-    }
-}
+// Bound keys: the pointers, the list length, the indices, then the keys themselves (a key outside
+// TvoBndLo .. TvoBndFr would later index tables, so it is refused in every mode).
+constexpr AttrCheck kKeyAll[] = {C::ValuesPtr, C::BoundKeys};
+constexpr AttrCheck kKeyOne[] = {C::Index, C::BoundKeys};
+constexpr AttrCheck kKeyList[] = {C::ListPtr, C::ValuesPtr, C::Count, C::List, C::BoundKeys};
+constexpr AttrCheck kKeyRange[] = {C::ValuesPtr, C::Range, C::BoundKeys};
 
-void StoreKeys(RowColData& data, const TvoBoundKey* keys) {
-    const int n = data.n_;
-    if (n == 0) return;
-    char* own = data.GetKeysRW();
-    RowColElem* elems = data.GetElemsRW();
-    for (int i = 0; i < n; ++i) {
-        own[i] = static_cast<char>(keys[i]);
-        elems[i].key = own[i];
-    }
-}
+// Objective coefficients and bounds: the same with the NaN test of debug mode last.
+constexpr AttrCheck kRealAll[] = {C::ValuesPtr, C::NoNaN};
+constexpr AttrCheck kRealOne[] = {C::Index, C::NoNaN};
+constexpr AttrCheck kRealList[] = {C::ListPtr, C::ValuesPtr, C::Count, C::List, C::NoNaN};
+constexpr AttrCheck kRealRange[] = {C::ValuesPtr, C::Range, C::NoNaN};
+
+struct SetterFrames {
+    AttrFrame all, one, list, range;
+};
+
+constexpr SetterFrames kKeySetters = {
+    MakeFrame(kKeyAll, GuardSizeAround), MakeFrame(kKeyOne, GuardSizeAround),
+    MakeFrame(kKeyList, GuardSizeAround), MakeFrame(kKeyRange, GuardSizeAround)};
+constexpr SetterFrames kRealSetters = {
+    MakeFrame(kRealAll, GuardSizeAround), MakeFrame(kRealOne, GuardSizeAround),
+    MakeFrame(kRealList, GuardSizeAround), MakeFrame(kRealRange, GuardSizeAround)};
 
 }  // namespace
 
+// No argument check: any value, NaN included, is the new constant.
 void Model::SetObjFix(double value) {
     Guard(
         TVO_GUARD_SITE, GuardSizeAround, [](bool) {}, [&] { objfix_ = value; });
 }
 
-void Model::SetObjVars(const double* obj) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool debug) {
-            if (numvars_ > 0) TvoDebugNULL(obj);
-            if (debug) TvoDebugVecA(numvars_, obj, 0.0);
-        },
-        [&] { StoreField(varsdata_, Field::Obj, obj); });
-}
+// The four forms of one attribute of one family, written through store.
+#define TVO_ATTR_SETTERS(Name, T, frames, count, store)                           \
+    void Model::Set##Name(const T* values) {                                      \
+        const AttrCall call = AllItems(count, values);                            \
+        TVO_ATTR_GUARD(frames.all, call, [&] { CopyIn(call, values, store); });   \
+    }                                                                             \
+    void Model::Set##Name##I(int i, T value) {                                    \
+        const AttrCall call = OneItem(count, i, &value);                          \
+        TVO_ATTR_GUARD(frames.one, call, [&] { CopyIn(call, &value, store); });   \
+    }                                                                             \
+    void Model::Set##Name##Idx(int n, const int* idx, const T* values) {          \
+        const AttrCall call = ListedItems(count, n, idx, values);                 \
+        TVO_ATTR_GUARD(frames.list, call, [&] { CopyIn(call, values, store); });  \
+    }                                                                             \
+    void Model::Set##Name##FromTo(int from, int to, const T* values) {            \
+        const AttrCall call = RangeOfItems(count, from, to, values);              \
+        TVO_ATTR_GUARD(frames.range, call, [&] { CopyIn(call, values, store); }); \
+    }
 
-void Model::SetKeyCons(const TvoBoundKey* keys) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) {
-            if (numcons_ > 0) TvoDebugNULL(keys);
-            TvoDebugArr(numcons_, keys, TvoBndLo, TvoBndEnd);
-        },
-        [&] { StoreKeys(consdata_, keys); });
-}
+TVO_ATTR_SETTERS(ObjVars, double, kRealSetters, numvars_, RealStore(varsdata_, RealField::Obj))
+TVO_ATTR_SETTERS(KeyCons, TvoBoundKey, kKeySetters, numcons_, KeyStore(consdata_))
+TVO_ATTR_SETTERS(KeyVars, TvoBoundKey, kKeySetters, numvars_, KeyStore(varsdata_))
+TVO_ATTR_SETTERS(LoCons, double, kRealSetters, numcons_, RealStore(consdata_, RealField::Lo))
+TVO_ATTR_SETTERS(LoVars, double, kRealSetters, numvars_, RealStore(varsdata_, RealField::Lo))
+TVO_ATTR_SETTERS(UpCons, double, kRealSetters, numcons_, RealStore(consdata_, RealField::Up))
+TVO_ATTR_SETTERS(UpVars, double, kRealSetters, numvars_, RealStore(varsdata_, RealField::Up))
 
-void Model::SetKeyVars(const TvoBoundKey* keys) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) {
-            if (numvars_ > 0) TvoDebugNULL(keys);
-            TvoDebugArr(numvars_, keys, TvoBndLo, TvoBndEnd);
-        },
-        [&] { StoreKeys(varsdata_, keys); });
-}
-
-void Model::SetLoCons(const double* values) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool debug) {
-            if (numcons_ > 0) TvoDebugNULL(values);
-            if (debug) TvoDebugVecA(numcons_, values, 0.0);
-        },
-        [&] { StoreField(consdata_, Field::Lo, values); });
-}
-
-void Model::SetUpCons(const double* values) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool debug) {
-            if (numcons_ > 0) TvoDebugNULL(values);
-            if (debug) TvoDebugVecA(numcons_, values, 0.0);
-        },
-        [&] { StoreField(consdata_, Field::Up, values); });
-}
-
-void Model::SetLoVars(const double* values) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool debug) {
-            if (numvars_ > 0) TvoDebugNULL(values);
-            if (debug) TvoDebugVecA(numvars_, values, 0.0);
-        },
-        [&] { StoreField(varsdata_, Field::Lo, values); });
-}
-
-void Model::SetUpVars(const double* values) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool debug) {
-            if (numvars_ > 0) TvoDebugNULL(values);
-            if (debug) TvoDebugVecA(numvars_, values, 0.0);
-        },
-        [&] { StoreField(varsdata_, Field::Up, values); });
-}
-
-// The matrix replaces whole vectors and takes each index once per vector, so a repeated index is
-// refused in every mode.
-
-void Model::SetAConsFromTo64(int from, int to, const long long* begin, const int* idx, const double* val) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool debug) {
-            if (to > from) {
-                TvoDebugNULL(begin);
-                TvoDebugNULL(idx);
-                TvoDebugNULL(val);
-            }
-            TvoDebugFromTo(from, to, 0, numcons_ + 1);
-            CheckSparse(debug, to - from, begin, idx, val, numvars_, true);
-        },
-        [&] {
-            const int count = to - from;
-            workfromto_.resize(numcons_);
-            for (int t = 0; t < count; ++t) workfromto_[t] = from + t;
-            a_.ApiSetConsIdx(count, workfromto_.empty() ? nullptr : workfromto_.data(), begin, idx, val);
-        });
-}
-
-void Model::SetAVarsFromTo64(int from, int to, const long long* begin, const int* idx, const double* val) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool debug) {
-            if (to > from) {
-                TvoDebugNULL(begin);
-                TvoDebugNULL(idx);
-                TvoDebugNULL(val);
-            }
-            TvoDebugFromTo(from, to, 0, numvars_ + 1);
-            CheckSparse(debug, to - from, begin, idx, val, numcons_, true);
-        },
-        [&] {
-            const int count = to - from;
-            workfromto_.resize(numvars_);
-            for (int t = 0; t < count; ++t) workfromto_[t] = from + t;
-            a_.ApiSetVarsIdx(count, workfromto_.empty() ? nullptr : workfromto_.data(), begin, idx, val,
-                             nullptr);
-        });
-}
+#undef TVO_ATTR_SETTERS
 
 }  // namespace tvo

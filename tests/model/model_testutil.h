@@ -92,6 +92,15 @@ class ModelPeer {
     static Matrix* SosMat(Model& m) { return m.sosmat_.get(); }
     static const TvoVector<int>& SosTypes(const Model& m) { return m.sostype_; }
 
+    // ---- What Clone and Swap exchange, keep or empty ----
+    static Env* GetEnv(const Model& m) { return m.env_; }
+    static Matrix& AT(Model& m) { return m.at_; }
+    static Lu<double>& LuD(Model& m) { return m.lu_; }
+    static Lu<long double>& LuQ(Model& m) { return m.luquad_; }
+    static int SolPoolPtr(const Model& m) { return m.solpoolptr_; }
+    static void SetSolPoolPtr(Model& m, int i) { m.solpoolptr_ = i; }
+    static int Restarts(const Model& m) { return m.restarts_; }
+
   private:
     static void AddItems(RowColData& data, int k, TvoVarType type) {
         const int first = data.n_;

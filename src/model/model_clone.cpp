@@ -1,0 +1,292 @@
+// Clone and Swap: copying one model into another, and exchanging two models' contents.
+//
+// Clone builds a temporary copy of the source on a context of its own and swaps it into the
+// target; the target's former contents leave with the temporary. Swap exchanges data, names,
+// solutions, pool, parameters, information items, sets, callbacks and the logging hooks; each
+// model keeps its environment, context (log file, level, memory manager, random generator),
+// saved parameter tables, histories, restart depth, work vectors, presolve and tight-mode state.
+//
+// Every piece of storage stays with the memory manager of the model that holds it, so exchanging
+// storage means copying it over. Swap is all or nothing: first it copies what the other side
+// needs onto the receiving side's context, then it runs the exchanges that allocate (names,
+// row/column data, pool, logging hooks), each all or nothing and undone again when a later one
+// fails, and last the exchanges that cannot fail.
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include "env/env.h"
+#include "mip/domainpropagation.h"
+#include "model/model.h"
+#include "model/modelguard.h"
+#include "presolve/bndopt.h"
+#include "presolve/internpresolve.h"
+#include "tools/argcheck.h"
+#include "tools/storage.h"
+#include "transform/lptransform.h"
+#include "transform/miptransform.h"
+
+namespace tvo {
+
+namespace {
+
+// The names of src, in list form, on the context dst was made with.
+void CopyNames(Names& dst, const Names& src) {
+    const int n = src.GetSize();
+    dst.HintSize(n);
+    dst.AddEmpty(n);
+    for (int i = 0; i < n; ++i) {
+        const wchar_t* name = src.GetName(i);
+        if (name != nullptr) dst.ChangeName(i, name);
+    }
+}
+
+// A copy of a set matrix on the given context; none when there are no sets.
+std::unique_ptr<Matrix> CopySets(Tools& tools, int numSets, Matrix* sets) {
+    if (numSets <= 0) return nullptr;
+    if (sets == nullptr) TVO_THROW(TvoRetPosBug);
+    std::unique_ptr<Matrix> copy(new Matrix(tools, MemStatMatrix));
+    copy->ApiCopy(*sets);
+    return copy;
+}
+
+// The settings of a log that travel with a model's data.
+struct LogHooks {
+    bool console;
+    TvoLogCallback callback;
+    void* handle;
+    TvoLogCallbackW callbackW;
+    void* handleW;
+};
+
+LogHooks ReadHooks(const Log& log) {
+    return LogHooks{log.GetConsole(), log.GetCallback(), log.GetCallbackHandle(), log.GetCallbackW(),
+                    log.GetCallbackHandleW()};
+}
+
+void WriteHooks(Log& log, const LogHooks& hooks) {
+    log.SetConsole(hooks.console);
+    log.SetCallback(hooks.callback, hooks.handle);
+    log.SetCallbackW(hooks.callbackW, hooks.handleW);
+}
+
+// A clear whose own failure must not replace the failure being handled.
+void ClearQuietly(Model& model) {
+    try {
+        model.Clear();
+    } catch (const std::exception&) {
+        // Its guard has reported it on that model's log.
+    }
+}
+
+}  // namespace
+
+// The source's pending matrix changes are applied by Clone before this runs.
+Model::Model(const Model& source)
+    : outer_(true),
+      cleared_(false),
+      env_(source.env_),
+      tools_(source.env_),
+      probname_(source.probname_),
+      objname_(source.objname_),
+      cloudserver_(source.cloudserver_),
+      cloudkey_(source.cloudkey_),
+      cloudmodelid_(source.cloudmodelid_),
+      cloudjobid_(source.cloudjobid_),
+      cloudagents_(source.cloudagents_),
+      numcons_(source.numcons_),
+      numvars_(source.numvars_),
+      consnames_(tools_),
+      varsnames_(tools_),
+      consdata_(tools_, MemStatRowColData),
+      varsdata_(tools_, MemStatRowColData),
+      objfix_(source.objfix_),
+      a_(tools_, MemStatMatrix),
+      at_(tools_, MemStatMatrix),
+      lu_(&tools_, &a_),
+      luquad_(&tools_, &a_),
+      sol_(&tools_),
+      solquad_(&tools_),
+      solpoolptr_(0),
+      solpool_(&tools_),
+      numsos_(source.numsos_),
+      sostype_(Alloc<int>(MemStatOther)),
+      restarts_(source.restarts_),
+      callback_(source.callback_),
+      callbackhandle_(source.callbackhandle_),
+      workfromto_(Alloc<int>(MemStatOther)),
+      workidx_(Alloc<int>(MemStatOther)),
+      workbeg64_(Alloc<long long>(MemStatOther)),
+      cbhandle_() {
+    // Everything is copied onto this model's own context.
+    CopyNames(consnames_, source.consnames_);
+    CopyNames(varsnames_, source.varsnames_);
+    consdata_ = source.consdata_;
+    varsdata_ = source.varsdata_;
+    sol_ = source.sol_;
+    solquad_ = source.solquad_;
+
+    prmint_.SetUpParams();
+    prmdb_.SetUpParams();
+    prmintsave_.SetUpParams();
+    prmdbsave_.SetUpParams();
+    infoint_.SetUp();
+    infodb_.SetUp();
+    prmint_.CopyValues(source.prmint_);
+    prmdb_.CopyValues(source.prmdb_);
+    infoint_.CopyItems(source.infoint_);
+    infodb_.CopyItems(source.infodb_);
+
+    a_.ApiCopyR(source.a_);
+    at_.ApiCopyR(source.at_);
+    if (numsos_ > 0) {
+        if (!source.sosmat_) TVO_THROW(TvoRetPosBug);
+        std::unique_ptr<Matrix> sets(new Matrix(tools_, MemStatMatrix));
+        sets->ApiCopyR(*source.sosmat_);
+        sostype_.assign(source.sostype_.begin(), source.sostype_.end());
+        sosmat_ = std::move(sets);
+    }
+
+    WriteHooks(tools_, ReadHooks(source.tools_));
+    solpool_.SetMaxSol(prmint_.GetElem(TvoPrmIntMipMaxSol).Get(ParamCur));
+}
+
+void Model::Clone(Model* target) {
+    Guard(
+        TVO_GUARD_SITE, GuardNoSizeCheck,
+        [&](bool) {
+            TvoDebugNULL(target);
+            // Refused before anything is copied: the swap into the target would refuse it.
+            if (env_ == nullptr || target->env_ == nullptr) TVO_THROW(TvoRetPosBug);
+        },
+        [&] {
+            a_.ApiApplyCache();
+            at_.ApiApplyCache();
+            if (sosmat_) sosmat_->ApiApplyCache();
+            Model copy(*this);
+            target->Swap(&copy);
+            if (DebugMode()) DebugCheckSizes();
+        });
+}
+
+void Model::Swap(Model* other) {
+    Guard(
+        TVO_GUARD_SITE, GuardSizeAfter,
+        [&](bool) {
+            TvoDebugNULL(other);
+            if (other != this && (env_ == nullptr || other->env_ == nullptr)) TVO_THROW(TvoRetPosBug);
+        },
+        [&] {
+            if (other == this) return;
+            Model& o = *other;
+
+            // ---- Stage: what each side receives, copied onto that side's context ----
+            Matrix aIn(tools_, MemStatMatrix), atIn(tools_, MemStatMatrix);
+            Matrix aOut(o.tools_, MemStatMatrix), atOut(o.tools_, MemStatMatrix);
+            // Each copy first applies its source's pending changes.
+            aIn.ApiCopy(o.a_);
+            atIn.ApiCopy(o.at_);
+            aOut.ApiCopy(a_);
+            atOut.ApiCopy(at_);
+            std::unique_ptr<Matrix> setsIn = CopySets(tools_, o.numsos_, o.sosmat_.get());
+            std::unique_ptr<Matrix> setsOut = CopySets(o.tools_, numsos_, sosmat_.get());
+            TvoVector<int> typesIn(sostype_.get_allocator());
+            TvoVector<int> typesOut(o.sostype_.get_allocator());
+            if (o.numsos_ > 0) typesIn.assign(o.sostype_.begin(), o.sostype_.end());
+            if (numsos_ > 0) typesOut.assign(sostype_.begin(), sostype_.end());
+            Sol<double> solIn(&tools_), solOut(&o.tools_);
+            Sol<long double> quadIn(&tools_), quadOut(&o.tools_);
+            solIn = o.sol_;
+            solOut = sol_;
+            quadIn = o.solquad_;
+            quadOut = solquad_;
+
+            // ---- Exchanges that allocate: each is its own inverse ----
+            auto exchange = [&](int step) {
+                switch (step) {
+                    case 0: consnames_.Swap(o.consnames_); break;
+                    case 1: varsnames_.Swap(o.varsnames_); break;
+                    case 2: consdata_.Swap(o.consdata_); break;
+                    case 3: varsdata_.Swap(o.varsdata_); break;
+                    // Under the lock of the other model's pool.
+                    case 4: o.solpool_.Swap(solpool_); break;
+                    default: SwapLogHooks(o); break;
+                }
+            };
+            const int numExchanges = 6;
+            int done = 0;
+            try {
+                for (; done < numExchanges; ++done) exchange(done);
+            } catch (...) {
+                bool undone = true;
+                try {
+                    while (done > 0) exchange(--done);
+                } catch (const std::exception&) {
+                    undone = false;
+                }
+                if (!undone) {
+                    // Half exchanged is worse than empty: both models lose their data.
+                    ClearQuietly(o);
+                    ClearQuietly(*this);
+                }
+                throw;
+            }
+
+            // ---- Exchanges that cannot fail ----
+            lu_.Swap(o.lu_);
+            luquad_.Swap(o.luquad_);
+            probname_.swap(o.probname_);
+            objname_.swap(o.objname_);
+            cloudserver_.swap(o.cloudserver_);
+            cloudkey_.swap(o.cloudkey_);
+            std::swap(cloudmodelid_, o.cloudmodelid_);
+            std::swap(cloudjobid_, o.cloudjobid_);
+            cloudagents_.swap(o.cloudagents_);
+            std::swap(numcons_, o.numcons_);
+            std::swap(numvars_, o.numvars_);
+            std::swap(objfix_, o.objfix_);
+            a_.Swap(aIn);
+            at_.Swap(atIn);
+            o.a_.Swap(aOut);
+            o.at_.Swap(atOut);
+            lu_.SetAMatrix(&a_);
+            luquad_.SetAMatrix(&a_);
+            o.lu_.SetAMatrix(&o.a_);
+            o.luquad_.SetAMatrix(&o.a_);
+            sol_.Swap(solIn);
+            o.sol_.Swap(solOut);
+            solquad_.Swap(quadIn);
+            o.solquad_.Swap(quadOut);
+            std::swap(solpoolptr_, o.solpoolptr_);
+            discstorage_.swap(o.discstorage_);
+            std::swap(callback_, o.callback_);
+            std::swap(callbackhandle_, o.callbackhandle_);
+            prmint_.Swap(o.prmint_);
+            prmdb_.Swap(o.prmdb_);
+            infoint_.Swap(o.infoint_);
+            infodb_.Swap(o.infodb_);
+            // Each environment then restores the locale the other one saved.
+            if (env_ != o.env_) env_->Swap(*o.env_);
+            sosmat_.swap(setsIn);
+            o.sosmat_.swap(setsOut);
+            sostype_.swap(typesIn);
+            o.sostype_.swap(typesOut);
+            std::swap(numsos_, o.numsos_);
+            // The former contents leave with the staged objects.
+        });
+}
+
+void Model::SwapLogHooks(Model& other) {
+    const LogHooks mine = ReadHooks(tools_);
+    const LogHooks theirs = ReadHooks(other.tools_);
+    try {
+        WriteHooks(other.tools_, mine);
+        WriteHooks(tools_, theirs);
+    } catch (...) {
+        WriteHooks(other.tools_, theirs);
+        WriteHooks(tools_, mine);
+        throw;
+    }
+}
+
+}  // namespace tvo

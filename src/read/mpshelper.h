@@ -1,0 +1,187 @@
+// The reading context of one MPS read: the current line and its fields, the section state, the
+// problem and objective names, the counters and the free rows that ROWS dropped.
+//
+// Fixed-column and free (blank-separated) MPS are read in one pass: the line reader switches to
+// free reading for the rest of the input at the first data line that does not fit fixed columns.
+//
+// The line and section state lives in MpsLineReader; the section readers, which fill a model,
+// live in the class template MpsHelperT over the model type. The library instantiates it for
+// Model (MpsHelper); the template parameter is the seam through which the reader reaches the
+// model: its interface methods plus two hooks found by argument-dependent look-up,
+//     Tools& MpsModelTools(M&)      the model's context (log and memory manager),
+//     void MpsFinishMatrix(M&)      applies the pending matrix changes and sorts every vector.
+//
+// Section readers: mpsreader_header.ipp (driver, NAME, OBJSENSE, OBJNAME, ROWS),
+// mpsreader_columns.ipp, mpsreader_data.ipp (RHS, RANGES, BOUNDS), mpsreader_sos.ipp.
+#ifndef TVO_READ_MPSHELPER_H
+#define TVO_READ_MPSHELPER_H
+
+#include <cstdint>
+#include <istream>
+#include <map>
+#include <string>
+
+#include "tarvo.h"
+
+namespace tvo {
+
+class Log;
+class Model;
+class Tools;
+
+// The section to be read next.
+enum MpsSection : int {
+    MpsSecName = 0,
+    MpsSecObjSense = 1,
+    MpsSecObjName = 2,
+    MpsSecRows = 3,
+    MpsSecColumns = 4,
+    MpsSecRhs = 5,
+    MpsSecRanges = 6,
+    MpsSecBounds = 7,
+    MpsSecSos = 8,
+    MpsSecEnd = 9  // ENDATA read, or a syntax error ended the read
+};
+
+class MpsLineReader {
+public:
+    // Room of the line and name buffers, terminator included.
+    static constexpr int kBufferSize = 256;
+
+    MpsLineReader(Log& log, std::wistream& stream);
+    MpsLineReader(const MpsLineReader&) = delete;
+    MpsLineReader& operator=(const MpsLineReader&) = delete;
+
+    // Empties both names and the line, sets the line count to 0 and the section to NAME.
+    void Reset();
+
+    // Reads the next line that is neither a comment nor an integer marker line and sets its
+    // fields; false at the end of the input, when the stream fails, or at a line longer than 255
+    // characters.
+    bool ReadLine();
+
+    // Writes the syntax-error line, ends the read (section END) and records the error.
+    void ReportSyntaxError();
+
+    const wchar_t* GetProbName() const { return probName_; }
+    const wchar_t* GetObjName() const { return objName_; }
+    TvoObjSense GetObjSense() const { return objSense_; }
+    MpsSection GetSection() const { return section_; }
+    int GetNumCons() const { return numCons_; }
+    int GetNumVars() const { return numVars_; }
+    int GetNumSos() const { return numSos_; }
+    long long GetNumSosNz() const { return numSosNz_; }
+    long long GetNumNz() const { return numNz_; }
+    bool HasError() const { return error_; }
+
+    // Header line: field 1 the keyword, field 2 the next token. Data line: fields 2 to 6 the
+    // first five tokens. Null when absent.
+    const wchar_t* GetField1() const { return field1_; }
+    const wchar_t* GetField2() const { return field2_; }
+    const wchar_t* GetField3() const { return field3_; }
+    const wchar_t* GetField4() const { return field4_; }
+    const wchar_t* GetField5() const { return field5_; }
+    const wchar_t* GetField6() const { return field6_; }
+
+protected:
+    // Converts a number field; a text that is not a number is reported as a syntax error of
+    // the current line (false).
+    bool ConvertNumber(const wchar_t* text, double* value);
+    // The first line of message text on stream s, for the caller to finish.
+    std::wostream& Message(TvoStream s);
+    // Copies a field of at most 255 characters into a name buffer of kBufferSize.
+    static void CopyName(wchar_t* target, const wchar_t* source);
+    bool IsHeaderLine() const { return field1_ != nullptr; }
+    void ClearFields();
+
+    Log* log_;
+    std::wistream* stream_;
+    TvoObjSense objSense_;
+    MpsSection section_;
+    std::uint64_t line_;
+    bool error_;
+    wchar_t probName_[kBufferSize];
+    wchar_t objName_[kBufferSize];
+    bool intMarker_;
+    bool freeFormat_;
+    int numCons_;
+    int numVars_;
+    int numSos_;
+    long long numSosNz_;
+    long long numNz_;
+    std::map<std::wstring, int> ignoredRows_;
+    const wchar_t* field1_;
+    const wchar_t* field2_;
+    const wchar_t* field3_;
+    const wchar_t* field4_;
+    const wchar_t* field5_;
+    const wchar_t* field6_;
+    wchar_t buffer_[kBufferSize];
+
+private:
+    // The column examination of a data line while fixed columns are still possible; length is
+    // the line's length as read, without a closing carriage return.
+    void ExamineFixedColumns(std::size_t length);
+    void SplitHeaderLine();
+    void SplitDataLine();
+    // True when the current line is an integer marker line (its marker already applied).
+    bool ConsumeMarkerLine();
+};
+
+template <class M>
+class MpsHelperT : public MpsLineReader {
+public:
+    MpsHelperT(M& model, Log& log, std::wistream& stream) : MpsLineReader(log, stream), model_(&model) {}
+
+    void ReadNameSection();
+    void ReadObjSenseSection();
+    void ReadObjNameSection();
+    void ReadRowsSection();
+    void ReadColumnsSection();
+    void ReadRhsSection();
+    void ReadRangesSection();
+    void ReadBoundsSection();
+    void ReadSosSection();
+
+private:
+    struct ColumnBatch;
+    struct SosBatch;
+
+    // Column batches of COLUMNS: the open column enters the batch, the batch enters the model.
+    void CloseColumn(ColumnBatch& batch, const wchar_t* name);
+    void FlushColumns(ColumnBatch& batch);
+    bool TakeColumnEntry(ColumnBatch& batch, const wchar_t* row, const wchar_t* value);
+    // Set batches of SOS.
+    void CloseSet(SosBatch& batch);
+    void AppendSets(SosBatch& batch);
+    // Handles a header line met inside RHS, RANGES or BOUNDS: sets the section it names when it
+    // may follow, otherwise reports the syntax error.
+    void EndDataSection(bool rangesAllowed, bool boundsAllowed);
+    // Moves the tokens of an RHS or RANGES line that left the set name out one field on, under
+    // the default set name; then checks set, row and value.
+    bool LayoutRowPairs(const wchar_t* defaultSet);
+    // The first data line's set name becomes the active set; false for a line of another set.
+    bool InActiveSet(wchar_t* activeSet, const wchar_t* setName) const;
+    bool ApplyRhsPair(const wchar_t* row, const wchar_t* value);
+    bool ApplyRangePair(const wchar_t* row, const wchar_t* value);
+    bool ApplyBoundLine();
+
+    M* model_;
+};
+
+typedef MpsHelperT<Model> MpsHelper;
+
+// The hooks of the library's model (defined with the reader's instantiation for Model).
+Tools& MpsModelTools(Model& model);
+void MpsFinishMatrix(Model& model);
+
+// Reads a whole MPS text into the model through mps, which must be made over the same model,
+// log and stream and not used before; the model should be empty. The stream and the first flag
+// are not consulted. quiet suppresses the two summary lines. A syntax error fails with code
+// TvoRetReadMpsFile (11) after the reader's messages.
+template <class M>
+void ReadMpsFile(M& model, MpsHelperT<M>& mps, Log& log, std::wistream& stream, bool, bool quiet);
+
+}  // namespace tvo
+
+#endif  // TVO_READ_MPSHELPER_H

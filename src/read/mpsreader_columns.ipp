@@ -1,0 +1,173 @@
+// MPS reader: the COLUMNS section. Columns enter the model in batches through AddVarsEx64.
+// Included by read/mpsreader.ipp.
+
+namespace tvo {
+
+template <class M>
+struct MpsHelperT<M>::ColumnBatch {
+    explicit ColumnBatch(Tools& tools)
+        : names(MemStl<MpsName>(&tools.GetMem()->GetMemAlloc(), MemStatRowColData)),
+          begins(MpsWorkVector<long long>(tools, MemStatOther)),
+          rows(MpsWorkVector<int>(tools, MemStatOther)),
+          values(MpsWorkVector<double>(tools, MemStatOther)),
+          objective(MpsWorkVector<double>(tools, MemStatOther)),
+          integer(MpsWorkVector<int>(tools, MemStatOther)) {}
+
+    // Column room B: begins holds B + 1 starts, objective and integer B entries.
+    void SizeColumns(std::size_t room) {
+        columnRoom = room;
+        begins.assign(room + 1, 0);
+        objective.assign(room, 0.0);
+        integer.assign(room, 0);
+    }
+    // Entry room Z of rows and values; their contents are dropped.
+    void SizeEntries(std::size_t room) {
+        entryRoom = room;
+        rows.assign(room, 0);
+        values.assign(room, 0.0);
+    }
+
+    MpsNameList names;  // every column of the section, by variable index
+    TvoVector<long long> begins;
+    TvoVector<int> rows;
+    TvoVector<double> values;
+    TvoVector<double> objective;
+    TvoVector<int> integer;
+    std::size_t columns = 0;     // n: closed columns in the batch
+    std::size_t entries = 0;     // nz: entries in the batch
+    std::size_t columnRoom = 0;  // B
+    std::size_t entryRoom = 0;   // Z
+};
+
+template <class M>
+void MpsHelperT<M>::ReadColumnsSection() {
+    TVO_TRY {
+        numVars_ = 0;
+        numNz_ = 0;
+        ClearFields();
+        const std::size_t rowCount = static_cast<std::size_t>(numCons_);
+        const std::size_t k = std::max<std::size_t>(3 * rowCount, 20000);
+        ColumnBatch batch(MpsModelTools(*model_));
+        MpsResizeNames(batch.names, k);
+        batch.SizeColumns(k);
+        batch.SizeEntries(std::max(2 * rowCount, 8 * k));
+        wchar_t current[kBufferSize];
+        current[0] = 0;
+        for (;;) {
+            if (!ReadLine()) {
+                ReportSyntaxError();
+                return;
+            }
+            if (IsHeaderLine()) break;
+            // Column, row and value, and a second row only with its value.
+            if (field2_ == nullptr || field3_ == nullptr || field4_ == nullptr ||
+                (field5_ != nullptr && field6_ == nullptr)) {
+                ReportSyntaxError();
+                return;
+            }
+            if (current[0] == 0 || std::wcscmp(field2_, current) != 0) {
+                if (current[0] != 0) CloseColumn(batch, current);
+                if (batch.columns == batch.columnRoom || batch.entryRoom - batch.entries < rowCount) {
+                    FlushColumns(batch);
+                }
+                // The rooms follow the size of the model read so far; they change only while the
+                // batch is empty.
+                if (static_cast<double>(batch.entryRoom) < 0.3 * static_cast<double>(numNz_)) {
+                    TVO_ASSERT(batch.entries == 0);
+                    batch.SizeEntries(static_cast<std::size_t>(numNz_ / 2));
+                }
+                if (batch.columnRoom < 2 * static_cast<std::size_t>(numVars_)) {
+                    TVO_ASSERT(batch.columns == 0);
+                    batch.SizeColumns(4 * static_cast<std::size_t>(numVars_));
+                }
+                CopyName(current, field2_);
+            }
+            batch.integer[batch.columns] = intMarker_ ? 1 : 0;
+            if (!TakeColumnEntry(batch, field3_, field4_)) return;
+            if (field5_ != nullptr && !TakeColumnEntry(batch, field5_, field6_)) return;
+        }
+        if (mpsdetail::Is(field1_, L"SOS") || mpsdetail::Is(field1_, L"SETS")) {
+            section_ = MpsSecSos;
+        } else if (mpsdetail::Is(field1_, L"RHS")) {
+            section_ = MpsSecRhs;
+        } else {
+            Message(TvoStrError) << L"Missing RHS section after COLUMNS section in mps file at line  : " << line_
+                                 << std::endl;
+            ReportSyntaxError();
+            return;
+        }
+        if (current[0] != 0) CloseColumn(batch, current);
+        FlushColumns(batch);
+        for (int j = 0; j < numVars_; ++j) model_->SetNameVarsIW(j, batch.names[j].c_str());
+    }
+    TVO_CATCH
+}
+
+template <class M>
+void MpsHelperT<M>::CloseColumn(ColumnBatch& batch, const wchar_t* name) {
+    TVO_TRY {
+        const std::size_t at = static_cast<std::size_t>(numVars_) + batch.columns;
+        if (at == batch.names.size()) MpsResizeNames(batch.names, batch.names.size() + batch.names.size() / 2 + 1);
+        batch.names[at].assign(name);
+        batch.begins[batch.columns + 1] = static_cast<long long>(batch.entries);
+        ++batch.columns;
+    }
+    TVO_CATCH
+}
+
+template <class M>
+void MpsHelperT<M>::FlushColumns(ColumnBatch& batch) {
+    TVO_TRY {
+        const int n = static_cast<int>(batch.columns);
+        model_->AddVarsEx64(n, nullptr, nullptr, nullptr, nullptr, batch.begins.data(), batch.rows.data(),
+                            batch.values.data());
+        for (int k = 0; k < n; ++k) {
+            if (batch.integer[k] != 0) {
+                model_->SetTypeVarsI(numVars_ + k, TvoVarTypeInt);
+                batch.integer[k] = 0;
+            }
+            if (!(batch.objective[k] == 0.0)) {  // a NaN is set too
+                model_->SetObjVarsI(numVars_ + k, batch.objective[k]);
+                batch.objective[k] = 0.0;
+            }
+        }
+        numVars_ += n;
+        numNz_ += static_cast<long long>(batch.entries);
+        batch.columns = 0;
+        batch.entries = 0;
+    }
+    TVO_CATCH
+}
+
+template <class M>
+bool MpsHelperT<M>::TakeColumnEntry(ColumnBatch& batch, const wchar_t* row, const wchar_t* value) {
+    TVO_TRY {
+        double v = 0.0;
+        if (!ConvertNumber(value, &v)) return false;
+        if (std::wcscmp(row, objName_) == 0) {
+            batch.objective[batch.columns] = v;
+            return true;
+        }
+        if (v == 0.0) return true;
+        int i = -1;
+        model_->GetIdxNameConsW(row, &i);
+        if (i >= 0) {
+            // A row named more than once in a column can exceed the room kept for one column.
+            if (batch.entries == batch.entryRoom) {
+                batch.entryRoom += batch.entryRoom / 2 + 1;
+                batch.rows.resize(batch.entryRoom);
+                batch.values.resize(batch.entryRoom);
+            }
+            batch.rows[batch.entries] = i;
+            batch.values[batch.entries] = v;
+            ++batch.entries;
+        } else if (ignoredRows_.find(row) == ignoredRows_.end()) {
+            Message(TvoStrWarning) << L"Tarvo has ignored non declared con name in the mps file at line : " << line_
+                                   << std::endl;
+        }
+        return true;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo
