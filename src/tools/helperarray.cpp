@@ -107,11 +107,14 @@ int* SortedCopyIfUnsorted(int n, const int* a) {
     return copy;
 }
 
+// Non-finite input agrees in no digit (and never reaches an undefined conversion).
 int AgreeingDigits(double a, double b) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return 0;
     return DigitsOfRatio(std::fabs(a - b) / (std::fabs(a) + 1));
 }
 
 int AgreeingDigits(long double a, long double b) {
+    if (!std::isfinite(a) || !std::isfinite(b)) return 0;
     long double r = std::fabs(a - b) / (std::fabs(a) + 1);
     if (!(r > 1e-15L)) r = 1e-15L;
     return DigitsOfRatio(static_cast<double>(r));

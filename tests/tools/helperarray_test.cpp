@@ -176,13 +176,15 @@ TEST_F(HelperArray, SortednessAndSortedCopies) {
 }
 
 TEST_F(HelperArray, AgreeingDigitsAndMaxAbs) {
+    // Non-finite input agrees in no digit.
     const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         double a, b;
         int digits;
     };
     const Case cases[] = {{1, 1, 15},   {100, 100.5, 3},    {0, 5, 0},  {0, 100, -2},
-                          {nan, 1, 15}, {1, 1 + 1e-13, 14}, {0, 0.5, 1}};
+                          {nan, 1, 0},  {1, nan, 0},  {inf, inf, 0}, {1, 1 + 1e-13, 14}, {0, 0.5, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(AgreeingDigits(c.a, c.b), c.digits) << c.a << " " << c.b;
         EXPECT_EQ(AgreeingDigits(static_cast<long double>(c.a), static_cast<long double>(c.b)), c.digits);
