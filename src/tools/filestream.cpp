@@ -34,48 +34,41 @@ std::ios_base::openmode Mode(std::ios_base::openmode base, bool binary) {
 const std::ios_base::openmode kRead = std::ios_base::in;
 const std::ios_base::openmode kWrite = std::ios_base::out | std::ios_base::trunc;
 
+// Opens the stream by the name's UTF-8 bytes; on failure writes the open-failure line.
+template <class Stream>
+bool OpenOrReport(Log& log, const wchar_t* name, Stream& stream, std::ios_base::openmode mode) {
+    TVO_ASSERT(name != nullptr);
+    if (OpenByUtf8Name(name, stream, mode)) return true;
+    ReportOpenFailure(log, name);
+    return false;
+}
+
 }  // namespace
 
 void TvoOpenReadFile(Log& log, const wchar_t* name, std::wifstream& stream, bool binary) {
     TVO_TRY {
-        TVO_ASSERT(name != nullptr);
-        if (!OpenByUtf8Name(name, stream, Mode(kRead, binary))) {
-            ReportOpenFailure(log, name);
-            TVO_THROW(TvoRetOpenFile);
-        }
+        if (!OpenOrReport(log, name, stream, Mode(kRead, binary))) TVO_THROW(TvoRetOpenFile);
     }
     TVO_CATCH
 }
 
 void TvoOpenReadFile(Log& log, const wchar_t* name, std::ifstream& stream, bool binary) {
     TVO_TRY {
-        TVO_ASSERT(name != nullptr);
-        if (!OpenByUtf8Name(name, stream, Mode(kRead, binary))) {
-            ReportOpenFailure(log, name);
-            TVO_THROW(TvoRetOpenFile);
-        }
+        if (!OpenOrReport(log, name, stream, Mode(kRead, binary))) TVO_THROW(TvoRetOpenFile);
     }
     TVO_CATCH
 }
 
 void TvoOpenWriteFile(Log& log, const wchar_t* name, std::wofstream& stream, bool binary) {
     TVO_TRY {
-        TVO_ASSERT(name != nullptr);
-        if (!OpenByUtf8Name(name, stream, Mode(kWrite, binary))) {
-            ReportOpenFailure(log, name);
-            TVO_THROW(TvoRetOpenFile);
-        }
+        if (!OpenOrReport(log, name, stream, Mode(kWrite, binary))) TVO_THROW(TvoRetOpenFile);
     }
     TVO_CATCH
 }
 
 void TvoOpenWriteFile(Log& log, const wchar_t* name, std::ofstream& stream, bool binary) {
     TVO_TRY {
-        TVO_ASSERT(name != nullptr);
-        if (!OpenByUtf8Name(name, stream, Mode(kWrite, binary))) {
-            ReportOpenFailure(log, name);
-            TVO_THROW(TvoRetOpenFile);
-        }
+        if (!OpenOrReport(log, name, stream, Mode(kWrite, binary))) TVO_THROW(TvoRetOpenFile);
     }
     TVO_CATCH
 }
