@@ -446,6 +446,7 @@ class Model {
     static void CheckPrintStream(TvoStream stream, bool writes);
     // The argument checks of the Idx and FromTo listings over count items.
     void CheckPrintIdx(int num, const int* idx, TvoStream stream, int count);
+    static void CheckPrintI(int i, TvoStream stream, int count);
     static void CheckPrintFromTo(int from, int to, TvoStream stream, int count);
     // Exchanges console switch and logging callbacks with other's log; undone when it fails.
     void SwapLogHooks(Model& other);

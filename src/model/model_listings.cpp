@@ -29,6 +29,12 @@ void Model::CheckPrintIdx(int num, const int* idx, TvoStream stream, int count) 
     CheckPrintStream(stream, num > 0);
 }
 
+void Model::CheckPrintI(int i, TvoStream stream, int count) {
+    TvoDebugI(stream, TvoStrError, TvoStrEnd);
+    TvoDebugI(i, 0, count);
+    CheckPrintStream(stream, true);
+}
+
 void Model::CheckPrintFromTo(int from, int to, TvoStream stream, int count) {
     TvoDebugI(stream, TvoStrError, TvoStrEnd);
     TvoDebugFromTo(from, to, 0, count + 1);
@@ -46,11 +52,7 @@ void Model::PrintSolCons(TvoStream stream) {
 void Model::PrintSolConsI(int i, TvoStream stream) {
     Guard(
         TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) {
-            TvoDebugI(stream, TvoStrError, TvoStrEnd);
-            TvoDebugI(i, 0, numcons_);
-            CheckPrintStream(stream, true);
-        },
+        [&](bool) { CheckPrintI(i, stream, numcons_); },
         [&] { sol_.DisplayConsI(stream, i, &consnames_); });
 }
 
@@ -79,11 +81,7 @@ void Model::PrintSolVars(TvoStream stream) {
 void Model::PrintSolVarsI(int j, TvoStream stream) {
     Guard(
         TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) {
-            TvoDebugI(stream, TvoStrError, TvoStrEnd);
-            TvoDebugI(j, 0, numvars_);
-            CheckPrintStream(stream, true);
-        },
+        [&](bool) { CheckPrintI(j, stream, numvars_); },
         [&] { sol_.DisplayVarsI(stream, j, &varsnames_); });
 }
 
@@ -114,11 +112,7 @@ void Model::PrintCons(TvoStream stream) {
 void Model::PrintConsI(int i, TvoStream stream) {
     Guard(
         TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) {
-            TvoDebugI(stream, TvoStrError, TvoStrEnd);
-            TvoDebugI(i, 0, numcons_);
-            CheckPrintStream(stream, true);
-        },
+        [&](bool) { CheckPrintI(i, stream, numcons_); },
         [&] { consdata_.DisplayI(stream, i, kConsLabel, &consnames_); });
 }
 
@@ -147,11 +141,7 @@ void Model::PrintVars(TvoStream stream) {
 void Model::PrintVarsI(int j, TvoStream stream) {
     Guard(
         TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) {
-            TvoDebugI(stream, TvoStrError, TvoStrEnd);
-            TvoDebugI(j, 0, numvars_);
-            CheckPrintStream(stream, true);
-        },
+        [&](bool) { CheckPrintI(j, stream, numvars_); },
         [&] { varsdata_.DisplayI(stream, j, kVarsLabel, &varsnames_); });
 }
 
@@ -183,11 +173,7 @@ void Model::PrintACons(TvoStream stream) {
 void Model::PrintAConsI(int i, TvoStream stream) {
     Guard(
         TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) {
-            TvoDebugI(stream, TvoStrError, TvoStrEnd);
-            TvoDebugI(i, 0, numcons_);
-            CheckPrintStream(stream, true);
-        },
+        [&](bool) { CheckPrintI(i, stream, numcons_); },
         [&] { a_.ApiPrintConsI(stream, i, &consnames_, false); });
 }
 
@@ -221,11 +207,7 @@ void Model::PrintAVars(TvoStream stream) {
 void Model::PrintAVarsI(int j, TvoStream stream) {
     Guard(
         TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) {
-            TvoDebugI(stream, TvoStrError, TvoStrEnd);
-            TvoDebugI(j, 0, numvars_);
-            CheckPrintStream(stream, true);
-        },
+        [&](bool) { CheckPrintI(j, stream, numvars_); },
         [&] { a_.ApiPrintVarsI(stream, j, &varsnames_, false); });
 }
 
