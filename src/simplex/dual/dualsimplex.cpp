@@ -10,6 +10,14 @@
 #include "simplex/dual/dualupdates.ipp"
 #include "simplex/dual/dualprimalupdate.ipp"
 #include "simplex/dual/dualrowsel.ipp"
+#include "simplex/dual/dualiteration.ipp"
+#include "simplex/dual/dualrefactor.ipp"
+#include "simplex/dual/dualinfo.ipp"
+#include "simplex/dual/dualphase.ipp"
+#include "simplex/dual/dualperturb.ipp"
+#include "simplex/dual/dualboundtight.ipp"
+#include "simplex/dual/dualloop.ipp"
+#include "simplex/dual/dualterminate.ipp"
 
 namespace tvo {
 

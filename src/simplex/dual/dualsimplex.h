@@ -14,6 +14,12 @@
 //   ratiotest.ipp          the ratio test: dispatch, tolerances, first pass, wrap-up
 //   ratiotestpasses.ipp    second-pass choice among recorded candidates
 //   ratiotestswap.ipp      the bound-flipping choice over ranged candidates
+//   dualphase.ipp          phase-one bounds, the return to phase two, the selectors' views
+//   dualperturb.ipp        cost perturbation and the removal of perturbation and shifts
+//   dualboundtight.ipp     bound tightening by the objective cut-off and its removal
+//   dualiteration.ipp      one iteration: pivot row, ratio test, checks, factor update, exchange
+//   dualrefactor.ipp       refactorization with its threshold ladders, numerical analysis
+//   dualinfo.ipp           the information items written at the end of a run
 #ifndef TVO_SIMPLEX_DUAL_DUALSIMPLEX_H
 #define TVO_SIMPLEX_DUAL_DUALSIMPLEX_H
 
@@ -99,6 +105,64 @@ class DualSimplex : public Simplex<SimReal> {
     // Dual infeasibilities against the problem's own bound keys; all = false skips basic items.
     void CheckDualFeasible(int& count, SimReal& sum, SimReal& max, bool all);
 
+    // ---- One iteration, refactorization, information items (dualiteration.ipp, dualrefactor.ipp,
+    //      dualinfo.ipp) ----
+
+    // One iteration at leaving basis position r (the command record names the leaving item).
+    // Returns nothing: an early end leaves its reason as a command flag; without one of the
+    // failure flags the basis changed and every value is updated. noShift forbids cost shifting.
+    void DoOneIter(int r, bool toLower, bool noShift);
+    // Refactorizes, repairing a singular basis by slacks and raising the Markowitz threshold
+    // along its ladders; at most five attempts. Returns the last factorization's result, or 2
+    // with the run status TvoRetNumerical. The flag is not read.
+    LuRes DualLuRefac(bool unused);
+    // Moves the active selector's per-position data to the factor's new basis positions.
+    void ReOrderBasis();
+    // Decides from the failure history whether to raise the threshold and whether to ask for the
+    // long double re-solve; true when even that re-solve cannot be saved. a: troubled iterations.
+    bool AnalyzeNumerical(int a);
+    // Writes the run's information items (iterations, status, objective values, time).
+    void UpdateInfo(TvoSolStatus status, long long iterations);
+
+    // ---- Main loop and end of run (dualloop.ipp, dualterminate.ipp) ----
+
+    // Runs the dual simplex on the state the base holds until the run ends. The outcome stays in
+    // the base: run status, long double request, validity flags, solution with its status, dual
+    // weights in the factor, information items. The flag is not read.
+    void Optimize(bool unused);
+
+    // ---- Phases, perturbation, bound tightening (dualphase.ipp, dualperturb.ipp, dualboundtight.ipp) ----
+
+    // Installs the artificial phase-one bounds in the simplex's views and moves the nonbasic
+    // items onto them; raises SimCmdCalcPrimal and SimCmdCalcObj.
+    void SetupPhaseOne();
+    // Removes the phase-one bounds (if any), puts the nonbasic items back on true bounds and,
+    // with zeroBasics, zeroes the basic values; always re-points the selectors at consView_/varsView_.
+    void SetupPhaseTwo(bool zeroBasics);
+    // Hands both selectors the views they measure infeasibility against; only the active one
+    // recomputes, and only when recompute is true.
+    void ChangeBoundSetPrice(FakeRowColData& cons, FakeRowColData& vars, bool recompute, SimReal tolerance);
+
+    // Adds small random amounts to the costs of the nonbasic bounded variables in a temporary
+    // objective of the variable view.
+    void Perturb();
+    // Drops the perturbation and the cost shifts. True only when the run was just shifted and
+    // the duals could be corrected in place; otherwise the recomputation flags are raised.
+    bool RemovePerturb(bool unused, double tolerance);
+    // When a run perturbs, decided at its start from the hot-start flag and the level.
+    enum class PerturbTiming { Now, Deferred, Never };
+    static PerturbTiming PerturbTimingAtStart(bool hotStart, int level);
+    // A deferred perturbation is due once the iteration count passes 300.
+    static bool DeferredPerturbDue(int iteration) { return iteration > 300; }
+
+    // Start of a run: enters the bound-tightened mode when the run may use it.
+    void EnterBoundTight();
+    // Tightens the variable copy by the objective cut-off after a fresh dual computation.
+    void CheckCutOffBoundTights();
+    // Relaxes the tightened bounds step by step or, finally, returns to the problem's own data.
+    // Result: the number of status keys repaired by a full removal, else 0.
+    int RemoveBoundTight(bool final);
+
   protected:
     template <class>
     friend struct DualSimplexTestPeer;
@@ -122,6 +186,18 @@ class DualSimplex : public Simplex<SimReal> {
 
     // The approximate selector is active when the pricing value asks for it.
     bool AppSteepEdgeActive() const;
+
+    // ---- Phases, perturbation, bound tightening: helpers ----
+
+    // TvoPrmDbSimObjUpCut in the units of the command record's objective value (minimization).
+    SimReal CutOffInRunUnits() const;
+    // A view keeps a copy of the item records while temporary parts are installed; after its
+    // table changed underneath, the copy is rebuilt from the table and the installed parts.
+    void RefreshViewRecords(FakeRowColData& view, int kind);
+    // The relaxation pass of RemoveBoundTight over one side; returns the number of items moved.
+    int RelaxBoundTightSide(bool isCons, double step, double tolD);
+    // The full removal of RemoveBoundTight; returns the number of status keys repaired.
+    int FullRemoveBoundTight(double tolD);
 
     // Tolerances of one ratio-test call.
     struct RatioTolerances {
@@ -162,6 +238,100 @@ class DualSimplex : public Simplex<SimReal> {
     void SelectColumnRangedSwap(int& best, SimReal& pivotEnter, SimReal& score, SimReal& bound,
                                 SimReal minHarris, SimReal& theta, SimReal e, int& count,
                                 IdxFivelet<SimReal>* records);
+
+    // ---- Main loop and end of run (dualloop.ipp, dualterminate.ipp) ----
+
+    // The locals of one run of Optimize.
+    struct LoopState {
+        int it;              // iteration number of the run
+        int troubleCount;    // consecutive iterations that failed
+        bool changed;        // a request was carried out in this pass
+        bool firstPass;      // before the first log point or counted iteration
+        bool deferPerturb;   // perturb once the run passes iteration 300
+        bool noShiftYet;     // the ratio test may not shift costs yet
+        TvoSolStatus solStatus;
+        bool refacDone;      // refactorized in this pass
+        bool dualDone;       // duals recomputed in this pass
+        int primalPeriod;    // iterations between recomputations of the basic values
+        int dualPeriod;      // ... of the duals
+        int nInfBefore;      // infeasible rows before this pass's iteration
+        double tolP;
+        double tolD;
+        double mx;           // the larger of the two
+    };
+
+    // How a step of a pass ends: go on with the next step, start the next pass with or without
+    // adding the command record to the history first, or leave the loop.
+    enum class PassStep { Go, NextPass, NextPassNoAdd, Leave };
+
+    // Start of a run before and after the first request is raised.
+    void StartRun(LoopState& st);
+    void StartRequests(LoopState& st);
+    // One pass of the loop.
+    PassStep RunPass(LoopState& st);
+    // Removal of perturbation, shifts and tightening five iterations before the limit.
+    void RemoveNearIterLimit(int it);
+    // Periodic and requested recomputation of duals, dual slacks, basic values and objective.
+    void RecomputeRequested(LoopState& st);
+    // Puts nonbasic phase-one items on the bound of value 0 where their dual slack allows it.
+    void TidyPhaseOneNonbasics(double tolD);
+    // The full or light dual check and what follows from it.
+    PassStep DualCheck(LoopState& st);
+    // Raises the Markowitz threshold by the size s of the dual trouble.
+    void RaiseMarkoTol(SimReal s);
+    // Information items, iteration line, time limits and user callback.
+    PassStep LogPoint(LoopState& st);
+    void WriteObjectiveInfo();
+    // One iteration at leaving row r and its outcome.
+    PassStep Iterate(LoopState& st, int r);
+
+    // The run is perturbed, shifted or bound-tightened.
+    bool HasRemovable() const;
+    // No more perturbation or shifting once they were removed too often.
+    void DropIfOften();
+    // No leaving row: end of phase one, or the optimality test of phase two.
+    PassStep NoLeavingRowPhaseOne(LoopState& st);
+    PassStep NoLeavingRowPhaseTwo(LoopState& st);
+    // The objective cut-off test: Go when it does not apply, else the way the pass ends.
+    PassStep CutOffTest(LoopState& st);
+    // Whether the objective value v lies at or beyond the cut-off.
+    bool CutOffReachedBy(double v) const;
+    // Whether the cut-off is reached and confirmed on a fresh objective value.
+    bool CutOffConfirmed(bool phaseOne);
+    // No entering column: the test for a proof of primal infeasibility.
+    PassStep FailedRatio(LoopState& st);
+    // After the loop: final cut-off test, long double request, end events.
+    void EndRun(LoopState& st);
+    // Validity flags, removals, interrupt counter, dual weights and solution status.
+    void HandBack(LoopState& st);
+    // The clean-up of a run left by an exception; drops failures of its own steps (only thread
+    // cancellation and interruption pass).
+    void CleanUpAfterFailure(LoopState& st);
+
+    // ---- One iteration and refactorization: helpers (dualiteration.ipp, dualrefactor.ipp) ----
+
+    // The outputs of the ratio test for one iteration.
+    struct EnteringChoice {
+        SimReal alphaLeave;  // pivot-row entry at the leaving item
+        SimReal pivotEnter;  // pivot-row entry at the entering item
+        SimReal xLeave;      // leaving value recomputed from the nonbasic values
+        SimReal rowNorm2;    // squared norm of rhoR_
+    };
+    // The ratio test with its small-pivot retry. delta is the leaving infeasibility (overwritten
+    // by the ratio test). Result as SelectColumn's.
+    int ChooseEntering(int r, bool toLower, bool doboundswap, bool doshifting, SimReal& delta,
+                       EnteringChoice& c);
+    // Whether the entering column equals the column the factor holds at position r entry by
+    // entry (then only the factor's basis head changes).
+    bool SameColumnAsFactor(int r, int q) const;
+    // Raises the Markowitz threshold along the singularity or the conditioning ladder; t0 is the
+    // drop tolerance the call started with. False when the threshold is already at the top.
+    bool RaiseMarkoSingular(SimReal t0);
+    void RaiseMarkoConditioning(SimReal t0);
+    // "Increased marko tol from" line and SimCmdRaiseMarko when the threshold went up from old.
+    bool NoteMarkoRaise(SimReal old);
+    // Asks for the long double re-solve unless this run is it.
+    void AskForQuad();
 
     // The pivot log gives its arrays back when it goes, also when construction fails.
     struct OwnedPivotLog : PivotLog {

@@ -172,8 +172,8 @@ class Lu {
     long long GetLNz() const { return l_.nz_; }
     long long GetLUpdatesNz() const { return l_.nz_ - l_.factnz_; }
     long long GetBasisNz() const { return basisnz_; }
-    // The largest pivot magnitude (at least 1) times the largest basis entry magnitude: a cheap
-    // scale figure, not a condition estimate to rely on.
+    // A cheap condition estimate: the largest reciprocal pivot magnitude max |1/u_kk| (at least
+    // 1) times the largest basis entry magnitude.
     LuReal GetCondEst() const;
     LuReal* GetDualWeights() { return dualweights_; }
     // Copies m weights; the tag stays.

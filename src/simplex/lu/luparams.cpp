@@ -72,13 +72,14 @@ void Lu<LuReal>::CopyParams(const Lu<Other>& other) {
 
 template <class LuReal>
 LuReal Lu<LuReal>::GetCondEst() const {
+    // The largest reciprocal pivot grows as the factor nears singularity; a NaN pivot makes the
+    // estimate NaN, which callers treat as badly conditioned.
     LuReal a = 1;
     for (int i = 0; i < dim_; ++i) {
-        const LuReal pivot = std::fabs(LuReal(1) / invdiag_[i]);
-        if (pivot > a) a = pivot;
+        const LuReal recip = std::fabs(invdiag_[i]);
+        if (recip > a || std::isnan(recip)) a = recip;
     }
-    const LuReal floor = static_cast<LuReal>(1e-80);
-    return (a > floor ? a : floor) * static_cast<LuReal>(maxabsbasis_);
+    return a * static_cast<LuReal>(maxabsbasis_);
 }
 
 template <class LuReal>

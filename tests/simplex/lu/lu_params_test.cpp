@@ -159,13 +159,21 @@ TYPED_TEST(LuParamsTest, SizesAndScaleFigure) {
     for (int v : head) basisNz += static_cast<long long>(ctx.VarColumn(v).size());
     EXPECT_EQ(lu.GetBasisNz(), basisNz);
 
-    // A pivot of 250 with 4 the largest basis entry gives 1000.
+    // The estimate is the largest reciprocal pivot (at least 1) times the largest basis entry:
+    // a pivot of 1/250 with 4 the largest basis entry gives 1000.
     for (int i = 0; i < m; ++i) P::InvDiagMut(lu)[i] = R(-1);
-    P::InvDiagMut(lu)[3] = R(1) / R(250);
     P::MaxAbsBasisMut(lu) = 4;
+    EXPECT_EQ(lu.GetCondEst(), R(4));
+    P::InvDiagMut(lu)[3] = R(250);
     EXPECT_NEAR(static_cast<double>(lu.GetCondEst()), 1000.0, 1e-12);
-    P::InvDiagMut(lu)[3] = R(-1) / R(256);
+    P::InvDiagMut(lu)[5] = R(-256);
     EXPECT_EQ(lu.GetCondEst(), R(1024));
+    // Large pivots never lower it below the basis entry itself.
+    for (int i = 0; i < m; ++i) P::InvDiagMut(lu)[i] = R(1) / R(1000);
+    EXPECT_EQ(lu.GetCondEst(), R(4));
+    // A broken pivot makes the estimate not a number, which counts as badly conditioned.
+    P::InvDiagMut(lu)[0] = std::numeric_limits<R>::quiet_NaN();
+    EXPECT_TRUE(std::isnan(lu.GetCondEst()));
 }
 
 // The reuse test: false whenever the factor holds no valid hashes (which no operation sets);

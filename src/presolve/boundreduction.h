@@ -1,0 +1,41 @@
+// Bound reduction by row activities: tightens the column bounds and keys of a working copy of the
+// tables with the bounds that the constraint rows imply.
+//
+// Stand-in until the presolve reductions are built: it does the bookkeeping of its contract (the
+// candidate list and the change count) and tightens nothing, which is always valid. The full
+// function replaces this file.
+#ifndef TVO_PRESOLVE_BOUNDREDUCTION_H
+#define TVO_PRESOLVE_BOUNDREDUCTION_H
+
+namespace tvo {
+
+class Matrix;
+class RowColData;
+class Tools;
+template <class T>
+class Sol;
+
+// With numCand negative every row is a candidate and candRows is filled with 0 .. numRows-1;
+// numChanged counts the columns appended to changedCols; rowSideUsed and sol may be null.
+template <class SolReal>
+void DoPrimalBoundReduction(Tools& tools, int numCand, int* candRows, int& numChanged, int* changedCols,
+                            int* rowSideUsed, const int& numRows, const int& numCols,
+                            const RowColData& origRows, const RowColData& origCols, RowColData& rows,
+                            RowColData& cols, const Matrix& colMatrix, const Matrix& rowMatrix,
+                            Sol<SolReal>* sol, int workFactor, int relaxMode, double tol,
+                            double coefThreshold, double intTol, bool columnPass, bool roundIntegers);
+
+extern template void DoPrimalBoundReduction<double>(Tools&, int, int*, int&, int*, int*, const int&,
+                                                    const int&, const RowColData&, const RowColData&,
+                                                    RowColData&, RowColData&, const Matrix&, const Matrix&,
+                                                    Sol<double>*, int, int, double, double, double, bool,
+                                                    bool);
+extern template void DoPrimalBoundReduction<long double>(Tools&, int, int*, int&, int*, int*, const int&,
+                                                         const int&, const RowColData&, const RowColData&,
+                                                         RowColData&, RowColData&, const Matrix&,
+                                                         const Matrix&, Sol<long double>*, int, int, double,
+                                                         double, double, bool, bool);
+
+}  // namespace tvo
+
+#endif  // TVO_PRESOLVE_BOUNDREDUCTION_H
