@@ -9,6 +9,7 @@
 #include <locale>
 #include <sstream>
 
+#include "tools/assertion.h"
 #include "tools/exc.h"
 #include "tools/utf.h"
 
@@ -86,6 +87,37 @@ void Log::ReOpen() {
         outStream_->clear();
     }
     TVO_CATCH
+}
+
+Log::StagedHooks::StagedHooks() = default;
+Log::StagedHooks::StagedHooks(StagedHooks&&) noexcept = default;
+Log::StagedHooks::~StagedHooks() = default;
+
+Log::StagedHooks Log::StageHooks(bool console, TvoLogCallback callback, void* handle, TvoLogCallbackW callbackW,
+                                 void* handleW) const {
+    TVO_TRY {
+        StagedHooks staged;
+        staged.settings = sinkSettings_;
+        staged.settings.console_ = console;
+        staged.settings.callback_ = callback;
+        staged.settings.handle_ = handle;
+        staged.settings.callbackW_ = callbackW;
+        staged.settings.handleW_ = handleW;
+        staged.buffer.reset(new LogStreamBuffer());
+        staged.buffer->open(staged.settings, kBufferSize);
+        return staged;
+    }
+    TVO_CATCH
+}
+
+void Log::InstallHooks(StagedHooks& staged) noexcept {
+    TVO_ASSERT_NOTHROW(staged.buffer != nullptr && staged.buffer->is_open());
+    // Pending text leaves through the old buffer under the old settings; delivery never throws.
+    outStream_->flush();
+    outStream_->rdbuf(staged.buffer.get());
+    streamBuffer_.swap(staged.buffer);
+    sinkSettings_ = staged.settings;
+    console_ = sinkSettings_.console_;
 }
 
 void Log::SetDoMT(bool on) {

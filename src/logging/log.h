@@ -104,6 +104,20 @@ public:
     void SetCallbackW(TvoLogCallbackW callback, void* handle);
     void SetPrefix(bool on);
 
+    // The console switch and callbacks on a stream buffer of their own, made ready by StageHooks
+    // (may fail, changes nothing) and put in place by InstallHooks (cannot fail), for callers that
+    // must exchange several settings all or nothing.
+    struct StagedHooks {
+        LogSink settings;
+        std::unique_ptr<LogStreamBuffer> buffer;
+        StagedHooks();
+        StagedHooks(StagedHooks&&) noexcept;
+        ~StagedHooks();
+    };
+    StagedHooks StageHooks(bool console, TvoLogCallback callback, void* handle, TvoLogCallbackW callbackW,
+                           void* handleW) const;
+    void InstallHooks(StagedHooks& staged) noexcept;
+
     int GetLogLevel() const { return logLevel_; }
     bool GetConsole() const { return console_; }
     TvoLogCallback GetCallback() const { return sinkSettings_.callback_; }

@@ -7,11 +7,9 @@
 // saved parameter tables, histories, restart depth, work vectors, presolve and tight-mode state.
 //
 // Every piece of storage stays with the memory manager of the model that holds it, so exchanging
-// storage means copying it over. Swap is all or nothing: first it copies what the other side
-// needs onto the receiving side's context, then it runs the exchanges that allocate (names,
-// row/column data, pool, logging hooks), each all or nothing and undone again when a later one
-// fails, and last the exchanges that cannot fail.
-#include <exception>
+// storage means copying it over. Swap is all or nothing: first it copies what each side receives
+// onto that side's context (matrices, sets, names, row/column data, solutions, pool, a stream
+// buffer for the logging hooks), then it runs only exchanges that cannot fail.
 #include <memory>
 #include <utility>
 
@@ -70,13 +68,8 @@ void WriteHooks(Log& log, const LogHooks& hooks) {
     log.SetCallbackW(hooks.callbackW, hooks.handleW);
 }
 
-// A clear whose own failure must not replace the failure being handled.
-void ClearQuietly(Model& model) {
-    try {
-        model.Clear();
-    } catch (const std::exception&) {
-        // Its guard has reported it on that model's log.
-    }
+Log::StagedHooks StageHooks(const Log& log, const LogHooks& hooks) {
+    return log.StageHooks(hooks.console, hooks.callback, hooks.handle, hooks.callbackW, hooks.handleW);
 }
 
 }  // namespace
@@ -201,38 +194,39 @@ void Model::Swap(Model* other) {
             quadIn = o.solquad_;
             quadOut = solquad_;
 
-            // ---- Exchanges that allocate: each is its own inverse ----
-            auto exchange = [&](int step) {
-                switch (step) {
-                    case 0: consnames_.Swap(o.consnames_); break;
-                    case 1: varsnames_.Swap(o.varsnames_); break;
-                    case 2: consdata_.Swap(o.consdata_); break;
-                    case 3: varsdata_.Swap(o.varsdata_); break;
-                    // Under the lock of the other model's pool.
-                    case 4: o.solpool_.Swap(solpool_); break;
-                    default: SwapLogHooks(o); break;
-                }
-            };
-            const int numExchanges = 6;
-            int done = 0;
-            try {
-                for (; done < numExchanges; ++done) exchange(done);
-            } catch (...) {
-                bool undone = true;
-                try {
-                    while (done > 0) exchange(--done);
-                } catch (const std::exception&) {
-                    undone = false;
-                }
-                if (!undone) {
-                    // Half exchanged is worse than empty: both models lose their data.
-                    ClearQuietly(o);
-                    ClearQuietly(*this);
-                }
-                throw;
-            }
+            Names consNamesIn(tools_), varsNamesIn(tools_);
+            Names consNamesOut(o.tools_), varsNamesOut(o.tools_);
+            CopyNames(consNamesIn, o.consnames_);
+            CopyNames(varsNamesIn, o.varsnames_);
+            CopyNames(consNamesOut, consnames_);
+            CopyNames(varsNamesOut, varsnames_);
+            RowColData consIn(tools_, MemStatRowColData), varsIn(tools_, MemStatRowColData);
+            RowColData consOut(o.tools_, MemStatRowColData), varsOut(o.tools_, MemStatRowColData);
+            consIn.AssignWithDerived(o.consdata_);
+            varsIn.AssignWithDerived(o.varsdata_);
+            consOut.AssignWithDerived(consdata_);
+            varsOut.AssignWithDerived(varsdata_);
+            SolutionPoolCopies poolIn = o.solpool_.CopySolutions(&tools_);
+            SolutionPoolCopies poolOut = solpool_.CopySolutions(&o.tools_);
+            const LogHooks mine = ReadHooks(tools_);
+            const LogHooks theirs = ReadHooks(o.tools_);
+            Log::StagedHooks hooksIn = StageHooks(tools_, theirs);
+            Log::StagedHooks hooksOut = StageHooks(o.tools_, mine);
+
+            // Taking the other pool's lock is the last step that can fail.
+            o.solpool_.SwapWithCopies(solpool_, poolOut, poolIn);
 
             // ---- Exchanges that cannot fail ----
+            consnames_.SwapSameOwner(consNamesIn);
+            varsnames_.SwapSameOwner(varsNamesIn);
+            o.consnames_.SwapSameOwner(consNamesOut);
+            o.varsnames_.SwapSameOwner(varsNamesOut);
+            consdata_.SwapSameContext(consIn);
+            varsdata_.SwapSameContext(varsIn);
+            o.consdata_.SwapSameContext(consOut);
+            o.varsdata_.SwapSameContext(varsOut);
+            tools_.InstallHooks(hooksIn);
+            o.tools_.InstallHooks(hooksOut);
             lu_.Swap(o.lu_);
             luquad_.Swap(o.luquad_);
             probname_.swap(o.probname_);
@@ -274,19 +268,6 @@ void Model::Swap(Model* other) {
             std::swap(numsos_, o.numsos_);
             // The former contents leave with the staged objects.
         });
-}
-
-void Model::SwapLogHooks(Model& other) {
-    const LogHooks mine = ReadHooks(tools_);
-    const LogHooks theirs = ReadHooks(other.tools_);
-    try {
-        WriteHooks(other.tools_, mine);
-        WriteHooks(tools_, theirs);
-    } catch (...) {
-        WriteHooks(other.tools_, theirs);
-        WriteHooks(tools_, mine);
-        throw;
-    }
 }
 
 }  // namespace tvo

@@ -1,5 +1,8 @@
 #include "names/names.h"
 
+#include <utility>
+
+#include "tools/assertion.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
 
@@ -199,6 +202,13 @@ void Names::Swap(Names& other) {
         other.map_.swap(otherMap);
     }
     TVO_CATCH
+}
+
+void Names::SwapSameOwner(Names& other) noexcept {
+    TVO_ASSERT_NOTHROW(owner_ == other.owner_);
+    std::swap(mapMode_, other.mapMode_);
+    map_.swap(other.map_);
+    list_.swap(other.list_);
 }
 
 }  // namespace tvo

@@ -37,6 +37,8 @@ public:
     void Clear();
     // Exchanges the names; both tables end in list mode, each counted under its own context.
     void Swap(Names& other);
+    // Exchanges the tables of two name tables on one context; moves no storage and cannot fail.
+    void SwapSameOwner(Names& other) noexcept;
 
     bool IsMapMode() const { return mapMode_; }
 

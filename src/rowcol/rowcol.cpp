@@ -5,12 +5,14 @@
 #include <iomanip>
 #include <limits>
 #include <ostream>
+#include <utility>
 
 #include "interface/enums.h"
 #include "memmanager/memman.h"
 #include "names/names.h"
 #include "rowcol/fakerowcoldata.h"
 #include "rowcol/rowcoldata.h"
+#include "tools/assertion.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
 #include "tools/trim.h"
@@ -27,15 +29,6 @@ constexpr double kNoMin = std::numeric_limits<double>::max();
 template <class V>
 void AssignContents(V& dst, const V& src) {
     dst.assign(src.begin(), src.end());
-}
-
-// New storage with the contents of src, under the allocator of `like`.
-template <class V>
-V CopyUnder(const V& like, const V& src) {
-    V copy(like.get_allocator());
-    copy.reserve(src.size());
-    copy.assign(src.begin(), src.end());
-    return copy;
 }
 
 // Count slot of a bound key, or -1 for a value that is no key.
@@ -169,55 +162,47 @@ void RowColData::Swap(RowColData& other) {
         if (&other == this) {
             return;
         }
-        // Everything is copied before anything changes; the exchanges below cannot fail.
-        Vec<char> myTypes = CopyUnder(types_, other.types_);
-        Vec<char> myKeys = CopyUnder(keys_, other.keys_);
-        Vec<double> myObj = CopyUnder(obj_, other.obj_);
-        Vec<double> myLos = CopyUnder(los_, other.los_);
-        Vec<double> myUps = CopyUnder(ups_, other.ups_);
-        Vec<double> myWeights = CopyUnder(weights_, other.weights_);
-        Vec<int> myMarks = CopyUnder(marks_, other.marks_);
-        Vec<RowColElem> myElems = CopyUnder(elems_, other.elems_);
-        Vec<int> myKeyList = CopyUnder(keyList_, other.keyList_);
-        Vec<char> otherTypes = CopyUnder(other.types_, types_);
-        Vec<char> otherKeys = CopyUnder(other.keys_, keys_);
-        Vec<double> otherObj = CopyUnder(other.obj_, obj_);
-        Vec<double> otherLos = CopyUnder(other.los_, los_);
-        Vec<double> otherUps = CopyUnder(other.ups_, ups_);
-        Vec<double> otherWeights = CopyUnder(other.weights_, weights_);
-        Vec<int> otherMarks = CopyUnder(other.marks_, marks_);
-        Vec<RowColElem> otherElems = CopyUnder(other.elems_, elems_);
-        Vec<int> otherKeyList = CopyUnder(other.keyList_, keyList_);
-
-        // Each pair shares one allocator, so these exchanges move no storage between allocators.
-        types_.swap(myTypes);
-        keys_.swap(myKeys);
-        obj_.swap(myObj);
-        los_.swap(myLos);
-        ups_.swap(myUps);
-        weights_.swap(myWeights);
-        marks_.swap(myMarks);
-        elems_.swap(myElems);
-        keyList_.swap(myKeyList);
-        other.types_.swap(otherTypes);
-        other.keys_.swap(otherKeys);
-        other.obj_.swap(otherObj);
-        other.los_.swap(otherLos);
-        other.ups_.swap(otherUps);
-        other.weights_.swap(otherWeights);
-        other.marks_.swap(otherMarks);
-        other.elems_.swap(otherElems);
-        other.keyList_.swap(otherKeyList);
-
-        std::swap(stat_, other.stat_);
-        std::swap(n_, other.n_);
-        std::swap(markStamp_, other.markStamp_);
-        std::swap(keyListsValid_, other.keyListsValid_);
-        std::swap(statsValid_, other.statsValid_);
-        std::swap_ranges(counts_, counts_ + CountSlots, other.counts_);
-        std::swap_ranges(stats_, stats_ + 2 * StatPairs, other.stats_);
+        // Both copies are made before anything changes; the exchanges cannot fail.
+        RowColData mine(*tools_, stat_);
+        mine.AssignWithDerived(other);
+        RowColData theirs(*other.tools_, other.stat_);
+        theirs.AssignWithDerived(*this);
+        SwapSameContext(mine);
+        other.SwapSameContext(theirs);
     }
     TVO_CATCH
+}
+
+void RowColData::AssignWithDerived(const RowColData& src) {
+    TVO_TRY {
+        if (&src == this) return;
+        *this = src;
+        keyListsValid_ = src.keyListsValid_;
+        statsValid_ = src.statsValid_;
+        std::copy(src.counts_, src.counts_ + CountSlots, counts_);
+        std::copy(src.stats_, src.stats_ + 2 * StatPairs, stats_);
+    }
+    TVO_CATCH
+}
+
+void RowColData::SwapSameContext(RowColData& other) noexcept {
+    // Equal allocators: the vectors exchange their storage without moving it between contexts.
+    TVO_ASSERT_NOTHROW(tools_ == other.tools_ && stat_ == other.stat_);
+    types_.swap(other.types_);
+    keys_.swap(other.keys_);
+    obj_.swap(other.obj_);
+    los_.swap(other.los_);
+    ups_.swap(other.ups_);
+    weights_.swap(other.weights_);
+    marks_.swap(other.marks_);
+    elems_.swap(other.elems_);
+    keyList_.swap(other.keyList_);
+    std::swap(n_, other.n_);
+    std::swap(markStamp_, other.markStamp_);
+    std::swap(keyListsValid_, other.keyListsValid_);
+    std::swap(statsValid_, other.statsValid_);
+    std::swap_ranges(counts_, counts_ + CountSlots, other.counts_);
+    std::swap_ranges(stats_, stats_ + 2 * StatPairs, other.stats_);
 }
 
 void RowColData::Clear(bool trim) {

@@ -52,6 +52,10 @@ public:
 
     // Exchanges the items; each side keeps its context and the allocators of its arrays.
     void Swap(RowColData& other);
+    // Assignment that also carries the key lists and statistics, for staging an exchange.
+    void AssignWithDerived(const RowColData& src);
+    // Exchanges the items of two tables on one context and statistic class; cannot fail.
+    void SwapSameContext(RowColData& other) noexcept;
     void Clear(bool trim);
     void TrimCapacity();
     void HintSize(int m);

@@ -15,9 +15,9 @@ namespace tvo {
 namespace {
 
 // A copy of every entry's solution, built on the given context.
-std::vector<std::unique_ptr<Sol<double>>> SolPoolRebuild(const std::vector<SolutionPoolEntry>& entries,
+SolutionPoolCopies SolPoolRebuild(const std::vector<SolutionPoolEntry>& entries,
                                                          Tools* tools) {
-    std::vector<std::unique_ptr<Sol<double>>> copies;
+    SolutionPoolCopies copies;
     copies.reserve(entries.size());
     for (const SolutionPoolEntry& e : entries) {
         std::unique_ptr<Sol<double>> copy(new Sol<double>(tools));
@@ -60,21 +60,41 @@ void SolutionPool::Swap(SolutionPool& other) {
 void SolutionPool::SwapST(SolutionPool& other) {
     TVO_TRY {
         if (&other == this) return;
-        std::vector<std::unique_ptr<Sol<double>>> toThis = SolPoolRebuild(other.entries_, tools_);
-        std::vector<std::unique_ptr<Sol<double>>> toOther = SolPoolRebuild(entries_, other.tools_);
-        std::swap(solStatus_, other.solStatus_);
-        std::swap(nextSolId_, other.nextSolId_);
-        std::swap(useLocking_, other.useLocking_);
-        std::swap(numSol_, other.numSol_);
-        std::swap(maxSol_, other.maxSol_);
-        entries_.swap(other.entries_);
-        for (std::size_t k = 0; k < entries_.size(); ++k) entries_[k].sol_ = std::move(toThis[k]);
-        for (std::size_t k = 0; k < other.entries_.size(); ++k) other.entries_[k].sol_ = std::move(toOther[k]);
-        std::swap(tolRelObj_, other.tolRelObj_);
-        std::swap(tolImprove_, other.tolImprove_);
-        std::swap(tolValue_, other.tolValue_);
+        SolutionPoolCopies toThis = other.CopySolutionsST(tools_);
+        SolutionPoolCopies toOther = CopySolutionsST(other.tools_);
+        SwapWithCopiesST(other, toThis, toOther);
     }
     TVO_CATCH
+}
+
+SolutionPoolCopies SolutionPool::CopySolutions(Tools* tools) const {
+    return Shared([&] { return CopySolutionsST(tools); });
+}
+
+SolutionPoolCopies SolutionPool::CopySolutionsST(Tools* tools) const {
+    TVO_TRY { return SolPoolRebuild(entries_, tools); }
+    TVO_CATCH
+}
+
+void SolutionPool::SwapWithCopies(SolutionPool& other, SolutionPoolCopies& toThis, SolutionPoolCopies& toOther) {
+    Exclusive([&] { SwapWithCopiesST(other, toThis, toOther); });
+}
+
+void SolutionPool::SwapWithCopiesST(SolutionPool& other, SolutionPoolCopies& toThis,
+                                    SolutionPoolCopies& toOther) noexcept {
+    TVO_ASSERT_NOTHROW(toThis.size() == other.entries_.size() && toOther.size() == entries_.size());
+    std::swap(solStatus_, other.solStatus_);
+    std::swap(nextSolId_, other.nextSolId_);
+    std::swap(useLocking_, other.useLocking_);
+    std::swap(numSol_, other.numSol_);
+    std::swap(maxSol_, other.maxSol_);
+    entries_.swap(other.entries_);
+    // The copies replace the solutions that came from the other context; those are freed here.
+    for (std::size_t k = 0; k < entries_.size(); ++k) entries_[k].sol_ = std::move(toThis[k]);
+    for (std::size_t k = 0; k < other.entries_.size(); ++k) other.entries_[k].sol_ = std::move(toOther[k]);
+    std::swap(tolRelObj_, other.tolRelObj_);
+    std::swap(tolImprove_, other.tolImprove_);
+    std::swap(tolValue_, other.tolValue_);
 }
 
 bool SolutionPool::Add(const Sol<double>& sol, const RowColData& cons, const RowColData& vars, double objConst,

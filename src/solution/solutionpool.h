@@ -53,6 +53,9 @@ struct SolutionPoolEntry {
     std::unique_ptr<Sol<double>> sol_;  // owned copy, on the pool's context
 };
 
+// Solutions copied out of a pool, in its entry order.
+typedef std::vector<std::unique_ptr<Sol<double>>> SolutionPoolCopies;
+
 class SolutionPool {
 public:
     explicit SolutionPool(Tools* tools);
@@ -65,6 +68,13 @@ public:
     // this pool is locked.
     void Swap(SolutionPool& other);
     void SwapST(SolutionPool& other);
+    // The two halves of a swap for a caller that stages several exchanges: copies of the pooled
+    // solutions on the given context (may fail), then the exchange with the other pool's copies
+    // (this pool's copies for the other, the other's for this), which cannot fail.
+    SolutionPoolCopies CopySolutions(Tools* tools) const;
+    SolutionPoolCopies CopySolutionsST(Tools* tools) const;
+    void SwapWithCopies(SolutionPool& other, SolutionPoolCopies& toThis, SolutionPoolCopies& toOther);
+    void SwapWithCopiesST(SolutionPool& other, SolutionPoolCopies& toThis, SolutionPoolCopies& toOther) noexcept;
 
     // Offers a solution; its objective is objConst plus the constraint and variable objective
     // terms. With screen, a solution of close objective and equal variable values (within
