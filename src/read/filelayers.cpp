@@ -1,0 +1,435 @@
+#include "read/filelayers.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <boost/iostreams/close.hpp>
+#include <boost/iostreams/filter/zlib.hpp>
+#include <boost/iostreams/read.hpp>
+#include <boost/iostreams/write.hpp>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <iomanip>
+#include <sstream>
+
+#include "logging/log.h"
+#include "tools/exc.h"
+#include "tools/gzip.h"
+#include "tools/utf.h"
+
+namespace tvo {
+
+namespace io = boost::iostreams;
+
+// ---- File names ----
+
+std::wstring FileExtension(const std::wstring& name) {
+    const std::size_t slash = name.find_last_of(L'/');
+    const std::wstring component = slash == std::wstring::npos ? name : name.substr(slash + 1);
+    if (component == L"." || component == L"..") return std::wstring();
+    const std::size_t dot = component.find_last_of(L'.');
+    return dot == std::wstring::npos ? std::wstring() : component.substr(dot);
+}
+
+FileKind GetFileKind(const std::wstring& name) {
+    FileKind kind{FileExtension(name), false};
+    if (kind.extension == L".gz") {
+        kind.compressed = true;
+        kind.extension = FileExtension(name.substr(0, name.size() - 3));
+    }
+    return kind;
+}
+
+void RefuseFileExtension(Log& log, const wchar_t* family, const FileKind& kind) {
+    log.Logs(TvoStrError, LogSrcGeneral, false) << L"Unsupported " << family << L" file extension : "
+                                                << kind.extension << (kind.compressed ? L".gz" : L"") << std::endl;
+    TVO_THROW(TvoRetExtFile);
+}
+
+std::string FileSystemName(const wchar_t* name) {
+    std::string bytes;
+    TVO_TRY {
+        TvoToUtf8(std::wstring(name), bytes);
+    }
+    TVO_CATCH
+    return bytes;
+}
+
+bool FileIsMissing(const wchar_t* name) {
+    bool missing = false;
+    TVO_TRY {
+        std::error_code ec;
+        // Any other failure of the query is left to the opening of the file to report.
+        missing = std::filesystem::status(std::filesystem::path(FileSystemName(name)), ec).type() ==
+                  std::filesystem::file_type::not_found;
+    }
+    TVO_CATCH
+    return missing;
+}
+
+// ---- Timing ----
+
+void Stopwatch::Log(tvo::Log& log, const wchar_t* label) const {
+    TVO_TRY{const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+// Formatted apart: the log's stream must not keep the fixed notation.
+std::wostringstream text;
+text << label << std::fixed << std::setprecision(3) << elapsed.count();
+log.Logs(TvoStrInfo, LogSrcGeneral, false) << text.str() << std::endl;
+}  // namespace tvo
+TVO_CATCH
+}
+
+// ---- Byte sources and sinks ----
+// No handlers in the devices: their failures travel raw to the stream buffers, which keep them.
+
+std::streamsize MemoryInput::Read(char* s, std::streamsize n) {
+    const std::size_t k = std::min(static_cast<std::size_t>(n), left_);
+    std::memcpy(s, next_, k);
+    next_ += k;
+    left_ -= k;
+    return static_cast<std::streamsize>(k);
+}
+
+namespace {
+constexpr std::streamsize kGzipBuffer = 4096;
+
+io::gzip_params FileGzipParams() {
+    io::gzip_params params(io::zlib::default_compression);
+    params.mtime = 0;
+    return params;
+}
+}  // namespace
+
+gzip_source::gzip_source(std::istream* in)
+    : in_(in), decompressor_(io::zlib::default_window_bits, kGzipBuffer), done_(false) {}
+
+std::streamsize gzip_source::read(char* s, std::streamsize n) {
+    if (done_ || n <= 0) return 0;
+    const std::streamsize got = io::read(decompressor_, *in_, s, n);
+    if (got > 0) return got;
+    done_ = true;
+    if (in_->bad()) throw std::ios_base::failure("gzip input stream failed");
+    io::close(decompressor_, *in_, std::ios_base::in);
+    return 0;
+}
+
+gzip_sink::gzip_sink(std::ostream* out) : out_(out), compressor_(FileGzipParams(), kGzipBuffer) {}
+
+std::streamsize gzip_sink::write(const char* s, std::streamsize n) {
+    io::write(compressor_, *out_, s, n);
+    if (!*out_) throw std::ios_base::failure("gzip output stream failed");
+    return n;
+}
+
+void gzip_sink::Close() {
+    io::close(compressor_, *out_, std::ios_base::out);
+    out_->flush();
+    if (!*out_) throw std::ios_base::failure("gzip output stream failed");
+}
+
+// ---- Byte <-> wide conversion ----
+
+namespace {
+typedef std::codecvt<wchar_t, char, std::mbstate_t> WideCvt;
+const WideCvt& GlobalCvt() {
+    return std::use_facet<WideCvt>(std::locale());
+}
+}  // namespace
+
+WideFromBytesBuf::WideFromBytesBuf(ByteInput& in)
+    : in_(in),
+      cvt_(GlobalCvt()),
+      state_(),
+      bytes_(new char[kBlock]),
+      wide_(new wchar_t[kBlock]),
+      carry_(0),
+      end_(false),
+      failed_(false),
+      conversionError_(false) {
+    setg(wide_.get(), wide_.get(), wide_.get());
+}
+
+WideFromBytesBuf::int_type WideFromBytesBuf::underflow() {
+    if (gptr() < egptr()) return traits_type::to_int_type(*gptr());
+    while (!failed_) {
+        std::streamsize have = carry_;
+        if (!end_) {
+            try {
+                const std::streamsize got = in_.Read(bytes_.get() + carry_, kBlock - carry_);
+                if (got == 0) end_ = true;
+                have += got;
+            } catch (::abi::__forced_unwind&) {
+                throw;
+            } catch (...) {
+                inputError_ = std::current_exception();
+                failed_ = true;
+                break;
+            }
+        }
+        if (have == 0) break;
+        const char* fromNext = nullptr;
+        wchar_t* toNext = nullptr;
+        const WideCvt::result r = cvt_.in(state_, bytes_.get(), bytes_.get() + have, fromNext, wide_.get(),
+                                          wide_.get() + kBlock, toNext);
+        carry_ = bytes_.get() + have - fromNext;
+        std::memmove(bytes_.get(), fromNext, static_cast<std::size_t>(carry_));
+        if (r == WideCvt::error || (end_ && carry_ > 0 && toNext == wide_.get())) {
+            conversionError_ = true;
+            failed_ = true;
+        }
+        if (toNext > wide_.get()) {
+            setg(wide_.get(), wide_.get(), toNext);
+            return traits_type::to_int_type(*gptr());
+        }
+        if (end_ && carry_ == 0) break;
+    }
+    return traits_type::eof();
+}
+
+void WideFromBytesBuf::DrainInput() {
+    while (!failed_ && !end_) {
+        try {
+            if (in_.Read(bytes_.get(), kBlock) == 0) end_ = true;
+        } catch (::abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            inputError_ = std::current_exception();
+            failed_ = true;
+        }
+    }
+}
+
+WideToBytesBuf::WideToBytesBuf(ByteOutput& out)
+    : out_(out),
+      cvt_(GlobalCvt()),
+      state_(),
+      wide_(new wchar_t[kBlock]),
+      bytes_(new char[kBlock]),
+      failed_(false),
+      conversionError_(false) {
+    setp(wide_.get(), wide_.get() + kBlock);
+}
+
+bool WideToBytesBuf::Drain() {
+    const wchar_t* from = pbase();
+    const wchar_t* const end = pptr();
+    while (!failed_ && from < end) {
+        const wchar_t* next = nullptr;
+        char* to = nullptr;
+        const WideCvt::result r = cvt_.out(state_, from, end, next, bytes_.get(), bytes_.get() + kBlock, to);
+        if (r == WideCvt::error) {
+            conversionError_ = true;
+            failed_ = true;
+        }
+        try {
+            if (to > bytes_.get()) out_.Write(bytes_.get(), to - bytes_.get());
+        } catch (::abi::__forced_unwind&) {
+            throw;
+        } catch (...) {
+            outputError_ = std::current_exception();
+            failed_ = true;
+        }
+        if (next == from && to == bytes_.get()) break;
+        from = next;
+    }
+    setp(wide_.get(), wide_.get() + kBlock);
+    return !failed_;
+}
+
+WideToBytesBuf::int_type WideToBytesBuf::overflow(int_type c) {
+    if (!Drain()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+}
+
+int WideToBytesBuf::sync() {
+    return Drain() ? 0 : -1;
+}
+
+bool WideToBytesBuf::Finish() {
+    return Drain();
+}
+
+// ---- Base64 ----
+
+namespace {
+const char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Six bits of a character, -1 for a character outside the alphabet ("=" counts as 0).
+int Base64Value(wchar_t c) {
+    if (c < 0 || c >= 128) return -1;
+    if (c == L'=') return 0;
+    const char* p = std::strchr(kBase64Alphabet, static_cast<char>(c));
+    return (p == nullptr || c == 0) ? -1 : static_cast<int>(p - kBase64Alphabet);
+}
+}  // namespace
+
+std::wstring Base64Encode(const std::wstring& text) {
+    std::wstring out;
+    TVO_TRY {
+        out.reserve((text.size() + 2) / 3 * 4);
+        std::uint32_t acc = 0;
+        int bits = 0;
+        for (wchar_t c : text) {
+            acc = ((acc << 8) | (static_cast<std::uint32_t>(c) & 0xFFu)) & 0xFFFFFFu;
+            bits += 8;
+            while (bits >= 6) {
+                bits -= 6;
+                out.push_back(static_cast<wchar_t>(kBase64Alphabet[(acc >> bits) & 0x3Fu]));
+            }
+        }
+        if (bits > 0) out.push_back(static_cast<wchar_t>(kBase64Alphabet[(acc << (6 - bits)) & 0x3Fu]));
+        if (text.size() % 3 == 1) out += L"==";
+        if (text.size() % 3 == 2) out += L"=";
+    }
+    TVO_CATCH
+    return out;
+}
+
+bool Base64Decode(const std::wstring& text, std::wstring& out) {
+    bool ok = true;
+    TVO_TRY {
+        out.clear();
+        std::size_t n = text.size();
+        int dropped = 0;
+        while (dropped < 2 && n > 0 && text[n - 1] == L'=') {
+            --n;
+            ++dropped;
+        }
+        out.reserve(n / 4 * 3 + 2);
+        std::uint32_t acc = 0;
+        int bits = 0;
+        for (std::size_t i = 0; ok && i < n; ++i) {
+            const int v = Base64Value(text[i]);
+            if (v < 0) {
+                ok = false;
+                break;
+            }
+            acc = ((acc << 6) | static_cast<std::uint32_t>(v)) & 0xFFFFFFu;
+            bits += 6;
+            if (bits >= 8) {
+                bits -= 8;
+                out.push_back(static_cast<wchar_t>((acc >> bits) & 0xFFu));
+            }
+        }
+        // A last character that begins a byte alone needs the six zero bits of a dropped "=".
+        if (ok && n % 4 == 1) {
+            if (dropped == 0) {
+                ok = false;
+            } else {
+                acc = (acc << 6) & 0xFFFFFFu;
+                bits += 6 - 8;
+                out.push_back(static_cast<wchar_t>((acc >> bits) & 0xFFu));
+            }
+        }
+        if (!ok) out.clear();
+    }
+    TVO_CATCH
+    return ok;
+}
+
+// ---- String layers ----
+
+void AddStringLayers(std::wstring& text, TvoCompressionType compression, TvoEncodingType encoding) {
+    TVO_TRY {
+        if (LayerEncoded(encoding)) text = Base64Encode(text);
+        if (LayerCompressed(compression)) {
+            std::string utf8;
+            TvoToUtf8(text, utf8);
+            std::string packed;
+            GzipCompressString(utf8, packed);
+            text.assign(packed.size(), L'\0');
+            for (std::size_t i = 0; i < packed.size(); ++i)
+                text[i] = static_cast<wchar_t>(static_cast<signed char>(packed[i]));
+        }
+    }
+    TVO_CATCH
+}
+
+void RemoveStringLayers(Log& log, const wchar_t* text, TvoCompressionType compression,
+                        TvoEncodingType encoding, int badEncodingCode, const wchar_t* what,
+                        std::wstring& out) {
+    TVO_TRY {
+        if (LayerCompressed(compression)) {
+            std::string packed;
+            for (const wchar_t* p = text; *p != 0; ++p) packed.push_back(static_cast<char>(*p & 0xFF));
+            std::string utf8;
+            bool gzipOk = true;
+            try {
+                GzipDecompressString(packed, utf8);
+            } catch (const std::ios_base::failure&) {  // gzip, zlib and stream errors alike
+                gzipOk = false;
+            }
+            if (!gzipOk) {
+                // Usually a gzip text handed over NUL-terminated: it ends at its fourth character.
+                log.Logs(TvoStrError, LogSrcGeneral, false)
+                    << what << L" is no complete gzip text (a NUL-terminated text ends at its first zero)"
+                    << std::endl;
+                TVO_THROW(TvoRetGzip);
+            }
+            TvoFromUtf8(utf8, out);
+        } else {
+            out.assign(text);
+        }
+        if (LayerEncoded(encoding)) {
+            std::wstring decoded;
+            if (!Base64Decode(out, decoded)) {
+                log.Logs(TvoStrError, LogSrcGeneral, false)
+                    << what << L" is not valid base64 text" << std::endl;
+                TVO_THROW(badEncodingCode);
+            }
+            out.swap(decoded);
+        }
+    }
+    TVO_CATCH
+}
+
+void ReportStreamFailures(Log& log, const wchar_t* name, const wchar_t* gzipVerb,
+                          const std::function<void()>& body) {
+    TVO_TRY {
+        int code = TvoRetOk;
+        try {
+            body();
+        } catch (const io::gzip_error&) {
+            code = TvoRetGzip;
+        } catch (const io::zlib_error&) {
+            code = TvoRetGzip;
+        } catch (const std::ios_base::failure&) {
+            code = TvoRetOpenFile;
+        }
+        if (code == TvoRetGzip) {
+            log.Logs(TvoStrError, LogSrcGeneral, false)
+                << L"Tarvo could not " << gzipVerb << L" the file : " << name << std::endl;
+            TVO_THROW(TvoRetGzip);
+        }
+        if (code == TvoRetOpenFile) {
+            log.Logs(TvoStrError, LogSrcGeneral, false)
+                << L"Tarvo could not open the file : " << name << std::endl;
+            TVO_THROW(TvoRetOpenFile);
+        }
+    }
+    TVO_CATCH
+}
+
+void CheckByteLayer(Log& log, const wchar_t* name, const wchar_t* verb, std::exception_ptr error,
+                    bool conversionError, int conversionCode) {
+    TVO_TRY {
+        if (error) ReportStreamFailures(log, name, verb, [&] { std::rethrow_exception(error); });
+        if (conversionError) {
+            log.Logs(TvoStrError, LogSrcGeneral, false)
+                << L"Tarvo could not " << verb << L" the file : " << name << std::endl;
+            TVO_THROW(conversionCode);
+        }
+    }
+    TVO_CATCH
+}
+
+void CopyToBuffer(const std::wstring& text, wchar_t* buffer) {
+    std::copy(text.begin(), text.end(), buffer);
+    buffer[text.size()] = L'\0';
+}
+
+}  // namespace tvo

@@ -1,0 +1,181 @@
+#include "read/problemfile.h"
+
+#include <boost/iostreams/device/mapped_file.hpp>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "logging/log.h"
+#include "model/model.h"
+#include "read/dimacs.h"
+#include "read/filelayers.h"
+#include "read/lpreader.h"
+#include "read/mpshelper.h"
+#include "tools/exc.h"
+#include "tools/filestream.h"
+
+namespace tvo {
+
+namespace {
+
+// Reads LP or MPS text from the stream.
+void ReadText(Model& model, Log& log, std::wistream& in, bool lp, bool discStorage, bool quiet) {
+    TVO_TRY {
+        if (lp) {
+            ReadLpFile(model, log, in, false, quiet);
+        } else {
+            MpsHelper mps(model, log, in);
+            ReadMpsFile(model, mps, log, in, discStorage, quiet);
+        }
+    }
+    TVO_CATCH
+}
+
+// Runs the reader over the wide stream of buf; with drain the input is then read to its end. When
+// the byte layer failed, that failure is reported, also in place of a reader's failure that the
+// cut-off text caused.
+template <class Reader>
+void ReadThrough(Log& log, const wchar_t* name, WideFromBytesBuf& buf, int readCode, bool drain,
+                 Reader&& reader) {
+    TVO_TRY {
+        std::wistream in(&buf);
+        try {
+            reader(in);
+            if (drain) buf.DrainInput();
+        } catch (Exc&) {
+            if (!buf.InputError() && !buf.ConversionError()) throw;
+        }
+        CheckByteLayer(log, name, L"read", buf.InputError(), buf.ConversionError(), readCode);
+    }
+    TVO_CATCH
+}
+
+// ".lp" or ".mps": the file mapped into memory, decompressed when compressed, converted to wide.
+void ReadMappedFile(Model& model, Log& log, const wchar_t* name, bool lp, bool compressed, bool discStorage) {
+    TVO_TRY {
+        const int readCode = lp ? TvoRetReadLpFile : TvoRetReadMpsFile;
+        ReportStreamFailures(log, name, L"read", [&] {
+            const std::filesystem::path path(FileSystemName(name));
+            // An empty file cannot be mapped; it reads as an empty text.
+            std::error_code ec;
+            const std::uintmax_t size = std::filesystem::file_size(path, ec);
+            if (ec) throw std::ios_base::failure("the file has no size");
+            boost::iostreams::mapped_file_source map;
+            if (size > 0) map.open(path.string());
+            const char* data = size > 0 ? map.data() : nullptr;
+            const std::size_t length = size > 0 ? map.size() : 0;
+            MemoryInput plain(data, length);
+            MemoryStreamBuf packedBuf(data, length);
+            std::istream packed(&packedBuf);
+            gzip_source unpacked(&packed);
+            WideFromBytesBuf buf(compressed ? static_cast<ByteInput&>(unpacked) : plain);
+            ReadThrough(log, name, buf, readCode, compressed,
+                        [&](std::wistream& in) { ReadText(model, log, in, lp, discStorage, false); });
+        });
+    }
+    TVO_CATCH
+}
+
+// ".net", plain: two passes over one wide file stream.
+void ReadPlainNetFile(Model& model, Log& log, const wchar_t* name, bool discStorage) {
+    TVO_TRY {
+        std::wifstream in;
+        TvoOpenReadFile(log, name, in, false);
+        int nodes = 0, arcs = 0;
+        DimacsType type = DimacsTypeNone;
+        bool badBytes = false;
+        try {
+            ReadDimacsFileEstimate(model, log, in, nodes, arcs, type);
+            badBytes = in.bad();
+            if (!badBytes) {
+                in.clear();
+                in.seekg(0);
+                ReadDimacsFile(model, log, in, nodes, arcs, type, discStorage);
+            }
+        } catch (Exc&) {
+            if (!in.bad()) throw;
+        }
+        // A byte sequence the conversion refuses makes the file stream bad.
+        CheckByteLayer(log, name, L"read", nullptr, badBytes || in.bad(), TvoRetReadNetFile);
+    }
+    TVO_CATCH
+}
+
+// ".net", compressed: the file is opened and decompressed once per pass.
+void ReadPackedNetFile(Model& model, Log& log, const wchar_t* name, bool discStorage) {
+    TVO_TRY {
+        int nodes = 0, arcs = 0;
+        DimacsType type = DimacsTypeNone;
+        for (int pass = 0; pass < 2; ++pass) {
+            std::ifstream file;
+            TvoOpenReadFile(log, name, file, true);
+            ReportStreamFailures(log, name, L"read", [&] {
+                gzip_source unpacked(&file);
+                WideFromBytesBuf buf(unpacked);
+                // The first pass stops after the problem line; the second checks the whole file.
+                ReadThrough(log, name, buf, TvoRetReadNetFile, pass == 1, [&](std::wistream& in) {
+                    if (pass == 0)
+                        ReadDimacsFileEstimate(model, log, in, nodes, arcs, type);
+                    else
+                        ReadDimacsFile(model, log, in, nodes, arcs, type, discStorage);
+                });
+            });
+        }
+    }
+    TVO_CATCH
+}
+
+}  // namespace
+
+void ReadProblemFile(Model& model, Log& log, const wchar_t* fileName, bool discStorage) {
+    TVO_TRY {
+        const Stopwatch clock;
+        model.Clear(false);
+        if (FileIsMissing(fileName)) {
+            log.Logs(TvoStrError, LogSrcGeneral, false)
+                << L"Tarvo could not find the problem file : " << fileName << std::endl;
+            TVO_THROW(TvoRetNoFile);
+        }
+        log.Logs(TvoStrInfo, LogSrcGeneral, false) << L"Read problem file : " << fileName << std::endl;
+        const FileKind kind = GetFileKind(fileName);
+        if (kind.extension == L".mps" || kind.extension == L".lp") {
+            ReadMappedFile(model, log, fileName, kind.extension == L".lp", kind.compressed, discStorage);
+        } else if (kind.extension == L".net") {
+            if (kind.compressed)
+                ReadPackedNetFile(model, log, fileName, discStorage);
+            else
+                ReadPlainNetFile(model, log, fileName, discStorage);
+        } else {
+            RefuseFileExtension(log, L"problem", kind);
+        }
+        clock.Log(log, L"Read time : ");
+    }
+    TVO_CATCH
+}
+
+void ReadProblemString(Model& model, Log& log, const wchar_t* text, TvoCompressionType compression,
+                       TvoEncodingType encoding, TvoProblemFormat format, bool quiet) {
+    TVO_TRY {
+        const Stopwatch clock;
+        model.Clear(false);
+        // A text that is no base64 is a read error of the format it was meant to be.
+        const int badCode = format == TvoProblemFormatLp    ? TvoRetReadLpFile
+                            : format == TvoProblemFormatMps ? TvoRetReadMpsFile
+                                                            : TvoRetExtFile;
+        std::wstring plain;
+        RemoveStringLayers(log, text, compression, encoding, badCode, L"The problem text", plain);
+        if (format != TvoProblemFormatLp && format != TvoProblemFormatMps) {
+            log.Logs(TvoStrError, LogSrcGeneral, false)
+                << L"Unsupported problem file format : " << static_cast<int>(format) << std::endl;
+            TVO_THROW(TvoRetExtFile);
+        }
+        std::wistringstream in(plain);
+        ReadText(model, log, in, format == TvoProblemFormatLp, false, quiet);
+        if (!quiet) clock.Log(log, L"Read time : ");
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,203 @@
+// Base64, file kinds, the string layers and the byte <-> wide stream buffers.
+#include "read/filelayers.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/iostreams/filter/gzip.hpp>
+#include <sstream>
+#include <string>
+
+#include "logging/log.h"
+#include "tools/exc.h"
+#include "tools/gzip.h"
+
+namespace tvo {
+namespace {
+
+std::wstring AllBytes() {
+    std::wstring text;
+    for (int b = 0; b < 256; ++b) text.push_back(static_cast<wchar_t>(b));
+    return text;
+}
+
+int CodeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Exc& e) {
+        return e.code_;
+    }
+    return TvoRetOk;
+}
+
+TEST(Base64, KnownTextsAndRoundTrips) {
+    EXPECT_EQ(Base64Encode(L""), L"");
+    EXPECT_EQ(Base64Encode(L"Man"), L"TWFu");
+    EXPECT_EQ(Base64Encode(L"Ma"), L"TWE=");
+    EXPECT_EQ(Base64Encode(L"M"), L"TQ==");
+    // Only the low eight bits of a character are encoded.
+    EXPECT_EQ(Base64Encode(std::wstring(1, static_cast<wchar_t>(0x14D))), L"TQ==");
+    for (std::size_t len = 0; len < 7; ++len) {
+        const std::wstring text = AllBytes().substr(250 - len * 30, len * 37 % 256);
+        std::wstring back;
+        ASSERT_TRUE(Base64Decode(Base64Encode(text), back));
+        EXPECT_EQ(back, text) << len;
+    }
+    std::wstring back;
+    ASSERT_TRUE(Base64Decode(Base64Encode(AllBytes()), back));
+    EXPECT_EQ(back, AllBytes());
+}
+
+TEST(Base64, DecodeAcceptsAndRefuses) {
+    struct Case {
+        const wchar_t* text;
+        bool ok;
+        const wchar_t* decoded;
+    } cases[] = {
+        {L"TWFu", true, L"Man"}, {L"TWE", true, L"Ma"},  {L"TQ", true, L"M"},   {L"TQ=", true, L"M"},
+        {L"=", true, L""},       {L"==", true, L""},     {L"Q=", true, L"@"},   {L"Q", false, L""},
+        {L"TWFuQ", false, L""},  {L"TW Fu", false, L""}, {L"TW*u", false, L""},
+    };
+    for (const Case& c : cases) {
+        std::wstring out;
+        EXPECT_EQ(Base64Decode(c.text, out), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(out, c.decoded) << c.text;
+        }
+    }
+    std::wstring out;
+    EXPECT_FALSE(Base64Decode(std::wstring(L"TW") + static_cast<wchar_t>(0xC6) + L"u", out));
+}
+
+TEST(FileKinds, ExtensionAfterGz) {
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* ext;
+        bool compressed;
+    } cases[] = {
+        {L"a/b.mps", L".mps", false},  {L"a/b.mps.gz", L".mps", true}, {L"x.MPS", L".MPS", false},
+        {L"x.lp.gz.gz", L".gz", true}, {L"noext", L"", false},         {L"dir.d/file", L"", false},
+        {L"dir/..", L"", false},       {L"x.gz", L"", true},           {L"a.b/c.net.gz", L".net", true},
+    };
+    for (const Case& c : cases) {
+        const FileKind kind = GetFileKind(c.name);
+        EXPECT_EQ(kind.extension, c.ext) << c.name;
+        EXPECT_EQ(kind.compressed, c.compressed) << c.name;
+    }
+}
+
+class StringLayers : public ::testing::TestWithParam<std::pair<TvoCompressionType, TvoEncodingType>> {};
+
+TEST_P(StringLayers, RoundTrip) {
+    const TvoCompressionType c = GetParam().first;
+    const TvoEncodingType e = GetParam().second;
+    const std::wstring original = L"NAME test\nROWS\n N obj\n caf\u00e9 \u4e2d\nENDATA\n";
+    std::wstring layered = original;
+    AddStringLayers(layered, c, e);
+    if (LayerCompressed(c)) {
+        ASSERT_GT(layered.size(), 3u);
+        EXPECT_EQ(layered[3], L'\0');  // the gzip flag byte
+        EXPECT_EQ(layered[0], static_cast<wchar_t>(0x1F));
+        EXPECT_EQ(layered[1], static_cast<wchar_t>(-0x75));  // 0x8B as a signed byte
+    } else if (LayerEncoded(e)) {
+        EXPECT_EQ(
+            layered.find_first_not_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
+            std::wstring::npos);
+    }
+    Log log;
+    log.SetLogLevel(0);
+    std::wstring back;
+    if (LayerCompressed(c)) {
+        // The NUL-terminated reader sees only up to the first zero: hand it the bytes otherwise.
+        EXPECT_EQ(CodeOf([&] { RemoveStringLayers(log, layered.c_str(), c, e, 10, L"x", back); }),
+                  TvoRetGzip);
+        return;
+    }
+    RemoveStringLayers(log, layered.c_str(), c, e, 10, L"x", back);
+    // Base64 carries bytes: characters above 255 come back as their low eight bits.
+    std::wstring expected = original;
+    if (LayerEncoded(e))
+        for (wchar_t& ch : expected) ch &= 0xFF;
+    EXPECT_EQ(back, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Combinations, StringLayers,
+                         ::testing::Values(std::make_pair(TvoCompressionTypeNone, TvoEncodingTypeNone),
+                                           std::make_pair(TvoCompressionTypeNone, TvoEncodingTypeBase64),
+                                           std::make_pair(TvoCompressionTypeNone,
+                                                          static_cast<TvoEncodingType>(0)),
+                                           std::make_pair(TvoCompressionTypeEnd, TvoEncodingTypeNone),
+                                           std::make_pair(TvoCompressionTypeGzip, TvoEncodingTypeNone),
+                                           std::make_pair(TvoCompressionTypeGzip, TvoEncodingTypeBase64)));
+
+TEST(StringLayers, GzipWithBase64RoundTripsAndBadInputsGiveReadCodes) {
+    std::wstring layered = L"Minimize\n obj: x\nEnd\n";
+    AddStringLayers(layered, TvoCompressionTypeGzip, TvoEncodingTypeBase64);
+    // The reader stops at the first zero character, so undo the layers by hand here.
+    std::string packed;
+    for (wchar_t ch : layered) packed.push_back(static_cast<char>(ch & 0xFF));
+    std::string unpacked;
+    GzipDecompressString(packed, unpacked);
+    std::wstring back;
+    ASSERT_TRUE(Base64Decode(std::wstring(unpacked.begin(), unpacked.end()), back));
+    EXPECT_EQ(back, L"Minimize\n obj: x\nEnd\n");
+
+    Log log;
+    log.SetLogLevel(0);
+    std::wstring out;
+    const TvoCompressionType gz = TvoCompressionTypeGzip, none = TvoCompressionTypeNone;
+    EXPECT_EQ(CodeOf([&] { RemoveStringLayers(log, L"not gzip", gz, TvoEncodingTypeNone, 10, L"x", out); }),
+              TvoRetGzip);
+    EXPECT_EQ(CodeOf([&] { RemoveStringLayers(log, L"a b", none, TvoEncodingTypeBase64, 11, L"x", out); }),
+              11);
+}
+
+TEST(ByteBuffers, GzipRoundTripAndDamagedInput) {
+    std::wstring text;
+    for (int k = 0; k < 30000; ++k) text += L"line " + std::to_wstring(k) + L"\n";
+    std::ostringstream packedOut;
+    {
+        gzip_sink sink(&packedOut);
+        WideToBytesBuf buf(sink);
+        std::wostream out(&buf);
+        out << text;
+        ASSERT_TRUE(buf.Finish());
+        sink.Close();
+    }
+    const std::string packed = packedOut.str();
+    ASSERT_EQ(std::string(packed, 0, 10), std::string("\x1f\x8b\x08\0\0\0\0\0\0\xff", 10));
+    {
+        std::istringstream packedIn(packed);
+        gzip_source source(&packedIn);
+        WideFromBytesBuf buf(source);
+        std::wistream in(&buf);
+        const std::wstring back((std::istreambuf_iterator<wchar_t>(in)), std::istreambuf_iterator<wchar_t>());
+        EXPECT_EQ(back, text);
+        EXPECT_FALSE(buf.InputError());
+    }
+    std::string damaged = packed;
+    damaged[packed.size() / 2] ^= 0x55;
+    damaged[packed.size() / 2 + 1] ^= 0x55;
+    std::istringstream packedIn(damaged);
+    gzip_source source(&packedIn);
+    WideFromBytesBuf buf(source);
+    std::wistream in(&buf);
+    const std::wstring back((std::istreambuf_iterator<wchar_t>(in)), std::istreambuf_iterator<wchar_t>());
+    EXPECT_NE(back, text);
+    ASSERT_TRUE(buf.InputError());
+    Log log;
+    log.SetLogLevel(0);
+    EXPECT_EQ(CodeOf([&] { CheckByteLayer(log, L"f", L"read", buf.InputError(), false, 10); }), TvoRetGzip);
+}
+
+TEST(ByteBuffers, BytesTheLocaleRefusesAreReported) {
+    const char bytes[] = "ab\xff\xfe";
+    MemoryInput input(bytes, 4);
+    WideFromBytesBuf buf(input);
+    std::wistream in(&buf);
+    const std::wstring back((std::istreambuf_iterator<wchar_t>(in)), std::istreambuf_iterator<wchar_t>());
+    EXPECT_EQ(back, L"ab");
+    EXPECT_TRUE(buf.ConversionError());
+}
+
+}  // namespace
+}  // namespace tvo
