@@ -19,6 +19,7 @@
 #ifndef TVO_MODEL_MODEL_H
 #define TVO_MODEL_MODEL_H
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -377,6 +378,69 @@ class Model {
     void GetAttributeDbIdx(TvoAttributeDb attr, int n, const int* idx, double* values);
     void GetAttributeDbFromTo(TvoAttributeDb attr, int from, int to, double* values);
 
+    // ---- Solution values and status keys (model_solvalues.cpp) ----
+    // Copies out of and into the current solution in the attribute access forms. The setters write
+    // a status key (TvoStaLo .. TvoStaUn) and a primal value per item; every setter that passes its
+    // checks leaves the solution defined with status TvoSolStatUnk, also when it addresses nothing.
+    void GetSolPrimCons(double* values);
+    void GetSolPrimConsI(int i, double* value);
+    void GetSolPrimConsIdx(int num, const int* idx, double* values);
+    void GetSolPrimConsFromTo(int from, int to, double* values);
+    void GetSolKeyPrimCons(TvoStatusKey* keys);
+    void GetSolKeyPrimConsI(int i, TvoStatusKey* key);
+    void GetSolKeyPrimConsIdx(int num, const int* idx, TvoStatusKey* keys);
+    void GetSolKeyPrimConsFromTo(int from, int to, TvoStatusKey* keys);
+    void GetSolDualCons(double* values);
+    void GetSolDualConsI(int i, double* value);
+    void GetSolDualConsIdx(int num, const int* idx, double* values);
+    void GetSolDualConsFromTo(int from, int to, double* values);
+    void GetSolPrimVars(double* values);
+    void GetSolPrimVarsI(int j, double* value);
+    void GetSolPrimVarsIdx(int num, const int* idx, double* values);
+    void GetSolPrimVarsFromTo(int from, int to, double* values);
+    void GetSolKeyPrimVars(TvoStatusKey* keys);
+    void GetSolKeyPrimVarsI(int j, TvoStatusKey* key);
+    void GetSolKeyPrimVarsIdx(int num, const int* idx, TvoStatusKey* keys);
+    void GetSolKeyPrimVarsFromTo(int from, int to, TvoStatusKey* keys);
+    void GetSolDualVars(double* values);
+    void GetSolDualVarsI(int j, double* value);
+    void GetSolDualVarsIdx(int num, const int* idx, double* values);
+    void GetSolDualVarsFromTo(int from, int to, double* values);
+    void SetSolPrimCons(const TvoStatusKey* keys, const double* values);
+    void SetSolPrimConsI(int i, TvoStatusKey key, double value);
+    void SetSolPrimConsIdx(int num, const int* idx, const TvoStatusKey* keys, const double* values);
+    void SetSolPrimConsFromTo(int from, int to, const TvoStatusKey* keys, const double* values);
+    void SetSolPrimVars(const TvoStatusKey* keys, const double* values);
+    void SetSolPrimVarsI(int j, TvoStatusKey key, double value);
+    void SetSolPrimVarsIdx(int num, const int* idx, const TvoStatusKey* keys, const double* values);
+    void SetSolPrimVarsFromTo(int from, int to, const TvoStatusKey* keys, const double* values);
+
+    // ---- Solution pool and solution status (model_solpool.cpp) ----
+    // The pool pointer names the position last copied into the current solution; the current
+    // solution is a copy and does not follow later changes of the pool.
+    void GetSolPoolSize(int* size);
+    // 21 for k < 0, 20 for k at or beyond the pool size.
+    void GetSolPoolObj(int k, double* obj);
+    void GetSolPoolPtr(int* k);
+    // Unguarded, for the MIP restart; 33 for k outside the pool.
+    SolFound GetSolPoolFoundMethod(int k);
+    void ClearPool();
+    // Offers the solution given by the six arrays (m or n entries each) to the pool; when the
+    // current solution is undefined, pool entry 0 becomes current.
+    void AppendSolPool(const TvoStatusKey* ks, const double* xs, const double* ds, const TvoStatusKey* kx,
+                       const double* xx, const double* rc);
+    // Makes entry k current; k = 0 is accepted with an empty pool and then only moves the pointer.
+    void SetSolPoolPtr(int k);
+    // Undefines the current solution; for a MIP also empties the pool.
+    void RevertSol();
+    void GetSolStatus(TvoSolStatus* status);
+
+    // ---- Optimize entry (model_optimize.cpp) ----
+    // Solves the model as a linear program (with numerical recovery after code 4). Mixed-integer
+    // programs are refused with 39 until branch-and-cut is part of the library. Parameters,
+    // variable types and cleaned data are back as they were on every way out.
+    void Optimize();
+
     // ==== Logging, printing, Clone and Swap ====
 
     // ---- Logging set-up and the host's own lines (model_logging.cpp) ----
@@ -437,6 +501,109 @@ class Model {
     // All or nothing: a failure leaves both models as they were. Both need an environment (33).
     void Swap(Model* other);
 
+    // ---- Problem and solution files and strings (model_fileio.cpp) ----
+    // Problem files: ".lp", ".mps", ".net" (read only), each optionally followed by ".gz". Solution
+    // files: ".sol" or ".sol.gz", XML. The UTF-8 forms convert names and texts (34 when ill-formed).
+    // The UTF-8 string forms cannot carry a gzip text (it holds zero bytes): their writers refuse
+    // compression (39), their readers report it (18).
+    void ReadProblemW(const wchar_t* name);
+    void ReadProblem(const char* name);
+    void WriteProblemW(const wchar_t* name);
+    void WriteProblem(const char* name);
+    void ReadStringProblemW(const wchar_t* text, TvoCompressionType compression, TvoEncodingType encoding,
+                            TvoProblemFormat format);
+    void ReadStringProblem(const char* text, TvoCompressionType compression, TvoEncodingType encoding,
+                           TvoProblemFormat format);
+    // Characters of the text plus one; the UTF-8 form four times that, in bytes.
+    void GetWriteStringProblemLengthW(long long* len, TvoCompressionType compression, TvoEncodingType encoding,
+                                      TvoProblemFormat format);
+    void GetWriteStringProblemLength(long long* len, TvoCompressionType compression, TvoEncodingType encoding,
+                                     TvoProblemFormat format);
+    void WriteStringProblemW(wchar_t* text, TvoCompressionType compression, TvoEncodingType encoding,
+                             TvoProblemFormat format);
+    void WriteStringProblem(char* text, TvoCompressionType compression, TvoEncodingType encoding,
+                            TvoProblemFormat format);
+    void ReadSolutionW(const wchar_t* name);
+    void ReadSolution(const char* name);
+    void WriteSolutionW(const wchar_t* name);
+    void WriteSolution(const char* name);
+    // Reads the file into the debug solution of the mixed-integer search, made or emptied first.
+    void ReadMipDebugSolW(const wchar_t* name);
+    void ReadMipDebugSol(const char* name);
+    void GetWriteStringSolutionLengthW(long long* len, TvoCompressionType compression, TvoEncodingType encoding);
+    void GetWriteStringSolutionLength(long long* len, TvoCompressionType compression, TvoEncodingType encoding);
+    void WriteStringSolutionW(wchar_t* text, TvoCompressionType compression, TvoEncodingType encoding);
+    void WriteStringSolution(char* text, TvoCompressionType compression, TvoEncodingType encoding);
+    void ReadStringSolutionW(const wchar_t* text, TvoCompressionType compression, TvoEncodingType encoding);
+    void ReadStringSolution(const char* text, TvoCompressionType compression, TvoEncodingType encoding);
+    // The current solution and the pool, for the solution file reader and writer; plain accessors
+    // without the guard.
+    Sol<double>& GetCurrentSol() { return sol_; }
+    SolutionPool& GetSolPoolRef() { return solpool_; }
+
+    // ---- Basis factor set-up and queries (model_basis.cpp) ----
+    // Makes the head agree with the status keys (surplus basic items stay basic without a
+    // position, missing ones are filled with slacks) and factorizes the basis matrix in lu_.
+    // 36 without a defined solution; 4 when the basis stays singular.
+    void InitBasisSolves();
+    // head: m entries. 37 without a defined solution or for an entry outside 0 .. m + n - 1.
+    void GetBasisHead(int* head);
+    // 36 until InitBasisSolves has factorized a basis of the present m.
+    void GetBasisCond(double* cond);
+
+    // ---- Basis solves (model_basissolve.cpp) ----
+    // B x = b (Ftran: b by row, x by basis position) and y B = c (Btran: c by basis position, y by
+    // row). Sparse forms: *nz entries in idx and val, each with room for m; a repeated index keeps
+    // its last value. Values below TvoPrmDbOptSolveZero are dropped. 36 before InitBasisSolves.
+    void SolveFtran(int* nz, int* idx, double* val);
+    void SolveBtran(int* nz, int* idx, double* val);
+    void SolveFtranDense(double* val);
+    void SolveBtranDense(double* val);
+
+    // ---- Primal feasibility repair (model_repair.cpp) ----
+    // Moves the weighted bounds (weight > 0 per unit of movement; m, m, n and n entries) of an
+    // infeasible model as little as an elastic copy's optimum allows, then optimizes again.
+    void PrimalFeasRepair(const double* wLoCons, const double* wUpCons, const double* wLoVars,
+                          const double* wUpVars);
+
+  private:
+    // ---- Optimize entry internals (model_optimize.cpp) ----
+    // Debug bound checks of every constraint, then every variable: 43 at the first failure.
+    void OptimizeCheckBounds();
+    // The LP branch: the solve, the recovery after code 4, and for a mixed-integer program
+    // solved as linear its types made continuous for the run. Returns the run's code.
+    int OptimizeLpBranch(bool mipAsLp);
+    // One LP solve through a fresh Optimizer; returns its code.
+    int OptimizeLpOnce(int restartLevel);
+    // The numerical recovery after code 4; resolve runs one fresh LP solve and returns its code.
+    int RecoverNumerical(const std::function<int()>& resolve);
+    // One cleaning round with the thresholds of round r; code when nothing was cleaned.
+    int CleaningRound(int r, int code, const std::function<int()>& resolve);
+    void ApplySafeSettings();
+    // The quality of the current solution, computed on the minimization form.
+    void OptimizeQuality(bool mip);
+    void OptimizeStoreSizeInfo();
+
+    // ---- Basis solves and repair internals (model_basis*.cpp, model_repair.cpp) ----
+    // 36 unless lu_ holds a factorization of dimension m and the row pools have m entries.
+    void CheckBasisFactorReady();
+    // The sparse solves' shared body; the dense forms compress into it.
+    void SolveSparse(bool forward, int* nz, int* idx, double* val);
+    void SolveDense(bool forward, double* val);
+    // The four weight arrays of a repair.
+    struct RepairWeights {
+        const double* loCons;
+        const double* upCons;
+        const double* loVars;
+        const double* upVars;
+    };
+    // Turns elastic, a copy of this model, into the elastic problem; false when no bound is weighted.
+    bool BuildElasticModel(Model& elastic, const RepairWeights& w);
+    // Writes the bounds that the elastic optimum moved into this model; counts per kind in moved
+    // (constraint lower, constraint upper, variable lower, variable upper).
+    void MoveRepairedBounds(const Model& elastic, const RepairWeights& w, int moved[4]);
+    friend class RepairPeer;
+
   private:
     // The temporary that Clone swaps into its target: the source's data on a context of its own.
     Model(const Model& source);
@@ -448,8 +615,6 @@ class Model {
     void CheckPrintIdx(int num, const int* idx, TvoStream stream, int count);
     static void CheckPrintI(int i, TvoStream stream, int count);
     static void CheckPrintFromTo(int from, int to, TvoStream stream, int count);
-    // Exchanges console switch and logging callbacks with other's log; undone when it fails.
-    void SwapLogHooks(Model& other);
 
   private:
     // The guard (model/modelguard.h): runs checks(debugMode), the debug size checks and body.

@@ -6,61 +6,12 @@
 #include <ostream>
 
 #include "memmanager/memman.h"
+#include "model/minimizationview.h"
 #include "model/model.h"
 #include "model/modelguard.h"
 #include "tools/argcheck.h"
 
 namespace tvo {
-
-namespace {
-
-// The quality report reads a minimization: for a maximization the objective data, the duals and
-// the objective constant are negated for the report and negated back on every way out.
-class MinimizationView {
-  public:
-    MinimizationView(RowColData& cons, RowColData& vars, Sol<double>& sol, double& objConst)
-        : cons_(cons), vars_(vars), sol_(sol), objConst_(objConst) {}
-    MinimizationView(const MinimizationView&) = delete;
-    MinimizationView& operator=(const MinimizationView&) = delete;
-    ~MinimizationView() {
-        try {
-            Restore();
-        } catch (...) {
-            // A record that cannot take its sign back is broken already; its own check reported it.
-        }
-    }
-
-    void Negate() {
-        cons_.NegateObj();
-        vars_.NegateObj();
-        objConst_ = 0.0 - objConst_;
-        dataNegated_ = true;
-        sol_.Maximization();
-        solNegated_ = true;
-    }
-    void Restore() {
-        if (solNegated_) {
-            solNegated_ = false;
-            sol_.Maximization();
-        }
-        if (dataNegated_) {
-            dataNegated_ = false;
-            cons_.NegateObj();
-            vars_.NegateObj();
-            objConst_ = 0.0 - objConst_;
-        }
-    }
-
-  private:
-    RowColData& cons_;
-    RowColData& vars_;
-    Sol<double>& sol_;
-    double& objConst_;
-    bool dataNegated_ = false;
-    bool solNegated_ = false;
-};
-
-}  // namespace
 
 void Model::PrintConsInfo(TvoStream stream) {
     Guard(
@@ -122,8 +73,12 @@ void Model::PrintSolQuality(TvoStream stream) {
                                 prmdb_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur), mip, maximize, numSos, sosTypes,
                                 sosMat);
             view.Restore();
-            // The basis condition line of a defined LP solution needs the factorization of the basis
-            // solves, which the model does not offer yet.
+            if (!mip && sol_.IsDefined()) {
+                InitBasisSolves();
+                double cond = 1.0;
+                GetBasisCond(&cond);
+                tools_.Logs(stream, LogSrcGeneral, false) << L"Basis Condition Number : " << cond << std::endl;
+            }
         });
 }
 

@@ -345,4 +345,24 @@ class ArrayStore {
         TVO_GUARD_SITE, (frame).sizeChecks, [&](bool debug) { RunAttrChecks(frame, call, debug, hook); }, \
         body)
 
+// The four read forms (whole, I, Idx, FromTo) of one attribute of one family, read from source
+// (an array of count items); kGetAll .. kGetRange are the frames of the including file.
+#define TVO_ATTR_GETTERS(Name, T, count, source)                                 \
+    void Model::Get##Name(T* values) {                                           \
+        const AttrCall call = AllItems(count, values);                           \
+        TVO_ATTR_GUARD(kGetAll, call, [&] { CopyOut(call, source, values); });   \
+    }                                                                            \
+    void Model::Get##Name##I(int i, T* value) {                                  \
+        const AttrCall call = OneItem(count, i, value);                          \
+        TVO_ATTR_GUARD(kGetOne, call, [&] { CopyOut(call, source, value); });    \
+    }                                                                            \
+    void Model::Get##Name##Idx(int n, const int* idx, T* values) {               \
+        const AttrCall call = ListedItems(count, n, idx, values);                \
+        TVO_ATTR_GUARD(kGetList, call, [&] { CopyOut(call, source, values); });  \
+    }                                                                            \
+    void Model::Get##Name##FromTo(int from, int to, T* values) {                 \
+        const AttrCall call = RangeOfItems(count, from, to, values);             \
+        TVO_ATTR_GUARD(kGetRange, call, [&] { CopyOut(call, source, values); }); \
+    }
+
 #endif  // TVO_MODEL_MODEL_ATTRACCESS_H

@@ -32,24 +32,6 @@ void Model::GetObjFix(double* value) {
         TVO_GUARD_SITE, GuardSizeAround, [&](bool) { TvoDebugNULL(value); }, [&] { *value = objfix_; });
 }
 
-// The four forms of one attribute of one family, read from source.
-#define TVO_ATTR_GETTERS(Name, T, count, source)                                 \
-    void Model::Get##Name(T* values) {                                           \
-        const AttrCall call = AllItems(count, values);                           \
-        TVO_ATTR_GUARD(kGetAll, call, [&] { CopyOut(call, source, values); });   \
-    }                                                                            \
-    void Model::Get##Name##I(int i, T* value) {                                  \
-        const AttrCall call = OneItem(count, i, value);                          \
-        TVO_ATTR_GUARD(kGetOne, call, [&] { CopyOut(call, source, value); });    \
-    }                                                                            \
-    void Model::Get##Name##Idx(int n, const int* idx, T* values) {               \
-        const AttrCall call = ListedItems(count, n, idx, values);                \
-        TVO_ATTR_GUARD(kGetList, call, [&] { CopyOut(call, source, values); });  \
-    }                                                                            \
-    void Model::Get##Name##FromTo(int from, int to, T* values) {                 \
-        const AttrCall call = RangeOfItems(count, from, to, values);             \
-        TVO_ATTR_GUARD(kGetRange, call, [&] { CopyOut(call, source, values); }); \
-    }
 
 TVO_ATTR_GETTERS(ObjVars, double, numvars_, varsdata_.GetObj())
 TVO_ATTR_GETTERS(KeyCons, TvoBoundKey, numcons_, consdata_.GetKeys())
@@ -58,7 +40,5 @@ TVO_ATTR_GETTERS(LoCons, double, numcons_, consdata_.GetLos())
 TVO_ATTR_GETTERS(LoVars, double, numvars_, varsdata_.GetLos())
 TVO_ATTR_GETTERS(UpCons, double, numcons_, consdata_.GetUps())
 TVO_ATTR_GETTERS(UpVars, double, numvars_, varsdata_.GetUps())
-
-#undef TVO_ATTR_GETTERS
 
 }  // namespace tvo

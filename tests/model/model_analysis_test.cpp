@@ -95,6 +95,21 @@ TEST_F(AnalysisTest, MaximizationReportsTheHostsSignAndRestoresEverything) {
     EXPECT_EQ(ModelPeer::NumVars(M()), 2);
 }
 
+// The basis {x1} is the 1x1 matrix (2): largest reciprocal pivot 0.5 (raised to 1) times the
+// largest entry 2.
+TEST_F(AnalysisTest, DefinedLpSolutionReportsItsBasisCondition) {
+    Build();
+    Sol<double>& sol = ModelPeer::GetSol(M());
+    sol.ModifyKx()[0] = static_cast<char>(TvoStaLo);
+    sol.ModifyXx()[0] = 0.0;
+    sol.ModifyXx()[1] = 2.0;
+    ASSERT_EQ(TvoPrintSolQuality(model_, TvoStrInfo), TvoRetOk);
+    const std::wstring label = L"<Info> Basis Condition Number : ";
+    const std::size_t at = log_.find(label);
+    ASSERT_NE(at, std::wstring::npos) << log_;
+    EXPECT_DOUBLE_EQ(std::stod(log_.substr(at + label.size())), 2.0) << log_;
+}
+
 TEST_F(AnalysisTest, QualityLeavesMatricesInTheFormItRead) {
     Build();
     ASSERT_EQ(TvoPrintACons(model_, TvoStrInfo), TvoRetOk);

@@ -1,0 +1,211 @@
+// The network solve: a linear program whose every column is a network arc goes to the primal
+// network simplex instead of presolve and the dual simplex.
+#include "optimize/networksolve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <utility>
+
+#include "matrix/matrix.h"
+#include "memmanager/memman.h"
+#include "network/netlu.h"
+#include "network/primalnetwork.h"
+#include "optimize/optimize.h"
+#include "rowcol/rowcoldata.h"
+#include "simplex/lu/lu.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/info.h"
+#include "tools/param.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace {
+
+// Room for the arcs beyond the rows and columns.
+constexpr double kArcArrayGrowth = 1.2;
+// Work vectors of the length rows plus columns.
+constexpr int kPoolBoth = 2;
+
+// The extra node's row lives in the solution only while the network simplex runs. On any way out
+// that did not hand the result over, the half-written solution is dropped with the row.
+class ExtraRootRow {
+  public:
+    explicit ExtraRootRow(Sol<double>& sol) : sol_(sol), active_(false) {}
+    ~ExtraRootRow() {
+        if (!active_) return;
+        try {
+            sol_.Undefine();
+            sol_.DeleteCons(1);
+        } catch (...) {
+            // Shrinking vectors allocates nothing; the exception in flight is the outcome.
+        }
+    }
+    ExtraRootRow(const ExtraRootRow&) = delete;
+    ExtraRootRow& operator=(const ExtraRootRow&) = delete;
+
+    void Add() {
+        sol_.ExpandCons(1);
+        active_ = true;
+    }
+    void Remove() {
+        active_ = false;
+        sol_.DeleteCons(1);
+    }
+
+  private:
+    Sol<double>& sol_;
+    bool active_;
+};
+
+NetEdge<double> MakeArc(char key, double lo, double up, double cost, int from, int to) {
+    NetEdge<double> a{};
+    a.boundKey = static_cast<TvoBoundKey>(key);
+    a.status = TvoStaUn;
+    a.up = up;
+    a.lo = lo;
+    a.cost = cost;
+    a.from = from;
+    a.to = to;
+    return a;
+}
+
+}  // namespace
+
+bool NetworkArcEnds(int len, const int* idx, const double* val, int& from, int& to) {
+    int counted = 0;
+    int head = -1;
+    int tail = -1;
+    for (int k = 0; k < len; ++k) {
+        const double a = val[k];
+        if (std::fabs(a) <= kNetworkArcTol) continue;
+        ++counted;
+        if (std::fabs(a - 1.0) <= kNetworkArcTol) head = idx[k];
+        if (std::fabs(a + 1.0) <= kNetworkArcTol) tail = idx[k];
+    }
+    if (counted != 2 || head < 0 || tail < 0) return false;
+    from = tail;
+    to = head;
+    return true;
+}
+
+void ShuffleNetworkArcs(Tools& tools, int count, int* positionMap, int* inverseMap, int* scratch,
+                        NetEdge<double>* arcs) {
+    TVO_TRY {
+        for (int k = 0; k < count; ++k) positionMap[k] = inverseMap[k] = scratch[k] = k;
+        for (int k = count - 1; k >= 1; --k) std::swap(positionMap[k], positionMap[tools.Uniform(k + 1)]);
+        // scratch: arc number now at each position; inverseMap: position of each arc number.
+        for (int k = 0; k < count; ++k) {
+            const int wanted = positionMap[k];
+            const int from = inverseMap[wanted];
+            if (from == k) continue;
+            const int displaced = scratch[k];
+            std::swap(arcs[k], arcs[from]);
+            scratch[k] = wanted;
+            scratch[from] = displaced;
+            inverseMap[wanted] = k;
+            inverseMap[displaced] = from;
+        }
+        for (int k = 0; k < count; ++k) inverseMap[positionMap[k]] = k;
+    }
+    TVO_CATCH
+}
+
+void Optimizer::SolveNetwork() {
+    TVO_TRY {
+        const int m = numCons_;
+        const int n = numVars_;
+        const int total = m + n;
+        tools_.Logs(TvoStrLog, LogSrcNetwork, TvoWhereOptSimNetStart, intParams_, dbParams_, intInfo_,
+                    dbInfo_, false)
+            << L"" << std::endl;
+        intInfo_.Reset();
+        dbInfo_.Reset();
+
+        const double arcRoom = (static_cast<double>(total) + 1.0) * kArcArrayGrowth;
+        SmartPtr<NetEdge<double>> arcsPtr(&tools_, MemStatOther, static_cast<unsigned long>(arcRoom),
+                                          __FILE__, __LINE__);
+        NetEdge<double>* arcs = arcsPtr.GetPtr();
+        const unsigned long rows = static_cast<unsigned long>(m) + 1;
+        tools_.GetMem()->SetSize(rows, static_cast<unsigned long>(n), rows + static_cast<unsigned long>(n));
+        lu_.SetDim(m);
+        SmartPtrPool<int> positionPtr(&tools_, kPoolBoth, __FILE__, __LINE__);
+        SmartPtrPool<int> inversePtr(&tools_, kPoolBoth, __FILE__, __LINE__);
+        SmartPtrPool<int> scratchPtr(&tools_, kPoolBoth, __FILE__, __LINE__);
+        int* positionMap = positionPtr.GetPtr();
+        int* inverseMap = inversePtr.GetPtr();
+
+        const char* consKeys = consData_.GetKeys();
+        const double* consLo = consData_.GetLos();
+        const double* consUp = consData_.GetUps();
+        for (int i = 0; i < m; ++i) arcs[i] = MakeArc(consKeys[i], consLo[i], consUp[i], 0.0, i, m);
+        // Columns are read as stored vectors; anything else is a broken caller.
+        if (n > 0 && (!matrixCols_.IsColOrder() || matrixCols_.GetVecNum() < n)) TVO_THROW(TvoRetPosBug);
+        const char* varKeys = varsData_.GetKeys();
+        const double* varLo = varsData_.GetLos();
+        const double* varUp = varsData_.GetUps();
+        const double* cost = varsData_.GetObj();
+        for (int j = 0; j < n; ++j) {
+            int from = 0;
+            int to = 0;
+            if (!NetworkArcEnds(matrixCols_.GetVecLen(j), matrixCols_.GetVecIdx(j), matrixCols_.GetVecVal(j),
+                                from, to)) {
+                tools_.Logs(TvoStrError, LogSrcNetwork, false)
+                    << L"Variable " << j << L" is not a network arc" << std::endl;
+                TVO_THROW(TvoRetNotNet);
+            }
+            arcs[m + j] = MakeArc(varKeys[j], varLo[j], varUp[j], cost[j], from, to);
+        }
+
+        // A start point names its arcs in model order; otherwise the order is drawn.
+        if (sol_.IsDefined()) {
+            for (int k = 0; k < total; ++k) positionMap[k] = inverseMap[k] = k;
+        } else {
+            ShuffleNetworkArcs(tools_, total, positionMap, inverseMap, scratchPtr.GetPtr(), arcs);
+        }
+
+        ExtraRootRow rootRow(sol_);
+        rootRow.Add();
+
+        int& simLogLevel = intParams_.GetElem(TvoPrmIntSimLogLevel).Get(ParamCur);
+        simLogLevel = std::min(intParams_.GetElem(TvoPrmIntLogLevel).Get(ParamCur), simLogLevel);
+        if (simLogLevel < 3) intParams_.GetElem(TvoPrmIntLogNoModuleMessage).Get(ParamCur) = 1;
+
+        NetLu<double> netLu(tools_, tools_.GetLog());
+        netLu.SetDim(m);
+        TvoSolStatus status = TvoSolStatUnk;
+        int stopCode = TvoRetOk;
+        try {
+            PrimalNetwork<double> network(tools_, tools_.GetLog(), m, n, intParams_, objConst_, dbParams_,
+                                          positionMap, inverseMap, arcs, netLu, sol_, intInfo_, dbInfo_);
+            network.Optimize();
+            status = static_cast<TvoSolStatus>(network.GetStatus());
+        } catch (Exc& e) {
+            // A user stop and numerical trouble are outcomes of the run, not faults of the model.
+            if (e.code_ != TvoRetUserTerm && e.code_ != TvoRetNumerical) throw;
+            stopCode = e.code_;
+        }
+
+        if (stopCode != TvoRetOk) {
+            // Nothing of a stopped run is a solution; the caller may start over from scratch.
+            sol_.Undefine();
+            rootRow.Remove();
+            RecordStatus(stopCode);
+        } else {
+            sol_.SetDefined();
+            rootRow.Remove();
+            // After the row is gone, so that rays are sized for the model's rows.
+            sol_.SetSolStatus(status);
+        }
+
+        tools_.Logs(TvoStrLog, LogSrcNetwork, TvoWhereOptSimNetEnd, intParams_, dbParams_, intInfo_, dbInfo_,
+                    false)
+            << L"" << std::endl;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,123 @@
+// The driver that one optimization of a model runs through.
+//
+// The model's optimize entry builds one Optimizer on its stack per attempt, over references to the
+// model's own members, runs one frame, reads the return code and lets the object go. The
+// Optimizer owns nothing: every member is a plain value copied at construction or a reference to
+// an object of the model that outlives it.
+//
+// Statuses of a solve (limits, user stop, numerical trouble) are carried in the return code, not
+// thrown. The frames change current values in the parameter tables they are given; the model's
+// optimize entry restores the tables after the run.
+//
+//   optimize.cpp      construction, the frame prologue and epilogue, the LP frame
+//   optimizelp.cpp    the simplex passes of the LP frame and its clean-up re-solve
+//   networksolve.cpp  the network solve (SolveNetwork)
+#ifndef TVO_OPTIMIZE_OPTIMIZE_H
+#define TVO_OPTIMIZE_OPTIMIZE_H
+
+#include "memmanager/memstl.h"
+#include "model/callbackhandle.h"
+
+namespace tvo {
+
+class Tools;
+class RowColData;
+class Matrix;
+class SimHistory;
+class MipHistory;
+class SolutionPool;
+class LpTransform;
+template <class T>
+class Param;
+template <class T>
+class Info;
+template <class T>
+class Lu;
+template <class T>
+class Sol;
+
+class Optimizer {
+  public:
+    // The members in their order; returnCode and restartLevel start at 0. Nothing is copied or
+    // checked.
+    Optimizer(Tools& tools, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams,
+              RowColData& consData, RowColData& varsData, double objConst, Matrix& matrixCols,
+              Matrix& matrixRows, int numSos, TvoVector<int>& sosTypes, Matrix* sosMatrix,
+              SimHistory& simHistory, MipHistory& mipHistory, Lu<double>& lu, Lu<long double>& luQuad,
+              Sol<double>& sol, Sol<long double>& solQuad, SolutionPool& solPool, Info<long long>& intInfo,
+              Info<double>& dbInfo, Sol<double>* debugSol, OptimizeCallback callback, void* callbackUserData);
+    ~Optimizer() = default;
+    Optimizer(const Optimizer&) = delete;
+    Optimizer& operator=(const Optimizer&) = delete;
+
+    void SetRestartLevel(int level) { restartLevel_ = level; }
+    // The last non-zero status of any pass of the run; 0 when the run ended normally (also for an
+    // infeasible or unbounded problem: the solution's status tells).
+    int GetReturnCode() const { return returnCode_; }
+
+    // The LP frame: presolve, dualization and scaling, the simplex in double or long double,
+    // undoing of the transforms, postsolve and a clean-up re-solve when needed. A maximization
+    // is solved as the minimization of the negated objective and handed back in the host's sense.
+    void OptimizeLP();
+    // Solves a problem whose every column is a network arc with the network simplex.
+    void SolveNetwork();
+
+    // True when there is a column and every column has exactly two entries above 1e-12 in
+    // magnitude, one within 1e-12 of +1 and one within 1e-12 of -1.
+    bool IsNetworkProblem() const;
+
+  private:
+    friend class OptimizerPeer;
+    class FrameClose;
+    class MaximizationFlip;
+
+    // The prologue and epilogue that every frame runs between.
+    void FramePrologue();
+    void FrameEpilogue();
+    // Whether the network test runs for this start-point state.
+    bool NetworkTestWanted(bool startPoint) const;
+    // Presolve, transforms, simplex, undo, postsolve and clean-up (steps after the network test).
+    void SolveThroughPresolve(bool quad);
+    // One simplex solve of the transformed problem in the run's precision; records statuses.
+    // Returns the start-point flag of the clean-up pass (for a long double run: the given one).
+    bool SolveTransformed(LpTransform& transform, bool quad, bool startPoint);
+    // The long double re-solve of the model's own problem from the postsolved solution.
+    void CleanUpSolve(bool quad, bool startPoint);
+    void RecordStatus(int status) {
+        if (status != 0) returnCode_ = status;
+    }
+    int IntParam(int which) const;
+    double DbParam(int which) const;
+
+    Tools& tools_;
+    int returnCode_;
+    int numCons_;
+    int numVars_;
+    Param<int>& intParams_;
+    Param<double>& dbParams_;
+    RowColData& consData_;
+    RowColData& varsData_;
+    double objConst_;
+    Matrix& matrixCols_;
+    Matrix& matrixRows_;
+    int numSos_;
+    TvoVector<int>& sosTypes_;
+    Matrix* sosMatrix_;
+    SimHistory& simHistory_;
+    MipHistory& mipHistory_;
+    Lu<double>& lu_;
+    Lu<long double>& luQuad_;
+    Sol<double>& sol_;
+    Sol<long double>& solQuad_;
+    SolutionPool& solPool_;
+    Info<long long>& intInfo_;
+    Info<double>& dbInfo_;
+    int restartLevel_;
+    Sol<double>* debugSol_;
+    OptimizeCallback callback_;
+    void* callbackUserData_;
+};
+
+}  // namespace tvo
+
+#endif  // TVO_OPTIMIZE_OPTIMIZE_H

@@ -1,0 +1,155 @@
+// Every LP of the shared data folder solved through TvoOptimize to its known optimum, with scaling
+// on and off and dualization forced on and off. Skipped when the folder is absent.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "interface/handles.h"
+#include "model/model.h"
+#include "read/mpshelper.h"
+#include "tarvo.h"
+
+namespace tvo {
+namespace {
+
+#ifdef TVO_SHARED_DATA_DIR
+const std::string kDataDir = TVO_SHARED_DATA_DIR;
+#else
+const std::string kDataDir;
+#endif
+
+// Models that take long enough to dominate the suite's run time; solved by the benchmark instead.
+const std::set<std::string> kSlowModels = {"lp/d2q06c.mps.gz"};
+
+struct KnownLp {
+    std::string file;  // relative to the data folder
+    double optimum;
+};
+
+std::vector<KnownLp> KnownLps() {
+    std::vector<KnownLp> lps;
+    std::ifstream in(kDataDir + "/known_optima.csv");
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::stringstream row(line);
+        std::string file, kind, value;
+        std::getline(row, file, ',');
+        std::getline(row, kind, ',');
+        std::getline(row, value, ',');
+        if (kind != "lp" || file.compare(0, 3, "lp/") != 0) continue;
+        lps.push_back(KnownLp{file, std::stod(value)});
+    }
+    return lps;
+}
+
+std::wstring ReadGzipText(const std::string& path) {
+    std::wstring text;
+    gzFile f = gzopen(path.c_str(), "rb");
+    if (f == nullptr) return text;
+    char buf[65536];
+    int n = 0;
+    while ((n = gzread(f, buf, sizeof(buf))) > 0) {
+        for (int k = 0; k < n; ++k) text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(buf[k])));
+    }
+    gzclose(f);
+    return text;
+}
+
+struct Setting {
+    const char* name;
+    int scale;
+    int simProb;  // TvoSimProbDual forces dualization, TvoSimProbPrim forbids it
+};
+
+const Setting kSettings[] = {
+    {"scaled, dualized", 1, TvoSimProbDual},
+    {"scaled, primal", 1, TvoSimProbPrim},
+    {"unscaled, dualized", 0, TvoSimProbDual},
+    {"unscaled, primal", 0, TvoSimProbPrim},
+};
+
+class OptimizeDataFilesTest : public ::testing::TestWithParam<KnownLp> {};
+
+TEST_P(OptimizeDataFilesTest, ReachesItsKnownOptimum) {
+    const KnownLp& lp = GetParam();
+    if (kSlowModels.count(lp.file) != 0) GTEST_SKIP() << "slow model, left to the benchmark";
+    const std::wstring text = ReadGzipText(kDataDir + "/" + lp.file);
+    if (text.empty()) GTEST_SKIP() << "file not present";
+    for (const Setting& s : kSettings) {
+        SCOPED_TRACE(s.name);
+        TvoModel handle = nullptr;
+        ASSERT_EQ(TvoMakeModel(nullptr, &handle), TvoRetOk);
+        Model& m = *ModelOf(handle);
+        ASSERT_EQ(TvoSetIntParam(handle, TvoPrmIntLogLevel, 0), TvoRetOk);
+        std::wistringstream in(text);
+        MpsHelper mps(m, MpsModelTools(m), in);
+        ReadMpsFile(m, mps, MpsModelTools(m), in, false, true);
+        ASSERT_EQ(TvoSetIntParam(handle, TvoPrmIntSimScale, s.scale), TvoRetOk);
+        ASSERT_EQ(TvoSetIntParam(handle, TvoPrmIntSimProb, s.simProb), TvoRetOk);
+        ASSERT_EQ(TvoSetDbParam(handle, TvoPrmDbOptTimeLimit, 120.0), TvoRetOk);
+        EXPECT_EQ(TvoOptimize(handle), TvoRetOk);
+        TvoSolStatus status = TvoSolStatUnk;
+        EXPECT_EQ(TvoGetSolStatus(handle, &status), TvoRetOk);
+        EXPECT_EQ(status, TvoSolStatOpt);
+        double obj = 0.0;
+        EXPECT_EQ(TvoGetDbInfo(handle, TvoInfoDbPrimObj, &obj), TvoRetOk);
+        EXPECT_LE(std::fabs(obj - lp.optimum), 1e-6 * std::max(1.0, std::fabs(lp.optimum)))
+            << "objective " << obj << ", known " << lp.optimum;
+        TvoFreeModel(nullptr, &handle);
+    }
+}
+
+std::string TestName(const ::testing::TestParamInfo<KnownLp>& info) {
+    std::string name = info.param.file.substr(3);
+    name = name.substr(0, name.find('.'));
+    for (char& c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    }
+    return name;
+}
+
+void CollectLog(TvoStream, const wchar_t* text, void* handle) {
+    static_cast<std::wstring*>(handle)->append(text);
+}
+
+// The dual of bore3d maps back to a solution that needs the clean-up re-solve; in a long double
+// run that re-solve does not announce a change of precision.
+TEST(OptimizeCleanUpTest, QuadRunCleansWithoutSwitchingPrecision) {
+    const std::wstring text = ReadGzipText(kDataDir + "/lp/bore3d.mps.gz");
+    if (text.empty()) GTEST_SKIP() << "no shared data folder";
+    TvoModel handle = nullptr;
+    ASSERT_EQ(TvoMakeModel(nullptr, &handle), TvoRetOk);
+    Model& m = *ModelOf(handle);
+    std::wstring log;
+    MpsModelTools(m).SetCallbackW(&CollectLog, &log);
+    std::wistringstream in(text);
+    MpsHelper mps(m, MpsModelTools(m), in);
+    ReadMpsFile(m, mps, MpsModelTools(m), in, false, true);
+    ASSERT_EQ(TvoSetIntParam(handle, TvoPrmIntSimProb, TvoSimProbDual), TvoRetOk);
+    ASSERT_EQ(TvoSetIntParam(handle, TvoPrmIntSimQuadPrecision, 1), TvoRetOk);
+    EXPECT_EQ(TvoOptimize(handle), TvoRetOk);
+    double obj = 0.0;
+    EXPECT_EQ(TvoGetDbInfo(handle, TvoInfoDbPrimObj, &obj), TvoRetOk);
+    EXPECT_NEAR(obj, 1.3730803942E+03, 1e-6 * 1.3730803942E+03);
+    if (log.find(L"Solution needs cleaning") == std::wstring::npos) {
+        TvoFreeModel(nullptr, &handle);
+        GTEST_SKIP() << "the dual's solution needed no cleaning";
+    }
+    EXPECT_EQ(log.find(L"Improving numerical precision"), std::wstring::npos);
+    TvoFreeModel(nullptr, &handle);
+}
+
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(OptimizeDataFilesTest);
+INSTANTIATE_TEST_SUITE_P(Lp, OptimizeDataFilesTest, ::testing::ValuesIn(KnownLps()), TestName);
+
+}  // namespace
+}  // namespace tvo
