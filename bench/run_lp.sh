@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# LP benchmark: installs clp and glpsol for the comparison, builds the benchmarks and solves every
+# LP under ../shared/data/lp (or the models given). A measurement, not a test.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$ROOT/scripts/setup.sh" --bench
+cmake -S "$ROOT" -B "$ROOT/build-bench" -DCMAKE_BUILD_TYPE=Release -DTVO_BUILD_BENCH=ON >/dev/null
+cmake --build "$ROOT/build-bench" --target bench_lp_bench -j"$(nproc)"
+"$ROOT/build-bench/bench_lp_bench" "$@"
