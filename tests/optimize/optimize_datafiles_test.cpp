@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,6 +34,9 @@ struct KnownLp {
     std::string file;  // relative to the data folder
     double optimum;
 };
+
+// Names the case by its file in failure lines (gtest would print the raw bytes).
+void PrintTo(const KnownLp& lp, std::ostream* os) { *os << lp.file; }
 
 std::vector<KnownLp> KnownLps() {
     std::vector<KnownLp> lps;
