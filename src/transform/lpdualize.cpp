@@ -281,6 +281,9 @@ void LpTransform::RestoreGivenMatrices() {
 void LpTransform::UndoDualize() {
     TVO_TRY {
         if (!isDualized_) return;
+        // A scaling of the dual must be undone first: its saved copies point into the dual's
+        // tables, which are freed below.
+        if (scaleCopy_.IsHeld()) TVO_THROW(TvoRetPosBug);
         isDualized_ = false;
         ExchangeTolerances();
         const double tolPrim = dbParams_->GetElem(TvoPrmDbSimTolPrim).Get(1);

@@ -4,6 +4,10 @@
 // costs objScale s_j c_j, column bounds l_j / s_j, row costs objScale c_i / r_i and row bounds
 // r_i l_i; a solution present is carried into the same units. Each matrix copy is scaled once by
 // both factors: the row-ordered companion with the rows, the column-ordered matrix with the columns.
+//
+// The factors are plain quotients, so dividing by them again would leave last-digit changes in the
+// caller's data. The undo therefore writes back exact copies taken before the factors were applied
+// (ScaleDataCopy); only the solution is divided back.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -54,9 +58,10 @@ double LargestVecRatio(const Matrix& a) {
     return ratio;
 }
 
-// Rewrites every stored vector v of a column-wise matrix with entry (v, p) multiplied by
-// vecFactor[v] * posFactor[p] (divided by it with divide).
-void ScaleMatrix(Tools& tools, Matrix& a, const double* vecFactor, const double* posFactor, bool divide) {
+// Rewrites every stored vector v of a column-wise matrix in place with entry (v, p) multiplied by
+// vecFactor[v] * posFactor[p]. Stored zeros are kept, so the positions stay as they are and the
+// saved values fit back one for one.
+void ScaleMatrix(Tools& tools, Matrix& a, const double* vecFactor, const double* posFactor) {
     TVO_TRY {
         a.ApiApplyCache();
         a.ApiSetColumnOrder();
@@ -71,9 +76,9 @@ void ScaleMatrix(Tools& tools, Matrix& a, const double* vecFactor, const double*
             val.resize(static_cast<std::size_t>(len));
             for (int t = 0; t < len; ++t) {
                 const double factor = vecFactor[v] * posFactor[srcIdx[t]];
-                val[t] = divide ? srcVal[t] / factor : factor * srcVal[t];
+                val[t] = factor * srcVal[t];
             }
-            a.AcolSetVarI(v, len, idx.data(), val.data());
+            if (a.ReplaceVec(v, len, idx.data(), val.data(), false, true) != len) TVO_THROW(TvoRetPosBug);
         }
     }
     TVO_CATCH
@@ -111,6 +116,7 @@ void LpTransform::Scale(bool randomise) {
             objScale_ = 1.0 + 5.0 * gen();
             for (int i = 0; i < scaleConsLen_; ++i) scaleCons_[i] = 1.0 + 5.0 * gen();
             for (int j = 0; j < scaleVarsLen_; ++j) scaleVars_[j] = 1.0 + 5.0 * gen();
+            SaveScaledData();
             ScaleCons();
             ScaleVars();
             isScaled_ = true;
@@ -151,6 +157,7 @@ void LpTransform::Scale(bool randomise) {
             if (equalCosts) {
                 objScale_ = 1.0 / minC;
                 objOnly_ = true;
+                SaveScaledData();
                 ScaleCons();
                 ScaleVars();
                 isScaled_ = true;
@@ -173,11 +180,13 @@ void LpTransform::Scale(bool randomise) {
             if (consLast_) {
                 CompScaleVars();
                 CompScaleCons();
+                SaveScaledData();
                 ScaleVars();
                 ScaleCons();
             } else {
                 CompScaleCons();
                 CompScaleVars();
+                SaveScaledData();
                 ScaleCons();
                 ScaleVars();
             }
@@ -186,6 +195,7 @@ void LpTransform::Scale(bool randomise) {
 
         if (equalCosts) {
             objOnly_ = true;
+            SaveScaledData();
             ScaleCons();
             ScaleVars();
             isScaled_ = true;
@@ -201,6 +211,31 @@ void LpTransform::UndoScale(double primTol, double dualTol, double unusedPrim, d
         (void)unusedPrim;
         (void)unusedDual;
         if (!isScaled_) return;
+        isScaled_ = false;
+        UnScaleSolution();
+        scaleCopy_.Restore();
+        scaleCopy_.Free();
+        objOnly_ = false;
+        FreeScaleFactors();
+        if (curSol_ != nullptr && curSol_->GetSolStatus() == TvoSolStatOpt &&
+            !SolutionAccurate(curNumCons_, curNumVars_, curConsData_, curVarsData_, curMatrixCols_, curSol_, primTol,
+                              dualTol))
+            unscaledInaccurate_ = true;
+    }
+    TVO_CATCH
+}
+
+// Matrix values only where factors other than 1 reach them.
+void LpTransform::SaveScaledData() {
+    TVO_TRY {
+        scaleCopy_.SaveTables(*curConsData_, *curVarsData_);
+        if (!objOnly_) scaleCopy_.SaveMatrices(curMatrixCols_, curMatrixRows_);
+    }
+    TVO_CATCH
+}
+
+void LpTransform::UnScaleSolution() {
+    TVO_TRY {
         if (consLast_) {
             UnScaleVars();
             UnScaleCons();
@@ -208,13 +243,6 @@ void LpTransform::UndoScale(double primTol, double dualTol, double unusedPrim, d
             UnScaleCons();
             UnScaleVars();
         }
-        isScaled_ = false;
-        objOnly_ = false;
-        FreeScaleFactors();
-        if (curSol_ != nullptr && curSol_->GetSolStatus() == TvoSolStatOpt &&
-            !SolutionAccurate(curNumCons_, curNumVars_, curConsData_, curVarsData_, curMatrixCols_, curSol_, primTol,
-                              dualTol))
-            unscaledInaccurate_ = true;
     }
     TVO_CATCH
 }
@@ -273,7 +301,7 @@ void LpTransform::ScaleCons() {
         const int m = curNumCons_;
         if (m == 0) return;
         const double* r = scaleCons_;
-        if (!objOnly_) ScaleMatrix(*tools_, *curMatrixRows_, r, scaleVars_, false);
+        if (!objOnly_) ScaleMatrix(*tools_, *curMatrixRows_, r, scaleVars_);
         double* obj = curConsData_->GetObjRW();
         double* los = curConsData_->GetLosRW();
         double* ups = curConsData_->GetUpsRW();
@@ -305,7 +333,7 @@ void LpTransform::ScaleVars() {
         const int n = curNumVars_;
         if (n == 0) return;
         const double* s = scaleVars_;
-        if (!objOnly_) ScaleMatrix(*tools_, *curMatrixCols_, s, scaleCons_, false);
+        if (!objOnly_) ScaleMatrix(*tools_, *curMatrixCols_, s, scaleCons_);
         double* obj = curVarsData_->GetObjRW();
         double* los = curVarsData_->GetLosRW();
         double* ups = curVarsData_->GetUpsRW();
@@ -330,26 +358,13 @@ void LpTransform::ScaleVars() {
     TVO_CATCH
 }
 
+// Row duals, dual slacks and activities of a solution present; its status survives.
 void LpTransform::UnScaleCons() {
     TVO_TRY {
         const int m = curNumCons_;
-        if (m == 0) return;
-        const double* r = scaleCons_;
-        if (!objOnly_) ScaleMatrix(*tools_, *curMatrixRows_, r, scaleVars_, true);
-        double* obj = curConsData_->GetObjRW();
-        double* los = curConsData_->GetLosRW();
-        double* ups = curConsData_->GetUpsRW();
-        RowColElem* elems = curConsData_->GetElemsRW();
-        for (int i = 0; i < m; ++i) {
-            obj[i] = r[i] * obj[i] / objScale_;
-            los[i] = los[i] / r[i];
-            ups[i] = ups[i] / r[i];
-            elems[i].c = obj[i];
-            elems[i].lo = los[i];
-            elems[i].up = ups[i];
-        }
         Sol<double>* sol = curSol_;
-        if (sol == nullptr || !sol->IsDefined()) return;
+        if (m == 0 || sol == nullptr || !sol->IsDefined()) return;
+        const double* r = scaleCons_;
         const TvoSolStatus status = sol->GetSolStatus();
         double* dual = sol->ModifyDualCons();
         double* slack = sol->ModifyY();
@@ -364,26 +379,13 @@ void LpTransform::UnScaleCons() {
     TVO_CATCH
 }
 
+// Reduced costs and values of a solution present; its status survives.
 void LpTransform::UnScaleVars() {
     TVO_TRY {
         const int n = curNumVars_;
-        if (n == 0) return;
-        const double* s = scaleVars_;
-        if (!objOnly_) ScaleMatrix(*tools_, *curMatrixCols_, s, scaleCons_, true);
-        double* obj = curVarsData_->GetObjRW();
-        double* los = curVarsData_->GetLosRW();
-        double* ups = curVarsData_->GetUpsRW();
-        RowColElem* elems = curVarsData_->GetElemsRW();
-        for (int j = 0; j < n; ++j) {
-            obj[j] = obj[j] / s[j] / objScale_;
-            los[j] = los[j] * s[j];
-            ups[j] = ups[j] * s[j];
-            elems[j].c = obj[j];
-            elems[j].lo = los[j];
-            elems[j].up = ups[j];
-        }
         Sol<double>* sol = curSol_;
-        if (sol == nullptr || !sol->IsDefined()) return;
+        if (n == 0 || sol == nullptr || !sol->IsDefined()) return;
+        const double* s = scaleVars_;
         const TvoSolStatus status = sol->GetSolStatus();
         double* rc = sol->ModifyRc();
         double* xx = sol->ModifyXx();

@@ -57,6 +57,7 @@ LpTransform::LpTransform(Tools* tools, int numCons, int numVars, Param<int>* int
           scaleConsLen_(0),
           scaleVarsLen_(0),
           objOnly_(false),
+          scaleCopy_(*tools),
           isDualized_(false),
           dualInaccurate_(false),
           unscaledInaccurate_(false) {
@@ -70,19 +71,22 @@ LpTransform::LpTransform(Tools* tools, int numCons, int numVars, Param<int>* int
 }
 
 // A transform dropped while its changes are live (an exception between a transform and its undo)
-// gives the caller's matrices, tolerances and data back rather than leaving them transformed.
+// gives the caller's data, matrices and tolerances back rather than leaving them transformed. The
+// saved problem data goes back first, also after a scaling that failed halfway.
 LpTransform::~LpTransform() {
     try {
+        scaleCopy_.Restore();
+    } catch (...) {
+    }
+    scaleCopy_.Free();
+    try {
         if (isScaled_) {
-            if (consLast_) {
-                UnScaleVars();
-                UnScaleCons();
-            } else {
-                UnScaleCons();
-                UnScaleVars();
-            }
             isScaled_ = false;
+            UnScaleSolution();
         }
+    } catch (...) {
+    }
+    try {
         if (isDualized_) UndoDualize();
     } catch (...) {
     }

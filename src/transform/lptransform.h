@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "transform/lpscalecopy.h"
+
 namespace tvo {
 
 class Tools;
@@ -30,8 +32,8 @@ public:
                 Sol<double>* sol, Sol<long double>* solQuad, Info<long long>* intInfo, Info<double>* dbInfo);
     LpTransform(const LpTransform&) = delete;
     LpTransform& operator=(const LpTransform&) = delete;
-    // Undoes a live dualization (restoring the given matrices and tolerances), then frees what
-    // the transform owns.
+    // Undoes a live scaling (writing back the saved problem data) and a live dualization
+    // (restoring the given matrices and tolerances), then frees what the transform owns.
     ~LpTransform();
 
     // Scaling.
@@ -43,6 +45,7 @@ public:
     void DualSize(int& dualCons, int& dualVars, int& rangedCons, int& boxedVars);
     bool DoDualize();
     void Dualize();
+    // Code 33 while a scaling of the dual is live (UndoScale comes first).
     void UndoDualize();
     bool NeedExtraSolve() const;
 
@@ -73,11 +76,15 @@ private:
     // One equilibration pass over rows / columns.
     void CompScaleCons();
     void CompScaleVars();
-    // Apply / remove the factors.
+    // Apply the factors to the problem data and a solution present.
     void ScaleCons();
     void ScaleVars();
+    // Remove the factors from the solution; the problem data comes back from scaleCopy_.
     void UnScaleCons();
     void UnScaleVars();
+    void UnScaleSolution();
+    // Takes the exact copies of what the coming application of factors changes.
+    void SaveScaledData();
     void FreeScaleFactors();
     void FreeDualObjects();
     // True when the optimal solution passes the dual and then the primal quality test.
@@ -132,6 +139,8 @@ private:
     int scaleVarsLen_;
     // Whether the last Scale was objective-only (no row step applied).
     bool objOnly_;
+    // The problem data as it was before scaling, written back by the undo.
+    ScaleDataCopy scaleCopy_;
     bool isDualized_;
     bool dualInaccurate_;
     bool unscaledInaccurate_;

@@ -1,6 +1,7 @@
 // The LP frame's network test: which columns make a problem a network problem.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "matrix/matrix.h"
@@ -17,6 +18,8 @@ struct NetworkCase {
     std::vector<double> values;
     bool network;
 };
+
+void PrintTo(const NetworkCase& c, std::ostream* os) { *os << c.name; }
 
 class OptimizeNetworkTest : public OptimizeTest, public ::testing::WithParamInterface<NetworkCase> {};
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string>
 
 #include "lptestproblem.h"
+#include "tools/exc.h"
 
 namespace tvo {
 namespace {
@@ -272,13 +276,15 @@ std::int64_t PresolveBlocks(Tools& tools) {
     return tools.GetMem()->GetMemAlloc().GetStats().GetCurAllocs(MemStatPresolve);
 }
 
-// The two factor arrays are counted while they live; an empty dimension allocates nothing.
+// The two factor arrays and the saved copies of the problem data (four arrays per non-empty table,
+// one per matrix whose values change) are counted while they live; an empty dimension allocates
+// nothing.
 TEST(LpScaleLifecycle, FactorArraysAreCountedAndFreed) {
     struct Case {
         std::vector<LpItem> rows;
         std::int64_t blocks;
     };
-    const Case cases[] = {{{Lo(1e-4)}, 2}, {{}, 1}};
+    const Case cases[] = {{{Lo(1e-4)}, 2 + 4 + 4 + 2}, {{}, 1 + 4}};
     for (const Case& c : cases) {
         LpTestProblem p;
         p.Build(c.rows, {Lo(0, 3), Lo(0, 3)}, c.rows.empty() ? Dense() : Dense{{1, 2}});
@@ -293,6 +299,196 @@ TEST(LpScaleLifecycle, FactorArraysAreCountedAndFreed) {
             t->UndoScale(1e-6, 1e-6, 1e-8, 1e-8);  // nothing left to undo
         }
         EXPECT_EQ(base, PresolveBlocks(p.tools));
+    }
+}
+
+}  // namespace
+}  // namespace tvo
+
+namespace tvo {
+namespace {
+
+std::uint64_t Bits(double x) {
+    std::uint64_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    return b;
+}
+
+// The stored vectors exactly as stored: lengths, positions and value bits.
+struct MatrixImage {
+    std::vector<int> lens;
+    std::vector<int> idx;
+    std::vector<std::uint64_t> val;
+    bool operator==(const MatrixImage& o) const { return lens == o.lens && idx == o.idx && val == o.val; }
+};
+
+MatrixImage ImageOf(const Matrix& a) {
+    MatrixImage img;
+    for (int v = 0; v < a.GetVecNum(); ++v) {
+        img.lens.push_back(a.GetVecLen(v));
+        for (int t = 0; t < a.GetVecLen(v); ++t) {
+            img.idx.push_back(a.GetVecIdx(v)[t]);
+            img.val.push_back(Bits(a.GetVecVal(v)[t]));
+        }
+    }
+    return img;
+}
+
+// Costs, bounds and the per-item records, as bits.
+std::vector<std::uint64_t> ImageOf(const RowColData& d) {
+    std::vector<std::uint64_t> img;
+    for (int k = 0; k < d.n_; ++k) {
+        const RowColElem& e = d.GetElems()[k];
+        for (double x : {d.GetObj()[k], d.GetLos()[k], d.GetUps()[k], e.c, e.lo, e.up}) img.push_back(Bits(x));
+        img.push_back(static_cast<std::uint64_t>(e.key));
+    }
+    return img;
+}
+
+struct ProblemImage {
+    MatrixImage cols, rows;
+    std::vector<std::uint64_t> cons, vars;
+    Dense dense;
+};
+
+ProblemImage ImageOf(LpTestProblem& p) {
+    return ProblemImage{ImageOf(p.cols), ImageOf(p.rows), ImageOf(p.cons), ImageOf(p.vars), DenseOf(p.cols)};
+}
+
+void ExpectSameBits(const ProblemImage& before, const ProblemImage& after, const std::string& what) {
+    EXPECT_TRUE(before.cols == after.cols) << what << ": column-wise matrix";
+    EXPECT_TRUE(before.rows == after.rows) << what << ": row-wise matrix";
+    EXPECT_TRUE(before.cons == after.cons) << what << ": rows";
+    EXPECT_TRUE(before.vars == after.vars) << what << ": columns";
+}
+
+// Values of the scaled problem that dividing by the factors again would not give back exactly:
+// matrix entries, costs and finite bounds.
+int InexactByDivision(const LpTransform& t, LpTestProblem& p, const Dense& a, const std::vector<LpItem>& rows,
+                      const std::vector<LpItem>& cols) {
+    const double* r = t.GetScaleCons();
+    const double* s = t.GetScaleVars();
+    const double f = t.GetObjScale();
+    int count = 0;
+    for (int j = 0; j < p.cols.GetVecNum(); ++j)
+        for (int k = 0; k < p.cols.GetVecLen(j); ++k) {
+            const int i = p.cols.GetVecIdx(j)[k];
+            count += p.cols.GetVecVal(j)[k] / (s[j] * r[i]) != a[i][j];
+        }
+    for (int i = 0; i < p.m; ++i) {
+        count += r[i] * p.cons.GetObj()[i] / f != rows[i].obj;
+        count += p.cons.GetLos()[i] / r[i] != rows[i].lo;
+    }
+    for (int j = 0; j < p.n; ++j) {
+        count += p.vars.GetObj()[j] / s[j] / f != cols[j].obj;
+        count += p.vars.GetUps()[j] * s[j] != cols[j].up;
+    }
+    return count;
+}
+
+// Entries such as 3, 7 and 0.1 with factors that are plain quotients: the undo, explicit or by
+// destruction, gives the caller's matrices, bounds and costs back bit for bit.
+TEST(LpScaleExactRestore, ProblemDataComesBackBitForBit) {
+    const Dense a = {{3, 7, 0.1, 0}, {0.1, 0, 3, 7e3}, {7, 0.3, 0, 0.1}};
+    const std::vector<LpItem> rows = {Lo(0.1, 0.3), Ra(-0.7, 3.3, 7), Up(7)};
+    const std::vector<LpItem> cols = {Lo(0.1, 0.3), Ra(-3, 7, 0.7), Up(0.1, 3), Fr(0.1)};
+    struct Case {
+        const char* name;
+        bool randomise;
+        bool undo;  // false: the transform is dropped while scaled
+    };
+    const Case cases[] = {
+        {"equilibrated, undone", false, true},
+        {"equilibrated, dropped", false, false},
+        {"random, undone", true, true},
+        {"random, dropped", true, false},
+    };
+    for (const Case& c : cases) {
+        LpTestProblem p;
+        p.Build(rows, cols, a);
+        const ProblemImage before = ImageOf(p);
+        const std::int64_t blocks = PresolveBlocks(p.tools);
+        {
+            std::unique_ptr<LpTransform> t = p.Make();
+            t->Scale(c.randomise);
+            ASSERT_TRUE(LpTransformPeer::IsScaled(*t)) << c.name;
+            EXPECT_GT(InexactByDivision(*t, p, a, rows, cols), 0) << c.name << ": the factors must not round-trip";
+            if (c.undo) {
+                t->UndoScale(1e-6, 1e-6, 1e-8, 1e-8);
+                ExpectSameBits(before, ImageOf(p), c.name);
+            }
+        }
+        ExpectSameBits(before, ImageOf(p), c.name);
+        EXPECT_EQ(blocks, PresolveBlocks(p.tools)) << c.name << ": factors and copies freed";
+    }
+}
+
+// Equal costs of 0.9: only the objective is scaled, and the costs come back exactly although
+// 0.9 * (1 / 0.9) / (1 / 0.9) is not 0.9.
+TEST(LpScaleExactRestore, ObjectiveOnlyScalingRestoresTheCosts) {
+    for (bool undo : {true, false}) {
+        LpTestProblem p;
+        p.Build({Lo(1, 0.9)}, {Lo(0.1, 0.9), Up(7, -0.9), Fr(0.9)}, {{3, 7, 0.1}});
+        const ProblemImage before = ImageOf(p);
+        {
+            std::unique_ptr<LpTransform> t = p.Make();
+            t->Scale(false);
+            ASSERT_TRUE(LpTransformPeer::IsScaled(*t));
+            const double f = t->GetObjScale();
+            EXPECT_NE(0.9, f * 0.9 / f) << "the objective scale must not round-trip";
+            if (undo) t->UndoScale(1e-6, 1e-6, 1e-8, 1e-8);
+        }
+        ExpectSameBits(before, ImageOf(p), undo ? "undone" : "dropped");
+    }
+}
+
+// Scaling on the dual: the dual's own tables and the reinterpreted matrices are restored exactly
+// by UndoScale, and the given problem comes back exactly after UndoDualize or after dropping the
+// transform while both changes are live.
+TEST(LpScaleExactRestore, ScalingOfTheDualIsRestoredExactly) {
+    const Dense a = {{3, 0.1, 7}, {0.1, 7e3, 0}, {7, 0, 0.3}, {0, 3, 0.1}, {0.7, 0.1, 3}};
+    const std::vector<LpItem> rows = {Lo(0.1), Ra(-0.7, 3.3), Up(7), Lo(0.3), Ra(0.1, 7)};
+    const std::vector<LpItem> cols = {Lo(0.1, 0.3), Ra(-3, 7, 0.7), Up(0.1, 3)};
+    for (bool randomise : {false, true}) {
+        for (bool undo : {true, false}) {
+            const std::string name = std::string(randomise ? "random" : "equilibrated") + (undo ? ", undone" : ", dropped");
+            LpTestProblem p;
+            p.Build(rows, cols, a);
+            const Dense givenCols = DenseOf(p.cols);
+            const Dense givenRows = DenseOf(p.rows);
+            const std::vector<std::uint64_t> givenCons = ImageOf(p.cons);
+            const std::vector<std::uint64_t> givenVars = ImageOf(p.vars);
+            {
+                std::unique_ptr<LpTransform> t = p.Make();
+                t->Dualize();
+                const MatrixImage dualCols = ImageOf(p.cols);
+                const MatrixImage dualRows = ImageOf(p.rows);
+                const std::vector<std::uint64_t> dualCons = ImageOf(*t->GetConsData());
+                const std::vector<std::uint64_t> dualVars = ImageOf(*t->GetVarsData());
+                t->Scale(randomise);
+                ASSERT_TRUE(LpTransformPeer::IsScaled(*t)) << name;
+                if (undo) {
+                    t->UndoScale(1e-6, 1e-6, 1e-8, 1e-8);
+                    EXPECT_TRUE(dualCols == ImageOf(p.cols)) << name;
+                    EXPECT_TRUE(dualRows == ImageOf(p.rows)) << name;
+                    EXPECT_TRUE(dualCons == ImageOf(*t->GetConsData())) << name;
+                    EXPECT_TRUE(dualVars == ImageOf(*t->GetVarsData())) << name;
+                    t->UndoDualize();
+                } else {
+                    // Out of order: refused, and the destruction still restores everything.
+                    try {
+                        t->UndoDualize();
+                        ADD_FAILURE() << name << ": undoing the dual under a live scaling must fail";
+                    } catch (const Exc& e) {
+                        EXPECT_EQ(TvoRetPosBug, e.code_) << name;
+                    }
+                }
+            }
+            EXPECT_EQ(givenCols, DenseOf(p.cols)) << name;
+            EXPECT_EQ(givenRows, DenseOf(p.rows)) << name;
+            EXPECT_TRUE(givenCons == ImageOf(p.cons)) << name;
+            EXPECT_TRUE(givenVars == ImageOf(p.vars)) << name;
+        }
     }
 }
 
