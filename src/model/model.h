@@ -2,20 +2,9 @@
 // information items, solutions and the state kept between calls.
 //
 // Every method but the constructors, the destructor and the restart-depth accessors runs inside
-// the guard (model/modelguard.h). The methods are defined by concern:
-//   model.cpp           construction, destruction, Clear, the size check, the guard's failure path
-//   model_sizes.cpp     size queries and hints
-//   model_params.cpp    parameter access
-//   model_enums.cpp     enumeration names and values
-//   model_info.cpp      information items
-//   model_build.cpp     adding constraints and variables, replacing the whole problem
-//   model_delete.cpp    deleting constraints and variables
-//   model_names.cpp     problem, objective, constraint and variable names
-//   model_sos.cpp       adding, replacing and deleting special ordered sets
-//   model_sosquery.cpp  reading special ordered sets
-//   model_submodel.cpp  the constructor of sub-problem models
-//   model_attrset.cpp   attribute setters
-//   model_buildargs.cpp argument checks and scratch shared by the building methods
+// the guard (model/modelguard.h). The methods are defined by concern, one file per family
+// (model.cpp for construction, destruction, Clear, the size check and the guard's failure path);
+// each block below names the file that defines it.
 #ifndef TVO_MODEL_MODEL_H
 #define TVO_MODEL_MODEL_H
 

@@ -12,6 +12,7 @@
 #include "model/modelguard.h"
 #include "optimize/optimize.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 
 namespace tvo {
 
@@ -26,13 +27,6 @@ constexpr double kCleanLarge[kCleaningRounds] = {1e11, 1e10, 1e9, 1e8};
 // Floors of the safe settings.
 constexpr double kSafeMarkowitz = 0.2;
 constexpr double kSafeTolerance = 1e-6;
-
-bool HasLower(char key) {
-    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
-}
-bool HasUpper(char key) {
-    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
-}
 
 // Copies the saved parameter tables back on every way out of a run.
 class ParamRestore {
@@ -172,9 +166,9 @@ void Model::OptimizeCheckBounds() {
                     case TvoBndLo:
                     case TvoBndUp:
                     case TvoBndRa:
-                        if (HasLower(keys[i]) && std::fabs(los[i]) >= kInfinity) {
+                        if (HasLoBound(keys[i]) && std::fabs(los[i]) >= kInfinity) {
                             failure = L" has lower bound but is TvoInfinity";
-                        } else if (HasUpper(keys[i]) && std::fabs(ups[i]) >= kInfinity) {
+                        } else if (HasUpBound(keys[i]) && std::fabs(ups[i]) >= kInfinity) {
                             failure = L" has upper bound but is TvoInfinity";
                         }
                         break;
@@ -334,14 +328,14 @@ int Model::CleaningRound(int r, int code, const std::function<int()>& resolve) {
         }
         const char* keys = consdata_.GetKeys();
         for (int i = 0; i < numcons_; ++i) {
-            if (HasLower(keys[i])) {
+            if (HasLoBound(keys[i])) {
                 const double v = consdata_.GetLos()[i];
                 if (outside(v)) {
                     los.push_back(CleanedBound{i, v});
                     setBound(i, CleanedValue(v, large), true);
                 }
             }
-            if (HasUpper(keys[i])) {
+            if (HasUpBound(keys[i])) {
                 const double v = consdata_.GetUps()[i];
                 if (outside(v)) {
                     ups.push_back(CleanedBound{i, v});

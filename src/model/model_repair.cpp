@@ -10,6 +10,7 @@
 #include "model/modelguard.h"
 #include "simplex/storedvectors.h"
 #include "tools/argcheck.h"
+#include "tools/helperbounds.h"
 
 namespace tvo {
 
@@ -20,12 +21,6 @@ constexpr double kRepairInf = 1e30;
 // A level this close beyond a bound leaves the bound where it is.
 constexpr double kRepairTol = 1e-12;
 
-bool HasLower(char key) {
-    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
-}
-bool HasUpper(char key) {
-    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
-}
 // Zero, negative and NaN weights leave a bound out.
 bool Weighted(const double* w, int i) {
     return w[i] > 0;
@@ -40,10 +35,10 @@ bool Model::BuildElasticModel(Model& elastic, const RepairWeights& w) {
     const char* varsKeys = varsdata_.GetKeys();
     const double* varsLo = varsdata_.GetLos();
     const double* varsUp = varsdata_.GetUps();
-    auto loCons = [&](int i) { return HasLower(consKeys[i]) && Weighted(w.loCons, i); };
-    auto upCons = [&](int i) { return HasUpper(consKeys[i]) && Weighted(w.upCons, i); };
-    auto loVars = [&](int j) { return HasLower(varsKeys[j]) && Weighted(w.loVars, j); };
-    auto upVars = [&](int j) { return HasUpper(varsKeys[j]) && Weighted(w.upVars, j); };
+    auto loCons = [&](int i) { return HasLoBound(consKeys[i]) && Weighted(w.loCons, i); };
+    auto upCons = [&](int i) { return HasUpBound(consKeys[i]) && Weighted(w.upCons, i); };
+    auto loVars = [&](int j) { return HasLoBound(varsKeys[j]) && Weighted(w.loVars, j); };
+    auto upVars = [&](int j) { return HasUpBound(varsKeys[j]) && Weighted(w.upVars, j); };
 
     int consBounds = 0;
     int varsBounds = 0;
@@ -77,10 +72,10 @@ bool Model::BuildElasticModel(Model& elastic, const RepairWeights& w) {
         const bool up = upVars(j);
         if (!lo && !up) continue;
         // A weighted side moves into a constraint of its own; an unweighted one stays binding.
-        if (HasLower(varsKeys[j]) && !lo) {
+        if (HasLoBound(varsKeys[j]) && !lo) {
             elastic.SetKeyVarsI(j, TvoBndLo);
             elastic.SetUpVarsI(j, kRepairInf);
-        } else if (HasUpper(varsKeys[j]) && !up) {
+        } else if (HasUpBound(varsKeys[j]) && !up) {
             elastic.SetKeyVarsI(j, TvoBndUp);
             elastic.SetLoVarsI(j, -kRepairInf);
         } else {
@@ -129,13 +124,13 @@ void Model::MoveRepairedBounds(const Model& elastic, const RepairWeights& w, int
     // A fixed item whose bound moves becomes ranged first. Keys are read afresh, so that the upper
     // side sees a lower side moved just before.
     for (int i = 0; i < m; ++i) {
-        if (HasLower(consdata_.GetKeys()[i]) && Weighted(w.loCons, i) &&
+        if (HasLoBound(consdata_.GetKeys()[i]) && Weighted(w.loCons, i) &&
             level[i] < consdata_.GetLos()[i] - kRepairTol) {
             if (consdata_.GetKeys()[i] == TvoBndFx) SetKeyConsI(i, TvoBndRa);
             SetLoConsI(i, level[i]);
             ++moved[0];
         }
-        if (HasUpper(consdata_.GetKeys()[i]) && Weighted(w.upCons, i) &&
+        if (HasUpBound(consdata_.GetKeys()[i]) && Weighted(w.upCons, i) &&
             level[i] > consdata_.GetUps()[i] + kRepairTol) {
             if (consdata_.GetKeys()[i] == TvoBndFx) SetKeyConsI(i, TvoBndRa);
             SetUpConsI(i, level[i]);
@@ -143,13 +138,13 @@ void Model::MoveRepairedBounds(const Model& elastic, const RepairWeights& w, int
         }
     }
     for (int j = 0; j < n; ++j) {
-        if (HasLower(varsdata_.GetKeys()[j]) && Weighted(w.loVars, j) &&
+        if (HasLoBound(varsdata_.GetKeys()[j]) && Weighted(w.loVars, j) &&
             x[j] < varsdata_.GetLos()[j] - kRepairTol) {
             if (varsdata_.GetKeys()[j] == TvoBndFx) SetKeyVarsI(j, TvoBndRa);
             SetLoVarsI(j, x[j]);
             ++moved[2];
         }
-        if (HasUpper(varsdata_.GetKeys()[j]) && Weighted(w.upVars, j) &&
+        if (HasUpBound(varsdata_.GetKeys()[j]) && Weighted(w.upVars, j) &&
             x[j] > varsdata_.GetUps()[j] + kRepairTol) {
             if (varsdata_.GetKeys()[j] == TvoBndFx) SetKeyVarsI(j, TvoBndRa);
             SetUpVarsI(j, x[j]);

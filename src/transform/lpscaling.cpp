@@ -18,6 +18,7 @@
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/param.h"
 #include "tools/tools.h"
 #include "transform/lptransform.h"
@@ -31,13 +32,6 @@ constexpr double kBoundLimit = 1e30;
 constexpr double kMaxRatio = 500.0;
 constexpr double kMaxCost = 1e5;
 constexpr double kSmallBound = 0.001;
-
-bool HasLower(char key) {
-    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
-}
-bool HasUpper(char key) {
-    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
-}
 
 // Largest over the stored vectors of (largest / smallest significant magnitude); a vector with no
 // significant entry counts 1, no vector at all gives 0.
@@ -146,8 +140,8 @@ void LpTransform::Scale(bool randomise) {
         const double* los = curConsData_->GetLos();
         const double* ups = curConsData_->GetUps();
         for (int i = 0; i < curNumCons_; ++i) {
-            if (HasLower(keys[i]) && std::fabs(los[i]) > tolPrim) minB = std::min(minB, std::fabs(los[i]));
-            if (HasUpper(keys[i]) && std::fabs(ups[i]) > tolPrim) minB = std::min(minB, std::fabs(ups[i]));
+            if (HasLoBound(keys[i]) && std::fabs(los[i]) > tolPrim) minB = std::min(minB, std::fabs(los[i]));
+            if (HasUpBound(keys[i]) && std::fabs(ups[i]) > tolPrim) minB = std::min(minB, std::fabs(ups[i]));
         }
         const double rowRatio = LargestVecRatio(*curMatrixRows_);
         const double colRatio = LargestVecRatio(*curMatrixCols_);
@@ -258,8 +252,8 @@ void LpTransform::CompScaleCons() {
             double minB = kBoundLimit;
             const double lo = std::fabs(los[i]);
             const double up = std::fabs(ups[i]);
-            if (HasLower(keys[i]) && lo > tolPrim && lo <= kBoundLimit) minB = std::min(minB, lo);
-            if (HasUpper(keys[i]) && up > tolPrim && up <= kBoundLimit) minB = std::min(minB, up);
+            if (HasLoBound(keys[i]) && lo > tolPrim && lo <= kBoundLimit) minB = std::min(minB, lo);
+            if (HasUpBound(keys[i]) && up > tolPrim && up <= kBoundLimit) minB = std::min(minB, up);
             const int* idx = rows.GetVecIdx(i);
             const double* val = rows.GetVecVal(i);
             double rowMax = 0.0;
