@@ -80,7 +80,8 @@ bool PrintResult(TvoModel model) {
     if (status == TvoSolStatOpt || status == TvoSolStatPrimFeas || status == TvoSolStatIntFeas) {
         double obj = 0.0;
         if (!Check(model, TvoGetDbInfo(model, TvoInfoDbPrimObj, &obj), "reading the objective")) return false;
-        std::printf("Objective       : %.10g\n", obj);
+        // Adding 0.0 prints a zero objective of a maximization as 0, not -0.
+        std::printf("Objective       : %.10g\n", obj + 0.0);
     }
     return true;
 }
