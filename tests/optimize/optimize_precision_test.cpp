@@ -274,7 +274,6 @@ const PrecCase kCases[] = {
     {"Vandermonde8ScaledBoundedSpread", Block::Vandermonde, 8, 4, 1, 20, 1, true},
     {"NearParallel12ScaledBounded", Block::NearParallel, 12, 4, 1, 0, 1, true},
     {"NearParallel10ScaledSpread", Block::NearParallel, 10, 0, 1, 20, 3, true},
-    // {"Hilbert7Spread", Block::Hilbert, 7, 0, 0, 20, 1, true},  // long double clean-up re-solve stalls, never ends
     // {"Hilbert9Scaled", Block::Hilbert, 9, 0, 1, 0, 3, false},  // ends "primal infeasible"
     // {"Hilbert11ScaledBounded", Block::Hilbert, 11, 4, 1, 0, 2, false},  // ends "dual infeasible"
 };
@@ -291,6 +290,20 @@ TEST_P(PrecisionSwitchTest, DoubleHandsOverAndLongDoubleReachesTheOptimum) {
     EXPECT_EQ(Has(L"Solution needs cleaning"), c.viaCleanUp);
     // The numerical recovery would change the data and start over: it must not be needed.
     EXPECT_FALSE(Has(L"Optimizer returned numerical problems"));
+    ExpectOptimum(lp);
+    EXPECT_TRUE(DataIntact(lp));
+}
+
+// Here every pivot of the long double clean-up re-solve is rejected by the factor update (the
+// entering column loses entries below the solve's drop tolerance): the run gives up with numerical
+// trouble instead of iterating for ever, and the numerical recovery then reaches the optimum.
+TEST_F(PrecisionTest, RejectedUpdatesEndTheRunAndTheRecoverySolves) {
+    const PrecCase c = {"Hilbert7Spread", Block::Hilbert, 7, 0, 0, 20, 1, true};
+    const BuiltLp lp = Build(c);
+    ASSERT_NO_FATAL_FAILURE(Load(lp));
+    ASSERT_NO_FATAL_FAILURE(SetParams(c));
+    ASSERT_EQ(TvoOptimize(model_), TvoRetOk);
+    EXPECT_TRUE(Has(L"Optimizer returned numerical problems"));
     ExpectOptimum(lp);
     EXPECT_TRUE(DataIntact(lp));
 }

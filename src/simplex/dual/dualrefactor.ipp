@@ -230,11 +230,13 @@ bool DualSimplex<SimReal>::AnalyzeNumerical(int a) {
         const bool isQuad = this->GetIsQuad();
         bool result = false;
 
-        // 1. Trouble beyond saving in this precision.
+        // 1. Trouble beyond saving in this precision. Rejected factor updates count too: a run
+        //    whose every pivot is rejected by the factor makes no progress and, since a rejected
+        //    update still counts as an iteration, would otherwise never get here.
         bool hopeless = a > 200;
         const double totalLimit = std::max(500.0, 0.1 * iter);
         for (int f : {SimCmdFailedFeasibility, SimCmdSingular, SimCmdFailedPivotStability, SimCmdFailedRay,
-                      SimCmdFailedRatio})
+                      SimCmdFailedRatio, SimCmdLuReject})
             if (h.GetTotalCount(f) > totalLimit) hopeless = true;
         if (hopeless) {
             if (isQuad)
