@@ -131,7 +131,7 @@ void Lu<LuReal>::BtranLUpdates(int& nz, int* list, LuReal* x, LuSolveWhere where
         }
         listed->IncMarker(1);
         AddStat(where, LuStatModuleLUpd, LuStatNzTouch, touched);
-    }  // namespace tvo
+    }
     TVO_CATCH
 }
 

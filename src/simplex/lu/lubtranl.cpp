@@ -167,6 +167,21 @@ void Lu<LuReal>::BtranLDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<L
             MarkArray* visited = visitedPool.GetPtr();
             int* marks = visited->GetMarks();
             const int stamp = visited->marker_;
+            // Childless rows and finished rows share one list, in the order they are settled.
+            auto settle = [&](int t) {
+                dfsList[numList++] = t;
+                marks[t] = stamp;
+            };
+            auto begin = [this](int u) { return l_.rowbegin_[u]; };
+            auto len = [this](int u) { return static_cast<int>(RowLen(l_, u)); };
+            auto descend = [&](int t) {
+                if (RowLen(l_, t) > 0) {
+                    symbolic += RowLen(l_, t);
+                    return true;
+                }
+                settle(t);
+                return false;
+            };
             for (int p = 0; p < nzIn; ++p) {
                 const int r = list[p];
                 if (marks[r] == stamp || Dropped(x[r], tol)) continue;
@@ -176,38 +191,12 @@ void Lu<LuReal>::BtranLDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<L
                     continue;
                 }
                 if (RowLen(l_, r) == 0) {
-                    dfsList[numList++] = r;
-                    marks[r] = stamp;
+                    settle(r);
                     continue;
                 }
                 symbolic += RowLen(l_, r);
-                int top = 0;
-                stack[0] = r;
-                next[0] = 0;
-                while (top >= 0) {
-                    const int u = stack[top];
-                    const long long b = l_.rowbegin_[u];
-                    const int len = static_cast<int>(RowLen(l_, u));
-                    bool pushed = false;
-                    for (int e = next[top]; e < len; ++e) {
-                        const int t = l_.rowidx_[b + e];
-                        if (marks[t] == stamp) continue;
-                        if (RowLen(l_, t) > 0) {
-                            next[top] = e + 1;
-                            symbolic += RowLen(l_, t);
-                            stack[++top] = t;
-                            next[top] = 0;
-                            pushed = true;
-                            break;
-                        }
-                        dfsList[numList++] = t;
-                        marks[t] = stamp;
-                    }
-                    if (pushed) continue;
-                    dfsList[numList++] = u;
-                    marks[u] = stamp;
-                    --top;
-                }
+                lusolve::DepthFirstPostorder(r, l_.rowidx_, begin, len, stack, next, marks, stamp, descend,
+                                             settle);
             }
             visited->IncMarker(1);
         }
@@ -231,7 +220,7 @@ void Lu<LuReal>::BtranLDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<L
         CountSolve(where, LuStatModuleL, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut - nzStart,
                    touch);
         AddStat(where, LuStatModuleL, LuStatDfs, 1);
-    }  // namespace tvo
+    }
     TVO_CATCH
 }
 

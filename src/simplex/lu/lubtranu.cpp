@@ -20,6 +20,22 @@ inline void EliminateRow(const UMatrix<LuReal>& row, int r, LuReal yv, LuReal* x
     for (long long q = b; q < e; ++q) x[row.idx_[q]] -= row.val_[q] * yv;
 }
 
+// One substitution step at row r: takes x[r] out of the input values and, unless the solution
+// value drops, records it and eliminates its row.
+template <class LuReal>
+inline void SolveStep(const UMatrix<LuReal>& row, const LuReal* invdiag, int r, LuReal* x, LuReal tol,
+                      int* outList, LuReal* y, int& nzOut, long long& touch) {
+    const LuReal v = x[r];
+    x[r] = 0;
+    if (v == LuReal(0)) return;
+    const LuReal yv = invdiag[r] * v;
+    if (Dropped(yv, tol)) return;
+    y[r] = yv;
+    outList[nzOut++] = r;
+    touch += row.size_[r];
+    EliminateRow(row, r, yv, x);
+}
+
 }  // namespace
 
 template <class LuReal>
@@ -32,18 +48,8 @@ void Lu<LuReal>::BtranDenseU(int nzIn, const int* list, LuReal* x, int& nzOut, i
         if (rowperm_.invperm_[list[p]] < minStep) minStep = rowperm_.invperm_[list[p]];
     nzOut = 0;
     long long touch = 0;
-    for (int s = minStep; s < m; ++s) {
-        const int r = rowperm_.perm_[s];
-        const LuReal v = x[r];
-        x[r] = 0;
-        if (v == LuReal(0)) continue;
-        const LuReal yv = invdiag_[r] * v;
-        if (Dropped(yv, tol)) continue;
-        y[r] = yv;
-        outList[nzOut++] = r;
-        touch += row.size_[r];
-        EliminateRow(row, r, yv, x);
-    }
+    for (int s = minStep; s < m; ++s)
+        SolveStep(row, invdiag_, rowperm_.perm_[s], x, tol, outList, y, nzOut, touch);
     CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut, touch);
     AddStat(where, LuStatModuleU, LuStatDense, 1);
 }
@@ -127,6 +133,20 @@ void Lu<LuReal>::BtranUDFS(int nzIn, const int* list, LuReal* x, int& nzOut, int
                 marks[r] = stamp;
                 dfsList[m - ++numLeaves] = r;
             };
+            auto begin = [&row](int u) { return row.begin_[u]; };
+            auto len = [&row](int u) { return row.size_[u]; };
+            auto descend = [&](int t) {
+                if (row.size_[t] > 0) {
+                    symbolic += row.size_[t];
+                    return true;
+                }
+                leaf(t);
+                return false;
+            };
+            auto finish = [&](int u) {
+                marks[u] = stamp;
+                dfsList[numNodes++] = u;
+            };
             for (int p = 0; p < nzIn; ++p) {
                 const int r = list[p];
                 if (Dropped(x[r], tol)) {
@@ -139,32 +159,8 @@ void Lu<LuReal>::BtranUDFS(int nzIn, const int* list, LuReal* x, int& nzOut, int
                     continue;
                 }
                 symbolic += row.size_[r];
-                int top = 0;
-                stack[0] = r;
-                next[0] = 0;
-                while (top >= 0) {
-                    const int u = stack[top];
-                    const long long b = row.begin_[u];
-                    const int len = row.size_[u];
-                    bool pushed = false;
-                    for (int e = next[top]; e < len; ++e) {
-                        const int t = row.idx_[b + e];
-                        if (marks[t] == stamp) continue;
-                        if (row.size_[t] > 0) {
-                            next[top] = e + 1;
-                            symbolic += row.size_[t];
-                            stack[++top] = t;
-                            next[top] = 0;
-                            pushed = true;
-                            break;
-                        }
-                        leaf(t);
-                    }
-                    if (pushed) continue;
-                    marks[u] = stamp;
-                    dfsList[numNodes++] = u;
-                    --top;
-                }
+                lusolve::DepthFirstPostorder(r, row.idx_, begin, len, stack, next, marks, stamp, descend,
+                                             finish);
             }
             visited->IncMarker(1);
         }
@@ -174,18 +170,8 @@ void Lu<LuReal>::BtranUDFS(int nzIn, const int* list, LuReal* x, int& nzOut, int
 
         nzOut = 0;
         long long touch = 0;
-        for (int q = numNodes - 1; q >= 0; --q) {
-            const int r = dfsList[q];
-            const LuReal v = x[r];
-            x[r] = 0;
-            if (v == LuReal(0)) continue;
-            const LuReal yv = invdiag_[r] * v;
-            if (Dropped(yv, tol)) continue;
-            touch += row.size_[r];
-            outList[nzOut++] = r;
-            y[r] = yv;
-            EliminateRow(row, r, yv, x);
-        }
+        for (int q = numNodes - 1; q >= 0; --q)
+            SolveStep(row, invdiag_, dfsList[q], x, tol, outList, y, nzOut, touch);
         for (int q = m - numLeaves; q < m; ++q) {
             const int r = dfsList[q];
             const LuReal v = x[r];
@@ -198,7 +184,7 @@ void Lu<LuReal>::BtranUDFS(int nzIn, const int* list, LuReal* x, int& nzOut, int
         }
         CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut, touch);
         AddStat(where, LuStatModuleU, LuStatDfs, 1);
-    }  // namespace tvo
+    }
     TVO_CATCH
 }
 

@@ -125,7 +125,7 @@ void Lu<LuReal>::FtranAutoDirect(int nz, int* list, LuReal* x, SparseVector<LuRe
                 break;
         }
         lusolve::DeliverItems(out, items, k, exchange);
-    }  // namespace tvo
+    }
     TVO_CATCH
 }
 

@@ -265,7 +265,7 @@ void Lu<LuReal>::FtranLUpdates(int& nz, int* list, LuReal* x, SparseVector<LuRea
                     if (!Dropped(x[list[p]], tol)) save->AddIdx(list[p], x[list[p]]);
             }
         }
-    }  // namespace tvo
+    }
     TVO_CATCH
 }
 

@@ -27,6 +27,23 @@ inline void EliminateColumn(const UMatrix<LuReal>& col, int r, LuReal xv, LuReal
     for (long long q = b; q < e; ++q) x[col.idx_[q]] -= col.val_[q] * xv;
 }
 
+// One back-substitution step at row r: takes x[r] out of the work vector and, unless the solution
+// value drops, emits it and eliminates its column.
+template <class LuReal>
+inline void SolveStep(const UMatrix<LuReal>& col, const LuReal* invdiag, int r, LuReal* x, LuReal tol,
+                      IdxPair<LuReal>* out, int& nzOut, long long& touch) {
+    const LuReal v = x[r];
+    x[r] = 0;
+    if (v == LuReal(0)) return;
+    const LuReal xv = invdiag[r] * v;
+    if (Dropped(xv, tol)) return;
+    Emit(out, nzOut, r, xv);
+    if (col.size_[r] > 0) {
+        touch += col.size_[r];
+        EliminateColumn(col, r, xv, x);
+    }
+}
+
 }  // namespace
 
 template <class LuReal>
@@ -55,6 +72,20 @@ void Lu<LuReal>::FtranUDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<L
                 marks[r] = stamp;
                 dfsList[m - ++numLeaves] = r;
             };
+            auto begin = [&col](int u) { return col.begin_[u]; };
+            auto len = [&col](int u) { return col.size_[u]; };
+            auto descend = [&](int t) {
+                if (col.size_[t] > 0) {
+                    symbolic += col.size_[t];
+                    return true;
+                }
+                leaf(t);
+                return false;
+            };
+            auto finish = [&](int u) {
+                marks[u] = stamp;
+                dfsList[numNodes++] = u;
+            };
             for (int p = 0; p < nzIn; ++p) {
                 const int r = list[p];
                 if (marks[r] == stamp) continue;
@@ -68,32 +99,8 @@ void Lu<LuReal>::FtranUDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<L
                     continue;
                 }
                 symbolic += col.size_[r];
-                int top = 0;
-                stack[0] = r;
-                next[0] = 0;
-                while (top >= 0) {
-                    const int u = stack[top];
-                    const long long b = col.begin_[u];
-                    const int len = col.size_[u];
-                    bool pushed = false;
-                    for (int e = next[top]; e < len; ++e) {
-                        const int t = col.idx_[b + e];
-                        if (marks[t] == stamp) continue;
-                        if (col.size_[t] > 0) {
-                            next[top] = e + 1;
-                            symbolic += col.size_[t];
-                            stack[++top] = t;
-                            next[top] = 0;
-                            pushed = true;
-                            break;
-                        }
-                        leaf(t);
-                    }
-                    if (pushed) continue;
-                    marks[u] = stamp;
-                    dfsList[numNodes++] = u;
-                    --top;
-                }
+                lusolve::DepthFirstPostorder(r, col.idx_, begin, len, stack, next, marks, stamp, descend,
+                                             finish);
             }
             visited->IncMarker(1);
         }
@@ -101,19 +108,8 @@ void Lu<LuReal>::FtranUDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<L
         AddStat(where, LuStatModuleU, LuStatDfsNzListOut, numNodes);
 
         long long touch = 0;
-        for (int q = numNodes - 1; q >= 0; --q) {
-            const int r = dfsList[q];
-            const LuReal v = x[r];
-            x[r] = 0;
-            if (v == LuReal(0)) continue;
-            const LuReal xv = invdiag_[r] * v;
-            if (Dropped(xv, tol)) continue;
-            Emit(out, nzOut, r, xv);
-            if (col.size_[r] > 0) {
-                touch += col.size_[r];
-                EliminateColumn(col, r, xv, x);
-            }
-        }
+        for (int q = numNodes - 1; q >= 0; --q)
+            SolveStep(col, invdiag_, dfsList[q], x, tol, out, nzOut, touch);
         for (int q = m - numLeaves; q < m; ++q) {
             const int r = dfsList[q];
             const LuReal v = x[r];
@@ -227,19 +223,8 @@ void Lu<LuReal>::FtranDenseU(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair
         }
     }
     long long touch = 0;
-    for (int s = maxStep; s >= colsingend_; --s) {
-        const int r = rowperm_.perm_[s];
-        const LuReal v = x[r];
-        x[r] = 0;
-        if (v == LuReal(0)) continue;
-        const LuReal xv = invdiag_[r] * v;
-        if (Dropped(xv, tol)) continue;
-        Emit(out, nzOut, r, xv);
-        if (col.size_[r] > 0) {
-            touch += col.size_[r];
-            EliminateColumn(col, r, xv, x);
-        }
-    }
+    for (int s = maxStep; s >= colsingend_; --s)
+        SolveStep(col, invdiag_, rowperm_.perm_[s], x, tol, out, nzOut, touch);
     for (int s = lowStep; s < colsingend_; ++s) {
         const int r = rowperm_.perm_[s];
         const LuReal v = x[r];

@@ -134,7 +134,7 @@ bool Lu<LuReal>::CheckLUHash(const Sol<double>& sol) {
         // Taken over only once every position matched.
         for (int i = 0; i < m; ++i) basishead_[i] = head[i];
         return true;
-    }  // namespace tvo
+    }
     TVO_CATCH
 }
 

@@ -51,6 +51,39 @@ inline void StepBitmapWalk(int* bitmap, int firstBlock, int endBlock, Visit visi
     }
 }
 
+// Iterative depth-first search from root over the graph where node u has the children
+// adj[begin(u) .. begin(u) + len(u)). Every child t not yet stamped in marks is offered to
+// descend(t): true enters t, false means the caller settled t itself (and stamped it). A node is
+// passed to finish(u), which stamps it, once all its children are done. stack and next hold one
+// entry per level.
+template <class Begin, class Len, class Descend, class Finish>
+inline void DepthFirstPostorder(int root, const int* adj, Begin begin, Len len, int* stack, int* next,
+                                const int* marks, int stamp, Descend descend, Finish finish) {
+    int top = 0;
+    stack[0] = root;
+    next[0] = 0;
+    while (top >= 0) {
+        const int u = stack[top];
+        const long long b = begin(u);
+        const int n = len(u);
+        bool pushed = false;
+        for (int e = next[top]; e < n; ++e) {
+            const int t = adj[b + e];
+            if (marks[t] == stamp) continue;
+            if (descend(t)) {
+                next[top] = e + 1;
+                stack[++top] = t;
+                next[top] = 0;
+                pushed = true;
+                break;
+            }
+        }
+        if (pushed) continue;
+        finish(u);
+        --top;
+    }
+}
+
 // Discards the entries of a result vector: an indexed vector advances its stamp past them.
 template <class R, bool Compressed>
 inline void DiscardEntries(SparseVector<R, Compressed>& out) {

@@ -246,7 +246,7 @@ LuRes Lu<LuReal>::Update(int pos, int enteringVar, LuReal alpha, SparseVector<Lu
             isfactorized_ = false;
         }
         return status_;
-    }  // namespace tvo
+    }
     TVO_CATCH
 }
 

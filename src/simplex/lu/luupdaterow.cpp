@@ -14,6 +14,27 @@ namespace tvo {
 
 using lusolve::Dropped;
 
+namespace {
+
+// One elimination step at row i: takes val[i] out and, unless its multiplier drops, stores the
+// multiplier, records its size and eliminates with row i of U.
+template <class LuReal, class Store>
+inline void EliminateStep(const UMatrix<LuReal>& row, const LuReal* invdiag, int i, LuReal* val, LuReal tol,
+                          LuReal& maxAbs, long long& touch, Store store) {
+    const LuReal v = val[i];
+    val[i] = 0;
+    if (v == LuReal(0)) return;
+    const LuReal mult = invdiag[i] * v;
+    if (Dropped(mult, tol)) return;
+    store(i, mult);
+    maxAbs = std::max(maxAbs, static_cast<LuReal>(std::fabs(mult)));
+    touch += row.size_[i];
+    for (long long q = row.begin_[i]; q < row.begin_[i] + row.size_[i]; ++q)
+        val[row.idx_[q]] -= row.val_[q] * mult;
+}
+
+}  // namespace
+
 template <class LuReal>
 void Lu<LuReal>::BtranAutoUUpdate(int& n, int* idx, LuReal* val, int firstStep, int oldStep, int newStep,
                                   LuReal& maxAbs, long long& etaEnd, LuReal tol) {
@@ -60,19 +81,9 @@ void Lu<LuReal>::BtranAutoUUpdate(int& n, int* idx, LuReal* val, int firstStep, 
         const int nIn = n;
         const long long etaStart = etaEnd;
         long long touch = 0;
-        for (int s = firstStep; s < newStep; ++s) {
-            const int i = rowperm_.perm_[s];
-            const LuReal v = val[i];
-            val[i] = 0;
-            if (v == LuReal(0)) continue;
-            const LuReal mult = invdiag_[i] * v;
-            if (Dropped(mult, tol)) continue;
-            StoreMultiplier(etaEnd, i, mult);
-            maxAbs = std::max(maxAbs, static_cast<LuReal>(std::fabs(mult)));
-            touch += row.size_[i];
-            for (long long q = row.begin_[i]; q < row.begin_[i] + row.size_[i]; ++q)
-                val[row.idx_[q]] -= row.val_[q] * mult;
-        }
+        auto store = [&](int i, LuReal mult) { StoreMultiplier(etaEnd, i, mult); };
+        for (int s = firstStep; s < newStep; ++s)
+            EliminateStep(row, invdiag_, rowperm_.perm_[s], val, tol, maxAbs, touch, store);
         n = 0;
         for (int s = newStep; s < m; ++s) {
             const int i = rowperm_.perm_[s];
@@ -170,6 +181,26 @@ void Lu<LuReal>::BtranUDFSReach(LuReal tol, Tools* tools, int dim, int oldStep, 
             marks[i] = stamp;
             dfsList[dim - ++numLeaves] = i;
         };
+        auto begin = [uStart](int i) { return uStart[i]; };
+        auto len = [uLen](int i) { return uLen[i]; };
+        // Rows from the new step on are not searched: they are collected as fill.
+        auto descend = [&](int j) {
+            if (stepOf[j] >= newStep) {
+                marks[j] = stamp;
+                fill[numFill++] = j;
+                return false;
+            }
+            if (uLen[j] == 0) {
+                leaf(j);
+                return false;
+            }
+            touch += uLen[j];
+            return true;
+        };
+        auto finish = [&](int i) {
+            marks[i] = stamp;
+            dfsList[numNodes++] = i;
+        };
         for (int p = 0; p < n; ++p) {
             const int i = idx[p];
             if (Dropped(val[i], tol)) {
@@ -187,36 +218,7 @@ void Lu<LuReal>::BtranUDFSReach(LuReal tol, Tools* tools, int dim, int oldStep, 
                 continue;
             }
             touch += uLen[i];
-            int top = 0;
-            stack[0] = i;
-            next[0] = 0;
-            while (top >= 0) {
-                const int x = stack[top];
-                const long long b = uStart[x];
-                const int len = uLen[x];
-                bool pushed = false;
-                for (int e = next[top]; e < len; ++e) {
-                    const int j = uIdx[b + e];
-                    if (marks[j] == stamp) continue;
-                    if (stepOf[j] >= newStep) {
-                        marks[j] = stamp;
-                        fill[numFill++] = j;
-                    } else if (uLen[j] == 0) {
-                        leaf(j);
-                    } else {
-                        next[top] = e + 1;
-                        touch += uLen[j];
-                        stack[++top] = j;
-                        next[top] = 0;
-                        pushed = true;
-                        break;
-                    }
-                }
-                if (pushed) continue;
-                marks[x] = stamp;
-                dfsList[numNodes++] = x;
-                --top;
-            }
+            lusolve::DepthFirstPostorder(i, uIdx, begin, len, stack, next, marks, stamp, descend, finish);
         }
         for (int p = 0; p < numFill; ++p) idx[kept + p] = fill[p];
         n = kept + numFill;
@@ -249,19 +251,9 @@ void Lu<LuReal>::BtranUDFS(int& n, int* idx, LuReal* val, int oldStep, int newSt
             if (rowperm_.invperm_[dfsList[k]] >= newStep) TVO_THROW(TvoRetPosBug);
         const long long etaStart = etaEnd;
         long long touch2 = 0;
-        for (int k = numNodes - 1; k >= 0; --k) {
-            const int i = dfsList[k];
-            const LuReal v = val[i];
-            val[i] = 0;
-            if (v == LuReal(0)) continue;
-            const LuReal mult = invdiag_[i] * v;
-            if (Dropped(mult, tol)) continue;
-            StoreMultiplier(etaEnd, i, mult);
-            touch2 += row.size_[i];
-            maxAbs = std::max(maxAbs, static_cast<LuReal>(std::fabs(mult)));
-            for (long long q = row.begin_[i]; q < row.begin_[i] + row.size_[i]; ++q)
-                val[row.idx_[q]] -= row.val_[q] * mult;
-        }
+        auto store = [&](int i, LuReal mult) { StoreMultiplier(etaEnd, i, mult); };
+        for (int k = numNodes - 1; k >= 0; --k)
+            EliminateStep(row, invdiag_, dfsList[k], val, tol, maxAbs, touch2, store);
         for (int k = m - numLeaves; k < m; ++k) {
             const int i = dfsList[k];
             const LuReal v = val[i];
@@ -273,7 +265,7 @@ void Lu<LuReal>::BtranUDFS(int& n, int* idx, LuReal* val, int oldStep, int newSt
         CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nIn,
                    n + static_cast<int>(etaEnd - etaStart), touch2);
         CountSolve(where, LuStatModuleU, LuStatDfs, LuStatCounterCount + LuStatDfs, 0, 0, 0);
-    }  // namespace tvo
+    }
     TVO_CATCH
 }
 
