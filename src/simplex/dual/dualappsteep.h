@@ -12,24 +12,14 @@
 #ifndef TVO_SIMPLEX_DUAL_DUALAPPSTEEP_H
 #define TVO_SIMPLEX_DUAL_DUALAPPSTEEP_H
 
+#include "simplex/dual/rowselectorstate.h"
 #include "vector/sparsevector.h"
 #include "vector/vectors.h"
 
 namespace tvo {
 
-class FakeRowColData;
 class Log;
-class Matrix;
-class PivotLog;
-class SimCmd;
 class SimHistory;
-class Tools;
-template <class LuReal>
-class Lu;
-template <class T>
-class Param;
-template <class SolReal>
-class Sol;
 
 // Iterations between two resets of the changed weights, by the number of candidates at the
 // start of the update.
@@ -53,24 +43,20 @@ inline int AppSteepEdgeResetPeriod(int candidates) {
 }
 
 template <class SimReal>
-class SelectAppSteepesteEdge {
+class SelectAppSteepesteEdge : public RowSelectorState<SimReal> {
   public:
     typedef IdxPair<SimReal> Item;
 
-    // The log, the integer parameters, the row-wise matrix and the history are not kept.
+    // The log, the parameters, the row-wise matrix and the history are not kept.
     SelectAppSteepesteEdge(Tools* tools, Log* log, int m, int n, Param<int>* prmint, Param<double>* prmdb,
                            const FakeRowColData* cons, const FakeRowColData* vars, const Matrix* amatrix,
                            const Matrix* rowmatrix, Lu<SimReal>* lu, Sol<SimReal>* sol,
                            SimHistory* simhistory, SimCmd* simcmd, PivotLog* pivotlog);
-    ~SelectAppSteepesteEdge();
     SelectAppSteepesteEdge(const SelectAppSteepesteEdge&) = delete;
     SelectAppSteepesteEdge& operator=(const SelectAppSteepesteEdge&) = delete;
 
     // Takes the arrays; every weight 1, row ids the identity.
     void InitSelector();
-
-    int GetNumberPrimalInf() const { return candidates_.size_; }
-    const long double* GetWeights() const { return weights_; }
 
     // Candidate state of position p from its basic value and the bounds of its basic variable.
     void UpdateXbI(int p, SimReal tol);
@@ -92,9 +78,6 @@ class SelectAppSteepesteEdge {
 
     // After a refactorization: perm[p] is the new position of the row now at p.
     void ReOrder(const int* perm);
-    // Records a pivot at p under its row id: decrease of infeasibilities a, non-zeros b,
-    // objective progress v.
-    void LogPivot(int p, bool atlower, int a, int b, SimReal v);
 
     // The leaving row of this iteration, or -1 when no examined candidate has a positive merit.
     int SelectRow();
@@ -103,24 +86,12 @@ class SelectAppSteepesteEdge {
     int SelectRowIntern();
 
   private:
-    Tools* tools_;
-    int cons_;
-    int vars_;
-    Param<double>* prmdb_;
-    const FakeRowColData* fakecons_;
-    const FakeRowColData* fakevars_;
-    const Matrix* amatrix_;
-    Lu<SimReal>* lu_;
-    Sol<SimReal>* sol_;
+    // The shared state, named as this selector's own members.
+    typedef RowSelectorState<SimReal> State;
+    using State::amatrix_, State::candidates_, State::cons_, State::fakecons_, State::fakevars_;
+    using State::lastselectedrow_, State::lu_, State::maxbranchweight_, State::pivotlog_, State::rowids_;
+    using State::simcmd_, State::sol_, State::tools_, State::toldual_, State::weights_;
     IntVector changedrows_;
-    SparseVector<SimReal, false> candidates_;
-    int lastselectedrow_;
-    double toldual_;
-    int* rowids_;
-    long double* weights_;
-    SimCmd* simcmd_;
-    PivotLog* pivotlog_;
-    double maxbranchweight_;
 
     friend struct RowSelectorTestPeer;
 };

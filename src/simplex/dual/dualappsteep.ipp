@@ -39,59 +39,14 @@ SelectAppSteepesteEdge<SimReal>::SelectAppSteepesteEdge(Tools* tools, Log* /*log
                                                         const Matrix* /*rowmatrix*/, Lu<SimReal>* lu,
                                                         Sol<SimReal>* sol, SimHistory* /*simhistory*/,
                                                         SimCmd* simcmd, PivotLog* pivotlog)
-    : tools_(tools),
-      cons_(m),
-      vars_(n),
-      prmdb_(prmdb),
-      fakecons_(cons),
-      fakevars_(vars),
-      amatrix_(amatrix),
-      lu_(lu),
-      sol_(sol),
-      changedrows_(tools, m, 0),
-      candidates_(tools, m, 0),
-      lastselectedrow_(-1),
-      toldual_(0.0),
-      rowids_(nullptr),
-      weights_(nullptr),
-      simcmd_(simcmd),
-      pivotlog_(pivotlog),
-      maxbranchweight_(1.0) {
-    TVO_TRY {
-        toldual_ = rowselect::CurrentTolDual(*prmdb_);
-        maxbranchweight_ = rowselect::MaxBranchWeight(*fakecons_, cons_, *fakevars_, vars_);
-    }
-    TVO_CATCH
-}
-
-template <class SimReal>
-SelectAppSteepesteEdge<SimReal>::~SelectAppSteepesteEdge() {
-    // A destructor must not throw; a failed release has been reported by its handler.
-    try {
-        MemManager* mem = tools_->GetMem();
-        if (weights_ != nullptr) {
-            long double* p = weights_;
-            weights_ = nullptr;
-            mem->FreeVec(p, 0, __FILE__, __LINE__);
-        }
-        if (rowids_ != nullptr) {
-            int* p = rowids_;
-            rowids_ = nullptr;
-            mem->FreeVec(p, 0, __FILE__, __LINE__);
-        }
-    } catch (...) {
-    }
-}
+    : RowSelectorState<SimReal>(tools, m, n, prmdb, cons, vars, amatrix, lu, sol, simcmd, pivotlog),
+      changedrows_(tools, m, 0) {}
 
 template <class SimReal>
 void SelectAppSteepesteEdge<SimReal>::InitSelector() {
     TVO_TRY {
-        // Once per run; a repeated call keeps the arrays it already holds.
-        MemManager* mem = tools_->GetMem();
-        if (weights_ == nullptr) weights_ = mem->AllocVec<long double>(0, __FILE__, __LINE__);
-        if (rowids_ == nullptr) rowids_ = mem->AllocVec<int>(0, __FILE__, __LINE__);
+        this->TakeArrays();
         std::fill(weights_, weights_ + cons_, 1.0L);
-        for (int p = 0; p < cons_; ++p) rowids_[p] = p;
     }
     TVO_CATCH
 }
@@ -207,19 +162,6 @@ void SelectAppSteepesteEdge<SimReal>::ReOrder(const int* perm) {
         rowselect::MoveByPermutation(tools_, cons_, perm, weights_);
         candidates_.ReIndex(perm);
         rowselect::RenumberPositionList(changedrows_, perm);
-    }
-    TVO_CATCH
-}
-
-template <class SimReal>
-void SelectAppSteepesteEdge<SimReal>::LogPivot(int p, bool atlower, int a, int b, SimReal v) {
-    TVO_TRY {
-        TVO_DEBUG_ASSERT(p >= 0 && p < cons_);
-        const int id = rowids_[p];
-        if (atlower)
-            pivotlog_->AddLower(id, static_cast<double>(v), static_cast<double>(a), static_cast<double>(b));
-        else
-            pivotlog_->AddUpper(id, static_cast<double>(v), static_cast<double>(a), static_cast<double>(b));
     }
     TVO_CATCH
 }

@@ -105,11 +105,9 @@ void DualSimplex<SimReal>::StartRequests(LoopState& st) {
             this->ClearIsBoundTight();
 
         if (!this->GetIsPerturbed()) {
-            const int lev = this->GetPerturbLevel();
-            if (!this->GetHotStart() || lev > 50)
-                Perturb();
-            else
-                st.deferPerturb = lev > 0;
+            const PerturbTiming timing = PerturbTimingAtStart(this->GetHotStart(), this->GetPerturbLevel());
+            if (timing == PerturbTiming::Now) Perturb();
+            st.deferPerturb = timing == PerturbTiming::Deferred;
         }
 
         st.noShiftYet = !this->GetHotStart();
@@ -175,7 +173,7 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::RunPass(LoopState&
         }
         if (simcmd_.IsSet(SimCmdSwitchToPrimal)) return PassStep::Leave;
 
-        if (st.deferPerturb && st.it > 300) {
+        if (st.deferPerturb && DeferredPerturbDue(st.it)) {
             if (!this->GetIsPerturbed()) Perturb();
             st.deferPerturb = false;
         }

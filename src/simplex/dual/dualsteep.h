@@ -12,46 +12,32 @@
 #ifndef TVO_SIMPLEX_DUAL_DUALSTEEP_H
 #define TVO_SIMPLEX_DUAL_DUALSTEEP_H
 
+#include "simplex/dual/rowselectorstate.h"
 #include "tools/binheap.h"
 #include "vector/sparsevector.h"
 #include "vector/vectors.h"
 
 namespace tvo {
 
-class FakeRowColData;
 class Log;
-class Matrix;
-class PivotLog;
-class SimCmd;
 class SimHistory;
-class Tools;
-template <class LuReal>
-class Lu;
-template <class T>
-class Param;
-template <class SolReal>
-class Sol;
 
 template <class SimReal>
-class SelectSteepesteEdge {
+class SelectSteepesteEdge : public RowSelectorState<SimReal> {
   public:
     typedef IdxPair<SimReal> Item;
 
-    // The log, the integer parameters, the row-wise matrix and the history are not kept.
+    // The log, the parameters, the row-wise matrix and the history are not kept.
     SelectSteepesteEdge(Tools* tools, Log* log, int m, int n, Param<int>* prmint, Param<double>* prmdb,
                         const FakeRowColData* cons, const FakeRowColData* vars, const Matrix* amatrix,
                         const Matrix* rowmatrix, Lu<SimReal>* lu, Sol<SimReal>* sol, SimHistory* simhistory,
                         SimCmd* simcmd, PivotLog* pivotlog);
-    ~SelectSteepesteEdge();
     SelectSteepesteEdge(const SelectSteepesteEdge&) = delete;
     SelectSteepesteEdge& operator=(const SelectSteepesteEdge&) = delete;
 
     // Takes the arrays and sets the start weights: those the factor holds from an earlier run of
     // this selector (state 1), clamped into [1e-4, 1e50], otherwise 1.
     void InitSelector();
-
-    int GetNumberPrimalInf() const { return candidates_.size_; }
-    const long double* GetWeights() const { return weights_; }
     void SetFlag(bool flag) { flag_ = flag; }
 
     // Candidate state of position p from its basic value and the bounds of its basic variable.
@@ -81,9 +67,6 @@ class SelectSteepesteEdge {
 
     // After a refactorization: perm[p] is the new position of the row now at p.
     void ReOrder(const int* perm);
-    // Records a pivot at p under its row id: decrease of infeasibilities a, non-zeros b,
-    // objective progress v.
-    void LogPivot(int p, bool atlower, int a, int b, SimReal v);
 
     void DisplayConsI(int i);
     void DisplayVarsI(int j);
@@ -95,6 +78,12 @@ class SelectSteepesteEdge {
     int SelectRowIntern();
 
   private:
+    // The shared state, named as this selector's own members.
+    typedef RowSelectorState<SimReal> State;
+    using State::amatrix_, State::candidates_, State::cons_, State::fakecons_, State::fakevars_;
+    using State::lastselectedrow_, State::lu_, State::maxbranchweight_, State::pivotlog_, State::rowids_;
+    using State::simcmd_, State::sol_, State::tools_, State::toldual_, State::weights_;
+
     // The primal update shared by both pivot updates; with weights, the steepest-edge weight
     // update of every moved position from tau = B^-1 rho (t) and the constants of the pivot.
     template <bool CompressedUp, bool Weights>
@@ -102,25 +91,8 @@ class SelectSteepesteEdge {
                      long double pivot, long double rownorm2, const SparseVector<SimReal, false>* tau,
                      SimReal tol, const double* costcons, const double* costvars, SimReal& redcost);
 
-    Tools* tools_;
-    int cons_;
-    int vars_;
-    Param<double>* prmdb_;
-    const FakeRowColData* fakecons_;
-    const FakeRowColData* fakevars_;
-    const Matrix* amatrix_;
-    Lu<SimReal>* lu_;
-    Sol<SimReal>* sol_;
     BinaryHeap<int, long double, BinCmpMax<long double>> heap_;
     bool flag_;
-    double toldual_;
-    int* rowids_;
-    long double* weights_;
-    SparseVector<SimReal, false> candidates_;
-    int lastselectedrow_;
-    SimCmd* simcmd_;
-    PivotLog* pivotlog_;
-    double maxbranchweight_;
 
     friend struct RowSelectorTestPeer;
 };

@@ -42,62 +42,16 @@ SelectSteepesteEdge<SimReal>::SelectSteepesteEdge(Tools* tools, Log* /*log*/, in
                                                   Lu<SimReal>* lu, Sol<SimReal>* sol,
                                                   SimHistory* /*simhistory*/, SimCmd* simcmd,
                                                   PivotLog* pivotlog)
-    : tools_(tools),
-      cons_(m),
-      vars_(n),
-      prmdb_(prmdb),
-      fakecons_(cons),
-      fakevars_(vars),
-      amatrix_(amatrix),
-      lu_(lu),
-      sol_(sol),
+    : RowSelectorState<SimReal>(tools, m, n, prmdb, cons, vars, amatrix, lu, sol, simcmd, pivotlog),
       heap_(tools, 1, 0),
-      flag_(true),
-      toldual_(0.0),
-      rowids_(nullptr),
-      weights_(nullptr),
-      candidates_(tools, m, 0),
-      lastselectedrow_(-1),
-      simcmd_(simcmd),
-      pivotlog_(pivotlog),
-      maxbranchweight_(1.0) {
-    TVO_TRY {
-        toldual_ = rowselect::CurrentTolDual(*prmdb_);
-        maxbranchweight_ = rowselect::MaxBranchWeight(*fakecons_, cons_, *fakevars_, vars_);
-    }
-    TVO_CATCH
-}
-
-template <class SimReal>
-SelectSteepesteEdge<SimReal>::~SelectSteepesteEdge() {
-    // A destructor must not throw; a failed release has been reported by its handler.
-    try {
-        MemManager* mem = tools_->GetMem();
-        if (rowids_ != nullptr) {
-            int* p = rowids_;
-            rowids_ = nullptr;
-            mem->FreeVec(p, 0, __FILE__, __LINE__);
-        }
-        if (weights_ != nullptr) {
-            long double* p = weights_;
-            weights_ = nullptr;
-            mem->FreeVec(p, 0, __FILE__, __LINE__);
-        }
-    } catch (...) {
-    }
-}
+      flag_(true) {}
 
 template <class SimReal>
 void SelectSteepesteEdge<SimReal>::InitSelector() {
     TVO_TRY {
-        // Once per run; a repeated call keeps the arrays it already holds.
-        if (weights_ == nullptr) {
-            heap_.Init();
-            MemManager* mem = tools_->GetMem();
-            rowids_ = mem->AllocVec<int>(0, __FILE__, __LINE__);
-            weights_ = mem->AllocVec<long double>(0, __FILE__, __LINE__);
-        }
-        for (int p = 0; p < cons_; ++p) rowids_[p] = p;
+        // Once per run; a repeated call keeps the heap and arrays it already holds.
+        if (weights_ == nullptr) heap_.Init();
+        this->TakeArrays();
         if (lu_->GetDualWeightsKind() == 1) {
             TVO_DEBUG_ASSERT(lu_->GetDim() == cons_);
             const SimReal* stored = lu_->GetDualWeights();
@@ -254,19 +208,6 @@ void SelectSteepesteEdge<SimReal>::ReOrder(const int* perm) {
         rowselect::MoveByPermutation(tools_, cons_, perm, weights_);
         heap_.ReOrder(perm);
         candidates_.ReIndex(perm);
-    }
-    TVO_CATCH
-}
-
-template <class SimReal>
-void SelectSteepesteEdge<SimReal>::LogPivot(int p, bool atlower, int a, int b, SimReal v) {
-    TVO_TRY {
-        TVO_DEBUG_ASSERT(p >= 0 && p < cons_);
-        const int id = rowids_[p];
-        if (atlower)
-            pivotlog_->AddLower(id, static_cast<double>(v), static_cast<double>(a), static_cast<double>(b));
-        else
-            pivotlog_->AddUpper(id, static_cast<double>(v), static_cast<double>(a), static_cast<double>(b));
     }
     TVO_CATCH
 }

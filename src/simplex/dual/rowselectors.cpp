@@ -3,9 +3,12 @@
 #include "simplex/dual/dualappsteep.ipp"
 #include "simplex/dual/dualrowchoice.ipp"
 #include "simplex/dual/dualsteep.ipp"
+#include "simplex/dual/rowselectorstate.ipp"
 
 namespace tvo {
 
+template class RowSelectorState<double>;
+template class RowSelectorState<long double>;
 template class SelectSteepesteEdge<double>;
 template class SelectSteepesteEdge<long double>;
 template class SelectAppSteepesteEdge<double>;

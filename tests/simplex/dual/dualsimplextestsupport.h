@@ -21,6 +21,7 @@
 #include "rowcol/rowcoldata.h"
 #include "simplex/dual/dualsimplex.h"
 #include "simplex/lu/lu.h"
+#include "simplex/simplextestsupport.h"
 #include "solution/sol.h"
 #include "tools/info.h"
 #include "tools/param.h"
@@ -91,46 +92,32 @@ struct RowEntry {
     double x;
 };
 
-// Everything a DualSimplex of precision R is built over. Column j of the matrix has
-// lengths[j] entries (rows 0, 1, ...), so the column lengths the ratio test reads are known.
+// Everything a DualSimplex of precision R is built over: the simplex fixture over continuous
+// items. Column j of the matrix has lengths[j] entries (rows 0, 1, ...), so the column lengths
+// the ratio test reads are known.
 template <class R>
-struct DualFixture {
+struct DualFixture : SimProblem<R> {
+    typedef SimProblem<R> Base;
+    using Base::amatrix, Base::fakecons, Base::fakevars, Base::history, Base::infodb, Base::infoint, Base::lu;
+    using Base::m, Base::n, Base::prmdb, Base::prmint, Base::rowmatrix, Base::sol, Base::tools;
+
     DualFixture(const std::vector<DualTestItem>& rows, const std::vector<DualTestItem>& cols,
                 const std::vector<int>& lengths)
-        : tools(&env), m(static_cast<int>(rows.size())), n(static_cast<int>(cols.size())) {
-        tools.SetPrefix(false);
-        tools.GetMem()->SetSize(m, n, m + n);
-        prmint.SetUpParams();
-        prmdb.SetUpParams();
-        infoint.SetUp();
-        infodb.SetUp();
-        consdata.reset(new RowColData(tools, MemStatRowColData));
-        varsdata.reset(new RowColData(tools, MemStatRowColData));
-        Fill(*consdata, rows);
-        Fill(*varsdata, cols);
-        fakecons.reset(new FakeRowColData(*consdata, 0));
-        fakevars.reset(new FakeRowColData(*varsdata, 1));
-        amatrix.reset(new Matrix(tools, MemStatMatrix));
-        rowmatrix.reset(new Matrix(tools, MemStatMatrix));
-        if (m > 0) amatrix->ApiAppendEmptyCons(m);
-        std::vector<long long> starts(1, 0);
-        std::vector<int> idx;
-        std::vector<double> val;
-        for (int j = 0; j < n; ++j) {
-            for (int e = 0; e < lengths[j]; ++e) {
-                idx.push_back(e % (m > 0 ? m : 1));
-                val.push_back(1.0 + e);
-            }
-            starts.push_back(static_cast<long long>(idx.size()));
-        }
-        if (n > 0)
-            amatrix->ApiAppendVars(n, starts.data(), idx.empty() ? nullptr : idx.data(),
-                                   val.empty() ? nullptr : val.data());
-        rowmatrix->ApiTransposeCopy(*amatrix, false);
-        lu.reset(new Lu<R>(&tools, amatrix.get()));
-        sol.reset(new Sol<R>(&tools));
-        sol->ExpandCons(m);
-        sol->ExpandVars(n);
+        : Base(Continuous(rows), Continuous(cols),
+               Columns(static_cast<int>(rows.size()), static_cast<int>(cols.size()), lengths)) {}
+
+    static std::vector<TestItem> Continuous(const std::vector<DualTestItem>& items) {
+        std::vector<TestItem> out;
+        for (const DualTestItem& it : items) out.push_back(TestItem{it.key, it.lo, it.up, it.cost, TvoVarTypeCont});
+        return out;
+    }
+
+    // Entry e of column j lies in row e (modulo the row count) with value 1 + e.
+    static std::vector<TestCol> Columns(int rows, int cols, const std::vector<int>& lengths) {
+        std::vector<TestCol> out(cols);
+        for (int j = 0; j < cols; ++j)
+            for (int e = 0; e < lengths[j]; ++e) out[j].emplace_back(e % (rows > 0 ? rows : 1), 1.0 + e);
+        return out;
     }
 
     // m rows and n columns, all with the key's bounds: Ra [0, 1], Lo [0, inf), Up (-inf, 0], Fr;
@@ -158,31 +145,12 @@ struct DualFixture {
         return std::unique_ptr<DualFixture>(new DualFixture(rows, cols, {1, 2, 3, 4}));
     }
 
-    static void Fill(RowColData& t, const std::vector<DualTestItem>& items) {
-        std::vector<TvoVarType> types;
-        std::vector<TvoBoundKey> keys;
-        std::vector<double> obj, lo, up;
-        for (const DualTestItem& it : items) {
-            types.push_back(TvoVarTypeCont);
-            keys.push_back(it.key);
-            obj.push_back(it.cost);
-            lo.push_back(it.lo);
-            up.push_back(it.up);
-        }
-        if (!items.empty())
-            t.Expand(static_cast<int>(items.size()), types.data(), keys.data(), obj.data(), lo.data(),
-                     up.data(), nullptr);
-    }
-
     std::unique_ptr<DualSimplex<R>> Make() {
         return std::unique_ptr<DualSimplex<R>>(
             new DualSimplex<R>(&tools, &tools, m, n, &prmint, &prmdb, fakecons.get(), fakevars.get(), 0.0,
                                amatrix.get(), rowmatrix.get(), &history, lu.get(), sol.get(), &infoint,
                                &infodb, nullptr, nullptr, nullptr, nullptr, true, true));
     }
-
-    int& PrmInt(TvoParamInt p) { return prmint.GetElem(p).Get(ParamCur); }
-    double& PrmDb(TvoParamDb p) { return prmdb.GetElem(p).Get(ParamCur); }
 
     // Lays out a pivot row: the leaving item basic at position 0 (and recorded as the leaving item
     // of the command record), every other item fixed at 0 with dual slack 0, then the entries.
@@ -230,24 +198,6 @@ struct DualFixture {
     }
 
     R DualSlack(int item) const { return item < m ? sol->GetY()[item] : sol->GetRc()[item - m]; }
-
-    Env env;
-    Tools tools;
-    int m;
-    int n;
-    Param<int> prmint;
-    Param<double> prmdb;
-    Info<long long> infoint;
-    Info<double> infodb;
-    SimHistory history;
-    std::unique_ptr<RowColData> consdata;
-    std::unique_ptr<RowColData> varsdata;
-    std::unique_ptr<FakeRowColData> fakecons;
-    std::unique_ptr<FakeRowColData> fakevars;
-    std::unique_ptr<Matrix> amatrix;
-    std::unique_ptr<Matrix> rowmatrix;
-    std::unique_ptr<Lu<R>> lu;
-    std::unique_ptr<Sol<R>> sol;
 };
 
 // The outcome of one ratio-test call.

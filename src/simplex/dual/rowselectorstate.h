@@ -1,0 +1,69 @@
+// The state both leaving-row selectors of the dual simplex keep alike: the views they read, the
+// per-position row ids and weights, the candidate list, and the pivot log they write to. The
+// pricing itself (merits, weight updates, row choice) stays in each selector.
+// Internal to src/simplex/dual/.
+#ifndef TVO_SIMPLEX_DUAL_ROWSELECTORSTATE_H
+#define TVO_SIMPLEX_DUAL_ROWSELECTORSTATE_H
+
+#include "vector/sparsevector.h"
+
+namespace tvo {
+
+class FakeRowColData;
+class Matrix;
+class PivotLog;
+class SimCmd;
+class Tools;
+template <class LuReal>
+class Lu;
+template <class T>
+class Param;
+template <class SolReal>
+class Sol;
+
+template <class SimReal>
+class RowSelectorState {
+  public:
+    int GetNumberPrimalInf() const { return candidates_.size_; }
+    const long double* GetWeights() const { return weights_; }
+
+    // Records a pivot at p under its row id: decrease of infeasibilities a, non-zeros b,
+    // objective progress v.
+    void LogPivot(int p, bool atlower, int a, int b, SimReal v);
+
+  protected:
+    // Reads the dual tolerance and the largest branch weight of the m + n items now.
+    RowSelectorState(Tools* tools, int m, int n, Param<double>* prmdb, const FakeRowColData* cons,
+                     const FakeRowColData* vars, const Matrix* amatrix, Lu<SimReal>* lu, Sol<SimReal>* sol,
+                     SimCmd* simcmd, PivotLog* pivotlog);
+    ~RowSelectorState();
+    RowSelectorState(const RowSelectorState&) = delete;
+    RowSelectorState& operator=(const RowSelectorState&) = delete;
+
+    // Takes the row ids and weights once per run (a repeated call keeps them) and numbers the
+    // rows by their positions; the weights are left for the selector to set.
+    void TakeArrays();
+
+    Tools* tools_;
+    int cons_;
+    const FakeRowColData* fakecons_;
+    const FakeRowColData* fakevars_;
+    const Matrix* amatrix_;
+    Lu<SimReal>* lu_;
+    Sol<SimReal>* sol_;
+    double toldual_;
+    int* rowids_;
+    long double* weights_;
+    SparseVector<SimReal, false> candidates_;
+    int lastselectedrow_;
+    SimCmd* simcmd_;
+    PivotLog* pivotlog_;
+    double maxbranchweight_;
+};
+
+extern template class RowSelectorState<double>;
+extern template class RowSelectorState<long double>;
+
+}  // namespace tvo
+
+#endif  // TVO_SIMPLEX_DUAL_ROWSELECTORSTATE_H
