@@ -41,11 +41,11 @@ void MarkArgRefusal(Exc& e) noexcept {
     }
 }
 
-Model::Model(Env* env)
+Model::Model(Env* env, const Log* parent, MemStatTypes workStat)
     : outer_(true),
       cleared_(false),
       env_(env),
-      tools_(env),
+      tools_(MakeTools(env, parent)),
       probname_(kDefaultProbName),
       objname_(kDefaultObjName),
       cloudmodelid_(-1),
@@ -70,9 +70,9 @@ Model::Model(Env* env)
       restarts_(0),
       callback_(nullptr),
       callbackhandle_(nullptr),
-      workfromto_(Alloc<int>(MemStatOther)),
-      workidx_(Alloc<int>(MemStatOther)),
-      workbeg64_(Alloc<long long>(MemStatOther)),
+      workfromto_(Alloc<int>(workStat)),
+      workidx_(Alloc<int>(workStat)),
+      workbeg64_(Alloc<long long>(workStat)),
       cbhandle_() {
     prmint_.SetUpParams();
     prmdb_.SetUpParams();
@@ -80,9 +80,22 @@ Model::Model(Env* env)
     prmdbsave_.SetUpParams();
     infoint_.SetUp();
     infodb_.SetUp();
-    tools_.SetSeed(static_cast<std::uint32_t>(prmint_.GetElem(TvoPrmIntRandomSeed).Get(ParamCur)));
+}
+
+Tools Model::MakeTools(Env* env, const Log* parent) {
+    // Built in place (the context cannot be copied or moved).
+    if (parent != nullptr) return Tools(env, *parent);
+    return Tools(env);
+}
+
+void Model::SetUpMatrixGrowth() {
     a_.SetGapFactor(kMatrixGapFactor);
     a_.SetGrowthFactor(kMatrixGrowthFactor);
+}
+
+Model::Model(Env* env) : Model(env, nullptr, MemStatOther) {
+    tools_.SetSeed(static_cast<std::uint32_t>(prmint_.GetElem(TvoPrmIntRandomSeed).Get(ParamCur)));
+    SetUpMatrixGrowth();
     Tools::InstallCtrlC();
     solpool_.SetMaxSol(prmint_.GetElem(TvoPrmIntMipMaxSol).Get(ParamCur));
 }

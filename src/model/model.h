@@ -596,6 +596,12 @@ class Model {
   private:
     // The temporary that Clone swaps into its target: the source's data on a context of its own.
     Model(const Model& source);
+    // The one member-initializer list of the constructors: an empty model on a context of its own,
+    // whose log copies parent's when given; the work vectors are counted under workStat.
+    Model(Env* env, const Log* parent, MemStatTypes workStat);
+    static Tools MakeTools(Env* env, const Log* parent);
+    // The matrix's room for growth, as every model built for optimizing keeps it.
+    void SetUpMatrixGrowth();
 
     // The stream argument of the printing methods: outside 0..5 refused (21, 20); when the call
     // writes, a stream the log does not take (TvoStrAll) refused with the log's 33.

@@ -180,6 +180,22 @@ constexpr AttrFrame MakeFrame(const AttrCheck (&checks)[N], int sizeChecks) {
     return AttrFrame{checks, static_cast<int>(N), sizeChecks};
 }
 
+// The frames of one family's four access forms.
+struct FormFrames {
+    AttrFrame all, one, list, range;
+};
+
+// The getters of plain per-item attributes (variable types and weights, solution values): unlike
+// the bound getters, their list forms refuse a negative length.
+inline constexpr AttrCheck kItemGetAllChecks[] = {AttrCheck::ValuesPtr};
+inline constexpr AttrCheck kItemGetOneChecks[] = {AttrCheck::OutPtr, AttrCheck::Index};
+inline constexpr AttrCheck kItemGetListChecks[] = {AttrCheck::ListPtr, AttrCheck::ValuesPtr, AttrCheck::Count,
+                                                   AttrCheck::List};
+inline constexpr AttrCheck kItemGetRangeChecks[] = {AttrCheck::ValuesPtr, AttrCheck::Range};
+inline constexpr FormFrames kItemGetters = {
+    MakeFrame(kItemGetAllChecks, GuardSizeAround), MakeFrame(kItemGetOneChecks, GuardSizeAround),
+    MakeFrame(kItemGetListChecks, GuardSizeAround), MakeFrame(kItemGetRangeChecks, GuardSizeAround)};
+
 // One check of the kinds that need nothing of the model; code 33 for the model's own kinds.
 void RunAttrCheck(AttrCheck check, const AttrCall& call, bool debug);
 

@@ -14,12 +14,6 @@ namespace {
 
 using C = AttrCheck;
 
-// Unlike the bound getters, the list getters refuse a negative length.
-constexpr AttrCheck kGetAllChecks[] = {C::ValuesPtr};
-constexpr AttrCheck kGetOneChecks[] = {C::OutPtr, C::Index};
-constexpr AttrCheck kGetListChecks[] = {C::ListPtr, C::ValuesPtr, C::Count, C::List};
-constexpr AttrCheck kGetRangeChecks[] = {C::ValuesPtr, C::Range};
-
 // Types outside TvoVarTypeCont .. TvoVarTypeSemiInt are refused in every mode: the solvers index
 // tables by type. Weights are stored whatever their value.
 constexpr AttrCheck kTypeAllChecks[] = {C::ValuesPtr, C::VarTypes};
@@ -31,13 +25,6 @@ constexpr AttrCheck kWeightOneChecks[] = {C::Index};
 constexpr AttrCheck kWeightListChecks[] = {C::ListPtr, C::ValuesPtr, C::Count, C::List};
 constexpr AttrCheck kWeightRangeChecks[] = {C::ValuesPtr, C::Range};
 
-struct FormFrames {
-    AttrFrame all, one, list, range;
-};
-
-constexpr FormFrames kGetters = {
-    MakeFrame(kGetAllChecks, GuardSizeAround), MakeFrame(kGetOneChecks, GuardSizeAround),
-    MakeFrame(kGetListChecks, GuardSizeAround), MakeFrame(kGetRangeChecks, GuardSizeAround)};
 constexpr FormFrames kTypeSetters = {
     MakeFrame(kTypeAllChecks, GuardSizeAround), MakeFrame(kTypeOneChecks, GuardSizeAround),
     MakeFrame(kTypeListChecks, GuardSizeAround), MakeFrame(kTypeRangeChecks, GuardSizeAround)};
@@ -47,22 +34,22 @@ constexpr FormFrames kWeightSetters = {
 
 }  // namespace
 
-#define TVO_VARS_GETTERS(Name, T, source)                                             \
-    void Model::Get##Name(T* values) {                                                \
-        const AttrCall call = AllItems(numvars_, values);                             \
-        TVO_ATTR_GUARD(kGetters.all, call, [&] { CopyOut(call, source, values); });   \
-    }                                                                                 \
-    void Model::Get##Name##I(int j, T* value) {                                       \
-        const AttrCall call = OneItem(numvars_, j, value);                            \
-        TVO_ATTR_GUARD(kGetters.one, call, [&] { CopyOut(call, source, value); });    \
-    }                                                                                 \
-    void Model::Get##Name##Idx(int n, const int* idx, T* values) {                    \
-        const AttrCall call = ListedItems(numvars_, n, idx, values);                  \
-        TVO_ATTR_GUARD(kGetters.list, call, [&] { CopyOut(call, source, values); });  \
-    }                                                                                 \
-    void Model::Get##Name##FromTo(int from, int to, T* values) {                      \
-        const AttrCall call = RangeOfItems(numvars_, from, to, values);               \
-        TVO_ATTR_GUARD(kGetters.range, call, [&] { CopyOut(call, source, values); }); \
+#define TVO_VARS_GETTERS(Name, T, source)                                                 \
+    void Model::Get##Name(T* values) {                                                    \
+        const AttrCall call = AllItems(numvars_, values);                                 \
+        TVO_ATTR_GUARD(kItemGetters.all, call, [&] { CopyOut(call, source, values); });   \
+    }                                                                                     \
+    void Model::Get##Name##I(int j, T* value) {                                           \
+        const AttrCall call = OneItem(numvars_, j, value);                                \
+        TVO_ATTR_GUARD(kItemGetters.one, call, [&] { CopyOut(call, source, value); });    \
+    }                                                                                     \
+    void Model::Get##Name##Idx(int n, const int* idx, T* values) {                        \
+        const AttrCall call = ListedItems(numvars_, n, idx, values);                      \
+        TVO_ATTR_GUARD(kItemGetters.list, call, [&] { CopyOut(call, source, values); });  \
+    }                                                                                     \
+    void Model::Get##Name##FromTo(int from, int to, T* values) {                          \
+        const AttrCall call = RangeOfItems(numvars_, from, to, values);                   \
+        TVO_ATTR_GUARD(kItemGetters.range, call, [&] { CopyOut(call, source, values); }); \
     }
 
 #define TVO_VARS_SETTERS(Name, T, frames, store)                                  \

@@ -76,41 +76,21 @@ Log::StagedHooks StageHooks(const Log& log, const LogHooks& hooks) {
 
 // The source's pending matrix changes are applied by Clone before this runs.
 Model::Model(const Model& source)
-    : outer_(true),
-      cleared_(false),
-      env_(source.env_),
-      tools_(source.env_),
-      probname_(source.probname_),
-      objname_(source.objname_),
-      cloudserver_(source.cloudserver_),
-      cloudkey_(source.cloudkey_),
-      cloudmodelid_(source.cloudmodelid_),
-      cloudjobid_(source.cloudjobid_),
-      cloudagents_(source.cloudagents_),
-      numcons_(source.numcons_),
-      numvars_(source.numvars_),
-      consnames_(tools_),
-      varsnames_(tools_),
-      consdata_(tools_, MemStatRowColData),
-      varsdata_(tools_, MemStatRowColData),
-      objfix_(source.objfix_),
-      a_(tools_, MemStatMatrix),
-      at_(tools_, MemStatMatrix),
-      lu_(&tools_, &a_),
-      luquad_(&tools_, &a_),
-      sol_(&tools_),
-      solquad_(&tools_),
-      solpoolptr_(0),
-      solpool_(&tools_),
-      numsos_(source.numsos_),
-      sostype_(Alloc<int>(MemStatOther)),
-      restarts_(source.restarts_),
-      callback_(source.callback_),
-      callbackhandle_(source.callbackhandle_),
-      workfromto_(Alloc<int>(MemStatOther)),
-      workidx_(Alloc<int>(MemStatOther)),
-      workbeg64_(Alloc<long long>(MemStatOther)),
-      cbhandle_() {
+    : Model(source.env_, nullptr, MemStatOther) {
+    probname_ = source.probname_;
+    objname_ = source.objname_;
+    cloudserver_ = source.cloudserver_;
+    cloudkey_ = source.cloudkey_;
+    cloudmodelid_ = source.cloudmodelid_;
+    cloudjobid_ = source.cloudjobid_;
+    cloudagents_ = source.cloudagents_;
+    numcons_ = source.numcons_;
+    numvars_ = source.numvars_;
+    objfix_ = source.objfix_;
+    numsos_ = source.numsos_;
+    restarts_ = source.restarts_;
+    callback_ = source.callback_;
+    callbackhandle_ = source.callbackhandle_;
     // Everything is copied onto this model's own context.
     CopyNames(consnames_, source.consnames_);
     CopyNames(varsnames_, source.varsnames_);
@@ -119,12 +99,6 @@ Model::Model(const Model& source)
     sol_ = source.sol_;
     solquad_ = source.solquad_;
 
-    prmint_.SetUpParams();
-    prmdb_.SetUpParams();
-    prmintsave_.SetUpParams();
-    prmdbsave_.SetUpParams();
-    infoint_.SetUp();
-    infodb_.SetUp();
     prmint_.CopyValues(source.prmint_);
     prmdb_.CopyValues(source.prmdb_);
     infoint_.CopyItems(source.infoint_);

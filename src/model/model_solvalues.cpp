@@ -14,11 +14,6 @@ namespace {
 
 using C = AttrCheck;
 
-constexpr AttrCheck kGetAllChecks[] = {C::ValuesPtr};
-constexpr AttrCheck kGetOneChecks[] = {C::OutPtr, C::Index};
-constexpr AttrCheck kGetListChecks[] = {C::ListPtr, C::ValuesPtr, C::Count, C::List};
-constexpr AttrCheck kGetRangeChecks[] = {C::ValuesPtr, C::Range};
-
 // The setters' per-item arrays: keys as the call's values, primal values as its val. A status key
 // outside TvoStaLo .. TvoStaUn would later index the solver's tables: refused in every form.
 constexpr AttrCheck kSetAllChecks[] = {C::ValuesPtr, C::ValPtr, C::IntAttrValues};
@@ -27,10 +22,11 @@ constexpr AttrCheck kSetListChecks[] = {C::ListPtr, C::ValuesPtr, C::ValPtr,
                                         C::Count,   C::List,      C::IntAttrValues};
 constexpr AttrCheck kSetRangeChecks[] = {C::ValuesPtr, C::ValPtr, C::Range, C::IntAttrValues};
 
-constexpr AttrFrame kGetAll = MakeFrame(kGetAllChecks, GuardSizeAround);
-constexpr AttrFrame kGetOne = MakeFrame(kGetOneChecks, GuardSizeAround);
-constexpr AttrFrame kGetList = MakeFrame(kGetListChecks, GuardSizeAround);
-constexpr AttrFrame kGetRange = MakeFrame(kGetRangeChecks, GuardSizeAround);
+// The getters' names for TVO_ATTR_GETTERS.
+constexpr AttrFrame kGetAll = kItemGetters.all;
+constexpr AttrFrame kGetOne = kItemGetters.one;
+constexpr AttrFrame kGetList = kItemGetters.list;
+constexpr AttrFrame kGetRange = kItemGetters.range;
 constexpr AttrFrame kSetAll = MakeFrame(kSetAllChecks, GuardSizeAround);
 constexpr AttrFrame kSetOne = MakeFrame(kSetOneChecks, GuardSizeAround);
 constexpr AttrFrame kSetList = MakeFrame(kSetListChecks, GuardSizeAround);

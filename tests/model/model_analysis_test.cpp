@@ -10,16 +10,6 @@
 namespace tvo {
 namespace {
 
-std::vector<std::wstring> Lines(const std::wstring& log) {
-    std::vector<std::wstring> lines;
-    std::size_t start = 0;
-    for (std::size_t end = log.find(L'\n'); end != std::wstring::npos; end = log.find(L'\n', start)) {
-        lines.push_back(log.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 std::wstring TrimRight(std::wstring s) {
     s.erase(s.find_last_not_of(L' ') + 1);
     return s;

@@ -60,6 +60,42 @@ class AttrTest : public BuildTest {
     }
 };
 
+// The four getters of one attribute.
+template <class T>
+struct GetForms {
+    const char* name;
+    int (*all)(TvoModel, T*);
+    int (*one)(TvoModel, int, T*);
+    int (*idx)(TvoModel, int, const int*, T*);
+    int (*range)(TvoModel, int, int, T*);
+};
+
+// Every form hands back exactly the stored values of the items it addresses, from its array's
+// first entry on, and writes no entry beyond them; the range form reads [from, to).
+template <class T>
+void ExpectFormsRead(TvoModel model, const GetForms<T>& f, const std::vector<T>& stored, int from, int to) {
+    SCOPED_TRACE(f.name);
+    const int count = static_cast<int>(stored.size());
+    const T mark = static_cast<T>(-77);
+    std::vector<T> out(count + 1, mark);
+    ASSERT_EQ(f.all(model, out.data()), TvoRetOk);
+    EXPECT_EQ(std::vector<T>(out.begin(), out.begin() + count), stored);
+    EXPECT_EQ(out[count], mark);
+    for (int k = 0; k < count; ++k) {
+        T v = mark;
+        ASSERT_EQ(f.one(model, k, &v), TvoRetOk);
+        EXPECT_EQ(v, stored[k]);
+    }
+    const int list[] = {count - 1, 0, count - 1};
+    std::vector<T> listed(4, mark);
+    ASSERT_EQ(f.idx(model, 3, list, listed.data()), TvoRetOk);
+    EXPECT_EQ(listed, (std::vector<T>{stored[count - 1], stored[0], stored[count - 1], mark}));
+    std::vector<T> range(to - from + 1, mark);
+    ASSERT_EQ(f.range(model, from, to, range.data()), TvoRetOk);
+    for (int k = 0; k < to - from; ++k) EXPECT_EQ(range[k], stored[from + k]);
+    EXPECT_EQ(range.back(), mark);
+}
+
 }  // namespace tvo
 
 #endif  // TVO_TESTS_MODEL_ATTR_TESTUTIL_H

@@ -21,42 +21,6 @@ class AttrReadTest : public AttrTest {
     }
 };
 
-// The four getters of one attribute.
-template <class T>
-struct GetForms {
-    const char* name;
-    int (*all)(TvoModel, T*);
-    int (*one)(TvoModel, int, T*);
-    int (*idx)(TvoModel, int, const int*, T*);
-    int (*range)(TvoModel, int, int, T*);
-};
-
-// Every form hands back exactly the stored values of the items it addresses, and writes no entry
-// beyond them.
-template <class T>
-void ExpectFormsRead(TvoModel model, const GetForms<T>& f, const std::vector<T>& stored) {
-    SCOPED_TRACE(f.name);
-    const int count = static_cast<int>(stored.size());
-    const T mark = static_cast<T>(-77);
-    std::vector<T> out(count + 1, mark);
-    ASSERT_EQ(f.all(model, out.data()), TvoRetOk);
-    EXPECT_EQ(std::vector<T>(out.begin(), out.begin() + count), stored);
-    EXPECT_EQ(out[count], mark);
-    for (int k = 0; k < count; ++k) {
-        T v = mark;
-        ASSERT_EQ(f.one(model, k, &v), TvoRetOk);
-        EXPECT_EQ(v, stored[k]);
-    }
-    const int list[] = {count - 1, 0, count - 1};
-    std::vector<T> listed(4, mark);
-    ASSERT_EQ(f.idx(model, 3, list, listed.data()), TvoRetOk);
-    EXPECT_EQ(listed, (std::vector<T>{stored[count - 1], stored[0], stored[count - 1], mark}));
-    std::vector<T> range(count, mark);
-    ASSERT_EQ(f.range(model, 1, count, range.data()), TvoRetOk);
-    for (int k = 0; k + 1 < count; ++k) EXPECT_EQ(range[k], stored[k + 1]);
-    EXPECT_EQ(range[count - 1], mark);
-}
-
 std::vector<double> Doubles(const double* p, int n) {
     return std::vector<double>(p, p + n);
 }
@@ -77,14 +41,16 @@ TEST_P(AttrReadTest, EveryFormReadsTheAddressedItemsAsStored) {
     const std::vector<double> stored[] = {Doubles(Vars().GetObj(), 5), Doubles(Cons().GetLos(), 3),
                                           Doubles(Vars().GetLos(), 5), Doubles(Cons().GetUps(), 3),
                                           Doubles(Vars().GetUps(), 5)};
-    for (int a = 0; a < 5; ++a) ExpectFormsRead(model_, doubles[a], stored[a]);
+    for (int a = 0; a < 5; ++a) {
+        ExpectFormsRead(model_, doubles[a], stored[a], 1, static_cast<int>(stored[a].size()));
+    }
 
     const GetForms<TvoBoundKey> keys[] = {
         {"keys cons", TvoGetKeyCons, TvoGetKeyConsI, TvoGetKeyConsIdx, TvoGetKeyConsFromTo},
         {"keys vars", TvoGetKeyVars, TvoGetKeyVarsI, TvoGetKeyVarsIdx, TvoGetKeyVarsFromTo},
     };
-    ExpectFormsRead(model_, keys[0], {TvoBndFx, TvoBndFr, TvoBndUp});
-    ExpectFormsRead(model_, keys[1], Keys(Vars().GetKeys(), 5));
+    ExpectFormsRead(model_, keys[0], {TvoBndFx, TvoBndFr, TvoBndUp}, 1, 3);
+    ExpectFormsRead(model_, keys[1], Keys(Vars().GetKeys(), 5), 1, 5);
     EXPECT_EQ(Keys(Vars().GetKeys(), 5),
               (std::vector<TvoBoundKey>{TvoBndLo, TvoBndUp, TvoBndRa, TvoBndFx, TvoBndFr}));
 }

@@ -11,17 +11,6 @@
 namespace tvo {
 namespace {
 
-// The lines of a collected log, without their ends.
-std::vector<std::wstring> Lines(const std::wstring& log) {
-    std::vector<std::wstring> lines;
-    std::size_t start = 0;
-    for (std::size_t end = log.find(L'\n'); end != std::wstring::npos; end = log.find(L'\n', start)) {
-        lines.push_back(log.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
-
 // A label right-aligned in 30 characters after the Info prefix, then the value.
 std::wstring Row(const std::wstring& label, const std::wstring& value) {
     return L"<Info> " + std::wstring(30 - label.size(), L' ') + label + value;

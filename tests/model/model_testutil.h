@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "interface/handles.h"
 #include "model/model.h"
@@ -108,6 +109,17 @@ class ModelPeer {
         for (int i = first; i < first + k; ++i) data.GetTypesRW()[i] = static_cast<char>(type);
     }
 };
+
+// The lines of a collected log, without their ends (an unfinished last line is left out).
+inline std::vector<std::wstring> Lines(const std::wstring& log) {
+    std::vector<std::wstring> lines;
+    std::size_t start = 0;
+    for (std::size_t end = log.find(L'\n'); end != std::wstring::npos; end = log.find(L'\n', start)) {
+        lines.push_back(log.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
 
 // A model without environment whose log lines are collected instead of printed.
 class ModelTest : public ::testing::Test {

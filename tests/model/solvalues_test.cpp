@@ -76,41 +76,6 @@ class SolValuesTest : public AttrTest {
     }
 };
 
-// The four getters of one solution vector.
-template <class T>
-struct GetForms {
-    const char* name;
-    int (*all)(TvoModel, T*);
-    int (*one)(TvoModel, int, T*);
-    int (*idx)(TvoModel, int, const int*, T*);
-    int (*range)(TvoModel, int, int, T*);
-};
-
-// Every form hands back the stored values of exactly the items it addresses, from its array's
-// first entry on, and writes nothing beyond them.
-template <class T>
-void ExpectFormsRead(TvoModel model, const GetForms<T>& f, const std::vector<T>& stored) {
-    SCOPED_TRACE(f.name);
-    const int count = static_cast<int>(stored.size());
-    const T mark = static_cast<T>(-77);
-    std::vector<T> out(count + 1, mark);
-    ASSERT_EQ(f.all(model, out.data()), TvoRetOk);
-    EXPECT_EQ(std::vector<T>(out.begin(), out.begin() + count), stored);
-    EXPECT_EQ(out[count], mark);
-    for (int k = 0; k < count; ++k) {
-        T v = mark;
-        ASSERT_EQ(f.one(model, k, &v), TvoRetOk);
-        EXPECT_EQ(v, stored[k]);
-    }
-    const int list[] = {count - 1, 0, count - 1};
-    std::vector<T> listed(4, mark);
-    ASSERT_EQ(f.idx(model, 3, list, listed.data()), TvoRetOk);
-    EXPECT_EQ(listed, (std::vector<T>{stored[count - 1], stored[0], stored[count - 1], mark}));
-    std::vector<T> range(4, mark);
-    ASSERT_EQ(f.range(model, 2, 5, range.data()), TvoRetOk);
-    EXPECT_EQ(range, (std::vector<T>{stored[2], stored[3], stored[4], mark}));
-}
-
 std::vector<TvoStatusKey> AsKeys(const std::vector<int>& v) {
     std::vector<TvoStatusKey> keys;
     for (int k : v) keys.push_back(static_cast<TvoStatusKey>(k));
@@ -137,30 +102,22 @@ TEST_P(SolValuesTest, ANewModelReadsBasicSlacksAndUnknownVariablesAtZero) {
 TEST_P(SolValuesTest, EveryGetterReadsItsOwnVectorAsStored) {
     SolveLikeOptimal();
     const Contents c = Snapshot();
-    ExpectFormsRead(model_,
-                    GetForms<double>{"prim cons", TvoGetSolPrimCons, TvoGetSolPrimConsI, TvoGetSolPrimConsIdx,
-                                     TvoGetSolPrimConsFromTo},
-                    c.xs);
-    ExpectFormsRead(model_,
-                    GetForms<double>{"dual cons", TvoGetSolDualCons, TvoGetSolDualConsI, TvoGetSolDualConsIdx,
-                                     TvoGetSolDualConsFromTo},
-                    c.ds);
-    ExpectFormsRead(model_,
-                    GetForms<double>{"prim vars", TvoGetSolPrimVars, TvoGetSolPrimVarsI, TvoGetSolPrimVarsIdx,
-                                     TvoGetSolPrimVarsFromTo},
-                    c.xx);
-    ExpectFormsRead(model_,
-                    GetForms<double>{"dual vars", TvoGetSolDualVars, TvoGetSolDualVarsI, TvoGetSolDualVarsIdx,
-                                     TvoGetSolDualVarsFromTo},
-                    c.rc);
-    ExpectFormsRead(model_,
-                    GetForms<TvoStatusKey>{"key cons", TvoGetSolKeyPrimCons, TvoGetSolKeyPrimConsI,
-                                           TvoGetSolKeyPrimConsIdx, TvoGetSolKeyPrimConsFromTo},
-                    AsKeys(c.ks));
-    ExpectFormsRead(model_,
-                    GetForms<TvoStatusKey>{"key vars", TvoGetSolKeyPrimVars, TvoGetSolKeyPrimVarsI,
-                                           TvoGetSolKeyPrimVarsIdx, TvoGetSolKeyPrimVarsFromTo},
-                    AsKeys(c.kx));
+    const GetForms<double> doubles[] = {
+        {"prim cons", TvoGetSolPrimCons, TvoGetSolPrimConsI, TvoGetSolPrimConsIdx, TvoGetSolPrimConsFromTo},
+        {"dual cons", TvoGetSolDualCons, TvoGetSolDualConsI, TvoGetSolDualConsIdx, TvoGetSolDualConsFromTo},
+        {"prim vars", TvoGetSolPrimVars, TvoGetSolPrimVarsI, TvoGetSolPrimVarsIdx, TvoGetSolPrimVarsFromTo},
+        {"dual vars", TvoGetSolDualVars, TvoGetSolDualVarsI, TvoGetSolDualVarsIdx, TvoGetSolDualVarsFromTo},
+    };
+    const std::vector<double>* stored[] = {&c.xs, &c.ds, &c.xx, &c.rc};
+    for (int a = 0; a < 4; ++a) ExpectFormsRead(model_, doubles[a], *stored[a], 2, 5);
+    const GetForms<TvoStatusKey> keys[] = {
+        {"key cons", TvoGetSolKeyPrimCons, TvoGetSolKeyPrimConsI, TvoGetSolKeyPrimConsIdx,
+         TvoGetSolKeyPrimConsFromTo},
+        {"key vars", TvoGetSolKeyPrimVars, TvoGetSolKeyPrimVarsI, TvoGetSolKeyPrimVarsIdx,
+         TvoGetSolKeyPrimVarsFromTo},
+    };
+    ExpectFormsRead(model_, keys[0], AsKeys(c.ks), 2, 5);
+    ExpectFormsRead(model_, keys[1], AsKeys(c.kx), 2, 5);
     // Reading changes nothing, the status included; a maximization is read as stored too.
     ASSERT_EQ(TvoSetIntParam(model_, TvoPrmIntObjSense, TvoObjSenseMax), TvoRetOk);
     std::vector<double> rc(kVars);
