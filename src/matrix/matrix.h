@@ -328,6 +328,10 @@ class Matrix {
     void CheckCache() const;
     // Slots a re-laid vector of s entries receives.
     long long RoomFor(long long s) const;
+    // Entry arrays of the growth factor's room over begin_[vecnum_]; the given vectors are copied
+    // to the starts begin_ holds (a copy step; size_ and begin_ already set).
+    void CopyEntriesAtBegins(MemAlloc& alloc, const double* values, const int* positions,
+                             const long long* starts);
     // The entries of one stored vector.
     int* VecIdx(int v) const { return idx_ + begin_[v]; }
     double* VecVal(int v) const { return val_ + begin_[v]; }

@@ -91,6 +91,31 @@ void Matrix::ApiCopyR(const Matrix& source) {
     TVO_CATCH
 }
 
+void Matrix::CopyEntriesAtBegins(MemAlloc& alloc, const double* values, const int* positions,
+                                 const long long* starts) {
+    TVO_TRY {
+        const long long used = maxvecnum_ < 1 ? 0 : begin_[vecnum_];
+        maxnz_ = MatrixCeilToLong(static_cast<double>(used) * (growthfactor_ + 1.0));
+        if (maxnz_ < 1) return;
+        MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
+        MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
+        alloc.DeAllocCWay(idx_, __FILE__, __LINE__, stat_);
+        idx_ = idx.Release();
+        alloc.DeAllocCWay(val_, __FILE__, __LINE__, stat_);
+        val_ = val.Release();
+        // The last vector must fit in the new arrays before anything is copied.
+        if (vecnum_ > 0 && !(maxnz_ >= begin_[vecnum_ - 1] + size_[vecnum_ - 1]))
+            TvoAssertionFailedMsg("maxnz_ >= begin_[vecnum_-1]+size_[vecnum_-1]", __PRETTY_FUNCTION__,
+                                  __FILE__, __LINE__);
+        for (int v = vecnum_ - 1; v >= 0; --v) {
+            if (size_[v] == 0) continue;
+            std::memcpy(VecIdx(v), positions + starts[v], sizeof(int) * static_cast<std::size_t>(size_[v]));
+            std::memcpy(VecVal(v), values + starts[v], sizeof(double) * static_cast<std::size_t>(size_[v]));
+        }
+    }
+    TVO_CATCH
+}
+
 void Matrix::MakeCopyEq(bool colOrder, int sizeNum, int vecNum, long long nz, const double* values,
                         const int* positions, const long long* starts, const int* lengths) {
     TVO_TRY {
@@ -124,23 +149,7 @@ void Matrix::MakeCopyEq(bool colOrder, int sizeNum, int vecNum, long long nz, co
             begin_ = begins.Release();
         }
 
-        const long long used = maxvecnum_ < 1 ? 0 : begin_[vecnum_];
-        maxnz_ = MatrixCeilToLong(static_cast<double>(used) * (growthfactor_ + 1.0));
-        if (maxnz_ < 1) return;
-        MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
-        MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
-        alloc.DeAllocCWay(idx_, __FILE__, __LINE__, stat_);
-        idx_ = idx.Release();
-        alloc.DeAllocCWay(val_, __FILE__, __LINE__, stat_);
-        val_ = val.Release();
-        if (vecnum_ > 0 && !(maxnz_ >= begin_[vecnum_ - 1] + size_[vecnum_ - 1]))
-            TvoAssertionFailedMsg("maxnz_ >= begin_[vecnum_-1]+size_[vecnum_-1]", __PRETTY_FUNCTION__,
-                                  __FILE__, __LINE__);
-        for (int v = vecnum_ - 1; v >= 0; --v) {
-            if (size_[v] == 0) continue;
-            std::memcpy(VecIdx(v), positions + starts[v], sizeof(int) * static_cast<std::size_t>(size_[v]));
-            std::memcpy(VecVal(v), values + starts[v], sizeof(double) * static_cast<std::size_t>(size_[v]));
-        }
+        CopyEntriesAtBegins(alloc, values, positions, starts);
     }
     TVO_CATCH
 }
@@ -178,21 +187,8 @@ void Matrix::MakeCopy(bool colOrder, int sizeNum, int vecNum, long long nz, cons
             begin_ = begins.Release();
         }
 
-        const long long used = maxvecnum_ < 1 ? 0 : begin_[vecnum_];
-        maxnz_ = MatrixCeilToLong(static_cast<double>(used) * (growthfactor_ + 1.0));
-        if (maxnz_ < 1) return;
-        MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
-        MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
-        alloc.DeAllocCWay(idx_, __FILE__, __LINE__, stat_);
-        idx_ = idx.Release();
-        alloc.DeAllocCWay(val_, __FILE__, __LINE__, stat_);
-        val_ = val.Release();
         // Every vector keeps the start it has in the source.
-        for (int v = vecnum_ - 1; v >= 0; --v) {
-            if (size_[v] == 0) continue;
-            std::memcpy(VecIdx(v), positions + starts[v], sizeof(int) * static_cast<std::size_t>(size_[v]));
-            std::memcpy(VecVal(v), values + starts[v], sizeof(double) * static_cast<std::size_t>(size_[v]));
-        }
+        CopyEntriesAtBegins(alloc, values, positions, starts);
     }
     TVO_CATCH
 }

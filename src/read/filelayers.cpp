@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <boost/filesystem/fstream.hpp>
 #include <boost/iostreams/close.hpp>
 #include <boost/iostreams/filter/zlib.hpp>
 #include <boost/iostreams/read.hpp>
@@ -10,11 +11,13 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
 #include "logging/log.h"
 #include "tools/exc.h"
+#include "tools/filestream.h"
 #include "tools/gzip.h"
 #include "tools/utf.h"
 
@@ -423,6 +426,53 @@ void CheckByteLayer(Log& log, const wchar_t* name, const wchar_t* verb, std::exc
                 << L"Tarvo could not " << verb << L" the file : " << name << std::endl;
             TVO_THROW(conversionCode);
         }
+    }
+    TVO_CATCH
+}
+
+void ReadThrough(Log& log, const wchar_t* name, WideFromBytesBuf& buf, int readCode, bool drain,
+                 const std::function<void(std::wistream&)>& reader) {
+    TVO_TRY {
+        std::wistream in(&buf);
+        try {
+            reader(in);
+            if (drain) buf.DrainInput();
+        } catch (Exc&) {
+            if (!buf.InputError() && !buf.ConversionError()) throw;
+        }
+        CheckByteLayer(log, name, L"read", buf.InputError(), buf.ConversionError(), readCode);
+    }
+    TVO_CATCH
+}
+
+void WriteTextFile(Log& log, const wchar_t* name, bool compressed, int conversionCode,
+                   const std::function<void(std::wostream&)>& writer) {
+    TVO_TRY {
+        if (!compressed) {
+            boost::filesystem::wofstream file;
+            TvoOpenWriteFile(log, name, file, false);
+            writer(file);
+            file.flush();
+            // A character the conversion refuses, or a full disc, leaves the stream failed.
+            CheckByteLayer(log, name, L"write", nullptr, !file, conversionCode);
+            file.close();
+            return;
+        }
+        std::ofstream file;
+        TvoOpenWriteFile(log, name, file, true);
+        ReportStreamFailures(log, name, L"write", [&] {
+            gzip_sink packer(&file);
+            WideToBytesBuf buf(packer);
+            std::wostream out(&buf);
+            try {
+                writer(out);
+            } catch (Exc&) {
+                if (!buf.OutputError() && !buf.ConversionError()) throw;
+            }
+            if (buf.Finish()) packer.Close();
+            CheckByteLayer(log, name, L"write", buf.OutputError(), buf.ConversionError(), conversionCode);
+        });
+        file.close();
     }
     TVO_CATCH
 }

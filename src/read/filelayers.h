@@ -225,6 +225,19 @@ void ReportStreamFailures(Log& log, const wchar_t* name, const wchar_t* gzipVerb
 void CheckByteLayer(Log& log, const wchar_t* name, const wchar_t* verb, std::exception_ptr error,
                     bool conversionError, int conversionCode);
 
+// Runs reader over the wide stream of buf; with drain the input is then read to its end. When the
+// byte layer failed, that failure is reported (readCode for a conversion failure), also in place
+// of a reader's failure that the cut-off text caused.
+void ReadThrough(Log& log, const wchar_t* name, WideFromBytesBuf& buf, int readCode, bool drain,
+                 const std::function<void(std::wistream&)>& reader);
+
+// Opens the file for writing (through one gzip member when compressed) and runs writer on its wide
+// stream. What the byte layer kept is then raised as CheckByteLayer does, with conversionCode for
+// a character the conversion refuses; on the packed path also in place of a writer's failure that
+// the failed stream caused.
+void WriteTextFile(Log& log, const wchar_t* name, bool compressed, int conversionCode,
+                   const std::function<void(std::wostream&)>& writer);
+
 // Copies every character of text into buffer, then a NUL.
 void CopyToBuffer(const std::wstring& text, wchar_t* buffer);
 

@@ -33,25 +33,6 @@ void ReadText(Model& model, Log& log, std::wistream& in, bool lp, bool discStora
     TVO_CATCH
 }
 
-// Runs the reader over the wide stream of buf; with drain the input is then read to its end. When
-// the byte layer failed, that failure is reported, also in place of a reader's failure that the
-// cut-off text caused.
-template <class Reader>
-void ReadThrough(Log& log, const wchar_t* name, WideFromBytesBuf& buf, int readCode, bool drain,
-                 Reader&& reader) {
-    TVO_TRY {
-        std::wistream in(&buf);
-        try {
-            reader(in);
-            if (drain) buf.DrainInput();
-        } catch (Exc&) {
-            if (!buf.InputError() && !buf.ConversionError()) throw;
-        }
-        CheckByteLayer(log, name, L"read", buf.InputError(), buf.ConversionError(), readCode);
-    }
-    TVO_CATCH
-}
-
 // ".lp" or ".mps": the file mapped into memory, decompressed when compressed, converted to wide.
 void ReadMappedFile(Model& model, Log& log, const wchar_t* name, bool lp, bool compressed, bool discStorage) {
     TVO_TRY {

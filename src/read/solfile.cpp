@@ -38,13 +38,8 @@ void ReadPackedSolFile(Model& model, Log& log, const wchar_t* name, Sol<double>*
         ReportStreamFailures(log, name, L"read", [&] {
             gzip_source unpacked(&file);
             WideFromBytesBuf buf(unpacked);
-            std::wistream in(&buf);
-            try {
-                ReadSolutionFileIntern(model, log, in, false, target);
-            } catch (Exc&) {
-                if (!buf.InputError() && !buf.ConversionError()) throw;
-            }
-            CheckByteLayer(log, name, L"read", buf.InputError(), buf.ConversionError(), TvoRetReadSolFile);
+            ReadThrough(log, name, buf, TvoRetReadSolFile, false,
+                        [&](std::wistream& in) { ReadSolutionFileIntern(model, log, in, false, target); });
         });
         file.close();
     }

@@ -1,14 +1,11 @@
 #include "write/solfile.h"
 
-#include <boost/filesystem/fstream.hpp>
-#include <fstream>
 #include <sstream>
 
 #include "logging/log.h"
 #include "model/model.h"
 #include "read/filelayers.h"
 #include "tools/exc.h"
-#include "tools/filestream.h"
 #include "write/solxml.h"
 
 namespace tvo {
@@ -19,37 +16,6 @@ void AnnounceFile(Log& log, const wchar_t* name) {
     log.Logs(TvoStrInfo, LogSrcGeneral, false) << L"Write solution file : " << name << std::endl;
 }
 
-void WritePlainSolFile(Model& model, Log& log, const wchar_t* name) {
-    TVO_TRY {
-        boost::filesystem::wofstream file;
-        TvoOpenWriteFile(log, name, file, false);
-        AnnounceFile(log, name);
-        WriteSolutionFileIntern(model, log, file);
-        // A character the conversion refuses, or a full disc, leaves the stream failed.
-        CheckByteLayer(log, name, L"write", nullptr, !file, TvoRetWriteSolFile);
-        file.close();
-    }
-    TVO_CATCH
-}
-
-void WritePackedSolFile(Model& model, Log& log, const wchar_t* name) {
-    TVO_TRY {
-        std::ofstream file;
-        TvoOpenWriteFile(log, name, file, true);
-        ReportStreamFailures(log, name, L"write", [&] {
-            gzip_sink packer(&file);
-            WideToBytesBuf buf(packer);
-            std::wostream out(&buf);
-            AnnounceFile(log, name);
-            WriteSolutionFileIntern(model, log, out);
-            if (buf.Finish()) packer.Close();
-            CheckByteLayer(log, name, L"write", buf.OutputError(), buf.ConversionError(), TvoRetWriteSolFile);
-        });
-        file.close();
-    }
-    TVO_CATCH
-}
-
 }  // namespace
 
 void WriteSolutionFile(Model& model, Log& log, const wchar_t* fileName) {
@@ -57,10 +23,10 @@ void WriteSolutionFile(Model& model, Log& log, const wchar_t* fileName) {
         const Stopwatch clock;
         const FileKind kind = GetFileKind(fileName);
         if (kind.extension != L".sol") RefuseFileExtension(log, L"solution", kind);
-        if (kind.compressed)
-            WritePackedSolFile(model, log, fileName);
-        else
-            WritePlainSolFile(model, log, fileName);
+        WriteTextFile(log, fileName, kind.compressed, TvoRetWriteSolFile, [&](std::wostream& out) {
+            AnnounceFile(log, fileName);
+            WriteSolutionFileIntern(model, log, out);
+        });
         clock.Log(log, L"Write time : ");
     }
     TVO_CATCH

@@ -1,6 +1,5 @@
 #include "write/solxml.h"
 
-#include <boost/filesystem/fstream.hpp>
 #include <locale>
 #include <pugixml.hpp>
 #include <sstream>
@@ -148,7 +147,5 @@ void WriteSolutionFileIntern(Model& model, Log& log, T& out) {
 }
 
 template void WriteSolutionFileIntern<std::wostream>(Model&, Log&, std::wostream&);
-template void WriteSolutionFileIntern<boost::filesystem::wofstream>(Model&, Log&,
-                                                                    boost::filesystem::wofstream&);
 
 }  // namespace tvo

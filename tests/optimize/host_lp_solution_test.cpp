@@ -11,15 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "optimize/datafiles.h"
 #include "tarvo.h"
 
 namespace {
 
-#ifdef TVO_SHARED_DATA_DIR
-const std::string kDataDir = TVO_SHARED_DATA_DIR;
-#else
-const std::string kDataDir;
-#endif
+using tvo::datatest::kDataDir;
+using tvo::datatest::KnownLp;
+using tvo::datatest::KnownLps;
 
 const double kTol = 1e-6;
 
@@ -358,31 +357,6 @@ TEST(HostLpSignConventionTest, SmallLpReadsBackTheTextbookConvention) {
 }
 
 // ---- every LP of the shared data folder with a known optimum ----
-
-struct KnownLp {
-    std::string file;  // relative to the data folder
-    double optimum;
-};
-
-std::vector<KnownLp> KnownLps() {
-    std::vector<KnownLp> lps;
-    std::ifstream in(kDataDir + "/known_optima.csv");
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        std::stringstream row(line);
-        std::string file, kind, value;
-        std::getline(row, file, ',');
-        std::getline(row, kind, ',');
-        std::getline(row, value, ',');
-        if (kind != "lp" || file.compare(0, 3, "lp/") != 0) continue;
-        lps.push_back(KnownLp{file, std::stod(value)});
-    }
-    return lps;
-}
-
-// Failure lines name the file instead of dumping the parameter's bytes.
-void PrintTo(const KnownLp& lp, std::ostream* os) { *os << lp.file; }
 
 class HostLpSolutionTest : public ::testing::TestWithParam<KnownLp> {};
 

@@ -1,7 +1,6 @@
 // Every LP of the shared data folder solved through TvoOptimize to its known optimum, with scaling
 // on and off and dualization forced on and off. Skipped when the folder is absent.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,58 +14,21 @@
 
 #include "interface/handles.h"
 #include "model/model.h"
+#include "optimize/datafiles.h"
+#include "read/mps_datafiles.h"
 #include "read/mpshelper.h"
 #include "tarvo.h"
 
 namespace tvo {
 namespace {
 
-#ifdef TVO_SHARED_DATA_DIR
-const std::string kDataDir = TVO_SHARED_DATA_DIR;
-#else
-const std::string kDataDir;
-#endif
+using datatest::kDataDir;
+using datatest::KnownLp;
+using datatest::KnownLps;
+using mpstest::ReadGzipText;
 
 // Models that take long enough to dominate the suite's run time; solved by the benchmark instead.
 const std::set<std::string> kSlowModels = {"lp/d2q06c.mps.gz"};
-
-struct KnownLp {
-    std::string file;  // relative to the data folder
-    double optimum;
-};
-
-// Names the case by its file in failure lines (gtest would print the raw bytes).
-void PrintTo(const KnownLp& lp, std::ostream* os) { *os << lp.file; }
-
-std::vector<KnownLp> KnownLps() {
-    std::vector<KnownLp> lps;
-    std::ifstream in(kDataDir + "/known_optima.csv");
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        std::stringstream row(line);
-        std::string file, kind, value;
-        std::getline(row, file, ',');
-        std::getline(row, kind, ',');
-        std::getline(row, value, ',');
-        if (kind != "lp" || file.compare(0, 3, "lp/") != 0) continue;
-        lps.push_back(KnownLp{file, std::stod(value)});
-    }
-    return lps;
-}
-
-std::wstring ReadGzipText(const std::string& path) {
-    std::wstring text;
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (f == nullptr) return text;
-    char buf[65536];
-    int n = 0;
-    while ((n = gzread(f, buf, sizeof(buf))) > 0) {
-        for (int k = 0; k < n; ++k) text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(buf[k])));
-    }
-    gzclose(f);
-    return text;
-}
 
 struct Setting {
     const char* name;

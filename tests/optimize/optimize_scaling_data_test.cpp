@@ -2,7 +2,6 @@
 // bounds and costs of Netlib models whose scale factors do not round-trip by division. Skipped
 // when the shared data folder is absent.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -14,31 +13,17 @@
 
 #include "interface/handles.h"
 #include "model/model.h"
+#include "optimize/datafiles.h"
 #include "optimize_testutil.h"
+#include "read/mps_datafiles.h"
 #include "read/mpshelper.h"
 #include "tarvo.h"
 
 namespace tvo {
 namespace {
 
-#ifdef TVO_SHARED_DATA_DIR
-const std::string kDataDir = TVO_SHARED_DATA_DIR;
-#else
-const std::string kDataDir;
-#endif
-
-std::wstring ReadGzipText(const std::string& path) {
-    std::wstring text;
-    gzFile f = gzopen(path.c_str(), "rb");
-    if (f == nullptr) return text;
-    char buf[65536];
-    int n = 0;
-    while ((n = gzread(f, buf, sizeof(buf))) > 0) {
-        for (int k = 0; k < n; ++k) text.push_back(static_cast<wchar_t>(static_cast<unsigned char>(buf[k])));
-    }
-    gzclose(f);
-    return text;
-}
+using datatest::kDataDir;
+using mpstest::ReadGzipText;
 
 std::uint64_t Bits(double x) {
     std::uint64_t b = 0;
