@@ -1,0 +1,257 @@
+// Cliques from constraint rows: rows that are set packing, covering or partitioning rows after
+// scaling (ExtractCliquesMatrix), and rows read as 0-1 knapsacks (ExtractCliquesKnapSack).
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "memmanager/memman.h"
+#include "mip/clique.h"
+#include "mip/logicrows.h"
+#include "smartptr/smartptr.h"
+#include "tools/helpernum.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace {
+
+TvoVector<int> LogicIntVector(Tools& tools) {
+    return TvoVector<int>(MemStl<int>(&tools.GetMem()->GetMemAlloc(), kLogicStat));
+}
+
+Cover::PairVec NoPairs(Tools& tools) {
+    return Cover::PairVec(MemStl<std::pair<int, int>>(&tools.GetMem()->GetMemAlloc(), kLogicStat));
+}
+
+}  // namespace
+
+long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
+                               const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
+                               Sol<double>* sol) {
+    (void)colMatrix;
+    (void)sol;
+    TVO_TRY {
+        CheckLogicRowInputs(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
+        long long count = 0;
+        Clique clique(&tools, nCons + nVars);
+        TvoVector<int> members = LogicIntVector(tools);
+        TvoVector<int> dirs = LogicIntVector(tools);
+        const char* rowKeys = cons.GetKeys();
+        const char* keys = vars.GetKeys();
+        const char* types = vars.GetTypes();
+        const double* los = vars.GetLos();
+        const double* ups = vars.GetUps();
+        for (int i = 0; i < nCons; ++i) {
+            if (rowKeys[i] == TvoBndFr) continue;
+            members.clear();
+            dirs.clear();
+            clique.Reset();
+            const int len = rowMatrix.GetVecLen(i);
+            const int* idx = rowMatrix.GetVecIdx(i);
+            const double* val = rowMatrix.GetVecVal(i);
+
+            double s = 1.0;
+            for (int p = 0; p < len; ++p) {
+                const int j = idx[p];
+                CheckLogicRowEntry(j, nVars);
+                if (types[j] == TvoVarTypeBin && keys[j] != TvoBndFx && std::fabs(val[p]) > tol) {
+                    s = 1.0 / std::fabs(val[p]);
+                    break;
+                }
+            }
+            RowSides sides(rowKeys[i], cons.GetLos()[i], cons.GetUps()[i], s);
+            int numPos = 0;
+            int numNeg = 0;
+            bool abandoned = false;
+            for (int p = 0; p < len && !abandoned; ++p) {
+                const int j = idx[p];
+                CheckLogicRowEntry(j, nVars);
+                const double a = s * val[p];
+                if (keys[j] == TvoBndFx) {
+                    sides.SubtractFixed(a * los[j]);
+                } else if (std::fabs(a) <= tol) {
+                    // negligible
+                } else if (types[j] == TvoVarTypeBin && std::fabs(std::fabs(a) - 1.0) <= tol) {
+                    members.push_back(nCons + j);
+                    dirs.push_back(a > 0 ? 1 : 0);
+                    ++(a > 0 ? numPos : numNeg);
+                } else {
+                    sides.MoveTerm(a, keys[j], los[j], ups[j]);
+                    abandoned = !sides.AnyUsable();
+                }
+            }
+            const int m = static_cast<int>(members.size());
+            if (abandoned || m < 2) continue;
+            // Upper side: sum over P of x + sum over N of (1 - x) <= up + N, a clique exactly when
+            // floor(up) + N is 1; lower side: P - ceil(lo) must be 1.
+            const bool lowerClique = sides.loOk && std::fabs((numPos - 1) + std::floor(1e-6 - sides.lo)) < tol;
+            const bool upperClique = sides.upOk && std::fabs((numNeg - 1) + std::floor(sides.up + 1e-6)) < tol;
+            if (lowerClique)
+                for (int& d : dirs) d = d == 1 ? 0 : 1;
+            else if (!upperClique)
+                continue;
+            clique.Init(NoPairs(tools), m, members.data(), dirs.data(), 1, i);
+            if (graph.AddCover(clique)) ++count;
+        }
+        return count;
+    }
+    TVO_CATCH
+}
+
+namespace {
+
+// The knapsack sweep of one side of one row: items {signed index, weight}, an item counting when
+// its variable is 1 (index j + 1) or 0 (index -(j + 1)); the counting items' weights may not
+// exceed capacity. Stores the cliques of items no two of which fit together.
+class KnapsackCliques {
+public:
+    KnapsackCliques(Tools& tools, CliqueGraph& graph, int nCons, double tol, double feasTol)
+        : tools_(tools),
+          graph_(graph),
+          nCons_(nCons),
+          tol_(tol),
+          feasTol_(feasTol),
+          clique_(&tools, graph.GetDimension()),
+          members_(LogicIntVector(tools)),
+          dirs_(LogicIntVector(tools)),
+          memberArr_(&tools, 1, __FILE__, __LINE__),
+          dirArr_(&tools, 1, __FILE__, __LINE__),
+          count_(0) {}
+
+    long long Count() const { return count_; }
+
+    void Generate(IdxPair<double>* items, int n, double capacity, double wmin, int row) {
+        if (capacity - tol_ <= wmin) {
+            members_.clear();
+            dirs_.clear();
+            for (int k = 0; k < n; ++k) Push(items[k]);
+            Store(row);
+            return;
+        }
+        std::sort(items, items + n, [](const IdxPair<double>& a, const IdxPair<double>& b) {
+            return LessPairSecond(a, b);
+        });
+        const double limit = capacity + feasTol_;
+        int k = 0;
+        while (k <= n - 2 && !(items[k].val + items[n - 1].val > limit)) ++k;
+        if (k > n - 2) return;
+        int j = k + 1;
+        while (j < n - 1 && !(items[j].val + items[k].val > limit)) ++j;
+        members_.clear();
+        dirs_.clear();
+        for (int h = j; h < n; ++h) Push(items[h]);
+        for (;;) {
+            Push(items[k]);
+            Store(row);
+            members_.pop_back();
+            dirs_.pop_back();
+            if (++k == j) return;
+            while (j - 1 > k && items[j - 1].val + items[k].val > limit) Push(items[--j]);
+        }
+    }
+
+private:
+    void Push(const IdxPair<double>& item) {
+        const int signedIdx = item.idx;
+        members_.push_back(nCons_ + (signedIdx > 0 ? signedIdx : -signedIdx) - 1);
+        dirs_.push_back(signedIdx > 0 ? 1 : -1);
+    }
+
+    // Init sorts the arrays it is given, while the vectors keep their order for the sweep.
+    void Store(int row) {
+        clique_.Reset();
+        const int m = static_cast<int>(members_.size());
+        if (static_cast<unsigned long>(m) > tools_.GetMem()->GetSize(1)) TVO_THROW(TvoRetPosBug);
+        std::copy(members_.begin(), members_.end(), memberArr_.GetPtr());
+        std::copy(dirs_.begin(), dirs_.end(), dirArr_.GetPtr());
+        clique_.Init(NoPairs(tools_), m, memberArr_.GetPtr(), dirArr_.GetPtr(), 1, row);
+        if (graph_.AddCover(clique_)) ++count_;
+    }
+
+    Tools& tools_;
+    CliqueGraph& graph_;
+    int nCons_;
+    double tol_;
+    double feasTol_;
+    Clique clique_;
+    TvoVector<int> members_;
+    TvoVector<int> dirs_;
+    SmartPtrPool<int> memberArr_;
+    SmartPtrPool<int> dirArr_;
+    long long count_;
+};
+
+}  // namespace
+
+long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
+                                 const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
+                                 double feasTol, Sol<double>* sol) {
+    (void)colMatrix;
+    (void)sol;
+    TVO_TRY {
+        CheckLogicRowInputs(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
+        KnapsackCliques sweep(tools, graph, nCons, tol, feasTol);
+        SmartPtrPool<IdxPair<double>> itemVec(&tools, 1, __FILE__, __LINE__);
+        IdxPair<double>* items = itemVec.GetPtr();
+        const unsigned long itemRoom = tools.GetMem()->GetSize(1);
+        const char* rowKeys = cons.GetKeys();
+        const char* keys = vars.GetKeys();
+        const char* types = vars.GetTypes();
+        const double* los = vars.GetLos();
+        const double* ups = vars.GetUps();
+        for (int i = 0; i < nCons; ++i) {
+            const int len = rowMatrix.GetVecLen(i);
+            if (len < 2 || rowKeys[i] == TvoBndFr) continue;
+            const int* idx = rowMatrix.GetVecIdx(i);
+            const double* val = rowMatrix.GetVecVal(i);
+            RowSides sides(rowKeys[i], cons.GetLos()[i], cons.GetUps()[i], 1.0);
+            double sumPos = 0.0;
+            double sumNeg = 0.0;
+            double fixed = 0.0;
+            bool integral = true;
+            double wmin = DBL_MAX;
+            int n = 0;
+            for (int p = 0; p < len; ++p) {
+                const int j = idx[p];
+                CheckLogicRowEntry(j, nVars);
+                const double a = val[p];
+                if (keys[j] == TvoBndFx) {
+                    fixed += a * los[j];
+                } else if (std::fabs(a) <= tol) {
+                    // ignored
+                } else if (types[j] == TvoVarTypeBin) {
+                    if (static_cast<unsigned long>(n) >= itemRoom) TVO_THROW(TvoRetPosBug);
+                    const double w = std::fabs(a);
+                    items[n].idx = a > 0 ? j + 1 : -(j + 1);
+                    items[n].val = w;
+                    (a > 0 ? sumPos : sumNeg) += w;
+                    if (!IsIntegral(w, tol)) integral = false;
+                    wmin = std::min(wmin, w);
+                    ++n;
+                } else {
+                    sides.MoveTerm(a, keys[j], los[j], ups[j]);
+                }
+            }
+            if (n < 2 || !sides.AnyUsable()) continue;
+            // With integral weights the item sum is an integer and may be rounded to one. The fixed
+            // part is taken off before rounding: rounding first and subtracting a fractional fixed
+            // part afterwards would tighten the capacity below what the row allows.
+            if (sides.upOk) {
+                const double room = sides.up - fixed;
+                const double capacity = sumNeg + (integral ? std::floor(room + 1e-6) : room);
+                sweep.Generate(items, n, capacity, wmin, i);
+            }
+            if (sides.loOk) {
+                for (int k = 0; k < n; ++k) items[k].idx = -items[k].idx;
+                const double need = sides.lo - fixed;
+                const double capacity = sumPos - (integral ? std::ceil(need - 1e-6) : need);
+                sweep.Generate(items, n, capacity, wmin, i);
+            }
+        }
+        return sweep.Count();
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,182 @@
+// A single cover: filling, hashing, state tests and the permanent removal of a member.
+#include <algorithm>
+#include <cmath>
+
+#include "memmanager/memman.h"
+#include "mip/covers.h"
+#include "tarvo.h"
+#include "tools/exc.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace {
+
+template <class T>
+MemStl<T> LogicAlloc(Tools* tools) {
+    return MemStl<T>(&tools->GetMem()->GetMemAlloc(), kLogicStat);
+}
+
+// Whether a member of direction d is at zero when its item takes value v. Exact comparisons: any
+// other value, NaN included, puts the literal at one.
+inline bool LiteralAtZero(bool complemented, double v) {
+    return complemented ? v == 1.0 : v == 0.0;
+}
+
+}  // namespace
+
+Cover::Cover(Tools* tools, int dimension)
+    : tools_(tools),
+      rhs_(1),
+      row_(-1),
+      length_(0),
+      numAtOne_(0),
+      numAtZero_(0),
+      dimension_(dimension),
+      numPositive_(0),
+      members_(LogicAlloc<int>(tools)),
+      directions_(LogicAlloc<bool>(tools)),
+      id_(kNoId),
+      hash_(0) {}
+
+Cover::~Cover() = default;
+
+void Cover::Init(PairVec work, int n, int* members, int* dirs, int rhs, int row) {
+    TVO_TRY {
+        if (length_ >= 1) TVO_THROW(TvoRetPosBug);
+        if (n < 0) TVO_THROW(TvoRetPosBug);
+        for (int k = 0; k < n; ++k)
+            if (members[k] < 0 || members[k] >= dimension_) TVO_THROW(TvoRetPosBug);
+        if (dirs == nullptr) {
+            std::sort(members, members + n);
+        } else {
+            work.clear();
+            for (int k = 0; k < n; ++k) work.emplace_back(members[k], dirs[k]);
+            std::sort(work.begin(), work.end());
+            for (int k = 0; k < n; ++k) {
+                members[k] = work[k].first;
+                dirs[k] = work[k].second;
+            }
+        }
+        // The occurrence bookkeeping keeps one entry per index and cover.
+        for (int k = 1; k < n; ++k)
+            if (members[k] == members[k - 1]) TVO_THROW(TvoRetPosBug);
+        members_.assign(members, members + n);
+        directions_.assign(static_cast<std::size_t>(n), true);
+        if (dirs != nullptr) {
+            for (int k = 0; k < n; ++k) {
+                if (dirs[k] == 1) continue;
+                directions_[k] = false;
+                ++numPositive_;
+            }
+        }
+        hash_ = ComputeHash();
+        length_ = n;
+        rhs_ = rhs;
+        row_ = row;
+    }
+    TVO_CATCH
+}
+
+void Cover::Reset() {
+    length_ = 0;
+    numPositive_ = 0;
+    members_.clear();
+    directions_.clear();
+    hash_ = 0;
+}
+
+bool Cover::IsActive() const {
+    const int room = rhs_ - numAtZero_;
+    return rhs_ > 0 && room > 0 && room < GetNumFree();
+}
+
+bool Cover::SameLiterals(const Cover& other) const {
+    return members_ == other.members_ && directions_ == other.directions_;
+}
+
+std::uint64_t Cover::ComputeHash() const {
+    std::uint64_t seed = 0;
+    for (std::size_t k = 0; k < members_.size(); ++k) seed = CoverHashStep(seed, members_[k], directions_[k] ? 1 : 0);
+    return seed;
+}
+
+void Cover::GetMostFractional(int nCons, int* count, const double* rowValues, const double* colValues, int* best,
+                              int exclude) const {
+    *count = 0;
+    *best = -1;
+    double bestScore = 0.0;
+    for (int k = 0; k < length_; ++k) {
+        const int m = members_[k];
+        const double v = m < nCons ? rowValues[m] : colValues[m - nCons];
+        const double f = std::fabs(v - std::trunc(v));
+        const double s = std::min(f, 1.0 - f);
+        if (!(s >= 1e-6)) continue;
+        ++*count;
+        if (m != exclude && s > bestScore) {
+            bestScore = s;
+            *best = m;
+        }
+    }
+}
+
+bool Cover::CheckFix(int var, int nCons, const char* rowKeys, const double* rowValues, const double* rowOther,
+                     double x, const char* colKeys, const double* colValues, const double* colOther) const {
+    (void)rowOther;
+    (void)colOther;
+    int z = 0;
+    for (int k = 0; k < length_; ++k) {
+        const int m = members_[k];
+        const bool complemented = directions_[k];
+        if (m == var) {
+            if (LiteralAtZero(complemented, x)) ++z;
+            continue;
+        }
+        const char key = m < nCons ? rowKeys[m] : colKeys[m - nCons];
+        if (key != TvoBndFx) continue;
+        const double v = m < nCons ? rowValues[m] : colValues[m - nCons];
+        if (LiteralAtZero(complemented, v)) ++z;
+    }
+    return z <= rhs_ && rhs_ >= 0;
+}
+
+bool Cover::PermanentFix(int idx, double value, bool counted, bool atZero) {
+    (void)value;
+    TVO_TRY {
+        hash_ = 0;
+        int found = -1;
+        for (int k = 0; k < length_; ++k) {
+            if (members_[k] == idx) {
+                if (!directions_[k]) --numPositive_;
+                found = k;
+                continue;
+            }
+            hash_ = CoverHashStep(hash_, members_[k], directions_[k] ? 1 : 0);
+        }
+        if (length_ == 0) {
+            numAtOne_ = 0;
+            numAtZero_ = 0;
+            return true;
+        }
+        if (found < 0) return false;
+        if (counted) {
+            if (atZero)
+                --numAtZero_;
+            else
+                --numAtOne_;
+        }
+        members_.erase(members_.begin() + found);
+        directions_.erase(directions_.begin() + found);
+        if (atZero) --rhs_;
+        --length_;
+        if (length_ == 0) {
+            numAtOne_ = 0;
+            numAtZero_ = 0;
+            return true;
+        }
+        return false;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,262 @@
+// Covers and the cover graph of the MIP logic store.
+//
+// A cover is a list of binary literals with a right-hand side: at most `rhs` of its literals take
+// the value 0. A literal is an index of the store's index space (constraint i is index i, variable
+// j is index nCons + j) with a direction bit: 0 for the literal x, 1 for 1 - x. A clique is a
+// cover of right-hand side 1 (clique.h).
+//
+// The graph owns copies of the covers added to it, keeps for every index the covers holding it
+// plainly and complemented (occurrence lists), finds a cover by the 64-bit hash of its literal
+// list, refuses duplicates and dominated covers, and keeps the sets of tight and violated covers
+// that cover propagation drains. Occurrence lists are ordered by cover id (the serial number a
+// cover gets when stored), never by address, so every result that follows their order is the
+// same from run to run.
+//
+// A graph belongs to one thread: even its queries sort occurrence lists lazily.
+//
+// The graph is split across files by concern:
+//   cover.cpp            a single cover: hash, filling, tests, permanent removal of a member
+//   covergraph.cpp       the store: adding, dominance, deleting, appending, clearing
+//   covergraph_fix.cpp   local and permanent fixings, the fixing test and the debug check
+//   covers_extract.cpp   covers from constraint rows and the row covering search
+#ifndef TVO_MIP_COVERS_H
+#define TVO_MIP_COVERS_H
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "memmanager/memstl.h"
+
+namespace tvo {
+
+class Tools;
+class RowColData;
+class Matrix;
+template <class SolReal>
+class Sol;
+
+// Every list of the logic store is counted under this class.
+constexpr MemStatTypes kLogicStat = MemStatMipTreeWorkers;
+
+// One step of the literal-list hash: index m (sign-extended) then direction d folded into seed.
+inline std::uint64_t CoverHashStep(std::uint64_t seed, int m, int d) {
+    const std::uint64_t golden = 0x9E3779B9ULL;
+    seed ^= static_cast<std::uint64_t>(static_cast<std::int64_t>(m)) + golden + (seed << 6) + (seed >> 2);
+    seed ^= static_cast<std::uint64_t>(d) + golden + (seed << 6) + (seed >> 2);
+    return seed;
+}
+
+class Cover {
+public:
+    typedef TvoVector<int> MemberVec;
+    typedef std::vector<bool, MemStl<bool>> DirectionVec;
+    typedef TvoVector<std::pair<int, int>> PairVec;
+
+    static constexpr std::int64_t kNoId = INT64_MAX;
+
+    Cover(Tools* tools, int dimension);
+    Cover(const Cover&) = delete;
+    Cover& operator=(const Cover&) = delete;
+    virtual ~Cover();
+
+    // Keeps the class polymorphic; Clique overrides it. Does nothing.
+    virtual void Anchor() {}
+
+    // Fills an empty cover from n members (code 33 when it has members, or for an index outside
+    // [0, dimension) or listed twice). dirs null: every member complemented, members sorted in
+    // place; otherwise (members, dirs) are sorted together in place by (index, direction) through
+    // work, and a direction counts as complemented exactly when it is 1.
+    void Init(PairVec work, int n, int* members, int* dirs, int rhs, int row);
+    // Empties the literal list; rhs, row, the fixing counts and id stay.
+    void Reset();
+
+    int GetLength() const { return length_; }
+    int GetRhs() const { return rhs_; }
+    int GetRow() const { return row_; }
+    int GetNumAtOne() const { return numAtOne_; }
+    int GetNumAtZero() const { return numAtZero_; }
+    int GetNumPositive() const { return numPositive_; }
+    int GetDimension() const { return dimension_; }
+    std::int64_t GetId() const { return id_; }
+    std::uint64_t GetHash() const { return hash_; }
+    void SetNumAtOne(int v) { numAtOne_ = v; }
+    void SetNumAtZero(int v) { numAtZero_ = v; }
+    MemberVec& GetMembers() { return members_; }
+    const MemberVec& GetMembers() const { return members_; }
+    DirectionVec& GetDirections() { return directions_; }
+    const DirectionVec& GetDirections() const { return directions_; }
+
+    int GetNumFree() const { return length_ - numAtOne_ - numAtZero_; }
+    // Every free member is forced to literal value 1.
+    bool IsTight() const { return length_ > 0 && GetNumFree() > 0 && numAtZero_ == rhs_; }
+    bool IsViolated() const { return numAtZero_ > rhs_; }
+    // The cover still restricts its free members and is not yet tight.
+    bool IsActive() const;
+    // Whether the literal lists of the two covers are equal, members and directions.
+    bool SameLiterals(const Cover& other) const;
+    // The hash of the current literal list.
+    std::uint64_t ComputeHash() const;
+
+    // Counts the members whose value (rowValues below nCons, else colValues) is fractional by at
+    // least 1e-6, and names the most fractional one other than exclude (-1 when none).
+    void GetMostFractional(int nCons, int* count, const double* rowValues, const double* colValues, int* best,
+                           int exclude) const;
+    // Whether the cover still holds when index var takes value x, counting the members fixed by
+    // their keys (TvoBndFx) at their values. rowOther and colOther are not read.
+    bool CheckFix(int var, int nCons, const char* rowKeys, const double* rowValues, const double* rowOther, double x,
+                  const char* colKeys, const double* colValues, const double* colOther) const;
+    // Removes member idx for good; counted: its local fixing is counted; atZero: its literal is 0,
+    // which uses up one unit of rhs. The hash follows the remaining list. True when the cover is
+    // now empty. value is not read.
+    bool PermanentFix(int idx, double value, bool counted, bool atZero);
+
+private:
+    friend class CoverGraph;
+    friend struct CoverTestPeer;
+
+    Tools* tools_;
+    int rhs_;
+    int row_;
+    int length_;
+    int numAtOne_;
+    int numAtZero_;
+    int dimension_;
+    int numPositive_;
+    MemberVec members_;
+    DirectionVec directions_;
+    std::int64_t id_;
+    std::uint64_t hash_;
+};
+
+class CoverGraph {
+public:
+    typedef TvoVector<Cover*> CoverList;
+    typedef std::set<std::uint64_t, std::less<std::uint64_t>, MemStl<std::uint64_t>> HashSet;
+    typedef std::pair<const std::uint64_t, std::int64_t> IndexEntry;
+    typedef std::map<std::uint64_t, std::int64_t, std::less<std::uint64_t>, MemStl<IndexEntry>> HashIndex;
+
+    CoverGraph(Tools* tools, int dimension);
+    CoverGraph(const CoverGraph&) = delete;
+    CoverGraph& operator=(const CoverGraph&) = delete;
+    virtual ~CoverGraph();
+
+    // Keeps the class polymorphic; CliqueGraph overrides it. Does nothing.
+    virtual void Anchor() {}
+
+    // Frees every cover and gives every list's storage back; the dimension stays.
+    void Clear();
+
+    int GetDimension() const { return dimension_; }
+    std::int64_t GetNumCovers() const { return numCovers_; }
+    std::int64_t GetNextId() const { return nextId_; }
+    bool IsInfeasible() const { return infeasible_; }
+    HashSet& GetTightCovers() { return fixList_; }
+    HashSet& GetViolatedCovers() { return infList_; }
+    // The covers holding idx complemented (code 33 for an index outside the graph).
+    CoverList& GetComplementedList(int idx);
+    // The covers holding idx plainly (code 33 for an index outside the graph).
+    CoverList& GetPlainList(int idx);
+    // The slot table: a deleted cover leaves a null slot.
+    const CoverList& GetSlots() const { return covers_; }
+
+    // Stores a copy of c unless it is redundant; true when the graph changed (a new cover, or the
+    // stored one of the same literal list given c's smaller rhs and its row).
+    bool AddCover(const Cover& c);
+    // A stored cover with c's hash and an rhs not above c's.
+    bool HasStrongerDuplicate(const Cover& c);
+    // A stored cover holding every literal of c with an rhs not above c's. Sorts the lists it reads.
+    bool HasStrongerCover(const Cover& c);
+    // Deletes the stored cover with c's hash. skipIdx: an index whose lists the caller maintains
+    // (-1 for none); slot: the cover's slot when known (-1: look it up by hash); eraseHash: remove
+    // the index entry found by that lookup.
+    void DelCover(const Cover& c, int skipIdx, bool eraseHash, std::int64_t slot);
+    Cover* FindCoverByHashRW(std::uint64_t hash);
+    void EraseTight(std::uint64_t hash) { fixList_.erase(hash); }
+    // Erases every occurrence entry of item; nothing for a negative item; the covers stay.
+    void DelVarEntries(int item);
+    // The graph keeps no index by row: nothing to do.
+    void DelRowCovers(int idx) { (void)idx; }
+
+    // Adds the covers of a graph over an index space of the same size; indexMap (whole-item map)
+    // and rowMap (origin-row map) may be null. Members mapped outside the space are dropped.
+    void Append(CoverGraph& other, const int* indexMap, const int* rowMap);
+    // Adds the covers of a graph over nCons + nVars indices when other has otherNCons constraints;
+    // otherNVars is not read. Members without a place in this space are dropped.
+    void Append(CoverGraph& other, int nCons, int nVars, int otherNCons, int otherNVars, const int* indexMap,
+                const int* rowMap);
+
+    // Fixings (covergraph_fix.cpp).
+    void LocalFix(int idx, double value);
+    void LocalUnFix(int idx, double value);
+    bool CanFix(int idx, double value, const Cover** blocking);
+    void ResetLocalFix();
+    void PermanentFix(int idx, double value, bool counted, bool detachOnly);
+    // Checks every cover against the variable values of sol; the first violated one is written
+    // to standard output and raises code 33. nVars is not read.
+    void Debug(int nCons, int nVars, const Sol<double>& sol);
+
+    // Row covering (covers_extract.cpp): the active covers holding more than rhs of the row's
+    // literals (literal t: index offset + vars[t], plain when signs[t] != 0); each is appended to
+    // found with the positions t it holds. Bounded by maxWork units and maxFound reports.
+    void FindCovering(int offset, int n, const int* vars, const int* signs, std::vector<Cover*>& found,
+                      std::vector<TvoVector<int>>& positions, bool onlyRowless, bool onlyOtherRows, int row,
+                      long long maxWork, long long maxFound);
+
+protected:
+    CoverList& List(int idx, bool complemented) { return complemented ? negLists_[idx] : posLists_[idx]; }
+    char& SortedFlag(int idx, bool complemented) { return complemented ? negSorted_[idx] : posSorted_[idx]; }
+    // Sorts the list by cover id unless it is marked sorted, then marks it.
+    void SortList(int idx, bool complemented);
+    void CheckIndex(int idx) const;
+    MemStl<char> Alloc() const;
+
+    Tools* tools_;
+    int dimension_;
+    std::int64_t numCovers_;
+    std::int64_t nextId_;
+    CoverList covers_;
+    TvoVector<CoverList> posLists_;
+    TvoVector<CoverList> negLists_;
+    TvoVector<char> posSorted_;
+    TvoVector<char> negSorted_;
+    HashIndex hashIndex_;
+    HashSet fixList_;
+    HashSet infList_;
+    bool infeasible_;
+
+private:
+    friend struct CoverTestPeer;
+
+    Cover* NewCover(const Cover& c);
+    void FreeCover(Cover* c);
+    // The cover of an index entry; code 33 for a missing slot or a cover of another hash.
+    Cover* SlotCover(std::int64_t slot, std::uint64_t hash) const;
+    // Removes every stored cover whose literal list is a proper prefix of at least three literals
+    // of the new cover.
+    void PrunePrefixes(const Cover& added);
+    // Moves the hash of c into or out of the two sets by its state.
+    void EnterSets(const Cover& c);
+    void RemoveEntry(int idx, bool complemented, const Cover* c);
+    // One local fixing (delta 1) or its undo (delta -1) in the covers of idx, with the set upkeep.
+    void CountFix(int idx, double value, int delta);
+    // The rebuilt copy of a cover with mapped members in scratch, and its addition.
+    void AppendMapped(const Cover& old, Cover& scratch, const int* members, int n, int row);
+};
+
+// Covers of right-hand side at least 2 from each valid side of every row; returns the number of
+// additions the graph accepted. colMatrix and debugSol are not read.
+long long ExtractCoversMatrix(Tools& tools, CoverGraph& graph, int nCons, int nVars, const RowColData& cons,
+                              const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
+                              Sol<double>* debugSol);
+// Knapsack covers are not extracted: returns 0.
+long long ExtractCoversKnapSack(Tools& tools, CoverGraph& graph, int nCons, int nVars, const RowColData& cons,
+                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
+                                double feasTol, Sol<double>* debugSol);
+
+}  // namespace tvo
+
+#endif  // TVO_MIP_COVERS_H
