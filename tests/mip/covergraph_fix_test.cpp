@@ -1,0 +1,269 @@
+// Fixings in the cover graph: local counts and their undo against a brute-force state reading,
+// the fixing test, permanent removal with merging and infeasibility, and the debug check.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "logic_testutil.h"
+#include "solution/sol.h"
+
+namespace tvo {
+namespace {
+
+class CoverFixTest : public ::testing::Test {
+protected:
+    CoverFixTest() : g_(&ctx_.tools, 20) {}
+
+    bool Add(const std::vector<Lit>& lits, int rhs, int row = -1) { return tvo::Add(ctx_.tools, g_, lits, rhs, row); }
+    Cover* Find(const std::vector<Lit>& lits) { return tvo::Find(ctx_.tools, g_, lits); }
+    bool Tight(const Cover* c) { return g_.GetTightCovers().count(c->GetHash()) == 1; }
+    bool Violated(const Cover* c) { return g_.GetViolatedCovers().count(c->GetHash()) == 1; }
+
+    LogicContext ctx_;
+    CoverGraph g_;
+};
+
+TEST_F(CoverFixTest, LocalFixMovesACoverThroughTheSets) {
+    ASSERT_TRUE(Add({{1, 0}, {2, 0}, {3, 0}}, 1));
+    const Cover* c = Find({{1, 0}, {2, 0}, {3, 0}});
+    g_.LocalFix(1, 0.0);
+    EXPECT_TRUE(Tight(c));
+    g_.LocalFix(2, 0.0);
+    EXPECT_TRUE(Violated(c));
+    EXPECT_FALSE(Tight(c));
+    g_.LocalUnFix(2, 0.0);
+    EXPECT_FALSE(Violated(c));
+    EXPECT_TRUE(Tight(c));
+    g_.LocalUnFix(1, 0.0);
+    EXPECT_FALSE(Violated(c));
+    EXPECT_FALSE(Tight(c));
+    EXPECT_EQ(0, c->GetNumAtZero());
+
+    // Every free member at one: no longer tight.
+    g_.LocalFix(1, 0.0);
+    g_.LocalFix(2, 1.0);
+    EXPECT_TRUE(Tight(c));
+    g_.LocalFix(3, 1.0);
+    EXPECT_FALSE(Tight(c));
+}
+
+TEST_F(CoverFixTest, ValuesOtherThanZeroAndOneCountAtOne) {
+    ASSERT_TRUE(Add({{1, 0}, {2, 0}}, 1));
+    ASSERT_TRUE(Add({{1, 1}, {3, 0}}, 1));
+    const Cover* plain = Find({{1, 0}, {2, 0}});
+    const Cover* compl_ = Find({{1, 1}, {3, 0}});
+    for (double v : {0.5, std::nan(""), 1e-300}) {
+        g_.LocalFix(1, v);
+        EXPECT_EQ(1, plain->GetNumAtOne()) << v;
+        EXPECT_EQ(1, compl_->GetNumAtOne()) << v;
+        EXPECT_EQ(0, plain->GetNumAtZero() + compl_->GetNumAtZero());
+        g_.LocalUnFix(1, v);
+    }
+    g_.LocalFix(1, 1.0);
+    EXPECT_EQ(1, compl_->GetNumAtZero());
+    EXPECT_EQ(1, plain->GetNumAtOne());
+}
+
+TEST_F(CoverFixTest, CanFixNamesTheBlockingCover) {
+    ASSERT_TRUE(Add({{1, 0}, {2, 0}, {3, 0}}, 1));
+    ASSERT_TRUE(Add({{4, 1}, {5, 1}}, 1));
+    const Cover* c = Find({{1, 0}, {2, 0}, {3, 0}});
+    const Cover* blocking = c;
+    EXPECT_TRUE(g_.CanFix(1, 0.0, &blocking));
+    EXPECT_EQ(nullptr, blocking);
+    g_.LocalFix(2, 0.0);
+    EXPECT_FALSE(g_.CanFix(1, 0.0, &blocking));
+    EXPECT_EQ(c, blocking);
+    EXPECT_TRUE(g_.CanFix(1, 1.0, nullptr));
+    EXPECT_EQ(1, c->GetNumAtZero()) << "counts unchanged";
+    g_.LocalFix(3, 0.0);  // violated: blocks even a value at one
+    EXPECT_FALSE(g_.CanFix(1, 1.0, &blocking));
+    EXPECT_EQ(c, blocking);
+    g_.LocalFix(4, 1.0);
+    EXPECT_FALSE(g_.CanFix(5, 1.0, &blocking));
+    EXPECT_EQ(Find({{4, 1}, {5, 1}}), blocking);
+    EXPECT_TRUE(g_.CanFix(5, 0.0, &blocking));
+}
+
+TEST_F(CoverFixTest, ResetLocalFixReachesEverySlot) {
+    ASSERT_TRUE(Add({{1, 0}, {2, 0}}, 1));
+    ASSERT_TRUE(Add({{3, 0}, {4, 0}}, 1));
+    ASSERT_TRUE(Add({{5, 0}, {6, 0}}, 1));
+    g_.DelCover(*Find({{1, 0}, {2, 0}}), -1, true, -1);
+    g_.DelCover(*Find({{3, 0}, {4, 0}}), -1, true, -1);
+    g_.LocalFix(5, 0.0);
+    const Cover* c = Find({{5, 0}, {6, 0}});
+    ASSERT_TRUE(tvo::Add(ctx_.tools, g_, {{7, 0}, {8, 0}}, 1));
+    g_.LocalFix(7, 1.0);
+    ASSERT_EQ(1, c->GetNumAtZero());
+    ASSERT_EQ(1, Find({{7, 0}, {8, 0}})->GetNumAtOne());
+    g_.ResetLocalFix();
+    EXPECT_EQ(0, c->GetNumAtZero());
+    EXPECT_EQ(0, Find({{7, 0}, {8, 0}})->GetNumAtOne());
+    EXPECT_EQ(1u, g_.GetTightCovers().count(c->GetHash())) << "the sets are left alone";
+}
+
+TEST_F(CoverFixTest, PermanentFixShrinksCovers) {
+    const int i = 1, j = 2, k = 3;
+    ASSERT_TRUE(Add({{i, 0}, {j, 0}, {k, 0}}, 1, 4));
+    g_.PermanentFix(i, 0.0, false, false);
+    const Cover* c = Find({{j, 0}, {k, 0}});
+    ASSERT_NE(nullptr, c);
+    EXPECT_EQ(0, c->GetRhs());
+    EXPECT_TRUE(Tight(c));
+    EXPECT_TRUE(CoverTestPeer::Check(g_));
+
+    CoverGraph h(&ctx_.tools, 20);
+    ASSERT_TRUE(tvo::Add(ctx_.tools, h, {{i, 0}, {j, 0}, {k, 0}}, 1));
+    h.PermanentFix(i, 1.0, false, false);
+    EXPECT_EQ((std::vector<std::pair<std::vector<Lit>, int>>{{{{j, 0}, {k, 0}}, 1}}), Stored(h));
+    EXPECT_FALSE(h.IsInfeasible());
+}
+
+TEST_F(CoverFixTest, PermanentFixMergesEqualCovers) {
+    const int i = 1, j = 2, k = 3;
+    ASSERT_TRUE(Add({{j, 0}, {k, 0}}, 1, 8));
+    ASSERT_TRUE(Add({{i, 0}, {j, 0}, {k, 0}}, 1, 4));
+    g_.PermanentFix(i, 0.0, false, false);
+    EXPECT_EQ((std::vector<std::pair<std::vector<Lit>, int>>{{{{j, 0}, {k, 0}}, 0}}), Stored(g_));
+    const Cover* c = Find({{j, 0}, {k, 0}});
+    EXPECT_EQ(4, c->GetRow()) << "the row of the cover that had the smaller rhs";
+    EXPECT_TRUE(Tight(c));
+    EXPECT_TRUE(CoverTestPeer::Pos(g_, i).empty());
+    EXPECT_TRUE(CoverTestPeer::Check(g_));
+}
+
+TEST_F(CoverFixTest, PermanentFixDoesNotMergeACollision) {
+    // The stored cover {5, 6} carries the hash that {2, 3} will have once 1 leaves {1, 2, 3}.
+    Cover shrunk(&ctx_.tools, 20);
+    FillCover(shrunk, {{2, 0}, {3, 0}}, 1);
+    Cover other(&ctx_.tools, 20);
+    FillCover(other, {{5, 0}, {6, 0}}, 1, 9);
+    CoverTestPeer::SetHash(other, shrunk.GetHash());
+    ASSERT_TRUE(g_.AddCover(other));
+    ASSERT_TRUE(Add({{1, 0}, {2, 0}, {3, 0}}, 1, 4));
+    g_.PermanentFix(1, 0.0, false, false);
+    ASSERT_EQ(1, g_.GetNumCovers()) << "the shrunk cover goes";
+    const Cover* kept = g_.FindCoverByHashRW(shrunk.GetHash());
+    EXPECT_EQ((std::vector<Lit>{{5, 0}, {6, 0}}), LitsOf(*kept));
+    EXPECT_EQ(1, kept->GetRhs());
+    EXPECT_EQ(9, kept->GetRow());
+    EXPECT_TRUE(CoverTestPeer::Pos(g_, 2).empty());
+}
+
+TEST_F(CoverFixTest, PermanentFixOfTheLastZeroRoomIsInfeasible) {
+    ASSERT_TRUE(Add({{1, 0}, {2, 0}}, 1));
+    g_.PermanentFix(1, 0.0, false, false);  // {2} with rhs 0 stays stored
+    ASSERT_EQ(1, g_.GetNumCovers());
+    EXPECT_FALSE(g_.IsInfeasible());
+    g_.PermanentFix(2, 0.0, false, false);
+    EXPECT_TRUE(g_.IsInfeasible());
+    EXPECT_EQ(0, g_.GetNumCovers());
+    EXPECT_EQ(0u, CoverTestPeer::IndexSize(g_));
+
+    CoverGraph h(&ctx_.tools, 20);
+    ASSERT_TRUE(tvo::Add(ctx_.tools, h, {{1, 1}, {2, 1}}, 1));
+    h.LocalFix(1, 1.0);
+    h.PermanentFix(1, 1.0, true, false);  // counted: the local fixing leaves the counts
+    h.PermanentFix(2, 0.0, false, false);
+    EXPECT_FALSE(h.IsInfeasible()) << "a complemented member at 0 is at one";
+    EXPECT_TRUE(h.GetViolatedCovers().empty());
+    EXPECT_EQ(0, h.GetNumCovers());
+    CoverGraph e(&ctx_.tools, 20);
+    ASSERT_TRUE(tvo::Add(ctx_.tools, e, {{1, 1}, {2, 1}}, 1));
+    e.PermanentFix(1, 1.0, false, false);
+    e.PermanentFix(2, 1.0, false, false);
+    EXPECT_TRUE(e.IsInfeasible());
+}
+
+TEST_F(CoverFixTest, PermanentFixOfAnUnheldIndexChangesNothing) {
+    ASSERT_TRUE(Add({{1, 0}, {2, 0}, {3, 1}}, 1));
+    Cover probe(&ctx_.tools, 20);
+    FillCover(probe, {{1, 0}, {2, 0}}, 1);
+    ASSERT_TRUE(g_.HasStrongerCover(probe));  // sorts and marks the lists of 1 and 2
+    const auto before = Stored(g_);
+    const char mark = CoverTestPeer::PosSorted(g_, 2);
+    g_.PermanentFix(5, 0.0, false, false);
+    g_.PermanentFix(2, 0.0, false, true);  // detached: no change of rhs
+    EXPECT_EQ((std::vector<std::pair<std::vector<Lit>, int>>{{{{1, 0}, {3, 1}}, 1}}), Stored(g_));
+    EXPECT_EQ(1, mark);
+    CoverGraph h(&ctx_.tools, 20);
+    ASSERT_TRUE(tvo::Add(ctx_.tools, h, {{1, 0}, {2, 0}, {3, 1}}, 1));
+    ASSERT_TRUE(h.HasStrongerCover(probe));
+    h.PermanentFix(5, 0.0, false, false);
+    EXPECT_EQ(before, Stored(h));
+    EXPECT_EQ(1, CoverTestPeer::PosSorted(h, 2));
+    EXPECT_EQ(1, CoverTestPeer::PosSorted(h, 1));
+}
+
+// Random local fixings and undos: counts and both sets agree with a recount from the fixings.
+TEST(CoverFixRandom, SetsFollowTheCounts) {
+    LogicContext ctx(4, 12);
+    std::mt19937 rng(11);
+    CoverGraph g(&ctx.tools, 10);
+    for (int k = 0; k < 25; ++k) {
+        std::vector<Lit> lits;
+        for (int i = 0; i < 10; ++i)
+            if (rng() % 3 == 0) lits.emplace_back(i, static_cast<int>(rng() % 2));
+        Add(ctx.tools, g, lits, static_cast<int>(rng() % 3));
+    }
+    std::vector<int> fixedAt(10, -1);  // -1 free, else 0 or 1
+    std::set<std::uint64_t> everTight, everViolated;
+    for (int step = 0; step < 400; ++step) {
+        const int i = static_cast<int>(rng() % 10);
+        if (fixedAt[i] < 0) {
+            fixedAt[i] = static_cast<int>(rng() % 2);
+            g.LocalFix(i, fixedAt[i]);
+        } else {
+            g.LocalUnFix(i, fixedAt[i]);
+            fixedAt[i] = -1;
+        }
+        for (const Cover* c : g.GetSlots()) {
+            if (c == nullptr) continue;
+            int zero = 0, one = 0;
+            for (const Lit& l : LitsOf(*c)) {
+                if (fixedAt[l.first] < 0) continue;
+                (fixedAt[l.first] == (l.second == 1 ? 1 : 0) ? zero : one) += 1;
+            }
+            ASSERT_EQ(zero, c->GetNumAtZero());
+            ASSERT_EQ(one, c->GetNumAtOne());
+            // Entering a state always puts the hash in; leaving it always takes it out.
+            ASSERT_EQ(c->IsTight(), g.GetTightCovers().count(c->GetHash()) == 1) << step;
+            ASSERT_EQ(c->IsViolated(), g.GetViolatedCovers().count(c->GetHash()) == 1) << step;
+        }
+    }
+}
+
+// The debug check writes the first violated cover to standard output and raises 33.
+TEST_F(CoverFixTest, DebugWritesTheViolatedCover) {
+    const int nCons = 2;
+    ASSERT_TRUE(Add({{nCons + 0, 0}, {nCons + 1, 0}, {nCons + 2, 1}}, 1));
+    Sol<double> sol(&ctx_.tools);
+    sol.ExpandVars(3);
+    double* x = sol.ModifyXx();
+    x[0] = 0.0;
+    x[1] = 1.0;
+    x[2] = 0.5;
+    ::testing::internal::CaptureStdout();
+    g_.Debug(nCons, 3, sol);
+    EXPECT_EQ("", ::testing::internal::GetCapturedStdout());
+    x[2] = 1.0;
+    ::testing::internal::CaptureStdout();
+    const int code = CodeOf([&] { g_.Debug(nCons, 3, sol); });
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(TvoRetPosBug, code);
+    const Cover* c = Find({{2, 0}, {3, 0}, {4, 1}});
+    EXPECT_EQ("Cover : " + std::to_string(c->GetHash()) +
+                  " rhs : 1\nidx : 0 dir : 0 sol : 0\nidx : 1 dir : 0 sol : 1\nidx : 2 dir : 1 sol : 1\n",
+              out);
+    // A member that is a constraint cannot be checked.
+    ASSERT_TRUE(Add({{0, 0}, {nCons + 1, 0}}, 1));
+    x[2] = 0.0;
+    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { g_.Debug(nCons, 3, sol); }));
+}
+
+}  // namespace
+}  // namespace tvo
