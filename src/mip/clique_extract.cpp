@@ -32,61 +32,25 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        CheckLogicRowInputs(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
+        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
         long long count = 0;
         Clique clique(&tools, nCons + nVars);
         TvoVector<int> members = LogicIntVector(tools);
         TvoVector<int> dirs = LogicIntVector(tools);
-        const char* rowKeys = cons.GetKeys();
-        const char* keys = vars.GetKeys();
-        const char* types = vars.GetTypes();
-        const double* los = vars.GetLos();
-        const double* ups = vars.GetUps();
+        UnitRow row;
         for (int i = 0; i < nCons; ++i) {
-            if (rowKeys[i] == TvoBndFr) continue;
+            if (rows.RowKey(i) == TvoBndFr) continue;
             members.clear();
             dirs.clear();
             clique.Reset();
-            const int len = rowMatrix.GetVecLen(i);
-            const int* idx = rowMatrix.GetVecIdx(i);
-            const double* val = rowMatrix.GetVecVal(i);
-
-            double s = 1.0;
-            for (int p = 0; p < len; ++p) {
-                const int j = idx[p];
-                CheckLogicRowEntry(j, nVars);
-                if (types[j] == TvoVarTypeBin && keys[j] != TvoBndFx && std::fabs(val[p]) > tol) {
-                    s = 1.0 / std::fabs(val[p]);
-                    break;
-                }
-            }
-            RowSides sides(rowKeys[i], cons.GetLos()[i], cons.GetUps()[i], s);
-            int numPos = 0;
-            int numNeg = 0;
-            bool abandoned = false;
-            for (int p = 0; p < len && !abandoned; ++p) {
-                const int j = idx[p];
-                CheckLogicRowEntry(j, nVars);
-                const double a = s * val[p];
-                if (keys[j] == TvoBndFx) {
-                    sides.SubtractFixed(a * los[j]);
-                } else if (std::fabs(a) <= tol) {
-                    // negligible
-                } else if (types[j] == TvoVarTypeBin && std::fabs(std::fabs(a) - 1.0) <= tol) {
-                    members.push_back(nCons + j);
-                    dirs.push_back(a > 0 ? 1 : 0);
-                    ++(a > 0 ? numPos : numNeg);
-                } else {
-                    sides.MoveTerm(a, keys[j], los[j], ups[j]);
-                    abandoned = !sides.AnyUsable();
-                }
-            }
+            if (!rows.ReadUnitRow(i, tol, row, members, dirs)) continue;
             const int m = static_cast<int>(members.size());
-            if (abandoned || m < 2) continue;
+            if (m < 2) continue;
             // Upper side: sum over P of x + sum over N of (1 - x) <= up + N, a clique exactly when
             // floor(up) + N is 1; lower side: P - ceil(lo) must be 1.
-            const bool lowerClique = sides.loOk && std::fabs((numPos - 1) + std::floor(1e-6 - sides.lo)) < tol;
-            const bool upperClique = sides.upOk && std::fabs((numNeg - 1) + std::floor(sides.up + 1e-6)) < tol;
+            const RowSides& sides = row.sides;
+            const bool lowerClique = sides.loOk && std::fabs((row.numPos - 1) + std::floor(1e-6 - sides.lo)) < tol;
+            const bool upperClique = sides.upOk && std::fabs((row.numNeg - 1) + std::floor(sides.up + 1e-6)) < tol;
             if (lowerClique)
                 for (int& d : dirs) d = d == 1 ? 0 : 1;
             else if (!upperClique)
@@ -190,22 +154,15 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        CheckLogicRowInputs(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
+        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
         KnapsackCliques sweep(tools, graph, nCons, tol, feasTol);
         SmartPtrPool<IdxPair<double>> itemVec(&tools, 1, __FILE__, __LINE__);
         IdxPair<double>* items = itemVec.GetPtr();
         const unsigned long itemRoom = tools.GetMem()->GetSize(1);
-        const char* rowKeys = cons.GetKeys();
-        const char* keys = vars.GetKeys();
-        const char* types = vars.GetTypes();
-        const double* los = vars.GetLos();
-        const double* ups = vars.GetUps();
         for (int i = 0; i < nCons; ++i) {
-            const int len = rowMatrix.GetVecLen(i);
-            if (len < 2 || rowKeys[i] == TvoBndFr) continue;
-            const int* idx = rowMatrix.GetVecIdx(i);
-            const double* val = rowMatrix.GetVecVal(i);
-            RowSides sides(rowKeys[i], cons.GetLos()[i], cons.GetUps()[i], 1.0);
+            const int len = rows.Length(i);
+            if (len < 2 || rows.RowKey(i) == TvoBndFr) continue;
+            RowSides sides = rows.Sides(i, 1.0);
             double sumPos = 0.0;
             double sumNeg = 0.0;
             double fixed = 0.0;
@@ -213,14 +170,13 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
             double wmin = DBL_MAX;
             int n = 0;
             for (int p = 0; p < len; ++p) {
-                const int j = idx[p];
-                CheckLogicRowEntry(j, nVars);
-                const double a = val[p];
-                if (keys[j] == TvoBndFx) {
-                    fixed += a * los[j];
+                const int j = rows.Var(i, p);
+                const double a = rows.Coef(i, p);
+                if (rows.IsFixed(j)) {
+                    fixed += a * rows.Lo(j);
                 } else if (std::fabs(a) <= tol) {
                     // ignored
-                } else if (types[j] == TvoVarTypeBin) {
+                } else if (rows.IsBinary(j)) {
                     if (static_cast<unsigned long>(n) >= itemRoom) TVO_THROW(TvoRetPosBug);
                     const double w = std::fabs(a);
                     items[n].idx = a > 0 ? j + 1 : -(j + 1);
@@ -230,7 +186,7 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
                     wmin = std::min(wmin, w);
                     ++n;
                 } else {
-                    sides.MoveTerm(a, keys[j], los[j], ups[j]);
+                    rows.Move(sides, a, j);
                 }
             }
             if (n < 2 || !sides.AnyUsable()) continue;

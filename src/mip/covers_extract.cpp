@@ -29,73 +29,33 @@ long long ExtractCoversMatrix(Tools& tools, CoverGraph& graph, int nCons, int nV
     (void)colMatrix;
     (void)debugSol;
     TVO_TRY {
-        CheckLogicRowInputs(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
+        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
         long long count = 0;
         Cover scratch(&tools, nCons + nVars);
         TvoVector<int> members(MemStl<int>(&tools.GetMem()->GetMemAlloc(), kLogicStat));
-        TvoVector<int> dirs(MemStl<int>(&tools.GetMem()->GetMemAlloc(), kLogicStat));
-        const char* rowKeys = cons.GetKeys();
-        const double* rowLos = cons.GetLos();
-        const double* rowUps = cons.GetUps();
-        const char* keys = vars.GetKeys();
-        const char* types = vars.GetTypes();
-        const double* los = vars.GetLos();
-        const double* ups = vars.GetUps();
+        TvoVector<int> dirs(members.get_allocator());
+        UnitRow row;
         for (int i = 0; i < nCons; ++i) {
-            if (rowKeys[i] == TvoBndFr) continue;
-            const int len = rowMatrix.GetVecLen(i);
-            const int* idx = rowMatrix.GetVecIdx(i);
-            const double* val = rowMatrix.GetVecVal(i);
+            if (rows.RowKey(i) == TvoBndFr) continue;
             scratch.Reset();
             members.clear();
             dirs.clear();
-
-            double s = 1.0;
-            for (int p = 0; p < len; ++p) {
-                const int j = idx[p];
-                CheckLogicRowEntry(j, nVars);
-                if (keys[j] != TvoBndFx && types[j] == TvoVarTypeBin && std::fabs(val[p]) > tol) {
-                    s = 1.0 / std::fabs(val[p]);
-                    break;
-                }
-            }
-            RowSides sides(rowKeys[i], rowLos[i], rowUps[i], s);
-            int numPos = 0;
-            int numNeg = 0;
-            bool abandoned = false;
-            for (int p = 0; p < len && !abandoned; ++p) {
-                const int j = idx[p];
-                CheckLogicRowEntry(j, nVars);
-                const double g = s * val[p];
-                if (keys[j] == TvoBndFx) {
-                    sides.SubtractFixed(g * los[j]);
-                } else if (std::fabs(g) <= tol) {
-                    // negligible: neither a member nor moved
-                } else if (types[j] != TvoVarTypeBin || std::fabs(std::fabs(g) - 1.0) > tol) {
-                    sides.MoveTerm(g, keys[j], los[j], ups[j]);
-                    abandoned = !sides.AnyUsable();
-                } else {
-                    members.push_back(nCons + j);
-                    // Direction on the upper side: 1 - x for a positive member, x for a negative one.
-                    dirs.push_back(g > 0 ? 1 : 0);
-                    ++(g > 0 ? numPos : numNeg);
-                }
-            }
+            if (!rows.ReadUnitRow(i, tol, row, members, dirs)) continue;
             const int m = static_cast<int>(members.size());
-            if (abandoned || m < 2) continue;
-            const int rhsUp = sides.upOk ? CoverRhs(std::floor(sides.up + 1e-6) + numNeg, m, tol) : 0;
-            const int rhsLo = sides.loOk ? CoverRhs(std::floor(1e-6 - sides.lo) + numPos, m, tol) : 0;
+            if (m < 2) continue;
+            // Upper side: the literals 1 - x of positive and x of negative members, at most
+            // floor(up) + N of them at zero; the lower side the other way round.
+            const int rhsUp = row.sides.upOk ? CoverRhs(std::floor(row.sides.up + 1e-6) + row.numNeg, m, tol) : 0;
+            const int rhsLo = row.sides.loOk ? CoverRhs(std::floor(1e-6 - row.sides.lo) + row.numPos, m, tol) : 0;
             if (rhsUp > 0) {
-                scratch.Init(Cover::PairVec(MemStl<std::pair<int, int>>(members.get_allocator())), m, members.data(),
-                             dirs.data(), rhsUp, i);
+                scratch.Init(Cover::PairVec(members.get_allocator()), m, members.data(), dirs.data(), rhsUp, i);
                 if (graph.AddCover(scratch)) ++count;
                 scratch.Reset();
             }
             if (rhsLo > 0) {
                 // Init keeps members and directions paired, so flipping in place gives the lower side.
                 for (int& d : dirs) d = d == 1 ? 0 : 1;
-                scratch.Init(Cover::PairVec(MemStl<std::pair<int, int>>(members.get_allocator())), m, members.data(),
-                             dirs.data(), rhsLo, i);
+                scratch.Init(Cover::PairVec(members.get_allocator()), m, members.data(), dirs.data(), rhsLo, i);
                 if (graph.AddCover(scratch)) ++count;
                 scratch.Reset();
             }

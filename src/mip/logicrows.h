@@ -1,14 +1,16 @@
-// Reading constraint rows for the logic store's extraction routines: the two sides of a row
-// while terms are moved into its bounds, and the sanity check of the row inputs.
+// Reading constraint rows for the logic store's extraction routines: a checked view of the rows
+// and the variables, the two sides of a row while terms are moved into its bounds, and the scan
+// of a row whose unit binary terms form a clique or cover candidate.
 #ifndef TVO_MIP_LOGICROWS_H
 #define TVO_MIP_LOGICROWS_H
 
-#include "matrix/matrix.h"
-#include "rowcol/rowcoldata.h"
+#include "memmanager/memstl.h"
 #include "tarvo.h"
-#include "tools/exc.h"
 
 namespace tvo {
+
+class Matrix;
+class RowColData;
 
 inline bool KeyHasLower(char key) {
     return key == TvoBndLo || key == TvoBndRa;
@@ -19,6 +21,7 @@ inline bool KeyHasUpper(char key) {
 
 // The lower side (row >= lo) and upper side (row <= up) of one row, each usable or not.
 struct RowSides {
+    RowSides() : loOk(false), upOk(false), lo(0.0), up(0.0) {}
     // Sides of a row of the given key, bounds multiplied by scale.
     RowSides(char key, double rowLo, double rowUp, double scale)
         : loOk(key == TvoBndLo || key == TvoBndRa || key == TvoBndFx),
@@ -57,19 +60,53 @@ private:
     }
 };
 
-// Code 33 when the inputs cannot describe nCons rows over nVars variables for a store of the
-// given dimension (the row matrix must be stored by rows).
-inline void CheckLogicRowInputs(int dimension, int nCons, int nVars, const RowColData& cons, const RowColData& vars,
-                                const Matrix& rowMatrix) {
-    if (nCons < 0 || nVars < 0 || static_cast<long long>(nCons) + nVars > dimension) TVO_THROW(TvoRetPosBug);
-    if (cons.n_ < nCons || vars.n_ < nVars) TVO_THROW(TvoRetPosBug);
-    if (nCons > 0 && (rowMatrix.IsColOrder() || rowMatrix.GetVecNum() < nCons)) TVO_THROW(TvoRetPosBug);
-}
+// The unit binary terms of one scaled row: members nCons + j with direction 1 for a positive and
+// 0 for a negative coefficient (the upper side's literals), and their counts.
+struct UnitRow {
+    RowSides sides;
+    int numPos = 0;
+    int numNeg = 0;
+};
 
-// Code 33 for an entry naming no variable.
-inline void CheckLogicRowEntry(int j, int nVars) {
-    if (j < 0 || j >= nVars) TVO_THROW(TvoRetPosBug);
-}
+// The rows and variables an extraction reads. Code 33 on construction when they cannot describe
+// nCons rows over nVars variables for a store of the given dimension (the row matrix must be
+// stored by rows), and for an entry naming no variable.
+class LogicRows {
+public:
+    LogicRows(int dimension, int nCons, int nVars, const RowColData& cons, const RowColData& vars,
+              const Matrix& rowMatrix);
+
+    int NumCons() const { return nCons_; }
+    char RowKey(int i) const { return rowKeys_[i]; }
+    int Length(int i) const;
+    // Variable of entry p of row i, checked.
+    int Var(int i, int p) const;
+    double Coef(int i, int p) const;
+    RowSides Sides(int i, double scale) const { return RowSides(rowKeys_[i], rowLos_[i], rowUps_[i], scale); }
+
+    bool IsFixed(int j) const { return keys_[j] == TvoBndFx; }
+    bool IsBinary(int j) const { return types_[j] == TvoVarTypeBin; }
+    double Lo(int j) const { return los_[j]; }
+    // Moves the term a x_j into the sides.
+    void Move(RowSides& sides, double a, int j) const { sides.MoveTerm(a, keys_[j], los_[j], ups_[j]); }
+
+    // Scales row i by its first free binary entry above tol and collects its unit binary terms;
+    // fixed terms leave the sides, negligible ones are dropped, the rest move into the sides.
+    // False when a moved term leaves no side usable (the row is abandoned).
+    bool ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members, TvoVector<int>& dirs) const;
+
+private:
+    int nCons_;
+    int nVars_;
+    const Matrix& rowMatrix_;
+    const char* rowKeys_;
+    const double* rowLos_;
+    const double* rowUps_;
+    const char* keys_;
+    const char* types_;
+    const double* los_;
+    const double* ups_;
+};
 
 }  // namespace tvo
 

@@ -12,8 +12,6 @@ namespace {
 const double kTol = 1e-10;
 const double kFeasTol = 1e-6;
 
-typedef std::vector<std::pair<std::vector<Lit>, int>> CoverSet;
-
 class CliqueExtractTest : public ::testing::Test {
 protected:
     CliqueExtractTest() : p_(ctx_.tools) {}
@@ -62,40 +60,18 @@ TEST_F(CliqueExtractTest, PartitioningRowGivesBothSides) {
     EXPECT_EQ(0, graph_->GetSlots()[1]->GetRow());
 }
 
-TEST_F(CliqueExtractTest, MatrixRows) {
-    struct Case {
-        const char* name;
-        TvoBoundKey key;
-        double lo, up;
-        std::vector<std::pair<int, double>> terms;
-        CoverSet cliques;
-    } cases[] = {
-        {"packing", TvoBndUp, 0, 1, {{0, 1}, {1, 1}, {2, 1}}, {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
-        {"scaled", TvoBndUp, 0, 2, {{0, 2}, {1, 2}}, {{{{0, 1}, {1, 1}}, 1}}},
-        {"covering", TvoBndLo, 1, 0, {{0, 1}, {1, 1}}, {{{{0, 0}, {1, 0}}, 1}}},
-        {"two of three", TvoBndLo, 2, 0, {{0, 1}, {1, 1}, {2, 1}}, {{{{0, 0}, {1, 0}, {2, 0}}, 1}}},
-        {"implication", TvoBndUp, 0, 0, {{0, 1}, {1, -1}}, {{{{0, 1}, {1, 0}}, 1}}},
-        {"not a clique", TvoBndUp, 0, 2, {{0, 1}, {1, 1}, {2, 1}}, {}},
-        {"one binary", TvoBndUp, 0, 1, {{0, 1}, {3, 1}}, {}},
-        {"free row", TvoBndFr, 0, 0, {{0, 1}, {1, 1}}, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        LogicContext ctx;
-        RowProblem p(ctx.tools);
-        for (int k = 0; k < 3; ++k) p.Bin();
-        p.AddVar(TvoVarTypeCont, TvoBndRa, 0, 5);
-        p.AddRow(c.key, c.lo, c.up, c.terms);
-        p.Finish();
-        CliqueGraph g(&ctx.tools, 1 + p.NumVars());
-        const long long n = ExtractCliquesMatrix(ctx.tools, g, 1, p.NumVars(), p.cons, p.vars, p.cols, p.rows, kTol,
-                                                 nullptr);
-        CoverSet got = Stored(g);
-        for (auto& s : got)
-            for (Lit& l : s.first) l.first -= 1;
-        EXPECT_EQ(c.cliques, got);
-        EXPECT_EQ(static_cast<long long>(c.cliques.size()), n);
-    }
+TEST(CliqueExtractRows, MatrixRows) {
+    CheckRowCases(Extraction::CliquesMatrix,
+                  {
+                      {"packing", TvoBndUp, 0, 1, {{0, 1}, {1, 1}, {2, 1}}, {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
+                      {"scaled", TvoBndUp, 0, 2, {{0, 2}, {1, 2}}, {{{{0, 1}, {1, 1}}, 1}}},
+                      {"covering", TvoBndLo, 1, 0, {{0, 1}, {1, 1}}, {{{{0, 0}, {1, 0}}, 1}}},
+                      {"two of three", TvoBndLo, 2, 0, {{0, 1}, {1, 1}, {2, 1}}, {{{{0, 0}, {1, 0}, {2, 0}}, 1}}},
+                      {"implication", TvoBndUp, 0, 0, {{0, 1}, {1, -1}}, {{{{0, 1}, {1, 0}}, 1}}},
+                      {"not a clique", TvoBndUp, 0, 2, {{0, 1}, {1, 1}, {2, 1}}, {}},
+                      {"one binary", TvoBndUp, 0, 1, {{0, 1}, {5, 1}}, {}},
+                      {"free row", TvoBndFr, 0, 0, {{0, 1}, {1, 1}}, {}},
+                  });
 }
 
 TEST_F(CliqueExtractTest, ContinuousTermsMoveOrAbandon) {
@@ -109,41 +85,26 @@ TEST_F(CliqueExtractTest, ContinuousTermsMoveOrAbandon) {
     EXPECT_EQ(0, graph_->GetSlots()[0]->GetRow()) << "the free term abandons row 1";
 }
 
-TEST_F(CliqueExtractTest, KnapsackRows) {
-    struct Case {
-        const char* name;
-        TvoBoundKey key;
-        double lo, up;
-        std::vector<std::pair<int, double>> terms;
-        CoverSet cliques;
-    } cases[] = {
-        {"sweep", TvoBndUp, 0, 6, {{0, 5}, {1, 4}, {2, 3}, {3, 1}}, {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
-        {"equal weights", TvoBndUp, 0, 6, {{0, 4}, {1, 4}, {2, 4}}, {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
-        {"single", TvoBndUp, 0, 6, {{0, 7}, {1, 7}}, {{{{0, 1}, {1, 1}}, 1}}},
-        {"loose", TvoBndUp, 0, 2, {{0, 1}, {1, 1}, {2, 1}}, {}},
-        // 3 x0 + 3 x1 + 2 x2 + 2 x3 >= 8: at most one of x2, x3 may be 0 with both big ones at 1,
-        // and no two items may be 0 together: the lower side counts the items at 0.
-        {"lower", TvoBndLo, 8, 0, {{0, 3}, {1, 3}, {2, 2}, {3, 2}}, {{{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 1}}},
-        // Heavy block grows as k moves: weights 1 2 3 5 6, capacity 6.
-        {"growing block", TvoBndUp, 0, 6, {{0, 1}, {1, 2}, {2, 3}, {3, 5}, {4, 6}},
-         {{{{0, 1}, {4, 1}}, 1}, {{{1, 1}, {3, 1}, {4, 1}}, 1}, {{{2, 1}, {3, 1}, {4, 1}}, 1}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        LogicContext ctx;
-        RowProblem p(ctx.tools);
-        for (int k = 0; k < 5; ++k) p.Bin();
-        p.AddRow(c.key, c.lo, c.up, c.terms);
-        p.Finish();
-        CliqueGraph g(&ctx.tools, 1 + p.NumVars());
-        const long long n = ExtractCliquesKnapSack(ctx.tools, g, 1, p.NumVars(), p.cons, p.vars, p.cols, p.rows, kTol,
-                                                   kFeasTol, nullptr);
-        CoverSet got = Stored(g);
-        for (auto& s : got)
-            for (Lit& l : s.first) l.first -= 1;
-        EXPECT_EQ(c.cliques, got);
-        EXPECT_EQ(static_cast<long long>(c.cliques.size()), n);
-    }
+TEST(CliqueExtractRows, KnapsackRows) {
+    CheckRowCases(
+        Extraction::CliquesKnapSack,
+        {
+            {"sweep", TvoBndUp, 0, 6, {{0, 5}, {1, 4}, {2, 3}, {3, 1}}, {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
+            {"equal weights", TvoBndUp, 0, 6, {{0, 4}, {1, 4}, {2, 4}}, {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
+            {"single", TvoBndUp, 0, 6, {{0, 7}, {1, 7}}, {{{{0, 1}, {1, 1}}, 1}}},
+            {"loose", TvoBndUp, 0, 2, {{0, 1}, {1, 1}, {2, 1}}, {}},
+            // 3 x0 + 3 x1 + 2 x2 + 2 x3 >= 8: the lower side counts the items at 0, and no two of
+            // them may be at 0 together.
+            {"lower", TvoBndLo, 8, 0, {{0, 3}, {1, 3}, {2, 2}, {3, 2}}, {{{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 1}}},
+            // Weights 1 2 3 5 6 and capacity 6: the heavy block grows as the light item moves up.
+            {"growing block",
+             TvoBndUp,
+             0,
+             6,
+             {{0, 1}, {1, 2}, {2, 3}, {3, 5}, {4, 6}},
+             {{{{0, 1}, {4, 1}}, 1}, {{{1, 1}, {3, 1}, {4, 1}}, 1}, {{{2, 1}, {3, 1}, {4, 1}}, 1}}},
+            {"free term", TvoBndUp, 0, 1, {{0, 1}, {1, 1}, {6, 1}}, {}},
+        });
 }
 
 // A fixed term with a fractional value comes off the capacity before the rounding: x0 + x1 +

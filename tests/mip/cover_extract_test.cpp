@@ -8,62 +8,50 @@
 namespace tvo {
 namespace {
 
-const double kTol = 1e-10;
-typedef std::vector<std::pair<std::vector<Lit>, int>> CoverSet;
-
-// The covers ExtractCoversMatrix finds in one row over 5 binaries (0 .. 4), a continuous y in
-// [0, 5] (5) and a free continuous f (6), members as variable indices.
-CoverSet CoversOfRow(TvoBoundKey key, double lo, double up, const std::vector<std::pair<int, double>>& terms,
-                     long long* count = nullptr) {
-    LogicContext ctx;
-    RowProblem p(ctx.tools);
-    for (int k = 0; k < 5; ++k) p.Bin();
-    p.AddVar(TvoVarTypeCont, TvoBndRa, 0, 5);
-    p.AddVar(TvoVarTypeCont, TvoBndFr, 0, 0);
-    p.AddRow(key, lo, up, terms);
-    p.Finish();
-    CoverGraph g(&ctx.tools, 1 + p.NumVars());
-    const long long n = ExtractCoversMatrix(ctx.tools, g, 1, p.NumVars(), p.cons, p.vars, p.cols, p.rows, kTol, nullptr);
-    if (count != nullptr) *count = n;
-    EXPECT_EQ(0, ExtractCoversKnapSack(ctx.tools, g, 1, p.NumVars(), p.cons, p.vars, p.cols, p.rows, kTol, 1e-6,
-                                       nullptr));
-    CoverSet out = Stored(g);
-    for (auto& c : out)
-        for (Lit& l : c.first) l.first -= 1;
-    for (const Cover* c : g.GetSlots()) EXPECT_EQ(0, c->GetRow());
-    return out;
-}
-
 TEST(CoverExtract, Rows) {
     const std::vector<std::pair<int, double>> four = {{0, 1}, {1, 1}, {2, 1}, {3, 1}};
-    struct Case {
-        const char* name;
-        TvoBoundKey key;
-        double lo, up;
-        std::vector<std::pair<int, double>> terms;
-        CoverSet covers;
-    } cases[] = {
-        {"at most two", TvoBndUp, 0, 2, four, {{{{0, 1}, {1, 1}, {2, 1}, {3, 1}}, 2}}},
-        {"a clique", TvoBndUp, 0, 1, {{0, 1}, {1, 1}, {2, 1}}, {}},
-        {"at least two, scaled", TvoBndLo, 4, 0, {{0, 2}, {1, 2}, {2, 2}, {3, 2}}, {{{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 2}}},
-        {"rhs not below the members", TvoBndUp, 0, 3, {{0, 1}, {1, 1}, {2, 1}, {5, 1}}, {}},
-        {"free term abandons", TvoBndUp, 0, 2, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {6, 1}}, {}},
-        {"huge bound", TvoBndUp, 0, 1e20, four, {}},
-        {"huge negative bound", TvoBndLo, -1e300, 0, four, {}},
-        {"first binary negligible", TvoBndUp, 0, 4, {{4, 1e-12}, {0, 2}, {1, 2}, {2, 2}, {3, 2}},
-         {{{{0, 1}, {1, 1}, {2, 1}, {3, 1}}, 2}}},
-        {"both sides", TvoBndRa, 2, 3, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}},
-         {{{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, 3}, {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 3}}},
-        {"negative members", TvoBndUp, 0, 0, {{0, 1}, {1, 1}, {2, -1}, {3, -1}},
-         {{{{0, 1}, {1, 1}, {2, 0}, {3, 0}}, 2}}},
-        {"free row", TvoBndFr, 0, 0, four, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        long long n = -1;
-        EXPECT_EQ(c.covers, CoversOfRow(c.key, c.lo, c.up, c.terms, &n));
-        EXPECT_EQ(static_cast<long long>(c.covers.size()), n);
-    }
+    const std::vector<std::pair<int, double>> five = {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}};
+    CheckRowCases(
+        Extraction::CoversMatrix,
+        {
+            {"at most two", TvoBndUp, 0, 2, four, {{{{0, 1}, {1, 1}, {2, 1}, {3, 1}}, 2}}},
+            {"a clique", TvoBndUp, 0, 1, {{0, 1}, {1, 1}, {2, 1}}, {}},
+            {"at least two, scaled",
+             TvoBndLo,
+             4,
+             0,
+             {{0, 2}, {1, 2}, {2, 2}, {3, 2}},
+             {{{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 2}}},
+            {"rhs not below the members", TvoBndUp, 0, 3, {{0, 1}, {1, 1}, {2, 1}, {5, 1}}, {}},
+            {"free term abandons", TvoBndUp, 0, 2, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {6, 1}}, {}},
+            {"huge bound", TvoBndUp, 0, 1e20, four, {}},
+            {"huge negative bound", TvoBndLo, -1e300, 0, four, {}},
+            {"first binary negligible",
+             TvoBndUp,
+             0,
+             4,
+             {{4, 1e-12}, {0, 2}, {1, 2}, {2, 2}, {3, 2}},
+             {{{{0, 1}, {1, 1}, {2, 1}, {3, 1}}, 2}}},
+            {"both sides",
+             TvoBndRa,
+             2,
+             3,
+             five,
+             {{{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, 3}, {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 3}}},
+            {"negative members", TvoBndUp, 0, 0, {{0, 1}, {1, 1}, {2, -1}, {3, -1}}, {{{{0, 1}, {1, 1}, {2, 0}, {3, 0}}, 2}}},
+            {"free row", TvoBndFr, 0, 0, four, {}},
+        });
+}
+
+TEST(CoverExtract, KnapsackCoversAreNotExtracted) {
+    LogicContext ctx;
+    RowProblem p(ctx.tools);
+    for (int k = 0; k < 4; ++k) p.Bin();
+    p.AddRow(TvoBndUp, 0, 5, {{0, 2}, {1, 2}, {2, 3}, {3, 3}});
+    p.Finish();
+    CoverGraph g(&ctx.tools, 5);
+    EXPECT_EQ(0, ExtractCoversKnapSack(ctx.tools, g, 1, 4, p.cons, p.vars, p.cols, p.rows, 1e-10, 1e-6, nullptr));
+    EXPECT_EQ(0, g.GetNumCovers());
 }
 
 class FindCoveringTest : public ::testing::Test {

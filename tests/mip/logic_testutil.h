@@ -19,6 +19,7 @@
 #include "mip/covers.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/exc.h"
+#include "rowcol/rowcol_testutil.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -79,15 +80,6 @@ struct CoverTestPeer {
         return ::testing::AssertionSuccess();
     }
 };
-
-inline int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return 0;
-}
 
 // A context whose pools fit a problem of rows + cols items.
 struct LogicContext {
@@ -187,6 +179,55 @@ struct RowProblem {
     Matrix rows;
     std::vector<std::vector<std::pair<int, double>>> terms_;
 };
+
+typedef std::vector<std::pair<std::vector<Lit>, int>> CoverSet;
+
+// One row of an extraction table and the relations it must give (members as variable indices).
+struct RowCase {
+    const char* name;
+    TvoBoundKey key;
+    double lo, up;
+    std::vector<std::pair<int, double>> terms;
+    CoverSet expected;
+};
+
+enum class Extraction { CliquesMatrix, CliquesKnapSack, CoversMatrix };
+
+// Runs one routine on the row of c over binaries 0 .. 4, a continuous y in [0, 5] (5) and a free
+// continuous f (6): the stored relations, members as variable indices, and the returned count.
+inline CoverSet RelationsOfRow(Extraction which, const RowCase& c, long long* count) {
+    const double tol = 1e-10;
+    LogicContext ctx;
+    RowProblem p(ctx.tools);
+    for (int k = 0; k < 5; ++k) p.Bin();
+    p.AddVar(TvoVarTypeCont, TvoBndRa, 0, 5);
+    p.AddVar(TvoVarTypeCont, TvoBndFr, 0, 0);
+    p.AddRow(c.key, c.lo, c.up, c.terms);
+    p.Finish();
+    const int n = p.NumVars();
+    CliqueGraph g(&ctx.tools, 1 + n);
+    if (which == Extraction::CliquesMatrix)
+        *count = ExtractCliquesMatrix(ctx.tools, g, 1, n, p.cons, p.vars, p.cols, p.rows, tol, nullptr);
+    else if (which == Extraction::CliquesKnapSack)
+        *count = ExtractCliquesKnapSack(ctx.tools, g, 1, n, p.cons, p.vars, p.cols, p.rows, tol, 1e-6, nullptr);
+    else
+        *count = ExtractCoversMatrix(ctx.tools, g, 1, n, p.cons, p.vars, p.cols, p.rows, tol, nullptr);
+    EXPECT_TRUE(CoverTestPeer::Check(g));
+    CoverSet out = Stored(g);
+    for (auto& r : out)
+        for (Lit& l : r.first) l.first -= 1;
+    for (const Cover* s : g.GetSlots()) EXPECT_EQ(0, s->GetRow());
+    return out;
+}
+
+inline void CheckRowCases(Extraction which, const std::vector<RowCase>& cases) {
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        long long n = -1;
+        EXPECT_EQ(c.expected, RelationsOfRow(which, c, &n));
+        EXPECT_EQ(static_cast<long long>(c.expected.size()), n);
+    }
+}
 
 }  // namespace tvo
 

@@ -1,0 +1,78 @@
+// The checked row view of the extraction routines and the scan of unit binary terms.
+#include "mip/logicrows.h"
+
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "rowcol/rowcoldata.h"
+#include "tools/exc.h"
+
+namespace tvo {
+
+LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons, const RowColData& vars,
+                     const Matrix& rowMatrix)
+    : nCons_(nCons),
+      nVars_(nVars),
+      rowMatrix_(rowMatrix),
+      rowKeys_(cons.GetKeys()),
+      rowLos_(cons.GetLos()),
+      rowUps_(cons.GetUps()),
+      keys_(vars.GetKeys()),
+      types_(vars.GetTypes()),
+      los_(vars.GetLos()),
+      ups_(vars.GetUps()) {
+    if (nCons < 0 || nVars < 0 || static_cast<long long>(nCons) + nVars > dimension) TVO_THROW(TvoRetPosBug);
+    if (cons.n_ < nCons || vars.n_ < nVars) TVO_THROW(TvoRetPosBug);
+    if (nCons > 0 && (rowMatrix.IsColOrder() || rowMatrix.GetVecNum() < nCons)) TVO_THROW(TvoRetPosBug);
+}
+
+int LogicRows::Length(int i) const {
+    return rowMatrix_.GetVecLen(i);
+}
+
+int LogicRows::Var(int i, int p) const {
+    const int j = rowMatrix_.GetVecIdx(i)[p];
+    if (j < 0 || j >= nVars_) TVO_THROW(TvoRetPosBug);
+    return j;
+}
+
+double LogicRows::Coef(int i, int p) const {
+    return rowMatrix_.GetVecVal(i)[p];
+}
+
+bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members, TvoVector<int>& dirs) const {
+    TVO_TRY {
+        const int len = Length(i);
+        double s = 1.0;
+        for (int p = 0; p < len; ++p) {
+            const int j = Var(i, p);
+            if (!IsFixed(j) && IsBinary(j) && std::fabs(Coef(i, p)) > tol) {
+                s = 1.0 / std::fabs(Coef(i, p));
+                break;
+            }
+        }
+        row.sides = Sides(i, s);
+        row.numPos = 0;
+        row.numNeg = 0;
+        for (int p = 0; p < len; ++p) {
+            const int j = Var(i, p);
+            const double g = s * Coef(i, p);
+            if (IsFixed(j)) {
+                row.sides.SubtractFixed(g * los_[j]);
+            } else if (std::fabs(g) <= tol) {
+                // negligible: neither a member nor moved
+            } else if (IsBinary(j) && std::fabs(std::fabs(g) - 1.0) <= tol) {
+                members.push_back(nCons_ + j);
+                dirs.push_back(g > 0 ? 1 : 0);
+                ++(g > 0 ? row.numPos : row.numNeg);
+            } else {
+                Move(row.sides, g, j);
+                if (!row.sides.AnyUsable()) return false;
+            }
+        }
+        return true;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo
