@@ -176,6 +176,9 @@ TEST_F(CoverGraphTest, ClearFreesEveryCoverAndList) {
 TEST_F(CoverGraphTest, DelVarEntriesLeavesTheCovers) {
     ASSERT_TRUE(Add({{1, 0}, {2, 1}, {3, 0}}, 1));
     ASSERT_TRUE(Add({{2, 0}, {4, 0}}, 1));
+    EXPECT_EQ(1u, g_.GetComplementedList(2).size());
+    EXPECT_EQ(1u, g_.GetPlainList(2).size());
+    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { g_.GetComplementedList(20); }));
     g_.DelVarEntries(-1);
     g_.DelVarEntries(9);  // no occurrences
     g_.DelVarEntries(2);

@@ -101,7 +101,8 @@ TEST(LogicEnumeration, ExtractedRelationsHoldAtEveryPoint) {
             for (const Cover* c : g->GetSlots()) {
                 if (c == nullptr) continue;
                 for (unsigned x = 0; x < points; ++x) {
-                    if (Feasible(r, x)) ASSERT_TRUE(Holds(*c, 1, x)) << "round " << round << " point " << x;
+                    if (!Feasible(r, x)) continue;
+                    ASSERT_TRUE(Holds(*c, 1, x)) << "round " << round << " point " << x;
                 }
             }
         }
