@@ -63,11 +63,6 @@ CoverGraph::CoverList& CoverGraph::GetComplementedList(int idx) {
     return negLists_[idx];
 }
 
-CoverGraph::CoverList& CoverGraph::GetPlainList(int idx) {
-    CheckIndex(idx);
-    return posLists_[idx];
-}
-
 void CoverGraph::SortList(int idx, bool complemented) {
     char& sorted = SortedFlag(idx, complemented);
     if (sorted) return;

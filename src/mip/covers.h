@@ -152,16 +152,11 @@ public:
 
     int GetDimension() const { return dimension_; }
     std::int64_t GetNumCovers() const { return numCovers_; }
-    std::int64_t GetNextId() const { return nextId_; }
     bool IsInfeasible() const { return infeasible_; }
     HashSet& GetTightCovers() { return fixList_; }
     HashSet& GetViolatedCovers() { return infList_; }
     // The covers holding idx complemented (code 33 for an index outside the graph).
     CoverList& GetComplementedList(int idx);
-    // The covers holding idx plainly (code 33 for an index outside the graph).
-    CoverList& GetPlainList(int idx);
-    // The slot table: a deleted cover leaves a null slot.
-    const CoverList& GetSlots() const { return covers_; }
 
     // Stores a copy of c unless it is redundant; true when the graph changed (a new cover, or the
     // stored one of the same literal list given c's smaller rhs and its row).

@@ -57,7 +57,7 @@ TEST_F(CliqueExtractTest, PartitioningRowGivesBothSides) {
     EXPECT_EQ(1, fromMatrix_);
     EXPECT_EQ(1, fromKnapsack_) << "the upper side; its lower side is held already";
     EXPECT_EQ((CoverSet{{{{0, 0}, {1, 0}}, 1}, {{{0, 1}, {1, 1}}, 1}}), all_);
-    EXPECT_EQ(0, graph_->GetSlots()[1]->GetRow());
+    EXPECT_EQ(0, CoverTestPeer::Slots(*graph_)[1]->GetRow());
 }
 
 TEST(CliqueExtractRows, MatrixRows) {
@@ -82,7 +82,7 @@ TEST_F(CliqueExtractTest, ContinuousTermsMoveOrAbandon) {
     p_.AddRow(TvoBndUp, 0, 1, {{0, 1}, {1, 1}, {f, 1}});
     Run();
     EXPECT_EQ((CoverSet{{{{0, 1}, {1, 1}}, 1}}), all_);
-    EXPECT_EQ(0, graph_->GetSlots()[0]->GetRow()) << "the free term abandons row 1";
+    EXPECT_EQ(0, CoverTestPeer::Slots(*graph_)[0]->GetRow()) << "the free term abandons row 1";
 }
 
 TEST(CliqueExtractRows, KnapsackRows) {

@@ -221,7 +221,7 @@ TEST(CoverFixRandom, SetsFollowTheCounts) {
             g.LocalUnFix(i, fixedAt[i]);
             fixedAt[i] = -1;
         }
-        for (const Cover* c : g.GetSlots()) {
+        for (const Cover* c : CoverTestPeer::Slots(g)) {
             if (c == nullptr) continue;
             int zero = 0, one = 0;
             for (const Lit& l : LitsOf(*c)) {

@@ -29,7 +29,7 @@ TEST_F(CoverGraphTest, ShortCoversAreRefused) {
     EXPECT_FALSE(Add({{1, 0}}, 1));
     EXPECT_FALSE(Add({}, 0));
     EXPECT_EQ(0, g_.GetNumCovers());
-    EXPECT_EQ(0, g_.GetNextId());
+    EXPECT_EQ(0, CoverTestPeer::NextId(g_));
     EXPECT_TRUE(g_.GetTightCovers().empty()) << "a one-member cover of rhs 0 would be tight";
 }
 
@@ -43,7 +43,7 @@ TEST_F(CoverGraphTest, SameListOnlyEverLowersRhs) {
     EXPECT_EQ(1, c->GetRhs());
     EXPECT_EQ(9, c->GetRow());
     EXPECT_EQ(1, g_.GetNumCovers());
-    EXPECT_EQ(1, g_.GetNextId());
+    EXPECT_EQ(1, CoverTestPeer::NextId(g_));
     EXPECT_TRUE(Add({{1, 0}, {2, 0}, {3, 0}}, 1)) << "another direction is another list";
     EXPECT_EQ(2, g_.GetNumCovers());
     EXPECT_TRUE(CoverTestPeer::Check(g_));
@@ -87,7 +87,7 @@ TEST_F(CoverGraphTest, ProperPrefixesOfThreeOrMoreArePruned) {
     EXPECT_NE(nullptr, Find({a, c, d}));
     EXPECT_NE(nullptr, Find({b, c, d}));
     EXPECT_EQ(4, g_.GetNumCovers());
-    EXPECT_EQ(6, g_.GetNextId());
+    EXPECT_EQ(6, CoverTestPeer::NextId(g_));
     EXPECT_TRUE(CoverTestPeer::Check(g_));
 }
 
@@ -130,11 +130,11 @@ TEST_F(CoverGraphTest, DeletedSlotsStayEmptyAndIdsKeepCounting) {
     ASSERT_EQ(1u, g_.GetTightCovers().count(h));
     g_.DelCover(*mid, -1, true, -1);
     EXPECT_EQ(0u, g_.GetTightCovers().count(h));
-    EXPECT_EQ(nullptr, g_.GetSlots()[1]);
+    EXPECT_EQ(nullptr, CoverTestPeer::Slots(g_)[1]);
     EXPECT_EQ(2, g_.GetNumCovers());
     ASSERT_TRUE(Add({{7, 0}, {8, 0}}, 1));
-    EXPECT_EQ(4u, g_.GetSlots().size());
-    EXPECT_EQ(3, CoverTestPeer::Id(*g_.GetSlots()[3]));
+    EXPECT_EQ(4u, CoverTestPeer::Slots(g_).size());
+    EXPECT_EQ(3, CoverTestPeer::Id(*CoverTestPeer::Slots(g_)[3]));
     EXPECT_TRUE(CoverTestPeer::Check(g_));
 
     // A hash the graph does not hold only leaves the sets.
@@ -161,14 +161,14 @@ TEST_F(CoverGraphTest, ClearFreesEveryCoverAndList) {
     }
     g.Clear();
     EXPECT_EQ(0, g.GetNumCovers());
-    EXPECT_EQ(0, g.GetNextId());
-    EXPECT_TRUE(g.GetSlots().empty());
+    EXPECT_EQ(0, CoverTestPeer::NextId(g));
+    EXPECT_TRUE(CoverTestPeer::Slots(g).empty());
     EXPECT_TRUE(g.GetTightCovers().empty());
     EXPECT_EQ(bytes, ctx_.Bytes());
     EXPECT_EQ(allocs, ctx_.Allocs());
     EXPECT_TRUE(CoverTestPeer::Check(g));
     ASSERT_TRUE(tvo::Add(ctx_.tools, g, {{1, 0}, {2, 0}}, 1));
-    EXPECT_EQ(0, CoverTestPeer::Id(*g.GetSlots()[0]));
+    EXPECT_EQ(0, CoverTestPeer::Id(*CoverTestPeer::Slots(g)[0]));
     g.Clear();
     EXPECT_EQ(bytes, ctx_.Bytes());
 }
@@ -177,7 +177,6 @@ TEST_F(CoverGraphTest, DelVarEntriesLeavesTheCovers) {
     ASSERT_TRUE(Add({{1, 0}, {2, 1}, {3, 0}}, 1));
     ASSERT_TRUE(Add({{2, 0}, {4, 0}}, 1));
     EXPECT_EQ(1u, g_.GetComplementedList(2).size());
-    EXPECT_EQ(1u, g_.GetPlainList(2).size());
     EXPECT_EQ(TvoRetPosBug, CodeOf([&] { g_.GetComplementedList(20); }));
     g_.DelVarEntries(-1);
     g_.DelVarEntries(9);  // no occurrences
@@ -219,7 +218,7 @@ TEST_F(CoverGraphTest, AppendSameSize) {
     mapped.Append(other, indexMap.data(), rowMap);
     EXPECT_EQ((std::vector<std::pair<std::vector<Lit>, int>>{{{{16, 0}, {17, 1}, {18, 0}}, 1}}), Stored(mapped))
         << "the cover left with one member is refused";
-    EXPECT_EQ(5, mapped.GetSlots()[0]->GetRow());
+    EXPECT_EQ(5, CoverTestPeer::Slots(mapped)[0]->GetRow());
     // Two members sent to one image keep the first of them.
     indexMap[6] = 3;
     indexMap[7] = 3;
@@ -240,11 +239,11 @@ TEST_F(CoverGraphTest, AppendAcrossSizes) {
     CoverGraph g(&ctx_.tools, 6);
     g.Append(other, 2, 4, 3, 5, nullptr, nullptr);
     EXPECT_EQ((std::vector<std::pair<std::vector<Lit>, int>>{{{{1, 0}, {2, 1}, {3, 0}}, 2}}), Stored(g));
-    EXPECT_EQ(-1, g.GetSlots()[0]->GetRow()) << "row 2 has no place here";
+    EXPECT_EQ(-1, CoverTestPeer::Slots(g)[0]->GetRow()) << "row 2 has no place here";
     const int rowMap[] = {0, 1, 1};
     CoverGraph h(&ctx_.tools, 6);
     h.Append(other, 2, 4, 3, 5, nullptr, rowMap);
-    EXPECT_EQ(1, h.GetSlots()[0]->GetRow());
+    EXPECT_EQ(1, CoverTestPeer::Slots(h)[0]->GetRow());
     EXPECT_TRUE(CoverTestPeer::Check(h));
 }
 

@@ -98,7 +98,7 @@ TEST(LogicEnumeration, ExtractedRelationsHoldAtEveryPoint) {
         covers += vg.GetNumCovers();
         const unsigned points = 1u << r.a.size();
         for (const CoverGraph* g : {static_cast<const CoverGraph*>(&cg), static_cast<const CoverGraph*>(&vg)}) {
-            for (const Cover* c : g->GetSlots()) {
+            for (const Cover* c : CoverTestPeer::Slots(*g)) {
                 if (c == nullptr) continue;
                 for (unsigned x = 0; x < points; ++x) {
                     if (!Feasible(r, x)) continue;

@@ -36,6 +36,9 @@ struct CoverTestPeer {
     static const CoverGraph::CoverList& Pos(const CoverGraph& g, int i) { return g.posLists_[i]; }
     static const CoverGraph::CoverList& Neg(const CoverGraph& g, int i) { return g.negLists_[i]; }
     static std::size_t IndexSize(const CoverGraph& g) { return g.hashIndex_.size(); }
+    // The slot table: a deleted cover leaves a null slot.
+    static const CoverGraph::CoverList& Slots(const CoverGraph& g) { return g.covers_; }
+    static std::int64_t NextId(const CoverGraph& g) { return g.nextId_; }
 
     // The graph's invariants: slot count, index entries, occurrence entries, sorted marks.
     static ::testing::AssertionResult Check(const CoverGraph& g) {
@@ -133,7 +136,7 @@ inline std::vector<Lit> LitsOf(const Cover& c) {
 // Every stored cover as (literals, rhs), in slot order.
 inline std::vector<std::pair<std::vector<Lit>, int>> Stored(const CoverGraph& g) {
     std::vector<std::pair<std::vector<Lit>, int>> out;
-    for (const Cover* c : g.GetSlots())
+    for (const Cover* c : CoverTestPeer::Slots(g))
         if (c != nullptr) out.emplace_back(LitsOf(*c), c->GetRhs());
     return out;
 }
@@ -216,7 +219,7 @@ inline CoverSet RelationsOfRow(Extraction which, const RowCase& c, long long* co
     CoverSet out = Stored(g);
     for (auto& r : out)
         for (Lit& l : r.first) l.first -= 1;
-    for (const Cover* s : g.GetSlots()) EXPECT_EQ(0, s->GetRow());
+    for (const Cover* s : CoverTestPeer::Slots(g)) EXPECT_EQ(0, s->GetRow());
     return out;
 }
 
