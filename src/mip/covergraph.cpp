@@ -99,7 +99,7 @@ Cover* CoverGraph::NewCover(const Cover& c) {
 
 void CoverGraph::FreeCover(Cover* c) {
     c->~Cover();
-    tools_->GetMem()->GetMemAlloc().DeAllocCWay(reinterpret_cast<Cover*>(c), __FILE__, __LINE__, kLogicStat);
+    tools_->GetMem()->GetMemAlloc().DeAllocCWay(c, __FILE__, __LINE__, kLogicStat);
 }
 
 Cover* CoverGraph::SlotCover(std::int64_t slot, std::uint64_t hash) const {
