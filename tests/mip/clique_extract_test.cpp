@@ -104,6 +104,9 @@ TEST(CliqueExtractRows, KnapsackRows) {
              {{0, 1}, {1, 2}, {2, 3}, {3, 5}, {4, 6}},
              {{{{0, 1}, {4, 1}}, 1}, {{{1, 1}, {3, 1}, {4, 1}}, 1}, {{{2, 1}, {3, 1}, {4, 1}}, 1}}},
             {"free term", TvoBndUp, 0, 1, {{0, 1}, {1, 1}, {6, 1}}, {}},
+            // Pairs must exceed the capacity by more than the feasibility tolerance.
+            {"within the tolerance", TvoBndUp, 0, 6, {{0, 3}, {1, 3.0000005}, {2, 1}}, {}},
+            {"weights at the capacity", TvoBndUp, 0, 6, {{0, 6}, {1, 6}, {2, 6}}, {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
         });
 }
 
