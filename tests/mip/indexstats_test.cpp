@@ -2,7 +2,9 @@
 // memory, the refusals of construction and maps, and the locked wrappers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -271,6 +273,24 @@ TYPED_TEST(IndexStatsTest, SharedObjectTakesConcurrentSides) {
     up.join();
     reader.join();
     EXPECT_EQ(TypeParam::Readings(shared), TypeParam::Readings(plain));
+}
+
+// A writer waits for a side lock held elsewhere only while the object is shared.
+TYPED_TEST(IndexStatsTest, SideLockIsTakenOnlyWhenShared) {
+    typedef typename TestFixture::Stats Stats;
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        Stats s(this->tools_, 2, 3);
+        IndexStatsTestPeer::Shared(s) = shared;
+        boost::shared_mutex& lock = IndexStatsTestPeer::SideLock(s, StatsUp);
+        lock.lock();
+        std::future<void> write = std::async(std::launch::async, [&] { TypeParam::Observe(s, StatsUp, 2, 4); });
+        const std::future_status status = write.wait_for(std::chrono::milliseconds(shared ? 50 : 10000));
+        EXPECT_EQ(status, shared ? std::future_status::timeout : std::future_status::ready);
+        lock.unlock();
+        write.get();
+        EXPECT_EQ(IndexStatsTestPeer::Touched(s, StatsUp), std::vector<int>{2});
+    }
 }
 
 template <class Kind>

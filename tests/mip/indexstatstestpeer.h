@@ -19,6 +19,7 @@ public:
     static std::vector<int> Touched(const IndexStats& s, int side) {
         return std::vector<int>(s.touched_[side].begin(), s.touched_[side].end());
     }
+    static boost::shared_mutex& SideLock(IndexStats& s, int side) { return s.sideLock_[side]; }
     // Whether nobody holds either side lock in any mode.
     static bool LocksAreFree(IndexStats& s) {
         for (boost::shared_mutex& m : s.sideLock_) {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <vector>
 
@@ -251,6 +253,21 @@ TEST_F(PseudoCostTest, MergeFoldsWholeObservationsIntoExistingData) {
     light.UpdatePseudoCostUpI(0, 6, 0, -1, false, 1.5);
     fresh.UpdatePseudoCostIdx(light, nullptr);
     ExpectReading(Read(fresh, StatsUp, 0), 2, 0, 6.5, 0, -1);
+}
+
+// Shared, the readers of an index share the side lock while the averages wait for it alone.
+TEST_F(PseudoCostTest, AveragesLockLikeWriters) {
+    IndexStatsTestPeer::Shared(pc_) = true;
+    pc_.UpdatePseudoCostDownI(1, 4, 0, -1, false, 1);
+    boost::shared_mutex& lock = IndexStatsTestPeer::SideLock(pc_, StatsDown);
+    lock.lock_shared();
+    std::future<Reading> reader = std::async(std::launch::async, [&] { return Read(pc_, StatsDown, 1); });
+    EXPECT_EQ(reader.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    std::future<double> average = std::async(std::launch::async, [&] { return pc_.GetAvgPseudoCostDown(); });
+    EXPECT_EQ(average.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    lock.unlock_shared();
+    EXPECT_EQ(reader.get().gain, 4);
+    EXPECT_EQ(average.get(), 4);
 }
 
 }  // namespace
