@@ -6,9 +6,7 @@
 
 namespace tvo {
 
-BranchVar::BranchVar()
-    : var_(-1), x_(0), oldKey_(TvoBndFr), oldLo_(0), oldUp_(0), newKey_(TvoBndFr), newLo_(0), newUp_(0),
-      childBound_(0), down_(false) {}
+BranchVar::BranchVar() = default;
 
 BranchVar::BranchVar(const BranchVar& other)
     : var_(other.var_), x_(other.x_), oldKey_(other.oldKey_), oldLo_(other.oldLo_), oldUp_(other.oldUp_),
@@ -18,10 +16,6 @@ BranchVar::BranchVar(const BranchVar& other)
         if (other.list_ != nullptr) list_.reset(new BranchList(*other.list_));
     }
     TVO_CATCH
-}
-
-BranchVar::BranchVar(BranchVar&& other) noexcept : BranchVar() {
-    Swap(other);
 }
 
 BranchVar& BranchVar::operator=(BranchVar other) noexcept {
@@ -65,7 +59,8 @@ void BranchVar::SetInfo(int var, double x, char oldKey, double oldLo, double old
 }
 
 void BranchVar::SetBranchList(int n, const int* var, const double* x, const char* oldKey, const double* oldLo,
-                              const double* oldUp, const char* newKey, const double* newLo, const double* newUp) {
+                              const double* oldUp, const char* newKey, const double* newLo,
+                              const double* newUp) {
     TVO_TRY {
         if (list_ != nullptr) TVO_THROW(TvoRetPosBug);
         if (n < 0) TVO_THROW(TvoRetPosBug);
@@ -135,9 +130,9 @@ double BranchVar::GetNewUp() const {
     TVO_CATCH
 }
 
-void BranchVar::GetBranchList(int& n, const int** var, const double** x, const char** oldKey, const double** oldLo,
-                              const double** oldUp, const char** newKey, const double** newLo,
-                              const double** newUp) const {
+void BranchVar::GetBranchList(int& n, const int** var, const double** x, const char** oldKey,
+                              const double** oldLo, const double** oldUp, const char** newKey,
+                              const double** newLo, const double** newUp) const {
     TVO_TRY {
         if (list_ == nullptr) TVO_THROW(TvoRetPosBug);
         const BranchList& l = *list_;

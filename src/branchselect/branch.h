@@ -26,13 +26,15 @@ struct BranchList {
     std::vector<double> newUp;
 };
 
+typedef std::unique_ptr<BranchList> BranchListPtr;
+
 class BranchVar {
-public:
+  public:
     // A single-variable child on no item: var -1, keys free, every value 0, not down.
     BranchVar();
     // A copy owns a list of its own with the same contents.
     BranchVar(const BranchVar& other);
-    BranchVar(BranchVar&& other) noexcept;
+    BranchVar(BranchVar&& other) noexcept { Swap(other); }
     // Copy-and-swap: the target's former list is released, and a = a is safe.
     BranchVar& operator=(BranchVar other) noexcept;
     ~BranchVar();
@@ -40,8 +42,8 @@ public:
     void Swap(BranchVar& other) noexcept;
 
     // The ten scalar fields in order; code 33 when a list is held.
-    void SetInfo(int var, double x, char oldKey, double oldLo, double oldUp, char newKey, double newLo, double newUp,
-                 double childBound, bool down);
+    void SetInfo(int var, double x, char oldKey, double oldLo, double oldUp, char newKey, double newLo,
+                 double newUp, double childBound, bool down);
     // Copies the first n elements of each array into a new list; code 33 when a list is already
     // held, for n < 0, or for a null array with n > 0.
     void SetBranchList(int n, const int* var, const double* x, const char* oldKey, const double* oldLo,
@@ -64,20 +66,21 @@ public:
     // n and pointers into the held list's own arrays, valid until this child is assigned to or
     // destroyed; code 33 when no list is held.
     void GetBranchList(int& n, const int** var, const double** x, const char** oldKey, const double** oldLo,
-                       const double** oldUp, const char** newKey, const double** newLo, const double** newUp) const;
+                       const double** oldUp, const char** newKey, const double** newLo,
+                       const double** newUp) const;
 
-private:
-    int var_;
-    double x_;
-    char oldKey_;
-    double oldLo_;
-    double oldUp_;
-    char newKey_;
-    double newLo_;
-    double newUp_;
-    double childBound_;
-    bool down_;
-    std::unique_ptr<BranchList> list_;
+  private:
+    int var_ = -1;
+    double x_ = 0;
+    char oldKey_ = TvoBndFr;
+    double oldLo_ = 0;
+    double oldUp_ = 0;
+    char newKey_ = TvoBndFr;
+    double newLo_ = 0;
+    double newUp_ = 0;
+    double childBound_ = 0;
+    bool down_ = false;
+    BranchListPtr list_;
 };
 
 }  // namespace tvo

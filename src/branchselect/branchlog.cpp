@@ -30,7 +30,8 @@ void BranchLog::UpdateBranchLogDownIST(int idx, int n, int limit, int infeasible
 
 void BranchLog::UpdateBranchLogUpI(int idx, int n, int limit, int infeasible, int cutoff, int iterations,
                                    double weight) {
-    ExclusiveSide(StatsUp, [&] { UpdateBranchLogUpIST(idx, n, limit, infeasible, cutoff, iterations, weight); });
+    ExclusiveSide(StatsUp,
+                  [&] { UpdateBranchLogUpIST(idx, n, limit, infeasible, cutoff, iterations, weight); });
 }
 
 void BranchLog::UpdateBranchLogUpIST(int idx, int n, int limit, int infeasible, int cutoff, int iterations,
@@ -49,7 +50,8 @@ void BranchLog::GetBranchLogDownI(int idx, long long* count, double* limitRate, 
 void BranchLog::GetBranchLogUpI(int idx, long long* count, double* limitRate, double* infeasibleRate,
                                 double* cutoffRate, double* iterations, int minCount) const {
     (void)minCount;
-    SharedSide(StatsUp, [&] { ReadIndex(up_, idx, count, limitRate, infeasibleRate, cutoffRate, iterations); });
+    SharedSide(StatsUp,
+               [&] { ReadIndex(up_, idx, count, limitRate, infeasibleRate, cutoffRate, iterations); });
 }
 
 template <class Count>

@@ -14,7 +14,7 @@
 namespace tvo {
 
 class BranchLog : public SmoothedStats {
-public:
+  public:
     BranchLog(Tools& tools, int numCons, int numVars);
 
     // Both sides back to empty (down first), visiting the touched indices only.
@@ -22,21 +22,27 @@ public:
     void ResetLazyST();
 
     // n observations of idx on the side; n <= 0 or a weight not above 0 changes nothing.
-    void UpdateBranchLogDownI(int idx, int n, int limit, int infeasible, int cutoff, int iterations, double weight);
-    void UpdateBranchLogDownIST(int idx, int n, int limit, int infeasible, int cutoff, int iterations, double weight);
-    void UpdateBranchLogUpI(int idx, int n, int limit, int infeasible, int cutoff, int iterations, double weight);
-    void UpdateBranchLogUpIST(int idx, int n, int limit, int infeasible, int cutoff, int iterations, double weight);
+    void UpdateBranchLogDownI(int idx, int n, int limit, int infeasible, int cutoff, int iterations,
+                              double weight);
+    void UpdateBranchLogDownIST(int idx, int n, int limit, int infeasible, int cutoff, int iterations,
+                                double weight);
+    void UpdateBranchLogUpI(int idx, int n, int limit, int infeasible, int cutoff, int iterations,
+                            double weight);
+    void UpdateBranchLogUpIST(int idx, int n, int limit, int infeasible, int cutoff, int iterations,
+                              double weight);
 
     // With N of at least 1: count N truncated and the index's figures; otherwise the side's data
     // count and averages. minCount is not used.
-    void GetBranchLogDownI(int idx, long long* count, double* limitRate, double* infeasibleRate, double* cutoffRate,
-                           double* iterations, int minCount) const;
-    void GetBranchLogUpI(int idx, long long* count, double* limitRate, double* infeasibleRate, double* cutoffRate,
-                         double* iterations, int minCount) const;
+    void GetBranchLogDownI(int idx, long long* count, double* limitRate, double* infeasibleRate,
+                           double* cutoffRate, double* iterations, int minCount) const;
+    void GetBranchLogUpI(int idx, long long* count, double* limitRate, double* infeasibleRate,
+                         double* cutoffRate, double* iterations, int minCount) const;
 
     // Side averages over the indices with data; 1.0 each without any.
-    void GetAvgBranchLogDown(double* limitRate, double* infeasibleRate, double* cutoffRate, double* iterations) const;
-    void GetAvgBranchLogUp(double* limitRate, double* infeasibleRate, double* cutoffRate, double* iterations) const;
+    void GetAvgBranchLogDown(double* limitRate, double* infeasibleRate, double* cutoffRate,
+                             double* iterations) const;
+    void GetAvgBranchLogUp(double* limitRate, double* infeasibleRate, double* cutoffRate,
+                           double* iterations) const;
 
     // Adds other's figures: an index with N of at least 1 counts N truncated observations of its
     // figures truncated; the others stay behind (map null or empty: none).
@@ -46,7 +52,7 @@ public:
         UpdateBranchLogIdx(other, MapOf(map, other));
     }
 
-private:
+  private:
     template <class Count>
     void ReadIndex(const Side<Count>& s, int idx, long long* count, double* limitRate, double* infeasibleRate,
                    double* cutoffRate, double* iterations) const;

@@ -5,8 +5,13 @@
 namespace tvo {
 
 IndexStats::IndexStats(Tools& tools, int numCons, int numVars)
-    : tools_(tools), shared_(false), size_(0), numCons_(numCons), numVars_(numVars),
-      touched_{TvoVector<int>(Allocator<int>()), TvoVector<int>(Allocator<int>())}, visits_(0) {
+    : tools_(tools),
+      shared_(false),
+      size_(0),
+      numCons_(numCons),
+      numVars_(numVars),
+      touched_{TvoVector<int>(Allocator<int>()), TvoVector<int>(Allocator<int>())},
+      visits_(0) {
     TVO_TRY {
         if (numCons < 0 || numVars < 0 || numCons > std::numeric_limits<int>::max() - numVars)
             TVO_THROW(TvoRetPosBug);

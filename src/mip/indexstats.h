@@ -13,11 +13,10 @@
 #ifndef TVO_MIP_INDEXSTATS_H
 #define TVO_MIP_INDEXSTATS_H
 
-#include <cstddef>
-#include <vector>
-
 #include <boost/thread/locks.hpp>
 #include <boost/thread/shared_mutex.hpp>
+#include <cstddef>
+#include <vector>
 
 #include "memmanager/memman.h"
 #include "memmanager/memstl.h"
@@ -30,7 +29,7 @@ namespace tvo {
 enum StatsSide { StatsDown = 0, StatsUp = 1 };
 
 class IndexStats {
-public:
+  public:
     IndexStats(const IndexStats&) = delete;
     IndexStats& operator=(const IndexStats&) = delete;
 
@@ -38,7 +37,7 @@ public:
     int GetNumVars() const { return numVars_; }
     int GetSize() const { return size_; }
 
-protected:
+  protected:
     // Code 33 for a negative count or a space beyond the int range.
     IndexStats(Tools& tools, int numCons, int numVars);
     ~IndexStats() = default;
@@ -133,7 +132,7 @@ protected:
 
     Tools& tools_;
 
-private:
+  private:
     friend class IndexStatsTestPeer;
 
     template <class T>

@@ -18,38 +18,42 @@ void Inference::ResetLazyST() {
     Clear(StatsUp, side_[StatsUp]);
 }
 
-void Inference::UpdateInferenceDownI(int idx, int n, int reductions, int newBounds, int fixings, int intFixings,
-                                     double weight) {
-    ExclusiveSide(StatsDown,
-                  [&] { UpdateInferenceDownIST(idx, n, reductions, newBounds, fixings, intFixings, weight); });
+void Inference::UpdateInferenceDownI(int idx, int n, int reductions, int newBounds, int fixings,
+                                     int intFixings, double weight) {
+    ExclusiveSide(StatsDown, [&] {
+        UpdateInferenceDownIST(idx, n, reductions, newBounds, fixings, intFixings, weight);
+    });
 }
 
-void Inference::UpdateInferenceDownIST(int idx, int n, int reductions, int newBounds, int fixings, int intFixings,
-                                       double weight) {
+void Inference::UpdateInferenceDownIST(int idx, int n, int reductions, int newBounds, int fixings,
+                                       int intFixings, double weight) {
     const int x[kFigures] = {reductions, newBounds, fixings, intFixings};
     Record(StatsDown, side_[StatsDown], idx, n, x, weight);
 }
 
 void Inference::UpdateInferenceUpI(int idx, int n, int reductions, int newBounds, int fixings, int intFixings,
                                    double weight) {
-    ExclusiveSide(StatsUp, [&] { UpdateInferenceUpIST(idx, n, reductions, newBounds, fixings, intFixings, weight); });
+    ExclusiveSide(StatsUp,
+                  [&] { UpdateInferenceUpIST(idx, n, reductions, newBounds, fixings, intFixings, weight); });
 }
 
-void Inference::UpdateInferenceUpIST(int idx, int n, int reductions, int newBounds, int fixings, int intFixings,
-                                     double weight) {
+void Inference::UpdateInferenceUpIST(int idx, int n, int reductions, int newBounds, int fixings,
+                                     int intFixings, double weight) {
     const int x[kFigures] = {reductions, newBounds, fixings, intFixings};
     Record(StatsUp, side_[StatsUp], idx, n, x, weight);
 }
 
 void Inference::GetInferenceDownI(int idx, long long* count, double* reductions, double* newBounds,
                                   double* fixings, double* intFixings, int minCount) const {
-    SharedSide(StatsDown,
-               [&] { ReadIndex(StatsDown, idx, count, reductions, newBounds, fixings, intFixings, minCount); });
+    SharedSide(StatsDown, [&] {
+        ReadIndex(StatsDown, idx, count, reductions, newBounds, fixings, intFixings, minCount);
+    });
 }
 
-void Inference::GetInferenceUpI(int idx, long long* count, double* reductions, double* newBounds, double* fixings,
-                                double* intFixings, int minCount) const {
-    SharedSide(StatsUp, [&] { ReadIndex(StatsUp, idx, count, reductions, newBounds, fixings, intFixings, minCount); });
+void Inference::GetInferenceUpI(int idx, long long* count, double* reductions, double* newBounds,
+                                double* fixings, double* intFixings, int minCount) const {
+    SharedSide(StatsUp,
+               [&] { ReadIndex(StatsUp, idx, count, reductions, newBounds, fixings, intFixings, minCount); });
 }
 
 void Inference::ReadIndex(int side, int idx, long long* count, double* reductions, double* newBounds,
@@ -73,7 +77,8 @@ void Inference::GetAvgInferenceDown(double* reductions, double* newBounds, doubl
     SharedSide(StatsDown, [&] { Averages(side_[StatsDown], reductions, newBounds, fixings, intFixings); });
 }
 
-void Inference::GetAvgInferenceUp(double* reductions, double* newBounds, double* fixings, double* intFixings) const {
+void Inference::GetAvgInferenceUp(double* reductions, double* newBounds, double* fixings,
+                                  double* intFixings) const {
     SharedSide(StatsUp, [&] { Averages(side_[StatsUp], reductions, newBounds, fixings, intFixings); });
 }
 

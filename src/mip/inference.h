@@ -13,7 +13,7 @@
 namespace tvo {
 
 class Inference : public SmoothedStats {
-public:
+  public:
     Inference(Tools& tools, int numCons, int numVars);
 
     // Both sides back to empty, visiting the touched indices only.
@@ -38,7 +38,8 @@ public:
                          double* intFixings, int minCount) const;
 
     // Side averages over the indices with data; 1.0 each without any.
-    void GetAvgInferenceDown(double* reductions, double* newBounds, double* fixings, double* intFixings) const;
+    void GetAvgInferenceDown(double* reductions, double* newBounds, double* fixings,
+                             double* intFixings) const;
     void GetAvgInferenceUp(double* reductions, double* newBounds, double* fixings, double* intFixings) const;
 
     // Adds other's figures: every touched index counts max(1, N) observations of its figures
@@ -49,9 +50,9 @@ public:
         UpdateInferenceIdx(other, MapOf(map, other));
     }
 
-private:
-    void ReadIndex(int side, int idx, long long* count, double* reductions, double* newBounds, double* fixings,
-                   double* intFixings, int minCount) const;
+  private:
+    void ReadIndex(int side, int idx, long long* count, double* reductions, double* newBounds,
+                   double* fixings, double* intFixings, int minCount) const;
     void MergeInference(int side, Inference& other, const int* map);
 
     Side<long long> side_[2];

@@ -7,9 +7,17 @@
 namespace tvo {
 
 PseudoCost::Side::Side(const PseudoCost& owner)
-    : weight(owner.NewArray(0.0)), strong(owner.NewArray(0LL)), gainSum(owner.NewArray(0.0)),
-      smoothGain(owner.NewArray(0.0)), peakGain(owner.NewArray(0.0)), changeSum(owner.NewArray(0.0)),
-      stamp(owner.NewArray(-1LL)), dataCount(0), sumMeanGain(0), sumMeanChange(0), strongTotal(0) {}
+    : weight(owner.NewArray(0.0)),
+      strong(owner.NewArray(0LL)),
+      gainSum(owner.NewArray(0.0)),
+      smoothGain(owner.NewArray(0.0)),
+      peakGain(owner.NewArray(0.0)),
+      changeSum(owner.NewArray(0.0)),
+      stamp(owner.NewArray(-1LL)),
+      dataCount(0),
+      sumMeanGain(0),
+      sumMeanChange(0),
+      strongTotal(0) {}
 
 PseudoCost::PseudoCost(Tools& tools, int numCons, int numVars)
     : IndexStats(tools, numCons, numVars), smoothStep_(0.3), side_{Side(*this), Side(*this)} {}
@@ -137,8 +145,9 @@ double PseudoCost::GetSmoothPseudoCostUpI(int idx) const {
     return SharedSide(StatsUp, [&] { return side_[StatsUp].smoothGain[idx]; });
 }
 
-void PseudoCost::GetPseudoCostDownIdx(int n, const int* idx, long long* count, long long* strong, double* meanGain,
-                                      double* meanChange, long long* stamp, int minCount) const {
+void PseudoCost::GetPseudoCostDownIdx(int n, const int* idx, long long* count, long long* strong,
+                                      double* meanGain, double* meanChange, long long* stamp,
+                                      int minCount) const {
     SharedSide(StatsDown,
                [&] { GetPseudoCostDownIdxST(n, idx, count, strong, meanGain, meanChange, stamp, minCount); });
 }
@@ -149,19 +158,21 @@ void PseudoCost::GetPseudoCostDownIdxST(int n, const int* idx, long long* count,
     ReadList(StatsDown, n, idx, count, strong, meanGain, meanChange, stamp, minCount);
 }
 
-void PseudoCost::GetPseudoCostUpIdx(int n, const int* idx, long long* count, long long* strong, double* meanGain,
-                                    double* meanChange, long long* stamp, int minCount) const {
+void PseudoCost::GetPseudoCostUpIdx(int n, const int* idx, long long* count, long long* strong,
+                                    double* meanGain, double* meanChange, long long* stamp,
+                                    int minCount) const {
     SharedSide(StatsUp,
                [&] { GetPseudoCostUpIdxST(n, idx, count, strong, meanGain, meanChange, stamp, minCount); });
 }
 
 void PseudoCost::GetPseudoCostUpIdxST(int n, const int* idx, long long* count, long long* strong,
-                                      double* meanGain, double* meanChange, long long* stamp, int minCount) const {
+                                      double* meanGain, double* meanChange, long long* stamp,
+                                      int minCount) const {
     ReadList(StatsUp, n, idx, count, strong, meanGain, meanChange, stamp, minCount);
 }
 
-void PseudoCost::ReadList(int side, int n, const int* idx, long long* count, long long* strong, double* meanGain,
-                          double* meanChange, long long* stamp, int minCount) const {
+void PseudoCost::ReadList(int side, int n, const int* idx, long long* count, long long* strong,
+                          double* meanGain, double* meanChange, long long* stamp, int minCount) const {
     TVO_TRY {
         const Side& s = side_[side];
         const double avgGain = AvgGain(side);

@@ -16,7 +16,7 @@
 namespace tvo {
 
 class PseudoCost : public IndexStats {
-public:
+  public:
     // Empty: every weight sum 0, every stamp -1.
     PseudoCost(Tools& tools, int numCons, int numVars);
 
@@ -25,15 +25,19 @@ public:
     void ResetLazyST();
 
     // One observation of idx on the side. A weight that is not above 0 changes nothing.
-    void UpdatePseudoCostDownI(int idx, double gain, double change, long long stamp, bool strong, double weight);
-    void UpdatePseudoCostDownIST(int idx, double gain, double change, long long stamp, bool strong, double weight);
-    void UpdatePseudoCostUpI(int idx, double gain, double change, long long stamp, bool strong, double weight);
-    void UpdatePseudoCostUpIST(int idx, double gain, double change, long long stamp, bool strong, double weight);
+    void UpdatePseudoCostDownI(int idx, double gain, double change, long long stamp, bool strong,
+                               double weight);
+    void UpdatePseudoCostDownIST(int idx, double gain, double change, long long stamp, bool strong,
+                                 double weight);
+    void UpdatePseudoCostUpI(int idx, double gain, double change, long long stamp, bool strong,
+                             double weight);
+    void UpdatePseudoCostUpIST(int idx, double gain, double change, long long stamp, bool strong,
+                               double weight);
 
     // The figures of one index: count is W truncated; with W >= 1 the index's means and stamp,
     // otherwise the side averages and stamp -1.
-    void GetPseudoCostDownI(int idx, long long* count, long long* strong, double* meanGain, double* meanChange,
-                            long long* stamp) const;
+    void GetPseudoCostDownI(int idx, long long* count, long long* strong, double* meanGain,
+                            double* meanChange, long long* stamp) const;
     void GetPseudoCostUpI(int idx, long long* count, long long* strong, double* meanGain, double* meanChange,
                           long long* stamp) const;
     double GetPeakPseudoCostDownI(int idx) const;
@@ -68,7 +72,7 @@ public:
     double GetAvgFracChangeDown() const;
     double GetAvgFracChangeUp() const;
 
-private:
+  private:
     struct Side {
         explicit Side(const PseudoCost& owner);
         TvoVector<double> weight;      // W
@@ -85,8 +89,8 @@ private:
     };
 
     void Record(int side, int idx, double gain, double change, long long stamp, bool strong, double weight);
-    void ReadIndex(int side, int idx, long long* count, long long* strong, double* meanGain, double* meanChange,
-                   long long* stamp) const;
+    void ReadIndex(int side, int idx, long long* count, long long* strong, double* meanGain,
+                   double* meanChange, long long* stamp) const;
     void ReadList(int side, int n, const int* idx, long long* count, long long* strong, double* meanGain,
                   double* meanChange, long long* stamp, int minCount) const;
     double AvgGain(int side) const;
@@ -97,7 +101,8 @@ private:
     // The merge over other's touched list of the side, and the fold of one merged entry: n whole
     // observations with their strong count, gain and change sums and stamp.
     void MergePseudoCost(int side, PseudoCost& other, const int* map);
-    void Fold(int side, int idx, long long n, long long strong, double gainSum, double changeSum, long long stamp);
+    void Fold(int side, int idx, long long n, long long strong, double gainSum, double changeSum,
+              long long stamp);
 
     double smoothStep_;  // how far one unit of weight moves the smoothed gain towards a new gain
     Side side_[2];

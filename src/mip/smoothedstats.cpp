@@ -19,7 +19,8 @@ void SmoothedStats::Record(int side, Side<Count>& s, int idx, int n, const int x
             double& v = s.figure[f][idx];
             const double xf = x[f];
             s.total[f] -= v;
-            v = v + w * ((beta_ * (c * v + xf) / (c + dn) - v) + (1 - beta_) * (alpha_ * xf + (1 - alpha_) * v));
+            v = v +
+                w * ((beta_ * (c * v + xf) / (c + dn) - v) + (1 - beta_) * (alpha_ * xf + (1 - alpha_) * v));
         }
     }
     for (int f = 0; f < kFigures; ++f) s.total[f] += s.figure[f][idx];

@@ -13,7 +13,7 @@
 namespace tvo {
 
 class SmoothedStats : public IndexStats {
-protected:
+  protected:
     static constexpr int kFigures = 4;
 
     // One side; Count is the type of its data count.
@@ -22,7 +22,8 @@ protected:
         explicit Side(const SmoothedStats& owner)
             : count(owner.NewArray(0.0)),
               figure{owner.NewArray(0.0), owner.NewArray(0.0), owner.NewArray(0.0), owner.NewArray(0.0)},
-              dataCount(0), total{0, 0, 0, 0} {}
+              dataCount(0),
+              total{0, 0, 0, 0} {}
         TvoVector<double> count;  // N, the weighted number of observations
         TvoVector<double> figure[kFigures];
         Count dataCount;
@@ -44,7 +45,7 @@ protected:
     template <class Count>
     static void Averages(const Side<Count>& s, double* out0, double* out1, double* out2, double* out3);
 
-private:
+  private:
     double alpha_;  // weight of a new value in the smoothing term
     double beta_;   // weight of the running-mean term against the smoothing term
 };

@@ -7,49 +7,22 @@
 #include <vector>
 
 #include "mip/indexstatstestpeer.h"
+#include "mip/smoothedfigures.h"
 #include "tools/tools.h"
 
 namespace tvo {
 namespace {
 
-constexpr double kTol = 1e-12;
-
-struct Figures {
-    long long count;
-    double limit, infeasible, cutoff, iterations;
-};
-
-Figures Read(const BranchLog& log, int side, int idx) {
-    Figures x{};
-    if (side == StatsDown)
-        log.GetBranchLogDownI(idx, &x.count, &x.limit, &x.infeasible, &x.cutoff, &x.iterations, 1);
-    else
-        log.GetBranchLogUpI(idx, &x.count, &x.limit, &x.infeasible, &x.cutoff, &x.iterations, 1);
-    return x;
+SmoothedFigures Read(const BranchLog& log, int side, int idx) {
+    return ReadFigures(log, &BranchLog::GetBranchLogDownI, &BranchLog::GetBranchLogUpI, side, idx, 1);
 }
 
-Figures Averages(const BranchLog& log, int side) {
-    Figures x{-1, 0, 0, 0, 0};
-    if (side == StatsDown)
-        log.GetAvgBranchLogDown(&x.limit, &x.infeasible, &x.cutoff, &x.iterations);
-    else
-        log.GetAvgBranchLogUp(&x.limit, &x.infeasible, &x.cutoff, &x.iterations);
-    return x;
-}
-
-void ExpectFigures(const Figures& x, long long count, double limit, double infeasible, double cutoff,
-                   double iterations) {
-    if (count >= 0) {
-        EXPECT_EQ(x.count, count);
-    }
-    EXPECT_NEAR(x.limit, limit, kTol);
-    EXPECT_NEAR(x.infeasible, infeasible, kTol);
-    EXPECT_NEAR(x.cutoff, cutoff, kTol);
-    EXPECT_NEAR(x.iterations, iterations, kTol);
+SmoothedFigures Averages(const BranchLog& log, int side) {
+    return ReadAverages(log, &BranchLog::GetAvgBranchLogDown, &BranchLog::GetAvgBranchLogUp, side);
 }
 
 class BranchLogTest : public ::testing::Test {
-protected:
+  protected:
     Tools tools_{nullptr};
     BranchLog log_{tools_, 2, 3};
 };

@@ -1,7 +1,5 @@
 // The child record of a branching: its two forms, the refusals of each, and copies that own their
 // lists.
-#include "branchselect/branch.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "branchselect/branch.h"
 #include "mip/indexstatstestpeer.h"
 
 namespace tvo {
@@ -126,11 +125,13 @@ TEST(BranchVar, EmptyListIsStillAList) {
 TEST(BranchVar, MalformedListIsRefused) {
     BranchVar b;
     const int var[] = {1};
-    EXPECT_EQ(StatsCodeOf([&] { b.SetBranchList(-1, var, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr); }),
+    EXPECT_EQ(StatsCodeOf([&] {
+                  b.SetBranchList(-1, var, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+              }),
               TvoRetPosBug);
-    EXPECT_EQ(StatsCodeOf([&] { b.SetBranchList(1, var, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                 nullptr); }),
+    EXPECT_EQ(StatsCodeOf([&] {
+                  b.SetBranchList(1, var, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+              }),
               TvoRetPosBug);
     EXPECT_FALSE(b.HasBranchList());
 }

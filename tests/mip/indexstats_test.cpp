@@ -15,6 +15,7 @@
 #include "mip/indexstatstestpeer.h"
 #include "mip/inference.h"
 #include "mip/pseudocost.h"
+#include "mip/smoothedfigures.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -32,7 +33,9 @@ struct PseudoCostKind {
             s.UpdatePseudoCostUpI(idx, value, value / 4, idx, idx % 2 == 0, weight);
     }
     static void Merge(Stats& to, Stats& from, const int* map) { to.UpdatePseudoCostIdx(from, map); }
-    static void Merge(Stats& to, Stats& from, const std::vector<int>& map) { to.UpdatePseudoCostIdx(from, map); }
+    static void Merge(Stats& to, Stats& from, const std::vector<int>& map) {
+        to.UpdatePseudoCostIdx(from, map);
+    }
     static std::vector<double> Readings(const Stats& s) {
         std::vector<double> out;
         for (int i = 0; i < s.GetSize(); ++i) {
@@ -40,9 +43,9 @@ struct PseudoCostKind {
             double g[2], ch[2];
             s.GetPseudoCostDownI(i, &c[0], &st[0], &g[0], &ch[0], &t[0]);
             s.GetPseudoCostUpIdx(1, &i, &c[1], &st[1], &g[1], &ch[1], &t[1], 1);
-            out.insert(out.end(), {double(c[0]), double(st[0]), g[0], ch[0], double(t[0]), double(c[1]),
-                                   double(st[1]), g[1], ch[1], double(t[1]), s.GetPeakPseudoCostUpI(i),
-                                   s.GetSmoothPseudoCostDownI(i)});
+            out.insert(out.end(),
+                       {double(c[0]), double(st[0]), g[0], ch[0], double(t[0]), double(c[1]), double(st[1]),
+                        g[1], ch[1], double(t[1]), s.GetPeakPseudoCostUpI(i), s.GetSmoothPseudoCostDownI(i)});
         }
         out.insert(out.end(), {s.GetAvgPseudoCostDown(), s.GetAvgNumStrongUp(), s.GetAvgFracChangeDown()});
         return out;
@@ -66,21 +69,13 @@ struct InferenceKind {
             s.UpdateInferenceUpI(idx, 1, v, v / 2, 1, 0, weight);
     }
     static void Merge(Stats& to, Stats& from, const int* map) { to.UpdateInferenceIdx(from, map); }
-    static void Merge(Stats& to, Stats& from, const std::vector<int>& map) { to.UpdateInferenceIdx(from, map); }
+    static void Merge(Stats& to, Stats& from, const std::vector<int>& map) {
+        to.UpdateInferenceIdx(from, map);
+    }
     static std::vector<double> Readings(const Stats& s) {
         std::vector<double> out;
-        for (int i = 0; i < s.GetSize(); ++i) {
-            long long c[2];
-            double f[2][4];
-            s.GetInferenceDownI(i, &c[0], &f[0][0], &f[0][1], &f[0][2], &f[0][3], 1);
-            s.GetInferenceUpI(i, &c[1], &f[1][0], &f[1][1], &f[1][2], &f[1][3], 2);
-            for (int k = 0; k < 2; ++k) out.insert(out.end(), {double(c[k]), f[k][0], f[k][1], f[k][2], f[k][3]});
-        }
-        double a[4];
-        s.GetAvgInferenceDown(&a[0], &a[1], &a[2], &a[3]);
-        out.insert(out.end(), a, a + 4);
-        s.GetAvgInferenceUp(&a[0], &a[1], &a[2], &a[3]);
-        out.insert(out.end(), a, a + 4);
+        AppendAllFigures(s, &Stats::GetInferenceDownI, &Stats::GetInferenceUpI, &Stats::GetAvgInferenceDown,
+                         &Stats::GetAvgInferenceUp, 2, out);
         return out;
     }
 };
@@ -102,28 +97,20 @@ struct BranchLogKind {
             s.UpdateBranchLogUpI(idx, 1, 0, v % 2, 1, v * 10, weight);
     }
     static void Merge(Stats& to, Stats& from, const int* map) { to.UpdateBranchLogIdx(from, map); }
-    static void Merge(Stats& to, Stats& from, const std::vector<int>& map) { to.UpdateBranchLogIdx(from, map); }
+    static void Merge(Stats& to, Stats& from, const std::vector<int>& map) {
+        to.UpdateBranchLogIdx(from, map);
+    }
     static std::vector<double> Readings(const Stats& s) {
         std::vector<double> out;
-        for (int i = 0; i < s.GetSize(); ++i) {
-            long long c[2];
-            double f[2][4];
-            s.GetBranchLogDownI(i, &c[0], &f[0][0], &f[0][1], &f[0][2], &f[0][3], 1);
-            s.GetBranchLogUpI(i, &c[1], &f[1][0], &f[1][1], &f[1][2], &f[1][3], 1);
-            for (int k = 0; k < 2; ++k) out.insert(out.end(), {double(c[k]), f[k][0], f[k][1], f[k][2], f[k][3]});
-        }
-        double a[4];
-        s.GetAvgBranchLogDown(&a[0], &a[1], &a[2], &a[3]);
-        out.insert(out.end(), a, a + 4);
-        s.GetAvgBranchLogUp(&a[0], &a[1], &a[2], &a[3]);
-        out.insert(out.end(), a, a + 4);
+        AppendAllFigures(s, &Stats::GetBranchLogDownI, &Stats::GetBranchLogUpI, &Stats::GetAvgBranchLogDown,
+                         &Stats::GetAvgBranchLogUp, 1, out);
         return out;
     }
 };
 
 template <class Kind>
 class IndexStatsTest : public ::testing::Test {
-protected:
+  protected:
     typedef typename Kind::Stats Stats;
     Tools tools_{nullptr};
 };
@@ -171,7 +158,10 @@ TYPED_TEST(IndexStatsTest, MergeThroughAMap) {
     EXPECT_EQ(TypeParam::Readings(same), TypeParam::Readings(from));
 
     Stats refused(this->tools_, 2, 3);
-    EXPECT_EQ(StatsCodeOf([&] { TypeParam::Merge(refused, from, std::vector<int>{0, 1, 2, 3}); }), TvoRetPosBug);
+    EXPECT_EQ(StatsCodeOf([&] {
+                  TypeParam::Merge(refused, from, std::vector<int>{0, 1, 2, 3});
+              }),
+              TvoRetPosBug);
     EXPECT_EQ(TypeParam::Readings(refused), TypeParam::Readings(Stats(this->tools_, 2, 3)));
 }
 
@@ -284,7 +274,8 @@ TYPED_TEST(IndexStatsTest, SideLockIsTakenOnlyWhenShared) {
         IndexStatsTestPeer::Shared(s) = shared;
         boost::shared_mutex& lock = IndexStatsTestPeer::SideLock(s, StatsUp);
         lock.lock();
-        std::future<void> write = std::async(std::launch::async, [&] { TypeParam::Observe(s, StatsUp, 2, 4); });
+        std::future<void> write =
+            std::async(std::launch::async, [&] { TypeParam::Observe(s, StatsUp, 2, 4); });
         const std::future_status status = write.wait_for(std::chrono::milliseconds(shared ? 50 : 10000));
         EXPECT_EQ(status, shared ? std::future_status::timeout : std::future_status::ready);
         lock.unlock();

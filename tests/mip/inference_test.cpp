@@ -7,48 +7,22 @@
 #include <vector>
 
 #include "mip/indexstatstestpeer.h"
+#include "mip/smoothedfigures.h"
 #include "tools/tools.h"
 
 namespace tvo {
 namespace {
 
-constexpr double kTol = 1e-12;
-
-struct Figures {
-    long long count;
-    double r, b, f, i;
-};
-
-Figures Read(const Inference& inf, int side, int idx, int minCount = 1) {
-    Figures x{};
-    if (side == StatsDown)
-        inf.GetInferenceDownI(idx, &x.count, &x.r, &x.b, &x.f, &x.i, minCount);
-    else
-        inf.GetInferenceUpI(idx, &x.count, &x.r, &x.b, &x.f, &x.i, minCount);
-    return x;
+SmoothedFigures Read(const Inference& inf, int side, int idx, int minCount = 1) {
+    return ReadFigures(inf, &Inference::GetInferenceDownI, &Inference::GetInferenceUpI, side, idx, minCount);
 }
 
-Figures Averages(const Inference& inf, int side) {
-    Figures x{-1, 0, 0, 0, 0};
-    if (side == StatsDown)
-        inf.GetAvgInferenceDown(&x.r, &x.b, &x.f, &x.i);
-    else
-        inf.GetAvgInferenceUp(&x.r, &x.b, &x.f, &x.i);
-    return x;
-}
-
-void ExpectFigures(const Figures& x, long long count, double r, double b, double f, double i) {
-    if (count >= 0) {
-        EXPECT_EQ(x.count, count);
-    }
-    EXPECT_NEAR(x.r, r, kTol);
-    EXPECT_NEAR(x.b, b, kTol);
-    EXPECT_NEAR(x.f, f, kTol);
-    EXPECT_NEAR(x.i, i, kTol);
+SmoothedFigures Averages(const Inference& inf, int side) {
+    return ReadAverages(inf, &Inference::GetAvgInferenceDown, &Inference::GetAvgInferenceUp, side);
 }
 
 class InferenceTest : public ::testing::Test {
-protected:
+  protected:
     Tools tools_{nullptr};
     Inference inf_{tools_, 2, 3};
 };

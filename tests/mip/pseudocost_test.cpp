@@ -41,7 +41,8 @@ Reading ReadListed(const PseudoCost& pc, int side, int idx, int minCount) {
     return r;
 }
 
-void ExpectReading(const Reading& r, long long count, long long strong, double gain, double change, long long stamp) {
+void ExpectReading(const Reading& r, long long count, long long strong, double gain, double change,
+                   long long stamp) {
     EXPECT_EQ(r.count, count);
     EXPECT_EQ(r.strong, strong);
     EXPECT_NEAR(r.gain, gain, kTol);
@@ -58,7 +59,7 @@ void ExpectSideFresh(const PseudoCost& pc, int side) {
 }
 
 class PseudoCostTest : public ::testing::Test {
-protected:
+  protected:
     Tools tools_{nullptr};
     PseudoCost pc_{tools_, 2, 3};
 };
@@ -191,8 +192,9 @@ TEST_F(PseudoCostTest, ListReaderRefusesAWeightSumBeyondTheIntRange) {
     pc_.GetPseudoCostDownIdx(1, &i, &count, nullptr, nullptr, nullptr, nullptr, 1);
     EXPECT_EQ(count, 2147483647);
     pc_.UpdatePseudoCostDownI(2, 1, 0, -1, false, 1);
-    EXPECT_EQ(StatsCodeOf([&] { pc_.GetPseudoCostDownIdx(1, &i, &count, nullptr, nullptr, nullptr, nullptr, 1); }),
-              TvoRetPosBug);
+    EXPECT_EQ(
+        StatsCodeOf([&] { pc_.GetPseudoCostDownIdx(1, &i, &count, nullptr, nullptr, nullptr, nullptr, 1); }),
+        TvoRetPosBug);
     EXPECT_EQ(Read(pc_, StatsDown, 2).count, 2147483648LL);
     double gain = 0;  // without the count the list is read
     pc_.GetPseudoCostDownIdx(1, &i, nullptr, nullptr, &gain, nullptr, nullptr, 1);
