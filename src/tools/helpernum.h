@@ -1,10 +1,12 @@
-// Integrality tests, greatest common divisors and least common multiples of rounded values, the
-// search for a multiplier or scale that makes numbers integral, a sum of squares and the length
-// of a narrow string. Stateless and re-entrant; no allocation, no exception.
+// Integrality tests, saturating integer casts, greatest common divisors and least common multiples
+// of rounded values, the search for a multiplier or scale that makes numbers integral, a sum of
+// squares and the length of a narrow string. Stateless and re-entrant; no allocation, no exception.
 #ifndef TVO_TOOLS_HELPERNUM_H
 #define TVO_TOOLS_HELPERNUM_H
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tvo {
 
@@ -24,6 +26,19 @@ std::uint64_t CStringLength(const char* s);
 
 // |x - round(x)| <= tol; a NaN is never integral.
 bool IsIntegral(double x, double tol);
+
+// x truncated toward zero and converted to the integer type T (int unless named): a value beyond
+// the type's range gives the type's nearest limit, NaN gives 0. Never fails.
+template <class T = int>
+T SaturatingIntCast(double x) {
+    static_assert(std::numeric_limits<T>::is_integer && std::numeric_limits<T>::is_signed, "signed integer types");
+    if (std::isnan(x)) return 0;
+    const double t = std::trunc(x);
+    const double bound = std::ldexp(1.0, std::numeric_limits<T>::digits);  // 2^31 for int, 2^63 for 64 bits
+    if (t >= bound) return std::numeric_limits<T>::max();
+    if (t < -bound) return std::numeric_limits<T>::min();
+    return static_cast<T>(t);
+}
 
 // Greatest common divisor of |a| and |b| rounded to integers; Gcd(0, v) = v, Gcd(0, 0) = 0.
 // Magnitudes of 2^31 or more, infinities and NaN give 1.

@@ -112,5 +112,37 @@ TEST(HelperNum, FindIntegralScale) {
     }
 }
 
+// Truncation toward zero inside the range; the limits beyond it, NaN to 0.
+TEST(HelperNum, SaturatingIntCast) {
+    struct Case {
+        double x;
+        int asInt;
+        long long asInt64;
+    };
+    const long long max64 = std::numeric_limits<long long>::max();
+    const long long min64 = std::numeric_limits<long long>::min();
+    const Case cases[] = {
+        {3.7, 3, 3},
+        {-3.7, -3, -3},
+        {-0.5, 0, 0},
+        {2147483647.9, 2147483647, 2147483647LL},
+        {2147483648.0, 2147483647, 2147483648LL},
+        {-2147483648.9, -2147483647 - 1, -2147483648LL},
+        {-2147483649.0, -2147483647 - 1, -2147483649LL},
+        {9223372036854775808.0, 2147483647, max64},
+        {-9223372036854775808.0, -2147483647 - 1, min64},
+        {-9223372036854777856.0, -2147483647 - 1, min64},  // the next double below -2^63
+        {9223372036854774784.0, 2147483647, 9223372036854774784LL},  // the largest double below 2^63
+        {kInf, 2147483647, max64},
+        {-kInf, -2147483647 - 1, min64},
+        {kNaN, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(SaturatingIntCast(c.x), c.asInt);
+        EXPECT_EQ(SaturatingIntCast<long long>(c.x), c.asInt64);
+    }
+}
+
 }  // namespace
 }  // namespace tvo

@@ -1,0 +1,160 @@
+// What the per-index branching statistics (PseudoCost, Inference, BranchLog) have in common.
+//
+// An object covers numCons + numVars indices: index i < numCons is constraint i, numCons + j is
+// variable j. Every figure is kept for the down side and the up side apart. Per side the object
+// lists the indices in the order of their first observation (the touched list), so that a lazy
+// reset and a merge visit those indices only, never the whole index space. The per-index arrays
+// are allocated once, at construction, under statistic class 5.
+//
+// Every operation of the classes has an unlocked body (name ending in ST) or runs its statements
+// directly; the public wrapper takes the side lock of the side it touches only while the object is
+// shared. Nothing in the library makes an object shared: each is used by one thread at a time.
+// The locks are not re-entrant: bodies never call wrappers.
+#ifndef TVO_MIP_INDEXSTATS_H
+#define TVO_MIP_INDEXSTATS_H
+
+#include <boost/thread/locks.hpp>
+#include <boost/thread/shared_mutex.hpp>
+#include <cstddef>
+#include <vector>
+
+#include "memmanager/memman.h"
+#include "memmanager/memstl.h"
+#include "tools/exc.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+// The two sides of a branching, as indices of the per-side members.
+enum StatsSide { StatsDown = 0, StatsUp = 1 };
+
+class IndexStats {
+  public:
+    IndexStats(const IndexStats&) = delete;
+    IndexStats& operator=(const IndexStats&) = delete;
+
+    int GetNumCons() const { return numCons_; }
+    int GetNumVars() const { return numVars_; }
+    int GetSize() const { return size_; }
+
+  protected:
+    // Code 33 for a negative count or a space beyond the int range.
+    IndexStats(Tools& tools, int numCons, int numVars);
+    ~IndexStats() = default;
+
+    // One entry per index, all set to init, charged to the branching statistics' class.
+    template <class T>
+    TvoVector<T> NewArray(T init) const {
+        return TvoVector<T>(static_cast<std::size_t>(size_), init, Allocator<T>());
+    }
+
+    // The body under the side lock (shared for a reader, exclusive for a writer) while shared.
+    template <class F>
+    auto SharedSide(int side, F&& body) const -> decltype(body()) {
+        boost::shared_lock<boost::shared_mutex> lock(sideLock_[side], boost::defer_lock);
+        if (shared_) lock.lock();
+        return body();
+    }
+    template <class F>
+    auto ExclusiveSide(int side, F&& body) const -> decltype(body()) {
+        boost::unique_lock<boost::shared_mutex> lock(sideLock_[side], boost::defer_lock);
+        if (shared_) lock.lock();
+        return body();
+    }
+    // Both side locks, down before up, exclusive.
+    template <class F>
+    void ExclusiveBoth(F&& body) {
+        boost::unique_lock<boost::shared_mutex> down(sideLock_[StatsDown], boost::defer_lock);
+        boost::unique_lock<boost::shared_mutex> up(sideLock_[StatsUp], boost::defer_lock);
+        if (shared_) {
+            down.lock();
+            up.lock();
+        }
+        body();
+    }
+    // A merge: this object's down and up locks, then other's, all exclusive, each object's only
+    // while that object is shared (and other's once only when it is this object); released in the
+    // reverse order.
+    template <class F>
+    void ExclusiveMerge(const IndexStats& other, F&& body) {
+        boost::unique_lock<boost::shared_mutex> down(sideLock_[StatsDown], boost::defer_lock);
+        boost::unique_lock<boost::shared_mutex> up(sideLock_[StatsUp], boost::defer_lock);
+        boost::unique_lock<boost::shared_mutex> otherDown(other.sideLock_[StatsDown], boost::defer_lock);
+        boost::unique_lock<boost::shared_mutex> otherUp(other.sideLock_[StatsUp], boost::defer_lock);
+        if (shared_) {
+            down.lock();
+            up.lock();
+        }
+        if (other.shared_ && &other != this) {
+            otherDown.lock();
+            otherUp.lock();
+        }
+        body();
+    }
+
+    // Records the first observation of idx on the side.
+    void Touch(int side, int idx) { touched_[side].push_back(idx); }
+    const TvoVector<int>& Touched(int side) const { return touched_[side]; }
+
+    // Calls clear(idx) for every touched index of the side, then empties its list.
+    template <class F>
+    void ClearTouched(int side, F&& clear) {
+        for (int idx : touched_[side]) {
+            ++visits_;
+            clear(idx);
+        }
+        touched_[side].clear();
+    }
+
+    // Calls fold(j, t) for each index j on other's touched list of the side, in list order, with
+    // its target t in this object; a target outside this object's space is skipped. Safe when
+    // other is this object: the list is read by position up to its length at the start.
+    template <class F>
+    void ForEachMergeTarget(int side, const IndexStats& other, const int* map, F&& fold) {
+        const TvoVector<int>& list = other.touched_[side];
+        const std::size_t n = list.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            ++visits_;
+            const int j = list[k];
+            const int t = MergeTarget(j, other, map);
+            if (t >= 0) fold(j, t);
+        }
+    }
+
+    // The map of a merge given as a vector: null when empty; code 33 when it does not cover
+    // other's index space.
+    template <class A>
+    static const int* MapOf(const std::vector<int, A>& map, const IndexStats& other) {
+        if (map.empty()) return nullptr;
+        CheckMapSize(map.size(), other);
+        return map.data();
+    }
+
+    Tools& tools_;
+
+  private:
+    friend class IndexStatsTestPeer;
+
+    template <class T>
+    MemStl<T> Allocator() const {
+        return MemStl<T>(&tools_.GetMem()->GetMemAlloc(), MemStatMipTree);
+    }
+
+    // Where other's index j lands here, or -1: map[j] with a map; j when both objects have the
+    // same shape; otherwise a constraint keeps its number (skipped when this object lacks it) and
+    // a variable moves by the difference of the constraint counts.
+    int MergeTarget(int j, const IndexStats& other, const int* map) const;
+    static void CheckMapSize(std::size_t mapSize, const IndexStats& other);
+
+    bool shared_;
+    int size_;
+    int numCons_;
+    int numVars_;
+    TvoVector<int> touched_[2];
+    long long visits_;  // touched entries visited by resets and merges, for tests of their cost
+    mutable boost::shared_mutex sideLock_[2];
+};
+
+}  // namespace tvo
+
+#endif  // TVO_MIP_INDEXSTATS_H

@@ -1,0 +1,63 @@
+// Inference figures: for every constraint and variable, the domain reductions that propagation
+// found after branching on it down or up. An observation carries a count n, four values (the
+// search passes the reductions, the new bounds, the fixings and the fixings of general integers)
+// and a weight; per index and side the object keeps the observation count N and the four
+// figures R, B, F, I as smoothed values.
+#ifndef TVO_MIP_INFERENCE_H
+#define TVO_MIP_INFERENCE_H
+
+#include <vector>
+
+#include "mip/smoothedstats.h"
+
+namespace tvo {
+
+class Inference : public SmoothedStats {
+  public:
+    Inference(Tools& tools, int numCons, int numVars);
+
+    // Both sides back to empty, visiting the touched indices only.
+    void ResetLazy();
+    void ResetLazyST();
+
+    // n observations of idx on the side; n <= 0 or a weight not above 0 changes nothing.
+    void UpdateInferenceDownI(int idx, int n, int reductions, int newBounds, int fixings, int intFixings,
+                              double weight);
+    void UpdateInferenceDownIST(int idx, int n, int reductions, int newBounds, int fixings, int intFixings,
+                                double weight);
+    void UpdateInferenceUpI(int idx, int n, int reductions, int newBounds, int fixings, int intFixings,
+                            double weight);
+    void UpdateInferenceUpIST(int idx, int n, int reductions, int newBounds, int fixings, int intFixings,
+                              double weight);
+
+    // count is max(1, N) saturated to an int; below minCount the side averages stand in and count
+    // is the side's data count, otherwise the index's figures.
+    void GetInferenceDownI(int idx, long long* count, double* reductions, double* newBounds, double* fixings,
+                           double* intFixings, int minCount) const;
+    void GetInferenceUpI(int idx, long long* count, double* reductions, double* newBounds, double* fixings,
+                         double* intFixings, int minCount) const;
+
+    // Side averages over the indices with data; 1.0 each without any.
+    void GetAvgInferenceDown(double* reductions, double* newBounds, double* fixings,
+                             double* intFixings) const;
+    void GetAvgInferenceUp(double* reductions, double* newBounds, double* fixings, double* intFixings) const;
+
+    // Adds other's figures: every touched index counts max(1, N) observations of its figures
+    // truncated (map null or empty: none).
+    void UpdateInferenceIdx(Inference& other, const int* map);
+    template <class A>
+    void UpdateInferenceIdx(Inference& other, const std::vector<int, A>& map) {
+        UpdateInferenceIdx(other, MapOf(map, other));
+    }
+
+  private:
+    void ReadIndex(int side, int idx, long long* count, double* reductions, double* newBounds,
+                   double* fixings, double* intFixings, int minCount) const;
+    void MergeInference(int side, Inference& other, const int* map);
+
+    Side<long long> side_[2];
+};
+
+}  // namespace tvo
+
+#endif  // TVO_MIP_INFERENCE_H

@@ -1,0 +1,113 @@
+// Pseudo-costs: for every constraint and variable, what branching on it down or up has cost so
+// far. An observation carries the objective gain per unit of distance, the change of the number
+// of fractional variables, a stamp (negative: none), whether it came from strong branching, and a
+// weight (1 for an ordinary observation, less for the copies spread to ancestor branchings).
+//
+// Per index and side: the weight sum W, the strong count S, the gain sum G, the smoothed gain E,
+// the peak gain P, the change sum F and the last stamp T. An index has data for the one-index
+// reader when W >= 1; the side averages stand in for an index without data.
+#ifndef TVO_MIP_PSEUDOCOST_H
+#define TVO_MIP_PSEUDOCOST_H
+
+#include <vector>
+
+#include "mip/indexstats.h"
+
+namespace tvo {
+
+class PseudoCost : public IndexStats {
+  public:
+    // Empty: every weight sum 0, every stamp -1.
+    PseudoCost(Tools& tools, int numCons, int numVars);
+
+    // Both sides back to empty, visiting the touched indices only; a reset index holds stamp 0.
+    void ResetLazy();
+    void ResetLazyST();
+
+    // One observation of idx on the side. A weight that is not above 0 changes nothing.
+    void UpdatePseudoCostDownI(int idx, double gain, double change, long long stamp, bool strong,
+                               double weight);
+    void UpdatePseudoCostDownIST(int idx, double gain, double change, long long stamp, bool strong,
+                                 double weight);
+    void UpdatePseudoCostUpI(int idx, double gain, double change, long long stamp, bool strong,
+                             double weight);
+    void UpdatePseudoCostUpIST(int idx, double gain, double change, long long stamp, bool strong,
+                               double weight);
+
+    // The figures of one index: count is W truncated; with W >= 1 the index's means and stamp,
+    // otherwise the side averages and stamp -1.
+    void GetPseudoCostDownI(int idx, long long* count, long long* strong, double* meanGain,
+                            double* meanChange, long long* stamp) const;
+    void GetPseudoCostUpI(int idx, long long* count, long long* strong, double* meanGain, double* meanChange,
+                          long long* stamp) const;
+    double GetPeakPseudoCostDownI(int idx) const;
+    double GetPeakPseudoCostUpI(int idx) const;
+    double GetSmoothPseudoCostDownI(int idx) const;
+    double GetSmoothPseudoCostUpI(int idx) const;
+
+    // The figures of n listed indices into the non-null arrays: count max(1, W) (code 33 when
+    // that reaches 2^31), the means or, when W is below minCount or 0, the side averages, and the
+    // stamp as stored.
+    void GetPseudoCostDownIdx(int n, const int* idx, long long* count, long long* strong, double* meanGain,
+                              double* meanChange, long long* stamp, int minCount) const;
+    void GetPseudoCostDownIdxST(int n, const int* idx, long long* count, long long* strong, double* meanGain,
+                                double* meanChange, long long* stamp, int minCount) const;
+    void GetPseudoCostUpIdx(int n, const int* idx, long long* count, long long* strong, double* meanGain,
+                            double* meanChange, long long* stamp, int minCount) const;
+    void GetPseudoCostUpIdxST(int n, const int* idx, long long* count, long long* strong, double* meanGain,
+                              double* meanChange, long long* stamp, int minCount) const;
+
+    // Adds other's figures, index by index, in whole observations (map null or empty: none).
+    void UpdatePseudoCostIdx(PseudoCost& other, const int* map);
+    template <class A>
+    void UpdatePseudoCostIdx(PseudoCost& other, const std::vector<int, A>& map) {
+        UpdatePseudoCostIdx(other, MapOf(map, other));
+    }
+
+    // Side averages over the indices with data; 1.0 without any.
+    double GetAvgPseudoCostDown() const;
+    double GetAvgPseudoCostUp() const;
+    double GetAvgNumStrongDown() const;
+    double GetAvgNumStrongUp() const;
+    double GetAvgFracChangeDown() const;
+    double GetAvgFracChangeUp() const;
+
+  private:
+    struct Side {
+        explicit Side(const PseudoCost& owner);
+        TvoVector<double> weight;      // W
+        TvoVector<long long> strong;   // S
+        TvoVector<double> gainSum;     // G
+        TvoVector<double> smoothGain;  // E
+        TvoVector<double> peakGain;    // P
+        TvoVector<double> changeSum;   // F
+        TvoVector<long long> stamp;    // T
+        int dataCount;
+        double sumMeanGain;  // of G / W over the touched indices
+        double sumMeanChange;
+        long long strongTotal;
+    };
+
+    void Record(int side, int idx, double gain, double change, long long stamp, bool strong, double weight);
+    void ReadIndex(int side, int idx, long long* count, long long* strong, double* meanGain,
+                   double* meanChange, long long* stamp) const;
+    void ReadList(int side, int n, const int* idx, long long* count, long long* strong, double* meanGain,
+                  double* meanChange, long long* stamp, int minCount) const;
+    double AvgGain(int side) const;
+    double AvgChange(int side) const;
+    double AvgStrong(int side) const;
+    void ClearSide(int side);
+
+    // The merge over other's touched list of the side, and the fold of one merged entry: n whole
+    // observations with their strong count, gain and change sums and stamp.
+    void MergePseudoCost(int side, PseudoCost& other, const int* map);
+    void Fold(int side, int idx, long long n, long long strong, double gainSum, double changeSum,
+              long long stamp);
+
+    double smoothStep_;  // how far one unit of weight moves the smoothed gain towards a new gain
+    Side side_[2];
+};
+
+}  // namespace tvo
+
+#endif  // TVO_MIP_PSEUDOCOST_H

@@ -1,0 +1,54 @@
+#include "mip/smoothedstats.h"
+
+namespace tvo {
+
+SmoothedStats::SmoothedStats(Tools& tools, int numCons, int numVars)
+    : IndexStats(tools, numCons, numVars), alpha_(0.3), beta_(0.7) {}
+
+template <class Count>
+void SmoothedStats::Record(int side, Side<Count>& s, int idx, int n, const int x[kFigures], double w) {
+    if (n <= 0 || !(w > 0)) return;
+    const double c = s.count[idx];
+    const double dn = n;
+    if (c == 0) {
+        for (int f = 0; f < kFigures; ++f) s.figure[f][idx] = x[f];
+        ++s.dataCount;
+        Touch(side, idx);
+    } else {
+        for (int f = 0; f < kFigures; ++f) {
+            double& v = s.figure[f][idx];
+            const double xf = x[f];
+            s.total[f] -= v;
+            v = v +
+                w * ((beta_ * (c * v + xf) / (c + dn) - v) + (1 - beta_) * (alpha_ * xf + (1 - alpha_) * v));
+        }
+    }
+    for (int f = 0; f < kFigures; ++f) s.total[f] += s.figure[f][idx];
+    s.count[idx] = c + w * dn;
+}
+
+template <class Count>
+void SmoothedStats::Clear(int side, Side<Count>& s) {
+    ClearTouched(side, [&s](int i) {
+        s.count[i] = 0;
+        for (int f = 0; f < kFigures; ++f) s.figure[f][i] = 0;
+    });
+    s.dataCount = 0;
+    for (int f = 0; f < kFigures; ++f) s.total[f] = 0;
+}
+
+template <class Count>
+void SmoothedStats::Averages(const Side<Count>& s, double* out0, double* out1, double* out2, double* out3) {
+    double* out[kFigures] = {out0, out1, out2, out3};
+    for (int f = 0; f < kFigures; ++f)
+        *out[f] = s.dataCount == 0 ? 1.0 : s.total[f] / static_cast<double>(s.dataCount);
+}
+
+template void SmoothedStats::Record(int, Side<long long>&, int, int, const int*, double);
+template void SmoothedStats::Record(int, Side<double>&, int, int, const int*, double);
+template void SmoothedStats::Clear(int, Side<long long>&);
+template void SmoothedStats::Clear(int, Side<double>&);
+template void SmoothedStats::Averages(const Side<long long>&, double*, double*, double*, double*);
+template void SmoothedStats::Averages(const Side<double>&, double*, double*, double*, double*);
+
+}  // namespace tvo

@@ -1,0 +1,55 @@
+// The figures that Inference and BranchLog keep alike: per index and side an observation count N
+// and four figures, each moved by every observation towards a blend of the running mean and an
+// exponential smoothing of the values observed; per side the number of indices with data and the
+// four totals of the figures over them, from which the averages come without a pass.
+//
+// The two classes differ in how they read an index and in how a merge folds another object's
+// entry; those rules stay in the classes.
+#ifndef TVO_MIP_SMOOTHEDSTATS_H
+#define TVO_MIP_SMOOTHEDSTATS_H
+
+#include "mip/indexstats.h"
+
+namespace tvo {
+
+class SmoothedStats : public IndexStats {
+  protected:
+    static constexpr int kFigures = 4;
+
+    // One side; Count is the type of its data count.
+    template <class Count>
+    struct Side {
+        explicit Side(const SmoothedStats& owner)
+            : count(owner.NewArray(0.0)),
+              figure{owner.NewArray(0.0), owner.NewArray(0.0), owner.NewArray(0.0), owner.NewArray(0.0)},
+              dataCount(0),
+              total{0, 0, 0, 0} {}
+        TvoVector<double> count;  // N, the weighted number of observations
+        TvoVector<double> figure[kFigures];
+        Count dataCount;
+        double total[kFigures];
+    };
+
+    SmoothedStats(Tools& tools, int numCons, int numVars);
+    ~SmoothedStats() = default;
+
+    // n observations of the values x with weight w folded into idx; with n <= 0 or a weight not
+    // above 0 nothing changes (the index would be counted without its N growing, and counted
+    // again at its next observation).
+    template <class Count>
+    void Record(int side, Side<Count>& s, int idx, int n, const int x[kFigures], double w);
+    // The touched indices of the side to zero, its list, data count and totals emptied.
+    template <class Count>
+    void Clear(int side, Side<Count>& s);
+    // Each total over the data count; 1.0 each without data.
+    template <class Count>
+    static void Averages(const Side<Count>& s, double* out0, double* out1, double* out2, double* out3);
+
+  private:
+    double alpha_;  // weight of a new value in the smoothing term
+    double beta_;   // weight of the running-mean term against the smoothing term
+};
+
+}  // namespace tvo
+
+#endif  // TVO_MIP_SMOOTHEDSTATS_H
