@@ -174,7 +174,7 @@ TEST(OwnedByPresolve, DeletesWhatWasInstalled) {
 class BestPoolObjectiveTest : public PresolveFixture {
 protected:
     void SetUpProblem(double c) {
-        Build({{TvoBndFr, 0, 0, 0}}, {{TvoBndRa, -1e6, 1e6, c, TvoVarTypeInt}}, {{1}});
+        Build({{TvoBndFr, 0, 0, 0}}, {{TvoBndRa, -1e6, 1e6, c}}, {{1}});
         pool.SetMaxSol(10);
     }
     void Offer(double x, char rowKey = TvoStaBa) {
@@ -253,7 +253,7 @@ TEST_F(BestPoolObjectiveTest, NoFeasibleMemberStillRepairsKeysAndObjectives) {
 }
 
 TEST_F(BestPoolObjectiveTest, RowKeyAwayFromItsBoundBecomesSuperBasic) {
-    Build({{TvoBndLo, 10, 0, 0}, {TvoBndUp, 0, 100, 0}}, {{TvoBndRa, 0, 50, 1, TvoVarTypeInt}}, {{1}, {1}});
+    Build({{TvoBndLo, 10, 0, 0}, {TvoBndUp, 0, 100, 0}}, {{TvoBndRa, 0, 50, 1}}, {{1}, {1}});
     pool.SetMaxSol(10);
     Sol<double> s(&tools);
     s.ExpandCons(2);

@@ -358,14 +358,14 @@ TEST(WorkStateRandom, RemovalsAndKeyChangesKeepEveryInvariant) {
         PresolveProblem P;
         const int m = 1 + pick(7);
         const int n = 1 + pick(7);
-        std::vector<PsItem> rowItems, colItems;
+        std::vector<LpItem> rowItems, colItems;
         for (int i = 0; i < m; ++i) rowItems.push_back({rowKeys[pick(6)], -1, 1, 0});
         for (int j = 0; j < n; ++j) {
             const TvoBoundKey key = colKeys[pick(6)];
             const double bound = key == TvoBndFx ? 0 : 1;
             colItems.push_back({key, -bound, bound, static_cast<double>(pick(2))});
         }
-        PsDense a(static_cast<std::size_t>(m), std::vector<double>(static_cast<std::size_t>(n), 0.0));
+        Dense a(static_cast<std::size_t>(m), std::vector<double>(static_cast<std::size_t>(n), 0.0));
         for (auto& row : a)
             for (double& v : row)
                 if (pick(5) < 2) v = 1 + pick(3);
