@@ -218,6 +218,8 @@ double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColDa
             const SolReal* xb = sol.GetXb();
             for (int p = 0; p < m; ++p) {
                 const int k = head[p];
+                // m + n names no item: a position that postsolve could not fill.
+                if (k == m + n) continue;
                 TVO_DEBUG_ASSERT(k >= 0 && k < m + n);
                 obj += xb[p] * (k < m ? cs[k] : cx[k - m]);
             }
