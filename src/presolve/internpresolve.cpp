@@ -25,7 +25,8 @@ InternPresolve::InternPresolve(Tools& tools, int numCons, int numVars, Param<int
                                SimHistory& simHistory, Lu<double>& lu, Lu<long double>& luQuad,
                                Sol<double>& sol, Sol<long double>& solQuad, SolutionPool* solPool,
                                Info<long long>& intInfo, Info<double>& dbInfo, Sol<double>* debugSol,
-                               OptimizeCallback callback, CallbackHandle* callbackHandle, void* callbackUserData)
+                               OptimizeCallback callback, CallbackHandle* callbackHandle,
+                               void* callbackUserData)
     : tolPrim_(dbParams.GetElem(TvoPrmDbSimTolPrim).Get(ParamCur)),
       tolDual_(dbParams.GetElem(TvoPrmDbSimTolDual).Get(ParamCur)),
       tolInt_(dbParams.GetElem(TvoPrmDbMipTolInt).Get(ParamCur)),
@@ -113,18 +114,17 @@ InternPresolve::InternPresolve(Tools& tools, int numCons, int numVars, Param<int
       savedVarsLoVal_(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve)),
       savedVarsUpIdx_(MemStl<int>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve)),
       savedVarsUpKey_(MemStl<char>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve)),
-      savedVarsUpVal_(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve)) {
-    TVO_TRY {
-        std::fill(actionLastRound_, actionLastRound_ + kPresolveActionStatSlots, -1);
-        std::fill(actionCount_, actionCount_ + kPresolveActionStatSlots, 0);
-        const unsigned long m = numCons > 0 ? static_cast<unsigned long>(numCons) : 0;
-        const unsigned long n = numVars > 0 ? static_cast<unsigned long>(numVars) : 0;
-        consStamp_.AllocPtr(m, __FILE__, __LINE__);
-        varsStamp_.AllocPtr(n, __FILE__, __LINE__);
-        consChangeCount_.AllocPtr(m, __FILE__, __LINE__);
-        varsChangeCount_.AllocPtr(n, __FILE__, __LINE__);
-    }
-    TVO_CATCH
+      savedVarsUpVal_(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve)){
+          TVO_TRY{std::fill(actionLastRound_, actionLastRound_ + kPresolveActionStatSlots, -1);
+std::fill(actionCount_, actionCount_ + kPresolveActionStatSlots, 0);
+const unsigned long m = numCons > 0 ? static_cast<unsigned long>(numCons) : 0;
+const unsigned long n = numVars > 0 ? static_cast<unsigned long>(numVars) : 0;
+consStamp_.AllocPtr(m, __FILE__, __LINE__);
+varsStamp_.AllocPtr(n, __FILE__, __LINE__);
+consChangeCount_.AllocPtr(m, __FILE__, __LINE__);
+varsChangeCount_.AllocPtr(n, __FILE__, __LINE__);
+}  // namespace tvo
+TVO_CATCH
 }
 
 InternPresolve::~InternPresolve() {
@@ -184,12 +184,10 @@ bool InternPresolve::IsUndecided() const {
     return status_ != TvoSolStatPrimInf && status_ != TvoSolStatDualInf;
 }
 
-Sol<double>* InternPresolve::GetLpSol() const {
-    TVO_TRY {
-        if (solPre_ == nullptr) TVO_THROW(TvoRetPosBug);
-        return solPre_;
-    }
-    TVO_CATCH
+Sol<double>* InternPresolve::GetLpSol() const {TVO_TRY{if (solPre_ == nullptr) TVO_THROW(TvoRetPosBug);
+return solPre_;
+}
+TVO_CATCH
 }
 
 SolutionPool& InternPresolve::GetSolPool() const {

@@ -50,7 +50,7 @@ class BranchLog;
 // is complete, when the object is installed.
 template <class T>
 class OwnedByPresolve {
-public:
+  public:
     OwnedByPresolve() = default;
     OwnedByPresolve(const OwnedByPresolve&) = delete;
     OwnedByPresolve& operator=(const OwnedByPresolve&) = delete;
@@ -70,13 +70,13 @@ public:
     }
     T* Get() const { return ptr_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     void (*deleter_)(T*) = nullptr;
 };
 
 class InternPresolve {
-public:
+  public:
     template <class T>
     using Vec = std::vector<T, MemStl<T>>;
 
@@ -134,13 +134,21 @@ public:
     BranchLog* GetBranchLog() const { return branchLog_.Get(); }
     // The object passes into this presolve's ownership; nothing held is deleted.
     template <class U>
-    void SetLogics(U* p) { logics_.Install(p); }
+    void SetLogics(U* p) {
+        logics_.Install(p);
+    }
     template <class U>
-    void SetPseudoCost(U* p) { pseudoCost_.Install(p); }
+    void SetPseudoCost(U* p) {
+        pseudoCost_.Install(p);
+    }
     template <class U>
-    void SetInference(U* p) { inference_.Install(p); }
+    void SetInference(U* p) {
+        inference_.Install(p);
+    }
     template <class U>
-    void SetBranchLog(U* p) { branchLog_.Install(p); }
+    void SetBranchLog(U* p) {
+        branchLog_.Install(p);
+    }
 
     // A MIP cut-off from the best feasible pool solution, after repairing the pool's status keys and
     // objectives; nothing without a pool (internpresolve_pool.cpp).
@@ -278,7 +286,7 @@ public:
     Vec<char> savedVarsUpKey_;
     Vec<double> savedVarsUpVal_;
 
-private:
+  private:
     void FreeLocals();
     // Sets the status key of one row (column) that ends postsolve at Fx in every carried solution
     // from the sign of its dual slack (reduced cost).

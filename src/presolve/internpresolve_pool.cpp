@@ -79,7 +79,8 @@ void InternPresolve::BestPoolObjective() {
                 else if (key == TvoStaUp)
                     stays = KeyFitsBound(key, consKeys[i]) && std::fabs(xs[i] - consUp[i]) < tolPrim_;
                 else
-                    stays = key == TvoStaFx && consKeys[i] == TvoBndFx && std::fabs(xs[i] - consLo[i]) < tolPrim_;
+                    stays =
+                        key == TvoStaFx && consKeys[i] == TvoBndFx && std::fabs(xs[i] - consLo[i]) < tolPrim_;
                 if (!stays) ks[i] = TvoStaSb;
             }
 
@@ -107,7 +108,8 @@ void InternPresolve::BestPoolObjective() {
         if (maximize) cutOff = -cutOff;
         double& current = dbParams_->GetElem(TvoPrmDbMipCutOff).Get(ParamCur);
         // Keep the stronger cut-off: the smaller for a minimization, the larger for a maximization.
-        if (std::fabs(current) >= kNoCutOff || (maximize ? cutOff > current : cutOff < current)) current = cutOff;
+        if (std::fabs(current) >= kNoCutOff || (maximize ? cutOff > current : cutOff < current))
+            current = cutOff;
     }
     TVO_CATCH
 }

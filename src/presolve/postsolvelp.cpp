@@ -20,8 +20,12 @@ namespace tvo {
 
 namespace {
 
-bool HasLower(char key) { return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx; }
-bool HasUpper(char key) { return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx; }
+bool HasLower(char key) {
+    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+}
+bool HasUpper(char key) {
+    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+}
 
 // Whether a restored value may replace the current one: presolve and postsolve may leave drift of
 // max(1e-6, 1e-8 |copy|) behind, anything more means an action undid its change wrongly.
@@ -94,12 +98,14 @@ void InternPresolve::PostSolveLP() {
             for (int i = 0; i < m; ++i) {
                 if (ks[i] == TvoStaBa && k < m) head[k++] = i;
                 if (consCopies)
-                    CheckAndRestoreItem(*cons_, i, origConsObj_.GetPtr(), origConsLo_.GetPtr(), origConsUp_.GetPtr());
+                    CheckAndRestoreItem(*cons_, i, origConsObj_.GetPtr(), origConsLo_.GetPtr(),
+                                        origConsUp_.GetPtr());
             }
             for (int j = 0; j < n; ++j) {
                 if (kx[j] == TvoStaBa && k < m) head[k++] = m + j;
                 if (varsCopies)
-                    CheckAndRestoreItem(*vars_, j, origVarsObj_.GetPtr(), origVarsLo_.GetPtr(), origVarsUp_.GetPtr());
+                    CheckAndRestoreItem(*vars_, j, origVarsObj_.GetPtr(), origVarsLo_.GetPtr(),
+                                        origVarsUp_.GetPtr());
             }
             // Positions no basic item filled name no item.
             for (; k < m; ++k) head[k] = m + n;
@@ -141,8 +147,8 @@ void InternPresolve::RepairFixedRangeKey(int item, bool row) {
 
 void InternPresolve::RestoreBounds() {
     TVO_TRY {
-        auto restore = [this](RowColData& data, bool row, bool upper, const Vec<int>& idx, const Vec<char>& key,
-                              const Vec<double>& val) {
+        auto restore = [this](RowColData& data, bool row, bool upper, const Vec<int>& idx,
+                              const Vec<char>& key, const Vec<double>& val) {
             for (std::size_t p = 0; p < idx.size(); ++p) {
                 const int e = idx[p];
                 const int i = e >= 0 ? e : ~e;

@@ -55,7 +55,7 @@ enum PresolveActionType : int {
 constexpr int kPresolveActionStatSlots = 66;
 
 class PresolveAction {
-public:
+  public:
     explicit PresolveAction(int type) : type(type) {}
     PresolveAction(const PresolveAction&) = delete;
     PresolveAction& operator=(const PresolveAction&) = delete;
@@ -73,10 +73,10 @@ public:
 
 // The record classes. A class holds what its reduction needs to be undone; the reductions that
 // fill them add their members and Postsolve here as they are written.
-#define TVO_PRESOLVE_ACTION_CLASS(Name, code)             \
-    class Name : public PresolveAction {                  \
-    public:                                               \
-        Name() : PresolveAction(code) {}                  \
+#define TVO_PRESOLVE_ACTION_CLASS(Name, code) \
+    class Name : public PresolveAction {      \
+      public:                                 \
+        Name() : PresolveAction(code) {}      \
     };
 
 TVO_PRESOLVE_ACTION_CLASS(PresolveFixVariable, ActFixVariable)

@@ -23,9 +23,9 @@ void PresolveActionPools::Give(PresolveAction* action) {
     TVO_TRY {
         if (action == nullptr) return;
         switch (action->type) {
-#define TVO_POOL_GIVE(Class, pool, code)              \
-    case code:                                        \
-        pool.delete_(static_cast<Class*>(action));    \
+#define TVO_POOL_GIVE(Class, pool, code)           \
+    case code:                                     \
+        pool.delete_(static_cast<Class*>(action)); \
         return;
             TVO_PRESOLVE_ACTION_POOLS(TVO_POOL_GIVE)
 #undef TVO_POOL_GIVE

@@ -10,48 +10,45 @@
 namespace tvo {
 
 // (class, pool, type code); the empty-column pool also takes back records of code 21.
-#define TVO_PRESOLVE_ACTION_POOLS(X)                                                   \
-    X(PresolveFixVariable, poolFixVariable, ActFixVariable)                            \
-    X(PresolveEmptyColumn, poolEmptyColumn, ActEmptyColumn)                            \
-    X(PresolveFreeRow, poolFreeRow, ActFreeRow)                                        \
-    X(PresolveRowSingleton, poolRowSingleton, ActRowSingleton)                         \
-    X(PresolveColumnSingleton, poolColumnSingleton, ActColumnSingleton)                \
-    X(PresolveCompress, poolCompress, ActCompress)                                     \
-    X(PresolveCompact, poolCompact, ActCompact)                                        \
-    X(PresolveEliminator, poolEliminator, ActEliminator)                               \
-    X(PresolveImpliedFreeElimBlock, poolImpliedFreeElimBlock, ActImpliedFreeElimBlock) \
-    X(PresolveImpliedFreeElim, poolImpliedFreeElim, ActImpliedFreeElim)               \
-    X(PresolveRowDoubletonWithSingleton, poolRowDoubletonWithSingleton,                \
-      ActRowDoubletonWithSingleton)                                                    \
-    X(PresolveRowDoubletons, poolRowDoubletons, ActRowDoubletons)                      \
-    X(PresolveRowTripletons, poolRowTripletons, ActRowTripletons)                      \
-    X(PresolveForcingRow, poolForcingRow, ActForcingRow)                               \
-    X(PresolveImpliedFreeVar, poolImpliedFreeVar, ActImpliedFreeVar)                   \
-    X(PresolveImpliedBndVar, poolImpliedBndVar, ActImpliedBndVar)                      \
-    X(PresolveImpliedFreeRow, poolImpliedFreeRow, ActImpliedFreeRow)                   \
-    X(PresolveImpliedBndRow, poolImpliedBndRow, ActImpliedBndRow)                      \
-    X(PresolveColumnDoubletons, poolColumnDoubletons, ActColumnDoubletons)             \
-    X(PresolveEmptyRow, poolEmptyRow, ActEmptyRow)                                     \
-    X(PresolveFreeRowsOnZeroCostVariable, poolFreeRowsOnZeroCostVariable,              \
-      ActFreeRowsOnZeroCostVariable)                                                   \
-    X(PresolveZeroObjColumnSingletons, poolZeroObjColumnSingletons,                    \
-      ActZeroObjColumnSingletons)                                                      \
-    X(PresolveColumnDuplicates, poolColumnDuplicates, ActColumnDuplicates)             \
-    X(PresolveColumnDupElim, poolColumnDupElim, ActColumnDupElim)                      \
-    X(PresolveRowDuplicates, poolRowDuplicates, ActRowDuplicates)                      \
-    X(PresolveRowSparsify, poolRowSparsify, ActRowSparsify)                            \
-    X(PresolveTightBounds, poolTightBounds, ActTightBounds)                            \
-    X(PresolveScaleAll, poolScaleAll, ActScaleAll)                                     \
-    X(PresolveScaleObj, poolScaleObj, ActScaleObj)                                     \
-    X(PresolveScaleRow, poolScaleRow, ActScaleRow)                                     \
-    X(PresolveScaleVar, poolScaleVar, ActScaleVar)                                     \
-    X(PresolveTightCoeff, poolTightCoeff, ActTightCoeff)                               \
-    X(PresolveTightOneCoeff, poolTightOneCoeff, ActTightOneCoeff)                      \
-    X(PresolveConvert2Int, poolConvert2Int, ActConvert2Int)                            \
+#define TVO_PRESOLVE_ACTION_POOLS(X)                                                                     \
+    X(PresolveFixVariable, poolFixVariable, ActFixVariable)                                              \
+    X(PresolveEmptyColumn, poolEmptyColumn, ActEmptyColumn)                                              \
+    X(PresolveFreeRow, poolFreeRow, ActFreeRow)                                                          \
+    X(PresolveRowSingleton, poolRowSingleton, ActRowSingleton)                                           \
+    X(PresolveColumnSingleton, poolColumnSingleton, ActColumnSingleton)                                  \
+    X(PresolveCompress, poolCompress, ActCompress)                                                       \
+    X(PresolveCompact, poolCompact, ActCompact)                                                          \
+    X(PresolveEliminator, poolEliminator, ActEliminator)                                                 \
+    X(PresolveImpliedFreeElimBlock, poolImpliedFreeElimBlock, ActImpliedFreeElimBlock)                   \
+    X(PresolveImpliedFreeElim, poolImpliedFreeElim, ActImpliedFreeElim)                                  \
+    X(PresolveRowDoubletonWithSingleton, poolRowDoubletonWithSingleton, ActRowDoubletonWithSingleton)    \
+    X(PresolveRowDoubletons, poolRowDoubletons, ActRowDoubletons)                                        \
+    X(PresolveRowTripletons, poolRowTripletons, ActRowTripletons)                                        \
+    X(PresolveForcingRow, poolForcingRow, ActForcingRow)                                                 \
+    X(PresolveImpliedFreeVar, poolImpliedFreeVar, ActImpliedFreeVar)                                     \
+    X(PresolveImpliedBndVar, poolImpliedBndVar, ActImpliedBndVar)                                        \
+    X(PresolveImpliedFreeRow, poolImpliedFreeRow, ActImpliedFreeRow)                                     \
+    X(PresolveImpliedBndRow, poolImpliedBndRow, ActImpliedBndRow)                                        \
+    X(PresolveColumnDoubletons, poolColumnDoubletons, ActColumnDoubletons)                               \
+    X(PresolveEmptyRow, poolEmptyRow, ActEmptyRow)                                                       \
+    X(PresolveFreeRowsOnZeroCostVariable, poolFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable) \
+    X(PresolveZeroObjColumnSingletons, poolZeroObjColumnSingletons, ActZeroObjColumnSingletons)          \
+    X(PresolveColumnDuplicates, poolColumnDuplicates, ActColumnDuplicates)                               \
+    X(PresolveColumnDupElim, poolColumnDupElim, ActColumnDupElim)                                        \
+    X(PresolveRowDuplicates, poolRowDuplicates, ActRowDuplicates)                                        \
+    X(PresolveRowSparsify, poolRowSparsify, ActRowSparsify)                                              \
+    X(PresolveTightBounds, poolTightBounds, ActTightBounds)                                              \
+    X(PresolveScaleAll, poolScaleAll, ActScaleAll)                                                       \
+    X(PresolveScaleObj, poolScaleObj, ActScaleObj)                                                       \
+    X(PresolveScaleRow, poolScaleRow, ActScaleRow)                                                       \
+    X(PresolveScaleVar, poolScaleVar, ActScaleVar)                                                       \
+    X(PresolveTightCoeff, poolTightCoeff, ActTightCoeff)                                                 \
+    X(PresolveTightOneCoeff, poolTightOneCoeff, ActTightOneCoeff)                                        \
+    X(PresolveConvert2Int, poolConvert2Int, ActConvert2Int)                                              \
     X(PresolveConvert2Bin, poolConvert2Bin, ActConvert2Bin)
 
 class PresolveActionPools {
-public:
+  public:
     // Records per block of a pool that the driver did not size.
     static constexpr unsigned long kDefaultBlock = 16;
 
@@ -79,10 +76,12 @@ public:
     // Whether any pool has a record handed out.
     bool InUse() const;
 
-private:
+  private:
 #define TVO_POOL_MEMBER(Class, pool, code) \
     MemBlockPool<Class> pool;              \
-    MemBlockPool<Class>& PoolFor(Class*) { return pool; }
+    MemBlockPool<Class>& PoolFor(Class*) { \
+        return pool;                       \
+    }
     TVO_PRESOLVE_ACTION_POOLS(TVO_POOL_MEMBER)
 #undef TVO_POOL_MEMBER
 };

@@ -47,6 +47,10 @@ PresolveWorkWrapper::PresolveWorkWrapper(Tools* tools, InternPresolve* presolve,
       numImpliedInt_(&presolve->numImpliedInt_),
       numTightCoeff_(&presolve->numTightCoeff_),
       remNz_(&presolve->numNonzerosPre_),
+      intParams_(presolve->intParams_),
+      dbParams_(presolve->dbParams_),
+      intInfo_(presolve->intInfo_),
+      dbInfo_(presolve->dbInfo_),
       consData_(presolve->cons_),
       varsData_(presolve->vars_),
       objConst_(&presolve->objConst_),
@@ -74,6 +78,7 @@ PresolveWorkWrapper::PresolveWorkWrapper(Tools* tools, InternPresolve* presolve,
       varsCount_(nullptr),
       activeCons_(numCons),
       activeVars_(numVars),
+      sumsKept_(false),
       actions_(&presolve->stack_),
       pass_(&presolve->pass_),
       consStamp_(presolve->consStamp_.GetPtr()),
@@ -91,26 +96,24 @@ PresolveWorkWrapper::PresolveWorkWrapper(Tools* tools, InternPresolve* presolve,
       tolZero_(tolZero),
       tolPivot_(tolPivot),
       dimCons_(numCons > 0 ? numCons : 0),
-      dimVars_(numVars > 0 ? numVars : 0) {
-    TVO_TRY {
-        try {
-            actMin_ = AllocWork<long double>(tools_, dimCons_);
-            actMax_ = AllocWork<long double>(tools_, dimCons_);
-            actMinInf_ = AllocWork<int>(tools_, dimCons_);
-            actMaxInf_ = AllocWork<int>(tools_, dimCons_);
-            dualLo_ = AllocWork<long double>(tools_, dimCons_);
-            dualUp_ = AllocWork<long double>(tools_, dimCons_);
-            dualLoSrc_ = AllocWork<int>(tools_, dimCons_);
-            dualUpSrc_ = AllocWork<int>(tools_, dimCons_);
-            consCount_ = AllocWork<int>(tools_, dimCons_);
-            varsCount_ = AllocWork<int>(tools_, dimVars_);
-        } catch (...) {
-            // No destructor runs for a constructor that fails.
-            FreeArrays();
-            throw;
-        }
-    }
-    TVO_CATCH
+      dimVars_(numVars > 0 ? numVars : 0){TVO_TRY{try {actMin_ = AllocWork<long double>(tools_, dimCons_);
+actMax_ = AllocWork<long double>(tools_, dimCons_);
+actMinInf_ = AllocWork<int>(tools_, dimCons_);
+actMaxInf_ = AllocWork<int>(tools_, dimCons_);
+dualLo_ = AllocWork<long double>(tools_, dimCons_);
+dualUp_ = AllocWork<long double>(tools_, dimCons_);
+dualLoSrc_ = AllocWork<int>(tools_, dimCons_);
+dualUpSrc_ = AllocWork<int>(tools_, dimCons_);
+consCount_ = AllocWork<int>(tools_, dimCons_);
+varsCount_ = AllocWork<int>(tools_, dimVars_);
+}  // namespace tvo
+catch (...) {
+    // No destructor runs for a constructor that fails.
+    FreeArrays();
+    throw;
+}
+}
+TVO_CATCH
 }
 
 PresolveWorkWrapper::~PresolveWorkWrapper() {
@@ -133,6 +136,14 @@ void PresolveWorkWrapper::FreeArrays() {
     FreeWork(tools_, dualUpSrc_);
     FreeWork(tools_, consCount_);
     FreeWork(tools_, varsCount_);
+}
+
+void PresolveWorkWrapper::AfterAction(const PresolveStats& stats) {
+#ifdef NDEBUG
+    (void)stats;
+#else
+    CheckPresolveWork(*this, stats, sumsKept_);
+#endif
 }
 
 void PresolveWorkWrapper::CountIntType(char type, int sign) {

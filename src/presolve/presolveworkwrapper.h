@@ -20,7 +20,7 @@
 namespace tvo {
 
 class PresolveWorkWrapper {
-public:
+  public:
     // Lists and arrays for numCons rows and numVars columns (none for a count of 0); the views
     // point at the presolve object's members, the tolerances are copies. Code 2 when memory runs out.
     PresolveWorkWrapper(Tools* tools, InternPresolve* presolve, bool hasSol, int numCons, int numVars,
@@ -46,6 +46,12 @@ public:
     // Recounts everything from the matrices and keys into stats.current (current) or stats.initial.
     void ResetCounting(PresolveStats& stats, bool current);
 
+    // Puts a filled record on the action stack.
+    void PushAction(PresolveAction* action) { actions_->push_back(action); }
+    // Called by the round loop after each reduction it ran: debug builds check every invariant of
+    // the work state (with the activity sums once the driver keeps them); release builds do nothing.
+    void AfterAction(const PresolveStats& stats);
+
     // The working solution, every pool solution in pool order, then the mapped debug copy: the one
     // place where a reduction's change reaches every carried solution.
     template <class F>
@@ -66,6 +72,10 @@ public:
     int* numImpliedInt_;
     long long* numTightCoeff_;
     long long* remNz_;
+    Param<int>* intParams_;
+    Param<double>* dbParams_;
+    Info<long long>* intInfo_;
+    Info<double>* dbInfo_;
     RowColData* consData_;
     RowColData* varsData_;
     double* objConst_;
@@ -97,6 +107,7 @@ public:
     int* varsCount_;
     int activeCons_;
     int activeVars_;
+    bool sumsKept_;  // the activity sums are computed and kept current
 
     std::vector<PresolveAction*>* actions_;
     int* pass_;
@@ -116,7 +127,7 @@ public:
     double tolZero_;
     double tolPivot_;
 
-private:
+  private:
     void FreeArrays();
     // Moves the integer counters away from (sign -1) or to (sign +1) one item of the type.
     void CountIntType(char type, int sign);

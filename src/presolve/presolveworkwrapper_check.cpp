@@ -29,11 +29,16 @@ void CheckCountList(const IntVector& list, const std::vector<int>& counts, int c
 }
 
 bool CloseSum(long double kept, long double fresh) {
-    return std::fabs(static_cast<double>(kept - fresh)) <= 1e-9 * (1.0 + std::fabs(static_cast<double>(fresh)));
+    return std::fabs(static_cast<double>(kept - fresh)) <=
+           1e-9 * (1.0 + std::fabs(static_cast<double>(fresh)));
 }
 
-bool HasLower(char key) { return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx; }
-bool HasUpper(char key) { return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx; }
+bool HasLower(char key) {
+    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+}
+bool HasUpper(char key) {
+    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+}
 
 }  // namespace
 

@@ -105,12 +105,12 @@ TEST_F(InternPresolveTest, EveryClassComesFromItsPoolWithItsCode) {
     const int64_t presolveBytes = stats.GetCurBytes(MemStatPresolve);
     InternPresolve& p = Make();
     int taken = 0;
-#define TVO_TAKE_ONE(Class, pool, code)          \
-    {                                            \
-        Class* a = p.TakeAction<Class>();        \
-        EXPECT_EQ(a->type, code) << #Class;      \
-        p.PushAction(a);                         \
-        ++taken;                                 \
+#define TVO_TAKE_ONE(Class, pool, code)     \
+    {                                       \
+        Class* a = p.TakeAction<Class>();   \
+        EXPECT_EQ(a->type, code) << #Class; \
+        p.PushAction(a);                    \
+        ++taken;                            \
     }
     TVO_PRESOLVE_ACTION_POOLS(TVO_TAKE_ONE)
 #undef TVO_TAKE_ONE
@@ -172,7 +172,7 @@ TEST(OwnedByPresolve, DeletesWhatWasInstalled) {
 // One column x with objective c and bounds [-1e6, 1e6] in one free row: a pool solution's
 // objective is c x.
 class BestPoolObjectiveTest : public PresolveFixture {
-protected:
+  protected:
     void SetUpProblem(double c) {
         Build({{TvoBndFr, 0, 0, 0}}, {{TvoBndRa, -1e6, 1e6, c}}, {{1}});
         pool.SetMaxSol(10);
@@ -199,7 +199,8 @@ TEST_F(BestPoolObjectiveTest, MinimizationCutOffAboveTheBest) {
     };
     SetUpProblem(1.0);
     const double byDefault = CutOff();
-    for (const Case& c : {Case{500, 501}, Case{5000, 5050}, Case{-5000, -4950}, Case{0, 1}, Case{-999, -998}}) {
+    for (const Case& c :
+         {Case{500, 501}, Case{5000, 5050}, Case{-5000, -4950}, Case{0, 1}, Case{-999, -998}}) {
         pool.Clear();
         Offer(c.best + 7);
         Offer(c.best);

@@ -12,7 +12,7 @@ namespace {
 
 // Rows: 0 Lo (>= 1), 1 Ra [0, 5], 2 Up (<= 4). Columns: 0 Lo (>= 0, cost 1), 1 Ra [0, 10] (cost 1000).
 class PostsolveTest : public PresolveFixture {
-protected:
+  protected:
     void SetUp() override {
         Build({{TvoBndLo, 1, 0, 0}, {TvoBndRa, 0, 5, 0}, {TvoBndUp, 0, 4, 0}},
               {{TvoBndLo, 0, 0, 1}, {TvoBndRa, 0, 10, 1000}}, {{1, 1}, {1, 0}, {0, 1}});
@@ -105,8 +105,8 @@ TEST_F(PostsolveTest, DriftBeyondAllowanceIsAnInternalError) {
     InternPresolve& p = Make();
     p.PreSolveLP();
     p.SaveOrigData();
-    const Case cases[] = {{&vars.GetObjRW()[1], 1000 + 2e-5}, {&cons.GetUpsRW()[1], 5 + 2e-6},
-                          {&vars.GetLosRW()[0], -1e-5}};
+    const Case cases[] = {
+        {&vars.GetObjRW()[1], 1000 + 2e-5}, {&cons.GetUpsRW()[1], 5 + 2e-6}, {&vars.GetLosRW()[0], -1e-5}};
     for (const Case& c : cases) {
         const double kept = *c.entry;
         *c.entry = c.value;
@@ -208,7 +208,8 @@ TEST_F(PostsolveTest, DebugCopyIsMappedAlongAndDroppedAtTheEnd) {
 
     std::vector<const Sol<double>*> visited;
     p.ForEachSol([&visited](Sol<double>& s) { visited.push_back(&s); });
-    EXPECT_EQ(visited, (std::vector<const Sol<double>*>{&sol, &pool.GetSolution(0), &pool.GetSolution(1), copy}));
+    EXPECT_EQ(visited,
+              (std::vector<const Sol<double>*>{&sol, &pool.GetSolution(0), &pool.GetSolution(1), copy}));
 
     PushRecord();
     p.PostSolveLP();

@@ -44,7 +44,7 @@ inline void CaptureLogText(TvoStream, const wchar_t* text, void* handle) {
 // Everything a presolve object is built over, as one value; tests that need several problems
 // make several.
 class PresolveProblem : public LpTestProblem {
-public:
+  public:
     PresolveProblem() {
         tools.SetConsole(false);
         tools.SetCallbackW(&CaptureLogText, &logText);
@@ -52,23 +52,25 @@ public:
 
     InternPresolve& Make(SolutionPool* pool = nullptr, Sol<double>* debugSol = nullptr) {
         presolve.reset(new InternPresolve(tools, m, n, intParams, dbParams, objConst, cons, vars, cols, rows,
-                                          simHistory, lu, luQuad, sol, solQuad, pool, intInfo, dbInfo, debugSol,
-                                          nullptr, nullptr, nullptr));
+                                          simHistory, lu, luQuad, sol, solQuad, pool, intInfo, dbInfo,
+                                          debugSol, nullptr, nullptr, nullptr));
         return *presolve;
     }
 
     // A work state over the presolve object, counted from scratch.
     std::unique_ptr<PresolveWorkWrapper> MakeWork() {
         InternPresolve& p = *presolve;
-        std::unique_ptr<PresolveWorkWrapper> w(new PresolveWorkWrapper(&tools, &p, sol.IsDefined(), p.numCons_,
-                                                                       p.numVars_, p.tolPrim_, p.tolDual_, p.tolInt_,
-                                                                       p.tolBound_, p.tolZero_, p.tolPivot_));
+        std::unique_ptr<PresolveWorkWrapper> w(
+            new PresolveWorkWrapper(&tools, &p, sol.IsDefined(), p.numCons_, p.numVars_, p.tolPrim_,
+                                    p.tolDual_, p.tolInt_, p.tolBound_, p.tolZero_, p.tolPivot_));
         w->ResetCounting(p.stats_, false);
         p.stats_.current = p.stats_.initial;
         return w;
     }
 
-    static std::vector<int> Listed(const IntVector& v) { return std::vector<int>(v.items_, v.items_ + v.size_); }
+    static std::vector<int> Listed(const IntVector& v) {
+        return std::vector<int>(v.items_, v.items_ + v.size_);
+    }
 
     SimHistory simHistory;
     Lu<double> lu{&tools, &cols};

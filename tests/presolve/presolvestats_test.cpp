@@ -1,9 +1,10 @@
 // Bound-key counters of the presolve statistics records.
+#include "presolve/presolvestats.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "presolve/presolvestats.h"
 #include "presolvefixture.h"
 
 namespace tvo {
@@ -16,7 +17,9 @@ PresolveProStats Filled() {
     return s;
 }
 
-bool Same(const PresolveProStats& a, const PresolveProStats& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool Same(const PresolveProStats& a, const PresolveProStats& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 TEST(PresolveProStats, EveryKeyMovesOneItemBetweenItsCounters) {
     const char keys[] = {TvoBndLo, TvoBndUp, TvoBndRa, TvoBndFx, TvoBndFr};

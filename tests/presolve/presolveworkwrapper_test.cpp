@@ -10,7 +10,9 @@
 namespace tvo {
 namespace {
 
-bool SameStats(const PresolveProStats& a, const PresolveProStats& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameStats(const PresolveProStats& a, const PresolveProStats& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // Row 0: Fx over columns 0, 1 (an equality doubleton; column 0 is a singleton).
 // Row 1: Lo over columns 1, 2, 3 (a tripleton).
@@ -18,10 +20,14 @@ bool SameStats(const PresolveProStats& a, const PresolveProStats& b) { return st
 // Row 3: Up over columns 3, 4 (column 4 is fixed: a singleton row).
 // Columns: 0 Lo (objective 0), 1 Ra, 2 Fr, 3 Up, 4 Fx.
 class WorkStateTest : public PresolveFixture {
-protected:
+  protected:
     void BuildStandard() {
         Build({{TvoBndFx, 2, 2, 0}, {TvoBndLo, 1, 0, 0}, {TvoBndFr, 0, 0, 0}, {TvoBndUp, 0, 9, 0}},
-              {{TvoBndLo, 0, 0, 0}, {TvoBndRa, 0, 4, 1}, {TvoBndFr, 0, 0, 1}, {TvoBndUp, 0, 3, -1}, {TvoBndFx, 0, 0, 2}},
+              {{TvoBndLo, 0, 0, 0},
+               {TvoBndRa, 0, 4, 1},
+               {TvoBndFr, 0, 0, 1},
+               {TvoBndUp, 0, 3, -1},
+               {TvoBndFx, 0, 0, 2}},
               {{1, 2, 0, 0, 0}, {0, 1, 1, 1, 0}, {0, 0, 3, 0, 1}, {0, 0, 0, 1, 1}});
         Make();
         work = MakeWork();
@@ -130,8 +136,8 @@ TEST_F(WorkStateTest, RemovalFromTheMiddleMovesTheLastEntry) {
 
 // Row 0: Fx over columns 0, 1, 2; row 1 over columns 1, 2; column 0 only in row 0.
 TEST_F(WorkStateTest, EqualityDoubletonJoinsWithItsCountOrASingletonColumn) {
-    Build({{TvoBndFx, 1, 1, 0}, {TvoBndLo, 0, 0, 0}}, {{TvoBndLo, 0, 0, 1}, {TvoBndLo, 0, 0, 1}, {TvoBndLo, 0, 0, 1}},
-          {{1, 1, 1}, {0, 1, 1}});
+    Build({{TvoBndFx, 1, 1, 0}, {TvoBndLo, 0, 0, 0}},
+          {{TvoBndLo, 0, 0, 1}, {TvoBndLo, 0, 0, 1}, {TvoBndLo, 0, 0, 1}}, {{1, 1, 1}, {0, 1, 1}});
     Make();
     work = MakeWork();
     EXPECT_TRUE(Listed(work->dblSingletonCons_).empty());
@@ -243,14 +249,17 @@ TEST_F(WorkStateTest, BadKeyRaisesBeforeAnyBookkeeping) {
     p.numBin_ = 2;
     vars.GetTypesRW()[0] = TvoVarTypeBin;
     const PresolveProStats before = Stats().current;
-    EXPECT_EQ(RaisedCode([&] { work->UpdateBoundStatsVar(0, 5, TvoBndFx, Stats(), false, 0, 0); }), TvoRetPosBug);
-    EXPECT_EQ(RaisedCode([&] { work->UpdateBoundStatsCon(1, 5, TvoBndFx, Stats(), false, 0, 0); }), TvoRetPosBug);
+    EXPECT_EQ(RaisedCode([&] { work->UpdateBoundStatsVar(0, 5, TvoBndFx, Stats(), false, 0, 0); }),
+              TvoRetPosBug);
+    EXPECT_EQ(RaisedCode([&] { work->UpdateBoundStatsCon(1, 5, TvoBndFx, Stats(), false, 0, 0); }),
+              TvoRetPosBug);
     EXPECT_TRUE(SameStats(Stats().current, before));
     EXPECT_EQ(p.numInt_, 3);
     EXPECT_EQ(p.numBin_, 2);
     EXPECT_EQ(p.consStamp_.GetPtr()[1], 0);
     // A bad new key is found after the old key's counter went down.
-    EXPECT_EQ(RaisedCode([&] { work->UpdateBoundStatsVar(2, TvoBndFr, 5, Stats(), false, 0, 0); }), TvoRetPosBug);
+    EXPECT_EQ(RaisedCode([&] { work->UpdateBoundStatsVar(2, TvoBndFr, 5, Stats(), false, 0, 0); }),
+              TvoRetPosBug);
     EXPECT_EQ(Stats().current.varsFr, before.varsFr - 1);
     EXPECT_EQ(Listed(work->freeSingletonVars_), std::vector<int>{2});
 }
@@ -301,8 +310,8 @@ TEST_F(WorkStateTest, NextWorkStateStartsWithEmptyLists) {
     BuildStandard();
     work.reset();
     PresolveWorkWrapper next(&tools, presolve.get(), false, m, n, 0, 0, 0, 0, 0, 0);
-    const IntVector* lists[] = {&next.singletonCons_,  &next.doubletonCons_,        &next.dblSingletonCons_,
-                                &next.tripletonCons_,  &next.singletonVars_,        &next.zeroObjSingletonVars_,
+    const IntVector* lists[] = {&next.singletonCons_,     &next.doubletonCons_, &next.dblSingletonCons_,
+                                &next.tripletonCons_,     &next.singletonVars_, &next.zeroObjSingletonVars_,
                                 &next.freeSingletonVars_, &next.doubletonVars_};
     for (const IntVector* l : lists) {
         EXPECT_EQ(l->size_, 0);
@@ -343,6 +352,20 @@ TEST_F(WorkStateTest, CheckerFindsBrokenBookkeeping) {
     CheckPresolveWork(*work, Stats(), true);
     work->actMax_[1] = 7.001;
     EXPECT_EQ(RaisedCode([&] { CheckPresolveWork(*work, Stats(), true); }), TvoRetPosBug);
+}
+
+TEST_F(WorkStateTest, DebugBuildsCheckAfterEveryAction) {
+    BuildStandard();
+    PresolveFixVariable* record = presolve->TakeAction<PresolveFixVariable>();
+    work->PushAction(record);
+    EXPECT_EQ(presolve->stack_.back(), record);
+    work->AfterAction(Stats());
+    ++work->varsCount_[4];
+#ifdef NDEBUG
+    EXPECT_EQ(RaisedCode([&] { work->AfterAction(Stats()); }), 0);
+#else
+    EXPECT_EQ(RaisedCode([&] { work->AfterAction(Stats()); }), TvoRetPosBug);
+#endif
 }
 
 // Random problems reduced by random removals of rows and columns and random key changes, reported

@@ -11,7 +11,9 @@
 namespace tvo {
 namespace {
 
-std::vector<int> Listed(const IntVector& v) { return std::vector<int>(v.items_, v.items_ + v.size_); }
+std::vector<int> Listed(const IntVector& v) {
+    return std::vector<int>(v.items_, v.items_ + v.size_);
+}
 
 TEST(IntVectorList, RemovalMovesTheLastEntryIntoTheGap) {
     Env env;
