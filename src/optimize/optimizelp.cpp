@@ -96,7 +96,7 @@ void Optimizer::SolveThroughPresolve(bool quad) {
             lu_.SetDim(numCons_);
         }
         presolve.PostSolveLP();
-        if (presolve.GetNeedsCleaning() || transform.NeedExtraSolve()) CleanUpSolve(quad, cleanUpStart);
+        if (presolve.NeedsCleanup() || transform.NeedExtraSolve()) CleanUpSolve(quad, cleanUpStart);
     }
     TVO_CATCH
 }

@@ -1,15 +1,30 @@
-// The presolve driver: reduces a problem before the simplex and maps the solution back after it.
+// The presolve object: carries one presolve of one problem from the first reduction to the end of
+// postsolve. It copies nothing: it holds the creator's problem pieces by address, and presolve
+// changes them in place; postsolve grows them back. Besides, it owns the tolerances every
+// reduction uses, the action stack with one record pool per action class, the pass bookkeeping,
+// the statistics, the copies postsolve checks against, the MIP objects and the verdict.
 //
-// PASS-THROUGH until the presolve reductions exist: PreSolveLP reduces nothing, the presolved
-// problem is the given problem (the same objects), PostSolveLP has nothing to undo and the
-// postsolved solution never needs cleaning. The one thing PreSolveLP does is what every presolve
-// hands its caller: the column-wise matrix with its pending changes applied and the row-ordered
-// companion rebuilt from it. The interface is the one the LP frame keeps when the real driver
-// replaces this.
+// The working state is open to the reductions and the two work wrappers, which read and write it
+// directly; the creators read the presolved problem through the accessors.
+//
+// Until the reductions and the driver loop exist, PreSolveLP is a pass-through: it reduces
+// nothing and publishes the given problem as the presolved one, so an LP meets PostSolveLP on an
+// empty stack.
 #ifndef TVO_PRESOLVE_INTERNPRESOLVE_H
 #define TVO_PRESOLVE_INTERNPRESOLVE_H
 
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "memmanager/memstl.h"
 #include "model/callbackhandle.h"
+#include "presolve/presolveaction.h"
+#include "presolve/presolveactionpools.h"
+#include "presolve/presolvestats.h"
+#include "smartptr/smartptr.h"
+#include "solution/solutionpool.h"
+#include "tarvo.h"
 
 namespace tvo {
 
@@ -17,7 +32,6 @@ class Tools;
 class RowColData;
 class Matrix;
 class SimHistory;
-class SolutionPool;
 template <class T>
 class Param;
 template <class T>
@@ -26,68 +40,263 @@ template <class T>
 class Lu;
 template <class T>
 class Sol;
+// MIP objects; a presolve without them (every LP presolve) holds null.
+class Logics;
+class PseudoCost;
+class Inference;
+class BranchLog;
+
+// An owned object of a class that this file only declares: the deleter is made where the class
+// is complete, when the object is installed.
+template <class T>
+class OwnedByPresolve {
+  public:
+    OwnedByPresolve() = default;
+    OwnedByPresolve(const OwnedByPresolve&) = delete;
+    OwnedByPresolve& operator=(const OwnedByPresolve&) = delete;
+    ~OwnedByPresolve() { Reset(); }
+
+    // Takes p over; a held object is not deleted (the creator hands each object over once).
+    template <class U>
+    void Install(U* p) {
+        static_assert(std::is_same<U, T>::value, "install the declared class");
+        ptr_ = p;
+        deleter_ = [](T* q) { delete static_cast<U*>(q); };
+    }
+    void Reset() {
+        T* p = ptr_;
+        ptr_ = nullptr;
+        if (p != nullptr && deleter_ != nullptr) deleter_(p);
+    }
+    T* Get() const { return ptr_; }
+
+  private:
+    T* ptr_ = nullptr;
+    void (*deleter_)(T*) = nullptr;
+};
 
 class InternPresolve {
   public:
-    // Over the caller's problem; the pool and the debug solution may be null (the LP frame has
-    // neither). Nothing is copied.
+    template <class T>
+    using Vec = std::vector<T, MemStl<T>>;
+
+    // Over the caller's problem; the pool and the debug solution may be null (an LP presolve has
+    // neither). Only the per-row and per-column stamps are allocated here (code 2 when that fails).
     InternPresolve(Tools& tools, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams,
                    double objConst, RowColData& consData, RowColData& varsData, Matrix& matrixCols,
                    Matrix& matrixRows, SimHistory& simHistory, Lu<double>& lu, Lu<long double>& luQuad,
                    Sol<double>& sol, Sol<long double>& solQuad, SolutionPool* solPool,
                    Info<long long>& intInfo, Info<double>& dbInfo, Sol<double>* debugSol,
                    OptimizeCallback callback, CallbackHandle* callbackHandle, void* callbackUserData);
-    ~InternPresolve() = default;
+    // Gives every record still on the stack back to its pool and deletes the MIP objects.
+    ~InternPresolve();
     InternPresolve(const InternPresolve&) = delete;
     InternPresolve& operator=(const InternPresolve&) = delete;
 
-    // Pass-through: applies the pending matrix changes in column order and rebuilds the
-    // row-ordered companion; the problem itself is not reduced.
+    // Pass-through: applies the pending matrix changes in column order, rebuilds the row-ordered
+    // companion and publishes the given problem as the presolved one.
     void PreSolveLP();
-    // Pass-through: nothing was reduced, so the solution already belongs to the given problem.
+    // Undoes every record last in first out and rebuilds the host's solution, basis head and bounds
+    // (postsolvelp.cpp).
     void PostSolveLP();
-    // True while no final verdict (infeasible, unbounded, aborted) is reached; the pass-through
-    // never reaches one.
-    bool IsUndecided() const { return true; }
-    // Whether the postsolved solution failed its quality test; never, without reductions.
-    bool GetNeedsCleaning() const { return false; }
+
+    // No final verdict (LP: status 4 or 5; MIP: 7 or 8) and not stopped.
+    bool IsUndecided() const;
+    bool NeedsCleanup() const { return needsCleanup_; }
 
     // The presolved problem.
-    int GetNumCons() const { return numCons_; }
-    int GetNumVars() const { return numVars_; }
-    Param<int>* GetIntParams() const { return &intParams_; }
-    Param<double>* GetDbParams() const { return &dbParams_; }
-    RowColData* GetConsData() const { return &consData_; }
-    RowColData* GetVarsData() const { return &varsData_; }
-    double GetObjConst() const { return objConst_; }
-    Matrix* GetMatrix() const { return &matrixCols_; }
-    Matrix* GetMatrixTranspose() const { return &matrixRows_; }
-    SimHistory* GetSimHistory() const { return &simHistory_; }
-    Lu<double>* GetLu() const { return &lu_; }
-    Lu<long double>* GetLuQuad() const { return &luQuad_; }
-    Sol<double>* GetLpSol() const { return &sol_; }
-    Sol<long double>* GetSolQuad() const { return &solQuad_; }
-    Info<long long>* GetIntInfo() const { return &intInfo_; }
-    Info<double>* GetDbInfo() const { return &dbInfo_; }
+    Tools* GetTools() const { return tools_; }
+    int GetNumCons() const { return numConsPre_; }
+    int GetNumVars() const { return numVarsPre_; }
+    Param<int>* GetIntParams() const { return intParams_; }
+    Param<double>* GetDbParams() const { return dbParams_; }
+    RowColData* GetConsData() const { return consPre_; }
+    RowColData* GetVarsData() const { return varsPre_; }
+    double GetObjConst() const { return objConstPre_; }
+    Matrix* GetMatrix() const { return matrixPre_; }
+    Matrix* GetMatrixTranspose() const { return matrixTPre_; }
+    SimHistory* GetSimHistory() const { return simHistory_; }
+    Lu<double>* GetLu() const { return lu_; }
+    Lu<long double>* GetLuQuad() const { return luQuad_; }
+    Sol<long double>* GetSolQuad() const { return solQuadPre_; }
+    Info<long long>* GetIntInfo() const { return intInfo_; }
+    Info<double>* GetDbInfo() const { return dbInfo_; }
+    Sol<double>* GetDebugSol() const { return debugSol_; }
+    double GetObjScale() const { return objScale_; }
+    // The presolved solution; 33 before it was published.
+    Sol<double>* GetLpSol() const;
+    // The solution pool; 33 for a presolve without one.
+    SolutionPool& GetSolPool() const;
 
-  private:
-    Tools& tools_;
+    Logics* GetLogics() const { return logics_.Get(); }
+    PseudoCost* GetPseudoCost() const { return pseudoCost_.Get(); }
+    Inference* GetInference() const { return inference_.Get(); }
+    BranchLog* GetBranchLog() const { return branchLog_.Get(); }
+    // The object passes into this presolve's ownership; nothing held is deleted.
+    template <class U>
+    void SetLogics(U* p) {
+        logics_.Install(p);
+    }
+    template <class U>
+    void SetPseudoCost(U* p) {
+        pseudoCost_.Install(p);
+    }
+    template <class U>
+    void SetInference(U* p) {
+        inference_.Install(p);
+    }
+    template <class U>
+    void SetBranchLog(U* p) {
+        branchLog_.Install(p);
+    }
+
+    // A MIP cut-off from the best feasible pool solution, after repairing the pool's status keys and
+    // objectives; nothing without a pool (internpresolve_pool.cpp).
+    void BestPoolObjective();
+
+    // A record of class A from its pool, not yet on the stack.
+    template <class A>
+    A* TakeAction() {
+        return pools_.Take<A>();
+    }
+    void PushAction(PresolveAction* action) { stack_.push_back(action); }
+    // Gives a record back to the pool of its type code; 33 outside 1..36.
+    void FreeStackItem(PresolveAction* action) { pools_.Give(action); }
+    bool ActionsHandedOut() const { return pools_.InUse(); }
+
+    // Copies of the objective entries and bounds that postsolve checks and restores the problem from.
+    void SaveOrigData();
+    // From here on the debug solution is an owned copy, mapped along with the other solutions;
+    // postsolve drops it and the creator's own solution is the debug solution again.
+    void MapDebugSolCopy();
+    // The working solution, every pool solution in pool order, then the mapped debug copy.
+    template <class F>
+    void ForEachSol(F f) {
+        f(*sol_);
+        if (solPool_ != nullptr)
+            for (int i = 0; i < solPool_->GetSize(); ++i) f(solPool_->GetSolution(i));
+        if (debugCopy_) f(*debugCopy_);
+    }
+
+    // Puts back the bounds presolve removed as infinite or merged into an equality.
+    void RestoreBounds();
+
+    // ---- Working state, open to the reductions and the work wrappers ----
+    double tolPrim_;
+    double tolDual_;
+    double tolInt_;
+    double tolBound_;  // where bounds are compared
+    double tolZero_;
+    double tolPivot_;  // least pivot magnitude of the implied-free eliminations
+
+    Tools* tools_;
     int numCons_;
     int numVars_;
-    Param<int>& intParams_;
-    Param<double>& dbParams_;
+    int numConsOrig_;
+    int numVarsOrig_;
+    Param<int>* intParams_;
+    Param<double>* dbParams_;
+    RowColData* cons_;
+    RowColData* vars_;
     double objConst_;
-    RowColData& consData_;
-    RowColData& varsData_;
-    Matrix& matrixCols_;
-    Matrix& matrixRows_;
-    SimHistory& simHistory_;
-    Lu<double>& lu_;
-    Lu<long double>& luQuad_;
-    Sol<double>& sol_;
-    Sol<long double>& solQuad_;
-    Info<long long>& intInfo_;
-    Info<double>& dbInfo_;
+    Matrix* matrix_;   // by columns
+    Matrix* matrixT_;  // by rows
+    SimHistory* simHistory_;
+    Lu<double>* lu_;
+    Lu<long double>* luQuad_;
+    Sol<double>* sol_;
+    Sol<long double>* solQuad_;
+    SolutionPool* solPool_;
+    Info<long long>* intInfo_;
+    Info<double>* dbInfo_;
+    Sol<double>* debugSol_;
+    Sol<double>* debugSolOrig_;
+    OptimizeCallback callback_;
+    CallbackHandle* callbackHandle_;
+    void* userData_;
+
+    // Views of the presolved problem, published by PreSolveLP.
+    int numConsPre_;
+    int numVarsPre_;
+    RowColData* consPre_;
+    RowColData* varsPre_;
+    double objConstPre_;
+    Matrix* matrixPre_;
+    Matrix* matrixTPre_;
+    Sol<double>* solPre_;
+    Sol<long double>* solQuadPre_;
+    SolutionPool* solPoolPre_;
+
+    long long numNonzerosOrig_;
+    long long numNonzerosPre_;
+    int numBinOrig_;
+    int numIntOrig_;
+    int numBin_;         // binary columns not fixed
+    int numInt_;         // binary, integer and semi-integer columns not fixed
+    int numImpliedInt_;  // columns made integer
+    long long numTightCoeff_;
+
+    int level_;
+    bool isMip_;
+    bool presolveOn_;
+    bool primalPhaseOn_;
+    bool dualPhaseOn_;
+    bool warmStartFull_;  // keep the start basis a basis
+    bool warmStartDual_;  // keep the start duals dual feasible
+    TvoSolStatus status_;
+    bool stopped_;
+    bool needsCleanup_;
+    double objConstOrig_;
+    double objScale_;
+
+    // Pass bookkeeping: the pass of each row's and column's last change and their change counts.
+    int pass_;
+    SmartPtr<int> consStamp_;
+    SmartPtr<int> varsStamp_;
+    SmartPtr<long long> consChangeCount_;
+    SmartPtr<long long> varsChangeCount_;
+    int lastRowChangePass_;
+    int lastColChangePass_;
+    int actionLastRound_[kPresolveActionStatSlots];  // -1 until the kind acted
+    int actionCount_[kPresolveActionStatSlots];
+
+    std::vector<PresolveAction*> stack_;
+    PresolveActionPools pools_;
+    PresolveStats stats_;
+
+    SmartPtr<double> origConsObj_;
+    SmartPtr<double> origVarsObj_;
+    SmartPtr<double> origConsLo_;
+    SmartPtr<double> origConsUp_;
+    SmartPtr<double> origVarsLo_;
+    SmartPtr<double> origVarsUp_;
+
+    // Bounds presolve dropped as infinite or turned into an equality: index, key and value. An
+    // upper-bound entry stored as the complement of its index marks a range that became fixed.
+    Vec<int> savedConsLoIdx_;
+    Vec<char> savedConsLoKey_;
+    Vec<double> savedConsLoVal_;
+    Vec<int> savedConsUpIdx_;
+    Vec<char> savedConsUpKey_;
+    Vec<double> savedConsUpVal_;
+    Vec<int> savedVarsLoIdx_;
+    Vec<char> savedVarsLoKey_;
+    Vec<double> savedVarsLoVal_;
+    Vec<int> savedVarsUpIdx_;
+    Vec<char> savedVarsUpKey_;
+    Vec<double> savedVarsUpVal_;
+
+  private:
+    void FreeLocals();
+    // Sets the status key of one row (column) that ends postsolve at Fx in every carried solution
+    // from the sign of its dual slack (reduced cost).
+    void RepairFixedRangeKey(int item, bool row);
+
+    OwnedByPresolve<Logics> logics_;
+    OwnedByPresolve<PseudoCost> pseudoCost_;
+    OwnedByPresolve<Inference> inference_;
+    OwnedByPresolve<BranchLog> branchLog_;
+    std::unique_ptr<Sol<double>> debugCopy_;
 };
 
 }  // namespace tvo

@@ -88,6 +88,13 @@ public:
     double* GetBranchWeightsRW() { return Stale(weights_); }
     RowColElem* GetElemsRW() { return Stale(elems_); }
 
+    // One item, written to the arrays and the item record alike (rowcolitem.cpp). A key or bound
+    // marks the key lists and statistics stale, an objective entry only the statistics.
+    void SetKeyI(int i, char key);
+    void SetObjI(int i, double c);
+    void SetLoI(int i, double lo);
+    void SetUpI(int i, double up);
+
     // Derived data: key list with counts, and statistics.
     void SetUpKeyList();
     void SetUpStats();

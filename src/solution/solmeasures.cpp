@@ -218,6 +218,8 @@ double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColDa
             const SolReal* xb = sol.GetXb();
             for (int p = 0; p < m; ++p) {
                 const int k = head[p];
+                // m + n names no item: a position that postsolve could not fill.
+                if (k == m + n) continue;
                 TVO_DEBUG_ASSERT(k >= 0 && k < m + n);
                 obj += xb[p] * (k < m ? cs[k] : cx[k - m]);
             }
@@ -371,5 +373,24 @@ void CalcSolDualQuality(Tools* tools, const int& m, const int& n, const RowColDa
 TVO_SOL_MEASURES(double)
 TVO_SOL_MEASURES(long double)
 #undef TVO_SOL_MEASURES
+
+bool SolWithinTolerances(Tools* tools, int m, int n, const RowColData& cons, const RowColData& vars,
+                         const Matrix& a, Sol<double>& sol, double primTol, double dualTol) {
+    TVO_TRY {
+        double dual[4] = {0.0, 0.0, 0.0, 0.0};
+        int dualCounts[3] = {0, 0, 0};
+        CalcSolDualQuality(tools, m, n, cons, vars, a, dualTol, sol, &dual[0], &dual[1], &dual[2], &dual[3],
+                           &dualCounts[0], &dualCounts[1], &dualCounts[2], false, nullptr);
+        if (dual[0] > dualTol || dual[1] > dualTol || dual[3] > dualTol) return false;
+        double prim[4] = {0.0, 0.0, 0.0, 0.0};
+        int primCounts[3] = {0, 0, 0};
+        CalcSolPrimalQuality(tools, m, n, cons, vars, a, primTol, sol, &prim[0], &prim[1], &prim[2], &prim[3],
+                             &primCounts[0], &primCounts[1], &primCounts[2]);
+        for (double v : prim)
+            if (v > primTol) return false;
+        return true;
+    }
+    TVO_CATCH
+}
 
 }  // namespace tvo

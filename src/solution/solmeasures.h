@@ -54,6 +54,12 @@ void CalcSolDualQuality(Tools* tools, const int& m, const int& n, const RowColDa
                         double* dualNonBasBndInf, double* maxBasicRc, double* maxResidual, int* numSignViol,
                         int* numResidual, int* numRepaired, bool repair, double* objChange);
 
+// Whether a solution passes the dual test (the largest dual infeasibility of a non-basic item, the
+// largest wrong-sign dual of a basic item and the largest dual residual within dualTol) and then
+// the primal test (all four primal maxima within primTol); measures only.
+bool SolWithinTolerances(Tools* tools, int m, int n, const RowColData& cons, const RowColData& vars,
+                         const Matrix& a, Sol<double>& sol, double primTol, double dualTol);
+
 }  // namespace tvo
 
 #endif  // TVO_SOLUTION_SOLMEASURES_H

@@ -119,26 +119,9 @@ bool LpTransform::NeedExtraSolve() const {
     return (unscaledInaccurate_ && intParams_->GetElem(TvoPrmIntSimSolveUnscaled).Get(1) == 1) || dualInaccurate_;
 }
 
-// The dual test compares the largest dual infeasibility of a non-basic item, the largest wrong-sign
-// dual of a basic item and the largest dual residual; the primal test all four of its maxima.
 bool LpTransform::SolutionAccurate(int numCons, int numVars, RowColData* consData, RowColData* varsData,
                                    Matrix* matrixCols, Sol<double>* sol, double primTol, double dualTol) {
-    TVO_TRY {
-        double dual[4] = {0.0, 0.0, 0.0, 0.0};
-        int dualCounts[3] = {0, 0, 0};
-        CalcSolDualQuality(tools_, numCons, numVars, *consData, *varsData, *matrixCols, dualTol, *sol, &dual[0],
-                           &dual[1], &dual[2], &dual[3], &dualCounts[0], &dualCounts[1], &dualCounts[2], false,
-                           nullptr);
-        if (dual[0] > dualTol || dual[1] > dualTol || dual[3] > dualTol) return false;
-        double prim[4] = {0.0, 0.0, 0.0, 0.0};
-        int primCounts[3] = {0, 0, 0};
-        CalcSolPrimalQuality(tools_, numCons, numVars, *consData, *varsData, *matrixCols, primTol, *sol, &prim[0],
-                             &prim[1], &prim[2], &prim[3], &primCounts[0], &primCounts[1], &primCounts[2]);
-        for (double v : prim)
-            if (v > primTol) return false;
-        return true;
-    }
-    TVO_CATCH
+    return SolWithinTolerances(tools_, numCons, numVars, *consData, *varsData, *matrixCols, *sol, primTol, dualTol);
 }
 
 }  // namespace tvo

@@ -249,6 +249,38 @@ public:
     // Random order from the context's generator; the entries are stamped afresh.
     void Shuffle();
 
+    // Position of index i, negative when absent.
+    int InVec(int i) const { return mark_->GetMarkIdx(i); }
+    bool IsInVec(int i) const { return InVec(i) >= 0; }
+    // Appends i, which must be absent.
+    void AddIdx(int i) {
+        mark_->GetMarks()[i] = nextmarker_++;
+        items_[size_++] = i;
+    }
+    void AddIfAbsent(int i) {
+        if (!IsInVec(i)) AddIdx(i);
+    }
+    // Removes i when present; the last entry moves into its place.
+    void RemoveIdx(int i) {
+        const int p = InVec(i);
+        if (p < 0) return;
+        int* marks = mark_->GetMarks();
+        const int last = items_[size_ - 1];
+        items_[p] = last;
+        marks[last] = marks[i];
+        marks[i] = -1;
+        --size_;
+        --nextmarker_;
+    }
+    // Empties in O(1) by advancing the stamp past every entry.
+    void Clear() {
+        if (size_ > 0) {
+            mark_->IncMarker(size_ + 1);
+            nextmarker_ = mark_->marker_;
+        }
+        size_ = 0;
+    }
+
     Tools* tools_;
     int size_;
     int dim_;

@@ -1,0 +1,172 @@
+// LP postsolve: undoes the action stack last in first out, then gives the host back its objective
+// constant, basis head, objective entries and bounds, and tells the LP frame whether the rebuilt
+// solution needs a clean-up solve.
+#include <algorithm>
+#include <cmath>
+
+#include "logging/log.h"
+#include "matrix/matrix.h"
+#include "memmanager/memman.h"
+#include "presolve/internpresolve.h"
+#include "presolve/postsolveworkwrapper.h"
+#include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
+#include "solution/solmeasures.h"
+#include "tools/exc.h"
+#include "tools/param.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace {
+
+bool HasLower(char key) {
+    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+}
+bool HasUpper(char key) {
+    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+}
+
+// Whether a restored value may replace the current one: presolve and postsolve may leave drift of
+// max(1e-6, 1e-8 |copy|) behind, anything more means an action undid its change wrongly.
+bool CloseToCopy(double copy, double current) {
+    return std::fabs(copy - current) <= std::max(1e-6, 1e-8 * std::fabs(copy));
+}
+
+// Checks item i of a table against the copies taken before presolve (33 beyond the drift
+// allowance), then sets the copies exactly.
+void CheckAndRestoreItem(RowColData& data, int i, const double* obj, const double* lo, const double* up) {
+    TVO_TRY {
+        const char key = data.GetKeys()[i];
+        if (!CloseToCopy(obj[i], data.GetObj()[i])) TVO_THROW(TvoRetPosBug);
+        if (HasLower(key) && !CloseToCopy(lo[i], data.GetLos()[i])) TVO_THROW(TvoRetPosBug);
+        if (HasUpper(key) && !CloseToCopy(up[i], data.GetUps()[i])) TVO_THROW(TvoRetPosBug);
+        data.SetObjI(i, obj[i]);
+        data.SetLoI(i, lo[i]);
+        data.SetUpI(i, up[i]);
+    }
+    TVO_CATCH
+}
+
+}  // namespace
+
+void InternPresolve::PostSolveLP() {
+    TVO_TRY {
+        const bool silent = intParams_->GetElem(TvoPrmIntLogNoModuleMessage).Get(ParamCur) != 0;
+        std::wostream& start = tools_->Logs(TvoStrLog, LogSrcPostsolve, TvoWhereOptSimPostStart, *intParams_,
+                                            *dbParams_, *intInfo_, *dbInfo_, silent);
+        if (!silent) start << L"" << std::endl;
+
+        const TvoSolStatus status = sol_->GetSolStatus();
+        if (!stack_.empty()) {
+            presolveOn_ = false;
+            matrix_->ResizeCache();
+            matrixT_->ResizeCache();
+            const unsigned long rowsOrig = static_cast<unsigned long>(numConsOrig_);
+            const unsigned long colsOrig = static_cast<unsigned long>(numVarsOrig_);
+            tools_->GetMem()->SetSize(rowsOrig, colsOrig, rowsOrig + colsOrig);
+            const double tolPrim = dbParams_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+            const double tolDual = dbParams_->GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
+
+            PostsolveWorkWrapper work(*this);
+            while (!stack_.empty()) {
+                PresolveAction* action = stack_.back();
+                stack_.pop_back();
+                try {
+                    action->Postsolve(stats_, work);
+                } catch (...) {
+                    // Off the stack now: back to its pool, or the pool could never be re-sized.
+                    FreeStackItem(action);
+                    throw;
+                }
+                FreeStackItem(action);
+            }
+            objConst_ = objConstOrig_;
+
+            const int m = numCons_;
+            const int n = numVars_;
+            int* head = sol_->ModifyBasisHead();
+            if (head == nullptr && m > 0) TVO_THROW(TvoRetPosBug);
+            std::fill(head, head + m, 0);
+            const bool consCopies = origConsObj_.GetPtr() != nullptr && origConsLo_.GetPtr() != nullptr &&
+                                    origConsUp_.GetPtr() != nullptr;
+            const bool varsCopies = origVarsObj_.GetPtr() != nullptr && origVarsLo_.GetPtr() != nullptr &&
+                                    origVarsUp_.GetPtr() != nullptr;
+            const char* ks = sol_->GetKs();
+            const char* kx = sol_->GetKx();
+            int k = 0;
+            for (int i = 0; i < m; ++i) {
+                if (ks[i] == TvoStaBa && k < m) head[k++] = i;
+                if (consCopies)
+                    CheckAndRestoreItem(*cons_, i, origConsObj_.GetPtr(), origConsLo_.GetPtr(),
+                                        origConsUp_.GetPtr());
+            }
+            for (int j = 0; j < n; ++j) {
+                if (kx[j] == TvoStaBa && k < m) head[k++] = m + j;
+                if (varsCopies)
+                    CheckAndRestoreItem(*vars_, j, origVarsObj_.GetPtr(), origVarsLo_.GetPtr(),
+                                        origVarsUp_.GetPtr());
+            }
+            // Positions no basic item filled name no item.
+            for (; k < m; ++k) head[k] = m + n;
+            RestoreBounds();
+
+            if (!isMip_ && status == TvoSolStatOpt &&
+                !SolWithinTolerances(tools_, m, n, *cons_, *vars_, *matrix_, *sol_, tolPrim, tolDual))
+                needsCleanup_ = true;
+        }
+        // The actions' writes marked the status undetermined.
+        sol_->SetSolStatus(status);
+
+        std::wostream& end = tools_->Logs(TvoStrLog, LogSrcPostsolve, TvoWhereOptSimPostEnd, *intParams_,
+                                          *dbParams_, *intInfo_, *dbInfo_, silent);
+        if (!silent) end << L"" << std::endl;
+
+        if (debugCopy_) {
+            debugSol_ = debugSolOrig_;
+            debugSolOrig_ = nullptr;
+            debugCopy_.reset();
+        }
+    }
+    TVO_CATCH
+}
+
+void InternPresolve::RepairFixedRangeKey(int item, bool row) {
+    TVO_TRY {
+        const double tolDual = tolDual_;
+        ForEachSol([item, row, tolDual](Sol<double>& s) {
+            const char* keys = row ? s.GetKs() : s.GetKx();
+            if (keys == nullptr || keys[item] != TvoStaFx) return;
+            const double slack = row ? s.GetY()[item] : s.GetRc()[item];
+            char* rw = row ? s.ModifyKs() : s.ModifyKx();
+            rw[item] = slack < -tolDual ? TvoStaUp : TvoStaLo;
+        });
+    }
+    TVO_CATCH
+}
+
+void InternPresolve::RestoreBounds() {
+    TVO_TRY {
+        auto restore = [this](RowColData& data, bool row, bool upper, const Vec<int>& idx,
+                              const Vec<char>& key, const Vec<double>& val) {
+            for (std::size_t p = 0; p < idx.size(); ++p) {
+                const int e = idx[p];
+                const int i = e >= 0 ? e : ~e;
+                data.SetKeyI(i, key[p]);
+                if (upper) {
+                    data.SetUpI(i, val[p]);
+                    if (e < 0) RepairFixedRangeKey(i, row);
+                } else {
+                    data.SetLoI(i, val[p]);
+                }
+            }
+        };
+        restore(*cons_, true, true, savedConsUpIdx_, savedConsUpKey_, savedConsUpVal_);
+        restore(*cons_, true, false, savedConsLoIdx_, savedConsLoKey_, savedConsLoVal_);
+        restore(*vars_, false, true, savedVarsUpIdx_, savedVarsUpKey_, savedVarsUpVal_);
+        restore(*vars_, false, false, savedVarsLoIdx_, savedVarsLoKey_, savedVarsLoVal_);
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo
