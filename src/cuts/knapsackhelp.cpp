@@ -255,8 +255,8 @@ bool KnapsackMultiSolver::SolveRealValued() {
     // The empty assignment of the complemented problem is worth 0: the search must beat that,
     // whatever an earlier solve left in objective_.
     double incumbent = 0;
-    if (!KnapsackBranchAndBound(capacity, *tools_, n, index.Get(), weight.Get(), profit.Get(), incumbent,
-                                answer.Get(), workLimit_, work_, false))
+    if (!KnapsackBranchAndBound(capacity, *tools_, n, index.Get(), weight.Get(), profit.Get(), incumbent, answer.Get(),
+                                workLimit_, work_, false))
         return false;
     for (int k = 0; k < n; ++k) solution_[index.Get()[k]] = answer.Get()[k];
     return FinishSingleRow(nullptr);

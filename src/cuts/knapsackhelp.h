@@ -33,7 +33,8 @@ namespace tvo {
 template <class T>
 class KnapsackWork {
 public:
-    KnapsackWork(Tools& tools, unsigned long n) : tools_(&tools), own_(&tools, MemStatMipCuts), ptr_(nullptr), pooled_(false) {
+    KnapsackWork(Tools& tools, unsigned long n)
+        : tools_(&tools), own_(&tools, MemStatMipCuts), ptr_(nullptr), pooled_(false) {
         if (n == 0) return;
         if (n <= tools.GetMem()->GetSize(2)) {
             ptr_ = tools.GetMem()->AllocVec<T>(2, __FILE__, __LINE__);

@@ -94,8 +94,8 @@ private:
     // False when the node budget ran out.
     bool Dive(int i, KnapsackWide cap, KnapsackWide z, uint64_t mask);
 
-    TvoVector<int> order_;                // searched items by decreasing ratio
-    TvoVector<KnapsackWide> sumWeight_;   // prefix sums over order_
+    TvoVector<int> order_;               // searched items by decreasing ratio
+    TvoVector<KnapsackWide> sumWeight_;  // prefix sums over order_
     TvoVector<KnapsackWide> sumProfit_;
     int numSearched_;
     int64_t nodes_;

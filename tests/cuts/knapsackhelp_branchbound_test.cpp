@@ -36,8 +36,8 @@ protected:
         r.x.assign(n, -1);
         r.incumbent = incumbent;
         r.work = 0;
-        r.ok = KnapsackBranchAndBound(cap, ctx_.tools(), n, r.index.data(), w.data(), p.data(), r.incumbent,
-                                      r.x.data(), limit, r.work, requireSorted);
+        r.ok = KnapsackBranchAndBound(cap, ctx_.tools(), n, r.index.data(), w.data(), p.data(), r.incumbent, r.x.data(),
+                                      limit, r.work, requireSorted);
         EXPECT_FALSE(ctx_.AnyPoolInUse());
         return r;
     }

@@ -1,3 +1,5 @@
+#include "cuts/knapsackhelp_exact.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "cuts/knapsack_reference.h"
-#include "cuts/knapsackhelp_exact.h"
 
 namespace tvo {
 namespace {
@@ -60,7 +61,10 @@ IntProblem RandomProblem(std::mt19937& rng, int n, int m, bool negativeWeights) 
             total += w > 0 ? w : 0;
         }
         const int kind = static_cast<int>(rng() % 5);
-        pr.caps.push_back(kind == 0 ? 0 : kind == 1 ? -draw(1, 10) : kind == 2 ? total : draw(0, static_cast<int>(total) + 1));
+        pr.caps.push_back(kind == 0   ? 0
+                          : kind == 1 ? -draw(1, 10)
+                          : kind == 2 ? total
+                                      : draw(0, static_cast<int>(total) + 1));
     }
     return pr;
 }
@@ -129,8 +133,9 @@ TEST_F(KnapsackExactTest, OverflowingSumsLeaveBruteForceUnsolved) {
     EXPECT_FALSE(brute.IsSolved());
 }
 
-// Even weights under an odd capacity with profit equal to weight: the Dantzig bound never meets
-// the best packing, so the search runs into its node budget.
+// Even weights under an odd capacity with profit equal to weight: the bound never meets the best
+// packing, so the search runs into its node budget. (The 64-items search meets the same budget
+// through the wrapper's tests.)
 TEST_F(KnapsackExactTest, NodeBudgetEndsUnsolved) {
     std::mt19937 rng(99);
     std::vector<int64_t> w(60);
@@ -139,16 +144,10 @@ TEST_F(KnapsackExactTest, NodeBudgetEndsUnsolved) {
         v = 2 * (1000000 + static_cast<int64_t>(rng() % 1000000));
         total += v;
     }
-    const int64_t cap = (total / 2) | 1;
-    KnapsackSmallSolver small(&ctx_.tools());
-    small.Init(60, 1, w.data(), w.data(), &cap);
-    small.Solve();
-    EXPECT_FALSE(small.IsSolved());
-
-    KnapsackGenericSolver generic(&ctx_.tools());
+    const int64_t caps[2] = {(total / 2) | 1, (total / 2) | 1};
     std::vector<int64_t> rows(w);
     rows.insert(rows.end(), w.begin(), w.end());
-    const int64_t caps[2] = {cap, cap};
+    KnapsackGenericSolver generic(&ctx_.tools());
     generic.Init(60, 2, w.data(), rows.data(), caps);
     generic.Solve();
     EXPECT_FALSE(generic.IsSolved());

@@ -67,8 +67,8 @@ Knapsack SubsetSumRow(int n, unsigned seed) {
 }
 
 bool HasScale(const std::vector<double>& v) {
-    return FindIntegralScale(static_cast<int>(v.size()), v.data(), MultiplierCandidateCount, MultiplierCandidates,
-                             true, 1e10, 1e-10) > 0;
+    return FindIntegralScale(static_cast<int>(v.size()), v.data(), MultiplierCandidateCount, MultiplierCandidates, true,
+                             1e10, 1e-10) > 0;
 }
 
 class KnapsackMultiSolverTest : public ::testing::Test {
@@ -186,6 +186,19 @@ TEST_F(KnapsackMultiSolverTest, ValuesBeyondTheExactRangeLeaveTheIntegerPaths) {
     EXPECT_EQ(KnapsackPathBranchAndBound, solver_.LastPath());
     EXPECT_EQ(4, solver_.GetObjective());
     EXPECT_FALSE(Solve({{3, 4}, {{big, 1}, {1, 1}}, {big, 1}, {}}));
+    // 600 values of 2^53 each: every one exact, but their sum passes 2^62. Without the guard this
+    // subset-sum problem would go to the integer programme.
+    const double top = std::ldexp(1.0, 53);
+    Knapsack many{std::vector<double>(600, top), {std::vector<double>(600, top)}, {300 * top}, {}};
+    ASSERT_TRUE(Solve(many));
+    EXPECT_EQ(KnapsackPathBranchAndBound, solver_.LastPath());
+    EXPECT_EQ(300 * top, solver_.GetObjective());
+    many.caps[0] = 256 * top;  // 512 items: the sum reaches 2^62 and stays in range
+    many.profits.resize(512);
+    many.rows[0].resize(512);
+    ASSERT_TRUE(Solve(many));
+    EXPECT_EQ(KnapsackPathSubsetSum, solver_.LastPath());
+    EXPECT_EQ(256 * top, solver_.GetObjective());
     // Capacities far beyond the weights are clamped, not converted.
     ASSERT_TRUE(Solve({{3, 4}, {{1, 2}}, {1e300}, {}}));
     EXPECT_EQ(7, solver_.GetObjective());
@@ -232,11 +245,30 @@ TEST_F(KnapsackMultiSolverTest, WorkLimitOfTheOwnSolvers) {
     }
 }
 
+// Even weights under an odd capacity, profit equal to weight but for one item: the Dantzig bound
+// never meets the best packing, and the 64-items search gives up at its node budget.
+TEST_F(KnapsackMultiSolverTest, NodeBudgetOfThe64ItemsSearchGivesFalse) {
+    std::mt19937 rng(40);
+    Knapsack k;
+    k.rows.resize(1);
+    double total = 0;
+    for (int j = 0; j < 40; ++j) {
+        const double w = 2 * (1000000 + static_cast<double>(rng() % 1000000));
+        k.rows[0].push_back(w);
+        k.profits.push_back(w);
+        total += w;
+    }
+    k.profits[0] -= 2;
+    k.caps.push_back(2 * std::floor(total / 4) + 1);
+    EXPECT_FALSE(Solve(k));
+    EXPECT_EQ(KnapsackPathSmall, solver_.LastPath());
+}
+
 // Profits whose common multiple is large, with an item of weight 0, on every path.
 TEST_F(KnapsackMultiSolverTest, ReciprocalProfitsAndAWeightZeroItem) {
     const std::vector<double> p = {1.0 / 7, 1.0 / 11, 1.0 / 13, 1.0 / 17, 1.0 / 19, 1.0 / 7};
-    const std::vector<std::vector<double>> weightRows = {{3, 4, 5, 6, 7, 0}, {0.3, 0.4, 0.5, 0.6, 0.7, 0},
-                                                         {M_SQRT2, 4, 5, M_E, 7, 0}};
+    const std::vector<std::vector<double>> weightRows = {
+        {3, 4, 5, 6, 7, 0}, {0.3, 0.4, 0.5, 0.6, 0.7, 0}, {M_SQRT2, 4, 5, M_E, 7, 0}};
     for (const auto& w : weightRows) {
         for (double cap : {0.0, 9.0, 1.1, 30.0}) {
             for (int rows = 1; rows <= 2; ++rows) {
@@ -320,8 +352,7 @@ TEST_F(KnapsackMultiSolverTest, MatchesEnumeration) {
                                               : minimum + unit(rng) * (positive - minimum);
             k.caps.push_back(cap);
         }
-        for (int j = 0; j < n; ++j)
-            k.profits.push_back(profitKind == 3 ? k.rows[0][j] : value(profitKind, -5, 40));
+        for (int j = 0; j < n; ++j) k.profits.push_back(profitKind == 3 ? k.rows[0][j] : value(profitKind, -5, 40));
         if (profitKind == 2 && m == 1 && n > 0 && integer(0, 1) == 0) k.profits[0] = 1.0 / 7;
 
         const KnapsackReference ref = KnapsackReference::Solve(k.profits, k.rows, k.caps);
