@@ -20,11 +20,6 @@ constexpr double kCapacityTol = 1e-6;
 constexpr double kMaxScaled = 9007199254740992.0;  // 2^53
 constexpr int64_t kMaxSum = int64_t{1} << 62;
 
-template <class T>
-MemStl<T> CutsAlloc(Tools* tools) {
-    return MemStl<T>(&tools->GetMem()->GetMemAlloc(), MemStatMipCuts);
-}
-
 // A multiplier that makes the n values integral: 1 when they are, FindIntegralScale otherwise;
 // not above 0 when there is none.
 double IntegralScale(int n, const double* v, double current) {
@@ -78,20 +73,20 @@ KnapsackMultiSolver::KnapsackMultiSolver(Tools& tools)
     : tools_(&tools),
       numRows_(0),
       numItems_(0),
-      capacity_(CutsAlloc<double>(&tools)),
-      itemType_(CutsAlloc<char>(&tools)),
-      itemBoundKey_(CutsAlloc<char>(&tools)),
-      itemLo_(CutsAlloc<double>(&tools)),
-      itemUp_(CutsAlloc<double>(&tools)),
-      profit_(CutsAlloc<double>(&tools)),
-      weight_(CutsAlloc<double>(&tools)),
-      flipped_(CutsAlloc<char>(&tools)),
+      capacity_(KnapsackAlloc<double>(&tools)),
+      itemType_(KnapsackAlloc<char>(&tools)),
+      itemBoundKey_(KnapsackAlloc<char>(&tools)),
+      itemLo_(KnapsackAlloc<double>(&tools)),
+      itemUp_(KnapsackAlloc<double>(&tools)),
+      profit_(KnapsackAlloc<double>(&tools)),
+      weight_(KnapsackAlloc<double>(&tools)),
+      flipped_(KnapsackAlloc<char>(&tools)),
       profitScale_(1.0),
-      rowScale_(CutsAlloc<double>(&tools)),
-      scaledProfit_(CutsAlloc<int64_t>(&tools)),
-      scaledCapacity_(CutsAlloc<int64_t>(&tools)),
-      scaledWeight_(CutsAlloc<int64_t>(&tools)),
-      solution_(CutsAlloc<int>(&tools)),
+      rowScale_(KnapsackAlloc<double>(&tools)),
+      scaledProfit_(KnapsackAlloc<int64_t>(&tools)),
+      scaledCapacity_(KnapsackAlloc<int64_t>(&tools)),
+      scaledWeight_(KnapsackAlloc<int64_t>(&tools)),
+      solution_(KnapsackAlloc<int>(&tools)),
       objective_(0),
       workLimit_(kNoWorkLimit),
       work_(0),

@@ -17,7 +17,6 @@
 #define TVO_CUTS_KNAPSACKHELP_H
 
 #include <cstdint>
-#include <vector>
 
 #include "cuts/knapsackhelp_exact.h"
 #include "memmanager/memman.h"
@@ -102,6 +101,8 @@ private:
     bool Spend(int64_t units);
     void Start();
     void Scan();
+    template <class Before>
+    void MergeShifted(StateList& list, int64_t delta, int item, int64_t sentinel, Before before);
     void AddRightItem(int t);
     void AddLeftItem(int s);
     void BackWalk();

@@ -24,6 +24,12 @@ namespace tvo {
 // Sums of many 64-bit values, wide enough never to overflow.
 typedef __int128 KnapsackWide;
 
+// The counted allocator of the knapsack solvers' arrays.
+template <class T>
+MemStl<T> KnapsackAlloc(Tools* tools) {
+    return MemStl<T>(&tools->GetMem()->GetMemAlloc(), MemStatMipCuts);
+}
+
 class KnapsackIntSolver {
 public:
     // Nodes a depth-first search may visit before it gives up unsolved.
@@ -50,7 +56,7 @@ protected:
 
     template <class T>
     MemStl<T> Alloc() const {
-        return MemStl<T>(&tools_->GetMem()->GetMemAlloc(), MemStatMipCuts);
+        return KnapsackAlloc<T>(tools_);
     }
 
     int64_t Weight(int row, int item) const { return weights_[static_cast<size_t>(row) * n_ + item]; }

@@ -10,28 +10,19 @@
 
 namespace tvo {
 
-namespace {
-
-template <class T>
-MemStl<T> CutsAlloc(Tools* tools) {
-    return MemStl<T>(&tools->GetMem()->GetMemAlloc(), MemStatMipCuts);
-}
-
-}  // namespace
-
 SubsetSumSolver::SubsetSumSolver(Tools* tools)
     : numItems_(0),
       capacity_(0),
       best_(-1),
-      items_(CutsAlloc<Item>(tools)),
+      items_(KnapsackAlloc<Item>(tools)),
       breakItem_(0),
       nextLeft_(-1),
       nextRight_(0),
       breakWeight_(0),
       totalWeight_(0),
-      leftStates_(CutsAlloc<State>(tools)),
-      rightStates_(CutsAlloc<State>(tools)),
-      merged_(CutsAlloc<State>(tools)),
+      leftStates_(KnapsackAlloc<State>(tools)),
+      rightStates_(KnapsackAlloc<State>(tools)),
+      merged_(KnapsackAlloc<State>(tools)),
       bestLeft_(-1),
       bestRight_(-1),
       ok_(true),
@@ -89,54 +80,43 @@ void SubsetSumSolver::Scan() {
     }
 }
 
-void SubsetSumSolver::AddRightItem(int t) {
-    const size_t size = rightStates_.size();
+// Merges the list (in the order `before`) with its copy shifted by delta, each shifted state
+// recording item, in the same order. On equal sums the old state goes first and the shifted one
+// is dropped. The merge ends where both streams reach the sentinel: states from there on are
+// dropped. When the work limit is reached the old list stays.
+template <class Before>
+void SubsetSumSolver::MergeShifted(StateList& list, int64_t delta, int item, int64_t sentinel, Before before) {
+    const size_t size = list.size();
     if (!Spend(2 * static_cast<int64_t>(size))) return;
-    const int64_t w = items_[t].weight;
-    const int64_t sentinel = capacity_ + 1;
     merged_.clear();
     merged_.reserve(2 * size + 1);
     size_t a = 0;  // old states
-    size_t b = 0;  // old states shifted by + w
+    size_t b = 0;  // old states shifted
     while (true) {
-        const int64_t sa = a < size ? rightStates_[a].sum : sentinel;
-        const int64_t sb = b < size ? rightStates_[b].sum + w : sentinel;
-        if (sa > capacity_ && sb > capacity_) break;
-        if (sa <= sb) {
-            merged_.push_back(rightStates_[a++]);
+        const int64_t sa = a < size ? list[a].sum : sentinel;
+        const int64_t sb = b < size ? list[b].sum + delta : sentinel;
+        if (!before(sa, sentinel) && !before(sb, sentinel)) break;
+        if (!before(sb, sa)) {
+            merged_.push_back(list[a++]);
         } else {
-            if (merged_.empty() || merged_.back().sum != sb) merged_.push_back({sb, t});
+            if (merged_.empty() || merged_.back().sum != sb) merged_.push_back({sb, item});
             ++b;
         }
-        if (!Spend(1)) return;  // the old list stays
+        if (!Spend(1)) return;
     }
-    rightStates_.swap(merged_);
+    list.swap(merged_);
 }
 
+// Right sums grow: none passes the capacity.
+void SubsetSumSolver::AddRightItem(int t) {
+    MergeShifted(rightStates_, items_[t].weight, t, capacity_ + 1, [](int64_t x, int64_t y) { return x < y; });
+}
+
+// Left sums fall: a sum below the bound cannot reach best_ even with every item from the break
+// item on.
 void SubsetSumSolver::AddLeftItem(int s) {
-    const size_t size = leftStates_.size();
-    if (!Spend(2 * static_cast<int64_t>(size))) return;
-    // A left sum below bound cannot reach best_ even with every item from the break item on.
     const int64_t bound = std::max<int64_t>(0, best_ - (totalWeight_ - breakWeight_));
-    const int64_t w = items_[s].weight;
-    const int64_t sentinel = bound - 1;
-    merged_.clear();
-    merged_.reserve(2 * size + 1);
-    size_t a = 0;  // old states
-    size_t b = 0;  // old states shifted by - w
-    while (true) {
-        const int64_t sa = a < size ? leftStates_[a].sum : sentinel;
-        const int64_t sb = b < size ? leftStates_[b].sum - w : sentinel;
-        if (sa < bound && sb < bound) break;
-        if (sa >= sb) {
-            merged_.push_back(leftStates_[a++]);
-        } else {
-            if (merged_.empty() || merged_.back().sum != sb) merged_.push_back({sb, s});
-            ++b;
-        }
-        if (!Spend(1)) return;  // the old list stays
-    }
-    leftStates_.swap(merged_);
+    MergeShifted(leftStates_, -items_[s].weight, s, bound - 1, [](int64_t x, int64_t y) { return x > y; });
 }
 
 // Rebuilds the chosen items of the best pair from the states' recorded items.

@@ -50,14 +50,14 @@ double ReferenceByTable(const std::vector<double>& p, const std::vector<double>&
     return best[cap];
 }
 
-// Integer weights in [1, 1000], profits equal to weights, capacity about half the total.
-Knapsack SubsetSumRow(int n, unsigned seed) {
+// Profit equal to weight: factor times (lo + a draw below spread), capacity about half the total.
+Knapsack SubsetSumRow(int n, unsigned seed, double lo = 1, unsigned spread = 1000, double factor = 1) {
     std::mt19937 rng(seed);
     Knapsack k;
     k.rows.resize(1);
     double total = 0;
     for (int j = 0; j < n; ++j) {
-        const double w = 1 + static_cast<double>(rng() % 1000);
+        const double w = factor * (lo + static_cast<double>(rng() % spread));
         k.rows[0].push_back(w);
         k.profits.push_back(w);
         total += w;
@@ -211,26 +211,18 @@ TEST_F(KnapsackMultiSolverTest, ValuesBeyondTheExactRangeLeaveTheIntegerPaths) {
 
 TEST_F(KnapsackMultiSolverTest, WorkLimitOfTheOwnSolvers) {
     // Large distinct weights: the lists grow well past 500 units before an exact fill.
-    std::mt19937 rng(500);
-    Knapsack k;
-    k.rows.resize(1);
-    double total = 0;
-    for (int j = 0; j < 60; ++j) {
-        const double w = 1e6 + static_cast<double>(rng() % 1000000);
-        k.rows[0].push_back(w);
-        k.profits.push_back(w);
-        total += w;
-    }
-    k.caps.push_back(std::floor(total / 2));
+    const Knapsack k = SubsetSumRow(60, 500, 1e6, 1000000);
     solver_.SetWorkLimit(500);
     EXPECT_FALSE(Solve(k));
     EXPECT_EQ(KnapsackPathSubsetSum, solver_.LastPath());
 
     // 80 items with unrelated profits and weights: the real-valued search.
     Knapsack other = SubsetSumRow(80, 3);
+    std::mt19937 rng(80);
     for (double& v : other.profits) v = 1 + static_cast<double>(rng() % 1000);
     other.profits[5] += 0.5;
-    for (const Knapsack* p : {&k, &other}) {
+    const Knapsack* const cases[] = {&k, &other};
+    for (const Knapsack* p : cases) {
         solver_.SetWorkLimit(KnapsackMultiSolver::kNoWorkLimit);
         ASSERT_TRUE(Solve(*p));
         const KnapsackPath path = solver_.LastPath();
@@ -248,18 +240,11 @@ TEST_F(KnapsackMultiSolverTest, WorkLimitOfTheOwnSolvers) {
 // Even weights under an odd capacity, profit equal to weight but for one item: the Dantzig bound
 // never meets the best packing, and the 64-items search gives up at its node budget.
 TEST_F(KnapsackMultiSolverTest, NodeBudgetOfThe64ItemsSearchGivesFalse) {
-    std::mt19937 rng(40);
-    Knapsack k;
-    k.rows.resize(1);
+    Knapsack k = SubsetSumRow(40, 40, 1000000, 1000000, 2);
     double total = 0;
-    for (int j = 0; j < 40; ++j) {
-        const double w = 2 * (1000000 + static_cast<double>(rng() % 1000000));
-        k.rows[0].push_back(w);
-        k.profits.push_back(w);
-        total += w;
-    }
+    for (double w : k.rows[0]) total += w;
     k.profits[0] -= 2;
-    k.caps.push_back(2 * std::floor(total / 4) + 1);
+    k.caps[0] = 2 * std::floor(total / 4) + 1;
     EXPECT_FALSE(Solve(k));
     EXPECT_EQ(KnapsackPathSmall, solver_.LastPath());
 }
