@@ -20,8 +20,8 @@ constexpr double kCapacityTol = 1e-6;
 constexpr double kMaxScaled = 9007199254740992.0;  // 2^53
 constexpr int64_t kMaxSum = int64_t{1} << 62;
 
-// A multiplier that makes the n values integral: 1 when they are, FindIntegralScale otherwise;
-// not above 0 when there is none.
+// A multiplier that makes the n values integral: the kept one when they already are,
+// FindIntegralScale's otherwise (not above 0 when there is none).
 double IntegralScale(int n, const double* v, double current) {
     bool integral = true;
     for (int j = 0; j < n && integral; ++j) integral = IsIntegral(v[j], kIntegralTol);
