@@ -68,9 +68,8 @@ std::string MethodOf(const ExcTvoData& trace, size_t k) {
     const std::string method = function.substr(0, lambda);
     for (size_t later = k + 1; later < trace.size(); ++later) {
         const std::string& full = trace[later].function;
-        if (full.size() > method.size() && full.compare(full.size() - method.size(), method.size(), method) == 0 &&
-            full[full.size() - method.size() - 1] == ' ')
-            return full;
+        const size_t at = full.size() > method.size() ? full.size() - method.size() : 0;
+        if (at > 0 && full.compare(at, method.size(), method) == 0 && full[at - 1] == ' ') return full;
     }
     return method;
 }
@@ -84,8 +83,8 @@ void WriteBackTrace(Log& log, const ExcTvoData& trace) {
     ErrorLine(log) << std::endl;
     for (size_t k = 0; k < trace.size(); ++k) {
         const ExcTraceEntry& entry = trace[k];
-        const std::wstring function =
-            IsModelSourceFile(entry.file) ? Widen(MethodOf(trace, k)) : std::wstring(L"Tarvo internal function");
+        const std::wstring function = IsModelSourceFile(entry.file) ? Widen(MethodOf(trace, k))
+                                                                    : std::wstring(L"Tarvo internal function");
         std::wostream& out = ErrorLine(log);
         const std::ios_base::fmtflags flags = out.flags();
         out << std::left << L"File     : " << std::setw(60) << Widen(entry.file) << std::endl;

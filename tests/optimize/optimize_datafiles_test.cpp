@@ -101,7 +101,8 @@ TEST(OptimizeCleanUpTest, QuadRunCleansWithoutSwitchingPrecision) {
     double obj = 0.0;
     EXPECT_EQ(TvoGetDbInfo(handle, TvoInfoDbPrimObj, &obj), TvoRetOk);
     EXPECT_NEAR(obj, 1.3730803942E+03, 1e-6 * 1.3730803942E+03);
-    EXPECT_NE(log.find(L"Solution needs cleaning"), std::wstring::npos) << "the dual's solution needed no cleaning";
+    EXPECT_NE(log.find(L"Solution needs cleaning"), std::wstring::npos)
+        << "the dual's solution needed no cleaning";
     EXPECT_EQ(log.find(L"Improving numerical precision"), std::wstring::npos);
     TvoFreeModel(nullptr, &handle);
 }

@@ -147,15 +147,15 @@ TEST(StringLayers, Base64RefusesCharactersAboveU00FF) {
     log.SetPrefix(false);
     std::wstring text = L"Minimize\n obj: x\u20ac\nEnd\n";
     const std::wstring original = text;
-    EXPECT_EQ(CodeOf([&] { AddStringLayers(log, text, TvoCompressionTypeNone, TvoEncodingTypeBase64, L"The text"); }),
+    const TvoCompressionType none = TvoCompressionTypeNone;
+    EXPECT_EQ(CodeOf([&] { AddStringLayers(log, text, none, TvoEncodingTypeBase64, L"The text"); }),
               TvoRetUtf8Conversion);
     EXPECT_EQ(text, original);
     EXPECT_EQ(logged, L"The text holds a character above U+00FF, which base64 text cannot carry\n");
     std::wstring out;
     logged.clear();
     EXPECT_EQ(CodeOf([&] {
-                  RemoveStringLayers(log, L"x\u20ac", TvoCompressionTypeNone, TvoEncodingTypeBase64, 10, L"The text",
-                                     out);
+                  RemoveStringLayers(log, L"x\u20ac", none, TvoEncodingTypeBase64, 10, L"The text", out);
               }),
               TvoRetUtf8Conversion);
     EXPECT_EQ(logged, L"The text holds a character above U+00FF, which base64 text cannot carry\n");

@@ -345,7 +345,9 @@ TEST_F(LpReaderTest, ReversedChainsAreReadAsRangesWithAWarning) {
     ctx_.log.clear();
     ASSERT_EQ(Read(L"min\n obj: x\nbounds\n 3 <= x <= 1\n"), 0);
     ExpectItem(Var(L"x"), TvoBndRa, 1.0, 3.0, "x");
-    EXPECT_NE(ctx_.log.find(L"The LP reader exchanged the bounds 3.0000000e+00 and 1.0000000e+00"), std::wstring::npos) << ctx_.log;
+    EXPECT_NE(ctx_.log.find(L"The LP reader exchanged the bounds 3.0000000e+00 and 1.0000000e+00"),
+              std::wstring::npos)
+        << ctx_.log;
     // Chains in order, equal values and one-sided entries warn about nothing.
     model_ = LpFakeModel();
     ctx_.log.clear();
