@@ -107,10 +107,10 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseO
         // The phase-one optimum keeps dual infeasibilities of the problem's own keys.
         if (!HasRemovable()) {
             if (!st.dualInfChecked) {
-                // Phase one measures its rows against the dual tolerance: on badly scaled data it
-                // can stop with rows just inside it while reduced costs stay a few tolerances
-                // wrong. The verdict stands only when phase one, continued from this basis with
-                // a tolerance ten times tighter, ends the same way.
+                // On badly scaled data phase one can stop with its rows just inside the
+                // tolerance while reduced costs stay a few tolerances wrong. The verdict stands
+                // only when phase one, continued from this basis with tolerances ten times
+                // tighter, ends the same way.
                 st.dualInfChecked = true;
                 ScaleTolerances(st, 0.1);
                 simcmd_.Set(SimCmdRefac);
