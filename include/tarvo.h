@@ -716,13 +716,15 @@ typedef TVO_ENUM(TvoBndOptLevel) {
     TvoBndOptLevelEnd = 4,
 } TvoBndOptLevel;
 
-/* Makes an environment into *env (written only on success). */
+/* Makes an environment into *env (written only on success); 2 out of memory, 26 for a null env. */
 TVO_API int TvoMakeEnv(TvoEnv* env);
-/* Frees *env when not null and sets it to null; always 0. Its models can still be freed later. */
+/* Frees *env when not null and sets it to null; 0, or 26 for a null env. Its models can still be
+ * freed later. */
 TVO_API int TvoFreeEnv(TvoEnv* env);
-/* Makes a model bound to env (which may be null) into *model (written only on success). */
+/* Makes a model bound to env (which may be null) into *model (written only on success); 2 out of
+ * memory, 26 for a null model. */
 TVO_API int TvoMakeModel(TvoEnv env, TvoModel* model);
-/* Frees *model when not null and sets it to null; env is not used; always 0. */
+/* Frees *model when not null and sets it to null; env is not used; 0, or 26 for a null model. */
 TVO_API int TvoFreeModel(TvoEnv env, TvoModel* model);
 
 /* The functions that work on a model, from the library's table of them. */

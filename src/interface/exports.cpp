@@ -1,41 +1,16 @@
 // Every exported function that forwards to a Model method, generated from the table in
 // tarvo_api.def: the wrapper calls the method of the same name and turns its outcome into the
-// return code.
-#include <cxxabi.h>
-
+// return code (26 for a null model handle).
+#include "interface/exportguard.h"
 #include "interface/handles.h"
 #include "model/model.h"
 #include "tarvo.h"
-#include "tools/exc.h"
-
-namespace tvo {
-namespace {
-
-// 0 when the call returns, the code of an Exc, 33 for any other exception; 26 for a null handle.
-// Nothing leaves but forced unwinding, which must pass.
-template <class Call>
-int CallModel(TvoModel handle, Call&& call) {
-    if (handle == nullptr) return TvoRetNullPtr;
-    try {
-        call(*ModelOf(handle));
-        return TvoRetOk;
-    } catch (const Exc& e) {
-        return e.code_;
-    } catch (::abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        return TvoRetPosBug;
-    }
-}
-
-}  // namespace
-}  // namespace tvo
 
 extern "C" {
 
-#define TVO_FN(name, params, method, args)                                       \
-    TVO_API int name params {                                                    \
-        return ::tvo::CallModel(model, [&](::tvo::Model& m) { m.method args; }); \
+#define TVO_FN(name, params, method, args)                                            \
+    TVO_API int name params {                                                         \
+        return ::tvo::GuardExport(model, [&] { ::tvo::ModelOf(model)->method args; }); \
     }
 #include "tarvo_api.def"
 #undef TVO_FN

@@ -1,60 +1,36 @@
 // The environment and model life cycle: the four exported functions that make and free handles.
-#include <cxxabi.h>
-
-#include <new>
-
+// They run through the same guard as the generated wrappers; the handle address is required.
 #include "env/env.h"
+#include "interface/exportguard.h"
 #include "interface/handles.h"
 #include "model/model.h"
 #include "tarvo.h"
-#include "tools/exc.h"
-
-namespace tvo {
-namespace {
-
-// Makes the object; the handle is written only on success, and a throwing constructor leaves
-// nothing allocated.
-template <class Object, class Handle, class... Args>
-int MakeObject(Handle* handle, Args... args) {
-    try {
-        Object* object = new Object(args...);
-        *handle = HandleOf(object);
-        return TvoRetOk;
-    } catch (const std::bad_alloc&) {
-        return TvoRetSpace;
-    } catch (const Exc& e) {
-        return e.code_;
-    } catch (::abi::__forced_unwind&) {
-        throw;
-    } catch (...) {
-        return TvoRetPosBug;
-    }
-}
-
-}  // namespace
-}  // namespace tvo
 
 extern "C" {
 
+// The handle is written only on success; a throwing constructor leaves nothing allocated.
 TVO_API int TvoMakeEnv(TvoEnv* env) {
-    return ::tvo::MakeObject<::tvo::Env>(env);
+    return ::tvo::GuardExport(env, [&] { *env = ::tvo::HandleOf(new ::tvo::Env()); });
 }
 
 TVO_API int TvoFreeEnv(TvoEnv* env) {
-    delete ::tvo::EnvOf(*env);
-    *env = nullptr;
-    return TvoRetOk;
+    return ::tvo::GuardExport(env, [&] {
+        delete ::tvo::EnvOf(*env);
+        *env = nullptr;
+    });
 }
 
 TVO_API int TvoMakeModel(TvoEnv env, TvoModel* model) {
-    return ::tvo::MakeObject<::tvo::Model>(model, ::tvo::EnvOf(env));
+    return ::tvo::GuardExport(model,
+                              [&] { *model = ::tvo::HandleOf(new ::tvo::Model(::tvo::EnvOf(env))); });
 }
 
 TVO_API int TvoFreeModel(TvoEnv env, TvoModel* model) {
     (void)env;
-    delete ::tvo::ModelOf(*model);
-    *model = nullptr;
-    return TvoRetOk;
+    return ::tvo::GuardExport(model, [&] {
+        delete ::tvo::ModelOf(*model);
+        *model = nullptr;
+    });
 }
 
 }  // extern "C"

@@ -57,6 +57,23 @@ void WriteDescription(Log& log, const wchar_t* text) {
     }
 }
 
+// The method an entry names. A lambda in a method body (every guarded body is one) is recorded
+// as "tvo::Model::Optimize()::<lambda()>": the report names the enclosing method instead, with
+// its return type when a later entry of the trace carries that method's full signature.
+std::string MethodOf(const ExcTvoData& trace, size_t k) {
+    const std::string& function = trace[k].function;
+    const size_t lambda = function.find("::<lambda");
+    const size_t with = function.find(" [with ");
+    if (lambda == std::string::npos || (with != std::string::npos && with < lambda)) return function;
+    const std::string method = function.substr(0, lambda);
+    for (size_t later = k + 1; later < trace.size(); ++later) {
+        const std::string& full = trace[later].function;
+        const size_t at = full.size() > method.size() ? full.size() - method.size() : 0;
+        if (at > 0 && full.compare(at, method.size(), method) == 0 && full[at - 1] == ' ') return full;
+    }
+    return method;
+}
+
 void WriteBackTrace(Log& log, const ExcTvoData& trace) {
     if (trace.empty()) {
         ErrorLine(log) << L"No detailed back-trace available" << std::endl;
@@ -64,9 +81,10 @@ void WriteBackTrace(Log& log, const ExcTvoData& trace) {
     }
     ErrorLine(log) << L"Back-trace : " << std::endl;
     ErrorLine(log) << std::endl;
-    for (const ExcTraceEntry& entry : trace) {
-        const std::wstring function =
-            IsModelSourceFile(entry.file) ? Widen(entry.function) : std::wstring(L"Tarvo internal function");
+    for (size_t k = 0; k < trace.size(); ++k) {
+        const ExcTraceEntry& entry = trace[k];
+        const std::wstring function = IsModelSourceFile(entry.file) ? Widen(MethodOf(trace, k))
+                                                                    : std::wstring(L"Tarvo internal function");
         std::wostream& out = ErrorLine(log);
         const std::ios_base::fmtflags flags = out.flags();
         out << std::left << L"File     : " << std::setw(60) << Widen(entry.file) << std::endl;

@@ -559,6 +559,9 @@ class Model {
     // ---- Optimize entry internals (model_optimize.cpp) ----
     // Debug bound checks of every constraint, then every variable: 43 at the first failure.
     void OptimizeCheckBounds();
+    // True, after one log line naming it, when some constraint or variable has its lower bound
+    // above its upper bound by more than the primal tolerance (model_crossedbounds.cpp).
+    bool OptimizeFindCrossedBound();
     // The LP branch: the solve, the recovery after code 4, and for a mixed-integer program
     // solved as linear its types made continuous for the run. Returns the run's code.
     int OptimizeLpBranch(bool mipAsLp);

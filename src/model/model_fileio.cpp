@@ -8,6 +8,7 @@
 
 #include "model/model.h"
 #include "model/modelguard.h"
+#include "read/filelayers.h"
 #include "read/problemfile.h"
 #include "read/solfile.h"
 #include "tools/argcheck.h"
@@ -41,9 +42,11 @@ void RefuseGzip(Log& log, TvoCompressionType compression, int code) {
     TVO_THROW(code);
 }
 
-// ".pre." or ".dua." in a name asks for the presolved or the dual problem.
+// ".pre." or ".dua." in a file name asks for the presolved or the dual problem; folders of the
+// path may hold either freely.
 bool HasProblemMarker(const wchar_t* name) {
-    return std::wcsstr(name, L".pre.") != nullptr || std::wcsstr(name, L".dua.") != nullptr;
+    const std::wstring file = LastPathComponent(name);
+    return file.find(L".pre.") != std::wstring::npos || file.find(L".dua.") != std::wstring::npos;
 }
 
 }  // namespace

@@ -124,7 +124,11 @@ void Model::Optimize() {
 
                 GetProbType(&type);
                 const bool mipAsLp = type == TvoProTypeMip && in(TvoPrmIntMipSolveAsLP) == 1;
-                if (type == TvoProTypeLp || mipAsLp) {
+                if (OptimizeFindCrossedBound()) {
+                    // Infeasible whatever the item types: no solve, no violated point as a result.
+                    sol_.Undefine();
+                    sol_.SetSolStatus(TvoSolStatPrimInf);
+                } else if (type == TvoProTypeLp || mipAsLp) {
                     code = OptimizeLpBranch(mipAsLp);
                 } else if (type == TvoProTypeMip) {
                     // Never a success without a solve: the search is not part of the library yet.

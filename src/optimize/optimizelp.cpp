@@ -77,20 +77,28 @@ void Optimizer::SolveThroughPresolve(bool quad) {
                               presolve.GetSimHistory(), presolve.GetLu(), presolve.GetLuQuad(),
                               presolve.GetLpSol(), presolve.GetSolQuad(), presolve.GetIntInfo(),
                               presolve.GetDbInfo());
-        const bool scale =
-            startPoint ? IntParam(TvoPrmIntSimScaleHotstart) == 1 : IntParam(TvoPrmIntSimScale) == 1;
+        bool scale = startPoint ? IntParam(TvoPrmIntSimScaleHotstart) == 1 : IntParam(TvoPrmIntSimScale) == 1;
         const bool dualize = transform.DoDualize();
         if (dualize) transform.Dualize();
         if (scale) transform.Scale(false);
-
-        const bool cleanUpStart = SolveTransformed(transform, quad, startPoint);
-
-        if (scale) {
-            // Read now: while dualized the two tolerances are exchanged.
+        // Read now: while dualized the two tolerances are exchanged.
+        auto undoScale = [&] {
             transform.UndoScale(std::max(DbParam(TvoPrmDbSimTolPrim), kUnscaleTolFloor),
                                 std::max(DbParam(TvoPrmDbSimTolDual), kUnscaleTolFloor), kUnscaleTolUnused,
                                 kUnscaleTolUnused);
+        };
+
+        bool cleanUpStart = SolveTransformed(transform, quad, startPoint);
+        if (scale && transform.GetSol()->GetSolStatus() == TvoSolStatDualInf) {
+            // Scaling can leave reduced costs a few tolerances wrong where the problem as given
+            // has none: the verdict stands only when the unscaled problem, continued from the
+            // same basis, ends with it too.
+            undoScale();
+            scale = false;
+            cleanUpStart = SolveTransformed(transform, quad, true);
         }
+
+        if (scale) undoScale();
         if (dualize) {
             transform.UndoDualize();
             lu_.SetDim(numCons_);

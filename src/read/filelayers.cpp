@@ -27,9 +27,13 @@ namespace io = boost::iostreams;
 
 // ---- File names ----
 
-std::wstring FileExtension(const std::wstring& name) {
+std::wstring LastPathComponent(const std::wstring& name) {
     const std::size_t slash = name.find_last_of(L'/');
-    const std::wstring component = slash == std::wstring::npos ? name : name.substr(slash + 1);
+    return slash == std::wstring::npos ? name : name.substr(slash + 1);
+}
+
+std::wstring FileExtension(const std::wstring& name) {
+    const std::wstring component = LastPathComponent(name);
     if (component == L"." || component == L"..") return std::wstring();
     const std::size_t dot = component.find_last_of(L'.');
     return dot == std::wstring::npos ? std::wstring() : component.substr(dot);
@@ -268,16 +272,27 @@ int Base64Value(wchar_t c) {
     const char* p = std::strchr(kBase64Alphabet, static_cast<char>(c));
     return (p == nullptr || c == 0) ? -1 : static_cast<int>(p - kBase64Alphabet);
 }
+
+bool IsByte(wchar_t c) {
+    return c >= 0 && c <= 0xFF;
+}
+
+[[noreturn]] void RefuseBeyondByte(Log& log, const wchar_t* what) {
+    log.Logs(TvoStrError, LogSrcGeneral, false)
+        << what << L" holds a character above U+00FF, which base64 text cannot carry" << std::endl;
+    TVO_THROW(TvoRetUtf8Conversion);
+}
 }  // namespace
 
-std::wstring Base64Encode(const std::wstring& text) {
-    std::wstring out;
+bool Base64Encode(const std::wstring& text, std::wstring& out) {
     TVO_TRY {
+        out.clear();
+        if (!std::all_of(text.begin(), text.end(), IsByte)) return false;
         out.reserve((text.size() + 2) / 3 * 4);
         std::uint32_t acc = 0;
         int bits = 0;
         for (wchar_t c : text) {
-            acc = ((acc << 8) | (static_cast<std::uint32_t>(c) & 0xFFu)) & 0xFFFFFFu;
+            acc = ((acc << 8) | static_cast<std::uint32_t>(c)) & 0xFFFFFFu;
             bits += 8;
             while (bits >= 6) {
                 bits -= 6;
@@ -289,7 +304,7 @@ std::wstring Base64Encode(const std::wstring& text) {
         if (text.size() % 3 == 2) out += L"=";
     }
     TVO_CATCH
-    return out;
+    return true;
 }
 
 bool Base64Decode(const std::wstring& text, std::wstring& out) {
@@ -336,9 +351,14 @@ bool Base64Decode(const std::wstring& text, std::wstring& out) {
 
 // ---- String layers ----
 
-void AddStringLayers(std::wstring& text, TvoCompressionType compression, TvoEncodingType encoding) {
+void AddStringLayers(Log& log, std::wstring& text, TvoCompressionType compression, TvoEncodingType encoding,
+                     const wchar_t* what) {
     TVO_TRY {
-        if (LayerEncoded(encoding)) text = Base64Encode(text);
+        if (LayerEncoded(encoding)) {
+            std::wstring encoded;
+            if (!Base64Encode(text, encoded)) RefuseBeyondByte(log, what);
+            text.swap(encoded);
+        }
         if (LayerCompressed(compression)) {
             std::string utf8;
             TvoToUtf8(text, utf8);
@@ -378,6 +398,7 @@ void RemoveStringLayers(Log& log, const wchar_t* text, TvoCompressionType compre
             out.assign(text);
         }
         if (LayerEncoded(encoding)) {
+            if (!std::all_of(out.begin(), out.end(), IsByte)) RefuseBeyondByte(log, what);
             std::wstring decoded;
             if (!Base64Decode(out, decoded)) {
                 log.Logs(TvoStrError, LogSrcGeneral, false)

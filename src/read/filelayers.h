@@ -24,6 +24,9 @@ class Log;
 
 // ---- File names ----
 
+// The name's last path component: what follows its last "/".
+std::wstring LastPathComponent(const std::wstring& name);
+
 // The text of the name's last path component from its last "." on; empty when the component has
 // no "." and for the components "." and "..".
 std::wstring FileExtension(const std::wstring& name);
@@ -188,8 +191,9 @@ class WideToBytesBuf : public std::wstreambuf {
 
 // ---- Base64 (RFC 4648, no line breaks), one byte per character on the decoded side ----
 
-// Encodes the low eight bits of every character.
-std::wstring Base64Encode(const std::wstring& text);
+// Encodes every character as one byte into out; false, with out empty, when a character lies
+// outside 0 to 255 (base64 carries bytes, and dropping bits would change the text).
+bool Base64Encode(const std::wstring& text, std::wstring& out);
 // False when the text is refused: a character outside the alphabet, or one of code 128 or more,
 // or a last group that ends inside a byte.
 bool Base64Decode(const std::wstring& text, std::wstring& out);
@@ -203,12 +207,15 @@ inline bool LayerEncoded(TvoEncodingType e) {
     return e != TvoEncodingTypeNone;
 }
 
-// Applies the requested layers to text.
-void AddStringLayers(std::wstring& text, TvoCompressionType compression, TvoEncodingType encoding);
+// Applies the requested layers to text. A character above U+00FF under base64 raises 34 after
+// the line "<what> holds a character above U+00FF, which base64 text cannot carry".
+void AddStringLayers(Log& log, std::wstring& text, TvoCompressionType compression, TvoEncodingType encoding,
+                     const wchar_t* what);
 
 // Removes the layers from the NUL-terminated text into out. Gzip errors raise code 18 after the
-// line "<what> is no complete gzip text ...", bytes that are not UTF-8 code 34, base64 refused
-// badEncodingCode after the line "<what> is not valid base64 text".
+// line "<what> is no complete gzip text ...", bytes that are not UTF-8 code 34, a base64 text
+// holding a character above U+00FF code 34 after the line of AddStringLayers, any other base64
+// refused badEncodingCode after the line "<what> is not valid base64 text".
 void RemoveStringLayers(Log& log, const wchar_t* text, TvoCompressionType compression,
                         TvoEncodingType encoding, int badEncodingCode, const wchar_t* what,
                         std::wstring& out);

@@ -6,7 +6,8 @@
 
 namespace tvo {
 
-bool LpCombineSides(LpSide left, LpSide right, TvoBoundKey& key, double& lo, double& up) {
+bool LpCombineSides(LpSide left, LpSide right, TvoBoundKey& key, double& lo, double& up, bool& reversed) {
+    reversed = false;
     // An infinite side says nothing.
     if ((left.sense == TvoBndUp && left.value < -kLpInfThreshold) ||
         (left.sense == TvoBndLo && left.value > kLpInfThreshold)) {
@@ -63,6 +64,7 @@ bool LpCombineSides(LpSide left, LpSide right, TvoBoundKey& key, double& lo, dou
         }
     }
     if (left.sense != right.sense) return false;
+    reversed = (left.sense == TvoBndUp && l > r) || (left.sense == TvoBndLo && l < r);
     key = l == r ? TvoBndFx : TvoBndRa;
     lo = std::min(l, r);
     up = std::max(l, r);

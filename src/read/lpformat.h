@@ -18,8 +18,10 @@ struct LpSide {
 };
 
 // The bound key and bounds that a left side 'L s1' and a right side 's2 R' give together.
-// False when the senses point different ways.
-bool LpCombineSides(LpSide left, LpSide right, TvoBoundKey& key, double& lo, double& up);
+// False when the senses point different ways. reversed tells whether a chain of two '<=' or two
+// '>=' gave its values against its senses ('5 <= x <= 2'), so that lower and upper came out
+// exchanged.
+bool LpCombineSides(LpSide left, LpSide right, TvoBoundKey& key, double& lo, double& up, bool& reversed);
 
 // True when the reader takes the name back unchanged as a variable or constraint name: it starts
 // with a name character other than ';', holds no blank, sign, colon or backslash, and is not a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 #include <ostream>
 
 #include "logging/log.h"
@@ -41,6 +42,14 @@ MemStl<T> Counted(Tools& tools, MemStatTypes stat) {
     return MemStl<T>(&tools.GetMem()->GetMemAlloc(), stat);
 }
 
+// A keyword line of a section other than the objective.
+bool StartsOtherSection(const wchar_t* pos) {
+    const wchar_t* const* groups[] = {LpKeysSubjectTo, LpKeysBounds,   LpKeysGenerals,
+                                      LpKeysIntegers,  LpKeysBinaries, LpKeysEnd};
+    return std::any_of(std::begin(groups), std::end(groups),
+                       [pos](const wchar_t* const* group) { return LpIsKeyword(pos, group); });
+}
+
 }  // namespace
 
 void ReadLpText(LpReadTarget& model, Tools& tools, Log& log, std::wistream& in, bool unused,
@@ -62,6 +71,9 @@ LpReader::LpReader(LpReadTarget& model, Tools& tools, Log& log)
       coef_(1.0),
       start_(false),
       waiting_(false),
+      bareSign_(false),
+      objConst_(0.0),
+      hasObjConst_(false),
       left_{kLpNoSense, -kLpInfThreshold},
       right_{kLpNoSense, kLpInfThreshold},
       objectiveLines_(0),
@@ -109,6 +121,7 @@ void LpReader::Read(std::wistream& in, bool quiet) {
             LineStart();
             TokenLoop();
         }
+        EndObjective();
         Build(quiet);
     }
     TVO_CATCH
@@ -143,6 +156,7 @@ void LpReader::NextContentLine() {
 bool LpReader::DispatchKeyword() {
     TVO_TRY {
         const bool max = LpIsKeyword(cursor_, LpKeysMax);
+        if (StartsOtherSection(cursor_)) EndObjective();
         if (max || LpIsKeyword(cursor_, LpKeysMin)) {
             if (objectiveLines_ > 0) Fail(kMsgTwoObjectives);
             ++objectiveLines_;
@@ -183,12 +197,11 @@ void LpReader::LineStart() {
     TVO_TRY {
         switch (section_) {
             case LpSecObjName:
+                // Only a label names the objective; any other first word is already a term.
                 if (LpIsLabel(cursor_)) {
                     ReadLabel();
                     model_.SetObjNameW(label_.c_str());
                     label_.clear();
-                } else {
-                    LpSkipToken(cursor_);  // not a label: the word is dropped
                 }
                 section_ = LpSecObj;
                 break;
@@ -256,17 +269,29 @@ void LpReader::TokenLoop() {
 
 void LpReader::ObjectiveStep() {
     TVO_TRY {
-        if (LpIsNumberStart(cursor_) || waiting_ || start_) {
-            TermStep(false);
-        } else if (LpIsLabel(cursor_)) {
-            // A label ends the objective and opens a constraint; its first term needs a sign or number.
+        if (LpIsLabel(cursor_) && !start_) {
+            // A label ends the objective and opens a constraint; its first term needs a sign or
+            // number. A number waiting before it is the objective's constant, never its coefficient.
+            EndObjective();
             ReadLabel();
             section_ = LpSecCons;
+        } else if (LpIsNumberStart(cursor_) || waiting_ || start_) {
+            TermStep(false);
         } else {
             Fail(kMsgObjectiveToken);
         }
     }
     TVO_CATCH
+}
+
+void LpReader::EndObjective() {
+    if (section_ != LpSecObj && section_ != LpSecObjName) return;
+    if (waiting_ && !bareSign_) {
+        objConst_ += coef_;
+        hasObjConst_ = true;
+    }
+    waiting_ = false;
+    bareSign_ = false;
 }
 
 void LpReader::ConstraintStep() {
@@ -285,7 +310,7 @@ void LpReader::ConstraintStep() {
         TvoBoundKey key = TvoBndFr;
         double lo = 0.0;
         double up = 0.0;
-        if (!LpCombineSides(left_, right_, key, lo, up)) Fail(kMsgInvalidBounds);
+        CombineSides(key, lo, up);
         CompleteRow(key, lo, up);
     }
     TVO_CATCH
@@ -296,8 +321,18 @@ void LpReader::TermStep(bool constraint) {
         bool coefRead = false;
         if (LpIsNumberStart(cursor_)) {
             const double previous = coef_;
+            const bool previousBare = bareSign_;
+            const bool startsWithSign = *cursor_ == L'+' || *cursor_ == L'-';
+            const wchar_t* const begin = cursor_;
             if (!LpReadNumber(cursor_, coef_)) Fail(kMsgBadCoefficient);
-            if (waiting_) {
+            bareSign_ = std::fabs(coef_) == 1.0 && std::none_of(begin, cursor_, [](wchar_t c) {
+                            return c >= L'0' && c <= L'9';
+                        });
+            if (waiting_ && !constraint && !previousBare && startsWithSign) {
+                // 'x + 3 + y': the number that waited was a constant term, not a coefficient.
+                objConst_ += previous;
+                hasObjConst_ = true;
+            } else if (waiting_) {
                 // Only a bare sign may wait for a number on the next line.
                 if (std::fabs(previous) != 1.0) Fail(kMsgLineBreak);
                 coef_ *= previous;
@@ -343,6 +378,13 @@ void LpReader::TermStep(bool constraint) {
             start_ = false;
             return;
         }
+        if (!constraint && !bareSign_ && (*cursor_ == L'+' || *cursor_ == L'-')) {
+            // A number followed by the sign of the next term: a constant term.
+            objConst_ += coef_;
+            hasObjConst_ = true;
+            waiting_ = false;
+            return;
+        }
         if (waiting_) {
             RaiseAtLine(ErrorLine() << L"The LP reader can not read a variable name for coefficient " << coef_
                                     << L" at line ");
@@ -380,7 +422,7 @@ void LpReader::BoundsEntry() {
         TvoBoundKey key = TvoBndFr;
         double lo = 0.0;
         double up = 0.0;
-        if (!LpCombineSides(left_, right_, key, lo, up)) Fail(kMsgInvalidBounds);
+        CombineSides(key, lo, up);
         const int j = FindVariable(false);
         if (j < 0) FailUnknownName(L"bounds");
         bndIdx_.push_back(j);
@@ -389,6 +431,21 @@ void LpReader::BoundsEntry() {
         bndUp_.push_back(up);
         ResetSides();
         if (free) DropRestOfLine();  // the rest of a 'free' line is ignored
+    }
+    TVO_CATCH
+}
+
+void LpReader::CombineSides(TvoBoundKey& key, double& lo, double& up) {
+    TVO_TRY {
+        bool reversed = false;
+        if (!LpCombineSides(left_, right_, key, lo, up, reversed)) Fail(kMsgInvalidBounds);
+        if (reversed) {
+            // The side rule reads the chain as the range between its values; say so, since the
+            // writer of the text may have meant an empty one.
+            log_.Logs(TvoStrWarning, LogSrcGeneral, false)
+                << L"The LP reader exchanged the bounds " << left_.value << L" and " << right_.value
+                << L" of a chain given in reverse order at line " << lineNumber_ << std::endl;
+        }
     }
     TVO_CATCH
 }

@@ -43,6 +43,7 @@ void LpReader::Build(bool quiet) {
         }
         if (!objIdx_.empty())
             model_.SetObjVarsIdx(static_cast<int>(objIdx_.size()), objIdx_.data(), objVal_.data());
+        if (hasObjConst_) model_.SetObjFix(objConst_);
 
         // Binaries first, so that a bounds entry replaces their range [0, 1].
         for (const int j : binIdx_) {

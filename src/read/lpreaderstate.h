@@ -48,9 +48,15 @@ class LpReader {
     void LineStart();
     void TokenLoop();
     void ObjectiveStep();
+    // Where the objective ends (a keyword line, a label, the end of the text): a number still
+    // waiting for its variable is the objective's constant term, a bare sign waits for nothing.
+    void EndObjective();
     void ConstraintStep();
     void TermStep(bool constraint);
     void BoundsEntry();
+    // The key and bounds of the sides read; fails on senses that point different ways and warns
+    // when a chain's values came in reverse order.
+    void CombineSides(TvoBoundKey& key, double& lo, double& up);
     void TypeEntry(TvoVector<int>& list, const wchar_t* section);
     // Label and name reads; a token longer than the name limit fails the read.
     void ReadLabel();
@@ -90,6 +96,9 @@ class LpReader {
     double coef_;
     bool start_;    // the next term may be a bare name
     bool waiting_;  // a sign or coefficient waits for its variable
+    bool bareSign_;  // the last coefficient read was a sign alone
+    double objConst_;
+    bool hasObjConst_;
     LpSide left_;
     LpSide right_;
     int objectiveLines_;

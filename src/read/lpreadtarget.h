@@ -16,6 +16,7 @@ class LpReadTarget {
     virtual void GetIntParam(TvoParamInt param, int* value) = 0;
     virtual void SetIntParam(TvoParamInt param, int value) = 0;
     virtual void SetObjNameW(const wchar_t* name) = 0;
+    virtual void SetObjFix(double value) = 0;
     virtual void GetIdxNameVarsW(const wchar_t* name, int* idx) = 0;
 
     virtual void AddEmptyCons(int n) = 0;
@@ -51,6 +52,7 @@ class LpReadTargetOf : public LpReadTarget {
     void GetIntParam(TvoParamInt param, int* value) override { model_.GetIntParam(param, value); }
     void SetIntParam(TvoParamInt param, int value) override { model_.SetIntParam(param, value); }
     void SetObjNameW(const wchar_t* name) override { model_.SetObjNameW(name); }
+    void SetObjFix(double value) override { model_.SetObjFix(value); }
     void GetIdxNameVarsW(const wchar_t* name, int* idx) override { model_.GetIdxNameVarsW(name, idx); }
 
     void AddEmptyCons(int n) override { model_.AddEmptyCons(n); }

@@ -10,6 +10,7 @@
 
 #include "logging/log.h"
 #include "read/mpshelper.h"
+#include "read/mpsnumber.h"
 #include "read/mpswork.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"

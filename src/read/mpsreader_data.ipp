@@ -170,9 +170,14 @@ void MpsHelperT<M>::ReadBoundsSection() {
                 EndDataSection(false, false);
                 return;
             }
-            // A line that left the set name out: type, column [, value].
+            // A line that left the set name out: type, column [, value]. An "MI" line of three
+            // tokens whose last is no number is type, set, column: MI uses no value, and peers
+            // leave it out.
             if (field2_ != nullptr && mpsdetail::BoundTypeHasValue(field2_)) {
-                if (field4_ != nullptr && field5_ == nullptr) {
+                double unused = 0.0;
+                const bool miWithoutValue = mpsdetail::Is(field2_, L"MI") && field4_ != nullptr &&
+                                            field5_ == nullptr && !MpsParseNumber(field4_, &unused);
+                if (field4_ != nullptr && field5_ == nullptr && !miWithoutValue) {
                     field5_ = field4_;
                     field4_ = field3_;
                     field3_ = L"_BND_";

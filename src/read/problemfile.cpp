@@ -140,13 +140,15 @@ void ReadProblemString(Model& model, Log& log, const wchar_t* text, TvoCompressi
                        TvoEncodingType encoding, TvoProblemFormat format, bool quiet) {
     TVO_TRY {
         const Stopwatch clock;
-        model.Clear(false);
         // A text that is no base64 is a read error of the format it was meant to be.
         const int badCode = format == TvoProblemFormatLp    ? TvoRetReadLpFile
                             : format == TvoProblemFormatMps ? TvoRetReadMpsFile
                                                             : TvoRetExtFile;
+        // The layers come off before the model is emptied: a text refused there leaves the model
+        // as it was.
         std::wstring plain;
         RemoveStringLayers(log, text, compression, encoding, badCode, L"The problem text", plain);
+        model.Clear(false);
         if (format != TvoProblemFormatLp && format != TvoProblemFormatMps) {
             log.Logs(TvoStrError, LogSrcGeneral, false)
                 << L"Unsupported problem file format : " << static_cast<int>(format) << std::endl;

@@ -4,6 +4,8 @@
 #include <locale.h>
 
 #include <boost/thread/exceptions.hpp>
+#include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +36,14 @@ double ToDouble(const char* text) {
                                                : std::strtod(text, nullptr);
 }
 
-// A decimal number taken as a 32-bit integer; 0 when the text does not begin with one.
-int ToIndex(const char* text) {
-    return static_cast<int>(std::strtol(text, nullptr, 10));
+// A decimal number taken as an integer; 0 when the text does not begin with one. False when the
+// number lies outside the int range: cut to 32 bits it would name another item.
+bool ToIndex(const char* text, int& index) {
+    errno = 0;
+    const long long value = std::strtoll(text, nullptr, 10);
+    if (errno == ERANGE || value < INT_MIN || value > INT_MAX) return false;
+    index = static_cast<int>(value);
+    return true;
 }
 
 // UTF-8 from the parser as wide text; false for bytes that are no UTF-8 (such a name matches none).
@@ -154,7 +161,13 @@ class SolutionDocReader {
                 }
             } else if (std::strcmp(name, "idx") == 0) {
                 if (index < 0) {
-                    index = ToIndex(attr.value());
+                    if (!ToIndex(attr.value(), index)) {
+                        log_.Logs(TvoStrError, LogSrcGeneral, false)
+                            << (cons ? L"Index out of range in lpsol.constraints section : "
+                                     : L"Index out of range in lpsol.variables section : ")
+                            << ForLog(attr.value()) << std::endl;
+                        TVO_THROW(TvoRetReadSolFile);
+                    }
                     if (index < 0) {
                         log_.Logs(TvoStrError, LogSrcGeneral, false)
                             << (cons ? L"Negative index in lpsol.constraints section : "

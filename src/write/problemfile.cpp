@@ -57,7 +57,7 @@ void WriteProblemString(Model& model, Log& log, std::wstring& text, TvoCompressi
         std::wostringstream rendered;
         WriteText(model, log, rendered, format == TvoProblemFormatLp, quiet);
         text = rendered.str();
-        AddStringLayers(text, compression, encoding);
+        AddStringLayers(log, text, compression, encoding, L"The problem text");
         if (!quiet) clock.Log(log, L"Write time : ");
     }
     TVO_CATCH

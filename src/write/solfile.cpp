@@ -41,7 +41,7 @@ void WriteSolutionString(Model& model, Log& log, std::wstring& text, TvoCompress
         std::wostream& out = rendered;
         WriteSolutionFileIntern(model, log, out);
         text = rendered.str();
-        AddStringLayers(text, compression, encoding);
+        AddStringLayers(log, text, compression, encoding, L"The solution text");
     }
     TVO_CATCH
 }

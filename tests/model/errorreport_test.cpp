@@ -120,6 +120,31 @@ TEST_F(ErrorReportTest, EveryModelSourceFileShowsItsSignature) {
     EXPECT_EQ(functions[2], L"Function : " + Padded(L"Tarvo internal function", 60));
 }
 
+// A failure raised inside a lambda of a method body names the method, not the lambda.
+TEST_F(ErrorReportTest, LambdasAreReportedAsTheirMethod) {
+    const Exc e = Failure(
+        TvoRetBoundError,
+        {{"../model/model_optimize.cpp",
+          "tvo::Model::OptimizeCheckBounds()::<lambda(const tvo::RowColData&, int, const wchar_t*)>"},
+         {"../model/model_optimize.cpp", "void tvo::Model::OptimizeCheckBounds()"},
+         {"../model/model_optimize.cpp", "tvo::Model::Optimize()::<lambda()>::<lambda(int)>"},
+         {"../model/model_attrget.cpp", "tvo::Model::GetCons(int*) const::<lambda()>"},
+         {"../model/model_optimize.cpp", "void tvo::Model::Optimize()"},
+         {"../model/model_fileio.cpp", "void tvo::Run(F) [with F = tvo::Model::ReadProblem()::<lambda()>]"}});
+    std::vector<std::wstring> functions;
+    for (const std::wstring& line : Report(&e))
+        if (line.rfind(L"Function : ", 0) == 0) functions.push_back(line);
+    const std::vector<std::wstring> expected = {
+        L"Function : " + Padded(L"void tvo::Model::OptimizeCheckBounds()", 60),
+        L"Function : " + Padded(L"void tvo::Model::OptimizeCheckBounds()", 60),
+        L"Function : " + Padded(L"void tvo::Model::Optimize()", 60),
+        L"Function : " + Padded(L"tvo::Model::GetCons(int*) const", 60),
+        L"Function : " + Padded(L"void tvo::Model::Optimize()", 60),
+        L"Function : " + Padded(L"void tvo::Run(F) [with F = tvo::Model::ReadProblem()::<lambda()>]", 60),
+    };
+    EXPECT_EQ(functions, expected);
+}
+
 TEST_F(ErrorReportTest, DescriptionIsCutAtWordBoundariesAfterAbout55Characters) {
     typedef std::vector<std::wstring> Lines;
     EXPECT_EQ(Description(TvoRetBeginWrong), Lines{L"Desc : Tarvo found wrong begin argument."});

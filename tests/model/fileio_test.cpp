@@ -242,6 +242,48 @@ TEST_F(FileIoModelTest, Utf8NamesOfAnyLength) {
     EXPECT_EQ(TvoReadMipDebugSol(model_, nullptr), TvoRetNullPtr);
 }
 
+// Base64 carries bytes: a character above U+00FF is refused with 34 both ways, the model untouched.
+TEST_F(FileIoModelTest, Base64RefusesCharactersAboveU00FF) {
+    const TvoCompressionType none = TvoCompressionTypeNone;
+    EXPECT_EQ(TvoReadStringProblem(model_, "x\xe2\x82\xac", none, TvoEncodingTypeBase64, TvoProblemFormatLp),
+              TvoRetUtf8Conversion);
+    EXPECT_EQ(TvoReadStringProblemW(model_, L"TWlu\u20ac", none, TvoEncodingTypeBase64, TvoProblemFormatMps),
+              TvoRetUtf8Conversion);
+    int m = 0, n = 0;
+    ASSERT_EQ(TvoGetCons(model_, &m), TvoRetOk);
+    ASSERT_EQ(TvoGetVars(model_, &n), TvoRetOk);
+    EXPECT_EQ(m, 2);
+    EXPECT_EQ(n, 2);
+
+    ASSERT_EQ(TvoSetNameVarsI(model_, 0, "x\xe2\x82\xac"), TvoRetOk);
+    long long len = 0;
+    EXPECT_EQ(TvoGetWriteStringProblemLengthW(model_, &len, none, TvoEncodingTypeBase64, TvoProblemFormatLp),
+              TvoRetUtf8Conversion);
+    std::vector<wchar_t> text(4096);
+    EXPECT_EQ(TvoWriteStringProblemW(model_, text.data(), none, TvoEncodingTypeBase64, TvoProblemFormatLp),
+              TvoRetUtf8Conversion);
+    // Without base64 the name passes.
+    ASSERT_EQ(TvoWriteStringProblemW(model_, text.data(), none, TvoEncodingTypeNone, TvoProblemFormatLp),
+              TvoRetOk);
+    EXPECT_NE(std::wstring(text.data()).find(L"x\u20ac"), std::wstring::npos);
+}
+
+// Only the file name asks for the presolved or the dual problem, not the folders on its path.
+TEST_F(FileIoModelTest, ProblemMarkersAreLookedForInTheFileNameOnly) {
+    const std::filesystem::path folder = dir_ / "x.dua.d";
+    std::filesystem::create_directories(folder / "y.pre.d");
+    for (const std::filesystem::path& name : {folder / "m.lp", folder / "y.pre.d" / "m.mps"}) {
+        ASSERT_EQ(TvoWriteProblem(model_, name.string().c_str()), TvoRetOk) << name;
+        EXPECT_TRUE(std::filesystem::exists(name)) << name;
+        ASSERT_EQ(TvoReadProblem(model_, name.string().c_str()), TvoRetOk) << name;
+    }
+    for (const char* file : {"m.dua.lp", "m.pre.mps"}) {
+        const std::string name = (dir_ / file).string();
+        EXPECT_EQ(TvoWriteProblem(model_, name.c_str()), TvoRetUnSupport) << file;
+        EXPECT_FALSE(std::filesystem::exists(name)) << file;
+    }
+}
+
 TEST_F(FileIoModelTest, DebugSolutionLeavesTheModelsSolutionAlone) {
     const std::vector<double> original = Values();
     ASSERT_EQ(TvoWriteSolution(model_, Path("d.sol").c_str()), TvoRetOk);

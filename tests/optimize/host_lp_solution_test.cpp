@@ -362,8 +362,6 @@ class HostLpSolutionTest : public ::testing::TestWithParam<KnownLp> {};
 
 TEST_P(HostLpSolutionTest, OptimalSolutionMeetsTheConditions) {
     const KnownLp& known = GetParam();
-    // Long enough to dominate the suite's run time; the benchmark solves it.
-    if (known.file == "lp/d2q06c.mps.gz") GTEST_SKIP() << "slow model, left to the benchmark";
     const std::string path = kDataDir + "/" + known.file;
     if (!std::ifstream(path).good()) GTEST_SKIP() << "file not present";
 

@@ -800,7 +800,7 @@ TEST(NetSolveDimacs, NetworkPathAgreesWithTheDualSimplex) {
         const DimacsRun network = SolveDimacs(path, 1);
         const DimacsRun dual = SolveDimacs(path, 0);
         EXPECT_FALSE(dual.network);
-        if (!network.network) GTEST_SKIP() << "the LP frame does not take the network path";
+        ASSERT_TRUE(network.network) << "the LP frame did not take the network path";
         ASSERT_EQ(network.code, TvoRetOk);
         ASSERT_EQ(dual.code, TvoRetOk);
         ASSERT_EQ(network.status, TvoSolStatOpt);

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <fstream>
 #include <ostream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,9 +26,6 @@ using datatest::KnownLp;
 using datatest::KnownLps;
 using mpstest::ReadGzipText;
 
-// Models that take long enough to dominate the suite's run time; solved by the benchmark instead.
-const std::set<std::string> kSlowModels = {"lp/d2q06c.mps.gz"};
-
 struct Setting {
     const char* name;
     int scale;
@@ -47,7 +43,6 @@ class OptimizeDataFilesTest : public ::testing::TestWithParam<KnownLp> {};
 
 TEST_P(OptimizeDataFilesTest, ReachesItsKnownOptimum) {
     const KnownLp& lp = GetParam();
-    if (kSlowModels.count(lp.file) != 0) GTEST_SKIP() << "slow model, left to the benchmark";
     const std::wstring text = ReadGzipText(kDataDir + "/" + lp.file);
     if (text.empty()) GTEST_SKIP() << "file not present";
     for (const Setting& s : kSettings) {
@@ -106,10 +101,8 @@ TEST(OptimizeCleanUpTest, QuadRunCleansWithoutSwitchingPrecision) {
     double obj = 0.0;
     EXPECT_EQ(TvoGetDbInfo(handle, TvoInfoDbPrimObj, &obj), TvoRetOk);
     EXPECT_NEAR(obj, 1.3730803942E+03, 1e-6 * 1.3730803942E+03);
-    if (log.find(L"Solution needs cleaning") == std::wstring::npos) {
-        TvoFreeModel(nullptr, &handle);
-        GTEST_SKIP() << "the dual's solution needed no cleaning";
-    }
+    EXPECT_NE(log.find(L"Solution needs cleaning"), std::wstring::npos)
+        << "the dual's solution needed no cleaning";
     EXPECT_EQ(log.find(L"Improving numerical precision"), std::wstring::npos);
     TvoFreeModel(nullptr, &handle);
 }

@@ -1,5 +1,5 @@
-// The optimize entry without a simplex solve: the refusal of mixed-integer programs, the debug
-// bound checks, the parameter tables during and after a run and the size information items.
+// The optimize entry around the solve: the refusal of mixed-integer programs, the debug bound
+// checks, the parameter tables during and after a run and the size information items.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,10 +95,11 @@ struct BoundCase {
 
 class OptimizeBoundCheckTest : public OptimizeEntryTest, public ::testing::WithParamInterface<BoundCase> {};
 
-// Built as a MIP so that a passing check ends in the refusal (39), not in a solve.
+// A passing check ends in the solve of the small LP (optimum 16), a failing one before it.
 TEST_P(OptimizeBoundCheckTest, DebugModeChecksBoundsBeforeAnything) {
     const BoundCase& c = GetParam();
-    BuildSmallMip();
+    BuildSmallLp();
+    ASSERT_EQ(TvoSetIntParam(model_, TvoPrmIntObjSense, TvoObjSenseMax), TvoRetOk);
     ASSERT_EQ(TvoAddEmptyCons(model_, 6), TvoRetOk);
     ASSERT_EQ(TvoSetDbParam(model_, TvoPrmDbSimTolPrim, 1e-6), TvoRetOk);
     if (c.onVariable) {
@@ -112,18 +113,23 @@ TEST_P(OptimizeBoundCheckTest, DebugModeChecksBoundsBeforeAnything) {
     }
 
     ASSERT_EQ(TvoSetIntParam(model_, TvoPrmIntDebug, 0), TvoRetOk);
-    EXPECT_EQ(Optimize(), TvoRetUnSupport) << "no check outside debug mode";
+    EXPECT_EQ(Optimize(), TvoRetOk) << "no check outside debug mode";
+    EXPECT_NEAR(Objective(), 16.0, 1e-4);  // a fixed y whose bounds differ by 2e-6
     log_.clear();
 
     ASSERT_EQ(TvoSetIntParam(model_, TvoPrmIntDebug, 1), TvoRetOk);
     if (c.message == nullptr) {
-        EXPECT_EQ(Optimize(), TvoRetUnSupport);
+        EXPECT_EQ(Optimize(), TvoRetOk);
+        EXPECT_NEAR(Objective(), 16.0, 1e-4);
         EXPECT_FALSE(Has(L"TvoInfinity"));
         EXPECT_FALSE(Has(L"diviate"));
     } else {
         EXPECT_EQ(Optimize(), TvoRetBoundError);
         EXPECT_EQ(Count(c.message), 1) << std::string(log_.begin(), log_.end());
-        EXPECT_FALSE(Has(L"Mixed-integer solving"));
+        EXPECT_FALSE(Has(L"Optimizer Time"));
+        // The report names the method that refused, never a lambda inside it.
+        EXPECT_TRUE(Has(L"Function : void tvo::Model::OptimizeCheckBounds()"));
+        EXPECT_FALSE(Has(L"lambda"));
     }
 }
 

@@ -155,7 +155,7 @@ TEST_F(OptimizeLpTest, ParametersAndObjectiveAreTheHostsAfterAnException) {
     int calls = 0;
     ModelPeer::SetCallback(M(), &ThrowingCallback, &calls);
     const int code = Optimize();
-    if (calls == 0) GTEST_SKIP() << "the simplex never reached its callback";
+    ASSERT_GT(calls, 0) << "the simplex never reached its callback";
     EXPECT_EQ(code, TvoRetPosBug);
     EXPECT_EQ(DbParam(TvoPrmDbMipTimeLimit), 1e30);
     EXPECT_EQ(DbParam(TvoPrmDbOptTimeLimit), 100.0);
@@ -182,7 +182,7 @@ TEST_F(OptimizeLpTest, MaximizationIsUndoneWhenAFailurePassesThrough) {
     int calls = 0;
     ModelPeer::SetCallback(M(), &StoppingCallback, &calls);
     const int code = Optimize();
-    if (calls == 0) GTEST_SKIP() << "the simplex never reached its callback";
+    ASSERT_GT(calls, 0) << "the simplex never reached its callback";
     EXPECT_EQ(code, TvoRetTimeLimit);
     ExpectHostObjective();
     EXPECT_EQ(Count(L"Solving LP problem as a maximization problem."), 1);

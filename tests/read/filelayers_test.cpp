@@ -29,22 +29,35 @@ int CodeOf(const std::function<void()>& f) {
     return TvoRetOk;
 }
 
+std::wstring Encoded(const std::wstring& text) {
+    std::wstring out;
+    EXPECT_TRUE(Base64Encode(text, out)) << text;
+    return out;
+}
+
 TEST(Base64, KnownTextsAndRoundTrips) {
-    EXPECT_EQ(Base64Encode(L""), L"");
-    EXPECT_EQ(Base64Encode(L"Man"), L"TWFu");
-    EXPECT_EQ(Base64Encode(L"Ma"), L"TWE=");
-    EXPECT_EQ(Base64Encode(L"M"), L"TQ==");
-    // Only the low eight bits of a character are encoded.
-    EXPECT_EQ(Base64Encode(std::wstring(1, static_cast<wchar_t>(0x14D))), L"TQ==");
+    EXPECT_EQ(Encoded(L""), L"");
+    EXPECT_EQ(Encoded(L"Man"), L"TWFu");
+    EXPECT_EQ(Encoded(L"Ma"), L"TWE=");
+    EXPECT_EQ(Encoded(L"M"), L"TQ==");
     for (std::size_t len = 0; len < 7; ++len) {
         const std::wstring text = AllBytes().substr(250 - len * 30, len * 37 % 256);
         std::wstring back;
-        ASSERT_TRUE(Base64Decode(Base64Encode(text), back));
+        ASSERT_TRUE(Base64Decode(Encoded(text), back));
         EXPECT_EQ(back, text) << len;
     }
     std::wstring back;
-    ASSERT_TRUE(Base64Decode(Base64Encode(AllBytes()), back));
+    ASSERT_TRUE(Base64Decode(Encoded(AllBytes()), back));
     EXPECT_EQ(back, AllBytes());
+}
+
+// Base64 carries bytes: a character outside 0 to 255 is refused, not cut to its low eight bits.
+TEST(Base64, EncodeRefusesCharactersBeyondAByte) {
+    for (wchar_t c : {static_cast<wchar_t>(0x14D), static_cast<wchar_t>(0x20AC), static_cast<wchar_t>(-1)}) {
+        std::wstring out = L"stale";
+        EXPECT_FALSE(Base64Encode(std::wstring(L"ab") + c, out)) << static_cast<int>(c);
+        EXPECT_EQ(out, L"");
+    }
 }
 
 TEST(Base64, DecodeAcceptsAndRefuses) {
@@ -90,9 +103,11 @@ class StringLayers : public ::testing::TestWithParam<std::pair<TvoCompressionTyp
 TEST_P(StringLayers, RoundTrip) {
     const TvoCompressionType c = GetParam().first;
     const TvoEncodingType e = GetParam().second;
-    const std::wstring original = L"NAME test\nROWS\n N obj\n caf\u00e9 \u4e2d\nENDATA\n";
+    const std::wstring original = L"NAME test\nROWS\n N obj\n caf\u00e9 \u00ff\nENDATA\n";
     std::wstring layered = original;
-    AddStringLayers(layered, c, e);
+    Log log;
+    log.SetLogLevel(0);
+    AddStringLayers(log, layered, c, e, L"x");
     if (LayerCompressed(c)) {
         ASSERT_GT(layered.size(), 3u);
         EXPECT_EQ(layered[3], L'\0');  // the gzip flag byte
@@ -103,8 +118,6 @@ TEST_P(StringLayers, RoundTrip) {
             layered.find_first_not_of(L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="),
             std::wstring::npos);
     }
-    Log log;
-    log.SetLogLevel(0);
     std::wstring back;
     if (LayerCompressed(c)) {
         // The NUL-terminated reader sees only up to the first zero: hand it the bytes otherwise.
@@ -113,11 +126,7 @@ TEST_P(StringLayers, RoundTrip) {
         return;
     }
     RemoveStringLayers(log, layered.c_str(), c, e, 10, L"x", back);
-    // Base64 carries bytes: characters above 255 come back as their low eight bits.
-    std::wstring expected = original;
-    if (LayerEncoded(e))
-        for (wchar_t& ch : expected) ch &= 0xFF;
-    EXPECT_EQ(back, expected);
+    EXPECT_EQ(back, original);
 }
 
 INSTANTIATE_TEST_SUITE_P(Combinations, StringLayers,
@@ -129,9 +138,39 @@ INSTANTIATE_TEST_SUITE_P(Combinations, StringLayers,
                                            std::make_pair(TvoCompressionTypeGzip, TvoEncodingTypeNone),
                                            std::make_pair(TvoCompressionTypeGzip, TvoEncodingTypeBase64)));
 
+// Characters above U+00FF cannot pass base64 either way: 34, with a line naming the text.
+TEST(StringLayers, Base64RefusesCharactersAboveU00FF) {
+    std::wstring logged;
+    Log log;
+    log.SetCallbackW([](TvoStream, const wchar_t* text, void* h) { *static_cast<std::wstring*>(h) += text; },
+                     &logged);
+    log.SetPrefix(false);
+    std::wstring text = L"Minimize\n obj: x\u20ac\nEnd\n";
+    const std::wstring original = text;
+    const TvoCompressionType none = TvoCompressionTypeNone;
+    EXPECT_EQ(CodeOf([&] { AddStringLayers(log, text, none, TvoEncodingTypeBase64, L"The text"); }),
+              TvoRetUtf8Conversion);
+    EXPECT_EQ(text, original);
+    EXPECT_EQ(logged, L"The text holds a character above U+00FF, which base64 text cannot carry\n");
+    std::wstring out;
+    logged.clear();
+    EXPECT_EQ(CodeOf([&] {
+                  RemoveStringLayers(log, L"x\u20ac", none, TvoEncodingTypeBase64, 10, L"The text", out);
+              }),
+              TvoRetUtf8Conversion);
+    EXPECT_EQ(logged, L"The text holds a character above U+00FF, which base64 text cannot carry\n");
+    // Without base64 the same text passes as it is.
+    AddStringLayers(log, text, TvoCompressionTypeNone, TvoEncodingTypeNone, L"The text");
+    EXPECT_EQ(text, original);
+}
+
 TEST(StringLayers, GzipWithBase64RoundTripsAndBadInputsGiveReadCodes) {
     std::wstring layered = L"Minimize\n obj: x\nEnd\n";
-    AddStringLayers(layered, TvoCompressionTypeGzip, TvoEncodingTypeBase64);
+    {
+        Log quiet;
+        quiet.SetLogLevel(0);
+        AddStringLayers(quiet, layered, TvoCompressionTypeGzip, TvoEncodingTypeBase64, L"x");
+    }
     // The reader stops at the first zero character, so undo the layers by hand here.
     std::string packed;
     for (wchar_t ch : layered) packed.push_back(static_cast<char>(ch & 0xFF));

@@ -69,6 +69,7 @@ class LpFakeModel {
     void GetIntParam(TvoParamInt p, int* v) { *v = params_.at(p); }
     void SetIntParam(TvoParamInt p, int v) { params_[p] = v; }
     void SetObjNameW(const wchar_t* name) { objName = name; }
+    void SetObjFix(double value) { objFix = value; }
     void GetObjNameLengthW(int* len) { *len = static_cast<int>(objName.size()); }
     void GetObjNameW(wchar_t* name) { std::wcscpy(name, objName.c_str()); }
     void GetIdxNameVarsW(const wchar_t* name, int* idx) {
@@ -182,6 +183,7 @@ class LpFakeModel {
     }
 
     std::wstring objName = L"TARVO_OBJ";
+    double objFix = 0.0;
     std::vector<LpFakeItem> cons;
     std::vector<LpFakeItem> vars;
     std::vector<std::vector<std::pair<int, double>>> rows;

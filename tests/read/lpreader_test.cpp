@@ -282,16 +282,34 @@ TEST_F(LpReaderTest, ObjectiveNameAndTerms) {
         const wchar_t* text;
         const wchar_t* name;
         Terms terms;  // objective coefficients by variable, in variable order
+        double constant;
+        Terms row;  // row 0 when the text has one
     } const cases[] = {
-        {L"Maximize\n obj: 3 x + 2 y\n", L"obj", {{L"x", 3.0}, {L"y", 2.0}}},
-        {L"max obj: 3 x + 2 y\n", L"obj", {{L"x", 3.0}, {L"y", 2.0}}},
-        {L"Minimize\n 3 x + 2 y\n", L"TARVO_OBJ", {{L"x", 1.0}, {L"y", 2.0}}},
-        {L"min\n obj: x +\n 3 y + z\n", L"obj", {{L"x", 1.0}, {L"y", 3.0}, {L"z", 1.0}}},
-        {L"min\n obj: x + 2 x\n", L"obj", {{L"x", 2.0}}},
-        {L"min\n obj: 2.5 x - 1e+2 y -z\n", L"obj", {{L"x", 2.5}, {L"y", -100.0}, {L"z", -1.0}}},
-        {L"min\n obj: 1e5 + x\n", L"obj", {{L"e5", 1.0}, {L"x", 1.0}}},
-        {L"min\n obj: 2 x ; + 3*y\n", L"obj", {{L"x", 2.0}, {L"y", 3.0}}},
-        {L"min\n obj:\nsubject to\n c1: x >= 1\n", L"obj", {{L"x", 0.0}}},
+        {L"Maximize\n obj: 3 x + 2 y\n", L"obj", {{L"x", 3.0}, {L"y", 2.0}}, 0.0, {}},
+        {L"max obj: 3 x + 2 y\n", L"obj", {{L"x", 3.0}, {L"y", 2.0}}, 0.0, {}},
+        // A first word without a colon is a term, not a name.
+        {L"Minimize\n 3 x + 2 y\n", L"TARVO_OBJ", {{L"x", 3.0}, {L"y", 2.0}}, 0.0, {}},
+        {L"Minimize\n x + 2 y\n", L"TARVO_OBJ", {{L"x", 1.0}, {L"y", 2.0}}, 0.0, {}},
+        {L"max obj 3 x\n", L"TARVO_OBJ", {{L"obj", 1.0}, {L"x", 3.0}}, 0.0, {}},
+        {L"min\n obj: x +\n 3 y + z\n", L"obj", {{L"x", 1.0}, {L"y", 3.0}, {L"z", 1.0}}, 0.0, {}},
+        {L"min\n obj: x + 2 x\n", L"obj", {{L"x", 2.0}}, 0.0, {}},
+        {L"min\n obj: 2.5 x - 1e+2 y -z\n", L"obj", {{L"x", 2.5}, {L"y", -100.0}, {L"z", -1.0}}, 0.0, {}},
+        {L"min\n obj: 1e5 + x\n", L"obj", {{L"e5", 1.0}, {L"x", 1.0}}, 0.0, {}},
+        {L"min\n obj: 2 x ; + 3*y\n", L"obj", {{L"x", 2.0}, {L"y", 3.0}}, 0.0, {}},
+        {L"min\n obj:\nsubject to\n c1: x >= 1\n", L"obj", {{L"x", 0.0}}, 0.0, {{L"x", 1.0}}},
+        // Constant terms: at the end, in the middle, first, after a broken sign; never a
+        // coefficient of the constraint that follows.
+        {L"Minimize\n obj: x + 3\nSubject To\n c1: x >= 1\nEnd\n", L"obj", {{L"x", 1.0}}, 3.0, {{L"x", 1.0}}},
+        {L"min\n obj: x + 3\n c1: + x >= 1\n", L"obj", {{L"x", 1.0}}, 3.0, {{L"x", 1.0}}},
+        {L"min\n obj: x + 3 + y\n", L"obj", {{L"x", 1.0}, {L"y", 1.0}}, 3.0, {}},
+        {L"min\n obj: x - 1 - y\n", L"obj", {{L"x", 1.0}, {L"y", -1.0}}, -1.0, {}},
+        {L"min\n obj: 2 - x + 0.5\n", L"obj", {{L"x", -1.0}}, 2.5, {}},
+        {L"min\n obj: x -\n 3 + y\n", L"obj", {{L"x", 1.0}, {L"y", 1.0}}, -3.0, {}},
+        {L"min\n obj: x + 3\n", L"obj", {{L"x", 1.0}}, 3.0, {}},
+        // A number at the end of a line still waits for its variable on the next one.
+        {L"min\n obj: x + 3\n y\n", L"obj", {{L"x", 1.0}, {L"y", 3.0}}, 0.0, {}},
+        // A sign left at the end of the objective stands for nothing.
+        {L"min\n obj: x +\nsubject to\n c1: y >= 1\n", L"obj", {{L"x", 1.0}, {L"y", 0.0}}, 0.0, {{L"y", 1.0}}},
     };
     for (const auto& c : cases) {
         LpFakeModel fresh;
@@ -301,7 +319,42 @@ TEST_F(LpReaderTest, ObjectiveNameAndTerms) {
         Terms got;
         for (const LpFakeItem& v : model_.vars) got.emplace_back(v.name, v.obj);
         EXPECT_EQ(got, c.terms) << c.text;
+        EXPECT_EQ(model_.objFix, c.constant) << c.text;
+        if (!c.row.empty()) {
+            ASSERT_EQ(model_.cons.size(), 1u) << c.text;
+            EXPECT_EQ(model_.Row(0), c.row) << c.text;
+        }
     }
+}
+
+// The side rule reads a chain given in reverse order as the range between its values, and says so.
+TEST_F(LpReaderTest, ReversedChainsAreReadAsRangesWithAWarning) {
+    const RowCase cases[] = {
+        {L" c: 5 <= x + y <= 2\n", TvoBndRa, 2.0, 5.0},
+        {L" c: 1 >= x + y >= 4\n", TvoBndRa, 1.0, 4.0},
+    };
+    for (const RowCase& c : cases) {
+        model_ = LpFakeModel();
+        ctx_.log.clear();
+        ASSERT_EQ(ReadRows(c.row), 0) << ctx_.log;
+        ExpectItem(model_.cons[0], c.key, c.lo, c.up, "row");
+        EXPECT_NE(ctx_.log.find(L"The LP reader exchanged the bounds"), std::wstring::npos) << ctx_.log;
+        EXPECT_NE(ctx_.log.find(L"given in reverse order at line 4\n"), std::wstring::npos) << ctx_.log;
+    }
+    model_ = LpFakeModel();
+    ctx_.log.clear();
+    ASSERT_EQ(Read(L"min\n obj: x\nbounds\n 3 <= x <= 1\n"), 0);
+    ExpectItem(Var(L"x"), TvoBndRa, 1.0, 3.0, "x");
+    EXPECT_NE(ctx_.log.find(L"The LP reader exchanged the bounds 3.0000000e+00 and 1.0000000e+00"),
+              std::wstring::npos)
+        << ctx_.log;
+    // Chains in order, equal values and one-sided entries warn about nothing.
+    model_ = LpFakeModel();
+    ctx_.log.clear();
+    ASSERT_EQ(Read(L"min\n obj: x + y\nsubject to\n c1: 2 <= x + y <= 5\n c2: 5 >= x >= 2\n"
+                   L" c3: 3 <= y <= 3\nbounds\n 0 <= x <= 1\n y >= 4\n"),
+              0);
+    EXPECT_EQ(ctx_.log.find(L"exchanged"), std::wstring::npos) << ctx_.log;
 }
 
 TEST_F(LpReaderTest, ConstraintTermsAndLineBreaks) {

@@ -185,6 +185,8 @@ TEST_F(MpsSectionsTest, BoundTypes) {
         {"FR then MI", L" FR B x\n MI B x 0\n", TvoBndFr, 0, 0, TvoVarTypeCont},
         {"UP then MI", L" UP B x 4\n MI B x 0\n", TvoBndUp, 0, 4, TvoVarTypeCont},
         {"MI with column and value", L" MI x 1\n", TvoBndFr, 0, 0, TvoVarTypeCont},
+        {"MI of three tokens without value", L" MI B x\n", TvoBndFr, 0, 0, TvoVarTypeCont},
+        {"UP then MI without value", L" UP B x 4\n MI B x\n", TvoBndUp, 0, 4, TvoVarTypeCont},
         {"LO then UP", L" LO B x -1\n UP B x 3\n", TvoBndRa, -1, 3, TvoVarTypeCont},
         {"UP then LO", L" UP B x 3\n LO B x -1\n", TvoBndRa, -1, 3, TvoVarTypeCont},
         {"FX", L" FX B x 2.5\n", TvoBndFx, 2.5, 2.5, TvoVarTypeCont},
@@ -217,7 +219,7 @@ TEST_F(MpsSectionsTest, BoundLineFailures) {
         V warnings;
     } cases[] = {
         {"MI needs a value field", L" MI x\n", TvoRetReadMpsFile, {SyntaxLine(9), Failed()}, {}},
-        {"MI of three tokens takes the set as column", L" MI B x\n", 0, {},
+        {"MI of three tokens ending in a number takes the set as column", L" MI B 0\n", 0, {},
          {L"Tarvo has ignored non declared var name in the mps file at line : 9"}},
         {"semi-continuous type", L" SC B x 5\n", TvoRetReadMpsFile, {SyntaxLine(9), Failed()}, {}},
         {"unknown type on an unknown column", L" SC B y 5\n", 0, {},

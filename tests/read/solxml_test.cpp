@@ -126,6 +126,37 @@ TEST_F(SolXmlReadTest, FormatErrorsAreReadErrors) {
     EXPECT_EQ(S().GetXs()[1], 3.0);
 }
 
+// An index beyond the int range would name another item once cut to 32 bits: the read fails and
+// writes nothing.
+TEST_F(SolXmlReadTest, IndicesOutsideTheIntRangeAreReadErrors) {
+    struct Case {
+        std::wstring xml;
+        const wchar_t* line;
+    } cases[] = {
+        {LpSol(L"", L"<varitem idx=\"4294967296\" x=\"5\"/>"),
+         L"Index out of range in lpsol.variables section : 4294967296\n"},
+        {LpSol(L"<conitem idx=\"4294967297\" s=\"5\"/>", L""),
+         L"Index out of range in lpsol.constraints section : 4294967297\n"},
+        {LpSol(L"", L"<varitem idx=\"-4294967296\" x=\"5\"/>"),
+         L"Index out of range in lpsol.variables section : -4294967296\n"},
+        {LpSol(L"", L"<varitem idx=\"99999999999999999999999\" x=\"5\"/>"),
+         L"Index out of range in lpsol.variables section : 99999999999999999999999\n"},
+    };
+    for (const Case& c : cases) {
+        S().ModifyXx()[0] = 42.0;
+        S().ModifyXs()[0] = 43.0;
+        S().ModifyXs()[1] = 44.0;
+        EXPECT_EQ(Read(c.xml), TvoRetReadSolFile) << c.line;
+        EXPECT_TRUE(Has(c.line)) << log_;
+        EXPECT_EQ(S().GetXx()[0], 42.0);
+        EXPECT_EQ(S().GetXs()[0], 43.0);
+        EXPECT_EQ(S().GetXs()[1], 44.0);
+    }
+    // The largest int is an index like any other (outside this model: dropped).
+    EXPECT_EQ(Read(LpSol(L"", L"<varitem idx=\"2147483647\" x=\"5\"/>")), TvoRetOk);
+    EXPECT_EQ(S().GetXx()[0], 42.0);
+}
+
 TEST_F(SolXmlReadTest, OtherElementsDeclarationsAndTargets) {
     S().ModifyXs()[0] = 5.0;
     ASSERT_EQ(Read(L"<solution><constraints/></solution>"), TvoRetOk);

@@ -61,6 +61,9 @@ void DualSimplex<SimReal>::StartRun(LoopState& st) {
         st.tolP = prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
         st.tolD = prmdb_->GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
         st.mx = std::max(st.tolD, st.tolP);
+        st.tolPRun = st.tolP;
+        st.tolDRun = st.tolD;
+        st.dualInfChecked = false;
         this->lu_->ResetSolveStats();
         simhistory_->Reset(true);
 

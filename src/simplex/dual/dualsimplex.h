@@ -258,6 +258,9 @@ class DualSimplex : public Simplex<SimReal> {
         double tolP;
         double tolD;
         double mx;           // the larger of the two
+        double tolPRun;      // the tolerances the run was given
+        double tolDRun;
+        bool dualInfChecked; // a phase-one verdict "dual infeasible" was put to the tighter test
     };
 
     // How a step of a pass ends: go on with the next step, start the next pass with or without
@@ -291,6 +294,9 @@ class DualSimplex : public Simplex<SimReal> {
     void DropIfOften();
     // No leaving row: end of phase one, or the optimality test of phase two.
     PassStep NoLeavingRowPhaseOne(LoopState& st);
+    // Sets both tolerances of the run to scale times those it was given (the parameters the
+    // kernels read and the loop's copies).
+    void ScaleTolerances(LoopState& st, double scale);
     PassStep NoLeavingRowPhaseTwo(LoopState& st);
     // The objective cut-off test: Go when it does not apply, else the way the pass ends.
     PassStep CutOffTest(LoopState& st);

@@ -2,6 +2,7 @@
 // a leaving row, the proof of primal infeasibility when no column enters, the objective cut-off,
 // the hand-back of the result after the loop, and the clean-up when an exception passes.
 // Included by dualsimplex.cpp only.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -97,6 +98,7 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseO
         SimReal sum = 0, max = 0;
         CheckDualFeasible(count, sum, max, false);
         if (count == 0) {
+            ScaleTolerances(st, 1.0);
             simcmd_.Set(SimCmdCheckDualFeas);
             SetupPhaseTwo(true);
             simcmd_.Unset(SimCmdIsPhaseOne);
@@ -104,6 +106,20 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseO
         }
         // The phase-one optimum keeps dual infeasibilities of the problem's own keys.
         if (!HasRemovable()) {
+            if (!st.dualInfChecked) {
+                // On badly scaled data phase one can stop with its rows just inside the
+                // tolerance while reduced costs stay a few tolerances wrong. The verdict stands
+                // only when phase one, continued from this basis with tolerances ten times
+                // tighter, ends the same way.
+                st.dualInfChecked = true;
+                ScaleTolerances(st, 0.1);
+                simcmd_.Set(SimCmdRefac);
+                simcmd_.Set(SimCmdCalcDual);
+                simcmd_.Set(SimCmdCalcDualSlacks);
+                simcmd_.Set(SimCmdCalcPrimal);
+                return PassStep::NextPass;
+            }
+            ScaleTolerances(st, 1.0);
             st.solStatus = TvoSolStatDualInf;
             return PassStep::Leave;
         }
@@ -114,6 +130,15 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseO
         return PassStep::NextPass;
     }
     TVO_CATCH
+}
+
+template <class SimReal>
+void DualSimplex<SimReal>::ScaleTolerances(LoopState& st, double scale) {
+    st.tolP = scale * st.tolPRun;
+    st.tolD = scale * st.tolDRun;
+    st.mx = std::max(st.tolD, st.tolP);
+    prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur) = st.tolP;
+    prmdb_->GetElem(TvoPrmDbSimTolDual).Get(ParamCur) = st.tolD;
 }
 
 template <class SimReal>
@@ -355,6 +380,7 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::FailedRatio(LoopSt
 template <class SimReal>
 void DualSimplex<SimReal>::EndRun(LoopState& st) {
     TVO_TRY {
+        ScaleTolerances(st, 1.0);
         if (this->status_ == 0 && (st.solStatus == TvoSolStatOpt || st.solStatus == TvoSolStatDualFeas) &&
             CutOffConfirmed(simcmd_.IsSet(SimCmdIsPhaseOne)))
             this->status_ = TvoRetObjLimit;
@@ -479,6 +505,7 @@ void Quietly(F step) {
 template <class SimReal>
 void DualSimplex<SimReal>::CleanUpAfterFailure(LoopState& st) {
     using dualterminate::Quietly;
+    ScaleTolerances(st, 1.0);
     Quietly([&] { RemovePerturb(false, 1e-10); });
     Quietly([&] {
         if (simcmd_.WasSet(SimCmdIsPhaseOne)) SetupPhaseTwo(true);
