@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of tests/fuzz with clang (into build-fuzz/) and runs them.
+#   scripts/fuzz.sh --available exits 0 when clang and its libFuzzer runtime are there
 #   scripts/fuzz.sh --smoke     every target once over its seed corpus (seconds; part of test.sh)
 #   scripts/fuzz.sh [minutes]   fuzzes every target, the minutes (default 10) shared among them;
 #                               FUZZ_WORKERS targets run at a time (default 2)
@@ -14,13 +15,21 @@ MODE="${1:-10}"
 WORKERS="${FUZZ_WORKERS:-2}"
 TARGETS=(lp mps dimacs sol strings roundtrip)
 
-if ! command -v clang++ >/dev/null; then
-  echo "fuzz: clang++ is missing (scripts/setup.sh --fuzz installs it)" >&2
+probe="$(mktemp -d)"
+if ! command -v clang++ >/dev/null ||
+   ! echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' |
+     clang++ -x c++ -fsanitize=fuzzer,address,undefined - -o "$probe/probe" 2>/dev/null; then
+  rm -rf "$probe"
+  echo "fuzz: clang++ with libFuzzer is missing (scripts/setup.sh --fuzz installs it)" >&2
   exit 2
 fi
+rm -rf "$probe"
+[[ "$MODE" == "--available" ]] && exit 0
 LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+# Debug keeps the assertions; -O1 keeps the runs fast enough to explore.
 cmake -S "$ROOT" -B "$DIR" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG="-g -O1" -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" \
   -DTVO_SANITIZE=ON -DTVO_BUILD_TESTS=OFF -DTVO_BUILD_FUZZ=ON -DTVO_FUZZ_SEED_DIR="$SEEDS" \
   "${LAUNCHER[@]}" >/dev/null
 cmake --build "$DIR" -j"${FUZZ_BUILD_JOBS:-6}" --target "${TARGETS[@]/#/fuzz_}"

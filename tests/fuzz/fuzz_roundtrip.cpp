@@ -3,7 +3,10 @@
 // and hold as many constraints, variables and sets. Free constraints are kept by every reader and
 // writer here, so that they count on both sides. Documented exceptions: a number that is not a
 // number cannot be written as LP (TvoRetNan), and MPS takes no name of more than 200 characters
-// (TvoRetWriteMpsFile).
+// (TvoRetWriteMpsFile). Names are written as stored, so where two variables or two constraints
+// share a name (MPS takes a column name again after another column) the text may read back with
+// fewer items: such a model must still read back, but its counts are not compared.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,23 @@ int LongestName(TvoModel model, const Counts& c) {
     return longest;
 }
 
+// True when two variables, or two constraints, carry the same name.
+bool RepeatsNames(TvoModel model, const Counts& c) {
+    auto repeats = [&](int count, int (*length)(TvoModel, int, int*), int (*get)(TvoModel, int, wchar_t*)) {
+        std::set<std::wstring> seen;
+        for (int k = 0; k < count; ++k) {
+            int len = 0;
+            if (length(model, k, &len) != TvoRetOk) tvofuzz::Fail("a name length", -1);
+            std::vector<wchar_t> name(static_cast<std::size_t>(len) + 1);
+            if (get(model, k, name.data()) != TvoRetOk) tvofuzz::Fail("a name", -1);
+            if (!seen.insert(std::wstring(name.data())).second) return true;
+        }
+        return false;
+    };
+    return repeats(c.cons, TvoGetNameLengthConsIW, TvoGetNameConsIW) ||
+           repeats(c.vars, TvoGetNameLengthVarsIW, TvoGetNameVarsIW);
+}
+
 Counts CountsOf(TvoModel model) {
     Counts c;
     if (TvoGetCons(model, &c.cons) != TvoRetOk || TvoGetVars(model, &c.vars) != TvoRetOk ||
@@ -66,6 +86,7 @@ void RoundTrip(TvoModel source, TvoModel target, TvoProblemFormat format) {
     }
     const Counts a = CountsOf(source);
     const Counts b = CountsOf(target);
+    if (RepeatsNames(source, a)) return;
     if (a.cons != b.cons || a.vars != b.vars || a.sos != b.sos) {
         std::fprintf(stderr, "%ls\n", text.data());
         tvofuzz::Fail("the text read back has other counts", format);
