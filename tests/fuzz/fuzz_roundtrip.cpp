@@ -5,7 +5,8 @@
 // number cannot be written as LP (TvoRetNan), and MPS takes no name of more than 200 characters
 // (TvoRetWriteMpsFile). Names are written as stored, so where two variables or two constraints
 // share a name (MPS takes a column name again after another column) the text may read back with
-// fewer items: such a model must still read back, but its counts are not compared.
+// fewer items: such a model must still read back, but its counts are not compared. MPS leaves out
+// a variable without a non-zero entry and with objective 0 (it has no line to stand on).
 #include <set>
 #include <string>
 #include <vector>
@@ -59,6 +60,24 @@ bool RepeatsNames(TvoModel model, const Counts& c) {
            repeats(c.vars, TvoGetNameLengthVarsIW, TvoGetNameVarsIW);
 }
 
+// Variables that MPS text leaves out: no non-zero entry and objective 0.
+int VarsWithoutLine(TvoModel model, int vars) {
+    int absent = 0;
+    for (int j = 0; j < vars; ++j) {
+        double c = 0.0;
+        int nz = 0;
+        if (TvoGetObjVarsI(model, j, &c) != TvoRetOk || TvoGetANzVarsI(model, j, &nz) != TvoRetOk)
+            tvofuzz::Fail("a column", -1);
+        std::vector<int> idx(static_cast<std::size_t>(nz) + 1);
+        std::vector<double> val(static_cast<std::size_t>(nz) + 1);
+        if (TvoGetAVarsI(model, j, &nz, idx.data(), val.data()) != TvoRetOk) tvofuzz::Fail("a column", -1);
+        bool written = c != 0.0;
+        for (int k = 0; k < nz; ++k) written = written || val[static_cast<std::size_t>(k)] != 0.0;
+        if (!written) ++absent;
+    }
+    return absent;
+}
+
 Counts CountsOf(TvoModel model) {
     Counts c;
     if (TvoGetCons(model, &c.cons) != TvoRetOk || TvoGetVars(model, &c.vars) != TvoRetOk ||
@@ -84,11 +103,13 @@ void RoundTrip(TvoModel source, TvoModel target, TvoProblemFormat format) {
                                                    : "reading back the written MPS text",
                       code);
     }
-    const Counts a = CountsOf(source);
+    Counts a = CountsOf(source);
     const Counts b = CountsOf(target);
     if (RepeatsNames(source, a)) return;
+    if (format == TvoProblemFormatMps) a.vars -= VarsWithoutLine(source, a.vars);
     if (a.cons != b.cons || a.vars != b.vars || a.sos != b.sos) {
-        std::fprintf(stderr, "%ls\n", text.data());
+        std::fprintf(stderr, "%ls\nwritten: %d cons, %d vars, %d sets; read back: %d, %d, %d\n", text.data(), a.cons,
+                     a.vars, a.sos, b.cons, b.vars, b.sos);
         tvofuzz::Fail("the text read back has other counts", format);
     }
 }
