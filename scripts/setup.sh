@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that libtarvo43 needs to build and test (and, with --bench, to
-# benchmark). Idempotent: nothing is fetched when every package is present already.
+# benchmark; with --fuzz, to build the fuzz targets). Idempotent: nothing is fetched when every
+# package is present already.
 set -euo pipefail
 PACKAGES=(cmake g++ make pkg-config
   libboost-dev libboost-thread-dev libboost-iostreams-dev libboost-filesystem-dev
   libboost-serialization-dev libboost-system-dev libboost-chrono-dev libboost-random-dev
   libpoco-dev libpugixml-dev rapidjson-dev zlib1g-dev libgtest-dev)
-# --bench adds the solvers the benchmarks compare against.
-[[ "${1:-}" == "--bench" ]] && PACKAGES+=(coinor-clp glpk-utils)
+for arg in "$@"; do
+  case "$arg" in
+    # the solvers the benchmarks compare against
+    --bench) PACKAGES+=(coinor-clp glpk-utils) ;;
+    # clang with its libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
+    --fuzz) PACKAGES+=(clang libclang-rt-dev) ;;
+  esac
+done
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

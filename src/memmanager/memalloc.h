@@ -6,6 +6,7 @@
 #ifndef TVO_MEMMANAGER_MEMALLOC_H
 #define TVO_MEMMANAGER_MEMALLOC_H
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,18 @@
 namespace tvo {
 
 class Tools;
+
+// Test support, never exported: the k-th counted allocation from now on (over every allocator)
+// fails as if the system had no memory; k <= 0 disarms. CountedAllocations gives how many counted
+// allocations were asked for since the last arming.
+void FailCountedAllocation(long long k);
+long long CountedAllocations();
+
+namespace detail {
+extern std::atomic<bool> allocFailureArmed;
+// Counts one allocation; true when it is the one that must fail.
+bool CountAllocation();
+}  // namespace detail
 
 class MemAlloc {
 public:
@@ -80,6 +93,8 @@ T* MemAlloc::AllocCWay(unsigned long n, const char* file, int line, MemStatTypes
     (void)line;
     TVO_TRY {
         if (n == 0) return nullptr;
+        if (detail::allocFailureArmed.load(std::memory_order_relaxed) && detail::CountAllocation())
+            throw std::bad_alloc();
         constexpr uint64_t offset = SystemOffset<T>();
         if (n > (std::numeric_limits<uint64_t>::max() - kHeader - offset) / sizeof(T)) throw std::bad_alloc();
         const uint64_t s = kHeader + n * sizeof(T);

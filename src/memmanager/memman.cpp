@@ -189,7 +189,14 @@ MarkArray* MemManager::AllocMarkArray(int kind, const char* file, int line) {
     TVO_DEBUG_ASSERT(kind >= 0 && kind < kKinds);
     MarkArray* m = markArray_[kind].new_();
     if (m == nullptr || m->marks_ != nullptr) return m;
-    int* marks = marks_[kind].new_();
+    int* marks = nullptr;
+    try {
+        marks = marks_[kind].new_();
+    } catch (...) {
+        // The record goes back too, or its pool would count it as out for good.
+        markArray_[kind].delete_(m);
+        throw;
+    }
     m->Init(marks, marks != nullptr ? GetSize(kind) : 0);
     return m;
 }

@@ -136,6 +136,10 @@ void Model::Clear(bool full) {
             }
             consnames_.Clear();
             varsnames_.Clear();
+            // Emptied, the tables look names up as a new model's do, so that a read that follows
+            // gives the same outcome whatever lookups the model served before.
+            consnames_.SwitchToList();
+            varsnames_.SwitchToList();
             consdata_.Clear(true);
             varsdata_.Clear(true);
             objfix_ = 0.0;

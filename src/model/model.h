@@ -562,6 +562,10 @@ class Model {
     // True, after one log line naming it, when some constraint or variable has its lower bound
     // above its upper bound by more than the primal tolerance (model_crossedbounds.cpp).
     bool OptimizeFindCrossedBound();
+    // Every-mode data checks (model_optimizecheck.cpp), on the column-wise matrix: 27 for a bound,
+    // coefficient or right-hand side that is not a number and for an infinite objective, 22 for two
+    // entries of one row in one column; each after a line naming the item.
+    void OptimizeCheckData();
     // The LP branch: the solve, the recovery after code 4, and for a mixed-integer program
     // solved as linear its types made continuous for the run. Returns the run's code.
     int OptimizeLpBranch(bool mipAsLp);

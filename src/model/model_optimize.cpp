@@ -88,6 +88,7 @@ void Model::Optimize() {
 
             a_.ApiSetColumnOrder();
             a_.ApiApplyCache();
+            OptimizeCheckData();
             if (numsos_ > 0 && sosmat_) {
                 sosmat_->ApiApplyCache();
                 if (!sosmat_->IsColOrder()) sosmat_->ApiTranspose();

@@ -1,5 +1,6 @@
 #include "read/dimacs.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <memory>
@@ -17,6 +18,11 @@ namespace tvo {
 namespace {
 
 const int kBucketArcs = 10000;
+// Most arcs whose room is taken before their lines are read; a larger network grows as they come.
+const int kReservedArcs = 1 << 16;
+// The shortest arc line of each type ("a1 2 3" and a line end; five fields for minimum-cost flow).
+const int kShortestArcLine = 7;
+const int kShortestMinCostArcLine = 11;
 
 std::wostream& ErrorLine(Log& log) {
     TVO_TRY { return log.Logs(TvoStrError, LogSrcGeneral, false); }
@@ -112,6 +118,19 @@ void AddArc(Model& model, DiscStorage* store, int k, TvoBoundKey key, const ArcF
 
 }  // namespace
 
+void CheckDimacsArcRoom(Log& log, int arcs, DimacsType type, unsigned long long textBytes) {
+    TVO_TRY {
+        const long long declared = arcs - (type == DimacsTypeMaxFlow ? 1 : 0);
+        const long long shortest = type == DimacsTypeMinCostFlow ? kShortestMinCostArcLine : kShortestArcLine;
+        // The last line may end without a line end.
+        const unsigned long long room = (textBytes + 1) / static_cast<unsigned long long>(shortest);
+        if (declared > 0 && static_cast<unsigned long long>(declared) > room)
+            FailLine(ErrorLine(log) << L"The arc count in the problem declaration is more than the file can hold : "
+                                    << declared);
+    }
+    TVO_CATCH
+}
+
 void ReadDimacsFileEstimate(Model& model, Log& log, std::basic_istream<wchar_t>& in, int& nodes,
                             int& arcs, DimacsType& type) {
     TVO_TRY {
@@ -174,8 +193,11 @@ void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int
     TVO_TRY {
         model.HintMaxCons(nodes);
         if (!discStorage) {
-            model.HintMaxVars(arcs);
-            model.HintAMaxNz64(2LL * arcs);
+            // The declared count is only a claim of the text: room for more arcs than this is
+            // taken as their lines arrive.
+            const int reserved = std::min(arcs, kReservedArcs);
+            model.HintMaxVars(reserved);
+            model.HintAMaxNz64(2LL * reserved);
         }
         model.AddEmptyCons(nodes);
         for (int i = 0; i < nodes; ++i) {
@@ -196,12 +218,19 @@ void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int
             store.reset(new DiscStorage(storeTools.get(), kBucketArcs, arcs / kBucketArcs + 1, 2));
         }
 
+        // The characters of the lines read (tag, rest and end): what the arcs had room in.
+        unsigned long long textChars = 0;
+        auto restOfLine = [&] {
+            std::wstring rest = RestOfLine(in);
+            textChars += rest.size() + 2;
+            return rest;
+        };
         wchar_t tag = 0;
         while (ReadTag(log, in, tag)) {
             if (tag == L'c' || tag == L'p') {
-                RestOfLine(in);
+                restOfLine();
             } else if (tag == L'n') {
-                const std::wstring rest = RestOfLine(in);
+                const std::wstring rest = restOfLine();
                 std::wistringstream fields(rest);
                 long long number = 0;
                 if (flowNodes) {
@@ -229,7 +258,7 @@ void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int
                     }
                 }
             } else if (tag == L'a') {
-                const std::wstring rest = RestOfLine(in);
+                const std::wstring rest = restOfLine();
                 ArcFields arc;
                 if (!ParseArc(rest, type, arc)) FailLine(ErrorLine(log) << L"Could not read arc line : a" << rest);
                 arc.tail -= 1;
@@ -244,6 +273,9 @@ void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int
             }
         }
 
+        // Where the size of the text was not known beforehand (a compressed file), a declared
+        // count that it could not hold fails here, as it fails before reading otherwise.
+        CheckDimacsArcRoom(log, arcs, type, textChars);
         if (type == DimacsTypeMaxFlow || type == DimacsTypeShortestPath) {
             if (source < 0) FailLine(ErrorLine(log) << L"No source node");
             if (destination < 0) FailLine(ErrorLine(log) << L"No destination node");

@@ -25,7 +25,13 @@ enum DimacsType : int {
 void ReadDimacsFileEstimate(Model& model, Log& log, std::basic_istream<wchar_t>& in, int& nodes,
                             int& arcs, DimacsType& type);
 
-// Builds the network into the empty model. With discStorage the arcs go to bucket files in the
+// Fails (one line, code TvoRetReadNetFile) when the arc count of the first pass is more than a
+// text of textBytes bytes can hold, so that a short file cannot claim memory for arcs it lacks.
+void CheckDimacsArcRoom(Log& log, int arcs, DimacsType type, unsigned long long textBytes);
+
+// Builds the network into the empty model; room for arcs is taken as their lines arrive beyond a
+// bounded first reservation, and a declared arc count that the lines read could not hold fails as
+// CheckDimacsArcRoom does. With discStorage the arcs go to bucket files in the
 // working directory and the model receives the node rows only.
 void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int& nodes, int& arcs,
                     DimacsType& type, bool discStorage);

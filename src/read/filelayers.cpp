@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <boost/filesystem/fstream.hpp>
 #include <boost/iostreams/close.hpp>
+#include <boost/iostreams/device/mapped_file.hpp>
 #include <boost/iostreams/filter/zlib.hpp>
 #include <boost/iostreams/read.hpp>
 #include <boost/iostreams/write.hpp>
@@ -92,6 +93,8 @@ TVO_CATCH
 
 std::streamsize MemoryInput::Read(char* s, std::streamsize n) {
     const std::size_t k = std::min(static_cast<std::size_t>(n), left_);
+    // An empty range may have no memory behind it at all (an empty file is not mapped).
+    if (k == 0) return 0;
     std::memcpy(s, next_, k);
     next_ += k;
     left_ -= k;
@@ -462,6 +465,33 @@ void ReadThrough(Log& log, const wchar_t* name, WideFromBytesBuf& buf, int readC
             if (!buf.InputError() && !buf.ConversionError()) throw;
         }
         CheckByteLayer(log, name, L"read", buf.InputError(), buf.ConversionError(), readCode);
+    }
+    TVO_CATCH
+}
+
+void ReadTextFile(Log& log, const wchar_t* name, bool compressed, int readCode,
+                  const std::function<void(std::wistream&)>& reader) {
+    TVO_TRY {
+        ReportStreamFailures(log, name, L"read", [&] {
+            const std::filesystem::path path(FileSystemName(name));
+            // A folder or a file without a size fails here, before anything is read; an empty
+            // file cannot be mapped and reads as an empty text.
+            std::error_code ec;
+            const std::filesystem::file_status status = std::filesystem::status(path, ec);
+            if (ec || std::filesystem::is_directory(status)) throw std::ios_base::failure("no regular file");
+            const std::uintmax_t size = std::filesystem::file_size(path, ec);
+            if (ec) throw std::ios_base::failure("the file has no size");
+            boost::iostreams::mapped_file_source map;
+            if (size > 0) map.open(path.string());
+            const char* data = size > 0 ? map.data() : nullptr;
+            const std::size_t length = size > 0 ? map.size() : 0;
+            MemoryInput plain(data, length);
+            MemoryStreamBuf packedBuf(data, length);
+            std::istream packed(&packedBuf);
+            gzip_source unpacked(&packed);
+            WideFromBytesBuf buf(compressed ? static_cast<ByteInput&>(unpacked) : plain);
+            ReadThrough(log, name, buf, readCode, compressed, reader);
+        });
     }
     TVO_CATCH
 }

@@ -238,6 +238,13 @@ void CheckByteLayer(Log& log, const wchar_t* name, const wchar_t* verb, std::exc
 void ReadThrough(Log& log, const wchar_t* name, WideFromBytesBuf& buf, int readCode, bool drain,
                  const std::function<void(std::wistream&)>& reader);
 
+// Reads the file through reader: mapped into memory, decompressed when compressed (and then checked
+// to its end), converted to wide. A name that is no readable file (a folder, for instance) is
+// reported as ReportStreamFailures reports a failure to open (9); bytes the conversion refuses as
+// readCode, as ReadThrough does.
+void ReadTextFile(Log& log, const wchar_t* name, bool compressed, int readCode,
+                  const std::function<void(std::wistream&)>& reader);
+
 // Opens the file for writing (through one gzip member when compressed) and runs writer on its wide
 // stream. What the byte layer kept is then raised as CheckByteLayer does, with conversionCode for
 // a character the conversion refuses; on the packed path also in place of a writer's failure that

@@ -1,6 +1,7 @@
 // The MPS line reader: comments, fixed and free columns, fields and integer marker lines.
 #include "read/mpshelper.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <ostream>
 
@@ -53,16 +54,13 @@ MpsLineReader::MpsLineReader(Log& log, std::wistream& stream)
       numSos_(0),
       numSosNz_(0),
       numNz_(0) {
-    probName_[0] = 0;
-    objName_[0] = 0;
-    buffer_[0] = 0;
     ClearFields();
 }
 
 void MpsLineReader::Reset() {
-    probName_[0] = 0;
-    objName_[0] = 0;
-    buffer_[0] = 0;
+    probName_.clear();
+    objName_.clear();
+    buffer_.clear();
     line_ = 0;
     section_ = MpsSecName;
 }
@@ -75,20 +73,19 @@ bool MpsLineReader::ReadLine() {
     TVO_TRY {
         for (;;) {
             ClearFields();
-            stream_->getline(buffer_, kBufferSize);
+            std::getline(*stream_, buffer_);
             if (stream_->fail()) return false;
             ++line_;
-            std::size_t length = std::wcslen(buffer_);
+            // The text ends at a NUL character, as it would in a C string.
+            buffer_.resize(std::wcslen(buffer_.c_str()));
+            const std::size_t length = buffer_.size();
             if (length == 0 || buffer_[0] == L'*') continue;
             // The short-line test looks at the text, not at the carriage return of a CRLF end.
             const std::size_t textLength = buffer_[length - 1] == L'\r' ? length - 1 : length;
             for (std::size_t i = 0; i < length; ++i) {
                 if (buffer_[i] == L'\t' || buffer_[i] == L'\n' || buffer_[i] == L'\r') buffer_[i] = L' ';
             }
-            if (length < static_cast<std::size_t>(kPaddedLength)) {
-                std::wmemset(buffer_ + length, L' ', kPaddedLength - length);
-                buffer_[kPaddedLength] = 0;
-            }
+            if (length < static_cast<std::size_t>(kPaddedLength)) buffer_.resize(kPaddedLength, L' ');
             if (!IsBlank(buffer_[0])) {
                 SplitHeaderLine();
                 return true;
@@ -104,35 +101,36 @@ bool MpsLineReader::ReadLine() {
 
 void MpsLineReader::ExamineFixedColumns(std::size_t length) {
     TVO_TRY {
-        wchar_t* col = buffer_ - 1;  // col[c] is column c
+        // The line holds at least kPaddedLength characters; col(c) is column c.
+        auto col = [this](int c) -> wchar_t& { return buffer_[static_cast<std::size_t>(c) - 1]; };
         int commentFrom = 0;
-        if (col[15] == L'$' && IsBlank(col[14])) {
+        if (col(15) == L'$' && IsBlank(col(14))) {
             commentFrom = 15;
-        } else if (col[40] == L'$' && IsBlank(col[39])) {
+        } else if (col(40) == L'$' && IsBlank(col(39))) {
             commentFrom = 40;
         }
         if (commentFrom != 0) {
-            std::wmemset(col + commentFrom, L' ', kPaddedLength - commentFrom + 1);
-            buffer_[kPaddedLength] = 0;
+            buffer_.resize(kPaddedLength);
+            std::fill(buffer_.begin() + (commentFrom - 1), buffer_.end(), L' ');
         }
         bool separatorUsed = false;
-        for (int c : kSeparatorColumns) separatorUsed = separatorUsed || !IsBlank(col[c]);
+        for (int c : kSeparatorColumns) separatorUsed = separatorUsed || !IsBlank(col(c));
         const bool isShort = length < static_cast<std::size_t>(kShortLength);
         if (separatorUsed && !isShort) {
             freeFormat_ = true;
             return;
         }
         bool digitInValue = false;
-        for (int c = 25; c <= 36; ++c) digitInValue = digitInValue || (col[c] >= L'0' && col[c] <= L'9');
+        for (int c = 25; c <= 36; ++c) digitInValue = digitInValue || (col(c) >= L'0' && col(c) <= L'9');
         if (digitInValue || isShort) {
             // A fixed-column name may hold blanks: they become underscores so it stays one token.
             for (const auto& field : kNameFields) {
                 int first = field[0];
                 int last = field[1];
-                while (first <= last && IsBlank(col[first])) ++first;
-                while (last >= first && IsBlank(col[last])) --last;
+                while (first <= last && IsBlank(col(first))) ++first;
+                while (last >= first && IsBlank(col(last))) --last;
                 for (int c = first; c <= last; ++c) {
-                    if (IsBlank(col[c])) col[c] = L'_';
+                    if (IsBlank(col(c))) col(c) = L'_';
                 }
             }
             return;
@@ -146,13 +144,13 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
 }
 
 void MpsLineReader::SplitHeaderLine() {
-    wchar_t* p = buffer_;
+    wchar_t* p = &buffer_[0];
     field1_ = NextToken(&p);
     field2_ = NextToken(&p);
 }
 
 void MpsLineReader::SplitDataLine() {
-    wchar_t* p = buffer_ + 1;
+    wchar_t* p = &buffer_[1];
     const wchar_t** fields[] = {&field2_, &field3_, &field4_, &field5_, &field6_};
     for (int k = 0; k < 5; ++k) {
         wchar_t* token = NextToken(&p);
@@ -205,10 +203,8 @@ std::wostream& MpsLineReader::Message(TvoStream s) {
     return log_->Logs(s, LogSrcGeneral, false);
 }
 
-void MpsLineReader::CopyName(wchar_t* target, const wchar_t* source) {
-    std::size_t n = 0;
-    for (; n + 1 < static_cast<std::size_t>(kBufferSize) && source[n] != 0; ++n) target[n] = source[n];
-    target[n] = 0;
+void MpsLineReader::CopyName(std::wstring& target, const wchar_t* source) {
+    target.assign(source);
 }
 
 }  // namespace tvo

@@ -45,9 +45,6 @@ enum MpsSection : int {
 
 class MpsLineReader {
 public:
-    // Room of the line and name buffers, terminator included.
-    static constexpr int kBufferSize = 256;
-
     MpsLineReader(Log& log, std::wistream& stream);
     MpsLineReader(const MpsLineReader&) = delete;
     MpsLineReader& operator=(const MpsLineReader&) = delete;
@@ -56,15 +53,14 @@ public:
     void Reset();
 
     // Reads the next line that is neither a comment nor an integer marker line and sets its
-    // fields; false at the end of the input, when the stream fails, or at a line longer than 255
-    // characters.
+    // fields; false at the end of the input or when the stream fails. Lines of any length are read.
     bool ReadLine();
 
     // Writes the syntax-error line, ends the read (section END) and records the error.
     void ReportSyntaxError();
 
-    const wchar_t* GetProbName() const { return probName_; }
-    const wchar_t* GetObjName() const { return objName_; }
+    const wchar_t* GetProbName() const { return probName_.c_str(); }
+    const wchar_t* GetObjName() const { return objName_.c_str(); }
     TvoObjSense GetObjSense() const { return objSense_; }
     MpsSection GetSection() const { return section_; }
     int GetNumCons() const { return numCons_; }
@@ -89,8 +85,8 @@ protected:
     bool ConvertNumber(const wchar_t* text, double* value);
     // The first line of message text on stream s, for the caller to finish.
     std::wostream& Message(TvoStream s);
-    // Copies a field of at most 255 characters into a name buffer of kBufferSize.
-    static void CopyName(wchar_t* target, const wchar_t* source);
+    // Copies a field into a name.
+    static void CopyName(std::wstring& target, const wchar_t* source);
     bool IsHeaderLine() const { return field1_ != nullptr; }
     void ClearFields();
 
@@ -100,8 +96,8 @@ protected:
     MpsSection section_;
     std::uint64_t line_;
     bool error_;
-    wchar_t probName_[kBufferSize];
-    wchar_t objName_[kBufferSize];
+    std::wstring probName_;
+    std::wstring objName_;
     bool intMarker_;
     bool freeFormat_;
     int numCons_;
@@ -116,7 +112,8 @@ protected:
     const wchar_t* field4_;
     const wchar_t* field5_;
     const wchar_t* field6_;
-    wchar_t buffer_[kBufferSize];
+    // The current line, blank-padded to the fixed-column width; the fields point into it.
+    std::wstring buffer_;
 
 private:
     // The column examination of a data line while fixed columns are still possible; length is
@@ -161,7 +158,7 @@ private:
     // the default set name; then checks set, row and value.
     bool LayoutRowPairs(const wchar_t* defaultSet);
     // The first data line's set name becomes the active set; false for a line of another set.
-    bool InActiveSet(wchar_t* activeSet, const wchar_t* setName) const;
+    bool InActiveSet(std::wstring& activeSet, const wchar_t* setName) const;
     bool ApplyRhsPair(const wchar_t* row, const wchar_t* value);
     bool ApplyRangePair(const wchar_t* row, const wchar_t* value);
     bool ApplyBoundLine();

@@ -51,8 +51,7 @@ void MpsHelperT<M>::ReadColumnsSection() {
         MpsResizeNames(batch.names, k);
         batch.SizeColumns(k);
         batch.SizeEntries(std::max(2 * rowCount, 8 * k));
-        wchar_t current[kBufferSize];
-        current[0] = 0;
+        std::wstring current;
         for (;;) {
             if (!ReadLine()) {
                 ReportSyntaxError();
@@ -65,8 +64,8 @@ void MpsHelperT<M>::ReadColumnsSection() {
                 ReportSyntaxError();
                 return;
             }
-            if (current[0] == 0 || std::wcscmp(field2_, current) != 0) {
-                if (current[0] != 0) CloseColumn(batch, current);
+            if (current.empty() || current != field2_) {
+                if (!current.empty()) CloseColumn(batch, current.c_str());
                 if (batch.columns == batch.columnRoom || batch.entryRoom - batch.entries < rowCount) {
                     FlushColumns(batch);
                 }
@@ -96,7 +95,7 @@ void MpsHelperT<M>::ReadColumnsSection() {
             ReportSyntaxError();
             return;
         }
-        if (current[0] != 0) CloseColumn(batch, current);
+        if (!current.empty()) CloseColumn(batch, current.c_str());
         FlushColumns(batch);
         for (int j = 0; j < numVars_; ++j) model_->SetNameVarsIW(j, batch.names[j].c_str());
     }
@@ -144,7 +143,7 @@ bool MpsHelperT<M>::TakeColumnEntry(ColumnBatch& batch, const wchar_t* row, cons
     TVO_TRY {
         double v = 0.0;
         if (!ConvertNumber(value, &v)) return false;
-        if (std::wcscmp(row, objName_) == 0) {
+        if (objName_ == row) {
             batch.objective[batch.columns] = v;
             return true;
         }

@@ -34,19 +34,18 @@ bool MpsHelperT<M>::LayoutRowPairs(const wchar_t* defaultSet) {
 }
 
 template <class M>
-bool MpsHelperT<M>::InActiveSet(wchar_t* activeSet, const wchar_t* setName) const {
-    if (activeSet[0] == 0) {
+bool MpsHelperT<M>::InActiveSet(std::wstring& activeSet, const wchar_t* setName) const {
+    if (activeSet.empty()) {
         CopyName(activeSet, setName);
         return true;
     }
-    return std::wcscmp(activeSet, setName) == 0;
+    return activeSet == setName;
 }
 
 template <class M>
 void MpsHelperT<M>::ReadRhsSection() {
     TVO_TRY {
-        wchar_t activeSet[kBufferSize];
-        activeSet[0] = 0;
+        std::wstring activeSet;
         for (;;) {
             if (!ReadLine()) break;
             if (IsHeaderLine()) {
@@ -75,7 +74,7 @@ bool MpsHelperT<M>::ApplyRhsPair(const wchar_t* row, const wchar_t* value) {
             if (!ConvertNumber(value, &v)) return false;
             if (key == TvoBndUp || key == TvoBndFx) model_->SetUpConsI(i, v);
             if (key == TvoBndLo || key == TvoBndFx) model_->SetLoConsI(i, v);
-        } else if (std::wcscmp(row, objName_) == 0) {
+        } else if (objName_ == row) {
             if (!ConvertNumber(value, &v)) return false;
             model_->SetObjFix(0.0 - v);
         } else {
@@ -90,8 +89,7 @@ bool MpsHelperT<M>::ApplyRhsPair(const wchar_t* row, const wchar_t* value) {
 template <class M>
 void MpsHelperT<M>::ReadRangesSection() {
     TVO_TRY {
-        wchar_t activeSet[kBufferSize];
-        activeSet[0] = 0;
+        std::wstring activeSet;
         for (;;) {
             if (!ReadLine()) break;
             if (IsHeaderLine()) {
@@ -162,8 +160,7 @@ inline bool BoundTypeHasValue(const wchar_t* type) {
 template <class M>
 void MpsHelperT<M>::ReadBoundsSection() {
     TVO_TRY {
-        wchar_t activeSet[kBufferSize];
-        activeSet[0] = 0;
+        std::wstring activeSet;
         for (;;) {
             if (!ReadLine()) break;
             if (IsHeaderLine()) {

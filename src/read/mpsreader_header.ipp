@@ -222,7 +222,7 @@ void MpsHelperT<M>::ReadRowsSection() {
             // A row needs its type and its name.
             if (field2_ == nullptr || field3_ == nullptr) break;
             const wchar_t type = field2_[0];
-            if (type == L'N' && objName_[0] == 0) {
+            if (type == L'N' && objName_.empty()) {
                 CopyName(objName_, field3_);
                 continue;
             }

@@ -44,8 +44,7 @@ void MpsHelperT<M>::ReadSosSection() {
         int typeFlag = 1;
         bool open = false;
         bool firstSet = true;
-        wchar_t openName[kBufferSize];
-        openName[0] = 0;
+        std::wstring openName;
         for (;;) {
             if (!ReadLine()) {
                 ReportSyntaxError();
@@ -86,7 +85,7 @@ void MpsHelperT<M>::ReadSosSection() {
                 return;
             }
             const bool memberLine = field4_ != nullptr;
-            if (!memberLine || !open || std::wcscmp(field2_, openName) != 0) {
+            if (!memberLine || !open || openName != field2_) {
                 if (open) CloseSet(batch);
                 if (batch.sets == batch.setRoom ||
                     batch.memberRoom - batch.memberCount < static_cast<std::size_t>(numVars_)) {

@@ -36,25 +36,8 @@ void ReadText(Model& model, Log& log, std::wistream& in, bool lp, bool discStora
 // ".lp" or ".mps": the file mapped into memory, decompressed when compressed, converted to wide.
 void ReadMappedFile(Model& model, Log& log, const wchar_t* name, bool lp, bool compressed, bool discStorage) {
     TVO_TRY {
-        const int readCode = lp ? TvoRetReadLpFile : TvoRetReadMpsFile;
-        ReportStreamFailures(log, name, L"read", [&] {
-            const std::filesystem::path path(FileSystemName(name));
-            // An empty file cannot be mapped; it reads as an empty text.
-            std::error_code ec;
-            const std::uintmax_t size = std::filesystem::file_size(path, ec);
-            if (ec) throw std::ios_base::failure("the file has no size");
-            boost::iostreams::mapped_file_source map;
-            if (size > 0) map.open(path.string());
-            const char* data = size > 0 ? map.data() : nullptr;
-            const std::size_t length = size > 0 ? map.size() : 0;
-            MemoryInput plain(data, length);
-            MemoryStreamBuf packedBuf(data, length);
-            std::istream packed(&packedBuf);
-            gzip_source unpacked(&packed);
-            WideFromBytesBuf buf(compressed ? static_cast<ByteInput&>(unpacked) : plain);
-            ReadThrough(log, name, buf, readCode, compressed,
-                        [&](std::wistream& in) { ReadText(model, log, in, lp, discStorage, false); });
-        });
+        ReadTextFile(log, name, compressed, lp ? TvoRetReadLpFile : TvoRetReadMpsFile,
+                     [&](std::wistream& in) { ReadText(model, log, in, lp, discStorage, false); });
     }
     TVO_CATCH
 }
@@ -71,6 +54,9 @@ void ReadPlainNetFile(Model& model, Log& log, const wchar_t* name, bool discStor
             ReadDimacsFileEstimate(model, log, in, nodes, arcs, type);
             badBytes = in.bad();
             if (!badBytes) {
+                std::error_code ec;
+                const std::uintmax_t size = std::filesystem::file_size(FileSystemName(name), ec);
+                if (!ec) CheckDimacsArcRoom(log, arcs, type, size);
                 in.clear();
                 in.seekg(0);
                 ReadDimacsFile(model, log, in, nodes, arcs, type, discStorage);

@@ -13,41 +13,6 @@
 
 namespace tvo {
 
-namespace {
-
-void ReadPlainSolFile(Model& model, Log& log, const wchar_t* name, Sol<double>* target) {
-    TVO_TRY {
-        std::wifstream in;
-        TvoOpenReadFile(log, name, in, false);
-        try {
-            ReadSolutionFileIntern(model, log, in, false, target);
-        } catch (Exc&) {
-            if (!in.bad()) throw;
-        }
-        // A byte sequence the conversion refuses makes the file stream bad.
-        CheckByteLayer(log, name, L"read", nullptr, in.bad(), TvoRetReadSolFile);
-        in.close();
-    }
-    TVO_CATCH
-}
-
-void ReadPackedSolFile(Model& model, Log& log, const wchar_t* name, Sol<double>* target) {
-    TVO_TRY {
-        std::ifstream file;
-        TvoOpenReadFile(log, name, file, true);
-        ReportStreamFailures(log, name, L"read", [&] {
-            gzip_source unpacked(&file);
-            WideFromBytesBuf buf(unpacked);
-            ReadThrough(log, name, buf, TvoRetReadSolFile, false,
-                        [&](std::wistream& in) { ReadSolutionFileIntern(model, log, in, false, target); });
-        });
-        file.close();
-    }
-    TVO_CATCH
-}
-
-}  // namespace
-
 void ReadSolutionFile(Model& model, Log& log, const wchar_t* fileName, bool quiet, Sol<double>* target) {
     TVO_TRY {
         const Stopwatch clock;
@@ -58,10 +23,8 @@ void ReadSolutionFile(Model& model, Log& log, const wchar_t* fileName, bool quie
         }
         const FileKind kind = GetFileKind(fileName);
         if (kind.extension != L".sol") RefuseFileExtension(log, L"solution", kind);
-        if (kind.compressed)
-            ReadPackedSolFile(model, log, fileName, target);
-        else
-            ReadPlainSolFile(model, log, fileName, target);
+        ReadTextFile(log, fileName, kind.compressed, TvoRetReadSolFile,
+                     [&](std::wistream& in) { ReadSolutionFileIntern(model, log, in, false, target); });
         if (!quiet) clock.Log(log, L"Read time : ");
     }
     TVO_CATCH

@@ -193,7 +193,10 @@ void LpWriter::WriteObjective() {
             const double c = obj[j];
             if (c == 0.0 && varOrder_ != 1) continue;
             if (count > 0 && count % numOnLine_ == 0) line_ += L"\n\t";
-            if (count > 0) {
+            if (std::isinf(c)) {
+                // The reader takes an infinity only with its sign attached.
+                line_ += c < 0.0 ? L" -inf" : L" +inf";
+            } else if (count > 0) {
                 line_ += c < 0.0 ? L" - " : L" + ";
                 AppendNumber(std::fabs(c));
             } else if (c < 0.0) {
@@ -251,10 +254,14 @@ void LpWriter::WriteConstraints() {
                 const double v = val[p];
                 if (v == 0.0) continue;
                 if (count > 0 && count % numOnLine_ == 0) line_ += L"\n\t";
-                line_ += v > 0.0 ? L" + " : L" - ";
                 const double magnitude = std::fabs(v);
-                if (magnitude != 1.0) AppendNumber(magnitude);
-                if (count > 0 || magnitude != 1.0) line_ += L' ';
+                if (std::isinf(v)) {
+                    line_ += v > 0.0 ? L" +inf " : L" -inf ";
+                } else {
+                    line_ += v > 0.0 ? L" + " : L" - ";
+                    if (magnitude != 1.0) AppendNumber(magnitude);
+                    if (count > 0 || magnitude != 1.0) line_ += L' ';
+                }
                 AppendName(false, idx[p]);
                 ++count;
             }
@@ -385,6 +392,17 @@ void LpWriter::AppendName(bool constraint, int k) {
 
 void LpWriter::AppendNumber(double value) {
     TVO_TRY {
+        // Only these forms of the non-finite values read back: a signed infinity word, and no
+        // word at all for a value that is not a number.
+        if (std::isinf(value)) {
+            line_ += value > 0.0 ? L"+inf" : L"-inf";
+            return;
+        }
+        if (std::isnan(value)) {
+            log_.Logs(TvoStrError, LogSrcGeneral, false)
+                << L"The LP file cannot hold a number that is not a number" << std::endl;
+            TVO_THROW(TvoRetNan);
+        }
         // Locale-free, as the stream prints a double in scientific notation in the classic locale.
         char text[64];
         const std::to_chars_result r =

@@ -153,16 +153,29 @@ TEST_F(MpsLineTest, MarkerLinesAreConsumedInEverySection) {
     }
 }
 
-TEST_F(MpsLineTest, LineLongerThan255CharactersEndsTheInput) {
-    const std::wstring fits = L" " + std::wstring(254, L'x');
-    std::wistringstream in(fits + L"\n" + fits + L"y\n NEXT\n");
+TEST_F(MpsLineTest, LinesOfAnyLengthAreRead) {
+    const std::wstring longName(300, L'x');
+    std::wistringstream in(L" " + longName + L" ROW1 1\n " + longName + L"y\n NEXT\n");
     LineProbe r(tools_, in);
     r.SetFree();
     ASSERT_TRUE(r.ReadLine());
-    EXPECT_EQ(std::wstring(r.GetField2()), std::wstring(254, L'x'));
-    EXPECT_FALSE(r.ReadLine());
-    EXPECT_FALSE(r.ReadLine());
-    EXPECT_EQ(r.GetLine(), 1u);
+    EXPECT_EQ(std::wstring(r.GetField2()), longName);
+    EXPECT_EQ(std::wstring(r.GetField3()), L"ROW1");
+    ASSERT_TRUE(r.ReadLine());
+    EXPECT_EQ(std::wstring(r.GetField2()), longName + L"y");
+    ASSERT_TRUE(r.ReadLine());
+    EXPECT_EQ(std::wstring(r.GetField2()), L"NEXT");
+    EXPECT_EQ(r.GetLine(), 3u);
+}
+
+// A fixed-column line that is long and starts a "$" comment is cut at column 80, not before the
+// buffer: the columns before 15 stay as they are.
+TEST_F(MpsLineTest, FixedColumnCommentOnALongLine) {
+    std::wistringstream in(L"    X1        $ " + std::wstring(300, L'c') + L"\n");
+    LineProbe r(tools_, in);
+    ASSERT_TRUE(r.ReadLine());
+    EXPECT_EQ(std::wstring(r.GetField2()), L"X1");
+    EXPECT_EQ(r.GetField3(), nullptr);
 }
 
 TEST_F(MpsLineTest, SyntaxErrorLineEndsTheRead) {

@@ -192,10 +192,12 @@ TEST_F(MpsReaderTest, HeaderAndStructureFailures) {
     }
 }
 
-TEST_F(MpsReaderTest, LineTooLongEndsTheInputAtTheLastCompleteLine) {
+// A line is read whole whatever its length: here a column line of one 300-character token,
+// which is the syntax error of its own line.
+TEST_F(MpsReaderTest, LongLineIsReadWhole) {
     const std::wstring text = Text({L"NAME", L"ROWS", L" L  r1", L"COLUMNS", L" " + std::wstring(300, L'x'), L"RHS"});
     EXPECT_EQ(Read(text), TvoRetReadMpsFile);
-    EXPECT_EQ(Errors(), (V{SyntaxLine(4), Failed()}));
+    EXPECT_EQ(Errors(), (V{SyntaxLine(5), Failed()}));
 }
 
 TEST_F(MpsReaderTest, RowTypesAndFreeRows) {

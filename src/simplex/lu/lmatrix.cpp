@@ -56,13 +56,19 @@ void L<LuReal>::SetDim(int m, int maxvec) {
         numupd_ = 0;
         Clear(true);
         maxvec_ = std::max<long long>(m + 1000LL, maxvec);
-        piv_ = LuAlloc<int>(tools_, maxvec_, __FILE__, __LINE__);
-        begin_ = LuAlloc<long long>(tools_, maxvec_ + 1, __FILE__, __LINE__);
-        rowbegin_ = LuAlloc<long long>(tools_, m + 1LL, __FILE__, __LINE__);
-        if (m > 0) {
-            vecof_ = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
-            perm_ = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
-            inv_ = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
+        try {
+            piv_ = LuAlloc<int>(tools_, maxvec_, __FILE__, __LINE__);
+            begin_ = LuAlloc<long long>(tools_, maxvec_ + 1, __FILE__, __LINE__);
+            rowbegin_ = LuAlloc<long long>(tools_, m + 1LL, __FILE__, __LINE__);
+            if (m > 0) {
+                vecof_ = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
+                perm_ = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
+                inv_ = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
+            }
+        } catch (...) {
+            // Called from the constructor too, where no destructor would free what was taken.
+            Clear(true);
+            throw;
         }
         begin_[0] = 0;
         rowbegin_[0] = 0;

@@ -1,0 +1,8 @@
+// The LP reader through the file entry: any bytes as an ".lp" file.
+#include "fuzz_common.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = tvofuzz::WriteInput(data, size, ".lp");
+    tvofuzz::CheckReadCode(TvoReadProblem(tvofuzz::SharedModel(), path.c_str()));
+    return 0;
+}
