@@ -14,7 +14,7 @@
 
 #include "interface/handles.h"
 #include "model/model.h"
-#include "optimize/datafiles.h"
+#include "support/datafiles.h"
 #include "read/mps_datafiles.h"
 #include "read/mpshelper.h"
 #include "tarvo.h"
