@@ -1,8 +1,6 @@
 // Every exported function that forwards to a Model method, generated from the table in
 // tarvo_api.def: the wrapper calls the method of the same name and turns its outcome into the
 // return code.
-#include <cxxabi.h>
-
 #include "interface/handles.h"
 #include "model/model.h"
 #include "tarvo.h"
@@ -11,7 +9,7 @@
 namespace tvo {
 namespace {
 
-// 0 when the call returns, the code of an Exc, 33 for any other exception; 26 for a null handle.
+// 0 when the call returns, else the code of the exception (tools/exc.h); 26 for a null handle.
 // Nothing leaves but forced unwinding, which must pass.
 template <class Call>
 int CallModel(TvoModel handle, Call&& call) {
@@ -19,12 +17,8 @@ int CallModel(TvoModel handle, Call&& call) {
     try {
         call(*ModelOf(handle));
         return TvoRetOk;
-    } catch (const Exc& e) {
-        return e.code_;
-    } catch (::abi::__forced_unwind&) {
-        throw;
     } catch (...) {
-        return TvoRetPosBug;
+        return ExcCurrentCode(nullptr, true);
     }
 }
 

@@ -1,6 +1,4 @@
 // The environment and model life cycle: the four exported functions that make and free handles.
-#include <cxxabi.h>
-
 #include <new>
 
 #include "env/env.h"
@@ -20,14 +18,8 @@ int MakeObject(Handle* handle, Args... args) {
         Object* object = new Object(args...);
         *handle = HandleOf(object);
         return TvoRetOk;
-    } catch (const std::bad_alloc&) {
-        return TvoRetSpace;
-    } catch (const Exc& e) {
-        return e.code_;
-    } catch (::abi::__forced_unwind&) {
-        throw;
     } catch (...) {
-        return TvoRetPosBug;
+        return ExcCurrentCode(nullptr, true);
     }
 }
 
