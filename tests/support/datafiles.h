@@ -1,9 +1,14 @@
-// The shared data folder and its table of known LP optima. Holds no library include, so that the
-// tests that see the library through the public header alone can use it too.
-#ifndef TVO_TESTS_OPTIMIZE_DATAFILES_H
-#define TVO_TESTS_OPTIMIZE_DATAFILES_H
+// The shared data folder: paths into it, its file listings and its table of known LP optima.
+// Holds no library include, so that the tests that see the library through the public header
+// alone can use it too.
+#ifndef TVO_TESTS_SUPPORT_DATAFILES_H
+#define TVO_TESTS_SUPPORT_DATAFILES_H
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <fstream>
+#include <initializer_list>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -17,6 +22,39 @@ inline const std::string kDataDir = TVO_SHARED_DATA_DIR;
 #else
 inline const std::string kDataDir;
 #endif
+
+// The path of a file given relative to the data folder.
+inline std::string DataPath(const std::string& relative) {
+    return kDataDir + "/" + relative;
+}
+
+// The path of a file given relative to the data folder, or empty when it cannot be opened.
+inline std::string ExistingDataFile(const std::string& relative) {
+    if (kDataDir.empty()) return std::string();
+    const std::string path = DataPath(relative);
+    return std::ifstream(path).good() ? path : std::string();
+}
+
+// The paths of the files in the given data sub-folders whose name ends in suffix, sorted; a
+// missing folder adds none.
+inline std::vector<std::string> DataFilesEndingIn(std::initializer_list<const char*> folders,
+                                                  const std::string& suffix) {
+    std::vector<std::string> files;
+    if (kDataDir.empty()) return files;
+    for (const char* folder : folders) {
+        const std::string dir = DataPath(folder);
+        DIR* d = opendir(dir.c_str());
+        if (d == nullptr) continue;
+        while (dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                files.push_back(dir + "/" + name);
+        }
+        closedir(d);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
 
 struct KnownLp {
     std::string file;  // relative to the data folder
@@ -49,4 +87,4 @@ inline std::vector<KnownLp> KnownLps() {
 }  // namespace datatest
 }  // namespace tvo
 
-#endif  // TVO_TESTS_OPTIMIZE_DATAFILES_H
+#endif  // TVO_TESTS_SUPPORT_DATAFILES_H
