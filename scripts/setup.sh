@@ -2,7 +2,7 @@
 # Installs the Debian packages that libtarvo43 needs to build and test (and, with --bench, to
 # benchmark). Idempotent: nothing is fetched when every package is present already.
 set -euo pipefail
-PACKAGES=(cmake g++ make pkg-config
+PACKAGES=(cmake g++ make pkg-config clang-format-19
   libboost-dev libboost-thread-dev libboost-iostreams-dev libboost-filesystem-dev
   libboost-serialization-dev libboost-system-dev libboost-chrono-dev libboost-random-dev
   libpoco-dev libpugixml-dev rapidjson-dev zlib1g-dev libgtest-dev)
