@@ -21,13 +21,7 @@ void Lu<LuReal>::BtranAuto(const SparseVector<LuReal, CompressedIn>& in,
         SmartPtrPool<int> listPool(tools_, 0, __FILE__, __LINE__);
         LuReal* x = xPool.Get();
         int* list = listPool.GetPtr();
-        int nz = 0;
-        for (int p = 0; p < in.size_; ++p) {
-            const IdxPair<LuReal>& e = in.items_[p];
-            if (Dropped(e.val, tol)) continue;
-            list[nz++] = e.idx;
-            x[e.idx] = e.val;
-        }
+        const int nz = lusolve::ScatterInput(in, tol, x, list);
         BtranAutoDirect(nz, list, x, out, where, tol, allowSwap);
     }
     TVO_CATCH

@@ -9,15 +9,9 @@
 namespace tvo {
 
 using lusolve::Dropped;
+using lusolve::Emit;
 
 namespace {
-
-template <class LuReal>
-inline void Emit(IdxPair<LuReal>* out, int& nzOut, int r, LuReal v) {
-    out[nzOut].idx = r;
-    out[nzOut].val = v;
-    ++nzOut;
-}
 
 template <class LuReal>
 inline long long RowLen(const L<LuReal>& l, int r) {

@@ -75,13 +75,7 @@ void Lu<LuReal>::FtranAuto(const SparseVector<LuReal, CompressedIn>& in,
         SmartPtrPool<int> listPool(tools_, 0, __FILE__, __LINE__);
         LuReal* x = xPool.Get();
         int* list = listPool.GetPtr();
-        int nz = 0;
-        for (int p = 0; p < in.size_; ++p) {
-            const IdxPair<LuReal>& e = in.items_[p];
-            if (Dropped(e.val, tol)) continue;
-            list[nz++] = e.idx;
-            x[e.idx] = e.val;
-        }
+        int nz = lusolve::ScatterInput(in, tol, x, list);
         FtranAutoDirect(nz, list, x, out, where, tol, save, allowSwap);
     }
     TVO_CATCH

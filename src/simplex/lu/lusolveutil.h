@@ -137,6 +137,28 @@ inline void ScatterBySteps(const int* idx, const R* val, long long b, long long 
     }
 }
 
+// The set-up of a solve: the items of in whose values do not drop go into the all-zero work
+// vector x, their indices into list. Returns how many.
+template <class R, bool Compressed>
+inline int ScatterInput(const SparseVector<R, Compressed>& in, R tol, R* x, int* list) {
+    int nz = 0;
+    for (int p = 0; p < in.size_; ++p) {
+        const IdxPair<R>& e = in.items_[p];
+        if (Dropped(e.val, tol)) continue;
+        list[nz++] = e.idx;
+        x[e.idx] = e.val;
+    }
+    return nz;
+}
+
+// Appends (r, v) to a result given as (row, value) pairs.
+template <class R>
+inline void Emit(IdxPair<R>* out, int& nzOut, int r, R v) {
+    out[nzOut].idx = r;
+    out[nzOut].val = v;
+    ++nzOut;
+}
+
 // The kernel of the given method among a solve's three: depth-first, semi-sparse, dense.
 template <class Kernel>
 inline Kernel KernelFor(LuSolveMethod method, Kernel dfs, Kernel semiSparse, Kernel dense) {
