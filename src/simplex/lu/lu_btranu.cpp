@@ -12,14 +12,6 @@ using lusolve::Dropped;
 
 namespace {
 
-// x[column] -= value * yv for every entry of row r.
-template <class LuReal>
-inline void EliminateRow(const UMatrix<LuReal>& row, int r, LuReal yv, LuReal* x) {
-    const long long b = row.begin_[r];
-    const long long e = b + row.size_[r];
-    for (long long q = b; q < e; ++q) x[row.idx_[q]] -= row.val_[q] * yv;
-}
-
 // One substitution step at row r: takes x[r] out of the input values and, unless the solution
 // value drops, records it and eliminates its row.
 template <class LuReal>
@@ -33,7 +25,7 @@ inline void SolveStep(const UMatrix<LuReal>& row, const LuReal* invdiag, int r, 
     y[r] = yv;
     outList[nzOut++] = r;
     touch += row.size_[r];
-    EliminateRow(row, r, yv, x);
+    lusolve::EliminateLine(row, r, yv, x);
 }
 
 }  // namespace

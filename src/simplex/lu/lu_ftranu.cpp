@@ -13,14 +13,6 @@ using lusolve::Emit;
 
 namespace {
 
-// x[row] -= value * xv for every entry of column r.
-template <class LuReal>
-inline void EliminateColumn(const UMatrix<LuReal>& col, int r, LuReal xv, LuReal* x) {
-    const long long b = col.begin_[r];
-    const long long e = b + col.size_[r];
-    for (long long q = b; q < e; ++q) x[col.idx_[q]] -= col.val_[q] * xv;
-}
-
 // One back-substitution step at row r: takes x[r] out of the work vector and, unless the solution
 // value drops, emits it and eliminates its column.
 template <class LuReal>
@@ -34,7 +26,7 @@ inline void SolveStep(const UMatrix<LuReal>& col, const LuReal* invdiag, int r, 
     Emit(out, nzOut, r, xv);
     if (col.size_[r] > 0) {
         touch += col.size_[r];
-        EliminateColumn(col, r, xv, x);
+        lusolve::EliminateLine(col, r, xv, x);
     }
 }
 

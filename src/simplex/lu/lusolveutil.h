@@ -151,6 +151,15 @@ inline int ScatterInput(const SparseVector<R, Compressed>& in, R tol, R* x, int*
     return nz;
 }
 
+// x[index] -= value * v for every entry of line r of a U view (a column of the column view, a row
+// of the row view).
+template <class R>
+inline void EliminateLine(const UMatrix<R>& u, int r, R v, R* x) {
+    const long long b = u.begin_[r];
+    const long long e = b + u.size_[r];
+    for (long long q = b; q < e; ++q) x[u.idx_[q]] -= u.val_[q] * v;
+}
+
 // Appends (r, v) to a result given as (row, value) pairs.
 template <class R>
 inline void Emit(IdxPair<R>* out, int& nzOut, int r, R v) {
