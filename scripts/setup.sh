@@ -3,7 +3,7 @@
 # benchmark; with --fuzz, to build the fuzz targets). Idempotent: nothing is fetched when every
 # package is present already.
 set -euo pipefail
-PACKAGES=(cmake g++ make pkg-config
+PACKAGES=(cmake g++ make pkg-config clang-format-19
   libboost-dev libboost-thread-dev libboost-iostreams-dev libboost-filesystem-dev
   libboost-serialization-dev libboost-system-dev libboost-chrono-dev libboost-random-dev
   libpoco-dev libpugixml-dev rapidjson-dev zlib1g-dev libgtest-dev)

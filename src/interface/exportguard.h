@@ -4,17 +4,13 @@
 #ifndef TVO_INTERFACE_EXPORTGUARD_H
 #define TVO_INTERFACE_EXPORTGUARD_H
 
-#include <cxxabi.h>
-
-#include <new>
-
 #include "tarvo.h"
 #include "tools/exc.h"
 
 namespace tvo {
 
-// 26 when required is null (the body does not run); else 0 when the body returns, 2 when it runs
-// out of memory, the code of an Exc, 33 for any other exception. Nothing leaves but forced
+// 26 when required is null (the body does not run); else 0 when the body returns, or the code of
+// what it threw (2 out of memory, an Exc's own code, 33 otherwise). Nothing leaves but forced
 // unwinding, which must pass.
 template <class Body>
 int GuardExport(const void* required, Body&& body) {
@@ -22,14 +18,8 @@ int GuardExport(const void* required, Body&& body) {
     try {
         body();
         return TvoRetOk;
-    } catch (const std::bad_alloc&) {
-        return TvoRetSpace;
-    } catch (const Exc& e) {
-        return e.code_;
-    } catch (::abi::__forced_unwind&) {
-        throw;
     } catch (...) {
-        return TvoRetPosBug;
+        return ExcCurrentCode(nullptr, true);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "smartptr/smartptr.h"
 #include "tools/exc.h"
 #include "tools/helperarray.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "interface/retcodes.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 

@@ -7,6 +7,7 @@
 #include "mip/domainpropagation.h"
 #include "model/errorreport.h"
 #include "model/modelguard.h"
+#include "tools/excinfo.h"
 #include "presolve/bndopt.h"
 #include "presolve/internpresolve.h"
 #include "tools/helpernum.h"
@@ -26,16 +27,21 @@ const double kMatrixGrowthFactor = 0.1;
 
 }  // namespace
 
+// Marks an Exc that refused a caller's argument, so that no frame on its way out clears the model.
+struct TvoArgRefusalTag {};
+typedef boost::error_info<TvoArgRefusalTag, bool> ExcArgRefusal;
+
 bool IsArgRefusal(const Exc& e) {
     const bool* refused = boost::get_error_info<ExcArgRefusal>(e);
     return refused != nullptr && *refused;
 }
 
-void MarkArgRefusal(Exc& e) noexcept {
+void MarkArgRefusal() {
+    Exc* e = nullptr;
     // Running out of memory while checking is no fault of the arguments.
-    if (e.code_ == TvoRetSpace) return;
+    if (ExcCurrentCode(&e) == TvoRetSpace || e == nullptr) return;
     try {
-        e << ExcArgRefusal(true);
+        *e << ExcArgRefusal(true);
     } catch (const std::exception&) {
         // Without the mark an outer frame may clear the model; the code still reaches the host.
     }
@@ -229,27 +235,23 @@ void Model::HandleGuardExc(Exc& e, bool outermost) {
 }
 
 void Model::GuardFail(const GuardSite& site, bool outermost) {
+    Exc* exc = nullptr;
     int code = TvoRetPosBug;
     try {
-        throw;
-    } catch (::abi::__forced_unwind&) {
-        if (outermost) outer_ = true;
-        throw;
-    } catch (::boost::thread_interrupted&) {
-        if (outermost) outer_ = true;
-        throw;
-    } catch (const std::bad_alloc&) {
-        code = TvoRetSpace;
-    } catch (Exc& e) {
-        try {
-            e.AddBackTrace(site.file, site.function, site.line);
-        } catch (const Exc&) {
-            e.traceFailed_ = true;
-        }
-        HandleGuardExc(e, outermost);
-        throw;
+        code = ExcCurrentCode(&exc);
     } catch (...) {
-        code = TvoRetPosBug;
+        // Forced unwinding and thread interruption pass untouched.
+        if (outermost) outer_ = true;
+        throw;
+    }
+    if (exc != nullptr) {
+        try {
+            exc->AddBackTrace(site.file, site.function, site.line);
+        } catch (const Exc&) {
+            exc->traceFailed_ = true;
+        }
+        HandleGuardExc(*exc, outermost);
+        throw;
     }
     // Out of memory and any other exception go on as an Exc carrying this method's entry.
     Exc e(code);

@@ -17,8 +17,6 @@
 #ifndef TVO_MODEL_MODELGUARD_H
 #define TVO_MODEL_MODELGUARD_H
 
-#include <boost/exception/info.hpp>
-
 #include "model/model.h"
 #include "tools/exc.h"
 
@@ -27,12 +25,11 @@
 
 namespace tvo {
 
-// Marks an Exc that refused a caller's argument, so that no frame on its way out clears the model.
-struct TvoArgRefusalTag {};
-typedef boost::error_info<TvoArgRefusalTag, bool> ExcArgRefusal;
-
 bool IsArgRefusal(const Exc& e);
-void MarkArgRefusal(Exc& e) noexcept;
+// Call only inside a handler: marks the Exc being handled as a refusal of the caller's arguments,
+// so that no frame on its way out clears the model. Other exceptions are left as they are;
+// forced unwinding and thread interruption leave from here.
+void MarkArgRefusal();
 
 template <class Checks, class Body>
 inline void Model::Guard(const GuardSite& site, int sizeChecks, Checks&& checks, Body&& body) {
@@ -42,8 +39,8 @@ inline void Model::Guard(const GuardSite& site, int sizeChecks, Checks&& checks,
         const bool debug = DebugMode();
         try {
             checks(debug);
-        } catch (Exc& e) {
-            MarkArgRefusal(e);
+        } catch (...) {
+            MarkArgRefusal();
             throw;
         }
         if (debug && (sizeChecks & GuardSizeBefore)) DebugCheckSizes();

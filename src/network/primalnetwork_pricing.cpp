@@ -8,6 +8,7 @@
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {

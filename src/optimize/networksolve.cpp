@@ -16,7 +16,7 @@
 #include "simplex/lu/lu.h"
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/info.h"
 #include "tools/param.h"
 #include "tools/tools.h"

@@ -17,7 +17,7 @@
 #include <sstream>
 
 #include "logging/log.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/filestream.h"
 #include "tools/gzip.h"
 #include "tools/utf.h"

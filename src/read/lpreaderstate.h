@@ -78,7 +78,7 @@ class LpReader {
     [[noreturn]] void Fail(const wchar_t* message);
     [[noreturn]] void FailUnknownName(const wchar_t* section);
 
-    // The bulk hand-over to the model and the summary line (lpreaderbuild.cpp).
+    // The bulk hand-over to the model and the summary line (lpreader_build.cpp).
     void Build(bool quiet);
 
     LpReadTarget& model_;

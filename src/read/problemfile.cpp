@@ -13,7 +13,7 @@
 #include "read/filelayers.h"
 #include "read/lpreader.h"
 #include "read/mpshelper.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/filestream.h"
 
 namespace tvo {

@@ -8,7 +8,7 @@
 #include "model/model.h"
 #include "read/filelayers.h"
 #include "read/solxml.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/filestream.h"
 
 namespace tvo {

@@ -20,7 +20,7 @@
 #include "memmanager/memman.h"
 #include "memmanager/memstl.h"
 #include "model/model.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/utf.h"
 
 namespace tvo {

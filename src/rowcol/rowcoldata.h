@@ -88,7 +88,7 @@ public:
     double* GetBranchWeightsRW() { return Stale(weights_); }
     RowColElem* GetElemsRW() { return Stale(elems_); }
 
-    // One item, written to the arrays and the item record alike (rowcolitem.cpp). A key or bound
+    // One item, written to the arrays and the item record alike (rowcoldata_item.cpp). A key or bound
     // marks the key lists and statistics stale, an objective entry only the statistics.
     void SetKeyI(int i, char key);
     void SetObjI(int i, double c);

@@ -7,15 +7,15 @@
 //
 // The class is declared here once; its members are defined by concern and instantiated for both
 // precisions in simplex.cpp:
-//   simplexstate.ipp     construction, destruction, hand-over of state between runs and passes
-//   simplexstart.ipp     start basis (slack basis or repaired start point) and factor sizing
-//   simplexrefac.ipp     refactorization with the threshold ladder and slack repair, update
-//   simplexvalues.ipp    basic values and duals recomputed with the factor
-//   simplexslacks.ipp    dual slacks and reduced costs from the duals; basic values to the solution
-//   simplexbinv.ipp      updated column and row of the basis inverse
-//   simplexpivotrow.ipp  the structural part of the pivot row
-//   simplexchecks.ipp    primal and dual feasibility of the run's solution
-//   simplexquality.ipp   residuals, basic duals and the objective value
+//   simplex_state.ipp     construction, destruction, hand-over of state between runs and passes
+//   simplex_start.ipp     start basis (slack basis or repaired start point) and factor sizing
+//   simplex_refac.ipp     refactorization with the threshold ladder and slack repair, update
+//   simplex_values.ipp    basic values and duals recomputed with the factor
+//   simplex_slacks.ipp    dual slacks and reduced costs from the duals; basic values to the solution
+//   simplex_binv.ipp      updated column and row of the basis inverse
+//   simplex_pivotrow.ipp  the structural part of the pivot row
+//   simplex_checks.ipp    primal and dual feasibility of the run's solution
+//   simplex_quality.ipp   residuals, basic duals and the objective value
 //   simplexdriver.h      the pass sequence of Optimize (a template over the pass types)
 //   primalpass.h/.ipp    the primal pass of the driver
 //
@@ -83,18 +83,18 @@ public:
     template <class MainPass, class CleanupPass>
     void OptimizeWith();
 
-    // ---- Start basis (simplexstart.ipp) ----
+    // ---- Start basis (simplex_start.ipp) ----
 
     void InitSolution(TvoOptimizer& optimizer);
     void InitLu();
 
-    // ---- Factor (simplexrefac.ipp) ----
+    // ---- Factor (simplex_refac.ipp) ----
 
     // Arguments: repair, defer, permute weights, quiet, values by basis position (or null), quiet.
     LuRes SimLuRefac(bool repair, bool defer, bool permuteweights, bool quiet, SimReal* values, bool quiet2);
     LuRes SimLuUpdate(int position, int entering, SimReal pivot, SparseVector<SimReal, true>& partial);
 
-    // ---- Values (simplexvalues.ipp) ----
+    // ---- Values (simplex_values.ipp) ----
 
     void SimCalcPrimal(SimReal droptol);
     // The run's own arrays: view costs, the solution's duals, dual slacks and reduced costs.
@@ -104,7 +104,7 @@ public:
     void SimCalcDualSlacks();
     void SimCopyXbToSol();
 
-    // ---- Basis inverse (simplexbinv.ipp, simplexpivotrow.ipp) ----
+    // ---- Basis inverse (simplex_binv.ipp, simplex_pivotrow.ipp) ----
 
     void SimCalcUpdatedColumn(int q, const Matrix& matrix, SparseVector<SimReal, true>& column,
                               SparseVector<SimReal, true>& partial, SimReal& reducedcost, SimReal droptol);
@@ -121,7 +121,7 @@ public:
                                     SparseVector<SimReal, CompressedInv>& rho, SparseVector<SimReal, CompressedUp>& alpha,
                                     SimReal droptol);
 
-    // ---- Checks and quality (simplexchecks.ipp, simplexquality.ipp) ----
+    // ---- Checks and quality (simplex_checks.ipp, simplex_quality.ipp) ----
 
     void SimCheckPrimFeas(SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval, int& numbasviol,
                           bool throwerr);

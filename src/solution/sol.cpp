@@ -2,15 +2,15 @@
 // copies and conversions between the two precisions.
 #include "solution/sol.h"
 
-#include "solution/soldisplay.ipp"
-#include "solution/soldisplaylist.ipp"
-#include "solution/solkeylist.ipp"
-#include "solution/sollifecycle.ipp"
-#include "solution/solquality.ipp"
-#include "solution/solreport.ipp"
-#include "solution/solsizing.ipp"
-#include "solution/solslackstart.ipp"
-#include "solution/solstatus.ipp"
+#include "solution/sol_display.ipp"
+#include "solution/sol_displaylist.ipp"
+#include "solution/sol_keylist.ipp"
+#include "solution/sol_lifecycle.ipp"
+#include "solution/sol_quality.ipp"
+#include "solution/sol_report.ipp"
+#include "solution/sol_sizing.ipp"
+#include "solution/sol_slackstart.ipp"
+#include "solution/sol_status.ipp"
 
 namespace tvo {
 

@@ -3,15 +3,15 @@
 //
 // The class is declared here once; its members are defined by concern in the sol*.ipp files and
 // instantiated for both precisions in sol.cpp:
-//   sollifecycle.ipp    construction, copies across precisions, clearing, swap
-//   solsizing.ipp       appending, pre-sizing and deleting constraints and variables
-//   solstatus.ipp       status with its rays, sign change of the duals, per-key statistics
-//   soldisplay.ipp      display of single constraints and variables
-//   soldisplaylist.ipp  display of all constraints or all variables
-//   solkeylist.ipp      key list by status key, fractional basic items
-//   solquality.ipp      quality figures into the information tables, primal and dual objective
-//   solreport.ipp       quality report and status-key statistics on a log stream
-//   solslackstart.ipp   all-slack start basis
+//   sol_lifecycle.ipp    construction, copies across precisions, clearing, swap
+//   sol_sizing.ipp       appending, pre-sizing and deleting constraints and variables
+//   sol_status.ipp       status with its rays, sign change of the duals, per-key statistics
+//   sol_display.ipp      display of single constraints and variables
+//   sol_displaylist.ipp  display of all constraints or all variables
+//   sol_keylist.ipp      key list by status key, fractional basic items
+//   sol_quality.ipp      quality figures into the information tables, primal and dual objective
+//   sol_report.ipp       quality report and status-key statistics on a log stream
+//   sol_slackstart.ipp   all-slack start basis
 // The measures of a solution against its model that these use are in solmeasures.h.
 #ifndef TVO_SOLUTION_SOL_H
 #define TVO_SOLUTION_SOL_H
@@ -43,7 +43,7 @@ public:
     // Per group: min and max of |primal|, then min and max of |dual|.
     static constexpr int kNumStats = 4 * kNumKeyGroups;
 
-    // Life cycle (sollifecycle.ipp). The context is borrowed and must outlive the record.
+    // Life cycle (sol_lifecycle.ipp). The context is borrowed and must outlive the record.
     explicit Sol(Tools* tools);
     Sol(const Sol& other);
     template <class T>
@@ -58,7 +58,7 @@ public:
     void Swap(Sol& other);
     void Undefine();
 
-    // Sizing (solsizing.ipp). Arguments are the caller's to keep in range.
+    // Sizing (sol_sizing.ipp). Arguments are the caller's to keep in range.
     void ExpandCons(int k);
     void ExpandVars(int k);
     void HintCons(int k);
@@ -70,20 +70,20 @@ public:
     void DeleteVarsFromTo(int from, int to);
     void DeleteVarsIdx(int num, const int* list);
 
-    // Status, rays, sign change and statistics (solstatus.ipp).
+    // Status, rays, sign change and statistics (sol_status.ipp).
     void SetSolStatus(TvoSolStatus status);
     void AllocRays();
     void FreeRays();
     void Maximization();
     void SetUpStats();
 
-    // Display of one item (soldisplay.ipp) or of all (soldisplaylist.ipp); names may be null.
+    // Display of one item (sol_display.ipp) or of all (sol_displaylist.ipp); names may be null.
     void DisplayConsI(TvoStream stream, int i, const Names* names) const;
     void DisplayVarsI(TvoStream stream, int j, const Names* names) const;
     void DisplayCons(TvoStream stream, const Names* names) const;
     void DisplayVars(TvoStream stream, const Names* names) const;
 
-    // Key list (solkeylist.ipp): constraints, then variables, each grouped by key Fx, Sb, Lo, Up,
+    // Key list (sol_keylist.ipp): constraints, then variables, each grouped by key Fx, Sb, Lo, Up,
     // Ba with ascending indices; other keys are not listed.
     void SetUpKeyList();
     // Basic items of integer type whose distance to the nearest integer exceeds tol: their basis
@@ -92,7 +92,7 @@ public:
                           double* fractions, double tol) const;
     int GetNumFracBasic(const RowColData& cons, const RowColData& vars, double tol) const;
 
-    // Quality (solquality.ipp). m and n are the model's counts; aRow and the three set arguments
+    // Quality (sol_quality.ipp). m and n are the model's counts; aRow and the three set arguments
     // are not read. Without setStatus the status found on entry is set again at the end.
     void UpdateQuality(const int& m, const int& n, const RowColData& cons, const RowColData& vars, const Matrix& a,
                        const Matrix& aRow, SolReal objConst, SolReal tolPrim, SolReal tolDual, SolReal tolInt,
@@ -103,7 +103,7 @@ public:
     double GetDualObj(const int& m, const int& n, const RowColData& cons, const RowColData& vars,
                       double objConst) const;
 
-    // Reports on a log stream (solreport.ipp). aRow is not read; the set matrix is left stored by
+    // Reports on a log stream (sol_report.ipp). aRow is not read; the set matrix is left stored by
     // columns.
     void DisplayQuality(TvoStream stream, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
                         const Matrix& a, const Matrix& aRow, SolReal objConst, SolReal tolPrim, SolReal tolDual,
@@ -111,7 +111,7 @@ public:
     void DisplayStatsCons(TvoStream stream);
     void DisplayStatsVars(TvoStream stream);
 
-    // All-slack start (solslackstart.ipp): every constraint basic, every variable at the bound its
+    // All-slack start (sol_slackstart.ipp): every constraint basic, every variable at the bound its
     // bound key names. The record must already hold the tables' m and n items.
     void SetDefaultSolution(const RowColData& cons, const RowColData& vars);
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "rowcol/rowcoldata.h"
+#include "solution/solutionpool_lock.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
 
@@ -38,7 +39,8 @@ SolutionPool::SolutionPool(Tools* tools)
       maxSol_(1),
       tolRelObj_(0.03),
       tolImprove_(1e-12),
-      tolValue_(1e-06) {}
+      tolValue_(1e-06),
+      mutex_(new SolutionPoolMutex()) {}
 
 SolutionPool::~SolutionPool() {
     try {

@@ -18,15 +18,13 @@
 #include <memory>
 #include <vector>
 
-#include <boost/thread/locks.hpp>
-#include <boost/thread/shared_mutex.hpp>
-
 #include "solution/sol.h"
 #include "tarvo.h"
 
 namespace tvo {
 
 class RowColData;
+class SolutionPoolMutex;  // solution/solutionpool_lock.h
 class Tools;
 
 // How a pooled solution was found. Values 5, 7, 9, 10, 13 and 15 are not used.
@@ -147,19 +145,11 @@ private:
     friend class SolutionPoolTestPeer;
 
     // Runs body under the exclusive (shared) lock when locking is on; the lock is released on
-    // every exit.
+    // every exit. Defined in solution/solutionpool_lock.h, for the pool's own files.
     template <class F>
-    auto Exclusive(F&& body) -> decltype(body()) {
-        boost::unique_lock<boost::shared_mutex> lock(mutex_, boost::defer_lock);
-        if (useLocking_) lock.lock();
-        return body();
-    }
+    auto Exclusive(F&& body) -> decltype(body());
     template <class F>
-    auto Shared(F&& body) const -> decltype(body()) {
-        boost::shared_lock<boost::shared_mutex> lock(mutex_, boost::defer_lock);
-        if (useLocking_) lock.lock();
-        return body();
-    }
+    auto Shared(F&& body) const -> decltype(body());
 
     bool PassesObjTest(double v) const;
     bool IsDuplicate(const Sol<double>& sol, double obj) const;
@@ -176,7 +166,8 @@ private:
     double tolRelObj_;   // relative objective difference below which the screen compares values
     double tolImprove_;  // how much an offer must undercut the worst entry of a full pool
     double tolValue_;    // largest difference of one value at which two solutions count as equal
-    mutable boost::shared_mutex mutex_;
+    // The reader-writer lock, held apart so that users of the pool need not parse Boost.Thread.
+    std::unique_ptr<SolutionPoolMutex> mutex_;
 };
 
 }  // namespace tvo

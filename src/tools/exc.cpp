@@ -1,6 +1,10 @@
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
+#include <cxxabi.h>
+
+#include <boost/thread/exceptions.hpp>
 #include <cstring>
+#include <new>
 
 namespace tvo {
 
@@ -37,6 +41,33 @@ void ExcRaise(int code, const char* file, const char* function, int line) {
     Exc e(code);
     e << ExcTvoInfo(ExcTvoData(ExcFileBaseName(file).c_str(), function, line));
     throw e;
+}
+
+int ExcCurrentCode(Exc** exc, bool boundary) {
+    if (exc != nullptr) *exc = nullptr;
+    try {
+        throw;
+    } catch (::abi::__forced_unwind&) {
+        throw;
+    } catch (::boost::thread_interrupted&) {
+        if (!boundary) throw;
+        return TvoRetPosBug;
+    } catch (const std::bad_alloc&) {
+        return TvoRetSpace;
+    } catch (Exc& e) {
+        if (exc != nullptr) *exc = &e;
+        return e.code_;
+    } catch (...) {
+        return TvoRetPosBug;
+    }
+}
+
+void ExcCatch(const char* file, const char* function, int line) {
+    Exc* exc = nullptr;
+    const int code = ExcCurrentCode(&exc);
+    if (exc == nullptr) ExcRaise(code, file, function, line);
+    exc->AddBackTrace(file, function, line);
+    throw;
 }
 
 }  // namespace tvo

@@ -4,6 +4,7 @@
 
 #include "memmanager/memman.h"
 #include "tools/exc.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 
@@ -16,8 +17,7 @@ constexpr double kUniformScale = 1073741823.5;
 }  // namespace
 
 Tools::Tools(Env* env)
-    : Log(), memMan_(nullptr), env_(env), engine_(), distribution_(0.0, 1.0), generator_(engine_, distribution_),
-      seed_(kDefaultSeed) {
+    : Log(), memMan_(nullptr), env_(env), generator_(), seed_(kDefaultSeed) {
     TVO_TRY {
         Init();
     }
@@ -25,8 +25,7 @@ Tools::Tools(Env* env)
 }
 
 Tools::Tools(Env* env, const Log& parent)
-    : Log(parent), memMan_(nullptr), env_(env), engine_(), distribution_(0.0, 1.0),
-      generator_(engine_, distribution_), seed_(kDefaultSeed) {
+    : Log(parent), memMan_(nullptr), env_(env), generator_(), seed_(kDefaultSeed) {
     TVO_TRY {
         Init();
     }
@@ -34,8 +33,7 @@ Tools::Tools(Env* env, const Log& parent)
 }
 
 Tools::Tools(Env* env, const Log& parent, int rows, int cols)
-    : Log(parent), memMan_(nullptr), env_(env), engine_(), distribution_(0.0, 1.0),
-      generator_(engine_, distribution_), seed_(kDefaultSeed) {
+    : Log(parent), memMan_(nullptr), env_(env), generator_(), seed_(kDefaultSeed) {
     TVO_TRY {
         Init();
         try {
@@ -61,6 +59,7 @@ Tools::~Tools() {
 
 void Tools::Init() {
     TVO_TRY {
+        generator_.reset(new Generator());
         memMan_ = new MemManager(this);
         SeedEngine();
     }
@@ -69,7 +68,7 @@ void Tools::Init() {
 
 void Tools::SeedEngine() {
     std::uint32_t x = seed_ % kModulus;
-    engine_.seed(x == 0 ? 1U : x);
+    generator_->Seed(x == 0 ? 1U : x);
 }
 
 void Tools::SetSeed(std::uint32_t s) {
@@ -80,7 +79,7 @@ void Tools::SetSeed(std::uint32_t s) {
 void Tools::Reseed() { SeedEngine(); }
 
 int Tools::Uniform(int n) {
-    double u = generator_();
+    double u = (*generator_)();
     int r = static_cast<int>(std::floor(u * kUniformScale));
     return r % n;
 }

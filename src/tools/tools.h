@@ -5,10 +5,7 @@
 #define TVO_TOOLS_TOOLS_H
 
 #include <cstdint>
-
-#include <boost/random/linear_congruential.hpp>
-#include <boost/random/uniform_real.hpp>
-#include <boost/random/variate_generator.hpp>
+#include <memory>
 
 #include "logging/log.h"
 
@@ -16,12 +13,11 @@ namespace tvo {
 
 class Env;
 class MemManager;
+class RandomGenerator;  // tools/randomgenerator.h, where draws are made
 
 class Tools : public Log {
 public:
-    typedef boost::random::minstd_rand Engine;
-    typedef boost::uniform_real<double> Distribution;
-    typedef boost::variate_generator<Engine&, Distribution> Generator;
+    typedef RandomGenerator Generator;
 
     static constexpr std::uint32_t kDefaultSeed = 1234;
 
@@ -39,7 +35,7 @@ public:
     Log& GetLog() { return *this; }
     MemManager* GetMem() const { return memMan_; }
     // Each call draws one double in [0, 1) and advances the engine.
-    Generator& GetGenerator() { return generator_; }
+    Generator& GetGenerator() { return *generator_; }
 
     // Stores s and seeds the engine from it: state = s mod 2147483647, 0 becoming 1.
     void SetSeed(std::uint32_t s);
@@ -61,9 +57,7 @@ private:
 
     MemManager* memMan_;
     Env* env_;
-    Engine engine_;
-    Distribution distribution_;
-    Generator generator_;
+    std::unique_ptr<Generator> generator_;
     std::uint32_t seed_;
 
     friend class ToolsPeer;

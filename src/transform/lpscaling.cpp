@@ -20,6 +20,7 @@
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tools/param.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 #include "transform/lptransform.h"
 

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/exc.h"
+#include "support/testsupport.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 namespace {
@@ -48,14 +49,8 @@ std::wstring Joined(const Capture& c) {
     return all;
 }
 
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return 0;
-}
+// The code of the Exc that f raised, or 0 when it returned.
+int CodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

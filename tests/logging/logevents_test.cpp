@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "logging/eventfixture.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 namespace {

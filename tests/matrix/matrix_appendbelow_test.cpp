@@ -101,15 +101,15 @@ TEST_F(AppendBelowTest, DifferentColumnCountsAreRefused) {
                 Fill(other, false, 3, {{{0, 5.0}}});
             const Dense before = DenseOf(m);
             const std::vector<long long> begins = p.Begins();
-            EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.AddMatrixBelow(other); }));
-            EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiAddTransposeBelow(other); }));
+            EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.AddMatrixBelow(other); }));
+            EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiAddTransposeBelow(other); }));
             EXPECT_EQ(before, DenseOf(m));
             EXPECT_EQ(begins, p.Begins());
         }
     }
     Matrix m(tools_, MemStatMatrix);
     Fill(m, true, 2, {{{0, 1.0}}, {{1, 2.0}}});
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.AddMatrixBelow(m); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.AddMatrixBelow(m); }));
 }
 
 TEST_F(AppendBelowTest, OtherWithoutRowsChangesNothing) {

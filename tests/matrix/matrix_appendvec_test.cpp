@@ -112,7 +112,7 @@ TEST_F(AppendVecTest, CheckingCopyCountsRepeatsWithinOneVector) {
     // The stored-vector append checks nothing of the kind: a repeat is stored.
     const long long s1[] = {0, 2};
     const int twice[] = {1, 1};
-    EXPECT_EQ(-1, CodeOf([&] { m.AcolAppendVars(1, s1, twice, val); }));
+    EXPECT_EQ(-1, test::ExcCodeOf([&] { m.AcolAppendVars(1, s1, twice, val); }));
     EXPECT_EQ(Entries({{1, 1.0}, {1, 2.0}}), p.Vec(2));
 }
 
@@ -138,10 +138,10 @@ TEST_F(AppendVecTest, BrokenInputIsRefusedBeforeAnythingChanges) {
         const std::vector<long long> begins = p.Begins();
         std::vector<double> val(c.idx.size(), 1.0);
         EXPECT_EQ(TvoRetPosBug,
-                  CodeOf([&] { m.AppendVec(c.n, c.starts.data(), c.idx.data(), val.data(), true, -1); }))
+                  test::ExcCodeOf([&] { m.AppendVec(c.n, c.starts.data(), c.idx.data(), val.data(), true, -1); }))
             << c.what;
         EXPECT_EQ(TvoRetPosBug,
-                  CodeOf([&] { m.AppendVec(c.n, c.starts.data(), c.idx.data(), val.data(), true, 4); }))
+                  test::ExcCodeOf([&] { m.AppendVec(c.n, c.starts.data(), c.idx.data(), val.data(), true, 4); }))
             << c.what;
         EXPECT_EQ(1, p.vecnum()) << c.what;
         EXPECT_EQ(2, p.sizenum()) << c.what;
@@ -149,8 +149,8 @@ TEST_F(AppendVecTest, BrokenInputIsRefusedBeforeAnythingChanges) {
     }
     Matrix m(tools_, MemStatMatrix);
     const int neg[] = {3, -2};
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.AppendVec(2, neg, kVal, true); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.AppendVec(-1, kIdx, kVal, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.AppendVec(2, neg, kVal, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.AppendVec(-1, kIdx, kVal, true); }));
     EXPECT_EQ(0, m.GetVars());
 }
 
@@ -183,8 +183,8 @@ TEST_F(AppendVecTest, EmptyColumnsAndRows) {
     m.AcolAppendEmptyCons(4, true);
     EXPECT_EQ(7, p.sizenum());
     EXPECT_EQ(3, p.vecnum());
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.AcolAppendEmptyVars(-1, true); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.AcolAppendEmptyCons(2147483647, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.AcolAppendEmptyVars(-1, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.AcolAppendEmptyCons(2147483647, true); }));
     EXPECT_EQ(7, p.sizenum());
 }
 

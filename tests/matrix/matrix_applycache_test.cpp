@@ -92,11 +92,11 @@ TEST_F(ApplyCacheTest, PairingMismatchIsRefused) {
     m.ApiSetIJ(2, 1, 9.0, true);
     p.cache().SetSize(3);
     const std::vector<long long> begins = p.Begins();
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiApplyCache(); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiApplyCache(); }));
     EXPECT_EQ(1, m.GetCacheNz());
     EXPECT_EQ(begins, p.Begins());
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiHintVars(100); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiHintCons(100); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiHintVars(100); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiHintCons(100); }));
     // ResizeCache restores the pairing.
     m.ResizeCache();
     m.ApiApplyCache();

@@ -163,13 +163,13 @@ TEST_F(CopyTest, SubMatrixRejectsIndicesOutsideTheSource) {
     Fill(src, true, 3, {{{0, 1.0}}, {{1, 2.0}}});
     const int colOutside[] = {2};
     const int rowNegative[] = {0, -1};
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { Matrix m(src, 3, nullptr, 1, colOutside, 0.0, 0); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { Matrix m(src, 2, rowNegative, 2, nullptr, 0.0, 0); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { Matrix m(src, 4, nullptr, 2, nullptr, 0.0, 0); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { Matrix m(src, -1, nullptr, 2, nullptr, 0.0, 0); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { Matrix m(src, 3, nullptr, 1, colOutside, 0.0, 0); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { Matrix m(src, 2, rowNegative, 2, nullptr, 0.0, 0); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { Matrix m(src, 4, nullptr, 2, nullptr, 0.0, 0); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { Matrix m(src, -1, nullptr, 2, nullptr, 0.0, 0); }));
     Matrix noRows(tools_, MemStatMatrix);
     noRows.SetDim(0, 2, true);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { Matrix m(noRows, 1, nullptr, 1, nullptr, 0.0, 0); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { Matrix m(noRows, 1, nullptr, 1, nullptr, 0.0, 0); }));
 }
 
 TEST_F(CopyTest, SwapAppliesBothCachesAndExchangesContents) {
@@ -186,7 +186,7 @@ TEST_F(CopyTest, SwapAppliesBothCachesAndExchangesContents) {
     EXPECT_FALSE(pa.colorder());
     EXPECT_EQ(0, a.GetCacheNz() + b.GetCacheNz());
     MatrixPeer(b).cache().SetSize(0);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { a.ApiSwap(b); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { a.ApiSwap(b); }));
     EXPECT_EQ(Dense({{1.0}, {2.0}}), DenseOf(b));
 }
 

@@ -173,7 +173,7 @@ TEST_F(DeleteTest, BadCountsAndListsAreRefusedBeforeAnythingChanges) {
         FillGapped(m);
         const Dense before = DenseOf(m);
         const std::vector<long long> begins = p.Begins();
-        EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.call(m); })) << c.what;
+        EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.call(m); })) << c.what;
         EXPECT_EQ(before, DenseOf(m)) << c.what;
         EXPECT_EQ(begins, p.Begins()) << c.what;
         EXPECT_TRUE(p.colorder()) << c.what;

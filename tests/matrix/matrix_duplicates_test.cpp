@@ -3,6 +3,7 @@
 #include <set>
 
 #include "matrix_layouts.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 namespace {
@@ -142,11 +143,11 @@ TEST_F(DuplicatesTest, BadListsAreRefused) {
     int rows[] = {0, 1};
     int outside[] = {3};
     int vecOutside[] = {5};
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.FindDuplicateVec(2, twice, 2, rows, count, begin, vec, ratio); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.FindDuplicateVec(2, twice, 2, rows, count, begin, vec, ratio); }));
     EXPECT_EQ(TvoRetPosBug,
-              CodeOf([&] { m.FindDuplicateVec(2, rows, 1, outside, count, begin, vec, ratio); }));
+              test::ExcCodeOf([&] { m.FindDuplicateVec(2, rows, 1, outside, count, begin, vec, ratio); }));
     EXPECT_EQ(TvoRetPosBug,
-              CodeOf([&] { m.FindDuplicateVec(1, vecOutside, 2, rows, count, begin, vec, ratio); }));
+              test::ExcCodeOf([&] { m.FindDuplicateVec(1, vecOutside, 2, rows, count, begin, vec, ratio); }));
 }
 
 }  // namespace

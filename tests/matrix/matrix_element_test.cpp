@@ -126,17 +126,17 @@ TEST_F(ElementTest, OutOfRangeElementsAreRefused) {
     MatrixPeer p(m);
     Fill(m, true, 3, {{{0, 1.0}}, {}});
     double out = 0.0;
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.GetCoef(3, 0); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.GetCoef(0, -1); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ModifyCoef(0, 2, 1.0, false); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiGetIJ(-1, 0, &out); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiSetIJ(0, 2, 1.0, true); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiSetIJ(3, 0, 1.0, true); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiSetIJ(3, 0, 1.0, false); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.GetCoef(3, 0); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.GetCoef(0, -1); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ModifyCoef(0, 2, 1.0, false); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiGetIJ(-1, 0, &out); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiSetIJ(0, 2, 1.0, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiSetIJ(3, 0, 1.0, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiSetIJ(3, 0, 1.0, false); }));
     EXPECT_EQ(0, m.GetCacheNz());
     p.cache().SetSize(3);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiGetIJ(0, 0, &out); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiSetIJ(0, 0, 1.0, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiGetIJ(0, 0, &out); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiSetIJ(0, 0, 1.0, true); }));
 }
 
 TEST_F(ElementTest, CleaningRunsAfterTenChangesPerVector) {

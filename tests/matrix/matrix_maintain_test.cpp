@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "matrix_layouts.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 namespace {
@@ -53,7 +54,7 @@ TEST_F(MaintainTest, PackingRefusesAStorageShorterThanItsEntries) {
     MatrixPeer p(m);
     FillGapped(m);
     p.beginMut()[4] = 7;
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ElimGaps(-1.0); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ElimGaps(-1.0); }));
     EXPECT_EQ(std::vector<long long>({0, 3, 5, 9, 7}), p.Begins());
 }
 
@@ -93,7 +94,7 @@ TEST_F(MaintainTest, SortingByPosition) {
     n.SortMatrixI(0, work);
     EXPECT_EQ(Entries({{0, 2.0}, {3, 1.0}}), q.Vec(0));
     EXPECT_GE(work.capacity(), 5u);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { n.SortMatrixI(2, work); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { n.SortMatrixI(2, work); }));
 }
 
 TEST_F(MaintainTest, ShufflingPermutesEntriesWithOneDrawPerSwap) {

@@ -11,7 +11,8 @@
 #include "matrix/matrix.h"
 #include "matrix/matrixcache.h"
 #include "memmanager/memman.h"
-#include "tools/exc.h"
+#include "support/testsupport.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -129,16 +130,6 @@ class MatrixTest : public ::testing::Test {
     Tools tools_;
 };
 
-// Runs f and returns the code of the Exc it raised (-1 when none).
-template <class F>
-int CodeOf(F f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return -1;
-}
 
 }  // namespace tvo
 

@@ -101,9 +101,9 @@ TEST_F(PrintTest, RowsWithoutColumnsAndBadData) {
 
     text_.clear();
     RowColData tooFew(tools_, MemStatRowColData);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiPrintInfo(TvoStrInfo, &tooFew, nullptr, false); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiPrintInfo(TvoStrInfo, &tooFew, nullptr, false); }));
     EXPECT_EQ(TvoRetPosBug,
-              CodeOf([&] { m.ApiPrintInfo(static_cast<TvoStream>(5), nullptr, nullptr, false); }));
+              test::ExcCodeOf([&] { m.ApiPrintInfo(static_cast<TvoStream>(5), nullptr, nullptr, false); }));
     EXPECT_EQ(L"", text_);
 }
 
@@ -138,8 +138,8 @@ TEST_F(PrintTest, RowsAndColumnsWithNames) {
         text_);
 
     text_.clear();
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiPrintVarsI(TvoStrInfo, 2, nullptr, false); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiPrintConsI(TvoStrInfo, -1, nullptr, false); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiPrintVarsI(TvoStrInfo, 2, nullptr, false); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiPrintConsI(TvoStrInfo, -1, nullptr, false); }));
     EXPECT_EQ(L"", text_);
     EXPECT_TRUE(p.colorder());
 }

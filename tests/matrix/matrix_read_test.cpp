@@ -128,13 +128,13 @@ TEST_F(ReadTest, BadNumbersAreRefused) {
     int nz = 0;
     std::vector<int> idx(3);
     std::vector<double> val(3);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.AcolGetVarI(1, nz, idx.data(), val.data()); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiGetVarI(-1, nz, idx.data(), val.data()); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiGetVarNz(1); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiGetConNz(3); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.AcolGetVarI(1, nz, idx.data(), val.data()); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiGetVarI(-1, nz, idx.data(), val.data()); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiGetVarNz(1); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiGetConNz(3); }));
     p.cache().SetSize(2);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiGetVarI(0, nz, idx.data(), val.data()); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiGetVarsIdx(0, nullptr, nullptr, idx.data(), val.data()); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiGetVarI(0, nz, idx.data(), val.data()); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiGetVarsIdx(0, nullptr, nullptr, idx.data(), val.data()); }));
 }
 
 }  // namespace

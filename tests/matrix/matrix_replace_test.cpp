@@ -195,7 +195,7 @@ TEST_F(ReplaceTest, BadInputIsRefusedBeforeAnythingChanges) {
         m.ApiSetIJ(5, 1, 4.0, true);
         const Dense before = DenseOf(m);
         const std::vector<long long> begins = p.Begins();
-        EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.call(m); })) << c.what;
+        EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.call(m); })) << c.what;
         EXPECT_EQ(before, DenseOf(m)) << c.what;
         EXPECT_EQ(begins, p.Begins()) << c.what;
         EXPECT_EQ(2, m.GetCacheNz()) << c.what;
@@ -210,7 +210,7 @@ TEST_F(ReplaceTest, UnpairedCacheIsRefused) {
     p.cache().SetSize(1);
     const int rows[] = {0};
     const double vals[] = {1.0};
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiSetVarI(0, 1, rows, vals); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiSetVarI(0, 1, rows, vals); }));
     EXPECT_EQ(Entries({{0, 1.0}, {1, 1.0}}), p.Vec(0));
 }
 

@@ -39,8 +39,8 @@ TEST_F(StorageTest, SetDimRefusesToShrink) {
     Matrix m(tools_, MemStatMatrix);
     MatrixPeer p(m);
     m.SetDim(3, 2, true);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.SetDim(2, 2, true); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.SetDim(5, 1, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.SetDim(2, 2, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.SetDim(5, 1, true); }));
     EXPECT_EQ(3, p.sizenum());
     EXPECT_EQ(2, p.vecnum());
     // More rows only raise the vector length of a column-wise matrix.
@@ -168,8 +168,8 @@ TEST_F(StorageTest, GetSizeNzRefusesPositionsOutsideTheVectorLength) {
     tools_.GetMem()->GetMemAlloc().DeAllocCWay(counts, __FILE__, __LINE__, MemStatMatrix);
     p.idx()[1] = 3;
     std::vector<int> out(3);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.GetSizeNz(out.data()); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.GetSizeNz(); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.GetSizeNz(out.data()); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.GetSizeNz(); }));
 }
 
 TEST_F(StorageTest, SwapExchangesContentsAndCaches) {

@@ -116,10 +116,10 @@ TEST_F(TransposeTest, PairingMismatchIsRefused) {
     MatrixPeer p(m);
     FillSmall(m);
     p.cache().SetSize(5);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiTranspose(); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiSetColumnOrder(); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiSetRowOrder(); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { m.ApiChangeOrder(true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiTranspose(); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiSetColumnOrder(); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiSetRowOrder(); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiChangeOrder(true); }));
     EXPECT_FALSE(p.colorder());
     EXPECT_EQ(2, p.vecnum());
 }
@@ -200,7 +200,7 @@ TEST_F(TransposeTest, SourceMustStartAtSlotZero) {
     ps.sizeMut()[0] = 1;
     Matrix dst(tools_, MemStatMatrix);
     testing::internal::CaptureStderr();
-    const int code = CodeOf([&] { dst.TransposeCopy(src, false); });
+    const int code = test::ExcCodeOf([&] { dst.TransposeCopy(src, false); });
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(TvoRetPosBug, code);
     EXPECT_NE(std::string::npos, err.find("begin[0] == 0"));

@@ -279,15 +279,15 @@ TEST_F(CacheTest, BadVectorNumbersAreRefused) {
     MatrixCache c(tools_, MemStatMatrix);
     int n = 0, nOut = 0;
     EXPECT_EQ(TvoRetPosBug,
-              CodeOf([&] { c.CalcVecI(0, nullptr, nullptr, n, nullptr, nullptr, nOut, nullptr, nullptr); }));
+              test::ExcCodeOf([&] { c.CalcVecI(0, nullptr, nullptr, n, nullptr, nullptr, nOut, nullptr, nullptr); }));
     c.SetSize(2);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.Add(0, 2, 1.0, false, nullptr, nullptr); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.Add(0, -1, 1.0, false, nullptr, nullptr); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.EmptyCacheI(2, true); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.EmptyCacheI(-1, true); }));
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.SetSize(-1); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.Add(0, 2, 1.0, false, nullptr, nullptr); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.Add(0, -1, 1.0, false, nullptr, nullptr); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.EmptyCacheI(2, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.EmptyCacheI(-1, true); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.SetSize(-1); }));
     EXPECT_EQ(TvoRetPosBug,
-              CodeOf([&] { c.CalcVecI(2, nullptr, nullptr, n, nullptr, nullptr, nOut, nullptr, nullptr); }));
+              test::ExcCodeOf([&] { c.CalcVecI(2, nullptr, nullptr, n, nullptr, nullptr, nOut, nullptr, nullptr); }));
     EXPECT_EQ(0, c.GetPendingNum());
     EXPECT_EQ(2, c.GetVecNum());
 }
@@ -296,9 +296,9 @@ TEST_F(CacheTest, ListLinkErrorsAreInternalErrors) {
     MatrixCache c(tools_, MemStatMatrix);
     c.SetSize(2);
     testing::internal::CaptureStderr();
-    int erase = CodeOf([&] { c.EraseActiveI(1); });
+    int erase = test::ExcCodeOf([&] { c.EraseActiveI(1); });
     c.Add(0, 1, 1.0, false, nullptr, nullptr);
-    int add = CodeOf([&] { c.AddActiveI(1); });
+    int add = test::ExcCodeOf([&] { c.AddActiveI(1); });
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(TvoRetPosBug, erase);
     EXPECT_EQ(TvoRetPosBug, add);
@@ -308,7 +308,7 @@ TEST_F(CacheTest, ListLinkErrorsAreInternalErrors) {
 
 TEST_F(CacheTest, TooManyVectorsIsAnInternalError) {
     MatrixCache c(tools_, MemStatMatrix);
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.SetMaxSize(1431655766); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.SetMaxSize(1431655766); }));
     EXPECT_EQ(75, MatrixCachePeer(c).maxvecnum());
 }
 

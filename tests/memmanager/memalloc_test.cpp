@@ -1,4 +1,5 @@
 #include "memmanager/memalloc.h"
+#include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 

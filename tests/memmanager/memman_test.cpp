@@ -4,6 +4,7 @@
 
 #include "rowcol/rowcolelem.h"
 #include "tools/binheap.h"
+#include "support/testsupport.h"
 
 namespace {
 

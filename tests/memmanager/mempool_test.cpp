@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "logging/log.h"
+#include "support/testsupport.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "model_testutil.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "build_testutil.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace {

@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/modelguard.h"
 #include "tarvo.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "model/model_attr_testutil.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace {

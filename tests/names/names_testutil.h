@@ -9,19 +9,14 @@
 #include "env/env.h"
 #include "memmanager/memalloc.h"
 #include "memmanager/memman.h"
-#include "tools/exc.h"
+#include "support/testsupport.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {
 
-inline int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return 0;
-}
+// The code of the Exc that f raised, or 0 when it returned.
+inline int CodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
 
 inline void CaptureText(TvoStream, const wchar_t* text, void* handle) {
     *static_cast<std::wstring*>(handle) += text;

@@ -9,11 +9,12 @@
 #include <string>
 
 #include "nettestutil.h"
+#include "support/datafiles.h"
 
 namespace tvo {
 namespace {
 
-const std::string kDataDir = TVO_SHARED_DATA_DIR;
+using datatest::kDataDir;
 
 // Node i (1-based) is row i - 1 with inflow minus outflow fixed at minus its supply; arc u -> v
 // with bounds [low, cap] and a cost is a column from row u - 1 to row v - 1.

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "nettestutil.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace {
@@ -84,9 +85,8 @@ TEST_F(NetRandomTest, AgreesWithReferenceOnRandomNetworks) {
             switch (ref.outcome) {
                 case RefOptimal: {
                     ASSERT_EQ(run.status, TvoSolStatOpt);
-                    const double tol = 1e-7 * std::max(1.0, std::fabs(ref.objective));
-                    EXPECT_NEAR(Objective(p, sol), ref.objective, tol);
-                    EXPECT_NEAR(run.reportedObj, ref.objective, tol);
+                    EXPECT_NEAR_REL(Objective(p, sol), ref.objective, 1e-7);
+                    EXPECT_NEAR_REL(run.reportedObj, ref.objective, 1e-7);
                     EXPECT_TRUE(PrimalFeasible(p, sol, 1e-7));
                     EXPECT_TRUE(OptimalityConditions(p, sol, 1e-7));
                     break;

@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "netpeer.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 namespace {

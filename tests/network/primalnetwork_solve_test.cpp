@@ -7,7 +7,7 @@
 #include <string>
 
 #include "nettestutil.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "optimize/datafiles.h"
+#include "support/datafiles.h"
 #include "tarvo.h"
 
 namespace {

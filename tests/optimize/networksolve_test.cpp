@@ -26,8 +26,10 @@
 #include "simplex/lu/lu.h"
 #include "solution/soltestpeer.h"
 #include "solution/solutionpool.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/simhistory.h"
+#include "support/testsupport.h"
+#include "support/datafiles.h"
 
 namespace tvo {
 namespace {
@@ -788,7 +790,7 @@ DimacsRun SolveDimacs(const std::string& path, int useNetwork) {
 }
 
 TEST(NetSolveDimacs, NetworkPathAgreesWithTheDualSimplex) {
-    const std::string dir = std::string(TVO_SHARED_DATA_DIR) + "/net";
+    const std::string dir = datatest::DataPath("net");
     std::vector<std::string> files;
     for (const char* name : {"netgen_8_08a.net.gz", "netgen_8_10a.net.gz", "netgen_8_14a.net.gz"}) {
         const std::string path = dir + "/" + name;
@@ -805,7 +807,7 @@ TEST(NetSolveDimacs, NetworkPathAgreesWithTheDualSimplex) {
         ASSERT_EQ(dual.code, TvoRetOk);
         ASSERT_EQ(network.status, TvoSolStatOpt);
         ASSERT_EQ(dual.status, TvoSolStatOpt);
-        EXPECT_NEAR(network.objective, dual.objective, 1e-9 * std::max(1.0, std::fabs(dual.objective)));
+        EXPECT_NEAR_REL(network.objective, dual.objective, 1e-9);
     }
 }
 

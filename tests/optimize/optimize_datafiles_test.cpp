@@ -13,10 +13,11 @@
 
 #include "interface/handles.h"
 #include "model/model.h"
-#include "optimize/datafiles.h"
+#include "support/datafiles.h"
 #include "read/mps_datafiles.h"
 #include "read/mpshelper.h"
 #include "tarvo.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace {
@@ -63,8 +64,7 @@ TEST_P(OptimizeDataFilesTest, ReachesItsKnownOptimum) {
         EXPECT_EQ(status, TvoSolStatOpt);
         double obj = 0.0;
         EXPECT_EQ(TvoGetDbInfo(handle, TvoInfoDbPrimObj, &obj), TvoRetOk);
-        EXPECT_LE(std::fabs(obj - lp.optimum), 1e-6 * std::max(1.0, std::fabs(lp.optimum)))
-            << "objective " << obj << ", known " << lp.optimum;
+        EXPECT_NEAR_REL(obj, lp.optimum, 1e-6);
         TvoFreeModel(nullptr, &handle);
     }
 }

@@ -8,7 +8,7 @@
 
 #include "optimize_testutil.h"
 #include "solution/sol.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/param.h"
 
 namespace tvo {

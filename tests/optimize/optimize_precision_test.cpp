@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tarvo.h"
+#include "support/testsupport.h"
 
 namespace {
 
@@ -210,12 +211,12 @@ class PrecisionTest : public ::testing::Test {
         ASSERT_EQ(TvoGetSolPrimVars(model_, x.data()), TvoRetOk);
         for (std::size_t j = 0; j < x.size(); ++j) {
             const double want = lp.xOpt[j] * lp.colFactor[j];
-            EXPECT_NEAR(x[j] * lp.colFactor[j], want, kRelTol * std::max(1.0, std::fabs(want))) << "column " << j;
+            EXPECT_NEAR_REL(x[j] * lp.colFactor[j], want, kRelTol) << "column " << j;
         }
         double obj = 0.0;
         ASSERT_EQ(TvoGetDbInfo(model_, TvoInfoDbPrimObj, &obj), TvoRetOk);
         const double ref = static_cast<double>(lp.objOpt);
-        EXPECT_NEAR(obj, ref, kRelTol * std::max(1.0, std::fabs(ref)));
+        EXPECT_NEAR_REL(obj, ref, kRelTol);
     }
 
     // A stalled run ends at this limit instead of looping on.

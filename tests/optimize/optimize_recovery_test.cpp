@@ -11,6 +11,7 @@
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/param.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace {

@@ -13,7 +13,7 @@
 
 #include "interface/handles.h"
 #include "model/model.h"
-#include "optimize/datafiles.h"
+#include "support/datafiles.h"
 #include "optimize_testutil.h"
 #include "read/mps_datafiles.h"
 #include "read/mpshelper.h"

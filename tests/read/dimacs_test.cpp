@@ -14,9 +14,10 @@
 #include <vector>
 
 #include "model/model.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/gzip.h"
 #include "tools/tools.h"
+#include "support/datafiles.h"
 
 namespace tvo {
 
@@ -230,7 +231,7 @@ TEST_F(DimacsTest, DiscStorageKeepsArcsOutOfTheModel) {
 
 // The problem line's counts of every shipped network file are what the model receives.
 TEST_F(DimacsTest, SharedNetworkFilesRead) {
-    const std::string dir = std::string(TVO_SHARED_DATA_DIR) + "/net";
+    const std::string dir = datatest::DataPath("net");
     const char* names[] = {"netgen_8_08a.net.gz", "netgen_8_10a.net.gz", "netgen_8_14a.net.gz"};
     int found = 0;
     for (const char* name : names) {

@@ -13,20 +13,16 @@
 #include <string>
 
 #include "model/model.h"
-#include "tools/exc.h"
+#include "support/testsupport.h"
+#include "tools/excinfo.h"
 #include "write/problemfile.h"
+#include "support/datafiles.h"
 
 namespace tvo {
 namespace fileiotest {
 
-inline int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return TvoRetOk;
-}
+// The code of the Exc that f raised, or 0 when it returned.
+inline int CodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
 
 // The file's bytes, decompressed by zlib when it is a gzip file.
 inline std::string GunzipFile(const std::string& path) {
@@ -45,14 +41,7 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-inline std::string SharedFile(const char* relative) {
-#ifdef TVO_SHARED_DATA_DIR
-    const std::string path = std::string(TVO_SHARED_DATA_DIR) + "/" + relative;
-    if (std::filesystem::exists(path)) return path;
-#endif
-    (void)relative;
-    return std::string();
-}
+inline std::string SharedFile(const char* relative) { return datatest::ExistingDataFile(relative); }
 
 inline std::wstring Wide(const std::string& s) {
     return std::wstring(s.begin(), s.end());

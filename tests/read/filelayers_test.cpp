@@ -8,7 +8,8 @@
 #include <string>
 
 #include "logging/log.h"
-#include "tools/exc.h"
+#include "support/testsupport.h"
+#include "tools/excinfo.h"
 #include "tools/gzip.h"
 
 namespace tvo {
@@ -20,14 +21,8 @@ std::wstring AllBytes() {
     return text;
 }
 
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return TvoRetOk;
-}
+// The code of the Exc that f raised, or 0 when it returned.
+int CodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
 
 std::wstring Encoded(const std::wstring& text) {
     std::wstring out;

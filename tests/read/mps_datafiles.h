@@ -7,33 +7,18 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/datafiles.h"
+
 namespace tvo {
 namespace mpstest {
 
 // The .mps.gz files of the lp and mip folders, sorted; empty when the folder is absent.
-inline std::vector<std::string> SharedMpsFiles() {
-    std::vector<std::string> files;
-#ifdef TVO_SHARED_DATA_DIR
-    for (const char* sub : {"/lp", "/mip"}) {
-        const std::string dir = std::string(TVO_SHARED_DATA_DIR) + sub;
-        DIR* d = opendir(dir.c_str());
-        if (d == nullptr) continue;
-        while (dirent* e = readdir(d)) {
-            const std::string name = e->d_name;
-            if (name.size() > 7 && name.compare(name.size() - 7, 7, ".mps.gz") == 0) files.push_back(dir + "/" + name);
-        }
-        closedir(d);
-    }
-#endif
-    std::sort(files.begin(), files.end());
-    return files;
-}
+inline std::vector<std::string> SharedMpsFiles() { return datatest::DataFilesEndingIn({"lp", "mip"}, ".mps.gz"); }
 
 // The decompressed file, each byte one wide character.
 inline std::wstring ReadGzipText(const std::string& path) {

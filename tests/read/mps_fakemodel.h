@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "tarvo.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {

@@ -13,7 +13,7 @@
 
 #include "read/mps_fakemodel.h"
 #include "read/mpsreader.ipp"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {

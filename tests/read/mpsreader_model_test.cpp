@@ -16,6 +16,7 @@
 #include "read/mps_fakemodel.h"
 #include "read/mpshelper.h"
 #include "write/mpswriter.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace mpstest {

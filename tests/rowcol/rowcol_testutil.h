@@ -13,7 +13,7 @@
 #include "memmanager/memalloc.h"
 #include "memmanager/memman.h"
 #include "rowcol/rowcoldata.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {

@@ -8,6 +8,7 @@
 #include "simplex/scaniterators.h"
 #include "tools/tools.h"
 #include "vector/vectors.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "simplextestsupport.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 namespace {

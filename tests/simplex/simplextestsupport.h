@@ -24,7 +24,7 @@
 #include "simplex/lu/lu.h"
 #include "simplex/simplex.h"
 #include "solution/sol.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/info.h"
 #include "tools/param.h"
 #include "tools/simhistory.h"

@@ -8,7 +8,7 @@
 #include "names/names.h"
 #include "solution/sol.h"
 #include "solution/soltestpeer.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {

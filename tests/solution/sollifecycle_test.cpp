@@ -6,21 +6,13 @@
 
 #include "solution/sol.h"
 #include "solution/soltestpeer.h"
-#include "tools/exc.h"
+#include "support/testsupport.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {
 namespace {
 
-template <class F>
-int CodeOf(F&& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return -1;
-}
 
 template <class R>
 class SolLifecycleTest : public ::testing::Test {
@@ -216,9 +208,9 @@ TYPED_TEST(SolLifecycleTest, CopyWithUnequalRaysFailsAndLeavesPartialTarget) {
 
     // The conversion constructor makes the same check.
     if constexpr (std::is_same<R, double>::value) {
-        EXPECT_EQ(CodeOf([&] { Sol<long double> wide(src); }), TvoRetPosBug);
+        EXPECT_EQ(test::ExcCodeOf([&] { Sol<long double> wide(src); }), TvoRetPosBug);
     } else {
-        EXPECT_EQ(CodeOf([&] { Sol<double> narrow(src); }), TvoRetPosBug);
+        EXPECT_EQ(test::ExcCodeOf([&] { Sol<double> narrow(src); }), TvoRetPosBug);
     }
 }
 
@@ -312,12 +304,12 @@ TYPED_TEST(SolLifecycleTest, SwapRefusesShortDualsBeforeExchanging) {
     Sol<R> a = this->Filled(2, 1, 10);
     Sol<R> b = this->Filled(3, 2, 90);
     SolTestPeer::Y(b).resize(2);
-    EXPECT_EQ(CodeOf([&] { a.Swap(b); }), TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { a.Swap(b); }), TvoRetPosBug);
     EXPECT_EQ(a.GetNumCons(), 2);
     EXPECT_EQ(b.GetNumCons(), 3);
     EXPECT_EQ(Values(a.GetXs(), 2), (std::vector<R>{11, 15}));
     // Swapping with itself checks nothing.
-    EXPECT_EQ(CodeOf([&] { b.Swap(b); }), -1);
+    EXPECT_EQ(test::ExcCodeOf([&] { b.Swap(b); }), -1);
 }
 
 TYPED_TEST(SolLifecycleTest, UndefineForgetsKeysValuesRaysAndStatus) {

@@ -230,9 +230,9 @@ TEST_F(SolReportTest, RefusedStreamWritesNothing) {
     SolTestModel t(tools_);
     Sol<double> s(&tools_);
     BuildOptimal(t, s);
-    EXPECT_EQ(SolCodeOf([&] { Report(t, s, false, false, 0, nullptr, nullptr, nullptr, TvoStrAll); }), TvoRetPosBug);
-    EXPECT_EQ(SolCodeOf([&] { s.DisplayStatsCons(TvoStrAll); }), TvoRetPosBug);
-    EXPECT_EQ(SolCodeOf([&] { s.DisplayStatsVars(TvoStrAll); }), TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { Report(t, s, false, false, 0, nullptr, nullptr, nullptr, TvoStrAll); }), TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { s.DisplayStatsCons(TvoStrAll); }), TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { s.DisplayStatsVars(TvoStrAll); }), TvoRetPosBug);
     EXPECT_EQ(out_, L"");
 }
 

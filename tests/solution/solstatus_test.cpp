@@ -9,21 +9,13 @@
 
 #include "solution/sol.h"
 #include "solution/soltestpeer.h"
-#include "tools/exc.h"
+#include "support/testsupport.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {
 namespace {
 
-template <class F>
-int CodeOf(F&& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return -1;
-}
 
 template <class R>
 class SolStatusTest : public ::testing::Test {
@@ -169,7 +161,7 @@ TYPED_TEST(SolStatusTest, MaximizationRefusesShortDualVectors) {
         Sol<R> s = this->Sized(2, 2);
         s.ModifyDualCons()[0] = 1;
         SolTestPeer::Y(s).resize(1);
-        EXPECT_EQ(CodeOf([&] { s.Maximization(); }), TvoRetPosBug);
+        EXPECT_EQ(test::ExcCodeOf([&] { s.Maximization(); }), TvoRetPosBug);
         EXPECT_EQ(s.GetDualCons()[0], R(1));  // nothing changed yet
     }
     {
@@ -177,7 +169,7 @@ TYPED_TEST(SolStatusTest, MaximizationRefusesShortDualVectors) {
         s.ModifyDualCons()[0] = 1;
         s.ModifyRc()[0] = 1;
         SolTestPeer::Rc(s).resize(1);
-        EXPECT_EQ(CodeOf([&] { s.Maximization(); }), TvoRetPosBug);
+        EXPECT_EQ(test::ExcCodeOf([&] { s.Maximization(); }), TvoRetPosBug);
         EXPECT_EQ(s.GetDualCons()[0], R(-1));  // the constraint duals were already negated
         EXPECT_EQ(s.GetRc()[0], R(1));
     }

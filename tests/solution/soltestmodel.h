@@ -10,20 +10,13 @@
 #include "matrix/matrix.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
-#include "tools/exc.h"
+#include "support/testsupport.h"
+#include "tools/excinfo.h"
 #include "tools/info.h"
 #include "tools/tools.h"
 
 namespace tvo {
 
-inline int SolCodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return -1;
-}
 
 // One constraint or variable of a test table.
 struct SolTestItem {

@@ -170,8 +170,8 @@ TEST_F(SolutionPoolTest, IdsGrowAcrossRemovalsAndRestartAfterClearing) {
 
     // A bad position changes nothing.
     for (int bad : {-1, 3}) {
-        EXPECT_EQ(SolCodeOf([&] { p.DelST(bad); }), TvoRetPosBug);
-        EXPECT_EQ(SolCodeOf([&] { p.UpdateObjST(bad, 0, true); }), TvoRetPosBug);
+        EXPECT_EQ(test::ExcCodeOf([&] { p.DelST(bad); }), TvoRetPosBug);
+        EXPECT_EQ(test::ExcCodeOf([&] { p.UpdateObjST(bad, 0, true); }), TvoRetPosBug);
     }
     EXPECT_EQ(Ids(p), (std::vector<long long>{0, 2, 3}));
     EXPECT_EQ(Objs(p), (std::vector<double>{1, 3, 4}));

@@ -54,14 +54,14 @@ TEST_F(SolutionPoolAccessTest, GettersCheckThePosition) {
         [&](int i) { p.GetNodeId(i); },         [&](int i) { p.GetNodeProcessId(i); },
         [&](int i) { p.GetFoundMethod(i); },    [&](int i) { p.GetSolution(i); },
     };
-    for (std::size_t g = 0; g < getters.size(); ++g) EXPECT_EQ(SolCodeOf([&] { getters[g](0); }), TvoRetPosBug) << g;
+    for (std::size_t g = 0; g < getters.size(); ++g) EXPECT_EQ(test::ExcCodeOf([&] { getters[g](0); }), TvoRetPosBug) << g;
     p.SetMaxSol(2);
     ASSERT_TRUE(Offer(p, 1));
     ASSERT_TRUE(Offer(p, 2));
     for (std::size_t g = 0; g < getters.size(); ++g) {
-        EXPECT_EQ(SolCodeOf([&] { getters[g](-1); }), TvoRetPosBug) << g;
-        EXPECT_EQ(SolCodeOf([&] { getters[g](2); }), TvoRetPosBug) << g;
-        EXPECT_EQ(SolCodeOf([&] { getters[g](1); }), -1) << g;
+        EXPECT_EQ(test::ExcCodeOf([&] { getters[g](-1); }), TvoRetPosBug) << g;
+        EXPECT_EQ(test::ExcCodeOf([&] { getters[g](2); }), TvoRetPosBug) << g;
+        EXPECT_EQ(test::ExcCodeOf([&] { getters[g](1); }), -1) << g;
     }
     EXPECT_EQ(p.GetObj(1), 2);
     EXPECT_EQ(p.GetNodeId(1), 7);
@@ -204,9 +204,9 @@ TEST_F(SolutionPoolAccessTest, LockedFormsReleaseTheLock) {
     p.ExpandCons(1);
     p.Del(0);
     EXPECT_TRUE(SolutionPoolTestPeer::LockIsFree(p));
-    EXPECT_EQ(SolCodeOf([&] { p.Del(5); }), TvoRetPosBug);
-    EXPECT_EQ(SolCodeOf([&] { p.GetObj(5); }), TvoRetPosBug);
-    EXPECT_EQ(SolCodeOf([&] { p.UpdateObj(-1, 0, false); }), TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { p.Del(5); }), TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { p.GetObj(5); }), TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { p.UpdateObj(-1, 0, false); }), TvoRetPosBug);
     EXPECT_TRUE(SolutionPoolTestPeer::LockIsFree(p));
     p.Clear();
     EXPECT_EQ(p.GetSize(), 0);

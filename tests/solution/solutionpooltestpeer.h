@@ -4,6 +4,7 @@
 #define TVO_TESTS_SOLUTION_SOLUTIONPOOLTESTPEER_H
 
 #include "solution/solutionpool.h"
+#include "solution/solutionpool_lock.h"
 
 namespace tvo {
 
@@ -17,8 +18,8 @@ public:
     static Tools* Context(const SolutionPool& p) { return p.tools_; }
     // Whether nobody holds the lock in any mode.
     static bool LockIsFree(SolutionPool& p) {
-        if (!p.mutex_.try_lock()) return false;
-        p.mutex_.unlock();
+        if (!p.mutex_->try_lock()) return false;
+        p.mutex_->unlock();
         return true;
     }
 };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "memmanager/memalloc.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace {

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 namespace {

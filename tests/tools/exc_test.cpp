@@ -1,4 +1,4 @@
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "logging/log.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 namespace {

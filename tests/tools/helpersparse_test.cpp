@@ -6,7 +6,7 @@
 
 #include "env/env.h"
 #include "memmanager/memman.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/helpernum.h"
 #include "tools/tools.h"
 

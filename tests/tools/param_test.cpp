@@ -9,7 +9,7 @@
 
 #include "interface/enums.h"
 #include "logging/log.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 namespace {

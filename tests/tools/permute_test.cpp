@@ -8,7 +8,7 @@
 #include "memmanager/memman.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "memmanager/memman.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {

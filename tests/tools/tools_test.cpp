@@ -8,6 +8,7 @@
 
 #include "env/env.h"
 #include "memmanager/memman.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 
@@ -15,7 +16,7 @@ class ToolsPeer {
 public:
     // The next output of a copy of the engine: the context itself does not advance.
     static std::uint32_t Next(const Tools& t) {
-        Tools::Engine copy = t.engine_;
+        RandomGenerator::Engine copy = t.generator_->engine_;
         return copy();
     }
     static std::uint32_t Seed(const Tools& t) { return t.seed_; }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 namespace {

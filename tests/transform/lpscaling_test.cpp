@@ -8,7 +8,9 @@
 #include <string>
 
 #include "lptestproblem.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
+#include "tools/randomgenerator.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace {
@@ -21,7 +23,7 @@ LpItem Ra(double l, double u, double c = 0.0) { return {TvoBndRa, l, u, c}; }
 LpItem Fr(double c = 0.0) { return {TvoBndFr, -kInf, kInf, c}; }
 
 void ExpectRel(double expected, double actual, const char* what, int k) {
-    EXPECT_LE(std::fabs(expected - actual), 1e-12 * std::max(1.0, std::fabs(expected))) << what << " " << k;
+    EXPECT_NEAR_REL(actual, expected, 1e-12) << what << " " << k;
 }
 
 void ExpectDenseRel(const Dense& expected, const Dense& actual) {

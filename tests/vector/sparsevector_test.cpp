@@ -9,6 +9,7 @@
 #include "env/env.h"
 #include "memmanager/memman.h"
 #include "tools/tools.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 namespace {

@@ -4,7 +4,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <boost/filesystem.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,26 +15,12 @@
 #include "write/lpmodelsnapshot.h"
 #include "write/lptestmodels.h"
 #include "write/lpwriter.h"
+#include "support/datafiles.h"
 
 namespace tvo {
 namespace {
 
-std::vector<std::string> SharedProblemFiles() {
-    std::vector<std::string> files;
-#ifdef TVO_SHARED_DATA_DIR
-    for (const char* sub : {"/lp", "/mip"}) {
-        const boost::filesystem::path dir = boost::filesystem::path(TVO_SHARED_DATA_DIR) / sub;
-        boost::system::error_code ec;
-        if (!boost::filesystem::is_directory(dir, ec)) continue;
-        for (boost::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-            const std::string name = it->path().string();
-            if (name.size() > 7 && name.compare(name.size() - 7, 7, ".mps.gz") == 0) files.push_back(name);
-        }
-    }
-#endif
-    std::sort(files.begin(), files.end());
-    return files;
-}
+std::vector<std::string> SharedProblemFiles() { return datatest::DataFilesEndingIn({"lp", "mip"}, ".mps.gz"); }
 
 // The decompressed file, one wide character per byte (the files are ASCII).
 std::wstring GunzipText(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "write/mps_compare.h"
 #include "write/mpswriter.h"
 #include "write/mpswriter.ipp"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace mpstest {

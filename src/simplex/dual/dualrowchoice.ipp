@@ -7,6 +7,7 @@
 #include "simplex/dual/rowselectorcommon.h"
 #include "simplex/lu/lu.h"
 #include "tools/exc.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {

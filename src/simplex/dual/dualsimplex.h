@@ -10,16 +10,16 @@
 //
 // Declared once here; members are defined by concern and instantiated for both precisions in
 // dualsimplex.cpp:
-//   dualsimplexobject.ipp  construction, destruction, selector initialisation
-//   ratiotest.ipp          the ratio test: dispatch, tolerances, first pass, wrap-up
-//   ratiotestpasses.ipp    second-pass choice among recorded candidates
-//   ratiotestswap.ipp      the bound-flipping choice over ranged candidates
-//   dualphase.ipp          phase-one bounds, the return to phase two, the selectors' views
-//   dualperturb.ipp        cost perturbation and the removal of perturbation and shifts
-//   dualboundtight.ipp     bound tightening by the objective cut-off and its removal
-//   dualiteration.ipp      one iteration: pivot row, ratio test, checks, factor update, exchange
-//   dualrefactor.ipp       refactorization with its threshold ladders, numerical analysis
-//   dualinfo.ipp           the information items written at the end of a run
+//   dualsimplex_object.ipp  construction, destruction, selector initialisation
+//   dualsimplex_ratiotest.ipp          the ratio test: dispatch, tolerances, first pass, wrap-up
+//   dualsimplex_ratiotestpasses.ipp    second-pass choice among recorded candidates
+//   dualsimplex_ratiotestswap.ipp      the bound-flipping choice over ranged candidates
+//   dualsimplex_phase.ipp          phase-one bounds, the return to phase two, the selectors' views
+//   dualsimplex_perturb.ipp        cost perturbation and the removal of perturbation and shifts
+//   dualsimplex_boundtight.ipp     bound tightening by the objective cut-off and its removal
+//   dualsimplex_iteration.ipp      one iteration: pivot row, ratio test, checks, factor update, exchange
+//   dualsimplex_refactor.ipp       refactorization with its threshold ladders, numerical analysis
+//   dualsimplex_info.ipp           the information items written at the end of a run
 #ifndef TVO_SIMPLEX_DUAL_DUALSIMPLEX_H
 #define TVO_SIMPLEX_DUAL_DUALSIMPLEX_H
 
@@ -68,7 +68,7 @@ class DualSimplex : public Simplex<SimReal> {
                      bool toLower, SimReal& rowNorm2, SimReal tolBase, bool doboundswap, bool doonepass,
                      bool doshifting);
 
-    // ---- Iteration (dualchecks.ipp, dualupdates.ipp, dualprimalupdate.ipp, dualrowsel.ipp) ----
+    // ---- Iteration (dualsimplex_checks.ipp, dualsimplex_updates.ipp, dualsimplex_primalupdate.ipp, dualsimplex_rowsel.ipp) ----
 
     // Compares the pivot from the updated column with the one from the pivot row and checks the
     // row's own entry; false rejects the pivot. May raise SimCmdRefac.
@@ -105,8 +105,8 @@ class DualSimplex : public Simplex<SimReal> {
     // Dual infeasibilities against the problem's own bound keys; all = false skips basic items.
     void CheckDualFeasible(int& count, SimReal& sum, SimReal& max, bool all);
 
-    // ---- One iteration, refactorization, information items (dualiteration.ipp, dualrefactor.ipp,
-    //      dualinfo.ipp) ----
+    // ---- One iteration, refactorization, information items (dualsimplex_iteration.ipp, dualsimplex_refactor.ipp,
+    //      dualsimplex_info.ipp) ----
 
     // One iteration at leaving basis position r (the command record names the leaving item).
     // Returns nothing: an early end leaves its reason as a command flag; without one of the
@@ -124,14 +124,14 @@ class DualSimplex : public Simplex<SimReal> {
     // Writes the run's information items (iterations, status, objective values, time).
     void UpdateInfo(TvoSolStatus status, long long iterations);
 
-    // ---- Main loop and end of run (dualloop.ipp, dualterminate.ipp) ----
+    // ---- Main loop and end of run (dualsimplex_loop.ipp, dualsimplex_terminate.ipp) ----
 
     // Runs the dual simplex on the state the base holds until the run ends. The outcome stays in
     // the base: run status, long double request, validity flags, solution with its status, dual
     // weights in the factor, information items. The flag is not read.
     void Optimize(bool unused);
 
-    // ---- Phases, perturbation, bound tightening (dualphase.ipp, dualperturb.ipp, dualboundtight.ipp) ----
+    // ---- Phases, perturbation, bound tightening (dualsimplex_phase.ipp, dualsimplex_perturb.ipp, dualsimplex_boundtight.ipp) ----
 
     // Installs the artificial phase-one bounds in the simplex's views and moves the nonbasic
     // items onto them; raises SimCmdCalcPrimal and SimCmdCalcObj.
@@ -229,7 +229,7 @@ class DualSimplex : public Simplex<SimReal> {
     // Moves the dual slack d of a candidate whose sign is wrong or too close to zero.
     void ShiftDualSlack(RatioScan& s, int item, SimReal alpha, bool lowerType, SimReal& d);
 
-    // Second-pass choices (ratiotestpasses.ipp, ratiotestswap.ipp). best is a 1-based item or -1;
+    // Second-pass choices (dualsimplex_ratiotestpasses.ipp, dualsimplex_ratiotestswap.ipp). best is a 1-based item or -1;
     // best, pivotEnter, score and theta carry the running choice from call to call.
     void SelectColumnNonranged(int& best, SimReal& pivotEnter, SimReal& score, SimReal bound, SimReal& theta,
                                int count, const IdxTriplet<SimReal>* list);
@@ -239,7 +239,7 @@ class DualSimplex : public Simplex<SimReal> {
                                 SimReal minHarris, SimReal& theta, SimReal e, int& count,
                                 IdxFivelet<SimReal>* records);
 
-    // ---- Main loop and end of run (dualloop.ipp, dualterminate.ipp) ----
+    // ---- Main loop and end of run (dualsimplex_loop.ipp, dualsimplex_terminate.ipp) ----
 
     // The locals of one run of Optimize.
     struct LoopState {
@@ -314,7 +314,7 @@ class DualSimplex : public Simplex<SimReal> {
     // cancellation and interruption pass).
     void CleanUpAfterFailure(LoopState& st);
 
-    // ---- One iteration and refactorization: helpers (dualiteration.ipp, dualrefactor.ipp) ----
+    // ---- One iteration and refactorization: helpers (dualsimplex_iteration.ipp, dualsimplex_refactor.ipp) ----
 
     // The outputs of the ratio test for one iteration.
     struct EnteringChoice {

@@ -3,6 +3,7 @@
 #ifndef TVO_SIMPLEX_DUAL_RATIOTESTSCORE_IPP
 #define TVO_SIMPLEX_DUAL_RATIOTESTSCORE_IPP
 
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {

@@ -16,6 +16,7 @@
 #include "tarvo.h"
 #include "tools/assertion.h"
 #include "tools/param.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 #include "vector/sparsevector.h"
 

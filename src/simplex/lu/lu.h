@@ -110,7 +110,7 @@ class Lu {
     // The Markowitz threshold kept within [1e-5, 0.95].
     static LuReal ClampMarkoTol(LuReal t);
 
-    // ---- Basis change (luupdate.cpp) ----
+    // ---- Basis change (lu_update.cpp) ----
 
     // Replaces the U column of basis position pos by the spike (the entering column after L and
     // the update etas, saved by the entering column's forward solve; consumed). alpha is the pivot
@@ -123,7 +123,7 @@ class Lu {
     // Only the head entry changes (an entering column identical to the leaving one).
     void SetHead(int pos, int var) { basishead_[pos] = var; }
 
-    // ---- Solves (luftran*.cpp, lubtran*.cpp) ----
+    // ---- Solves (lu_ftran*.cpp, lu_btran*.cpp) ----
     // Values v with |v| < tol are dropped; a value equal to tol and a NaN survive. out must be a
     // vector of the row dimension; its former entries are discarded. With allowSwap and an out of
     // this factor's context, out takes the solve's item array instead of a copy.
@@ -149,7 +149,7 @@ class Lu {
     // nz rows, from the current statistics of that stage and purpose.
     LuSolveMethod ChooseSolveMethod(LuStatModule module, LuSolveWhere where, int nz) const;
 
-    // ---- Parameters, sizes, weights, checks (luparams.cpp) ----
+    // ---- Parameters, sizes, weights, checks (lu_params.cpp) ----
 
     int GetMaxUpdates() const { return maxupdates_; }
     void SetMaxUpdates(int n) { maxupdates_ = n > 0 ? n : 0; }
@@ -221,7 +221,7 @@ class Lu {
     // Finds the entry of column c in row r from its last entry backwards; -1 when absent.
     long long FindInRow(int r, int c) const;
 
-    // ---- Update internals (luupdate.cpp, luupdaterow.cpp) ----
+    // ---- Update internals (lu_update.cpp, lu_updaterow.cpp) ----
 
     // Removes the entry of index j from vector v of a U store (the last entry takes its slot).
     static void RemoveEntry(UMatrix<LuReal>& s, int v, int j);
@@ -248,29 +248,29 @@ class Lu {
     }
 
     // ---- Solve kernels ----
-    // Forward, L and update etas (luftranl.cpp): in place on (nz, list, x).
+    // Forward, L and update etas (lu_ftranl.cpp): in place on (nz, list, x).
     void FtranLDFS(int& nz, int* list, LuReal* x, LuSolveWhere where, LuReal tol);
     void FtranSemiSparseL(int& nz, int* list, LuReal* x, LuSolveWhere where, LuReal tol);
     void FtranDenseL(int& nz, int* list, LuReal* x, LuSolveWhere where, LuReal tol);
     void FtranLUpdates(int& nz, int* list, LuReal* x, SparseVector<LuReal, true>* save, LuSolveWhere where,
                        LuReal tol);
-    // Forward, U (luftranu.cpp): (row, value) pairs into out, x left all zero.
+    // Forward, U (lu_ftranu.cpp): (row, value) pairs into out, x left all zero.
     void FtranUDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out, LuSolveWhere where,
                    LuReal tol);
     void FtranSemiSparseU(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out,
                           LuSolveWhere where, LuReal tol);
     void FtranDenseU(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out, LuSolveWhere where,
                      LuReal tol);
-    // Backward, U (lubtranu.cpp): result rows into outList, values into y, x left all zero.
+    // Backward, U (lu_btranu.cpp): result rows into outList, values into y, x left all zero.
     void BtranDenseU(int nzIn, const int* list, LuReal* x, int& nzOut, int* outList, LuReal* y,
                      LuSolveWhere where, LuReal tol);
     void BtranSemiSparseU(int nzIn, const int* list, LuReal* x, int& nzOut, int* outList, LuReal* y,
                           LuSolveWhere where, LuReal tol);
     void BtranUDFS(int nzIn, const int* list, LuReal* x, int& nzOut, int* outList, LuReal* y,
                    LuSolveWhere where, LuReal tol);
-    // Backward, transposed update etas, newest first (lubtran.cpp): in place.
+    // Backward, transposed update etas, newest first (lu_btran.cpp): in place.
     void BtranLUpdates(int& nz, int* list, LuReal* x, LuSolveWhere where, LuReal tol);
-    // Backward, L (lubtranl.cpp): pairs into out after nzOut, x left all zero.
+    // Backward, L (lu_btranl.cpp): pairs into out after nzOut, x left all zero.
     void BtranDenseL(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out, LuSolveWhere where,
                      LuReal tol);
     void BtranSemiSparseL(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<LuReal>* out,

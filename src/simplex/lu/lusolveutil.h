@@ -1,11 +1,16 @@
-// Small pieces shared by the solve kernels of the factor: the drop test, the two-level step bitmap
-// and the delivery of a result into a sparse vector. Internal to the LU factorization.
+// Small pieces shared by the solve kernels of the factor: the drop test, the two-level step bitmap,
+// the depth-first search and the symbolic pass of the sparse solves with U, and the delivery of a
+// result into a sparse vector. Internal to the LU factorization.
 #ifndef TVO_SIMPLEX_LU_LUSOLVEUTIL_H
 #define TVO_SIMPLEX_LU_LUSOLVEUTIL_H
 
 #include <cmath>
 
+#include "simplex/lu/lu.h"
+#include "simplex/lu/lupool.h"
+#include "simplex/lu/umatrix.h"
 #include "smartptr/smartptr.h"
+#include "tools/tools.h"
 #include "vector/sparsevector.h"
 #include "vector/vectors.h"
 
@@ -82,6 +87,150 @@ inline void DepthFirstPostorder(int root, const int* adj, Begin begin, Len len, 
         finish(u);
         --top;
     }
+}
+
+// The input of a backward-ordered semi-sparse solve, sorted by step: a dropped value is cleared;
+// an index whose step lies below settledEnd is handed to settle(r, v) and cleared; one below low
+// joins the short list at the front of list (keep counts it); the others are marked in the step
+// bitmap at m - 1 - step. Marked indices are flagged in inBitmap. Returns the largest marked
+// step, -1 when none.
+template <class R, class Settle>
+inline int SortInputBySteps(int nzIn, int* list, R* x, R tol, const int* stepOf, int settledEnd, int low,
+                            int m, int* inBitmap, int* bitmap, int& keep, Settle settle) {
+    int maxStep = -1;
+    for (int p = 0; p < nzIn; ++p) {
+        const int r = list[p];
+        const R v = x[r];
+        const int s = stepOf[r];
+        if (Dropped(v, tol)) {
+            x[r] = 0;
+        } else if (s < settledEnd) {
+            settle(r, v);
+            x[r] = 0;
+        } else if (s < low) {
+            list[keep++] = r;
+            inBitmap[r] = 1;
+        } else {
+            StepBitmapMark(bitmap, m - 1 - s);
+            inBitmap[r] = 1;
+            if (s > maxStep) maxStep = s;
+        }
+    }
+    return maxStep;
+}
+
+// One step of a backward-ordered semi-sparse solve: x[t] -= val[k] * v over the entries [b, e);
+// an index touched for the first time joins the short list when its step lies below low, else
+// the step bitmap, as SortInputBySteps sorted the input.
+template <class R>
+inline void ScatterBySteps(const int* idx, const R* val, long long b, long long e, R v, R* x, const int* stepOf,
+                           int low, int m, int* inBitmap, int* bitmap, int* list, int& keep) {
+    for (long long k = b; k < e; ++k) {
+        const int t = idx[k];
+        x[t] -= val[k] * v;
+        if (inBitmap[t] != 0) continue;
+        inBitmap[t] = 1;
+        if (stepOf[t] < low)
+            list[keep++] = t;
+        else
+            StepBitmapMark(bitmap, m - 1 - stepOf[t]);
+    }
+}
+
+// The set-up of a solve: the items of in whose values do not drop go into the all-zero work
+// vector x, their indices into list. Returns how many.
+template <class R, bool Compressed>
+inline int ScatterInput(const SparseVector<R, Compressed>& in, R tol, R* x, int* list) {
+    int nz = 0;
+    for (int p = 0; p < in.size_; ++p) {
+        const IdxPair<R>& e = in.items_[p];
+        if (Dropped(e.val, tol)) continue;
+        list[nz++] = e.idx;
+        x[e.idx] = e.val;
+    }
+    return nz;
+}
+
+// x[index] -= value * v for every entry of line r of a U view (a column of the column view, a row
+// of the row view).
+template <class R>
+inline void EliminateLine(const UMatrix<R>& u, int r, R v, R* x) {
+    const long long b = u.begin_[r];
+    const long long e = b + u.size_[r];
+    for (long long q = b; q < e; ++q) x[u.idx_[q]] -= u.val_[q] * v;
+}
+
+// Appends (r, v) to a result given as (row, value) pairs.
+template <class R>
+inline void Emit(IdxPair<R>* out, int& nzOut, int r, R v) {
+    out[nzOut].idx = r;
+    out[nzOut].val = v;
+    ++nzOut;
+}
+
+// The kernel of the given method among a solve's three: depth-first, semi-sparse, dense.
+template <class Kernel>
+inline Kernel KernelFor(LuSolveMethod method, Kernel dfs, Kernel semiSparse, Kernel dense) {
+    if (method == LuSolveMethod::Dfs) return dfs;
+    return method == LuSolveMethod::SemiSparse ? semiSparse : dense;
+}
+
+// What the symbolic pass of a sparse solve with U found: order[0 .. numNodes) holds the searched
+// nodes in depth-first postorder, order[m - numLeaves .. m) the nodes without entries.
+struct UReach {
+    int numNodes = 0;
+    int numLeaves = 0;
+    long long symbolic = 0;  // entries of U the search looked at
+};
+
+// The symbolic pass shared by the forward and the backward sparse solves with U, over its column
+// view (forward) or row view (backward) u of dimension m. Every input index r is offered to
+// skipBefore(r) before and to skipAfter(r) after its visited check; true settles r without a
+// search. order needs m entries; the search stack lives in pooled memory of tools.
+template <class R, class SkipBefore, class SkipAfter>
+UReach ReachU(Tools* tools, const UMatrix<R>& u, int m, int nzIn, const int* list, int* order,
+              SkipBefore skipBefore, SkipAfter skipAfter) {
+    UReach reach;
+    SmartPtrPool<int> stackPool(tools, 0, __FILE__, __LINE__);
+    SmartPtrPool<int> nextPool(tools, 0, __FILE__, __LINE__);
+    SmartPtrPool<MarkArray> visitedPool(tools, 0, __FILE__, __LINE__);
+    int* stack = stackPool.GetPtr();
+    int* next = nextPool.GetPtr();
+    MarkArray* visited = visitedPool.GetPtr();
+    int* marks = visited->GetMarks();
+    const int stamp = visited->marker_;
+    auto leaf = [&](int r) {
+        marks[r] = stamp;
+        order[m - ++reach.numLeaves] = r;
+    };
+    auto begin = [&u](int v) { return u.begin_[v]; };
+    auto len = [&u](int v) { return u.size_[v]; };
+    auto descend = [&](int t) {
+        if (u.size_[t] > 0) {
+            reach.symbolic += u.size_[t];
+            return true;
+        }
+        leaf(t);
+        return false;
+    };
+    auto finish = [&](int v) {
+        marks[v] = stamp;
+        order[reach.numNodes++] = v;
+    };
+    for (int p = 0; p < nzIn; ++p) {
+        const int r = list[p];
+        if (skipBefore(r)) continue;
+        if (marks[r] == stamp) continue;
+        if (skipAfter(r)) continue;
+        if (u.size_[r] < 1) {
+            leaf(r);
+            continue;
+        }
+        reach.symbolic += u.size_[r];
+        DepthFirstPostorder(r, u.idx_, begin, len, stack, next, marks, stamp, descend, finish);
+    }
+    visited->IncMarker(1);
+    return reach;
 }
 
 // Discards the entries of a result vector: an indexed vector advances its stamp past them.

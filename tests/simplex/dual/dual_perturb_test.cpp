@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dualmodetestsupport.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 namespace {

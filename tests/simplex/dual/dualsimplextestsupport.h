@@ -27,6 +27,7 @@
 #include "tools/param.h"
 #include "tools/simhistory.h"
 #include "tools/tools.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 

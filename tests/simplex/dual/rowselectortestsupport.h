@@ -14,6 +14,7 @@
 #include "simplex/dual/dualsteep.h"
 #include "simplex/pivotlog.h"
 #include "simplex/simplextestsupport.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 

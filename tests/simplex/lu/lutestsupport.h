@@ -16,7 +16,7 @@
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
 #include "simplex/lu/lu.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {

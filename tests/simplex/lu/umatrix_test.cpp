@@ -6,7 +6,7 @@
 
 #include "memmanager/memman.h"
 #include "simplex/lu/lutestsupport.h"
-#include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {

@@ -12,6 +12,7 @@
 #include "simplex/storedvectors.h"
 #include "tools/binheap.h"
 #include "tools/exc.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {

@@ -2,6 +2,7 @@
 // passes that change every pooled solution at once.
 #include "solution/solutionpool.h"
 
+#include "solution/solutionpool_lock.h"
 #include "tools/exc.h"
 
 namespace tvo {

@@ -10,6 +10,7 @@
 #include "solution/sol.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {

@@ -9,15 +9,9 @@
 namespace tvo {
 
 using lusolve::Dropped;
+using lusolve::Emit;
 
 namespace {
-
-template <class LuReal>
-inline void Emit(IdxPair<LuReal>* out, int& nzOut, int r, LuReal v) {
-    out[nzOut].idx = r;
-    out[nzOut].val = v;
-    ++nzOut;
-}
 
 template <class LuReal>
 inline long long RowLen(const L<LuReal>& l, int r) {
@@ -88,26 +82,10 @@ void Lu<LuReal>::BtranSemiSparseL(int nzIn, int* list, LuReal* x, int& nzOut, Id
         int* inBitmap = inPool.Get();
         int* bitmap = solvemarks_;
         const int nzStart = nzOut;
-        int maxStep = -1;
         int keep = 0;  // the short list of steps below minlrowstep_, at the front of list
-        for (int p = 0; p < nzIn; ++p) {
-            const int r = list[p];
-            const LuReal v = x[r];
-            const int s = stepOf[r];
-            if (Dropped(v, tol)) {
-                x[r] = 0;
-            } else if (s < l_.firstpos_) {
-                Emit(out, nzOut, r, v);
-                x[r] = 0;
-            } else if (s < lowL) {
-                list[keep++] = r;
-                inBitmap[r] = 1;
-            } else {
-                lusolve::StepBitmapMark(bitmap, m - 1 - s);
-                inBitmap[r] = 1;
-                if (s > maxStep) maxStep = s;
-            }
-        }
+        const int maxStep =
+            lusolve::SortInputBySteps(nzIn, list, x, tol, stepOf, l_.firstpos_, lowL, m, inBitmap, bitmap, keep,
+                                      [&](int r, LuReal v) { Emit(out, nzOut, r, v); });
         long long touch = 0;
         if (maxStep >= 0) {
             const int blocks = lusolve::StepBitmapBlocks(static_cast<long long>(m) - lowL);
@@ -118,16 +96,8 @@ void Lu<LuReal>::BtranSemiSparseL(int nzIn, int* list, LuReal* x, int& nzOut, Id
                 inBitmap[r] = 0;
                 if (Dropped(v, tol)) return;
                 touch += RowLen(l_, r);
-                for (long long e = l_.rowbegin_[r]; e < l_.rowbegin_[r + 1]; ++e) {
-                    const int t = l_.rowidx_[e];
-                    x[t] -= l_.rowval_[e] * v;
-                    if (inBitmap[t] != 0) continue;
-                    inBitmap[t] = 1;
-                    if (stepOf[t] < lowL)
-                        list[keep++] = t;
-                    else
-                        lusolve::StepBitmapMark(bitmap, m - 1 - stepOf[t]);
-                }
+                lusolve::ScatterBySteps(l_.rowidx_, l_.rowval_, l_.rowbegin_[r], l_.rowbegin_[r + 1], v, x, stepOf,
+                                        lowL, m, inBitmap, bitmap, list, keep);
                 Emit(out, nzOut, r, v);
             });
         }

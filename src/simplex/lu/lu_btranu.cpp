@@ -12,14 +12,6 @@ using lusolve::Dropped;
 
 namespace {
 
-// x[column] -= value * yv for every entry of row r.
-template <class LuReal>
-inline void EliminateRow(const UMatrix<LuReal>& row, int r, LuReal yv, LuReal* x) {
-    const long long b = row.begin_[r];
-    const long long e = b + row.size_[r];
-    for (long long q = b; q < e; ++q) x[row.idx_[q]] -= row.val_[q] * yv;
-}
-
 // One substitution step at row r: takes x[r] out of the input values and, unless the solution
 // value drops, records it and eliminates its row.
 template <class LuReal>
@@ -33,7 +25,7 @@ inline void SolveStep(const UMatrix<LuReal>& row, const LuReal* invdiag, int r, 
     y[r] = yv;
     outList[nzOut++] = r;
     touch += row.size_[r];
-    EliminateRow(row, r, yv, x);
+    lusolve::EliminateLine(row, r, yv, x);
 }
 
 }  // namespace
@@ -117,53 +109,17 @@ void Lu<LuReal>::BtranUDFS(int nzIn, const int* list, LuReal* x, int& nzOut, int
         LuCheckRowPool(tools_, m);
         SmartPtrPool<int> dfsPool(tools_, 0, __FILE__, __LINE__);
         int* dfsList = dfsPool.GetPtr();
-        int numNodes = 0;
-        int numLeaves = 0;
-        long long symbolic = 0;
-        {
-            SmartPtrPool<int> stackPool(tools_, 0, __FILE__, __LINE__);
-            SmartPtrPool<int> nextPool(tools_, 0, __FILE__, __LINE__);
-            SmartPtrPool<MarkArray> visitedPool(tools_, 0, __FILE__, __LINE__);
-            int* stack = stackPool.GetPtr();
-            int* next = nextPool.GetPtr();
-            MarkArray* visited = visitedPool.GetPtr();
-            int* marks = visited->GetMarks();
-            const int stamp = visited->marker_;
-            auto leaf = [&](int r) {
-                marks[r] = stamp;
-                dfsList[m - ++numLeaves] = r;
-            };
-            auto begin = [&row](int u) { return row.begin_[u]; };
-            auto len = [&row](int u) { return row.size_[u]; };
-            auto descend = [&](int t) {
-                if (row.size_[t] > 0) {
-                    symbolic += row.size_[t];
-                    return true;
-                }
-                leaf(t);
-                return false;
-            };
-            auto finish = [&](int u) {
-                marks[u] = stamp;
-                dfsList[numNodes++] = u;
-            };
-            for (int p = 0; p < nzIn; ++p) {
-                const int r = list[p];
-                if (Dropped(x[r], tol)) {
-                    x[r] = 0;
-                    continue;
-                }
-                if (marks[r] == stamp) continue;
-                if (row.size_[r] < 1) {
-                    leaf(r);
-                    continue;
-                }
-                symbolic += row.size_[r];
-                lusolve::DepthFirstPostorder(r, row.idx_, begin, len, stack, next, marks, stamp, descend,
-                                             finish);
-            }
-            visited->IncMarker(1);
-        }
+        const lusolve::UReach reach = lusolve::ReachU(
+            tools_, row, m, nzIn, list, dfsList,
+            [&](int r) {
+                if (!Dropped(x[r], tol)) return false;
+                x[r] = 0;
+                return true;
+            },
+            [](int) { return false; });
+        const int numNodes = reach.numNodes;
+        const int numLeaves = reach.numLeaves;
+        const long long symbolic = reach.symbolic;
         AddStat(where, LuStatModuleU, LuStatDfsNzOut, numNodes);
         AddStat(where, LuStatModuleU, LuStatDfsNzTouch, symbolic);
         AddStat(where, LuStatModuleU, LuStatNzTouch, symbolic);

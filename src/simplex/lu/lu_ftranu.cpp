@@ -9,23 +9,9 @@
 namespace tvo {
 
 using lusolve::Dropped;
+using lusolve::Emit;
 
 namespace {
-
-template <class LuReal>
-inline void Emit(IdxPair<LuReal>* out, int& nzOut, int r, LuReal v) {
-    out[nzOut].idx = r;
-    out[nzOut].val = v;
-    ++nzOut;
-}
-
-// x[row] -= value * xv for every entry of column r.
-template <class LuReal>
-inline void EliminateColumn(const UMatrix<LuReal>& col, int r, LuReal xv, LuReal* x) {
-    const long long b = col.begin_[r];
-    const long long e = b + col.size_[r];
-    for (long long q = b; q < e; ++q) x[col.idx_[q]] -= col.val_[q] * xv;
-}
 
 // One back-substitution step at row r: takes x[r] out of the work vector and, unless the solution
 // value drops, emits it and eliminates its column.
@@ -40,7 +26,7 @@ inline void SolveStep(const UMatrix<LuReal>& col, const LuReal* invdiag, int r, 
     Emit(out, nzOut, r, xv);
     if (col.size_[r] > 0) {
         touch += col.size_[r];
-        EliminateColumn(col, r, xv, x);
+        lusolve::EliminateLine(col, r, xv, x);
     }
 }
 
@@ -55,55 +41,18 @@ void Lu<LuReal>::FtranUDFS(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair<L
         LuCheckRowPool(tools_, m);
         SmartPtrPool<int> dfsPool(tools_, 0, __FILE__, __LINE__);
         int* dfsList = dfsPool.GetPtr();
-        int numNodes = 0;
-        int numLeaves = 0;
-        long long symbolic = 0;
         nzOut = 0;
-        {
-            SmartPtrPool<int> stackPool(tools_, 0, __FILE__, __LINE__);
-            SmartPtrPool<int> nextPool(tools_, 0, __FILE__, __LINE__);
-            SmartPtrPool<MarkArray> visitedPool(tools_, 0, __FILE__, __LINE__);
-            int* stack = stackPool.GetPtr();
-            int* next = nextPool.GetPtr();
-            MarkArray* visited = visitedPool.GetPtr();
-            int* marks = visited->GetMarks();
-            const int stamp = visited->marker_;
-            auto leaf = [&](int r) {
-                marks[r] = stamp;
-                dfsList[m - ++numLeaves] = r;
-            };
-            auto begin = [&col](int u) { return col.begin_[u]; };
-            auto len = [&col](int u) { return col.size_[u]; };
-            auto descend = [&](int t) {
-                if (col.size_[t] > 0) {
-                    symbolic += col.size_[t];
-                    return true;
-                }
-                leaf(t);
-                return false;
-            };
-            auto finish = [&](int u) {
-                marks[u] = stamp;
-                dfsList[numNodes++] = u;
-            };
-            for (int p = 0; p < nzIn; ++p) {
-                const int r = list[p];
-                if (marks[r] == stamp) continue;
-                if (rowperm_.invperm_[r] < rowsingend_) {
-                    Emit(out, nzOut, r, x[r] * invdiag_[r]);
-                    x[r] = 0;
-                    continue;
-                }
-                if (col.size_[r] == 0) {
-                    leaf(r);
-                    continue;
-                }
-                symbolic += col.size_[r];
-                lusolve::DepthFirstPostorder(r, col.idx_, begin, len, stack, next, marks, stamp, descend,
-                                             finish);
-            }
-            visited->IncMarker(1);
-        }
+        const lusolve::UReach reach = lusolve::ReachU(
+            tools_, col, m, nzIn, list, dfsList, [](int) { return false; },
+            [&](int r) {
+                if (rowperm_.invperm_[r] >= rowsingend_) return false;
+                Emit(out, nzOut, r, x[r] * invdiag_[r]);
+                x[r] = 0;
+                return true;
+            });
+        const int numNodes = reach.numNodes;
+        const int numLeaves = reach.numLeaves;
+        const long long symbolic = reach.symbolic;
         AddStat(where, LuStatModuleU, LuStatDfsNzTouch, symbolic);
         AddStat(where, LuStatModuleU, LuStatDfsNzListOut, numNodes);
 
@@ -134,25 +83,9 @@ void Lu<LuReal>::FtranSemiSparseU(int nzIn, int* list, LuReal* x, int& nzOut, Id
         int* bitmap = solvemarks_;
         nzOut = 0;
         int keep = 0;  // the short list of steps below colsingend_, at the front of list
-        int maxStep = -1;
-        for (int p = 0; p < nzIn; ++p) {
-            const int r = list[p];
-            const LuReal v = x[r];
-            const int s = stepOf[r];
-            if (Dropped(v, tol)) {
-                x[r] = 0;
-            } else if (s < rowsingend_) {
-                Emit(out, nzOut, r, v * invdiag_[r]);
-                x[r] = 0;
-            } else if (s < colsingend_) {
-                list[keep++] = r;
-                inBitmap[r] = 1;
-            } else {
-                lusolve::StepBitmapMark(bitmap, m - 1 - s);
-                inBitmap[r] = 1;
-                if (s > maxStep) maxStep = s;
-            }
-        }
+        const int maxStep = lusolve::SortInputBySteps(
+            nzIn, list, x, tol, stepOf, rowsingend_, colsingend_, m, inBitmap, bitmap, keep,
+            [&](int r, LuReal v) { Emit(out, nzOut, r, v * invdiag_[r]); });
         long long touch = 0;
         if (maxStep >= 0) {
             const int blocks = lusolve::StepBitmapBlocks(static_cast<long long>(m) - colsingend_);
@@ -165,17 +98,8 @@ void Lu<LuReal>::FtranSemiSparseU(int nzIn, int* list, LuReal* x, int& nzOut, Id
                 if (col.size_[r] > 0) {
                     touch += col.size_[r];
                     const long long b = col.begin_[r];
-                    const long long e = b + col.size_[r];
-                    for (long long k = b; k < e; ++k) {
-                        const int t = col.idx_[k];
-                        x[t] -= col.val_[k] * xv;
-                        if (inBitmap[t] != 0) continue;
-                        inBitmap[t] = 1;
-                        if (stepOf[t] < colsingend_)
-                            list[keep++] = t;
-                        else
-                            lusolve::StepBitmapMark(bitmap, m - 1 - stepOf[t]);
-                    }
+                    lusolve::ScatterBySteps(col.idx_, col.val_, b, b + col.size_[r], xv, x, stepOf, colsingend_, m,
+                                            inBitmap, bitmap, list, keep);
                 }
                 Emit(out, nzOut, r, xv);
             });

@@ -21,13 +21,7 @@ void Lu<LuReal>::BtranAuto(const SparseVector<LuReal, CompressedIn>& in,
         SmartPtrPool<int> listPool(tools_, 0, __FILE__, __LINE__);
         LuReal* x = xPool.Get();
         int* list = listPool.GetPtr();
-        int nz = 0;
-        for (int p = 0; p < in.size_; ++p) {
-            const IdxPair<LuReal>& e = in.items_[p];
-            if (Dropped(e.val, tol)) continue;
-            list[nz++] = e.idx;
-            x[e.idx] = e.val;
-        }
+        const int nz = lusolve::ScatterInput(in, tol, x, list);
         BtranAutoDirect(nz, list, x, out, where, tol, allowSwap);
     }
     TVO_CATCH
@@ -47,17 +41,8 @@ void Lu<LuReal>::BtranAutoDirect(int nz, const int* list, LuReal* x, SparseVecto
         // Item arrays are exchanged only between vectors of the same context's row pools.
         const bool exchange = allowSwap && out.tools_ == tools_ && out.kind_ == 0;
 
-        switch (PickMethod(LuStatModuleU, where, nz)) {
-            case LuSolveMethod::Dfs:
-                BtranUDFS(nz, list, x, nOut, workList, work, where, tol);
-                break;
-            case LuSolveMethod::SemiSparse:
-                BtranSemiSparseU(nz, list, x, nOut, workList, work, where, tol);
-                break;
-            default:
-                BtranDenseU(nz, list, x, nOut, workList, work, where, tol);
-                break;
-        }
+        (this->*lusolve::KernelFor(PickMethod(LuStatModuleU, where, nz), &Lu::BtranUDFS, &Lu::BtranSemiSparseU,
+                                       &Lu::BtranDenseU))(nz, list, x, nOut, workList, work, where, tol);
         if (l_.numupd_ > 0) BtranLUpdates(nOut, workList, work, where, tol);
 
         if (l_.numfact_ < 1) {
@@ -82,17 +67,8 @@ void Lu<LuReal>::BtranAutoDirect(int nz, const int* list, LuReal* x, SparseVecto
         }
         SmartPtrPool<IdxPair<LuReal>> pairs(tools_, 0, __FILE__, __LINE__);
         int count = 0;
-        switch (PickMethod(LuStatModuleL, where, nOut)) {
-            case LuSolveMethod::Dfs:
-                BtranLDFS(nOut, workList, work, count, pairs.GetPtr(), where, tol);
-                break;
-            case LuSolveMethod::SemiSparse:
-                BtranSemiSparseL(nOut, workList, work, count, pairs.GetPtr(), where, tol);
-                break;
-            default:
-                BtranDenseL(nOut, workList, work, count, pairs.GetPtr(), where, tol);
-                break;
-        }
+        (this->*lusolve::KernelFor(PickMethod(LuStatModuleL, where, nOut), &Lu::BtranLDFS, &Lu::BtranSemiSparseL,
+                                       &Lu::BtranDenseL))(nOut, workList, work, count, pairs.GetPtr(), where, tol);
         lusolve::DeliverItems(out, pairs, count, exchange);
     }
     TVO_CATCH

@@ -13,6 +13,7 @@
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/param.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {

@@ -75,13 +75,7 @@ void Lu<LuReal>::FtranAuto(const SparseVector<LuReal, CompressedIn>& in,
         SmartPtrPool<int> listPool(tools_, 0, __FILE__, __LINE__);
         LuReal* x = xPool.Get();
         int* list = listPool.GetPtr();
-        int nz = 0;
-        for (int p = 0; p < in.size_; ++p) {
-            const IdxPair<LuReal>& e = in.items_[p];
-            if (Dropped(e.val, tol)) continue;
-            list[nz++] = e.idx;
-            x[e.idx] = e.val;
-        }
+        int nz = lusolve::ScatterInput(in, tol, x, list);
         FtranAutoDirect(nz, list, x, out, where, tol, save, allowSwap);
     }
     TVO_CATCH
@@ -97,33 +91,15 @@ void Lu<LuReal>::FtranAutoDirect(int nz, int* list, LuReal* x, SparseVector<LuRe
         // Item arrays are exchanged only between vectors of the same context's row pools.
         const bool exchange = allowSwap && out.tools_ == tools_ && out.kind_ == 0;
         if (l_.numfact_ >= 1) {
-            switch (PickMethod(LuStatModuleL, where, nz)) {
-                case LuSolveMethod::Dfs:
-                    FtranLDFS(nz, list, x, where, tol);
-                    break;
-                case LuSolveMethod::SemiSparse:
-                    FtranSemiSparseL(nz, list, x, where, tol);
-                    break;
-                default:
-                    FtranDenseL(nz, list, x, where, tol);
-                    break;
-            }
+            (this->*lusolve::KernelFor(PickMethod(LuStatModuleL, where, nz), &Lu::FtranLDFS, &Lu::FtranSemiSparseL,
+                                           &Lu::FtranDenseL))(nz, list, x, where, tol);
         }
         FtranLUpdates(nz, list, x, save, where, tol);
         const LuSolveMethod method = PickMethod(LuStatModuleU, where, nz);
         SmartPtrPool<IdxPair<LuReal>> items(tools_, 0, __FILE__, __LINE__);
         int k = 0;
-        switch (method) {
-            case LuSolveMethod::Dfs:
-                FtranUDFS(nz, list, x, k, items.GetPtr(), where, tol);
-                break;
-            case LuSolveMethod::SemiSparse:
-                FtranSemiSparseU(nz, list, x, k, items.GetPtr(), where, tol);
-                break;
-            default:
-                FtranDenseU(nz, list, x, k, items.GetPtr(), where, tol);
-                break;
-        }
+        (this->*lusolve::KernelFor(method, &Lu::FtranUDFS, &Lu::FtranSemiSparseU, &Lu::FtranDenseU))(
+            nz, list, x, k, items.GetPtr(), where, tol);
         lusolve::DeliverItems(out, items, k, exchange);
     }
     TVO_CATCH

@@ -492,11 +492,8 @@ template <class F>
 void Quietly(F step) {
     try {
         step();
-    } catch (::abi::__forced_unwind&) {
-        throw;
-    } catch (::boost::thread_interrupted&) {
-        throw;
     } catch (...) {
+        ExcCurrentCode();
     }
 }
 

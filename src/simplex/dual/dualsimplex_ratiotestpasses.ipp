@@ -11,6 +11,7 @@
 #include "simplex/dual/ratiotestscore.ipp"
 #include "simplex/storedvectors.h"
 #include "tools/exc.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {

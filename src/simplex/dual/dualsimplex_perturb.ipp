@@ -17,6 +17,7 @@
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/param.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 #include "transform/lptransform.h"
 

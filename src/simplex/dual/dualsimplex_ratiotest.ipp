@@ -4,7 +4,7 @@
 // The first pass walks the pivot row once (logicals, then structurals), returns -2 at the first
 // dual slack that is wrong-signed beyond the failure tolerance, and otherwise records every
 // eligible candidate under a shrinking Harris bound in one of seven lists. The second pass
-// (ratiotestpasses.ipp, ratiotestswap.ipp) chooses among the recorded candidates.
+// (dualsimplex_ratiotestpasses.ipp, dualsimplex_ratiotestswap.ipp) chooses among the recorded candidates.
 //
 // The number and order of the generator draws are part of the behaviour: the same model and
 // seed must take the same path.
@@ -16,6 +16,7 @@
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/param.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {

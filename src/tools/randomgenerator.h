@@ -1,0 +1,40 @@
+// The deterministic random generator of a working context (Tools::GetGenerator): the linear
+// congruential engine with multiplier 48271 and modulus 2147483647 behind a uniform real
+// distribution on [0, 1). Only files that make draws include this header, so Boost.Random stays
+// out of everything that merely passes a context along.
+#ifndef TVO_TOOLS_RANDOMGENERATOR_H
+#define TVO_TOOLS_RANDOMGENERATOR_H
+
+#include <cstdint>
+
+#include <boost/random/linear_congruential.hpp>
+#include <boost/random/uniform_real.hpp>
+#include <boost/random/variate_generator.hpp>
+
+namespace tvo {
+
+class RandomGenerator {
+public:
+    typedef boost::random::minstd_rand Engine;
+    typedef boost::uniform_real<double> Distribution;
+
+    RandomGenerator() : engine_(), distribution_(0.0, 1.0), generator_(engine_, distribution_) {}
+    RandomGenerator(const RandomGenerator&) = delete;
+    RandomGenerator& operator=(const RandomGenerator&) = delete;
+
+    // One double in [0, 1); advances the engine.
+    double operator()() { return generator_(); }
+    // Sets the engine's state; x must lie in 1 .. 2147483646.
+    void Seed(std::uint32_t x) { engine_.seed(x); }
+
+private:
+    Engine engine_;
+    Distribution distribution_;
+    boost::variate_generator<Engine&, Distribution> generator_;
+
+    friend class ToolsPeer;
+};
+
+}  // namespace tvo
+
+#endif  // TVO_TOOLS_RANDOMGENERATOR_H
