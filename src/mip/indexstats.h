@@ -14,6 +14,7 @@
 #define TVO_MIP_INDEXSTATS_H
 
 #include <boost/thread/locks.hpp>
+#include <boost/thread/mutex.hpp>
 #include <boost/thread/shared_mutex.hpp>
 #include <cstddef>
 #include <vector>
@@ -92,8 +93,14 @@ class IndexStats {
         body();
     }
 
-    // Records the first observation of idx on the side.
-    void Touch(int side, int idx) { touched_[side].push_back(idx); }
+    // Records the first observation of idx on the side. The two sides' locks let two writers run at
+    // once, but their lists grow through the context's one counted allocator, which is not
+    // thread-safe: a shared object serializes the growth.
+    void Touch(int side, int idx) {
+        boost::unique_lock<boost::mutex> lock(growLock_, boost::defer_lock);
+        if (shared_) lock.lock();
+        touched_[side].push_back(idx);
+    }
     const TvoVector<int>& Touched(int side) const { return touched_[side]; }
 
     // Calls clear(idx) for every touched index of the side, then empties its list.
@@ -153,6 +160,7 @@ class IndexStats {
     TvoVector<int> touched_[2];
     long long visits_;  // touched entries visited by resets and merges, for tests of their cost
     mutable boost::shared_mutex sideLock_[2];
+    boost::mutex growLock_;  // serializes the touched lists' growth while shared (Touch)
 };
 
 }  // namespace tvo

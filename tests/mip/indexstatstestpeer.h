@@ -9,6 +9,7 @@
 
 #include "mip/indexstats.h"
 #include "tools/exc.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 
@@ -31,14 +32,7 @@ class IndexStatsTestPeer {
 };
 
 // The code of the Exc that f raises, -1 when it raises none.
-inline int StatsCodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return -1;
-}
+inline int StatsCodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, -1); }
 
 }  // namespace tvo
 

@@ -23,19 +23,13 @@
 #include "tools/simhistory.h"
 #include "tools/tools.h"
 #include "transform/lptestproblem.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 
 // The code a call raised, 0 when it returned.
 template <class F>
-int RaisedCode(F f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return 0;
-}
+int RaisedCode(F f) { return test::ExcCodeOf(f, 0); }
 
 inline void CaptureLogText(TvoStream, const wchar_t* text, void* handle) {
     *static_cast<std::wstring*>(handle) += text;

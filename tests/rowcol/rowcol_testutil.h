@@ -15,6 +15,7 @@
 #include "rowcol/rowcoldata.h"
 #include "tools/excinfo.h"
 #include "tools/tools.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 
@@ -30,14 +31,7 @@ public:
     static std::size_t ObjCapacity(const RowColData& t) { return t.obj_.capacity(); }
 };
 
-inline int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return 0;
-}
+inline int CodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
 
 inline void CaptureText(TvoStream, const wchar_t* text, void* handle) {
     *static_cast<std::wstring*>(handle) += text;

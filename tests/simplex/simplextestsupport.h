@@ -29,6 +29,7 @@
 #include "tools/param.h"
 #include "tools/simhistory.h"
 #include "tools/tools.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 
@@ -47,14 +48,7 @@ struct SimplexTestPeer {
     static void RepairPair(S& s, int r, int p) { s.RepairSingularPair(r, p); }
 };
 
-inline int ExcCodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Exc& e) {
-        return e.code_;
-    }
-    return -1;
-}
+inline int ExcCodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, -1); }
 
 inline void SimCaptureText(TvoStream, const wchar_t* text, void* handle) {
     *static_cast<std::wstring*>(handle) += text;

@@ -14,6 +14,7 @@
 
 #include "logging/log.h"
 #include "tools/excinfo.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace {
@@ -54,14 +55,7 @@ class FileStream : public ::testing::Test {
         return content;
     }
     std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
-    int CodeOf(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const Exc& e) {
-            return e.code_;
-        }
-        return 0;
-    }
+    int CodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
 
     Log log_;
     std::string dir_;
