@@ -7,9 +7,9 @@
 #include "mip/domainpropagation.h"
 #include "model/errorreport.h"
 #include "model/modelguard.h"
-#include "tools/excinfo.h"
 #include "presolve/bndopt.h"
 #include "presolve/internpresolve.h"
+#include "tools/excinfo.h"
 #include "tools/helpernum.h"
 #include "tools/storage.h"
 #include "tools/utf.h"
@@ -121,8 +121,7 @@ Model::~Model() {
 }
 
 void Model::Clear() {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { Clear(true); });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { Clear(true); });
 }
 
 void Model::Clear(bool full) {

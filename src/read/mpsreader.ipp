@@ -16,9 +16,12 @@
 #include "tools/exc.h"
 #include "tools/tools.h"
 
+// The section readers build on each other's helpers: this order is needed.
+// clang-format off
 #include "read/mpsreader_header.ipp"
 #include "read/mpsreader_columns.ipp"
 #include "read/mpsreader_data.ipp"
 #include "read/mpsreader_sos.ipp"
+// clang-format on
 
 #endif  // TVO_READ_MPSREADER_IPP

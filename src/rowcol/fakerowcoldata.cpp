@@ -231,14 +231,17 @@ void FakeRowColData::DisplayI(TvoStream s, int i) const {
         log.GetStream(s) << std::setprecision(5) << std::scientific << std::left;
         const int key = GetKeys()[i];
         PrintLine(log, s) << std::setw(30) << L" Bound number   : " << i << std::endl;
-        PrintLine(log, s) << std::setw(30) << L" --Key          : " << std::setw(30) << EnumMemberName(EnumIdxTvoBoundKey, key)
-               << std::endl;
-        PrintLine(log, s) << std::setw(30) << L" --C            : " << std::setw(30) << GetObj()[i] << std::endl;
+        PrintLine(log, s) << std::setw(30) << L" --Key          : " << std::setw(30)
+                          << EnumMemberName(EnumIdxTvoBoundKey, key) << std::endl;
+        PrintLine(log, s) << std::setw(30) << L" --C            : " << std::setw(30) << GetObj()[i]
+                          << std::endl;
         if (HasLower(key)) {
-            PrintLine(log, s) << std::setw(30) << L" --Lo           : " << std::setw(30) << GetLos()[i] << std::endl;
+            PrintLine(log, s) << std::setw(30) << L" --Lo           : " << std::setw(30) << GetLos()[i]
+                              << std::endl;
         }
         if (HasUpper(key)) {
-            PrintLine(log, s) << std::setw(30) << L" --Up           : " << std::setw(30) << GetUps()[i] << std::endl;
+            PrintLine(log, s) << std::setw(30) << L" --Up           : " << std::setw(30) << GetUps()[i]
+                              << std::endl;
         }
     }
     TVO_CATCH

@@ -12,8 +12,12 @@
 namespace tvo {
 namespace rowcol {
 
-inline bool HasLower(int key) { return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx; }
-inline bool HasUpper(int key) { return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx; }
+inline bool HasLower(int key) {
+    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+}
+inline bool HasUpper(int key) {
+    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+}
 
 // The stream of s with the settings of the table printing: 5 digits, scientific, left.
 inline std::wostream& PrintLine(Log& log, TvoStream s) {

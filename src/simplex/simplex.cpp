@@ -12,6 +12,7 @@ template class PrimalPass<double>;
 template void Simplex<double>::SimUpdateNonInputs(Simplex<double>&);
 template void Simplex<double>::SimCalcUpdatedRowBInv(int, double, SparseVector<double, true>&, double);
 template void Simplex<double>::SimCalcUpdatedRowA(const Matrix&, const Matrix&, SparseVector<double, true>&,
-                                                  SparseVector<double, true>&, int, SimShuffleLevel, double, bool);
+                                                  SparseVector<double, true>&, int, SimShuffleLevel, double,
+                                                  bool);
 
 }  // namespace tvo

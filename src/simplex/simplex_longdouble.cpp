@@ -13,7 +13,8 @@ template void Simplex<long double>::SimUpdateNonInputs(Simplex<long double>&);
 template void Simplex<long double>::SimUpdateNonInputs(Simplex<double>&);
 template void Simplex<long double>::SimCalcUpdatedRowBInv(int, long double, SparseVector<long double, true>&,
                                                           long double);
-template void Simplex<long double>::SimCalcUpdatedRowA(const Matrix&, const Matrix&, SparseVector<long double, true>&,
+template void Simplex<long double>::SimCalcUpdatedRowA(const Matrix&, const Matrix&,
+                                                       SparseVector<long double, true>&,
                                                        SparseVector<long double, true>&, int, SimShuffleLevel,
                                                        long double, bool);
 

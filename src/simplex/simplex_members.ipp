@@ -6,9 +6,9 @@
 #include "simplex/simplex.h"
 
 #include "simplex/primalpass.h"
+#include "simplex/primalpass.ipp"
 #include "simplex/simplex_binv.ipp"
 #include "simplex/simplex_checks.ipp"
-#include "simplex/simplexdriver.h"
 #include "simplex/simplex_pivotrow.ipp"
 #include "simplex/simplex_quality.ipp"
 #include "simplex/simplex_refac.ipp"
@@ -16,6 +16,6 @@
 #include "simplex/simplex_start.ipp"
 #include "simplex/simplex_state.ipp"
 #include "simplex/simplex_values.ipp"
-#include "simplex/primalpass.ipp"
+#include "simplex/simplexdriver.h"
 
 #endif  // TVO_SIMPLEX_SIMPLEX_MEMBERS_IPP

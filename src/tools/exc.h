@@ -36,7 +36,9 @@ int ExcCurrentCode(Exc** exc = nullptr, bool boundary = false);
 //     TVO_TRY { ... } TVO_CATCH
 // Every back-trace entry it adds uses the line of TVO_CATCH.
 #define TVO_TRY try
-#define TVO_CATCH \
-    catch (...) { ::tvo::ExcCatch(__FILE__, __PRETTY_FUNCTION__, __LINE__); }
+#define TVO_CATCH                                                 \
+    catch (...) {                                                 \
+        ::tvo::ExcCatch(__FILE__, __PRETTY_FUNCTION__, __LINE__); \
+    }
 
 #endif  // TVO_TOOLS_EXC_H

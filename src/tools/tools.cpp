@@ -16,8 +16,7 @@ constexpr double kUniformScale = 1073741823.5;
 
 }  // namespace
 
-Tools::Tools(Env* env)
-    : Log(), memMan_(nullptr), env_(env), generator_(), seed_(kDefaultSeed) {
+Tools::Tools(Env* env) : Log(), memMan_(nullptr), env_(env), generator_(), seed_(kDefaultSeed) {
     TVO_TRY {
         Init();
     }
@@ -76,7 +75,9 @@ void Tools::SetSeed(std::uint32_t s) {
     SeedEngine();
 }
 
-void Tools::Reseed() { SeedEngine(); }
+void Tools::Reseed() {
+    SeedEngine();
+}
 
 int Tools::Uniform(int n) {
     double u = (*generator_)();

@@ -50,7 +50,9 @@ std::wstring Joined(const Capture& c) {
 }
 
 // The code of the Exc that f raised, or 0 when it returned.
-int CodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
+int CodeOf(const std::function<void()>& f) {
+    return test::ExcCodeOf(f, 0);
+}
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -72,7 +74,9 @@ private:
     std::string path_;
 };
 
-std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::wstring Wide(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
 
 TEST(LogDeliveryTest, ConsoleOnlyWithoutCallbacks) {
     Log log;
@@ -95,7 +99,8 @@ TEST(LogDeliveryTest, ConsoleIsUtf8WhateverTheLocale) {
     Log log;
     log.SetPrefix(false);
     testing::internal::CaptureStdout();
-    log.GetStream(TvoStrInfo) << static_cast<wchar_t>(0xE9) << static_cast<wchar_t>(0xD800) << L"x" << std::endl;
+    log.GetStream(TvoStrInfo) << static_cast<wchar_t>(0xE9) << static_cast<wchar_t>(0xD800) << L"x"
+                              << std::endl;
     EXPECT_EQ("\xC3\xA9\xEF\xBF\xBDx\n", testing::internal::GetCapturedStdout());
 }
 
@@ -267,7 +272,8 @@ TEST(LogFileTest, FileHoldsExactlyWhatWasWrittenWhileSet) {
 
 TEST(LogFileTest, NonAsciiFileNameIsOpenedByItsUtf8Bytes) {
     TempDir dir;
-    std::wstring name = Wide(dir.File("")) + static_cast<wchar_t>(0xE9) + L"t" + static_cast<wchar_t>(0x20AC) + L".log";
+    std::wstring name =
+        Wide(dir.File("")) + static_cast<wchar_t>(0xE9) + L"t" + static_cast<wchar_t>(0x20AC) + L".log";
     Log log;
     log.SetConsole(false);
     log.SetFileLog(name.c_str());

@@ -137,11 +137,13 @@ TEST_F(AppendVecTest, BrokenInputIsRefusedBeforeAnythingChanges) {
         Fill(m, true, 2, {{{0, 1.0}}});
         const std::vector<long long> begins = p.Begins();
         std::vector<double> val(c.idx.size(), 1.0);
-        EXPECT_EQ(TvoRetPosBug,
-                  test::ExcCodeOf([&] { m.AppendVec(c.n, c.starts.data(), c.idx.data(), val.data(), true, -1); }))
+        EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] {
+                      m.AppendVec(c.n, c.starts.data(), c.idx.data(), val.data(), true, -1);
+                  }))
             << c.what;
-        EXPECT_EQ(TvoRetPosBug,
-                  test::ExcCodeOf([&] { m.AppendVec(c.n, c.starts.data(), c.idx.data(), val.data(), true, 4); }))
+        EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] {
+                      m.AppendVec(c.n, c.starts.data(), c.idx.data(), val.data(), true, 4);
+                  }))
             << c.what;
         EXPECT_EQ(1, p.vecnum()) << c.what;
         EXPECT_EQ(2, p.sizenum()) << c.what;

@@ -143,7 +143,8 @@ TEST_F(DuplicatesTest, BadListsAreRefused) {
     int rows[] = {0, 1};
     int outside[] = {3};
     int vecOutside[] = {5};
-    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.FindDuplicateVec(2, twice, 2, rows, count, begin, vec, ratio); }));
+    EXPECT_EQ(TvoRetPosBug,
+              test::ExcCodeOf([&] { m.FindDuplicateVec(2, twice, 2, rows, count, begin, vec, ratio); }));
     EXPECT_EQ(TvoRetPosBug,
               test::ExcCodeOf([&] { m.FindDuplicateVec(2, rows, 1, outside, count, begin, vec, ratio); }));
     EXPECT_EQ(TvoRetPosBug,

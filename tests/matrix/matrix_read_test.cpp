@@ -4,7 +4,7 @@ namespace tvo {
 namespace {
 
 class ReadTest : public MatrixTest {
-  protected:
+protected:
     // Reads stored vector v through the cache.
     Entries Read(Matrix& m, int v) {
         std::vector<int> idx(16, -7);
@@ -134,7 +134,8 @@ TEST_F(ReadTest, BadNumbersAreRefused) {
     EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiGetConNz(3); }));
     p.cache().SetSize(2);
     EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiGetVarI(0, nz, idx.data(), val.data()); }));
-    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.ApiGetVarsIdx(0, nullptr, nullptr, idx.data(), val.data()); }));
+    EXPECT_EQ(TvoRetPosBug,
+              test::ExcCodeOf([&] { m.ApiGetVarsIdx(0, nullptr, nullptr, idx.data(), val.data()); }));
 }
 
 }  // namespace

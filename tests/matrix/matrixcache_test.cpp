@@ -7,7 +7,7 @@ namespace tvo {
 namespace {
 
 class CacheTest : public MatrixTest {
-  protected:
+protected:
     // Marks and list arrays as the matrix hands them over: all 0.
     std::vector<int> list_ = std::vector<int>(64, 0);
     std::vector<int> mark_ = std::vector<int>(64, 0);
@@ -278,16 +278,18 @@ TEST_F(CacheTest, CalcVecIRemovalMovesLastEntryAndLeavesActiveList) {
 TEST_F(CacheTest, BadVectorNumbersAreRefused) {
     MatrixCache c(tools_, MemStatMatrix);
     int n = 0, nOut = 0;
-    EXPECT_EQ(TvoRetPosBug,
-              test::ExcCodeOf([&] { c.CalcVecI(0, nullptr, nullptr, n, nullptr, nullptr, nOut, nullptr, nullptr); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] {
+                  c.CalcVecI(0, nullptr, nullptr, n, nullptr, nullptr, nOut, nullptr, nullptr);
+              }));
     c.SetSize(2);
     EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.Add(0, 2, 1.0, false, nullptr, nullptr); }));
     EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.Add(0, -1, 1.0, false, nullptr, nullptr); }));
     EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.EmptyCacheI(2, true); }));
     EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.EmptyCacheI(-1, true); }));
     EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { c.SetSize(-1); }));
-    EXPECT_EQ(TvoRetPosBug,
-              test::ExcCodeOf([&] { c.CalcVecI(2, nullptr, nullptr, n, nullptr, nullptr, nOut, nullptr, nullptr); }));
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] {
+                  c.CalcVecI(2, nullptr, nullptr, n, nullptr, nullptr, nOut, nullptr, nullptr);
+              }));
     EXPECT_EQ(0, c.GetPendingNum());
     EXPECT_EQ(2, c.GetVecNum());
 }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "rowcol/rowcolelem.h"
-#include "tools/binheap.h"
 #include "support/testsupport.h"
+#include "tools/binheap.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "mip/indexstats.h"
-#include "tools/exc.h"
 #include "support/testsupport.h"
+#include "tools/exc.h"
 
 namespace tvo {
 
 class IndexStatsTestPeer {
-  public:
+public:
     static bool& Shared(IndexStats& s) { return s.shared_; }
     static long long Visits(const IndexStats& s) { return s.visits_; }
     static std::vector<int> Touched(const IndexStats& s, int side) {
@@ -32,7 +32,9 @@ class IndexStatsTestPeer {
 };
 
 // The code of the Exc that f raises, -1 when it raises none.
-inline int StatsCodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, -1); }
+inline int StatsCodeOf(const std::function<void()>& f) {
+    return test::ExcCodeOf(f, -1);
+}
 
 }  // namespace tvo
 

@@ -16,7 +16,9 @@
 namespace tvo {
 
 // The code of the Exc that f raised, or 0 when it returned.
-inline int CodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
+inline int CodeOf(const std::function<void()>& f) {
+    return test::ExcCodeOf(f, 0);
+}
 
 inline void CaptureText(TvoStream, const wchar_t* text, void* handle) {
     *static_cast<std::wstring*>(handle) += text;

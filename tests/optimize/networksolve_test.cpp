@@ -26,10 +26,10 @@
 #include "simplex/lu/lu.h"
 #include "solution/soltestpeer.h"
 #include "solution/solutionpool.h"
+#include "support/datafiles.h"
+#include "support/testsupport.h"
 #include "tools/excinfo.h"
 #include "tools/simhistory.h"
-#include "support/testsupport.h"
-#include "support/datafiles.h"
 
 namespace tvo {
 namespace {
@@ -44,7 +44,7 @@ struct Column {
 
 // Everything an Optimizer is built over, owned here instead of by a model.
 class NetSolveRig {
-  public:
+public:
     NetSolveRig() {
         intParams_.SetUpParams();
         dbParams_.SetUpParams();
@@ -152,7 +152,7 @@ class NetSolveRig {
     int n_ = 0;
     int64_t otherBytes_ = 0;
 
-  private:
+private:
     static void Fill(RowColData& data, const std::vector<NetBound>& bounds, const std::vector<double>& obj) {
         std::vector<TvoBoundKey> keys;
         std::vector<double> lo, up;
@@ -168,7 +168,7 @@ class NetSolveRig {
 
 // One rig per problem; Fresh() starts over with a new one.
 class NetSolveTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Tools::ResetCtrlC();
         Fresh();
@@ -632,7 +632,7 @@ TEST_F(NetSolveTest, ExceptionInsideTheRunLeavesNoExtraRow) {
 
 // A model built through the interface whose log is collected; onLog runs at every delivered chunk.
 class NetOptimizeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(TvoMakeModel(nullptr, &model_), TvoRetOk);
         ModelOf(model_)->GetTools().SetCallbackW(&NetOptimizeTest::Collect, this);

@@ -13,11 +13,11 @@
 
 #include "interface/handles.h"
 #include "model/model.h"
-#include "support/datafiles.h"
 #include "read/mps_datafiles.h"
 #include "read/mpshelper.h"
-#include "tarvo.h"
+#include "support/datafiles.h"
 #include "support/testsupport.h"
+#include "tarvo.h"
 
 namespace tvo {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tarvo.h"
 #include "support/testsupport.h"
+#include "tarvo.h"
 
 namespace {
 
@@ -30,7 +30,9 @@ struct PrecCase {
     bool viaCleanUp;  // long double reached by the re-solve after unscaling, not by the solve itself
 };
 
-void PrintTo(const PrecCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PrecCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The LP as built and its optimum.
 struct BuiltLp {
@@ -42,7 +44,9 @@ struct BuiltLp {
     long double objOpt = 0;
 };
 
-long long Lcm(long long a, long long b) { return a / std::gcd(a, b) * b; }
+long long Lcm(long long a, long long b) {
+    return a / std::gcd(a, b) * b;
+}
 
 // The square block: integers, so that every derived quantity is exact in double.
 std::vector<std::vector<double>> MakeBlock(Block block, int k, std::mt19937& gen) {
@@ -167,7 +171,7 @@ BuiltLp Build(const PrecCase& c) {
 }
 
 class PrecisionTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(TvoMakeModel(nullptr, &model_), TvoRetOk);
         ASSERT_EQ(TvoSetLoggingCallbackW(model_, &PrecisionTest::Collect, this), TvoRetOk);
@@ -310,7 +314,9 @@ TEST_F(PrecisionTest, RejectedUpdatesEndTheRunAndTheRecoverySolves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IllConditioned, PrecisionSwitchTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PrecCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PrecCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Asked for from the start, long double solves alone: no hand-over is announced.
 TEST_F(PrecisionTest, QuadPrecisionSolvesWithoutSwitching) {

@@ -13,10 +13,10 @@
 
 #include "interface/handles.h"
 #include "model/model.h"
-#include "support/datafiles.h"
 #include "optimize_testutil.h"
 #include "read/mps_datafiles.h"
 #include "read/mpshelper.h"
+#include "support/datafiles.h"
 #include "tarvo.h"
 
 namespace tvo {

@@ -17,19 +17,21 @@
 #include "simplex/lu/lu.h"
 #include "solution/sol.h"
 #include "solution/solutionpool.h"
+#include "support/testsupport.h"
 #include "tools/exc.h"
 #include "tools/info.h"
 #include "tools/param.h"
 #include "tools/simhistory.h"
 #include "tools/tools.h"
 #include "transform/lptestproblem.h"
-#include "support/testsupport.h"
 
 namespace tvo {
 
 // The code a call raised, 0 when it returned.
 template <class F>
-int RaisedCode(F f) { return test::ExcCodeOf(f, 0); }
+int RaisedCode(F f) {
+    return test::ExcCodeOf(f, 0);
+}
 
 inline void CaptureLogText(TvoStream, const wchar_t* text, void* handle) {
     *static_cast<std::wstring*>(handle) += text;
@@ -38,7 +40,7 @@ inline void CaptureLogText(TvoStream, const wchar_t* text, void* handle) {
 // Everything a presolve object is built over, as one value; tests that need several problems
 // make several.
 class PresolveProblem : public LpTestProblem {
-  public:
+public:
     PresolveProblem() {
         tools.SetConsole(false);
         tools.SetCallbackW(&CaptureLogText, &logText);

@@ -13,16 +13,18 @@
 #include <string>
 
 #include "model/model.h"
+#include "support/datafiles.h"
 #include "support/testsupport.h"
 #include "tools/excinfo.h"
 #include "write/problemfile.h"
-#include "support/datafiles.h"
 
 namespace tvo {
 namespace fileiotest {
 
 // The code of the Exc that f raised, or 0 when it returned.
-inline int CodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
+inline int CodeOf(const std::function<void()>& f) {
+    return test::ExcCodeOf(f, 0);
+}
 
 // The file's bytes, decompressed by zlib when it is a gzip file.
 inline std::string GunzipFile(const std::string& path) {
@@ -41,14 +43,16 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
     out << bytes;
 }
 
-inline std::string SharedFile(const char* relative) { return datatest::ExistingDataFile(relative); }
+inline std::string SharedFile(const char* relative) {
+    return datatest::ExistingDataFile(relative);
+}
 
 inline std::wstring Wide(const std::string& s) {
     return std::wstring(s.begin(), s.end());
 }
 
 class FileIoTest : public ::testing::Test {
-  protected:
+protected:
     FileIoTest() : model_(nullptr) {}
     void SetUp() override {
         model_.GetTools().SetCallbackW(&FileIoTest::Collect, &log_);

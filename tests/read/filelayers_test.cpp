@@ -22,7 +22,9 @@ std::wstring AllBytes() {
 }
 
 // The code of the Exc that f raised, or 0 when it returned.
-int CodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
+int CodeOf(const std::function<void()>& f) {
+    return test::ExcCodeOf(f, 0);
+}
 
 std::wstring Encoded(const std::wstring& text) {
     std::wstring out;

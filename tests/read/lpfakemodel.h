@@ -12,15 +12,17 @@
 #include <vector>
 
 #include "env/env.h"
-#include "tarvo.h"
 #include "support/testsupport.h"
+#include "tarvo.h"
 #include "tools/excinfo.h"
 #include "tools/tools.h"
 
 namespace tvo {
 
 // The code of the Exc that f raised, or 0 when it returned.
-inline int LpCodeOf(const std::function<void()>& f) { return test::ExcCodeOf(f, 0); }
+inline int LpCodeOf(const std::function<void()>& f) {
+    return test::ExcCodeOf(f, 0);
+}
 
 inline void LpCaptureText(TvoStream, const wchar_t* text, void* handle) {
     *static_cast<std::wstring*>(handle) += text;
@@ -47,7 +49,7 @@ struct LpFakeItem {
 };
 
 class LpFakeModel {
-  public:
+public:
     static constexpr double kNewUpper = 1e30;
 
     LpFakeModel() {
@@ -185,9 +187,9 @@ class LpFakeModel {
     const int* lastMatrixIdx = nullptr;  // what the last matrix call passed
     int prepared = 0;
 
-  private:
+private:
     template <class T>
-    static void Copy(const std::vector<LpFakeItem>& items, T* out, T LpFakeItem::*field) {
+    static void Copy(const std::vector<LpFakeItem>& items, T* out, T LpFakeItem::* field) {
         for (std::size_t k = 0; k < items.size(); ++k) out[k] = items[k].*field;
     }
 

@@ -18,7 +18,9 @@ namespace tvo {
 namespace mpstest {
 
 // The .mps.gz files of the lp and mip folders, sorted; empty when the folder is absent.
-inline std::vector<std::string> SharedMpsFiles() { return datatest::DataFilesEndingIn({"lp", "mip"}, ".mps.gz"); }
+inline std::vector<std::string> SharedMpsFiles() {
+    return datatest::DataFilesEndingIn({"lp", "mip"}, ".mps.gz");
+}
 
 // The decompressed file, each byte one wide character.
 inline std::wstring ReadGzipText(const std::string& path) {

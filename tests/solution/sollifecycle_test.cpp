@@ -13,7 +13,6 @@
 namespace tvo {
 namespace {
 
-
 template <class R>
 class SolLifecycleTest : public ::testing::Test {
 protected:

@@ -16,7 +16,6 @@
 namespace tvo {
 namespace {
 
-
 template <class R>
 class SolStatusTest : public ::testing::Test {
 protected:

@@ -17,7 +17,6 @@
 
 namespace tvo {
 
-
 // One constraint or variable of a test table.
 struct SolTestItem {
     TvoBoundKey bnd;

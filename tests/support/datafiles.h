@@ -47,7 +47,8 @@ inline std::vector<std::string> DataFilesEndingIn(std::initializer_list<const ch
         if (d == nullptr) continue;
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+            if (name.size() > suffix.size() &&
+                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
                 files.push_back(dir + "/" + name);
         }
         closedir(d);

@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "logging/log.h"
-#include "tools/excinfo.h"
 #include "support/testsupport.h"
+#include "tools/excinfo.h"
 
 namespace tvo {
 namespace {
 
 class FileStream : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char tmpl[] = "/tmp/tvo_filestream_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);

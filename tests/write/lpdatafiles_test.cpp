@@ -12,15 +12,17 @@
 #include "read/lpfakemodel.h"
 #include "read/lpreader.h"
 #include "read/mpshelper.h"
+#include "support/datafiles.h"
 #include "write/lpmodelsnapshot.h"
 #include "write/lptestmodels.h"
 #include "write/lpwriter.h"
-#include "support/datafiles.h"
 
 namespace tvo {
 namespace {
 
-std::vector<std::string> SharedProblemFiles() { return datatest::DataFilesEndingIn({"lp", "mip"}, ".mps.gz"); }
+std::vector<std::string> SharedProblemFiles() {
+    return datatest::DataFilesEndingIn({"lp", "mip"}, ".mps.gz");
+}
 
 // The decompressed file, one wide character per byte (the files are ASCII).
 std::wstring GunzipText(const std::string& path) {
@@ -37,7 +39,7 @@ std::wstring GunzipText(const std::string& path) {
 }
 
 class LpDataFilesTest : public ::testing::Test {
-  protected:
+protected:
     std::wstring WriteLp(Model& model) {
         model.SetIntParam(TvoPrmIntLpWritePrecision, 17);
         model.SetIntParam(TvoPrmIntLpWriteFreeCons, 1);

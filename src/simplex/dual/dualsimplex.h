@@ -37,7 +37,7 @@ namespace tvo {
 
 template <class SimReal>
 class DualSimplex : public Simplex<SimReal> {
-  public:
+public:
     typedef Simplex<SimReal> Base;
 
     // The arguments are those of the base, handed on unchanged.
@@ -68,7 +68,8 @@ class DualSimplex : public Simplex<SimReal> {
                      bool toLower, SimReal& rowNorm2, SimReal tolBase, bool doboundswap, bool doonepass,
                      bool doshifting);
 
-    // ---- Iteration (dualsimplex_checks.ipp, dualsimplex_updates.ipp, dualsimplex_primalupdate.ipp, dualsimplex_rowsel.ipp) ----
+    // ---- Iteration (dualsimplex_checks.ipp, dualsimplex_updates.ipp, dualsimplex_primalupdate.ipp,
+    // dualsimplex_rowsel.ipp) ----
 
     // Compares the pivot from the updated column with the one from the pivot row and checks the
     // row's own entry; false rejects the pivot. May raise SimCmdRefac.
@@ -95,7 +96,8 @@ class DualSimplex : public Simplex<SimReal> {
     // x_B += scale * delta through the active selector.
     void UpdatePrimalSol(SparseVector<SimReal, true>& delta, SimReal scale);
     template <class Selector>
-    void UpdatePrimalSolIntern(Selector& selector, SparseVector<SimReal, true>& delta, SimReal scale, SimReal tol);
+    void UpdatePrimalSolIntern(Selector& selector, SparseVector<SimReal, true>& delta, SimReal scale,
+                               SimReal tol);
     // The leaving row's basis position from the active selector, -1 when none is infeasible.
     int SelectRow();
     template <class Selector>
@@ -105,7 +107,8 @@ class DualSimplex : public Simplex<SimReal> {
     // Dual infeasibilities against the problem's own bound keys; all = false skips basic items.
     void CheckDualFeasible(int& count, SimReal& sum, SimReal& max, bool all);
 
-    // ---- One iteration, refactorization, information items (dualsimplex_iteration.ipp, dualsimplex_refactor.ipp,
+    // ---- One iteration, refactorization, information items (dualsimplex_iteration.ipp,
+    // dualsimplex_refactor.ipp,
     //      dualsimplex_info.ipp) ----
 
     // One iteration at leaving basis position r (the command record names the leaving item).
@@ -131,7 +134,8 @@ class DualSimplex : public Simplex<SimReal> {
     // weights in the factor, information items. The flag is not read.
     void Optimize(bool unused);
 
-    // ---- Phases, perturbation, bound tightening (dualsimplex_phase.ipp, dualsimplex_perturb.ipp, dualsimplex_boundtight.ipp) ----
+    // ---- Phases, perturbation, bound tightening (dualsimplex_phase.ipp, dualsimplex_perturb.ipp,
+    // dualsimplex_boundtight.ipp) ----
 
     // Installs the artificial phase-one bounds in the simplex's views and moves the nonbasic
     // items onto them; raises SimCmdCalcPrimal and SimCmdCalcObj.
@@ -163,7 +167,7 @@ class DualSimplex : public Simplex<SimReal> {
     // Result: the number of status keys repaired by a full removal, else 0.
     int RemoveBoundTight(bool final);
 
-  protected:
+protected:
     template <class>
     friend struct DualSimplexTestPeer;
 
@@ -229,8 +233,8 @@ class DualSimplex : public Simplex<SimReal> {
     // Moves the dual slack d of a candidate whose sign is wrong or too close to zero.
     void ShiftDualSlack(RatioScan& s, int item, SimReal alpha, bool lowerType, SimReal& d);
 
-    // Second-pass choices (dualsimplex_ratiotestpasses.ipp, dualsimplex_ratiotestswap.ipp). best is a 1-based item or -1;
-    // best, pivotEnter, score and theta carry the running choice from call to call.
+    // Second-pass choices (dualsimplex_ratiotestpasses.ipp, dualsimplex_ratiotestswap.ipp). best is a 1-based
+    // item or -1; best, pivotEnter, score and theta carry the running choice from call to call.
     void SelectColumnNonranged(int& best, SimReal& pivotEnter, SimReal& score, SimReal bound, SimReal& theta,
                                int count, const IdxTriplet<SimReal>* list);
     void SelectColumnRangedNoSwap(int& best, SimReal& pivotEnter, SimReal& score, SimReal bound, int count,
@@ -243,24 +247,24 @@ class DualSimplex : public Simplex<SimReal> {
 
     // The locals of one run of Optimize.
     struct LoopState {
-        int it;              // iteration number of the run
-        int troubleCount;    // consecutive iterations that failed
-        bool changed;        // a request was carried out in this pass
-        bool firstPass;      // before the first log point or counted iteration
-        bool deferPerturb;   // perturb once the run passes iteration 300
-        bool noShiftYet;     // the ratio test may not shift costs yet
+        int it;             // iteration number of the run
+        int troubleCount;   // consecutive iterations that failed
+        bool changed;       // a request was carried out in this pass
+        bool firstPass;     // before the first log point or counted iteration
+        bool deferPerturb;  // perturb once the run passes iteration 300
+        bool noShiftYet;    // the ratio test may not shift costs yet
         TvoSolStatus solStatus;
-        bool refacDone;      // refactorized in this pass
-        bool dualDone;       // duals recomputed in this pass
-        int primalPeriod;    // iterations between recomputations of the basic values
-        int dualPeriod;      // ... of the duals
-        int nInfBefore;      // infeasible rows before this pass's iteration
+        bool refacDone;    // refactorized in this pass
+        bool dualDone;     // duals recomputed in this pass
+        int primalPeriod;  // iterations between recomputations of the basic values
+        int dualPeriod;    // ... of the duals
+        int nInfBefore;    // infeasible rows before this pass's iteration
         double tolP;
         double tolD;
-        double mx;           // the larger of the two
-        double tolPRun;      // the tolerances the run was given
+        double mx;       // the larger of the two
+        double tolPRun;  // the tolerances the run was given
         double tolDRun;
-        bool dualInfChecked; // a phase-one verdict "dual infeasible" was put to the tighter test
+        bool dualInfChecked;  // a phase-one verdict "dual infeasible" was put to the tighter test
     };
 
     // How a step of a pass ends: go on with the next step, start the next pass with or without
@@ -314,7 +318,8 @@ class DualSimplex : public Simplex<SimReal> {
     // cancellation and interruption pass).
     void CleanUpAfterFailure(LoopState& st);
 
-    // ---- One iteration and refactorization: helpers (dualsimplex_iteration.ipp, dualsimplex_refactor.ipp) ----
+    // ---- One iteration and refactorization: helpers (dualsimplex_iteration.ipp, dualsimplex_refactor.ipp)
+    // ----
 
     // The outputs of the ratio test for one iteration.
     struct EnteringChoice {

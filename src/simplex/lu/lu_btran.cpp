@@ -41,8 +41,9 @@ void Lu<LuReal>::BtranAutoDirect(int nz, const int* list, LuReal* x, SparseVecto
         // Item arrays are exchanged only between vectors of the same context's row pools.
         const bool exchange = allowSwap && out.tools_ == tools_ && out.kind_ == 0;
 
-        (this->*lusolve::KernelFor(PickMethod(LuStatModuleU, where, nz), &Lu::BtranUDFS, &Lu::BtranSemiSparseU,
-                                       &Lu::BtranDenseU))(nz, list, x, nOut, workList, work, where, tol);
+        (this->*lusolve::KernelFor(PickMethod(LuStatModuleU, where, nz), &Lu::BtranUDFS,
+                                   &Lu::BtranSemiSparseU, &Lu::BtranDenseU))(nz, list, x, nOut, workList,
+                                                                             work, where, tol);
         if (l_.numupd_ > 0) BtranLUpdates(nOut, workList, work, where, tol);
 
         if (l_.numfact_ < 1) {
@@ -67,8 +68,9 @@ void Lu<LuReal>::BtranAutoDirect(int nz, const int* list, LuReal* x, SparseVecto
         }
         SmartPtrPool<IdxPair<LuReal>> pairs(tools_, 0, __FILE__, __LINE__);
         int count = 0;
-        (this->*lusolve::KernelFor(PickMethod(LuStatModuleL, where, nOut), &Lu::BtranLDFS, &Lu::BtranSemiSparseL,
-                                       &Lu::BtranDenseL))(nOut, workList, work, count, pairs.GetPtr(), where, tol);
+        (this->*lusolve::KernelFor(PickMethod(LuStatModuleL, where, nOut), &Lu::BtranLDFS,
+                                   &Lu::BtranSemiSparseL, &Lu::BtranDenseL))(nOut, workList, work, count,
+                                                                             pairs.GetPtr(), where, tol);
         lusolve::DeliverItems(out, pairs, count, exchange);
     }
     TVO_CATCH

@@ -84,8 +84,8 @@ void Lu<LuReal>::BtranSemiSparseL(int nzIn, int* list, LuReal* x, int& nzOut, Id
         const int nzStart = nzOut;
         int keep = 0;  // the short list of steps below minlrowstep_, at the front of list
         const int maxStep =
-            lusolve::SortInputBySteps(nzIn, list, x, tol, stepOf, l_.firstpos_, lowL, m, inBitmap, bitmap, keep,
-                                      [&](int r, LuReal v) { Emit(out, nzOut, r, v); });
+            lusolve::SortInputBySteps(nzIn, list, x, tol, stepOf, l_.firstpos_, lowL, m, inBitmap, bitmap,
+                                      keep, [&](int r, LuReal v) { Emit(out, nzOut, r, v); });
         long long touch = 0;
         if (maxStep >= 0) {
             const int blocks = lusolve::StepBitmapBlocks(static_cast<long long>(m) - lowL);
@@ -96,8 +96,8 @@ void Lu<LuReal>::BtranSemiSparseL(int nzIn, int* list, LuReal* x, int& nzOut, Id
                 inBitmap[r] = 0;
                 if (Dropped(v, tol)) return;
                 touch += RowLen(l_, r);
-                lusolve::ScatterBySteps(l_.rowidx_, l_.rowval_, l_.rowbegin_[r], l_.rowbegin_[r + 1], v, x, stepOf,
-                                        lowL, m, inBitmap, bitmap, list, keep);
+                lusolve::ScatterBySteps(l_.rowidx_, l_.rowval_, l_.rowbegin_[r], l_.rowbegin_[r + 1], v, x,
+                                        stepOf, lowL, m, inBitmap, bitmap, list, keep);
                 Emit(out, nzOut, r, v);
             });
         }

@@ -91,8 +91,8 @@ void Lu<LuReal>::FtranAutoDirect(int nz, int* list, LuReal* x, SparseVector<LuRe
         // Item arrays are exchanged only between vectors of the same context's row pools.
         const bool exchange = allowSwap && out.tools_ == tools_ && out.kind_ == 0;
         if (l_.numfact_ >= 1) {
-            (this->*lusolve::KernelFor(PickMethod(LuStatModuleL, where, nz), &Lu::FtranLDFS, &Lu::FtranSemiSparseL,
-                                           &Lu::FtranDenseL))(nz, list, x, where, tol);
+            (this->*lusolve::KernelFor(PickMethod(LuStatModuleL, where, nz), &Lu::FtranLDFS,
+                                       &Lu::FtranSemiSparseL, &Lu::FtranDenseL))(nz, list, x, where, tol);
         }
         FtranLUpdates(nz, list, x, save, where, tol);
         const LuSolveMethod method = PickMethod(LuStatModuleU, where, nz);

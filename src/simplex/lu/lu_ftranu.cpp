@@ -98,8 +98,8 @@ void Lu<LuReal>::FtranSemiSparseU(int nzIn, int* list, LuReal* x, int& nzOut, Id
                 if (col.size_[r] > 0) {
                     touch += col.size_[r];
                     const long long b = col.begin_[r];
-                    lusolve::ScatterBySteps(col.idx_, col.val_, b, b + col.size_[r], xv, x, stepOf, colsingend_, m,
-                                            inBitmap, bitmap, list, keep);
+                    lusolve::ScatterBySteps(col.idx_, col.val_, b, b + col.size_[r], xv, x, stepOf,
+                                            colsingend_, m, inBitmap, bitmap, list, keep);
                 }
                 Emit(out, nzOut, r, xv);
             });

@@ -123,8 +123,9 @@ inline int SortInputBySteps(int nzIn, int* list, R* x, R tol, const int* stepOf,
 // an index touched for the first time joins the short list when its step lies below low, else
 // the step bitmap, as SortInputBySteps sorted the input.
 template <class R>
-inline void ScatterBySteps(const int* idx, const R* val, long long b, long long e, R v, R* x, const int* stepOf,
-                           int low, int m, int* inBitmap, int* bitmap, int* list, int& keep) {
+inline void ScatterBySteps(const int* idx, const R* val, long long b, long long e, R v, R* x,
+                           const int* stepOf, int low, int m, int* inBitmap, int* bitmap, int* list,
+                           int& keep) {
     for (long long k = b; k < e; ++k) {
         const int t = idx[k];
         x[t] -= val[k] * v;

@@ -25,9 +25,9 @@
 #include "solution/sol.h"
 #include "tools/info.h"
 #include "tools/param.h"
+#include "tools/randomgenerator.h"
 #include "tools/simhistory.h"
 #include "tools/tools.h"
-#include "tools/randomgenerator.h"
 
 namespace tvo {
 
@@ -109,7 +109,8 @@ struct DualFixture : SimProblem<R> {
 
     static std::vector<TestItem> Continuous(const std::vector<DualTestItem>& items) {
         std::vector<TestItem> out;
-        for (const DualTestItem& it : items) out.push_back(TestItem{it.key, it.lo, it.up, it.cost, TvoVarTypeCont});
+        for (const DualTestItem& it : items)
+            out.push_back(TestItem{it.key, it.lo, it.up, it.cost, TvoVarTypeCont});
         return out;
     }
 
