@@ -11,6 +11,7 @@
 #ifndef TVO_MIP_IMPLICATION_H
 #define TVO_MIP_IMPLICATION_H
 
+#include <cassert>
 #include <cstdint>
 
 #include "memmanager/memstl.h"
@@ -71,6 +72,11 @@ public:
     // Code 33 for j outside [0, size).
     VariableBoundsElem& GetVariableBounds(int j);
     const VariableBoundsElem& GetVariableBounds(int j) const;
+    // Unchecked read for the hot query paths (asserted in debug builds).
+    const VariableBoundsElem& At(int j) const {
+        assert(j >= 0 && j < size_);
+        return elems_[j];
+    }
 
 private:
     void CheckIndex(int j) const;
