@@ -239,6 +239,38 @@ TEST(ImplicationsTest, AppendSameAndOtherSpace) {
     EXPECT_EQ(0.5, d.GetImpliedBound(5, 1, 0));
 }
 
+TEST(ImplicationsTest, EmptyStoresAndMappedMergesAcrossSpaces) {
+    LogicContext ctx;
+    Implications none(&ctx.tools, 0, 0);
+    VariableBounds noBounds(&ctx.tools, 1, 0);
+    EXPECT_EQ(0, none.GetNumImplications());
+    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { none.GetImplicationsLo(0); }));
+
+    // 3 + 3 items into 2 + 3 through a map: negative and too large values are skipped.
+    Implications a(&ctx.tools, 1, 6);
+    a.Add(3, 0, 4, 1.0);
+    a.Add(3, 1, 5, 0.0);
+    a.Add(5, 1, 0, 0.0);
+    const int map[6] = {0, 1, -1, 2, 3, 5};
+    Implications b(&ctx.tools, 1, 5);
+    b.Append(a, 2, 3, 3, 3, map);
+    EXPECT_EQ(1, b.GetNumImplications());
+    EXPECT_EQ(1.0, b.GetImpliedBound(2, 0, 3));
+    none.Append(a, 0, 0, 3, 3, nullptr);
+    EXPECT_EQ(0, none.GetNumImplications());
+
+    VariableBounds vb(&ctx.tools, 1, 6);
+    vb.Add(3, 4, 1.0, 0.0);
+    vb.Add(3, 5, 1.0, 0.0);
+    vb.Add(4, 2, 1.0, 0.0);
+    VariableBounds into(&ctx.tools, 1, 5);
+    into.Append(vb, 2, 3, 3, 3, map);
+    EXPECT_EQ(1, into.GetNumBounds());
+    EXPECT_EQ((std::vector<VbEntry>{{3, 1.0, 0.0}}), Entries(into, 2));
+    noBounds.Append(vb, 0, 0, 3, 3, nullptr);
+    EXPECT_EQ(0, noBounds.GetNumBounds());
+}
+
 struct LogSink {
     static void Capture(TvoStream, const wchar_t* text, void* handle) {
         *static_cast<std::wstring*>(handle) += text;

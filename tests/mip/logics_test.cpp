@@ -83,6 +83,7 @@ bool Names(const Logics& l, int item) {
 class LogicsTest : public ::testing::Test {
 protected:
     LogicsTest() : l_(&ctx_.tools, 3, 4) {}
+    static void Quiet(TvoStream, const wchar_t*, void*) {}
     LogicContext ctx_;
     Logics l_;
     const int x_ = 3, y_ = 4, z_ = 5, w_ = 6;
@@ -267,6 +268,16 @@ Sol<double> Solution(Tools& tools, int m, const std::vector<double>& x) {
     s.ExpandVars(static_cast<int>(x.size()));
     for (std::size_t j = 0; j < x.size(); ++j) s.ModifyXx()[j] = x[j];
     return s;
+}
+
+TEST_F(LogicsTest, DebugSolChecksForwardStoresOnly) {
+    // x = 0 => y >= 1, and its contrapositive y = 0 => x >= 1.
+    l_.AddImplicationLo(x_, 0, y_, TvoVarTypeBin, TvoBndRa, 0, 1, 1, true, nullptr);
+    l_.DebugSol(Solution(ctx_.tools, 3, {1, 0, 1, 0}));
+    l_.DebugSol(Solution(ctx_.tools, 3, {0, 1, 1, 0}));
+    ctx_.tools.SetCallbackW(&LogicsTest::Quiet, nullptr);
+    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { l_.DebugSol(Solution(ctx_.tools, 3, {0, 0, 1, 0})); }));
+    ctx_.tools.SetCallbackW(nullptr, nullptr);
 }
 
 TEST_F(LogicsTest, BestVariableBoundPrefersLessIntegralPartnerOnTies) {
