@@ -66,6 +66,10 @@ int VariableBoundsElem::Find(int k) const {
 }
 
 void VariableBoundsElem::Insert(int p, int k, double a, double b) {
+    // Room first, so that running out of memory leaves the three lists parallel.
+    idx_.reserve(idx_.size() + 1);
+    coef_.reserve(coef_.size() + 1);
+    constant_.reserve(constant_.size() + 1);
     idx_.insert(idx_.begin() + p, k);
     coef_.insert(coef_.begin() + p, a);
     constant_.insert(constant_.begin() + p, b);
@@ -250,6 +254,8 @@ bool ImplicationElem::Add(char key, int k, double b) {
             if (tighter) bound_[p] = b;
             return tighter;
         }
+        idx_.reserve(idx_.size() + 1);
+        bound_.reserve(bound_.size() + 1);
         idx_.insert(idx_.begin() + p, k);
         bound_.insert(bound_.begin() + p, b);
         ++num_;

@@ -131,12 +131,13 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
         }
         if (!usable || numPos + numNeg < 2) continue;
         const RowSides sides = rows.Sides(r, 1.0);
+        // Lower side at the fixed part: the one term that can be positive must carry all the
+        // others; upper side: the one term that can be negative.
         int pivot = -1;
-        if (sides.loOk && std::fabs(sides.lo - fixedPart) < 1e-10) {
-            if (numPos == 1 && posBin >= 0) pivot = posBin;
-        } else if (sides.upOk && std::fabs(sides.up - fixedPart) < 1e-10) {
-            if (numNeg == 1 && negBin >= 0) pivot = negBin;
-        }
+        if (sides.loOk && std::fabs(sides.lo - fixedPart) < 1e-10 && numPos == 1 && posBin >= 0)
+            pivot = posBin;
+        else if (sides.upOk && std::fabs(sides.up - fixedPart) < 1e-10 && numNeg == 1 && negBin >= 0)
+            pivot = negBin;
         if (pivot < 0) continue;
         for (int p = 0; p < len; ++p) {
             const int y = rows.Var(r, p);

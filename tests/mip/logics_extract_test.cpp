@@ -138,6 +138,13 @@ TEST_F(ExtractTest, ForcingRowOfBinaries) {
     EXPECT_EQ(4, l_->GetNumImplications());
 }
 
+TEST_F(ExtractTest, ForcingEqualityRowUsesItsUpperSide) {
+    const int x1 = Cont(0, 4), x2 = Cont(0, 4), z = p_.Bin();
+    p_.AddRow(TvoBndFx, 0, 0, {{x1, 1}, {x2, 1}, {z, -1}});
+    EXPECT_EQ(2, Run(true));
+    EXPECT_EQ(4.0, VbOf(l_->GetVarBoundsUp(), I(x1))[0].a);
+}
+
 TEST_F(ExtractTest, ForcingRuleNeedsBoundsAtZero) {
     const int x = p_.AddVar(TvoVarTypeCont, TvoBndRa, 1, 5), z = p_.Bin(), y = p_.Bin();
     p_.AddRow(TvoBndUp, 0, 0, {{x, 1}, {y, 1}, {z, -1}});
