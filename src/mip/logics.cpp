@@ -2,7 +2,7 @@
 // implication lists read by propagation and the graph extraction entry points.
 #include "mip/logics.h"
 
-#include <cassert>
+#include <algorithm>
 #include <cmath>
 
 #include "rowcol/rowcoldata.h"

@@ -1,5 +1,6 @@
 // Bound queries of the logic store: implied bounds of one item on another, and the strongest or
 // closest variable bound of an item at a solution.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
