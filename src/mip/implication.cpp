@@ -292,8 +292,10 @@ Implications::Implications(Tools* tools, char kind, int size)
       kind_(kind),
       size_(size),
       numImplications_(0),
-      lo_(static_cast<std::size_t>(std::max(size, 0)), ImplicationElem(tools), LogicAlloc<ImplicationElem>(tools)),
-      up_(static_cast<std::size_t>(std::max(size, 0)), ImplicationElem(tools), LogicAlloc<ImplicationElem>(tools)) {}
+      lo_(static_cast<std::size_t>(std::max(size, 0)), ImplicationElem(tools),
+          LogicAlloc<ImplicationElem>(tools)),
+      up_(static_cast<std::size_t>(std::max(size, 0)), ImplicationElem(tools),
+          LogicAlloc<ImplicationElem>(tools)) {}
 
 void Implications::CheckIndex(int i) const {
     if (i < 0 || i >= size_) TVO_THROW(TvoRetPosBug);
@@ -362,20 +364,16 @@ int Implications::GetNumImplicationsLo(int i) const {
     TVO_CATCH
 }
 
-int Implications::GetNumImplicationsUp(int i) const {
-    TVO_TRY {
-        CheckIndex(i);
-        return up_[i].GetNum();
-    }
-    TVO_CATCH
+int Implications::GetNumImplicationsUp(int i) const {TVO_TRY{CheckIndex(i);
+return up_[i].GetNum();
+}  // namespace tvo
+TVO_CATCH
 }
 
-ImplicationElem& Implications::GetImplicationsLo(int i) {
-    TVO_TRY {
-        CheckIndex(i);
-        return lo_[i];
-    }
-    TVO_CATCH
+ImplicationElem& Implications::GetImplicationsLo(int i){TVO_TRY{CheckIndex(i);
+return lo_[i];
+}
+TVO_CATCH
 }
 
 ImplicationElem& Implications::GetImplicationsUp(int i) {
@@ -423,8 +421,8 @@ void Implications::Append(const Implications& other, const int* map) {
     TVO_CATCH
 }
 
-void Implications::Append(const Implications& other, int numCons, int numVars, int otherNumCons, int otherNumVars,
-                          const int* map) {
+void Implications::Append(const Implications& other, int numCons, int numVars, int otherNumCons,
+                          int otherNumVars, const int* map) {
     (void)otherNumVars;
     TVO_TRY {
         const int n = std::min(numCons + numVars, size_);

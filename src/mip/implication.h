@@ -24,7 +24,7 @@ template <class SolReal>
 class Sol;
 
 class VariableBoundsElem {
-public:
+  public:
     explicit VariableBoundsElem(Tools* tools);
 
     // Inserts (k, a, b) in order or replaces the held entry of k with a's sign class when the new
@@ -39,7 +39,7 @@ public:
     const TvoVector<double>& GetCoef() const { return coef_; }
     const TvoVector<double>& GetConst() const { return constant_; }
 
-private:
+  private:
     friend class VariableBounds;
     void Insert(int p, int k, double a, double b);
     void Erase(int p);
@@ -52,7 +52,7 @@ private:
 };
 
 class VariableBounds {
-public:
+  public:
     VariableBounds(Tools* tools, char kind, int size);
 
     // j and k must lie in [0, size) (code 33 otherwise, nothing changed).
@@ -64,7 +64,8 @@ public:
     // Same index space; a mapped index outside [0, size) drops the relation.
     void Append(const VariableBounds& other, const int* map);
     // Another index space (this store's counts first); indices without a place here are dropped.
-    void Append(const VariableBounds& other, int nCons, int nVars, int otherNCons, int otherNVars, const int* map);
+    void Append(const VariableBounds& other, int nCons, int nVars, int otherNCons, int otherNVars,
+                const int* map);
 
     std::int64_t GetNumBounds() const { return numBounds_; }
     int GetSize() const { return size_; }
@@ -78,7 +79,7 @@ public:
         return elems_[j];
     }
 
-private:
+  private:
     void CheckIndex(int j) const;
 
     Tools* tools_;
@@ -89,7 +90,7 @@ private:
 };
 
 class ImplicationElem {
-public:
+  public:
     explicit ImplicationElem(Tools* tools);
 
     // Inserts (k, b) in order or tightens the bound held for k (key 0: larger, key 1: smaller).
@@ -104,7 +105,7 @@ public:
     const TvoVector<int>& GetIdx() const { return idx_; }
     const TvoVector<double>& GetBound() const { return bound_; }
 
-private:
+  private:
     Tools* tools_;
     int num_;
     TvoVector<int> idx_;
@@ -112,7 +113,7 @@ private:
 };
 
 class Implications {
-public:
+  public:
     // kind: 0 for a store whose premise is an index at its lower bound, 1 at its upper bound.
     Implications(Tools* tools, char kind, int size);
 
@@ -144,7 +145,7 @@ public:
     // conclusion does not.
     void Debug(int numCons, int numVars, const Sol<double>& sol, bool atLower, bool skip) const;
 
-private:
+  private:
     void CheckIndex(int i) const;
     // Adds every entry of other's lists of t under item e, indices through translate.
     template <class Translate>

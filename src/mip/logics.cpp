@@ -106,7 +106,8 @@ void Logics::DelImplications(int x) {
             for (int d = 0; d < 2; ++d) {
                 Implications& from = *pair[1 - d];
                 Implications& to = *pair[d];
-                const ImplicationElem& list = side == 0 ? from.GetImplicationsLo(x) : from.GetImplicationsUp(x);
+                const ImplicationElem& list =
+                    side == 0 ? from.GetImplicationsLo(x) : from.GetImplicationsUp(x);
                 for (int p = 0; p < list.GetNum(); ++p) {
                     const int partner = list.GetIdx()[p];
                     if (partner == x) continue;
@@ -197,8 +198,8 @@ bool Logics::AddVariableBound(int item, bool upper, int partner, double coef, do
     TVO_CATCH
 }
 
-bool Logics::AddImplication(bool atUpper, int x, char side, int y, char typeY, char keyY, double loY, double upY,
-                            double bound, bool contrapositive) {
+bool Logics::AddImplication(bool atUpper, int x, char side, int y, char typeY, char keyY, double loY,
+                            double upY, double bound, bool contrapositive) {
     if (typeY != TvoVarTypeBin) {
         // y moves linearly between its own bound (at the other end of x) and the implied one.
         double coef, cst;
@@ -234,17 +235,21 @@ bool Logics::AddImplication(bool atUpper, int x, char side, int y, char typeY, c
     return true;
 }
 
-bool Logics::AddImplicationLo(int x, char side, int y, char typeY, char keyY, double loY, double upY, double bound,
-                              bool contrapositive, bool* flag) {
+bool Logics::AddImplicationLo(int x, char side, int y, char typeY, char keyY, double loY, double upY,
+                              double bound, bool contrapositive, bool* flag) {
     (void)flag;
-    TVO_TRY { return AddImplication(false, x, side, y, typeY, keyY, loY, upY, bound, contrapositive); }
+    TVO_TRY {
+        return AddImplication(false, x, side, y, typeY, keyY, loY, upY, bound, contrapositive);
+    }
     TVO_CATCH
 }
 
-bool Logics::AddImplicationUp(int x, char side, int y, char typeY, char keyY, double loY, double upY, double bound,
-                              bool contrapositive, bool* flag) {
+bool Logics::AddImplicationUp(int x, char side, int y, char typeY, char keyY, double loY, double upY,
+                              double bound, bool contrapositive, bool* flag) {
     (void)flag;
-    TVO_TRY { return AddImplication(true, x, side, y, typeY, keyY, loY, upY, bound, contrapositive); }
+    TVO_TRY {
+        return AddImplication(true, x, side, y, typeY, keyY, loY, upY, bound, contrapositive);
+    }
     TVO_CATCH
 }
 
@@ -256,8 +261,8 @@ std::int64_t Logics::GetNumVariableBounds() const {
     return varBoundsLo_.GetNumBounds() + varBoundsUp_.GetNumBounds();
 }
 
-void Logics::CollectImplications(bool atUpper, char side, int x, TvoVector<int>& items, TvoVector<double>& bounds,
-                                 bool withVarBounds) {
+void Logics::CollectImplications(bool atUpper, char side, int x, TvoVector<int>& items,
+                                 TvoVector<double>& bounds, bool withVarBounds) {
     items.clear();
     bounds.clear();
     // The clique graph names its queries by the value it forces: forced to 1 (..Up) is an implied
@@ -286,23 +291,35 @@ void Logics::CollectImplications(bool atUpper, char side, int x, TvoVector<int>&
     }
 }
 
-void Logics::GetImplicationsLoLo(int x, TvoVector<int>& items, TvoVector<double>& bounds, bool withVarBounds) {
-    TVO_TRY { CollectImplications(false, 0, x, items, bounds, withVarBounds); }
+void Logics::GetImplicationsLoLo(int x, TvoVector<int>& items, TvoVector<double>& bounds,
+                                 bool withVarBounds) {
+    TVO_TRY {
+        CollectImplications(false, 0, x, items, bounds, withVarBounds);
+    }
     TVO_CATCH
 }
 
-void Logics::GetImplicationsLoUp(int x, TvoVector<int>& items, TvoVector<double>& bounds, bool withVarBounds) {
-    TVO_TRY { CollectImplications(false, 1, x, items, bounds, withVarBounds); }
+void Logics::GetImplicationsLoUp(int x, TvoVector<int>& items, TvoVector<double>& bounds,
+                                 bool withVarBounds) {
+    TVO_TRY {
+        CollectImplications(false, 1, x, items, bounds, withVarBounds);
+    }
     TVO_CATCH
 }
 
-void Logics::GetImplicationsUpLo(int x, TvoVector<int>& items, TvoVector<double>& bounds, bool withVarBounds) {
-    TVO_TRY { CollectImplications(true, 0, x, items, bounds, withVarBounds); }
+void Logics::GetImplicationsUpLo(int x, TvoVector<int>& items, TvoVector<double>& bounds,
+                                 bool withVarBounds) {
+    TVO_TRY {
+        CollectImplications(true, 0, x, items, bounds, withVarBounds);
+    }
     TVO_CATCH
 }
 
-void Logics::GetImplicationsUpUp(int x, TvoVector<int>& items, TvoVector<double>& bounds, bool withVarBounds) {
-    TVO_TRY { CollectImplications(true, 1, x, items, bounds, withVarBounds); }
+void Logics::GetImplicationsUpUp(int x, TvoVector<int>& items, TvoVector<double>& bounds,
+                                 bool withVarBounds) {
+    TVO_TRY {
+        CollectImplications(true, 1, x, items, bounds, withVarBounds);
+    }
     TVO_CATCH
 }
 
@@ -312,64 +329,69 @@ void Logics::CheckSizes(int numCons, int numVars, const RowColData& cons, const 
 }
 
 long long Logics::ExtractCliquesMatrix(Tools& tools, int numCons, int numVars, const RowColData& cons,
-                                       const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                                       double tol, Sol<double>* sol) {
+                                       const RowColData& vars, const Matrix& colMatrix,
+                                       const Matrix& rowMatrix, double tol, Sol<double>* sol) {
     TVO_TRY {
         CheckSizes(numCons, numVars, cons, vars);
-        return tvo::ExtractCliquesMatrix(tools, cliques_, numCons, numVars, cons, vars, colMatrix, rowMatrix, tol,
-                                         sol);
+        return tvo::ExtractCliquesMatrix(tools, cliques_, numCons, numVars, cons, vars, colMatrix, rowMatrix,
+                                         tol, sol);
     }
     TVO_CATCH
 }
 
 long long Logics::ExtractCliquesKnapSack(Tools& tools, int numCons, int numVars, const RowColData& cons,
-                                         const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                                         double tol, double feasTol, Sol<double>* sol) {
+                                         const RowColData& vars, const Matrix& colMatrix,
+                                         const Matrix& rowMatrix, double tol, double feasTol,
+                                         Sol<double>* sol) {
     TVO_TRY {
         CheckSizes(numCons, numVars, cons, vars);
-        return tvo::ExtractCliquesKnapSack(tools, cliques_, numCons, numVars, cons, vars, colMatrix, rowMatrix, tol,
-                                           feasTol, sol);
+        return tvo::ExtractCliquesKnapSack(tools, cliques_, numCons, numVars, cons, vars, colMatrix,
+                                           rowMatrix, tol, feasTol, sol);
     }
     TVO_CATCH
 }
 
 long long Logics::ExtractCoversMatrix(Tools& tools, int numCons, int numVars, const RowColData& cons,
-                                      const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                                      double tol, Sol<double>* sol) {
+                                      const RowColData& vars, const Matrix& colMatrix,
+                                      const Matrix& rowMatrix, double tol, Sol<double>* sol) {
     TVO_TRY {
         CheckSizes(numCons, numVars, cons, vars);
-        return tvo::ExtractCoversMatrix(tools, covers_, numCons, numVars, cons, vars, colMatrix, rowMatrix, tol, sol);
+        return tvo::ExtractCoversMatrix(tools, covers_, numCons, numVars, cons, vars, colMatrix, rowMatrix,
+                                        tol, sol);
     }
     TVO_CATCH
 }
 
 long long Logics::ExtractCoversKnapSack(Tools& tools, int numCons, int numVars, const RowColData& cons,
-                                        const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                                        double tol, double feasTol, Sol<double>* sol) {
+                                        const RowColData& vars, const Matrix& colMatrix,
+                                        const Matrix& rowMatrix, double tol, double feasTol,
+                                        Sol<double>* sol) {
     TVO_TRY {
         CheckSizes(numCons, numVars, cons, vars);
-        return tvo::ExtractCoversKnapSack(tools, covers_, numCons, numVars, cons, vars, colMatrix, rowMatrix, tol,
-                                          feasTol, sol);
+        return tvo::ExtractCoversKnapSack(tools, covers_, numCons, numVars, cons, vars, colMatrix, rowMatrix,
+                                          tol, feasTol, sol);
     }
     TVO_CATCH
 }
 
 long long Logics::ExtractVariableBounds(Tools& tools, int numCons, int numVars, const RowColData& cons,
-                                        const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                                        double tol, Sol<double>* sol) {
+                                        const RowColData& vars, const Matrix& colMatrix,
+                                        const Matrix& rowMatrix, double tol, Sol<double>* sol) {
     TVO_TRY {
         CheckSizes(numCons, numVars, cons, vars);
-        return tvo::ExtractVariableBounds(tools, *this, numCons, numVars, cons, vars, colMatrix, rowMatrix, tol, sol);
+        return tvo::ExtractVariableBounds(tools, *this, numCons, numVars, cons, vars, colMatrix, rowMatrix,
+                                          tol, sol);
     }
     TVO_CATCH
 }
 
 long long Logics::ExtractImpliedBounds(Tools& tools, int numCons, int numVars, const RowColData& cons,
-                                       const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                                       double tol, Sol<double>* sol) {
+                                       const RowColData& vars, const Matrix& colMatrix,
+                                       const Matrix& rowMatrix, double tol, Sol<double>* sol) {
     TVO_TRY {
         CheckSizes(numCons, numVars, cons, vars);
-        return tvo::ExtractImpliedBounds(tools, *this, numCons, numVars, cons, vars, colMatrix, rowMatrix, tol, sol);
+        return tvo::ExtractImpliedBounds(tools, *this, numCons, numVars, cons, vars, colMatrix, rowMatrix,
+                                         tol, sol);
     }
     TVO_CATCH
 }

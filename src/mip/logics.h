@@ -25,7 +25,7 @@ template <class SolReal>
 class Sol;
 
 class Logics {
-public:
+  public:
     Logics(Tools* tools, int numCons, int numVars);
 
     int GetNumCons() const { return numCons_; }
@@ -54,10 +54,10 @@ public:
     // A non-binary y gets a variable bound on x; a binary y an implication with its mirror and,
     // when asked, its contrapositive. flag is not used. Code 33 when a binary y's rounded bound is
     // neither 0 nor 1.
-    bool AddImplicationLo(int x, char side, int y, char typeY, char keyY, double loY, double upY, double bound,
-                          bool contrapositive, bool* flag);
-    bool AddImplicationUp(int x, char side, int y, char typeY, char keyY, double loY, double upY, double bound,
-                          bool contrapositive, bool* flag);
+    bool AddImplicationLo(int x, char side, int y, char typeY, char keyY, double loY, double upY,
+                          double bound, bool contrapositive, bool* flag);
+    bool AddImplicationUp(int x, char side, int y, char typeY, char keyY, double loY, double upY,
+                          double bound, bool contrapositive, bool* flag);
 
     std::int64_t GetNumImplications() const;
     std::int64_t GetNumVariableBounds() const;
@@ -73,14 +73,14 @@ public:
 
     // Extraction from the constraint rows; code 33 when the sizes do not match the store.
     long long ExtractCliquesMatrix(Tools& tools, int numCons, int numVars, const RowColData& cons,
-                                   const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                                   Sol<double>* sol);
+                                   const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                                   double tol, Sol<double>* sol);
     long long ExtractCliquesKnapSack(Tools& tools, int numCons, int numVars, const RowColData& cons,
                                      const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
                                      double tol, double feasTol, Sol<double>* sol);
     long long ExtractCoversMatrix(Tools& tools, int numCons, int numVars, const RowColData& cons,
-                                  const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                                  Sol<double>* sol);
+                                  const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                                  double tol, Sol<double>* sol);
     long long ExtractCoversKnapSack(Tools& tools, int numCons, int numVars, const RowColData& cons,
                                     const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
                                     double tol, double feasTol, Sol<double>* sol);
@@ -88,8 +88,8 @@ public:
                                     const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
                                     double tol, Sol<double>* sol);
     long long ExtractImpliedBounds(Tools& tools, int numCons, int numVars, const RowColData& cons,
-                                   const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                                   Sol<double>* sol);
+                                   const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                                   double tol, Sol<double>* sol);
 
     void DebugSol(const Sol<double>& sol);
 
@@ -99,10 +99,12 @@ public:
     double GetCliqueImpliedBound(int x, bool xAtUpper, bool upperWanted, int y);
     // The strongest variable bound of item at sol; *best stays at -DBL_MAX (+DBL_MAX) when none
     // passes the filters, the other outputs then untouched.
-    void GetBestVarLoBound(int item, double* best, int* partner, double* coef, double* cst, const Sol<double>& sol,
-                           bool onlyHigher, bool onlyZeroCst, const RowColData* vars) const;
-    void GetBestVarUpBound(int item, double* best, int* partner, double* coef, double* cst, const Sol<double>& sol,
-                           bool onlyHigher, bool onlyZeroCst, const RowColData* vars) const;
+    void GetBestVarLoBound(int item, double* best, int* partner, double* coef, double* cst,
+                           const Sol<double>& sol, bool onlyHigher, bool onlyZeroCst,
+                           const RowColData* vars) const;
+    void GetBestVarUpBound(int item, double* best, int* partner, double* coef, double* cst,
+                           const Sol<double>& sol, bool onlyHigher, bool onlyZeroCst,
+                           const RowColData* vars) const;
     // The variable bound of item whose value at sol is closest to target (earlier on a tie).
     void GetClosestVarLoBound(int item, double* value, int* partner, double* coef, double* cst, double target,
                               const Sol<double>& sol, bool onlyHigher, bool onlyZeroCst,
@@ -121,7 +123,7 @@ public:
     const VariableBounds& GetRevVarBoundsLo() const { return revVarBoundsLo_; }
     const VariableBounds& GetRevVarBoundsUp() const { return revVarBoundsUp_; }
 
-private:
+  private:
     bool AddImplication(bool atUpper, int x, char side, int y, char typeY, char keyY, double loY, double upY,
                         double bound, bool contrapositive);
     void DelImplications(int item);
@@ -134,7 +136,8 @@ private:
                       bool onlyHigher, bool onlyZeroCst, const RowColData* vars) const;
     template <bool Upper>
     void ClosestVarBound(int item, double* value, int* partner, double* coef, double* cst, double target,
-                         const Sol<double>& sol, bool onlyHigher, bool onlyZeroCst, const RowColData* vars) const;
+                         const Sol<double>& sol, bool onlyHigher, bool onlyZeroCst,
+                         const RowColData* vars) const;
 
     Tools* tools_;
     int numItems_;
@@ -154,14 +157,14 @@ private:
 
 // Variable bounds from rows with two free variables, not both continuous; returns the number
 // offered to the store.
-long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int numVars, const RowColData& cons,
-                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                                Sol<double>* sol);
+long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int numVars,
+                                const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
+                                const Matrix& rowMatrix, double tol, Sol<double>* sol);
 // Implications from rows whose binary pivot at 0 forces the other terms to 0, and from binary rows
 // with a dominant coefficient.
 long long ExtractImpliedBounds(Tools& tools, Logics& logics, int numCons, int numVars, const RowColData& cons,
-                               const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                               Sol<double>* sol);
+                               const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                               double tol, Sol<double>* sol);
 
 }  // namespace tvo
 

@@ -40,9 +40,9 @@ int Direction(char key, double lo, double up) {
 
 }  // namespace
 
-long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int numVars, const RowColData& cons,
-                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                                Sol<double>* sol) {
+long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int numVars,
+                                const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
+                                const Matrix& rowMatrix, double tol, Sol<double>* sol) {
     (void)tools;
     (void)colMatrix;
     (void)sol;
@@ -98,7 +98,8 @@ long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int n
 namespace {
 
 // First rule: a binary pivot at 0 leaves the row's other free terms no room but 0.
-long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const RowColData& vars, double tol) {
+long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const RowColData& vars,
+                      double tol) {
     const char* types = vars.GetTypes();
     const char* keys = vars.GetKeys();
     const double* los = vars.GetLos();
@@ -143,8 +144,8 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
             const int y = rows.Var(r, p);
             if (y == pivot || std::fabs(rows.Coef(r, p)) <= tol || rows.IsFixed(y)) continue;
             const char side = (keys[y] == TvoBndLo || keys[y] == TvoBndRa) && los[y] >= 0.0 ? 1 : 0;
-            if (logics.AddImplicationLo(numCons + pivot, side, numCons + y, types[y], keys[y], los[y], ups[y], 0.0,
-                                        true, nullptr))
+            if (logics.AddImplicationLo(numCons + pivot, side, numCons + y, types[y], keys[y], los[y], ups[y],
+                                        0.0, true, nullptr))
                 ++count;
         }
     }
@@ -153,8 +154,8 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
 
 // Second rule: in a row of binaries one weight so large that its literal at 1 leaves no room for
 // any other literal.
-long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int numCons, const RowColData& vars,
-                       double tol) {
+long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int numCons,
+                       const RowColData& vars, double tol) {
     const char* types = vars.GetTypes();
     const char* keys = vars.GetKeys();
     const double* los = vars.GetLos();
@@ -200,7 +201,8 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
             if (std::fabs(w - 1.0) > 1e-10) nonUnit = true;
             ++n;
         }
-        if (!allBinary || n == 0 || smallest == largest || !nonUnit || second < 0 || largest - second <= bigGap)
+        if (!allBinary || n == 0 || smallest == largest || !nonUnit || second < 0 ||
+            largest - second <= bigGap)
             continue;
         const RowSides sides = rows.Sides(r, 1.0);
         for (int pass = 0; pass < 2; ++pass) {
@@ -223,10 +225,10 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
                 const char side = e > 0 ? 1 : 0;
                 const double bound = e > 0 ? 0.0 : 1.0;
                 const bool added =
-                    d < 0 ? logics.AddImplicationLo(numCons + pivot, side, numCons + y, types[y], keys[y], los[y],
-                                                    ups[y], bound, true, nullptr)
-                          : logics.AddImplicationUp(numCons + pivot, side, numCons + y, types[y], keys[y], los[y],
-                                                    ups[y], bound, true, nullptr);
+                    d < 0 ? logics.AddImplicationLo(numCons + pivot, side, numCons + y, types[y], keys[y],
+                                                    los[y], ups[y], bound, true, nullptr)
+                          : logics.AddImplicationUp(numCons + pivot, side, numCons + y, types[y], keys[y],
+                                                    los[y], ups[y], bound, true, nullptr);
                 count += added ? 2 : 1;
             }
         }
@@ -237,8 +239,8 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
 }  // namespace
 
 long long ExtractImpliedBounds(Tools& tools, Logics& logics, int numCons, int numVars, const RowColData& cons,
-                               const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                               Sol<double>* sol) {
+                               const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                               double tol, Sol<double>* sol) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {

@@ -44,13 +44,16 @@ double Logics::GetImpliedBound(int x, char key, char side, int y) const {
 }
 
 double Logics::GetCliqueImpliedBound(int x, bool xAtUpper, bool upperWanted, int y) {
-    TVO_TRY { return cliques_.GetImpliedBound(x, xAtUpper, upperWanted, y); }
+    TVO_TRY {
+        return cliques_.GetImpliedBound(x, xAtUpper, upperWanted, y);
+    }
     TVO_CATCH
 }
 
 template <bool Upper>
-void Logics::BestVarBound(int item, double* best, int* partner, double* coef, double* cst, const Sol<double>& sol,
-                          bool onlyHigher, bool onlyZeroCst, const RowColData* vars) const {
+void Logics::BestVarBound(int item, double* best, int* partner, double* coef, double* cst,
+                          const Sol<double>& sol, bool onlyHigher, bool onlyZeroCst,
+                          const RowColData* vars) const {
     *best = Upper ? DBL_MAX : -DBL_MAX;
     double bestFrac = 0.0;
     const VariableBoundsElem& e = (Upper ? varBoundsUp_ : varBoundsLo_).At(item);
@@ -108,14 +111,14 @@ void Logics::GetBestVarUpBound(int item, double* best, int* partner, double* coe
     BestVarBound<true>(item, best, partner, coef, cst, sol, onlyHigher, onlyZeroCst, vars);
 }
 
-void Logics::GetClosestVarLoBound(int item, double* value, int* partner, double* coef, double* cst, double target,
-                                  const Sol<double>& sol, bool onlyHigher, bool onlyZeroCst,
+void Logics::GetClosestVarLoBound(int item, double* value, int* partner, double* coef, double* cst,
+                                  double target, const Sol<double>& sol, bool onlyHigher, bool onlyZeroCst,
                                   const RowColData* vars) const {
     ClosestVarBound<false>(item, value, partner, coef, cst, target, sol, onlyHigher, onlyZeroCst, vars);
 }
 
-void Logics::GetClosestVarUpBound(int item, double* value, int* partner, double* coef, double* cst, double target,
-                                  const Sol<double>& sol, bool onlyHigher, bool onlyZeroCst,
+void Logics::GetClosestVarUpBound(int item, double* value, int* partner, double* coef, double* cst,
+                                  double target, const Sol<double>& sol, bool onlyHigher, bool onlyZeroCst,
                                   const RowColData* vars) const {
     ClosestVarBound<true>(item, value, partner, coef, cst, target, sol, onlyHigher, onlyZeroCst, vars);
 }

@@ -1,5 +1,7 @@
 // Variable-bound store and implication store: replacement rules, ordering, deletion, range
 // checks, merges across index spaces, memory release and the debug-solution check.
+#include "mip/implication.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "logic_testutil.h"
-#include "mip/implication.h"
 #include "solution/sol.h"
 
 namespace tvo {
@@ -70,8 +71,8 @@ TEST(VariableBoundsTest, LowerStoreSignClassesAndOrder) {
     EXPECT_EQ((std::vector<VbEntry>{{6, 2, 0}}), Entries(s, 4));
 
     for (int k : {9, 2, 7, 0}) s.Add(4, k, 1, 0);
-    EXPECT_EQ((std::vector<int>{0, 2, 6, 7, 9}),
-              std::vector<int>(s.GetVariableBounds(4).GetIdx().begin(), s.GetVariableBounds(4).GetIdx().end()));
+    EXPECT_EQ((std::vector<int>{0, 2, 6, 7, 9}), std::vector<int>(s.GetVariableBounds(4).GetIdx().begin(),
+                                                                  s.GetVariableBounds(4).GetIdx().end()));
     EXPECT_EQ(Sum(s), s.GetNumBounds());
 }
 
@@ -295,7 +296,8 @@ TEST(ImplicationsTest, DebugReportsFirstViolation) {
     EXPECT_EQ(L"", out) << "exactly 1e-6 is no premise";
     sol.ModifyXx()[0] = 0.0;
     EXPECT_EQ(TvoRetPosBug, CodeOf([&] { s.Debug(2, 4, sol, true, false); }));
-    EXPECT_NE(std::wstring::npos, out.find(L"Implication violating debugsol k : 2 idx : 4 bnd : 1.0000000e+00"))
+    EXPECT_NE(std::wstring::npos,
+              out.find(L"Implication violating debugsol k : 2 idx : 4 bnd : 1.0000000e+00"))
         << std::string(out.begin(), out.end());
     EXPECT_NE(std::wstring::npos, out.find(L"-debugsol xi : 0.0000000e+00 xidx : 0.0000000e+00"));
     out.clear();

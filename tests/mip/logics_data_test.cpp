@@ -1,8 +1,7 @@
 // The extraction sequence of the logic store on the MIP models of the shared data: it runs
 // through, and a second run on a fresh store gives the same counts.
-#include <gtest/gtest.h>
-
 #include <dirent.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
@@ -20,7 +19,7 @@ namespace tvo {
 
 // Reaches the read model's tables (the Model names this class its friend).
 class ModelPeer {
-public:
+  public:
     static Tools& GetTools(Model& m) { return m.tools_; }
     static int NumCons(const Model& m) { return m.numcons_; }
     static int NumVars(const Model& m) { return m.numvars_; }
@@ -38,7 +37,8 @@ std::vector<std::string> MipFiles() {
     if (d == nullptr) return files;
     while (dirent* e = readdir(d)) {
         const std::string name = e->d_name;
-        if (name.size() > 7 && name.compare(name.size() - 7, 7, ".mps.gz") == 0) files.push_back(dir + "/" + name);
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, ".mps.gz") == 0)
+            files.push_back(dir + "/" + name);
     }
     closedir(d);
     std::sort(files.begin(), files.end());
@@ -55,8 +55,8 @@ struct Counts {
 };
 
 // Variable bounds, implied bounds, cliques from rows and knapsacks, covers from rows and knapsacks.
-Counts RunSequence(Tools& tools, int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& cols,
-                   const Matrix& rows) {
+Counts RunSequence(Tools& tools, int m, int n, const RowColData& cons, const RowColData& vars,
+                   const Matrix& cols, const Matrix& rows) {
     Logics l(&tools, m, n);
     Counts c{};
     c.offered[0] = l.ExtractVariableBounds(tools, m, n, cons, vars, cols, rows, 1e-10, nullptr);
@@ -92,8 +92,10 @@ TEST(LogicsData, ExtractionSequenceIsRepeatable) {
         ASSERT_FALSE(rows.IsColOrder());
         ASSERT_EQ(m, rows.GetVecNum());
         tools.GetMem()->SetSize(m, n, m + n);
-        const Counts first = RunSequence(tools, m, n, ModelPeer::Cons(model), ModelPeer::Vars(model), a, rows);
-        const Counts second = RunSequence(tools, m, n, ModelPeer::Cons(model), ModelPeer::Vars(model), a, rows);
+        const Counts first =
+            RunSequence(tools, m, n, ModelPeer::Cons(model), ModelPeer::Vars(model), a, rows);
+        const Counts second =
+            RunSequence(tools, m, n, ModelPeer::Cons(model), ModelPeer::Vars(model), a, rows);
         EXPECT_TRUE(first == second);
         EXPECT_EQ(0, first.offered[5]);
         implications += first.implications;

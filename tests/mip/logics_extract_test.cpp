@@ -30,15 +30,15 @@ std::vector<VbEntry> VbOf(const VariableBounds& s, int j) {
 }
 
 class ExtractTest : public ::testing::Test {
-protected:
+  protected:
     ExtractTest() : p_(ctx_.tools) {}
     int Cont(double lo, double up) { return p_.AddVar(TvoVarTypeCont, TvoBndRa, lo, up); }
     // Runs one routine on a fresh store over the rows; items are 1 + variable for one row.
     long long Run(bool implied) {
         p_.Finish();
         l_.reset(new Logics(&ctx_.tools, p_.NumCons(), p_.NumVars()));
-        return implied ? l_->ExtractImpliedBounds(ctx_.tools, p_.NumCons(), p_.NumVars(), p_.cons, p_.vars, p_.cols,
-                                                  p_.rows, kTol, nullptr)
+        return implied ? l_->ExtractImpliedBounds(ctx_.tools, p_.NumCons(), p_.NumVars(), p_.cons, p_.vars,
+                                                  p_.cols, p_.rows, kTol, nullptr)
                        : l_->ExtractVariableBounds(ctx_.tools, p_.NumCons(), p_.NumVars(), p_.cons, p_.vars,
                                                    p_.cols, p_.rows, kTol, nullptr);
     }
@@ -78,8 +78,9 @@ TEST(ExtractVariableBounds, LargerCoefficientIsBoundedInEitherOrder) {
         LogicContext ctx;
         RowProblem p(ctx.tools);
         const int x = p.Bin(), y = p.Bin();
-        p.AddRow(TvoBndUp, 0, 4, order == 0 ? std::vector<std::pair<int, double>>{{x, 3}, {y, 2}}
-                                            : std::vector<std::pair<int, double>>{{y, 2}, {x, 3}});
+        p.AddRow(TvoBndUp, 0, 4,
+                 order == 0 ? std::vector<std::pair<int, double>>{{x, 3}, {y, 2}}
+                            : std::vector<std::pair<int, double>>{{y, 2}, {x, 3}});
         p.Finish();
         Logics l(&ctx.tools, 1, 2);
         EXPECT_EQ(1, l.ExtractVariableBounds(ctx.tools, 1, 2, p.cons, p.vars, p.cols, p.rows, kTol, nullptr));
@@ -105,11 +106,11 @@ TEST_F(ExtractTest, FixedTermMovesIntoTheSide) {
 
 TEST_F(ExtractTest, RowsWithoutTwoUsableFreeVariables) {
     const int a = Cont(0, 5), b = Cont(0, 5), z = p_.Bin(), y = p_.Bin();
-    p_.AddRow(TvoBndUp, 0, 1, {{z, 1}});                          // one entry
-    p_.AddRow(TvoBndUp, 0, 1, {{z, 1}, {a, 1e-11}});              // negligible second entry
-    p_.AddRow(TvoBndUp, 0, 1, {{z, 1}, {y, 1}, {a, 1}});          // three free
-    p_.AddRow(TvoBndUp, 0, 1, {{a, 1}, {b, 1}});                  // both continuous
-    p_.AddRow(TvoBndFr, 0, 0, {{a, 1}, {z, 1}});                  // free row
+    p_.AddRow(TvoBndUp, 0, 1, {{z, 1}});                  // one entry
+    p_.AddRow(TvoBndUp, 0, 1, {{z, 1}, {a, 1e-11}});      // negligible second entry
+    p_.AddRow(TvoBndUp, 0, 1, {{z, 1}, {y, 1}, {a, 1}});  // three free
+    p_.AddRow(TvoBndUp, 0, 1, {{a, 1}, {b, 1}});          // both continuous
+    p_.AddRow(TvoBndFr, 0, 0, {{a, 1}, {z, 1}});          // free row
     EXPECT_EQ(0, Run(false));
     EXPECT_EQ(0, l_->GetNumVariableBounds());
 }
@@ -182,15 +183,18 @@ TEST_F(ExtractTest, WrongSizesChangeNothing) {
     p_.Finish();
     Logics l(&ctx_.tools, 1, 2);
     EXPECT_EQ(TvoRetPosBug, CodeOf([&] {
-                  l.ExtractVariableBounds(ctx_.tools, 2, 2, p_.cons, p_.vars, p_.cols, p_.rows, kTol, nullptr);
+                  l.ExtractVariableBounds(ctx_.tools, 2, 2, p_.cons, p_.vars, p_.cols, p_.rows, kTol,
+                                          nullptr);
               }));
     EXPECT_EQ(TvoRetPosBug, CodeOf([&] {
                   l.ExtractImpliedBounds(ctx_.tools, 1, 3, p_.cons, p_.vars, p_.cols, p_.rows, kTol, nullptr);
               }));
     Logics wide(&ctx_.tools, 1, 3);
     EXPECT_EQ(TvoRetPosBug, CodeOf([&] {
-                  wide.ExtractCoversMatrix(ctx_.tools, 1, 3, p_.cons, p_.vars, p_.cols, p_.rows, kTol, nullptr);
-              })) << "the variable table holds 2";
+                  wide.ExtractCoversMatrix(ctx_.tools, 1, 3, p_.cons, p_.vars, p_.cols, p_.rows, kTol,
+                                           nullptr);
+              }))
+        << "the variable table holds 2";
     EXPECT_EQ(0, l.GetNumVariableBounds());
 }
 
@@ -226,14 +230,16 @@ TEST(ExtractEnumeration, ImpliedBoundsHoldAtEveryPoint) {
             double act = 0;
             for (const auto& t : terms)
                 if (x >> t.first & 1u) act += t.second;
-            const bool feasible = (!HasLoBound(key) || act >= lo - 1e-9) && (!HasUpBound(key) || act <= up + 1e-9);
+            const bool feasible =
+                (!HasLoBound(key) || act >= lo - 1e-9) && (!HasUpBound(key) || act <= up + 1e-9);
             if (!feasible) continue;
             for (int atUpper = 0; atUpper < 2; ++atUpper) {
                 auto& s = const_cast<Implications&>(atUpper ? l.GetImplGraphUp() : l.GetImplGraphLo());
                 for (int i = 1; i <= n; ++i) {
                     if ((x >> (i - 1) & 1u) != static_cast<unsigned>(atUpper)) continue;
                     for (char side = 0; side < 2; ++side) {
-                        const ImplicationElem& e = side == 0 ? s.GetImplicationsLo(i) : s.GetImplicationsUp(i);
+                        const ImplicationElem& e =
+                            side == 0 ? s.GetImplicationsLo(i) : s.GetImplicationsUp(i);
                         for (int q = 0; q < e.GetNum(); ++q) {
                             const double v = (x >> (e.GetIdx()[q] - 1) & 1u) ? 1.0 : 0.0;
                             ASSERT_TRUE(side == 0 ? v >= e.GetBound()[q] : v <= e.GetBound()[q])

@@ -1,5 +1,7 @@
 // The logic store facade: mirrored implications and variable bounds, removal, fixing, merging,
 // the implication lists and the bound queries.
+#include "mip/logics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,7 +10,6 @@
 #include <vector>
 
 #include "logic_testutil.h"
-#include "mip/logics.h"
 #include "solution/sol.h"
 
 namespace tvo {
@@ -60,10 +61,12 @@ bool Names(const Logics& l, int item) {
             return ::testing::AssertionFailure() << "mirror counts differ";
         for (int i = 0; i < pr.first->GetSize(); ++i)
             for (char key = 0; key < 2; ++key) {
-                const ImplicationElem& e = key == 0 ? pr.first->GetImplicationsLo(i) : pr.first->GetImplicationsUp(i);
+                const ImplicationElem& e =
+                    key == 0 ? pr.first->GetImplicationsLo(i) : pr.first->GetImplicationsUp(i);
                 for (int p = 0; p < e.GetNum(); ++p)
                     if (pr.second->GetImpliedBound(e.GetIdx()[p], key, i) != e.GetBound()[p])
-                        return ::testing::AssertionFailure() << "no mirror of " << i << " -> " << e.GetIdx()[p];
+                        return ::testing::AssertionFailure()
+                               << "no mirror of " << i << " -> " << e.GetIdx()[p];
             }
     }
     for (auto pr : {std::make_pair(&l.GetVarBoundsLo(), &l.GetRevVarBoundsLo()),
@@ -81,7 +84,7 @@ bool Names(const Logics& l, int item) {
 }
 
 class LogicsTest : public ::testing::Test {
-protected:
+  protected:
     LogicsTest() : l_(&ctx_.tools, 3, 4) {}
     static void Quiet(TvoStream, const wchar_t*, void*) {}
     LogicContext ctx_;
@@ -103,7 +106,9 @@ TEST_F(LogicsTest, BinaryImplicationsWithMirrorsAndContrapositives) {
     EXPECT_TRUE(l_.AddImplicationLo(x_, 0, z_, TvoVarTypeBin, TvoBndRa, 0, 1, 0.2, false, &flag));
     EXPECT_EQ(1.0, l_.GetImplGraphLo().GetImpliedBound(x_, 0, z_));
     EXPECT_EQ(3, l_.GetNumImplications());
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { l_.AddImplicationLo(x_, 0, w_, TvoVarTypeBin, TvoBndRa, 0, 1, 1.5, true, &flag); }));
+    EXPECT_EQ(TvoRetPosBug, CodeOf([&] {
+                  l_.AddImplicationLo(x_, 0, w_, TvoVarTypeBin, TvoBndRa, 0, 1, 1.5, true, &flag);
+              }));
 
     EXPECT_TRUE(l_.AddImplicationUp(x_, 1, w_, TvoVarTypeBin, TvoBndRa, 0, 1, 0.3, true, &flag));
     EXPECT_EQ(0.0, l_.GetImplGraphUp().GetImpliedBound(x_, 1, w_)) << "x = 1 => w <= 0";
@@ -112,7 +117,8 @@ TEST_F(LogicsTest, BinaryImplicationsWithMirrorsAndContrapositives) {
     EXPECT_TRUE(Mirrored(l_));
     EXPECT_EQ(-DBL_MAX, l_.GetImpliedBound(x_, TvoBndFr, 0, y_)) << "Fr reads the upper store";
     EXPECT_EQ(1.0, l_.GetImpliedBound(x_, TvoBndFx, 0, y_));
-    EXPECT_EQ(0.0, l_.GetImpliedBound(x_, static_cast<char>(-1), 1, w_)) << "negative keys read the upper store";
+    EXPECT_EQ(0.0, l_.GetImpliedBound(x_, static_cast<char>(-1), 1, w_))
+        << "negative keys read the upper store";
     EXPECT_EQ(DBL_MAX, l_.GetImpliedBound(x_, TvoBndLo, 1, w_));
 }
 
@@ -156,7 +162,8 @@ TEST_F(LogicsTest, ImplicationListsPutCliquesFirst) {
     ASSERT_TRUE(Add(ctx_.tools, l_.GetCliqueGraph(), {{x_, 0}, {z_, 0}}, 1)) << "x + z >= 1";
     l_.GetImplicationsLoLo(x_, items, bounds, false);
     EXPECT_EQ((std::vector<int>{z_}), std::vector<int>(items.begin(), items.end()));
-    EXPECT_EQ((std::vector<double>{1.0}), std::vector<double>(bounds.begin(), bounds.end())) << "x = 0 => z >= 1";
+    EXPECT_EQ((std::vector<double>{1.0}), std::vector<double>(bounds.begin(), bounds.end()))
+        << "x = 0 => z >= 1";
     EXPECT_EQ(0.0, l_.GetCliqueImpliedBound(x_, true, true, y_));
     EXPECT_EQ(DBL_MAX, l_.GetCliqueImpliedBound(x_, true, true, z_));
 }
@@ -321,9 +328,9 @@ TEST_F(LogicsTest, VariableBoundQueryFilters) {
     p.AddVar(TvoVarTypeInt, TvoBndRa, 0, 9);
     p.AddVar(TvoVarTypeBin, TvoBndRa, 0, 1);
     const Sol<double> sol = Solution(ctx_.tools, 3, {0.5, 0, 1, 0.5});
-    l_.AddVariableBound(y_, true, 1, 1, 0);    // partner is constraint 1
-    l_.AddVariableBound(y_, true, z_, 1, 0);   // integer partner
-    l_.AddVariableBound(y_, true, x_, 1, 0.5); // binary partner below y, constant 0.5
+    l_.AddVariableBound(y_, true, 1, 1, 0);     // partner is constraint 1
+    l_.AddVariableBound(y_, true, z_, 1, 0);    // integer partner
+    l_.AddVariableBound(y_, true, x_, 1, 0.5);  // binary partner below y, constant 0.5
     double best = 0, coef = 0, cst = 0;
     int partner = -7;
     l_.GetBestVarUpBound(y_, &best, &partner, &coef, &cst, sol, false, false, &p.vars);
