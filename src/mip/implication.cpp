@@ -364,16 +364,20 @@ int Implications::GetNumImplicationsLo(int i) const {
     TVO_CATCH
 }
 
-int Implications::GetNumImplicationsUp(int i) const {TVO_TRY{CheckIndex(i);
-return up_[i].GetNum();
-}  // namespace tvo
-TVO_CATCH
+int Implications::GetNumImplicationsUp(int i) const {
+    TVO_TRY{
+        CheckIndex(i);
+        return up_[i].GetNum();
+    }  // namespace tvo
+    TVO_CATCH
 }
 
-ImplicationElem& Implications::GetImplicationsLo(int i){TVO_TRY{CheckIndex(i);
-return lo_[i];
-}
-TVO_CATCH
+ImplicationElem& Implications::GetImplicationsLo(int i) {
+    TVO_TRY{
+        CheckIndex(i);
+        return lo_[i];
+    }
+    TVO_CATCH
 }
 
 ImplicationElem& Implications::GetImplicationsUp(int i) {

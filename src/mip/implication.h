@@ -24,7 +24,7 @@ template <class SolReal>
 class Sol;
 
 class VariableBoundsElem {
-  public:
+public:
     explicit VariableBoundsElem(Tools* tools);
 
     // Inserts (k, a, b) in order or replaces the held entry of k with a's sign class when the new
@@ -39,7 +39,7 @@ class VariableBoundsElem {
     const TvoVector<double>& GetCoef() const { return coef_; }
     const TvoVector<double>& GetConst() const { return constant_; }
 
-  private:
+private:
     friend class VariableBounds;
     void Insert(int p, int k, double a, double b);
     void Erase(int p);
@@ -52,7 +52,7 @@ class VariableBoundsElem {
 };
 
 class VariableBounds {
-  public:
+public:
     VariableBounds(Tools* tools, char kind, int size);
 
     // j and k must lie in [0, size) (code 33 otherwise, nothing changed).
@@ -79,7 +79,7 @@ class VariableBounds {
         return elems_[j];
     }
 
-  private:
+private:
     void CheckIndex(int j) const;
 
     Tools* tools_;
@@ -90,7 +90,7 @@ class VariableBounds {
 };
 
 class ImplicationElem {
-  public:
+public:
     explicit ImplicationElem(Tools* tools);
 
     // Inserts (k, b) in order or tightens the bound held for k (key 0: larger, key 1: smaller).
@@ -105,7 +105,7 @@ class ImplicationElem {
     const TvoVector<int>& GetIdx() const { return idx_; }
     const TvoVector<double>& GetBound() const { return bound_; }
 
-  private:
+private:
     Tools* tools_;
     int num_;
     TvoVector<int> idx_;
@@ -113,7 +113,7 @@ class ImplicationElem {
 };
 
 class Implications {
-  public:
+public:
     // kind: 0 for a store whose premise is an index at its lower bound, 1 at its upper bound.
     Implications(Tools* tools, char kind, int size);
 
@@ -145,7 +145,7 @@ class Implications {
     // conclusion does not.
     void Debug(int numCons, int numVars, const Sol<double>& sol, bool atLower, bool skip) const;
 
-  private:
+private:
     void CheckIndex(int i) const;
     // Adds every entry of other's lists of t under item e, indices through translate.
     template <class Translate>

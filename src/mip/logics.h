@@ -25,7 +25,7 @@ template <class SolReal>
 class Sol;
 
 class Logics {
-  public:
+public:
     Logics(Tools* tools, int numCons, int numVars);
 
     int GetNumCons() const { return numCons_; }
@@ -123,7 +123,7 @@ class Logics {
     const VariableBounds& GetRevVarBoundsLo() const { return revVarBoundsLo_; }
     const VariableBounds& GetRevVarBoundsUp() const { return revVarBoundsUp_; }
 
-  private:
+private:
     bool AddImplication(bool atUpper, int x, char side, int y, char typeY, char keyY, double loY, double upY,
                         double bound, bool contrapositive);
     void DelImplications(int item);

@@ -11,15 +11,15 @@
 #include "matrix/matrix.h"
 #include "mip/logics.h"
 #include "model/model.h"
-#include "optimize/datafiles.h"
 #include "rowcol/rowcoldata.h"
+#include "support/datafiles.h"
 #include "tools/tools.h"
 
 namespace tvo {
 
 // Reaches the read model's tables (the Model names this class its friend).
 class ModelPeer {
-  public:
+public:
     static Tools& GetTools(Model& m) { return m.tools_; }
     static int NumCons(const Model& m) { return m.numcons_; }
     static int NumVars(const Model& m) { return m.numvars_; }

@@ -30,7 +30,7 @@ std::vector<VbEntry> VbOf(const VariableBounds& s, int j) {
 }
 
 class ExtractTest : public ::testing::Test {
-  protected:
+protected:
     ExtractTest() : p_(ctx_.tools) {}
     int Cont(double lo, double up) { return p_.AddVar(TvoVarTypeCont, TvoBndRa, lo, up); }
     // Runs one routine on a fresh store over the rows; items are 1 + variable for one row.

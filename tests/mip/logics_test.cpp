@@ -84,7 +84,7 @@ bool Names(const Logics& l, int item) {
 }
 
 class LogicsTest : public ::testing::Test {
-  protected:
+protected:
     LogicsTest() : l_(&ctx_.tools, 3, 4) {}
     static void Quiet(TvoStream, const wchar_t*, void*) {}
     LogicContext ctx_;
