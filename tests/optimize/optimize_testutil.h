@@ -21,6 +21,13 @@ namespace tvo {
 const int kNoIdx[1] = {0};
 const double kNoVal[1] = {0.0};
 
+// The frame's replaceable parts.
+class OptimizerPeer {
+  public:
+    static void SetMipFactory(Optimizer& o, MipFactory factory) { o.mipFactory_ = factory; }
+    static double ObjConst(const Optimizer& o) { return o.objConst_; }
+};
+
 class ModelPeer {
   public:
     static Tools& GetTools(Model& m) { return m.tools_; }
@@ -32,6 +39,8 @@ class ModelPeer {
     static Matrix& A(Model& m) { return m.a_; }
     static Matrix& AT(Model& m) { return m.at_; }
     static Sol<double>& GetSol(Model& m) { return m.sol_; }
+    static SolutionPool& Pool(Model& m) { return m.solpool_; }
+    static RowColData& VarsData(Model& m) { return m.varsdata_; }
     static void SetCallback(Model& m, OptimizeCallback cb, void* user) {
         m.callback_ = cb;
         m.callbackhandle_ = user;
