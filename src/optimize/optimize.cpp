@@ -2,14 +2,13 @@
 // steps (precision, maximization, network test, hand-over to presolve and the simplex).
 #include "optimize/optimize.h"
 
-#include <iomanip>
 #include <ostream>
-#include <sstream>
 
 #include "matrix/matrix.h"
 #include "mip/miphistory.h"
 #include "optimize/frameguards.h"
 #include "optimize/networksolve.h"
+#include "optimize/solvehelpers.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
@@ -87,11 +86,7 @@ void Optimizer::FrameEpilogue() {
         std::wostream& os = tools_.Logs(TvoStrLog, LogSrcOptimizer, TvoWhereOptEnd, intParams_, dbParams_,
                                         intInfo_, dbInfo_, silent);
         if (!silent) os << L"" << std::endl;
-        // Formatted apart so that the log stream keeps its own number format.
-        std::wostringstream time;
-        time << std::left << std::setw(12) << std::fixed << std::setprecision(3)
-             << dbInfo_.Item(TvoInfoDbOptTime).Value();
-        tools_.Logs(TvoStrLog, LogSrcOptimizer, false) << L"Optimizer Time  : " << time.str() << std::endl;
+        WriteOptimizerTime(tools_, LogSrcOptimizer, dbInfo_.Item(TvoInfoDbOptTime).Value());
         tools_.SetLogLevel(IntParam(TvoPrmIntLogLevel));
     }
     TVO_CATCH
