@@ -295,4 +295,7 @@ void NodeOptimizer::CommitTightenings() {
     TVO_CATCH
 }
 
+template void NodeOptimizer::StageTightenings(const Simplex<double>&, const double*);
+template void NodeOptimizer::StageTightenings(const Simplex<long double>&, const double*);
+
 }  // namespace tvo

@@ -12,6 +12,8 @@
 
 #include "interface/handles.h"
 #include "model/model.h"
+#include "memmanager/memman.h"
+#include "optimize/nodeoptimize.h"
 #include "optimize/optimize.h"
 #include "tarvo.h"
 
@@ -41,6 +43,8 @@ class ModelPeer {
     static Sol<double>& GetSol(Model& m) { return m.sol_; }
     static SolutionPool& Pool(Model& m) { return m.solpool_; }
     static RowColData& VarsData(Model& m) { return m.varsdata_; }
+    static SimHistory& History(Model& m) { return m.simhistory_; }
+    static Lu<double>& Factor(Model& m) { return m.lu_; }
     static void SetCallback(Model& m, OptimizeCallback cb, void* user) {
         m.callback_ = cb;
         m.callbackhandle_ = user;
@@ -54,6 +58,19 @@ class ModelPeer {
                                            m.sosmat_.get(), m.simhistory_, m.miphistory_, m.lu_, m.luquad_,
                                            m.sol_, m.solquad_, m.solpool_, m.infoint_, m.infodb_,
                                            m.mipdebugsol_.get(), m.callback_, m.callbackhandle_);
+    }
+    // A node optimizer over the model's members, with the matrix column-wise, its row-ordered
+    // companion rebuilt and the memory pools sized for the problem.
+    static std::unique_ptr<NodeOptimizer> MakeNodeOptimizer(Model& m) {
+        m.a_.ApiSetColumnOrder();
+        m.a_.ApiApplyCache();
+        m.at_.ApiTransposeCopy(m.a_, true);
+        m.tools_.GetMem()->SetSize(static_cast<unsigned long>(m.numcons_), static_cast<unsigned long>(m.numvars_),
+                                   static_cast<unsigned long>(m.numcons_ + m.numvars_));
+        return std::make_unique<NodeOptimizer>(m.tools_, m.numcons_, m.numvars_, m.prmint_, m.prmdb_, m.consdata_,
+                                               m.varsdata_, m.objfix_, m.a_, m.at_, m.simhistory_, m.lu_,
+                                               m.luquad_, m.sol_, m.solquad_, m.infoint_, m.infodb_, m.callback_,
+                                               m.callbackhandle_);
     }
     // The numerical recovery with a stand-in for the LP solve.
     static int Recover(Model& m, const std::function<int()>& resolve) { return m.RecoverNumerical(resolve); }
