@@ -141,6 +141,10 @@ void NodeOptimizer::Optimize() {
             tools_.Logs(TvoStrLog, LogSrcNodeOptimizer, TvoWhereOptMipNodeOptEnd, intParams_, dbParams_, intInfo_,
                         dbInfo_, false)
                 << L"" << std::endl;
+        else
+            // Without its events the node solve is not timed; the simplex's iteration lines
+            // may have left the optimizer clock of an earlier run in the item.
+            dbInfo_.Item(TvoInfoDbOptTime).Value() = 0.0;
         WriteOptimizerTime(tools_, LogSrcNodeOptimizer, dbInfo_.Item(TvoInfoDbOptTime).Value());
     }
     TVO_CATCH

@@ -152,6 +152,7 @@ bool MipTransform::IsTypeTwo(int s) const {
 }
 
 void MipTransform::CopySosRows(Matrix& rows) const {
+    if (sosMatrix_ == nullptr) TVO_THROW(TvoRetPosBug);
     rows.ApiCopyR(*sosMatrix_);
     if (rows.IsColOrder()) {
         rows.ApiApplyCache();
