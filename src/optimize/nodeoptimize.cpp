@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "logging/log.h"
 #include "optimize/solvehelpers.h"
 #include "rowcol/fakerowcoldata.h"
 #include "rowcol/rowcoldata.h"

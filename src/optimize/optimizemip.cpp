@@ -1,6 +1,10 @@
 // The MIP frame: the solve handed to one MIP solver between the frame's prologue and epilogue.
+#include <memory>
 #include <ostream>
 
+#include "logging/log.h"
+#include "mip/mipsolver.h"
+#include "model/callbackhandle.h"
 #include "optimize/frameguards.h"
 #include "optimize/optimize.h"
 #include "tools/exc.h"

@@ -13,6 +13,7 @@
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "solution/solutionpool.h"
+#include "tarvo.h"
 #include "tools/exc.h"
 #include "tools/param.h"
 #include "tools/tools.h"
