@@ -9,7 +9,7 @@
 namespace tvo {
 
 class MipHistory {
-  public:
+public:
     // Clears the history (all counters when all is set); the stand-in holds nothing.
     void Clear(bool all) { (void)all; }
 };

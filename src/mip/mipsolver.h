@@ -54,7 +54,7 @@ struct MipSetup {
 };
 
 class MipSolver {
-  public:
+public:
     virtual ~MipSolver() = default;
     // The restart depth of the model (0 for a host's model); non-zero suppresses module messages.
     virtual void SetRestartLevel(int level) = 0;

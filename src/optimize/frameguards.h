@@ -16,7 +16,7 @@ namespace tvo {
 // exception leaving the frame still gets the end event, the time line and the log level back,
 // written best-effort so that the exception passing through is not replaced.
 class Optimizer::FrameClose {
-  public:
+public:
     explicit FrameClose(Optimizer& optimizer) : optimizer_(optimizer), closed_(false) {}
     ~FrameClose() {
         if (closed_) return;
@@ -34,15 +34,16 @@ class Optimizer::FrameClose {
         optimizer_.FrameEpilogue();
     }
 
-  private:
+private:
     Optimizer& optimizer_;
     bool closed_;
 };
 
 // Solves a maximization as the minimization of the negated objective: objective of rows and
-// columns, pool when given, solution and objective constant change sign on entry and change back on every way out.
+// columns, pool when given, solution and objective constant change sign on entry and change back on every way
+// out.
 class Optimizer::MaximizationFlip {
-  public:
+public:
     // pool: also the pooled solutions (the MIP frame), flipped between columns and solution.
     MaximizationFlip(Optimizer& optimizer, bool maximize, SolutionPool* pool = nullptr)
         : optimizer_(optimizer), pool_(pool), flipped_(false) {
@@ -67,7 +68,7 @@ class Optimizer::MaximizationFlip {
         Flip();
     }
 
-  private:
+private:
     void Flip() {
         optimizer_.consData_.NegateObj();
         optimizer_.varsData_.NegateObj();

@@ -27,24 +27,25 @@ constexpr double kUnscaleTolUnused = 1e-10;
 
 // Sets the log level back to TvoPrmIntLogLevel on every way out of the solve.
 class LogLevelBack {
-  public:
+public:
     LogLevelBack(Tools& tools, const Param<int>& intParams) : tools_(tools), intParams_(intParams) {}
     ~LogLevelBack() { tools_.SetLogLevel(intParams_.GetElem(TvoPrmIntLogLevel).Get(ParamCur)); }
     LogLevelBack(const LogLevelBack&) = delete;
     LogLevelBack& operator=(const LogLevelBack&) = delete;
 
-  private:
+private:
     Tools& tools_;
     const Param<int>& intParams_;
 };
 
 }  // namespace
 
-NodeOptimizer::NodeOptimizer(Tools& tools, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams,
-                             RowColData& consData, RowColData& varsData, double objConst, Matrix& matrixCols,
-                             Matrix& matrixRows, SimHistory& simHistory, Lu<double>& lu, Lu<long double>& luQuad,
-                             Sol<double>& sol, Sol<long double>& solQuad, Info<long long>& intInfo,
-                             Info<double>& dbInfo, OptimizeCallback callback, void* callbackUserData)
+NodeOptimizer::NodeOptimizer(Tools& tools, int numCons, int numVars, Param<int>& intParams,
+                             Param<double>& dbParams, RowColData& consData, RowColData& varsData,
+                             double objConst, Matrix& matrixCols, Matrix& matrixRows, SimHistory& simHistory,
+                             Lu<double>& lu, Lu<long double>& luQuad, Sol<double>& sol,
+                             Sol<long double>& solQuad, Info<long long>& intInfo, Info<double>& dbInfo,
+                             OptimizeCallback callback, void* callbackUserData)
     : tools_(tools),
       status_(0),
       numCons_(numCons),
@@ -97,8 +98,8 @@ void NodeOptimizer::Optimize() {
         simHistory_.Reset(true);
         const bool silent = IntParam(TvoPrmIntLogNoModuleMessage) != 0;
         if (!silent)
-            tools_.Logs(TvoStrLog, LogSrcNodeOptimizer, TvoWhereOptMipNodeOptStart, intParams_, dbParams_, intInfo_,
-                        dbInfo_, false)
+            tools_.Logs(TvoStrLog, LogSrcNodeOptimizer, TvoWhereOptMipNodeOptStart, intParams_, dbParams_,
+                        intInfo_, dbInfo_, false)
                 << L"" << std::endl;
         tools_.Reseed();
         const bool quad = IntParam(TvoPrmIntSimQuadPrecision) == 1;
@@ -106,12 +107,12 @@ void NodeOptimizer::Optimize() {
         staged_.clear();
         stagedCount_ = 0;
         {
-            LpTransform transform(&tools_, numCons_, numVars_, &intParams_, &dbParams_, &consData_, &varsData_,
-                                  objConst_, &matrixCols_, &matrixRows_, &simHistory_, &lu_, &luQuad_, &sol_,
-                                  &solQuad_, &intInfo_, &dbInfo_);
+            LpTransform transform(&tools_, numCons_, numVars_, &intParams_, &dbParams_, &consData_,
+                                  &varsData_, objConst_, &matrixCols_, &matrixRows_, &simHistory_, &lu_,
+                                  &luQuad_, &sol_, &solQuad_, &intInfo_, &dbInfo_);
             transform.SetObjFactor(objFactor_);
-            const bool scale = IntParam(TvoPrmIntSimScale) == 1 ||
-                               (startPoint && IntParam(TvoPrmIntSimScaleHotstart) == 1);
+            const bool scale =
+                IntParam(TvoPrmIntSimScale) == 1 || (startPoint && IntParam(TvoPrmIntSimScaleHotstart) == 1);
             dualized_ = transform.DoDualize();
             if (dualized_) {
                 transform.Dualize();
@@ -123,8 +124,8 @@ void NodeOptimizer::Optimize() {
             }
             Solve(transform, quad, startPoint);
             if (scale) {
-                transform.UndoScale(DbParam(TvoPrmDbSimTolPrim), DbParam(TvoPrmDbSimTolDual), kUnscaleTolUnused,
-                                    kUnscaleTolUnused);
+                transform.UndoScale(DbParam(TvoPrmDbSimTolPrim), DbParam(TvoPrmDbSimTolDual),
+                                    kUnscaleTolUnused, kUnscaleTolUnused);
                 ClearFlags();
             }
             if (dualized_) {
@@ -139,8 +140,8 @@ void NodeOptimizer::Optimize() {
         // The next solve on this factor refactorizes instead of trusting the stored basis.
         lu_.ClearLUHash();
         if (!silent)
-            tools_.Logs(TvoStrLog, LogSrcNodeOptimizer, TvoWhereOptMipNodeOptEnd, intParams_, dbParams_, intInfo_,
-                        dbInfo_, false)
+            tools_.Logs(TvoStrLog, LogSrcNodeOptimizer, TvoWhereOptMipNodeOptEnd, intParams_, dbParams_,
+                        intInfo_, dbInfo_, false)
                 << L"" << std::endl;
         else
             // Without its events the node solve is not timed; the simplex's iteration lines
@@ -159,11 +160,12 @@ void NodeOptimizer::Solve(LpTransform& transform, bool quad, bool startPoint) {
         auto runQuad = [&](Simplex<double>* from) {
             PrepareQuad(transform);
             Simplex<long double> simplex(
-                &tools_, &tools_.GetLog(), transform.GetNumCons(), transform.GetNumVars(), transform.GetIntParams(),
-                transform.GetDbParams(), &fakeCons, &fakeVars, transform.GetObjConst(), transform.GetMatrixCols(),
-                transform.GetMatrixRows(), transform.GetSimHistory(), transform.GetLuQuad(), transform.GetSolQuad(),
-                transform.GetIntInfo(), transform.GetDbInfo(), &transform, callback_, &handle, callbackUserData_,
-                from != nullptr, false);
+                &tools_, &tools_.GetLog(), transform.GetNumCons(), transform.GetNumVars(),
+                transform.GetIntParams(), transform.GetDbParams(), &fakeCons, &fakeVars,
+                transform.GetObjConst(), transform.GetMatrixCols(), transform.GetMatrixRows(),
+                transform.GetSimHistory(), transform.GetLuQuad(), transform.GetSolQuad(),
+                transform.GetIntInfo(), transform.GetDbInfo(), &transform, callback_, &handle,
+                callbackUserData_, from != nullptr, false);
             if (from != nullptr) {
                 simplex.SimUpdateNonInputs(*from);
             } else {
@@ -216,7 +218,8 @@ void NodeOptimizer::Solve(LpTransform& transform, bool quad, bool startPoint) {
             simplex.SetPrimValid(false);
             simplex.SetDualValid(false);
             simplex.SetLuValid(false);
-            tools_.Logs(TvoStrInfo, LogSrcNodeOptimizer, false) << L"Improving numerical precision" << std::endl;
+            tools_.Logs(TvoStrInfo, LogSrcNodeOptimizer, false)
+                << L"Improving numerical precision" << std::endl;
             simplex.ClearSwitchToQuad();
             runQuad(&simplex);
         }
@@ -233,15 +236,16 @@ void NodeOptimizer::CleanUp(bool quad, bool startPoint) {
         CallbackHandle handle = MakeHandle(&intInfo_, &dbInfo_, &tools_);
         ClearFlags();
         if (!quad)
-            tools_.Logs(TvoStrInfo, LogSrcNodeOptimizer, false) << L"Improving numerical precision" << std::endl;
+            tools_.Logs(TvoStrInfo, LogSrcNodeOptimizer, false)
+                << L"Improving numerical precision" << std::endl;
         luQuad_.SetDim(numCons_);
         solQuad_.Copy(sol_, false);
         luQuad_.CopyParams(lu_);
         {
-            Simplex<long double> simplex(&tools_, &tools_.GetLog(), numCons_, numVars_, &intParams_, &dbParams_,
-                                         &fakeCons, &fakeVars, objConst_, &matrixCols_, &matrixRows_, &simHistory_,
-                                         &luQuad_, &solQuad_, &intInfo_, &dbInfo_, nullptr, callback_, &handle,
-                                         callbackUserData_, !quad, false);
+            Simplex<long double> simplex(&tools_, &tools_.GetLog(), numCons_, numVars_, &intParams_,
+                                         &dbParams_, &fakeCons, &fakeVars, objConst_, &matrixCols_,
+                                         &matrixRows_, &simHistory_, &luQuad_, &solQuad_, &intInfo_, &dbInfo_,
+                                         nullptr, callback_, &handle, callbackUserData_, !quad, false);
             simplex.SetOrgRowColData(&consData_, &varsData_);
             simplex.SetIsQuad();
             simplex.SetHotStart(startPoint);
@@ -267,7 +271,8 @@ void NodeOptimizer::StageTightenings(const Simplex<SimReal>& simplex, const doub
     const SparseVector<char, false>& sides = simplex.GetCutOffKeys();
     const SparseVector<double, false>& los = simplex.GetCutOffLos();
     const SparseVector<double, false>& ups = simplex.GetCutOffUps();
-    for (int p = 0; p < sides.size_; ++p) staged_.push_back({0, sides.items_[p].idx, double(sides.items_[p].val)});
+    for (int p = 0; p < sides.size_; ++p)
+        staged_.push_back({0, sides.items_[p].idx, double(sides.items_[p].val)});
     for (int p = 0; p < los.size_; ++p)
         staged_.push_back({1, los.items_[p].idx, unscaled(los.items_[p].idx, los.items_[p].val)});
     for (int p = 0; p < ups.size_; ++p)

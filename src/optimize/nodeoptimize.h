@@ -35,7 +35,7 @@ template <class T>
 class Simplex;
 
 class NodeOptimizer {
-  public:
+public:
     NodeOptimizer(Tools& tools, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams,
                   RowColData& consData, RowColData& varsData, double objConst, Matrix& matrixCols,
                   Matrix& matrixRows, SimHistory& simHistory, Lu<double>& lu, Lu<long double>& luQuad,
@@ -66,7 +66,7 @@ class NodeOptimizer {
 
     void Optimize();
 
-  private:
+private:
     friend class NodeOptimizerPeer;
 
     // One recorded tightening, kept until the solve's status is known.

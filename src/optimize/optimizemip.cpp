@@ -30,10 +30,11 @@ void Optimizer::OptimizeMIP() {
             handle.intInfo = &intInfo_;
             handle.dbInfo = &dbInfo_;
             handle.tools = &tools_;
-            const MipSetup setup{objConst_, tools_,       numCons_,  numVars_,   intParams_, dbParams_,
-                                 consData_, varsData_,    matrixCols_, numSos_,  sosTypes_,  sosMatrix_,
-                                 mipHistory_, sol_,       solPool_,  intInfo_,   dbInfo_,    0,
-                                 debugSol_, callback_,    &handle,   callbackUserData_};
+            const MipSetup setup{objConst_, tools_,           numCons_,    numVars_,    intParams_,
+                                 dbParams_, consData_,        varsData_,   matrixCols_, numSos_,
+                                 sosTypes_, sosMatrix_,       mipHistory_, sol_,        solPool_,
+                                 intInfo_,  dbInfo_,          0,           debugSol_,   callback_,
+                                 &handle,   callbackUserData_};
             {
                 std::unique_ptr<MipSolver> mip = mipFactory_(setup);
                 mip->SetRestartLevel(restartLevel_);

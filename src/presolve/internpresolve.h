@@ -50,7 +50,7 @@ class BranchLog;
 // is complete, when the object is installed.
 template <class T>
 class OwnedByPresolve {
-  public:
+public:
     OwnedByPresolve() = default;
     OwnedByPresolve(const OwnedByPresolve&) = delete;
     OwnedByPresolve& operator=(const OwnedByPresolve&) = delete;
@@ -70,13 +70,13 @@ class OwnedByPresolve {
     }
     T* Get() const { return ptr_; }
 
-  private:
+private:
     T* ptr_ = nullptr;
     void (*deleter_)(T*) = nullptr;
 };
 
 class InternPresolve {
-  public:
+public:
     template <class T>
     using Vec = std::vector<T, MemStl<T>>;
 
@@ -286,7 +286,7 @@ class InternPresolve {
     Vec<char> savedVarsUpKey_;
     Vec<double> savedVarsUpVal_;
 
-  private:
+private:
     void FreeLocals();
     // Sets the status key of one row (column) that ends postsolve at Fx in every carried solution
     // from the sign of its dual slack (reduced cost).

@@ -66,7 +66,7 @@ LinkSides MemberLinks(const RowColData& vars, int j, double bigM) {
 
 // Rows collected in storage order before they are appended in one call.
 class RowList {
-  public:
+public:
     explicit RowList(Tools& tools)
         : starts_(1, 0, MemStl<long long>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)),
           idx_(MemStl<int>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)),
@@ -88,7 +88,7 @@ class RowList {
     const int* Idx() const { return idx_.data(); }
     const double* Val() const { return val_.data(); }
 
-  private:
+private:
     TvoVector<long long> starts_;
     TvoVector<int> idx_;
     TvoVector<double> val_;
@@ -96,10 +96,11 @@ class RowList {
 
 }  // namespace
 
-MipTransform::MipTransform(Tools& tools, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams,
-                           double objConst, RowColData& consData, RowColData& varsData, Matrix& matrixCols,
-                           Matrix& matrixRows, int numSos, TvoVector<int>* sosTypes, Matrix* sosMatrix,
-                           Sol<double>* sol, SolutionPool* solPool, Info<long long>* intInfo, Info<double>* dbInfo,
+MipTransform::MipTransform(Tools& tools, int numCons, int numVars, Param<int>& intParams,
+                           Param<double>& dbParams, double objConst, RowColData& consData,
+                           RowColData& varsData, Matrix& matrixCols, Matrix& matrixRows, int numSos,
+                           TvoVector<int>* sosTypes, Matrix* sosMatrix, Sol<double>* sol,
+                           SolutionPool* solPool, Info<long long>* intInfo, Info<double>* dbInfo,
                            Sol<double>* debugSol)
     : tools_(&tools),
       numCons_(numCons),
@@ -141,8 +142,10 @@ void MipTransform::Reformulate() {
         const double* varsWeights = curVarsData_->GetBranchWeights();
         savedConsBranchWeights_.assign(static_cast<std::size_t>(curNumCons_), 0.0);
         savedVarsBranchWeights_.assign(static_cast<std::size_t>(curNumVars_), 0.0);
-        if (curNumCons_ > 0) std::copy(consWeights, consWeights + curNumCons_, savedConsBranchWeights_.begin());
-        if (curNumVars_ > 0) std::copy(varsWeights, varsWeights + curNumVars_, savedVarsBranchWeights_.begin());
+        if (curNumCons_ > 0)
+            std::copy(consWeights, consWeights + curNumCons_, savedConsBranchWeights_.begin());
+        if (curNumVars_ > 0)
+            std::copy(varsWeights, varsWeights + curNumVars_, savedVarsBranchWeights_.begin());
         AddSosSets();
     }
     TVO_CATCH
@@ -312,7 +315,8 @@ void MipTransform::AddSosSets() {
         std::vector<TvoBoundKey> colKeys(static_cast<std::size_t>(V), TvoBndRa);
         std::vector<double> colLos(static_cast<std::size_t>(V), 0.0);
         std::vector<double> colUps(static_cast<std::size_t>(V), 1.0);
-        curVarsData_->Expand(V, colTypes.data(), colKeys.data(), nullptr, colLos.data(), colUps.data(), nullptr);
+        curVarsData_->Expand(V, colTypes.data(), colKeys.data(), nullptr, colLos.data(), colUps.data(),
+                             nullptr);
 
         double* bw = curVarsData_->GetBranchWeightsRW();
         for (int j = 0; j < n + V; ++j)

@@ -35,11 +35,12 @@ template <class SolReal>
 class Sol;
 
 class MipTransform {
-  public:
+public:
     MipTransform(Tools& tools, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams,
                  double objConst, RowColData& consData, RowColData& varsData, Matrix& matrixCols,
-                 Matrix& matrixRows, int numSos, TvoVector<int>* sosTypes, Matrix* sosMatrix, Sol<double>* sol,
-                 SolutionPool* solPool, Info<long long>* intInfo, Info<double>* dbInfo, Sol<double>* debugSol);
+                 Matrix& matrixRows, int numSos, TvoVector<int>* sosTypes, Matrix* sosMatrix,
+                 Sol<double>* sol, SolutionPool* solPool, Info<long long>* intInfo, Info<double>* dbInfo,
+                 Sol<double>* debugSol);
     // Frees what the transform owns; a live reformulation stays in the caller's objects.
     ~MipTransform() = default;
     MipTransform(const MipTransform&) = delete;
@@ -68,7 +69,7 @@ class MipTransform {
     Sol<double>* GetSol() const { return curSol_; }
     SolutionPool* GetSolPool() const { return curSolPool_; }
 
-  private:
+private:
     struct Counts {
         int rows = 0;
         int cols = 0;

@@ -40,7 +40,8 @@ void MipTransform::UndoSosSets() {
             curSolPool_->DeleteCons(r);
             curSolPool_->DeleteVars(c);
         }
-        curTools_->GetMem()->SetSize(static_cast<unsigned long>(curNumCons_), static_cast<unsigned long>(curNumVars_),
+        curTools_->GetMem()->SetSize(static_cast<unsigned long>(curNumCons_),
+                                     static_cast<unsigned long>(curNumVars_),
                                      static_cast<unsigned long>(curNumCons_ + curNumVars_));
         CheckSizes(false);
     }

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "optimize/nodeoptimize.h"
+#include "optimize/optimize_testutil.h"
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/simplex.h"
-#include "transform/lptransform.h"
-#include "optimize/optimize_testutil.h"
 #include "solution/sol.h"
+#include "transform/lptransform.h"
 #include "vector/sparsevector.h"
 
 namespace tvo {
 
 class NodeOptimizerPeer {
-  public:
+public:
     static void ForceStatus(NodeOptimizer& o, int status) { o.forcedStatus_ = status; }
     // Staging and merging as a solve does them.
     static void Stage(NodeOptimizer& o, const Simplex<double>& simplex, const double* scaleVars) {
@@ -33,7 +33,8 @@ namespace {
 // The caller's three lists of one node problem, on a context of their own: dualization resizes
 // the problem's pools while the solve runs.
 struct TightLists {
-    explicit TightLists(int n) : tools(nullptr), sides(Sized(tools, n), n, 1), los(&tools, n, 1), ups(&tools, n, 1) {}
+    explicit TightLists(int n)
+        : tools(nullptr), sides(Sized(tools, n), n, 1), los(&tools, n, 1), ups(&tools, n, 1) {}
     static Tools* Sized(Tools& tools, int n) {
         tools.GetMem()->SetSize(1, static_cast<unsigned long>(n), static_cast<unsigned long>(n) + 1);
         return &tools;
@@ -50,7 +51,7 @@ struct TightLists {
 };
 
 class NodeOptimizerTest : public OptimizeTest {
-  protected:
+protected:
     void SetUp() override {
         OptimizeTest::SetUp();
         ASSERT_EQ(TvoSetIntParam(model_, TvoPrmIntSimScale, 0), TvoRetOk);
@@ -210,11 +211,11 @@ TEST_F(NodeOptimizerTest, MergedTighteningsHoldAtTheOptimumOfTheUnscaledProblem)
 
         FakeRowColData fakeCons(ModelPeer::ConsData(model), 0);
         FakeRowColData fakeVars(ModelPeer::VarsData(model), 1);
-        Simplex<double> simplex(&tools, &tools.GetLog(), m, n, &ModelPeer::PrmInt(model), &ModelPeer::PrmDb(model),
-                                &fakeCons, &fakeVars, 0.0, &ModelPeer::A(model), &ModelPeer::AT(model),
-                                &ModelPeer::History(model), &ModelPeer::Factor(model), &ModelPeer::GetSol(model),
-                                &ModelPeer::InfoInt(model), &ModelPeer::InfoDb(model), nullptr, nullptr, nullptr,
-                                nullptr, false, false);
+        Simplex<double> simplex(&tools, &tools.GetLog(), m, n, &ModelPeer::PrmInt(model),
+                                &ModelPeer::PrmDb(model), &fakeCons, &fakeVars, 0.0, &ModelPeer::A(model),
+                                &ModelPeer::AT(model), &ModelPeer::History(model), &ModelPeer::Factor(model),
+                                &ModelPeer::GetSol(model), &ModelPeer::InfoInt(model),
+                                &ModelPeer::InfoDb(model), nullptr, nullptr, nullptr, nullptr, false, false);
         TightLists lists(n);
         first->SetBoundTightOutputs(&lists.sides, &lists.los, &lists.ups);
         // First pass: loose bounds everywhere; second pass: bounds through the scaled optimum.

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "interface/handles.h"
-#include "model/model.h"
 #include "memmanager/memman.h"
+#include "model/model.h"
 #include "optimize/nodeoptimize.h"
 #include "optimize/optimize.h"
 #include "tarvo.h"
@@ -25,13 +25,13 @@ const double kNoVal[1] = {0.0};
 
 // The frame's replaceable parts.
 class OptimizerPeer {
-  public:
+public:
     static void SetMipFactory(Optimizer& o, MipFactory factory) { o.mipFactory_ = factory; }
     static double ObjConst(const Optimizer& o) { return o.objConst_; }
 };
 
 class ModelPeer {
-  public:
+public:
     static Tools& GetTools(Model& m) { return m.tools_; }
     static Param<int>& PrmInt(Model& m) { return m.prmint_; }
     static Param<double>& PrmDb(Model& m) { return m.prmdb_; }
@@ -65,12 +65,13 @@ class ModelPeer {
         m.a_.ApiSetColumnOrder();
         m.a_.ApiApplyCache();
         m.at_.ApiTransposeCopy(m.a_, true);
-        m.tools_.GetMem()->SetSize(static_cast<unsigned long>(m.numcons_), static_cast<unsigned long>(m.numvars_),
+        m.tools_.GetMem()->SetSize(static_cast<unsigned long>(m.numcons_),
+                                   static_cast<unsigned long>(m.numvars_),
                                    static_cast<unsigned long>(m.numcons_ + m.numvars_));
-        return std::make_unique<NodeOptimizer>(m.tools_, m.numcons_, m.numvars_, m.prmint_, m.prmdb_, m.consdata_,
-                                               m.varsdata_, m.objfix_, m.a_, m.at_, m.simhistory_, m.lu_,
-                                               m.luquad_, m.sol_, m.solquad_, m.infoint_, m.infodb_, m.callback_,
-                                               m.callbackhandle_);
+        return std::make_unique<NodeOptimizer>(m.tools_, m.numcons_, m.numvars_, m.prmint_, m.prmdb_,
+                                               m.consdata_, m.varsdata_, m.objfix_, m.a_, m.at_,
+                                               m.simhistory_, m.lu_, m.luquad_, m.sol_, m.solquad_,
+                                               m.infoint_, m.infodb_, m.callback_, m.callbackhandle_);
     }
     // The numerical recovery with a stand-in for the LP solve.
     static int Recover(Model& m, const std::function<int()>& resolve) { return m.RecoverNumerical(resolve); }
@@ -79,7 +80,7 @@ class ModelPeer {
 // A model without environment whose log lines are collected instead of printed; onLog, when set,
 // runs at every delivered chunk (inside the run that writes it).
 class OptimizeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(TvoMakeModel(nullptr, &model_), TvoRetOk);
         ModelPeer::GetTools(M()).SetCallbackW(&OptimizeTest::Collect, this);

@@ -33,7 +33,7 @@ struct MipScript {
 MipScript* script = nullptr;
 
 class FakeMip : public MipSolver {
-  public:
+public:
     explicit FakeMip(const MipSetup& setup) : setup_(setup) {}
     void SetRestartLevel(int level) override { script->restartLevel = level; }
     void Optimize() override {
@@ -45,12 +45,13 @@ class FakeMip : public MipSolver {
             script->poolDuals.push_back(setup_.solPool.GetSolution(i).GetY()[0]);
         script->logLevel = setup_.tools.GetLogLevel();
         script->handleFilled = setup_.callbackHandle->tools == &setup_.tools &&
-                               setup_.callbackHandle->intInfo == &setup_.intInfo && setup_.callbackHandle->worker == nullptr;
+                               setup_.callbackHandle->intInfo == &setup_.intInfo &&
+                               setup_.callbackHandle->worker == nullptr;
         if (script->throws) TVO_THROW(TvoRetSpace);
     }
     int GetReturnCode() const override { return script->returnCode; }
 
-  private:
+private:
     MipSetup setup_;
 };
 
@@ -64,7 +65,7 @@ std::unique_ptr<MipSolver> MakeFakeMip(const MipSetup& setup) {
 }
 
 class OptimizeMipTest : public OptimizeTest {
-  protected:
+protected:
     void SetUp() override {
         OptimizeTest::SetUp();
         script = &script_;
@@ -95,8 +96,8 @@ class OptimizeMipTest : public OptimizeTest {
         for (const auto& x : points) {
             sol.ModifyXx()[0] = x[0];
             sol.ModifyXx()[1] = x[1];
-            ASSERT_TRUE(pool.Add(sol, ModelPeer::ConsData(M()), ModelPeer::VarsData(M()), 5.0, 0, 0, SolFoundNodeLp,
-                                 false));
+            ASSERT_TRUE(pool.Add(sol, ModelPeer::ConsData(M()), ModelPeer::VarsData(M()), 5.0, 0, 0,
+                                 SolFoundNodeLp, false));
         }
         ASSERT_EQ(pool.GetSize(), 2);
     }

@@ -27,7 +27,7 @@ void CaptureText(TvoStream, const wchar_t* text, void* handle) {
 }
 
 class MipProblem : public LpTestProblem {
-  public:
+public:
     MipProblem() {
         tools.SetConsole(false);
         tools.SetCallbackW(&CaptureText, &logText);
@@ -47,9 +47,9 @@ class MipProblem : public LpTestProblem {
     }
 
     MipTransform& Make() {
-        transform.reset(new MipTransform(tools, m, n, intParams, dbParams, objConst, cons, vars, cols, rows, numSos,
-                                         &sosTypes, numSos > 0 ? &sos : nullptr, &sol, &pool_, &intInfo, &dbInfo,
-                                         nullptr));
+        transform.reset(new MipTransform(tools, m, n, intParams, dbParams, objConst, cons, vars, cols, rows,
+                                         numSos, &sosTypes, numSos > 0 ? &sos : nullptr, &sol, &pool_,
+                                         &intInfo, &dbInfo, nullptr));
         return *transform;
     }
 
@@ -214,8 +214,9 @@ TEST(MipTransformTest, SharedMemberGetsOneIndicatorAndAveragedBranchWeights) {
         EXPECT_DOUBLE_EQ(p.vars.GetBranchWeights()[1], (3.0 + binary) * 0.5);
         EXPECT_DOUBLE_EQ(p.vars.GetBranchWeights()[4], 0.25 + 0.75 * (8.0 / 3.0));
         EXPECT_EQ(p.vars.GetBranchWeights()[0], 1.0);
-        const bool logged = p.logText.find(L"MIP reformulator added 6 constraints and 2 variables due to 3 SOS sets") !=
-                            std::wstring::npos;
+        const bool logged =
+            p.logText.find(L"MIP reformulator added 6 constraints and 2 variables due to 3 SOS sets") !=
+            std::wstring::npos;
         EXPECT_EQ(logged, logLevel >= 4) << p.logText;
         t.UndoReformulate();
         EXPECT_EQ(p.vars.GetBranchWeights()[1], 3.0);
@@ -227,7 +228,8 @@ TEST(MipTransformTest, TypeTwoSetsGetSegmentBinaries) {
     MipProblem p;
     const LpItem x{TvoBndRa, 0.0, 3.0, 0};
     // Members in storage order 0, 1, 2 with weights 3, 1, 2: weight order 1, 2, 0.
-    p.BuildMip({}, {x, x, x}, {TvoVarTypeCont, TvoVarTypeCont, TvoVarTypeCont}, {}, {{2, {0, 1, 2}, {3, 1, 2}}});
+    p.BuildMip({}, {x, x, x}, {TvoVarTypeCont, TvoVarTypeCont, TvoVarTypeCont}, {},
+               {{2, {0, 1, 2}, {3, 1, 2}}});
     MipTransform& t = p.Make();
     int r = 0, c = 0;
     long long nz = 0;
@@ -255,7 +257,8 @@ bool MeetsSets(const std::vector<int>& x, const std::vector<SosSet>& sets) {
     for (const SosSet& s : sets) {
         std::vector<int> order(s.members.size());
         std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return s.weights[a] < s.weights[b]; });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return s.weights[a] < s.weights[b]; });
         std::vector<int> nonzero;
         for (std::size_t p = 0; p < order.size(); ++p)
             if (x[s.members[order[p]]] != 0) nonzero.push_back(static_cast<int>(p));
@@ -312,7 +315,8 @@ TEST(MipTransformTest, ReformulationAdmitsExactlyThePointsTheSetsAllow) {
                     items.push_back({TvoBndFr, -kInf, kInf, 0}), types.push_back(TvoVarTypeCont);
                     break;
                 default:
-                    items.push_back({TvoBndRa, double(lo[j]), double(up[j]), 0}), types.push_back(TvoVarTypeInt);
+                    items.push_back({TvoBndRa, double(lo[j]), double(up[j]), 0}),
+                        types.push_back(TvoVarTypeInt);
             }
         }
         std::vector<SosSet> sets;
