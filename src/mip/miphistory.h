@@ -8,7 +8,11 @@
 
 namespace tvo {
 
-class MipHistory {};
+class MipHistory {
+public:
+    // Clears the history (all counters when all is set); the stand-in holds nothing.
+    void Clear(bool all) { (void)all; }
+};
 
 }  // namespace tvo
 

@@ -2,12 +2,13 @@
 // steps (precision, maximization, network test, hand-over to presolve and the simplex).
 #include "optimize/optimize.h"
 
-#include <iomanip>
 #include <ostream>
-#include <sstream>
 
 #include "matrix/matrix.h"
+#include "mip/miphistory.h"
+#include "optimize/frameguards.h"
 #include "optimize/networksolve.h"
+#include "optimize/solvehelpers.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
@@ -17,71 +18,6 @@
 #include "tools/tools.h"
 
 namespace tvo {
-
-// Closes the frame on every way out: on the normal path the caller runs the epilogue itself; an
-// exception leaving the frame still gets the end event, the time line and the log level back,
-// written best-effort so that the exception passing through is not replaced.
-class Optimizer::FrameClose {
-public:
-    explicit FrameClose(Optimizer& optimizer) : optimizer_(optimizer), closed_(false) {}
-    ~FrameClose() {
-        if (closed_) return;
-        try {
-            optimizer_.FrameEpilogue();
-        } catch (...) {
-            optimizer_.tools_.SetLogLevel(optimizer_.IntParam(TvoPrmIntLogLevel));
-        }
-    }
-    FrameClose(const FrameClose&) = delete;
-    FrameClose& operator=(const FrameClose&) = delete;
-
-    void Close() {
-        closed_ = true;
-        optimizer_.FrameEpilogue();
-    }
-
-private:
-    Optimizer& optimizer_;
-    bool closed_;
-};
-
-// Solves a maximization as the minimization of the negated objective: objective of rows and
-// columns, solution and objective constant change sign on entry and change back on every way out.
-class Optimizer::MaximizationFlip {
-public:
-    MaximizationFlip(Optimizer& optimizer, bool maximize) : optimizer_(optimizer), flipped_(false) {
-        if (maximize) {
-            Flip();
-            flipped_ = true;
-        }
-    }
-    ~MaximizationFlip() {
-        try {
-            Undo();
-        } catch (...) {
-            // Negating arrays in place allocates nothing; nothing to report here.
-        }
-    }
-    MaximizationFlip(const MaximizationFlip&) = delete;
-    MaximizationFlip& operator=(const MaximizationFlip&) = delete;
-
-    void Undo() {
-        if (!flipped_) return;
-        flipped_ = false;
-        Flip();
-    }
-
-private:
-    void Flip() {
-        optimizer_.consData_.NegateObj();
-        optimizer_.varsData_.NegateObj();
-        optimizer_.sol_.Maximization();
-        optimizer_.objConst_ = -optimizer_.objConst_;
-    }
-
-    Optimizer& optimizer_;
-    bool flipped_;
-};
 
 Optimizer::Optimizer(Tools& tools, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams,
                      RowColData& consData, RowColData& varsData, double objConst, Matrix& matrixCols,
@@ -126,14 +62,15 @@ double Optimizer::DbParam(int which) const {
     return dbParams_.GetElem(which).Get(ParamCur);
 }
 
-void Optimizer::FramePrologue() {
+void Optimizer::FramePrologue(bool mip) {
     TVO_TRY {
         tools_.SetLogLevel(IntParam(TvoPrmIntSimLogLevel));
         intInfo_.Reset();
         dbInfo_.Reset();
         intInfo_.MarkAllSet();
         dbInfo_.MarkAllSet();
-        simHistory_.Reset(false);
+        simHistory_.Reset(mip);
+        if (mip) mipHistory_.Clear(true);
         const bool silent = IntParam(TvoPrmIntLogNoModuleMessage) != 0;
         std::wostream& os = tools_.Logs(TvoStrLog, LogSrcOptimizer, TvoWhereOptStart, intParams_, dbParams_,
                                         intInfo_, dbInfo_, silent);
@@ -149,11 +86,7 @@ void Optimizer::FrameEpilogue() {
         std::wostream& os = tools_.Logs(TvoStrLog, LogSrcOptimizer, TvoWhereOptEnd, intParams_, dbParams_,
                                         intInfo_, dbInfo_, silent);
         if (!silent) os << L"" << std::endl;
-        // Formatted apart so that the log stream keeps its own number format.
-        std::wostringstream time;
-        time << std::left << std::setw(12) << std::fixed << std::setprecision(3)
-             << dbInfo_.Item(TvoInfoDbOptTime).Value();
-        tools_.Logs(TvoStrLog, LogSrcOptimizer, false) << L"Optimizer Time  : " << time.str() << std::endl;
+        WriteOptimizerTime(tools_, LogSrcOptimizer, dbInfo_.Item(TvoInfoDbOptTime).Value());
         tools_.SetLogLevel(IntParam(TvoPrmIntLogLevel));
     }
     TVO_CATCH
@@ -181,7 +114,7 @@ bool Optimizer::IsNetworkProblem() const {
 
 void Optimizer::OptimizeLP() {
     TVO_TRY {
-        FramePrologue();
+        FramePrologue(false);
         FrameClose close(*this);
 
         const bool quad = IntParam(TvoPrmIntSimQuadPrecision) == 1;

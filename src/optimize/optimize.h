@@ -10,12 +10,15 @@
 // optimize entry restores the tables after the run.
 //
 //   optimize.cpp      construction, the frame prologue and epilogue, the LP frame
+//   optimizemip.cpp   the MIP frame
+//   frameguards.h     the frame's closing and maximization guards
 //   optimizelp.cpp    the simplex passes of the LP frame and its clean-up re-solve
 //   networksolve.cpp  the network solve (SolveNetwork)
 #ifndef TVO_OPTIMIZE_OPTIMIZE_H
 #define TVO_OPTIMIZE_OPTIMIZE_H
 
 #include "memmanager/memstl.h"
+#include "mip/mipsolver.h"
 #include "model/callbackhandle.h"
 
 namespace tvo {
@@ -59,6 +62,10 @@ public:
     // undoing of the transforms, postsolve and a clean-up re-solve when needed. A maximization
     // is solved as the minimization of the negated objective and handed back in the host's sense.
     void OptimizeLP();
+    // The MIP frame: hands the solve to one MIP solver over the model's members; a maximization
+    // is solved as the minimization of the negated objective (rows, columns, pool, solution and
+    // constant flipped, and flipped back on every way out).
+    void OptimizeMIP();
     // Solves a problem whose every column is a network arc with the network simplex.
     void SolveNetwork();
 
@@ -71,8 +78,9 @@ private:
     class FrameClose;
     class MaximizationFlip;
 
-    // The prologue and epilogue that every frame runs between.
-    void FramePrologue();
+    // The prologue and epilogue that every frame runs between; mip resets the whole simplex
+    // history and clears the MIP history.
+    void FramePrologue(bool mip);
     void FrameEpilogue();
     // Whether the network test runs for this start-point state.
     bool NetworkTestWanted(bool startPoint) const;
@@ -116,6 +124,8 @@ private:
     Sol<double>* debugSol_;
     OptimizeCallback callback_;
     void* callbackUserData_;
+    // Builds the MIP frame's solver.
+    MipFactory mipFactory_ = &MakeMip;
 };
 
 }  // namespace tvo

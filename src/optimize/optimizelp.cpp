@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "optimize/optimize.h"
+#include "optimize/solvehelpers.h"
 #include "presolve/internpresolve.h"
 #include "rowcol/fakerowcoldata.h"
 #include "rowcol/rowcoldata.h"
@@ -25,34 +26,6 @@ namespace {
 constexpr double kUnscaleTolFloor = 1e-6;
 // Passed to the unscaling for its two further tolerances, which have no effect.
 constexpr double kUnscaleTolUnused = 1e-8;
-
-CallbackHandle MakeHandle(Info<long long>* intInfo, Info<double>* dbInfo, Tools* tools) {
-    CallbackHandle handle{};
-    handle.intInfo = intInfo;
-    handle.dbInfo = dbInfo;
-    handle.tools = tools;
-    return handle;
-}
-
-// The long double factor and solution of the transformed problem start from the double ones.
-void PrepareQuad(LpTransform& transform) {
-    Lu<long double>& luQuad = *transform.GetLuQuad();
-    const Lu<double>& lu = *transform.GetLu();
-    luQuad.SetDim(transform.GetNumCons());
-    luQuad.CopyDualWeights(lu);
-    luQuad.CopyParams(lu);
-    transform.GetSolQuad()->Copy(*transform.GetSol(), false);
-}
-
-// And hand their result back.
-void CopyBackFromQuad(LpTransform& transform) {
-    Lu<double>& lu = *transform.GetLu();
-    const Lu<long double>& luQuad = *transform.GetLuQuad();
-    transform.GetSol()->Copy(*transform.GetSolQuad(), false);
-    lu.SetDim(transform.GetNumCons());
-    lu.CopyDualWeights(luQuad);
-    lu.CopyParams(luQuad);
-}
 
 }  // namespace
 

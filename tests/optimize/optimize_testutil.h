@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "interface/handles.h"
+#include "memmanager/memman.h"
 #include "model/model.h"
+#include "optimize/nodeoptimize.h"
 #include "optimize/optimize.h"
 #include "tarvo.h"
 
@@ -20,6 +22,13 @@ namespace tvo {
 // Entry arrays of an item added without entries.
 const int kNoIdx[1] = {0};
 const double kNoVal[1] = {0.0};
+
+// The frame's replaceable parts.
+class OptimizerPeer {
+public:
+    static void SetMipFactory(Optimizer& o, MipFactory factory) { o.mipFactory_ = factory; }
+    static double ObjConst(const Optimizer& o) { return o.objConst_; }
+};
 
 class ModelPeer {
 public:
@@ -32,6 +41,10 @@ public:
     static Matrix& A(Model& m) { return m.a_; }
     static Matrix& AT(Model& m) { return m.at_; }
     static Sol<double>& GetSol(Model& m) { return m.sol_; }
+    static SolutionPool& Pool(Model& m) { return m.solpool_; }
+    static RowColData& VarsData(Model& m) { return m.varsdata_; }
+    static SimHistory& History(Model& m) { return m.simhistory_; }
+    static Lu<double>& Factor(Model& m) { return m.lu_; }
     static void SetCallback(Model& m, OptimizeCallback cb, void* user) {
         m.callback_ = cb;
         m.callbackhandle_ = user;
@@ -45,6 +58,20 @@ public:
                                            m.sosmat_.get(), m.simhistory_, m.miphistory_, m.lu_, m.luquad_,
                                            m.sol_, m.solquad_, m.solpool_, m.infoint_, m.infodb_,
                                            m.mipdebugsol_.get(), m.callback_, m.callbackhandle_);
+    }
+    // A node optimizer over the model's members, with the matrix column-wise, its row-ordered
+    // companion rebuilt and the memory pools sized for the problem.
+    static std::unique_ptr<NodeOptimizer> MakeNodeOptimizer(Model& m) {
+        m.a_.ApiSetColumnOrder();
+        m.a_.ApiApplyCache();
+        m.at_.ApiTransposeCopy(m.a_, true);
+        m.tools_.GetMem()->SetSize(static_cast<unsigned long>(m.numcons_),
+                                   static_cast<unsigned long>(m.numvars_),
+                                   static_cast<unsigned long>(m.numcons_ + m.numvars_));
+        return std::make_unique<NodeOptimizer>(m.tools_, m.numcons_, m.numvars_, m.prmint_, m.prmdb_,
+                                               m.consdata_, m.varsdata_, m.objfix_, m.a_, m.at_,
+                                               m.simhistory_, m.lu_, m.luquad_, m.sol_, m.solquad_,
+                                               m.infoint_, m.infodb_, m.callback_, m.callbackhandle_);
     }
     // The numerical recovery with a stand-in for the LP solve.
     static int Recover(Model& m, const std::function<int()>& resolve) { return m.RecoverNumerical(resolve); }
