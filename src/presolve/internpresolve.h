@@ -32,6 +32,7 @@ class Tools;
 class RowColData;
 class Matrix;
 class SimHistory;
+class PresolveWorkWrapper;
 template <class T>
 class Param;
 template <class T>
@@ -180,6 +181,33 @@ class InternPresolve {
 
     // Puts back the bounds presolve removed as infinite or merged into an equality.
     void RestoreBounds();
+
+    // ---- Row activity bounds (presolvesums.cpp) ----
+    // Recomputes per row the finite parts and infinite-term counts of the minimum and maximum
+    // activity over the bounds of `vars` (fixed columns count nothing). With checkChanges, rows
+    // whose values moved are stamped with their columns.
+    void CalcPrimalImpliedSums(long double* minFin, long double* maxFin, int* minInf, int* maxInf,
+                               PresolveWorkWrapper& work, const RowColData& vars, bool readByApi,
+                               bool checkChanges);
+    // Copies the wrapper's activity bounds into the four row arrays and derives per column the
+    // tightest bound each single row side implies, with the side as source (row i for its lower
+    // side, numCons + i for its upper side, noSource where none). A negative count raises 33.
+    void CalcPrimalImpliedVars(long double* minFin, long double* maxFin, int* minInf, int* maxInf,
+                               long double* impliedLo, long double* impliedUp, int* impliedLoSource,
+                               int* impliedUpSource, int noSource, PresolveWorkWrapper& work);
+    // Moves one column's terms in the activity sums from its old key and bounds to the new ones,
+    // stamping the column and its non-free rows; entries from idx/val (count of them) or, with both
+    // null, from the column-wise matrix. Nothing at all when key and held bounds are unchanged.
+    void UpdatePrimalImpliedSums(int col, char oldKey, char newKey, PresolveWorkWrapper& work, int count,
+                                 double oldLo, double oldUp, double newLo, double newUp, const int* idx,
+                                 const double* val);
+
+    // ---- Driver steps over candidate lists (presolveempty.cpp) ----
+    // Removes the listed rows that are free; stops once the verdict is final.
+    void PresolveDoFreeCons(int n, const int* rows, PresolveWorkWrapper& work, bool updateColCounts);
+    // Tests and removes the listed empty rows (columns); stops once the verdict is final.
+    void PresolveDoEmptyCons(int n, const int* rows, PresolveWorkWrapper& work);
+    void PresolveDoEmptyVars(int n, const int* cols, PresolveWorkWrapper& work);
 
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
