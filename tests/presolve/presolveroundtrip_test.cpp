@@ -91,7 +91,7 @@ TEST(PresolveRoundTrip, RandomLpsReachTheOptimumWithoutPresolve) {
     std::mt19937 rng(36);
     int solved = 0, delCons = 0, delVars = 0, records = 0;
     for (int trial = 0; trial < 40; ++trial) {
-        const int m = 1 + static_cast<int>(rng() % 12), n = 1 + static_cast<int>(rng() % 12);
+        const int m = 1 + static_cast<int>(rng() % 30), n = 1 + static_cast<int>(rng() % 30);
         const PlainLp lp = RandomLp(rng, m, n);
         if (SolvePlain(lp).status != TvoSolStatOpt) continue;
         SCOPED_TRACE(trial);
