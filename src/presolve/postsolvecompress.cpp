@@ -126,6 +126,34 @@ void GrowData(RowColData& data, int full, const int* removed, int count, const c
 
 }  // namespace
 
+void PresolveCompress::ExpandMap(int mc, int nc, const int* delCons, int r, const int* delVars, int c, int* map) {
+    TVO_TRY {
+        const int m = mc + r;
+        int f = 0;
+        int p = 0;
+        for (int i = 0; i < mc; ++i) {
+            while (p < r && delCons[p] <= f) {
+                ++f;
+                ++p;
+            }
+            map[i] = f++;
+        }
+        f += r - p;
+        Expect(f == m);
+        int q = 0;
+        for (int j = 0; j < nc; ++j) {
+            while (q < c && delVars[q] <= f - m) {
+                ++f;
+                ++q;
+            }
+            map[mc + j] = f++;
+        }
+        f += c - q;
+        Expect(f == m + nc + c);
+    }
+    TVO_CATCH
+}
+
 void PresolveCompress::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post) {
     TVO_TRY {
         const int r = numDelCons;

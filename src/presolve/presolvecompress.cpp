@@ -1,5 +1,6 @@
 // The compression action: the rows and columns presolve removed leave the working problem for
 // good, with copies kept for postsolve (postsolvecompress.cpp).
+#include <algorithm>
 #include <vector>
 
 #include "matrix/matrix.h"
@@ -198,6 +199,15 @@ void PresolveCompress::Presolve(PresolveStats& stats, PresolveWorkWrapper& work,
         work.ForEachSol([this, &work](Sol<double>& s) { PresolveSol(s, work); });
     }
     TVO_CATCH
+}
+
+void PresolveCompress::CompressMap(int m, int n, const int* delCons, int r, const int* delVars, int c, int* map) {
+    const int removed = m - r + n - c;
+    std::fill(map, map + m + n, -1);
+    for (int k = 0; k < r; ++k) map[delCons[k]] = removed;
+    for (int k = 0; k < c; ++k) map[m + delVars[k]] = removed;
+    int next = 0;
+    for (int i = 0; i < m + n; ++i) map[i] = map[i] < 0 ? next++ : removed;
 }
 
 void PresolveCompress::PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work) {

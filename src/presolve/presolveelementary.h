@@ -122,6 +122,13 @@ class PresolveCompress : public PresolveAction {
     void PostsolveSol(Sol<double>& sol, MarkArray* rowMarks, MarkArray* colMarks, PresolveStats& stats,
                       PostsolveWorkWrapper& post);
 
+    // Index maps over the space of rows 0..m-1 then columns m..m+n-1 that the MIP statistics and
+    // the logic store share. CompressMap (m + n entries, full space): kept rows to 0..m'-1, kept
+    // columns to m'..m'+n'-1 in their order, removed items to m'+n'. ExpandMap (m' + n' entries,
+    // compressed space): each item to its full index; 33 when the lists do not fit the sizes.
+    static void CompressMap(int m, int n, const int* delCons, int r, const int* delVars, int c, int* map);
+    static void ExpandMap(int mc, int nc, const int* delCons, int r, const int* delVars, int c, int* map);
+
     Tools* tools = nullptr;  // null: the record owns nothing
     int numDelCons = 0;
     int numDelVars = 0;
