@@ -76,6 +76,14 @@ class OwnedByPresolve {
     void (*deleter_)(T*) = nullptr;
 };
 
+class InternPresolve;
+
+// What the compression asks of the MIP objects, written against the logic store's class, which
+// this file only declares (presolvemipremap.h).
+enum class MipRemapStep { CheckDebugSol, Compress, Expand };
+template <class L>
+void RemapMipObjects(InternPresolve& presolve, MipRemapStep step, const int* map, int numCons, int numVars);
+
 class InternPresolve {
   public:
     template <class T>
@@ -137,7 +145,32 @@ class InternPresolve {
     template <class U>
     void SetLogics(U* p) {
         logics_.Install(p);
+        remapMip_ = &RemapMipObjects<U>;
     }
+    // Installs new MIP objects in place of the held ones, which are deleted.
+    template <class U>
+    void ReplaceLogics(U* p) {
+        logics_.Reset();
+        SetLogics(p);
+    }
+    template <class U>
+    void ReplacePseudoCost(U* p) {
+        pseudoCost_.Reset();
+        pseudoCost_.Install(p);
+    }
+    template <class U>
+    void ReplaceInference(U* p) {
+        inference_.Reset();
+        inference_.Install(p);
+    }
+    template <class U>
+    void ReplaceBranchLog(U* p) {
+        branchLog_.Reset();
+        branchLog_.Install(p);
+    }
+    // Renumbers the MIP objects through a map over rows then columns (null while no logic store is
+    // held); set with the logic store, so it knows the store's class.
+    void (*remapMip_)(InternPresolve&, MipRemapStep, const int*, int, int) = nullptr;
     template <class U>
     void SetPseudoCost(U* p) {
         pseudoCost_.Install(p);
@@ -328,5 +361,7 @@ class InternPresolve {
 };
 
 }  // namespace tvo
+
+#include "presolve/presolvemipremap.h"
 
 #endif  // TVO_PRESOLVE_INTERNPRESOLVE_H

@@ -159,6 +159,14 @@ void PresolveCompress::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& pos
         const int r = numDelCons;
         const int c = numDelVars;
         if (r + c == 0) return;
+        const int mc0 = *post.numCons_;
+        const int nc0 = *post.numVars_;
+        InternPresolve& presolve = *post.presolve_;
+        if (presolve.isMip_ && presolve.remapMip_ != nullptr && presolve.GetLogics() != nullptr) {
+            std::vector<int> map(static_cast<std::size_t>(mc0 + nc0));
+            if (mc0 + nc0 > 0) ExpandMap(mc0, nc0, delCons, r, delVars, c, map.data());
+            presolve.remapMip_(presolve, MipRemapStep::Expand, mc0 + nc0 > 0 ? map.data() : nullptr, mc0 + r, nc0 + c);
+        }
         stats.current.consFr += r;
         stats.current.varsFx += c;
         const int mc = *post.numCons_;

@@ -112,6 +112,8 @@ void PresolveCompress::Release() {
 void PresolveCompress::Presolve(PresolveStats& stats, PresolveWorkWrapper& work, bool elimGaps, bool freshCopy) {
     TVO_TRY {
         tools = work.tools_;
+        InternPresolve& presolve = *work.presolve_;
+        if (presolve.remapMip_ != nullptr) presolve.remapMip_(presolve, MipRemapStep::CheckDebugSol, nullptr, 0, 0);
         const int m = *work.numCons_;
         const int n = *work.numVars_;
         numDelNz = 0;
@@ -194,6 +196,11 @@ void PresolveCompress::Presolve(PresolveStats& stats, PresolveWorkWrapper& work,
         Expect(cons.GetSize() == m2 && work.sol_->GetNumCons() == m2);
         Expect(vars.GetSize() == n2 && work.sol_->GetNumVars() == n2);
         CheckShape(a, t, m2, n2);
+        if (presolve.isMip_ && presolve.remapMip_ != nullptr && presolve.GetLogics() != nullptr) {
+            std::vector<int> map(static_cast<std::size_t>(m + n));
+            if (m + n > 0) CompressMap(m, n, delCons, numDelCons, delVars, numDelVars, map.data());
+            presolve.remapMip_(presolve, MipRemapStep::Compress, m + n > 0 ? map.data() : nullptr, m2, n2);
+        }
         *work.numCons_ = m2;
         *work.numVars_ = n2;
         work.ForEachSol([this, &work](Sol<double>& s) { PresolveSol(s, work); });
