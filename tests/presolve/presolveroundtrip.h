@@ -129,10 +129,23 @@ class RoundTrip : public PresolveProblem {
   public:
     using Reduction = std::function<void(InternPresolve&, PresolveWorkWrapper&)>;
 
-    explicit RoundTrip(const PlainLp& lp) : lp_(lp) {
+    // With mip, the problem is presolved in MIP mode with a pool holding a copy of the working
+    // solution, which must stay equal to it throughout.
+    RoundTrip(const PlainLp& lp, bool mip) : lp_(lp), mip_(mip) {
         Build(lp.rows, lp.cols, lp.a);
         objConst = lp.objConst;
-        InternPresolve& p = Make();
+        for (int i = 0; i < m; ++i) sol.ModifyXs()[i] = 0.25 * i;
+        for (int j = 0; j < n; ++j) {
+            sol.ModifyXx()[j] = 0.5 * j - 1;
+            sol.ModifyRc()[j] = 0.125 * j;
+        }
+        pool.SetMaxSol(2);
+        if (mip_) {
+            EXPECT_TRUE(pool.Add(sol, cons, vars, objConst, 0, 0, SolFoundGiven, false));
+            pool.GetSolution(0).Copy(sol, false);  // the pool fills in what it derives
+        }
+        InternPresolve& p = Make(mip_ ? &pool : nullptr);
+        p.isMip_ = mip_;
         p.PreSolveLP();
         p.SaveOrigData();
         work = MakeWork();
@@ -148,6 +161,7 @@ class RoundTrip : public PresolveProblem {
     void Apply(const Reduction& r) {
         r(*presolve, *work);
         CheckPresolveWork(*work, presolve->stats_, true);
+        if (mip_) ExpectPoolEqualsWorking();
     }
 
     // The record, on the stack.
@@ -192,6 +206,7 @@ class RoundTrip : public PresolveProblem {
         const int mr = static_cast<int>(red.rows.size()), nr = static_cast<int>(red.cols.size());
         ASSERT_EQ(sol.GetNumCons(), mr);
         ASSERT_EQ(sol.GetNumVars(), nr);
+        if (mip_) ExpectPoolEqualsWorking();
         for (int i = 0; i < mr; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);
             sol.ModifyXs()[i] = rs.xs[k];
@@ -206,8 +221,30 @@ class RoundTrip : public PresolveProblem {
             sol.ModifyKx()[j] = static_cast<char>(rs.kx[k]);
         }
         sol.SetSolStatus(TvoSolStatOpt);
+        if (mip_) pool.GetSolution(0).Copy(sol, false);
         presolve->PostSolveLP();
         CheckHost(ref);
+        if (mip_) {
+            SCOPED_TRACE("after postsolve");
+            ExpectPoolEqualsWorking();
+        }
+    }
+
+    void ExpectPoolEqualsWorking() {
+        const Sol<double>& e = pool.GetSolution(0);
+        ASSERT_EQ(e.GetNumCons(), sol.GetNumCons());
+        ASSERT_EQ(e.GetNumVars(), sol.GetNumVars());
+        for (int i = 0; i < sol.GetNumCons(); ++i) {
+            EXPECT_EQ(e.GetKs()[i], sol.GetKs()[i]) << i;
+            EXPECT_EQ(e.GetXs()[i], sol.GetXs()[i]) << i;
+            EXPECT_EQ(e.GetDualCons()[i], sol.GetDualCons()[i]) << i;
+            EXPECT_EQ(e.GetY()[i], sol.GetY()[i]) << i;
+        }
+        for (int j = 0; j < sol.GetNumVars(); ++j) {
+            EXPECT_EQ(e.GetKx()[j], sol.GetKx()[j]) << j;
+            EXPECT_EQ(e.GetXx()[j], sol.GetXx()[j]) << j;
+            EXPECT_EQ(e.GetRc()[j], sol.GetRc()[j]) << j;
+        }
     }
 
   private:
@@ -271,8 +308,10 @@ class RoundTrip : public PresolveProblem {
     }
 
     PlainLp lp_;
+    bool mip_;
 
   public:
+    SolutionPool pool{&tools};
     std::unique_ptr<PresolveWorkWrapper> work;
 };
 

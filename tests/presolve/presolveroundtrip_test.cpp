@@ -95,7 +95,7 @@ TEST(PresolveRoundTrip, RandomLpsReachTheOptimumWithoutPresolve) {
         const PlainLp lp = RandomLp(rng, m, n);
         if (SolvePlain(lp).status != TvoSolStatOpt) continue;
         SCOPED_TRACE(trial);
-        RoundTrip rt(lp);
+        RoundTrip rt(lp, trial % 2 == 1);
         rt.Apply(FixFixed);
         rt.Apply(FreeRows);
         rt.Apply(TightenImplied);
