@@ -26,10 +26,13 @@ struct Buckets {
     std::vector<int> idx;
     std::vector<double> val;
 
-    Buckets(const Matrix& saved, const int* fullIdx, int size) : start(static_cast<std::size_t>(size) + 1, 0) {
+    Buckets(const Matrix& saved, const int* fullIdx, int size)
+        : start(static_cast<std::size_t>(size) + 1, 0) {
         for (int k = 0; k < saved.GetVecNum(); ++k)
-            for (int t = 0; t < saved.GetVecLen(k); ++t) ++start[static_cast<std::size_t>(saved.GetVecIdx(k)[t]) + 1];
-        for (int i = 0; i < size; ++i) start[static_cast<std::size_t>(i) + 1] += start[static_cast<std::size_t>(i)];
+            for (int t = 0; t < saved.GetVecLen(k); ++t)
+                ++start[static_cast<std::size_t>(saved.GetVecIdx(k)[t]) + 1];
+        for (int i = 0; i < size; ++i)
+            start[static_cast<std::size_t>(i) + 1] += start[static_cast<std::size_t>(i)];
         idx.resize(static_cast<std::size_t>(start.back()));
         val.resize(static_cast<std::size_t>(start.back()));
         std::vector<int> next(start.begin(), start.end() - 1);
@@ -84,8 +87,10 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
             }
             const std::size_t b = static_cast<std::size_t>(inRemoved.start[static_cast<std::size_t>(v)]);
             const std::size_t e = static_cast<std::size_t>(inRemoved.start[static_cast<std::size_t>(v) + 1]);
-            idx.insert(idx.end(), inRemoved.idx.begin() + static_cast<long>(b), inRemoved.idx.begin() + static_cast<long>(e));
-            val.insert(val.end(), inRemoved.val.begin() + static_cast<long>(b), inRemoved.val.begin() + static_cast<long>(e));
+            idx.insert(idx.end(), inRemoved.idx.begin() + static_cast<long>(b),
+                       inRemoved.idx.begin() + static_cast<long>(e));
+            val.insert(val.end(), inRemoved.val.begin() + static_cast<long>(b),
+                       inRemoved.val.begin() + static_cast<long>(e));
         }
         out.ApiAppendVar(static_cast<int>(idx.size()), idx.data(), val.data());
     }
@@ -93,8 +98,8 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
 }
 
 // Grows a table back: kept items from the compressed table in order, removed ones as given.
-void GrowData(RowColData& data, int full, const int* removed, int count, const char* types, const double* weights,
-              char key, double lo, double up) {
+void GrowData(RowColData& data, int full, const int* removed, int count, const char* types,
+              const double* weights, char key, double lo, double up) {
     RowColData copy(data);
     data.Expand(count);
     int p = 0;
@@ -126,7 +131,8 @@ void GrowData(RowColData& data, int full, const int* removed, int count, const c
 
 }  // namespace
 
-void PresolveCompress::ExpandMap(int mc, int nc, const int* delCons, int r, const int* delVars, int c, int* map) {
+void PresolveCompress::ExpandMap(int mc, int nc, const int* delCons, int r, const int* delVars, int c,
+                                 int* map) {
     TVO_TRY {
         const int m = mc + r;
         int f = 0;
@@ -165,7 +171,8 @@ void PresolveCompress::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& pos
         if (presolve.isMip_ && presolve.remapMip_ != nullptr && presolve.GetLogics() != nullptr) {
             std::vector<int> map(static_cast<std::size_t>(mc0 + nc0));
             if (mc0 + nc0 > 0) ExpandMap(mc0, nc0, delCons, r, delVars, c, map.data());
-            presolve.remapMip_(presolve, MipRemapStep::Expand, mc0 + nc0 > 0 ? map.data() : nullptr, mc0 + r, nc0 + c);
+            presolve.remapMip_(presolve, MipRemapStep::Expand, mc0 + nc0 > 0 ? map.data() : nullptr, mc0 + r,
+                               nc0 + c);
         }
         stats.current.consFr += r;
         stats.current.varsFx += c;
@@ -204,8 +211,8 @@ void PresolveCompress::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& pos
     TVO_CATCH
 }
 
-void PresolveCompress::PostsolveSol(Sol<double>& sol, MarkArray* rowMarks, MarkArray* colMarks, PresolveStats& stats,
-                                    PostsolveWorkWrapper& post) {
+void PresolveCompress::PostsolveSol(Sol<double>& sol, MarkArray* rowMarks, MarkArray* colMarks,
+                                    PresolveStats& stats, PostsolveWorkWrapper& post) {
     TVO_TRY {
         // The removed lists are ascending, so a cursor over them marks the items.
         (void)rowMarks;

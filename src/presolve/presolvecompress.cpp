@@ -109,11 +109,13 @@ void PresolveCompress::Release() {
     TVO_CATCH
 }
 
-void PresolveCompress::Presolve(PresolveStats& stats, PresolveWorkWrapper& work, bool elimGaps, bool freshCopy) {
+void PresolveCompress::Presolve(PresolveStats& stats, PresolveWorkWrapper& work, bool elimGaps,
+                                bool freshCopy) {
     TVO_TRY {
         tools = work.tools_;
         InternPresolve& presolve = *work.presolve_;
-        if (presolve.remapMip_ != nullptr) presolve.remapMip_(presolve, MipRemapStep::CheckDebugSol, nullptr, 0, 0);
+        if (presolve.remapMip_ != nullptr)
+            presolve.remapMip_(presolve, MipRemapStep::CheckDebugSol, nullptr, 0, 0);
         const int m = *work.numCons_;
         const int n = *work.numVars_;
         numDelNz = 0;
@@ -208,7 +210,8 @@ void PresolveCompress::Presolve(PresolveStats& stats, PresolveWorkWrapper& work,
     TVO_CATCH
 }
 
-void PresolveCompress::CompressMap(int m, int n, const int* delCons, int r, const int* delVars, int c, int* map) {
+void PresolveCompress::CompressMap(int m, int n, const int* delCons, int r, const int* delVars, int c,
+                                   int* map) {
     const int removed = m - r + n - c;
     std::fill(map, map + m + n, -1);
     for (int k = 0; k < r; ++k) map[delCons[k]] = removed;

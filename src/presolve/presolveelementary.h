@@ -55,7 +55,8 @@ class PresolveFixVariable : public PresolveAction {
 class PresolveFreeRow : public PresolveAction {
   public:
     PresolveFreeRow() : PresolveAction(ActFreeRow) {}
-    void Presolve(int row, PresolveStats& stats, PresolveWorkWrapper& work, bool viaApi, bool updateColCounts);
+    void Presolve(int row, PresolveStats& stats, PresolveWorkWrapper& work, bool viaApi,
+                  bool updateColCounts);
     void PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work);
     void Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post) override;
 

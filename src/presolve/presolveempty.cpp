@@ -57,7 +57,8 @@ void PresolveEmptyRow::Presolve(int row_, PresolveStats& stats, PresolveWorkWrap
             return;
         }
         if (key != TvoBndFr) {
-            RunAndPush<PresolveFreeRow>(p, [&](PresolveFreeRow& r) { r.Presolve(row, stats, work, false, true); });
+            RunAndPush<PresolveFreeRow>(
+                p, [&](PresolveFreeRow& r) { r.Presolve(row, stats, work, false, true); });
             freeRowRecorded = true;
             work.UpdateBoundStatsCon(row, key, TvoBndFr, stats, false, 0, 0);
             cons.SetKeyI(row, TvoBndFr);
@@ -146,7 +147,8 @@ void InternPresolve::PresolveDoEmptyVars(int n, const int* cols, PresolveWorkWra
             const int j = cols[k];
             if (work.varsCount_[j] != 0) continue;
             if (vars_->GetKeys()[j] == TvoBndFx && vars_->GetObj()[j] == 0.0) continue;
-            RunAndPush<PresolveEmptyColumn>(*this, [&](PresolveEmptyColumn& e) { e.Presolve(j, stats_, work); });
+            RunAndPush<PresolveEmptyColumn>(*this,
+                                            [&](PresolveEmptyColumn& e) { e.Presolve(j, stats_, work); });
         }
     }
     TVO_CATCH

@@ -24,9 +24,9 @@ double PresolveFixVariable::FixedValue() const {
     return atLower ? lo : up;
 }
 
-void PresolveFixVariable::Presolve(int col_, PresolveStats& stats, PresolveWorkWrapper& work, bool updateRowCounts,
-                                   bool updateActivities, char oldKey, double oldLo, double oldUp, bool atLower_,
-                                   bool viaApi_, bool skipLogics) {
+void PresolveFixVariable::Presolve(int col_, PresolveStats& stats, PresolveWorkWrapper& work,
+                                   bool updateRowCounts, bool updateActivities, char oldKey, double oldLo,
+                                   double oldUp, bool atLower_, bool viaApi_, bool skipLogics) {
     TVO_TRY {
         (void)skipLogics;  // an LP presolve holds no logic store to tell
         RowColData& vars = *work.varsData_;
@@ -67,8 +67,8 @@ void PresolveFixVariable::Presolve(int col_, PresolveStats& stats, PresolveWorkW
                 if (updateRowCounts) work.UpdateCountCon(i, work.consCount_[i] - 1, stats, false);
                 --*work.remNz_;
                 if (updateActivities)
-                    MoveActivityTerms(work.actMin_[i], work.actMax_[i], work.actMinInf_[i], work.actMaxInf_[i], a,
-                                      oldKey, oldLo, oldUp, -1);
+                    MoveActivityTerms(work.actMin_[i], work.actMax_[i], work.actMinInf_[i],
+                                      work.actMaxInf_[i], a, oldKey, oldLo, oldUp, -1);
             }
             work.ForEachSol([i, j, a](Sol<double>& s) { s.ModifyXs()[i] -= s.GetXx()[j] * a; });
         });
@@ -160,7 +160,8 @@ void PresolveFreeRow::Presolve(int row_, PresolveStats& stats, PresolveWorkWrapp
             if (updateColCounts) work.UpdateCountVar(j, work.varsCount_[j] - 1, stats);
             --*work.remNz_;
             if (c != 0.0) vars.SetObjI(j, vars.GetObj()[j] + c * a);
-            work.ForEachSol([i, j, a, c](Sol<double>& s) { s.ModifyRc()[j] += (c + s.GetDualCons()[i]) * a; });
+            work.ForEachSol(
+                [i, j, a, c](Sol<double>& s) { s.ModifyRc()[j] += (c + s.GetDualCons()[i]) * a; });
         });
         --*work.remCons_;
         work.ForEachSol([this, &work](Sol<double>& s) { PresolveSol(s, work); });
@@ -201,7 +202,8 @@ void PresolveFreeRow::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post
     TVO_CATCH
 }
 
-void InternPresolve::PresolveDoFreeCons(int n, const int* rows, PresolveWorkWrapper& work, bool updateColCounts) {
+void InternPresolve::PresolveDoFreeCons(int n, const int* rows, PresolveWorkWrapper& work,
+                                        bool updateColCounts) {
     TVO_TRY {
         for (int k = 0; k < n; ++k) {
             if (!IsUndecided()) return;

@@ -54,7 +54,8 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
             for (int j = 0; j < n; ++j) {
                 if (keys[j] == TvoBndFx) continue;
                 ForEachEntry(*work.matrix_, j, readByApi, reader, [&](int i, double a) {
-                    MoveActivityTerms(minFin[i], maxFin[i], minInf[i], maxInf[i], a, keys[j], lo[j], up[j], 1);
+                    MoveActivityTerms(minFin[i], maxFin[i], minInf[i], maxInf[i], a, keys[j], lo[j], up[j],
+                                      1);
                 });
             }
         }
@@ -80,8 +81,9 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
 }
 
 void InternPresolve::CalcPrimalImpliedVars(long double* minFin, long double* maxFin, int* minInf, int* maxInf,
-                                           long double* impliedLo, long double* impliedUp, int* impliedLoSource,
-                                           int* impliedUpSource, int noSource, PresolveWorkWrapper& work) {
+                                           long double* impliedLo, long double* impliedUp,
+                                           int* impliedLoSource, int* impliedUpSource, int noSource,
+                                           PresolveWorkWrapper& work) {
     TVO_TRY {
         const int m = *work.numCons_;
         const int n = *work.numVars_;
@@ -135,7 +137,8 @@ void InternPresolve::CalcPrimalImpliedVars(long double* minFin, long double* max
                     const long double margin = static_cast<long double>(absF) * 1e-9L;
                     vd = static_cast<double>(isLower ? vd - margin : vd + margin);
                 }
-                if (types != nullptr && IsIntegerType(types[j])) vd = isLower ? std::ceil(vd - r) : std::floor(vd + r);
+                if (types != nullptr && IsIntegerType(types[j]))
+                    vd = isLower ? std::ceil(vd - r) : std::floor(vd + r);
                 const int source = lowerSide ? i : m + i;
                 if (isLower) {
                     if (impliedLoSource[j] == noSource || vd >= impliedLo[j]) {
@@ -159,11 +162,12 @@ void InternPresolve::CalcPrimalImpliedVars(long double* minFin, long double* max
 }
 
 void InternPresolve::UpdatePrimalImpliedSums(int col, char oldKey, char newKey, PresolveWorkWrapper& work,
-                                             int count, double oldLo, double oldUp, double newLo, double newUp,
-                                             const int* idx, const double* val) {
+                                             int count, double oldLo, double oldUp, double newLo,
+                                             double newUp, const int* idx, const double* val) {
     TVO_TRY {
         // Exact comparisons; a NaN bound compares unequal and counts as a change.
-        if (oldKey == newKey && (!KeyHasLower(oldKey) || oldLo == newLo) && (!KeyHasUpper(oldKey) || oldUp == newUp))
+        if (oldKey == newKey && (!KeyHasLower(oldKey) || oldLo == newLo) &&
+            (!KeyHasUpper(oldKey) || oldUp == newUp))
             return;
         const int pass = *work.pass_;
         *work.lastRowChangePass_ = pass;
@@ -181,10 +185,10 @@ void InternPresolve::UpdatePrimalImpliedSums(int col, char oldKey, char newKey, 
             if (rowKeys[i] == TvoBndFr) continue;
             work.consStamp_[i] = pass;
             ++work.consChangeCount_[i];
-            MoveActivityTerms(work.actMin_[i], work.actMax_[i], work.actMinInf_[i], work.actMaxInf_[i], val[t], oldKey,
-                              oldLo, oldUp, -1);
-            MoveActivityTerms(work.actMin_[i], work.actMax_[i], work.actMinInf_[i], work.actMaxInf_[i], val[t], newKey,
-                              newLo, newUp, 1);
+            MoveActivityTerms(work.actMin_[i], work.actMax_[i], work.actMinInf_[i], work.actMaxInf_[i],
+                              val[t], oldKey, oldLo, oldUp, -1);
+            MoveActivityTerms(work.actMin_[i], work.actMax_[i], work.actMinInf_[i], work.actMaxInf_[i],
+                              val[t], newKey, newLo, newUp, 1);
         }
     }
     TVO_CATCH

@@ -46,10 +46,10 @@ void PresolveTightBounds::Presolve(int idx_, char newKey, double newLo, double n
             for (int t = 0; t < len; ++t) {
                 const int i = rows[t];
                 work.consStamp_[i] = pass;
-                MoveActivityTerms(work.actMin_[i], work.actMax_[i], work.actMinInf_[i], work.actMaxInf_[i], vals[t],
-                                  key, lo, up, -1);
-                MoveActivityTerms(work.actMin_[i], work.actMax_[i], work.actMinInf_[i], work.actMaxInf_[i], vals[t],
-                                  newKey, newLo, newUp, 1);
+                MoveActivityTerms(work.actMin_[i], work.actMax_[i], work.actMinInf_[i], work.actMaxInf_[i],
+                                  vals[t], key, lo, up, -1);
+                MoveActivityTerms(work.actMin_[i], work.actMax_[i], work.actMinInf_[i], work.actMaxInf_[i],
+                                  vals[t], newKey, newLo, newUp, 1);
             }
         }
         work.ForEachSol([this, &work](Sol<double>& s) { PresolveSol(s, work); });

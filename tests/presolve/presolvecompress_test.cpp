@@ -20,7 +20,8 @@ std::vector<Vec> Vectors(Matrix& a) {
     a.ApiApplyCache();
     std::vector<Vec> out(static_cast<std::size_t>(a.GetVecNum()));
     for (int v = 0; v < a.GetVecNum(); ++v)
-        for (int t = 0; t < a.GetVecLen(v); ++t) out[static_cast<std::size_t>(v)].push_back({a.GetVecIdx(v)[t], a.GetVecVal(v)[t]});
+        for (int t = 0; t < a.GetVecLen(v); ++t)
+            out[static_cast<std::size_t>(v)].push_back({a.GetVecIdx(v)[t], a.GetVecVal(v)[t]});
     return out;
 }
 
@@ -33,7 +34,8 @@ std::vector<Vec> Expected(const Dense& a, int rows, int cols, const std::vector<
         for (int pass = 0; pass < 2; ++pass)
             for (int i = 0; i < rows; ++i) {
                 const double x = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-                const bool late = !colDead[static_cast<std::size_t>(j)] && rowDead[static_cast<std::size_t>(i)];
+                const bool late =
+                    !colDead[static_cast<std::size_t>(j)] && rowDead[static_cast<std::size_t>(i)];
                 if (x != 0.0 && late == (pass == 1)) out[static_cast<std::size_t>(j)].push_back({i, x});
             }
     return out;
@@ -63,17 +65,19 @@ void RoundTrip(std::mt19937& rng, int m, int n, int mode) {
         rowDead[static_cast<std::size_t>(i)] = dead;
         // A free row with a cost stays.
         const bool freeWithCost = !dead && u(rng) < 0.2;
-        rows.push_back(dead ? LpItem{TvoBndFr, 0, 0, 0}
-                            : freeWithCost ? LpItem{TvoBndFr, 0, 0, 1.5} : LpItem{TvoBndRa, -1.0 - i, 1.0 + i, 0});
+        rows.push_back(dead           ? LpItem{TvoBndFr, 0, 0, 0}
+                       : freeWithCost ? LpItem{TvoBndFr, 0, 0, 1.5}
+                                      : LpItem{TvoBndRa, -1.0 - i, 1.0 + i, 0});
     }
     for (int j = 0; j < n; ++j) {
         const bool dead = mode == 3 || (mode == 0 && u(rng) < 0.35);
         colDead[static_cast<std::size_t>(j)] = dead;
         // Removed whatever the upper bound; fixed with a bound or a cost other than 0 stays.
         const double r = u(rng);
-        cols.push_back(dead ? LpItem{TvoBndFx, 0, static_cast<double>(j), 0}
-                            : r < 0.2 ? LpItem{TvoBndFx, 1, 1, 0}
-                                      : r < 0.4 ? LpItem{TvoBndFx, 0, 0, 2} : LpItem{TvoBndLo, 0, 0, 1.0 + j});
+        cols.push_back(dead      ? LpItem{TvoBndFx, 0, static_cast<double>(j), 0}
+                       : r < 0.2 ? LpItem{TvoBndFx, 1, 1, 0}
+                       : r < 0.4 ? LpItem{TvoBndFx, 0, 0, 2}
+                                 : LpItem{TvoBndLo, 0, 0, 1.0 + j});
     }
     Dense a(static_cast<std::size_t>(m), std::vector<double>(static_cast<std::size_t>(n), 0.0));
     long long deadNz = 0;
@@ -150,7 +154,8 @@ void RoundTrip(std::mt19937& rng, int m, int n, int mode) {
     for (int i = 0; i < mr; ++i)
         for (int j = 0; j < nr; ++j)
             reduced[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
-                a[static_cast<std::size_t>(keptRows[static_cast<std::size_t>(i)])][static_cast<std::size_t>(keptCols[static_cast<std::size_t>(j)])];
+                a[static_cast<std::size_t>(keptRows[static_cast<std::size_t>(i)])]
+                 [static_cast<std::size_t>(keptCols[static_cast<std::size_t>(j)])];
     if (mr > 0 && nr > 0) {
         EXPECT_EQ(DenseOf(p.cols), reduced);
         EXPECT_EQ(DenseOf(p.rows), Transposed(reduced));
@@ -161,9 +166,11 @@ void RoundTrip(std::mt19937& rng, int m, int n, int mode) {
         ASSERT_EQ(sols[k]->GetNumCons(), mr);
         ASSERT_EQ(sols[k]->GetNumVars(), nr);
         for (int i = 0; i < mr; ++i)
-            EXPECT_EQ(sols[k]->GetXs()[i], before[k].xs[static_cast<std::size_t>(keptRows[static_cast<std::size_t>(i)])]);
+            EXPECT_EQ(sols[k]->GetXs()[i],
+                      before[k].xs[static_cast<std::size_t>(keptRows[static_cast<std::size_t>(i)])]);
         for (int j = 0; j < nr; ++j)
-            EXPECT_EQ(sols[k]->GetRc()[j], before[k].rc[static_cast<std::size_t>(keptCols[static_cast<std::size_t>(j)])]);
+            EXPECT_EQ(sols[k]->GetRc()[j],
+                      before[k].rc[static_cast<std::size_t>(keptCols[static_cast<std::size_t>(j)])]);
         EXPECT_EQ(sols[k]->GetSolStatus(), TvoSolStatUnk);
     }
 
@@ -185,7 +192,8 @@ void RoundTrip(std::mt19937& rng, int m, int n, int mode) {
         EXPECT_EQ(p.cons.GetLos()[i], dead ? -DBL_MAX : consBefore.GetLos()[i]);
         EXPECT_EQ(p.cons.GetUps()[i], dead ? DBL_MAX : consBefore.GetUps()[i]);
         for (std::size_t k = 0; k < sols.size(); ++k) {
-            EXPECT_EQ(sols[k]->GetKs()[i], dead ? static_cast<char>(TvoStaSb) : before[k].ks[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(sols[k]->GetKs()[i],
+                      dead ? static_cast<char>(TvoStaSb) : before[k].ks[static_cast<std::size_t>(i)]);
             EXPECT_EQ(sols[k]->GetXs()[i], dead ? 0.0 : before[k].xs[static_cast<std::size_t>(i)]);
             EXPECT_EQ(sols[k]->GetDualCons()[i], dead ? 0.0 : before[k].dual[static_cast<std::size_t>(i)]);
             EXPECT_EQ(sols[k]->GetY()[i], dead ? 0.0 : before[k].y[static_cast<std::size_t>(i)]);
@@ -199,7 +207,8 @@ void RoundTrip(std::mt19937& rng, int m, int n, int mode) {
         EXPECT_EQ(p.vars.GetLos()[j], varsBefore.GetLos()[j]);
         EXPECT_EQ(p.vars.GetUps()[j], dead ? 0.0 : varsBefore.GetUps()[j]);
         for (std::size_t k = 0; k < sols.size(); ++k) {
-            EXPECT_EQ(sols[k]->GetKx()[j], dead ? static_cast<char>(TvoStaFx) : before[k].kx[static_cast<std::size_t>(j)]);
+            EXPECT_EQ(sols[k]->GetKx()[j],
+                      dead ? static_cast<char>(TvoStaFx) : before[k].kx[static_cast<std::size_t>(j)]);
             EXPECT_EQ(sols[k]->GetXx()[j], dead ? 0.0 : before[k].xx[static_cast<std::size_t>(j)]);
             EXPECT_EQ(sols[k]->GetRc()[j], dead ? 0.0 : before[k].rc[static_cast<std::size_t>(j)]);
         }

@@ -16,7 +16,7 @@ class Logics {
         std::vector<std::vector<int>> appendMaps;  // the map of each Append, over the source space
         std::vector<bool> fixFromBounds;           // the permanent flag of each call
         int debugChecks = 0;
-        std::vector<std::pair<int, int>> sizes;    // of every store made
+        std::vector<std::pair<int, int>> sizes;  // of every store made
     };
     static Calls calls;
 
@@ -24,9 +24,12 @@ class Logics {
     void Append(const Logics& other, const int* consMap, const int* varsMap) {
         EXPECT_EQ(consMap, varsMap);
         const int size = other.m_ + other.n_;
-        calls.appendMaps.push_back(consMap == nullptr ? std::vector<int>() : std::vector<int>(consMap, consMap + size));
+        calls.appendMaps.push_back(consMap == nullptr ? std::vector<int>()
+                                                      : std::vector<int>(consMap, consMap + size));
     }
-    void FixFromBounds(const RowColData&, const RowColData&, bool permanent) { calls.fixFromBounds.push_back(permanent); }
+    void FixFromBounds(const RowColData&, const RowColData&, bool permanent) {
+        calls.fixFromBounds.push_back(permanent);
+    }
     void DebugSol(const Sol<double>&) { ++calls.debugChecks; }
 
   private:

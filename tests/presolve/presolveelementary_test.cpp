@@ -1,12 +1,13 @@
 // Fixed columns, free rows, tightened bounds and empty rows and columns: what each changes at
 // presolve, in every carried solution, and what its postsolve puts back.
+#include "presolve/presolveelementary.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "presolve/postsolveworkwrapper.h"
-#include "presolve/presolveelementary.h"
 #include "presolvefixture.h"
 
 namespace tvo {
@@ -28,8 +29,8 @@ class ElementaryTest : public PresolveFixture {
         for (int j = 0; j < n; ++j) sol.ModifyXx()[j] = 0.5 + j;
         Make(&pool).PreSolveLP();
         work = MakeWork();
-        presolve->CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
-                                        false, false);
+        presolve->CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_,
+                                        *work, vars, false, false);
         work->sumsKept_ = true;
     }
     std::vector<Sol<double>*> Sols() { return {&sol, &pool.GetSolution(0), &pool.GetSolution(1)}; }
@@ -68,7 +69,8 @@ TEST_F(ElementaryTest, FixedColumnLeavesADeadColumnAndComesBack) {
     Setup(kRows, kCols, kA);
     objConst = presolve->objConst_ = 5.0;
     presolve->objConst_ = 5.0;
-    const std::vector<double> rowLo(cons.GetLos(), cons.GetLos() + 3), rowUp(cons.GetUps(), cons.GetUps() + 3);
+    const std::vector<double> rowLo(cons.GetLos(), cons.GetLos() + 3),
+        rowUp(cons.GetUps(), cons.GetUps() + 3);
     std::vector<double> xs1;
     for (Sol<double>* s : Sols()) xs1.push_back(s->GetXs()[1]);
     const long double min1 = work->actMin_[1];
@@ -201,8 +203,8 @@ TEST_F(ElementaryTest, TightenedBoundsNearFixedRangesAndSums) {
                           {4, 3 + tol, TvoBndRa, 3}};
     for (const Case& c : cases) {
         vars.SetUpI(2, c.oldUp);
-        presolve->CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
-                                        false, false);
+        presolve->CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_,
+                                        *work, vars, false, false);
         Tighten(2, TvoBndRa, 3, c.newUp, false);
         EXPECT_EQ(vars.GetKeys()[2], c.key);
         EXPECT_EQ(vars.GetLos()[2], c.value);
@@ -221,8 +223,8 @@ TEST_F(ElementaryTest, TightenedBoundsNearFixedRangesAndSums) {
     vars.SetKeyI(1, TvoBndLo);
     presolve->stats_.current.varsFr -= 1;
     presolve->stats_.current.varsLo += 1;
-    presolve->CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
-                                    false, false);
+    presolve->CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work,
+                                    vars, false, false);
     const int minInf0 = work->actMinInf_[0], maxInf0 = work->actMaxInf_[0];
     Tighten(1, TvoBndFr, 0, 0, false);
     EXPECT_EQ(work->actMinInf_[0], minInf0 + 1);
@@ -247,11 +249,11 @@ TEST_F(ElementaryTest, TightenedBoundsPostsolveRepairsStatusKeys) {
         char expected;
     };
     const Case cases[] = {
-        {TvoBndLo, 1, 0, TvoStaUp, 1, TvoStaSb},        // restored key has no upper bound
+        {TvoBndLo, 1, 0, TvoStaUp, 1, TvoStaSb},            // restored key has no upper bound
         {TvoBndLo, 1, 0, TvoStaFx, 1 + tol / 2, TvoStaLo},  // fixed at the old lower bound
         {TvoBndRa, 1, 3, TvoStaFx, 3, TvoStaUp},
-        {TvoBndRa, 1, 3, TvoStaFx, 2, TvoStaSb},         // strictly inside
-        {TvoBndRa, 1, 3, TvoStaBa, 1, TvoStaBa},         // basic stays basic
+        {TvoBndRa, 1, 3, TvoStaFx, 2, TvoStaSb},  // strictly inside
+        {TvoBndRa, 1, 3, TvoStaBa, 1, TvoStaBa},  // basic stays basic
         {TvoBndUp, 0, 3, TvoStaLo, 3, TvoStaSb},
     };
     for (const Case& c : cases) {
@@ -278,9 +280,10 @@ TEST_F(ElementaryTest, EmptyRows) {
         bool mip;
         TvoSolStatus status;
     };
-    const Case cases[] = {{TvoBndLo, 1, 0, false, TvoSolStatUnk},     {TvoBndLo, 2, 0, false, TvoSolStatPrimInf},
-                          {TvoBndLo, 2, 0, true, TvoSolStatIntInf},   {TvoBndUp, 0, -2, false, TvoSolStatPrimInf},
-                          {TvoBndUp, 0, -1, false, TvoSolStatUnk},    {TvoBndFx, 0.5, 0.5, false, TvoSolStatUnk}};
+    const Case cases[] = {
+        {TvoBndLo, 1, 0, false, TvoSolStatUnk},   {TvoBndLo, 2, 0, false, TvoSolStatPrimInf},
+        {TvoBndLo, 2, 0, true, TvoSolStatIntInf}, {TvoBndUp, 0, -2, false, TvoSolStatPrimInf},
+        {TvoBndUp, 0, -1, false, TvoSolStatUnk},  {TvoBndFx, 0.5, 0.5, false, TvoSolStatUnk}};
     for (const Case& c : cases) {
         PresolveProblem p;
         p.Build({{TvoBndUp, 0, 1, 0}, {static_cast<TvoBoundKey>(c.key), 0, 0, 4}}, {{TvoBndRa, 0, 1, 1}},
@@ -339,17 +342,22 @@ TEST_F(ElementaryTest, EmptyColumns) {
         double value;
     };
     const Case cases[] = {
-        {TvoBndUp, 0, 4, 0, false, TvoSolStatUnk, 4},          {TvoBndFr, 0, 0, 0, false, TvoSolStatUnk, 0},
-        {TvoBndRa, -2, 4, 0, false, TvoSolStatUnk, -2},        {TvoBndFx, 3, 3, 5, false, TvoSolStatUnk, 3},
-        {TvoBndUp, 0, 4, 1, false, TvoSolStatDualInf, 0},      {TvoBndUp, 0, 4, 1, true, TvoSolStatIntUnBndInf, 0},
-        {TvoBndLo, 2, 0, -1, false, TvoSolStatDualInf, 0},     {TvoBndRa, -2, 4, -1, false, TvoSolStatUnk, 4},
+        {TvoBndUp, 0, 4, 0, false, TvoSolStatUnk, 4},
+        {TvoBndFr, 0, 0, 0, false, TvoSolStatUnk, 0},
+        {TvoBndRa, -2, 4, 0, false, TvoSolStatUnk, -2},
+        {TvoBndFx, 3, 3, 5, false, TvoSolStatUnk, 3},
+        {TvoBndUp, 0, 4, 1, false, TvoSolStatDualInf, 0},
+        {TvoBndUp, 0, 4, 1, true, TvoSolStatIntUnBndInf, 0},
+        {TvoBndLo, 2, 0, -1, false, TvoSolStatDualInf, 0},
+        {TvoBndRa, -2, 4, -1, false, TvoSolStatUnk, 4},
     };
     for (const Case& c : cases) {
         PresolveProblem p;
         // Column 1 is the candidate, column 2 a later empty candidate.
-        p.Build({{TvoBndUp, 0, 1, 0}},
-                {{TvoBndRa, 0, 1, 1}, {static_cast<TvoBoundKey>(c.key), c.lo, c.up, c.cost}, {TvoBndLo, 1, 0, 0}},
-                {{1, 0, 0}});
+        p.Build(
+            {{TvoBndUp, 0, 1, 0}},
+            {{TvoBndRa, 0, 1, 1}, {static_cast<TvoBoundKey>(c.key), c.lo, c.up, c.cost}, {TvoBndLo, 1, 0, 0}},
+            {{1, 0, 0}});
         InternPresolve& ip = p.Make();
         ip.PreSolveLP();
         ip.isMip_ = c.mip;

@@ -46,7 +46,8 @@ inline PlainSol SolvePlain(const PlainLp& lp) {
     // The entry arrays are required even when empty.
     const int noIdx = 0;
     const double noVal = 0.0;
-    for (const LpItem& r : lp.rows) EXPECT_EQ(TvoAddCon(model, r.key, r.lo, r.up, 0, &noIdx, &noVal), TvoRetOk);
+    for (const LpItem& r : lp.rows)
+        EXPECT_EQ(TvoAddCon(model, r.key, r.lo, r.up, 0, &noIdx, &noVal), TvoRetOk);
     for (int j = 0; j < n; ++j) {
         std::vector<int> idx;
         std::vector<double> val;
@@ -80,7 +81,8 @@ inline PlainSol SolvePlain(const PlainLp& lp) {
         TvoGetSolKeyPrimVars(model, out.kx.data());
     }
     out.obj = lp.objConst;
-    for (int j = 0; j < n; ++j) out.obj += lp.cols[static_cast<std::size_t>(j)].obj * out.xx[static_cast<std::size_t>(j)];
+    for (int j = 0; j < n; ++j)
+        out.obj += lp.cols[static_cast<std::size_t>(j)].obj * out.xx[static_cast<std::size_t>(j)];
     TvoFreeModel(env, &model);
     TvoFreeEnv(&env);
     return out;
@@ -149,8 +151,8 @@ class RoundTrip : public PresolveProblem {
         p.PreSolveLP();
         p.SaveOrigData();
         work = MakeWork();
-        p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars, false,
-                                false);
+        p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
+                                false, false);
         work->sumsKept_ = true;
         // The sums leave fixed columns out, the checker counts them at their bounds: the two agree
         // once the start pass removed the fixed columns, so the sums are checked from then on.
@@ -180,7 +182,8 @@ class RoundTrip : public PresolveProblem {
         const int mr = p.numCons_, nr = p.numVars_;
         for (int i = 0; i < mr; ++i) {
             EXPECT_EQ(cons.GetObj()[i], 0.0);
-            r.rows.push_back({static_cast<TvoBoundKey>(cons.GetKeys()[i]), cons.GetLos()[i], cons.GetUps()[i], 0.0});
+            r.rows.push_back(
+                {static_cast<TvoBoundKey>(cons.GetKeys()[i]), cons.GetLos()[i], cons.GetUps()[i], 0.0});
         }
         for (int j = 0; j < nr; ++j)
             r.cols.push_back({static_cast<TvoBoundKey>(vars.GetKeys()[j]), vars.GetLos()[j], vars.GetUps()[j],
@@ -188,7 +191,8 @@ class RoundTrip : public PresolveProblem {
         r.a.assign(static_cast<std::size_t>(mr), std::vector<double>(static_cast<std::size_t>(nr), 0.0));
         for (int j = 0; j < nr; ++j)
             for (int t = 0; t < cols.GetVecLen(j); ++t)
-                r.a[static_cast<std::size_t>(cols.GetVecIdx(j)[t])][static_cast<std::size_t>(j)] += cols.GetVecVal(j)[t];
+                r.a[static_cast<std::size_t>(cols.GetVecIdx(j)[t])][static_cast<std::size_t>(j)] +=
+                    cols.GetVecVal(j)[t];
         r.objConst = p.objConst_;
         return r;
     }

@@ -1,25 +1,34 @@
 // The elementary reductions on seeded random LPs: fixings, free rows, tightenings to implied
 // bounds, empty items and compression, solved and postsolved back to the solve without presolve.
+#include "presolveroundtrip.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
 #include <vector>
 
-#include "presolveroundtrip.h"
-
 namespace tvo {
 namespace {
+
+// Pushes a record and checks the work state after it (the activity sums with sums).
+void PushChecked(InternPresolve& p, PresolveWorkWrapper& w, PresolveAction* a, bool sums = true) {
+    p.PushAction(a);
+    CheckPresolveWork(w, p.stats_, sums);
+}
 
 // Fixes every Fx column not removed yet, as the start pass does: the counts and activity sums
 // never counted a fixed column.
 void FixFixed(InternPresolve& p, PresolveWorkWrapper& w) {
     for (int j = 0; j < p.numVars_; ++j) {
         const RowColData& v = *p.vars_;
-        if (v.GetKeys()[j] != TvoBndFx || (v.GetLos()[j] == 0.0 && v.GetObj()[j] == 0.0 && w.varsCount_[j] == 0))
+        if (v.GetKeys()[j] != TvoBndFx ||
+            (v.GetLos()[j] == 0.0 && v.GetObj()[j] == 0.0 && w.varsCount_[j] == 0))
             continue;
         PresolveFixVariable* f = p.TakeAction<PresolveFixVariable>();
         f->Presolve(j, p.stats_, w, false, false, TvoBndLo, 0.0, 0.0, true, false, false);
-        p.PushAction(f);
+        // The checker counts a fixed column at its bounds, the sums leave it out: the two agree on
+        // the sums only once every fixed column is removed.
+        PushChecked(p, w, f, false);
     }
 }
 
@@ -34,21 +43,25 @@ void FreeRows(InternPresolve& p, PresolveWorkWrapper& w) {
 // activity bounds make redundant: valid reductions that leave the optimum alone.
 void TightenImplied(InternPresolve& p, PresolveWorkWrapper& w) {
     const int m = p.numCons_, n = p.numVars_;
-    std::vector<long double> minF(static_cast<std::size_t>(m)), maxF(minF), lo(static_cast<std::size_t>(n)), up(lo);
-    std::vector<int> minI(static_cast<std::size_t>(m)), maxI(minI), loS(static_cast<std::size_t>(n)), upS(loS);
-    p.CalcPrimalImpliedVars(minF.data(), maxF.data(), minI.data(), maxI.data(), lo.data(), up.data(), loS.data(),
-                            upS.data(), -1, w);
+    std::vector<long double> minF(static_cast<std::size_t>(m)), maxF(minF), lo(static_cast<std::size_t>(n)),
+        up(lo);
+    std::vector<int> minI(static_cast<std::size_t>(m)), maxI(minI), loS(static_cast<std::size_t>(n)),
+        upS(loS);
+    p.CalcPrimalImpliedVars(minF.data(), maxF.data(), minI.data(), maxI.data(), lo.data(), up.data(),
+                            loS.data(), upS.data(), -1, w);
     const RowColData& v = *p.vars_;
     for (int j = 0; j < n; ++j) {
         const char key = v.GetKeys()[j];
         if (key == TvoBndFx) continue;
         double newLo = v.GetLos()[j], newUp = v.GetUps()[j];
         bool hasLo = KeyHasLower(key), hasUp = KeyHasUpper(key), change = false;
-        if (loS[static_cast<std::size_t>(j)] >= 0 && (!hasLo || lo[static_cast<std::size_t>(j)] > newLo + 1e-6)) {
+        if (loS[static_cast<std::size_t>(j)] >= 0 &&
+            (!hasLo || lo[static_cast<std::size_t>(j)] > newLo + 1e-6)) {
             newLo = static_cast<double>(lo[static_cast<std::size_t>(j)]);
             hasLo = change = true;
         }
-        if (upS[static_cast<std::size_t>(j)] >= 0 && (!hasUp || up[static_cast<std::size_t>(j)] < newUp - 1e-6)) {
+        if (upS[static_cast<std::size_t>(j)] >= 0 &&
+            (!hasUp || up[static_cast<std::size_t>(j)] < newUp - 1e-6)) {
             newUp = static_cast<double>(up[static_cast<std::size_t>(j)]);
             hasUp = change = true;
         }
@@ -61,9 +74,11 @@ void TightenImplied(InternPresolve& p, PresolveWorkWrapper& w) {
         // the column's entries would count as active.
         if (v.GetKeys()[j] == TvoBndFx) {
             PresolveFixVariable* f = p.TakeAction<PresolveFixVariable>();
-            f->Presolve(j, p.stats_, w, true, true, TvoBndFx, v.GetLos()[j], v.GetUps()[j], true, false, false);
+            f->Presolve(j, p.stats_, w, true, true, TvoBndFx, v.GetLos()[j], v.GetUps()[j], true, false,
+                        false);
             p.PushAction(f);
         }
+        CheckPresolveWork(w, p.stats_, true);
     }
     // A row side the activity can never reach drops out.
     const RowColData& c = *p.cons_;
@@ -74,8 +89,9 @@ void TightenImplied(InternPresolve& p, PresolveWorkWrapper& w) {
         const bool upRedundant = w.actMaxInf_[i] == 0 && w.actMax_[i] <= c.GetUps()[i];
         if (loRedundant == upRedundant) continue;
         PresolveTightBounds* t = p.TakeAction<PresolveTightBounds>();
-        t->Presolve(i, loRedundant ? TvoBndUp : TvoBndLo, c.GetLos()[i], c.GetUps()[i], true, p.stats_, w, true);
-        p.PushAction(t);
+        t->Presolve(i, loRedundant ? TvoBndUp : TvoBndLo, c.GetLos()[i], c.GetUps()[i], true, p.stats_, w,
+                    true);
+        PushChecked(p, w, t);
     }
 }
 

@@ -22,8 +22,8 @@ class SumsTest : public PresolveFixture {
         Recompute(false);
     }
     void Recompute(bool check) {
-        presolve->CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
-                                        false, check);
+        presolve->CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_,
+                                        *work, vars, false, check);
     }
     // Implied bounds into the members below.
     void Implied() {
@@ -36,14 +36,16 @@ class SumsTest : public PresolveFixture {
         up.assign(nn, 0);
         loSrc.assign(nn, 0);
         upSrc.assign(nn, 0);
-        presolve->CalcPrimalImpliedVars(minF.data(), maxF.data(), minI.data(), maxI.data(), lo.data(), up.data(),
-                                        loSrc.data(), upSrc.data(), -1, *work);
+        presolve->CalcPrimalImpliedVars(minF.data(), maxF.data(), minI.data(), maxI.data(), lo.data(),
+                                        up.data(), loSrc.data(), upSrc.data(), -1, *work);
     }
     std::vector<long long> RowChanges() const {
-        return std::vector<long long>(presolve->consChangeCount_.GetPtr(), presolve->consChangeCount_.GetPtr() + m);
+        return std::vector<long long>(presolve->consChangeCount_.GetPtr(),
+                                      presolve->consChangeCount_.GetPtr() + m);
     }
     std::vector<long long> ColChanges() const {
-        return std::vector<long long>(presolve->varsChangeCount_.GetPtr(), presolve->varsChangeCount_.GetPtr() + n);
+        return std::vector<long long>(presolve->varsChangeCount_.GetPtr(),
+                                      presolve->varsChangeCount_.GetPtr() + n);
     }
 
     std::unique_ptr<PresolveWorkWrapper> work;
@@ -61,8 +63,8 @@ TEST_F(SumsTest, RecomputationMatchesDenseDefinitionOnRandomProblems) {
         InternPresolve& p = fresh.Make();
         p.PreSolveLP();
         auto w = fresh.MakeWork();
-        p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars, trial % 2 == 0,
-                                false);
+        p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars,
+                                trial % 2 == 0, false);
         for (int i = 0; i < fresh.m; ++i) {
             long double mn = 0, mx = 0;
             int mnI = 0, mxI = 0;
@@ -100,12 +102,13 @@ TEST_F(SumsTest, ImpliedBoundsMatchDenseDefinitionOnRandomProblems) {
         InternPresolve& p = fresh.Make();
         p.PreSolveLP();
         auto w = fresh.MakeWork();
-        p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars, false, false);
+        p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars, false,
+                                false);
         const std::size_t mm = static_cast<std::size_t>(fresh.m), nn = static_cast<std::size_t>(fresh.n);
         std::vector<long double> a1(mm), a2(mm), il(nn), iu(nn);
         std::vector<int> c1(mm), c2(mm), sl(nn), su(nn);
-        p.CalcPrimalImpliedVars(a1.data(), a2.data(), c1.data(), c2.data(), il.data(), iu.data(), sl.data(), su.data(),
-                                -7, *w);
+        p.CalcPrimalImpliedVars(a1.data(), a2.data(), c1.data(), c2.data(), il.data(), iu.data(), sl.data(),
+                                su.data(), -7, *w);
         for (std::size_t j = 0; j < nn; ++j) {
             if (lp.cols[j].key == TvoBndFx) continue;
             long double bestLo = -inf, bestUp = inf;
@@ -171,18 +174,19 @@ TEST_F(SumsTest, FreeColumnCountsInfiniteOnBothSides) {
 TEST_F(SumsTest, ImpliedBoundSafetySteps) {
     // Rows: 0 x0 <= 2.9999999, 1 x1 >= 2.00005 (x1 <= 10), 2 x2 <= 5e-10, 3 x3 + x4 <= 1e9 + 2 with
     // x4 >= 1e9, 4 x3 + x5 <= 1e8 + 2 with x5 >= 1e8. Columns 0, 1 integer.
-    Setup({{TvoBndUp, 0, 2.9999999, 0},
-           {TvoBndLo, 2.00005, 0, 0},
-           {TvoBndUp, 0, 5e-10, 0},
-           {TvoBndUp, 0, 1e9 + 2, 0},
-           {TvoBndUp, 0, 1e8 + 2, 0}},
-          {{TvoBndLo, 0, 0, 0},
-           {TvoBndUp, 0, 10, 0},
-           {TvoBndLo, 0, 0, 0},
-           {TvoBndLo, 0, 0, 0},
-           {TvoBndRa, 1e9, 1e9 + 5, 0},
-           {TvoBndRa, 1e8, 1e8 + 5, 0}},
-          {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, {0, 0, 0, 1, 1, 0}, {0, 0, 0, 1, 0, 1}});
+    Setup(
+        {{TvoBndUp, 0, 2.9999999, 0},
+         {TvoBndLo, 2.00005, 0, 0},
+         {TvoBndUp, 0, 5e-10, 0},
+         {TvoBndUp, 0, 1e9 + 2, 0},
+         {TvoBndUp, 0, 1e8 + 2, 0}},
+        {{TvoBndLo, 0, 0, 0},
+         {TvoBndUp, 0, 10, 0},
+         {TvoBndLo, 0, 0, 0},
+         {TvoBndLo, 0, 0, 0},
+         {TvoBndRa, 1e9, 1e9 + 5, 0},
+         {TvoBndRa, 1e8, 1e8 + 5, 0}},
+        {{1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {0, 0, 1, 0, 0, 0}, {0, 0, 0, 1, 1, 0}, {0, 0, 0, 1, 0, 1}});
     vars.GetTypesRW()[0] = TvoVarTypeInt;
     vars.GetTypesRW()[1] = TvoVarTypeInt;
     work->tolInt_ = 1e-6;
@@ -201,7 +205,8 @@ TEST_F(SumsTest, ImpliedBoundSafetySteps) {
 }
 
 TEST_F(SumsTest, LaterRowSideWinsATieAndNegativeCountRaises) {
-    Setup({{TvoBndLo, 1, 0, 0}, {TvoBndRa, 1, 9, 0}, {TvoBndUp, 0, 9, 0}}, {{TvoBndUp, 0, 20, 0}}, {{1}, {1}, {1}});
+    Setup({{TvoBndLo, 1, 0, 0}, {TvoBndRa, 1, 9, 0}, {TvoBndUp, 0, 9, 0}}, {{TvoBndUp, 0, 20, 0}},
+          {{1}, {1}, {1}});
     Implied();
     EXPECT_EQ(loSrc[0], 1);
     EXPECT_EQ(lo[0], 1.0L);
@@ -212,8 +217,8 @@ TEST_F(SumsTest, LaterRowSideWinsATieAndNegativeCountRaises) {
 }
 
 TEST_F(SumsTest, CheckModeMarksOnlyMovedRowsAndTheirColumns) {
-    Setup({{TvoBndUp, 0, 5, 0}, {TvoBndUp, 0, 5, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
-          {{1, 1, 0}, {0, 0, 1}});
+    Setup({{TvoBndUp, 0, 5, 0}, {TvoBndUp, 0, 5, 0}},
+          {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}}, {{1, 1, 0}, {0, 0, 1}});
     presolve->pass_ = 4;
     Recompute(true);
     EXPECT_EQ(RowChanges(), (std::vector<long long>{0, 0}));
@@ -230,8 +235,8 @@ TEST_F(SumsTest, CheckModeMarksOnlyMovedRowsAndTheirColumns) {
 
 TEST_F(SumsTest, IncrementalUpdate) {
     // Row 1 is free; column 0 has coefficient 2 in row 0, 0 in row 2 (stored zero), 5 in row 1.
-    Setup({{TvoBndUp, 0, 5, 0}, {TvoBndFr, 0, 0, 0}, {TvoBndUp, 0, 5, 0}}, {{TvoBndLo, 1, 0, 0}, {TvoBndRa, 0, 1, 0}},
-          {{2, 1}, {5, 0}, {0, 1}});
+    Setup({{TvoBndUp, 0, 5, 0}, {TvoBndFr, 0, 0, 0}, {TvoBndUp, 0, 5, 0}},
+          {{TvoBndLo, 1, 0, 0}, {TvoBndRa, 0, 1, 0}}, {{2, 1}, {5, 0}, {0, 1}});
     presolve->pass_ = 3;
     const long double min0 = work->actMin_[0], max0 = work->actMax_[0], min1 = work->actMin_[1];
     const int inf1 = work->actMaxInf_[1];
@@ -253,7 +258,8 @@ TEST_F(SumsTest, IncrementalUpdate) {
     // Out (Ra 0 0) and back in: sums and counts restored, each non-free row stamped twice; a zero
     // coefficient given explicitly stamps its row only.
     const std::vector<long double> mn(work->actMin_, work->actMin_ + 3), mx(work->actMax_, work->actMax_ + 3);
-    const std::vector<int> mnI(work->actMinInf_, work->actMinInf_ + 3), mxI(work->actMaxInf_, work->actMaxInf_ + 3);
+    const std::vector<int> mnI(work->actMinInf_, work->actMinInf_ + 3),
+        mxI(work->actMaxInf_, work->actMaxInf_ + 3);
     const int rowsOf[] = {0, 1, 2};
     const double coef[] = {2, 5, 0};
     presolve->UpdatePrimalImpliedSums(0, TvoBndRa, TvoBndRa, *work, 3, 1.5, 4, 0, 0, rowsOf, coef);
