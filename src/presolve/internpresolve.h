@@ -83,6 +83,10 @@ class InternPresolve;
 enum class MipRemapStep { CheckDebugSol, Compress, Expand };
 template <class L>
 void RemapMipObjects(InternPresolve& presolve, MipRemapStep step, const int* map, int numCons, int numVars);
+template <class L>
+void LogicsPermanentFix(InternPresolve& presolve, int literal, bool binary, double value);
+template <class L>
+void LogicsDelVar(InternPresolve& presolve, int literal, bool binary);
 
 class InternPresolve {
   public:
@@ -146,6 +150,8 @@ class InternPresolve {
     void SetLogics(U* p) {
         logics_.Install(p);
         remapMip_ = &RemapMipObjects<U>;
+        logicsPermanentFix_ = &LogicsPermanentFix<U>;
+        logicsDelVar_ = &LogicsDelVar<U>;
     }
     // Installs new MIP objects in place of the held ones, which are deleted.
     template <class U>
@@ -171,6 +177,15 @@ class InternPresolve {
     // Renumbers the MIP objects through a map over rows then columns (null while no logic store is
     // held); set with the logic store, so it knows the store's class.
     void (*remapMip_)(InternPresolve&, MipRemapStep, const int*, int, int) = nullptr;
+    // Tells a held logic store that a literal (a row's index, or the row count plus a column's
+    // index) is fixed for good at a value; nothing without a store.
+    void PermanentFixInLogics(int literal, bool binary, double value) {
+        if (logicsPermanentFix_ != nullptr && logics_.Get() != nullptr) logicsPermanentFix_(*this, literal, binary, value);
+    }
+    // Drops a removed row from a held logic store; nothing without a store.
+    void DelFromLogics(int row);
+    void (*logicsPermanentFix_)(InternPresolve&, int, bool, double) = nullptr;
+    void (*logicsDelVar_)(InternPresolve&, int, bool) = nullptr;
     template <class U>
     void SetPseudoCost(U* p) {
         pseudoCost_.Install(p);

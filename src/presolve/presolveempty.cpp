@@ -60,6 +60,7 @@ void PresolveEmptyRow::Presolve(int row_, PresolveStats& stats, PresolveWorkWrap
             RunAndPush<PresolveFreeRow>(
                 p, [&](PresolveFreeRow& r) { r.Presolve(row, stats, work, false, true); });
             freeRowRecorded = true;
+            p.DelFromLogics(row);
             work.UpdateBoundStatsCon(row, key, TvoBndFr, stats, false, 0, 0);
             cons.SetKeyI(row, TvoBndFr);
         }

@@ -28,7 +28,6 @@ void PresolveFixVariable::Presolve(int col_, PresolveStats& stats, PresolveWorkW
                                    bool updateRowCounts, bool updateActivities, char oldKey, double oldLo,
                                    double oldUp, bool atLower_, bool viaApi_, bool skipLogics) {
     TVO_TRY {
-        (void)skipLogics;  // an LP presolve holds no logic store to tell
         RowColData& vars = *work.varsData_;
         const char k = vars.GetKeys()[col_];
         if (k != TvoBndFr && (atLower_ ? !KeyHasLower(k) : !KeyHasUpper(k))) TVO_THROW(TvoRetPosBug);
@@ -78,6 +77,9 @@ void PresolveFixVariable::Presolve(int col_, PresolveStats& stats, PresolveWorkW
             s.ModifyXx()[j] = 0.0;
             PresolveSol(s, work);
         });
+        if (!skipLogics && oldKey != TvoBndFx)
+            work.presolve_->PermanentFixInLogics(*work.numCons_ + col, vars.GetTypes()[col] == TvoVarTypeBin,
+                                                 v);
     }
     TVO_CATCH
 }
@@ -202,6 +204,14 @@ void PresolveFreeRow::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post
     TVO_CATCH
 }
 
+void InternPresolve::DelFromLogics(int row) {
+    TVO_TRY {
+        if (logicsDelVar_ != nullptr && GetLogics() != nullptr)
+            logicsDelVar_(*this, row, cons_->GetTypes()[row] == TvoVarTypeBin);
+    }
+    TVO_CATCH
+}
+
 void InternPresolve::PresolveDoFreeCons(int n, const int* rows, PresolveWorkWrapper& work,
                                         bool updateColCounts) {
     TVO_TRY {
@@ -212,6 +222,7 @@ void InternPresolve::PresolveDoFreeCons(int n, const int* rows, PresolveWorkWrap
             PresolveFreeRow* action = TakeAction<PresolveFreeRow>();
             try {
                 action->Presolve(r, stats_, work, false, updateColCounts);
+                DelFromLogics(r);
             } catch (...) {
                 FreeStackItem(action);
                 throw;

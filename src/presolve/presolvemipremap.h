@@ -46,6 +46,26 @@ void RemapMipObjects(InternPresolve& presolve, MipRemapStep step, const int* map
     TVO_CATCH
 }
 
+template <class L>
+void LogicsPermanentFix(InternPresolve& presolve, int literal, bool binary, double value) {
+    TVO_TRY {
+        L* logics = presolve.GetLogics();
+        if (logics != nullptr) logics->PermanentFix(literal, binary, 1, false, false, value);
+    }
+    TVO_CATCH
+}
+
+template <class L>
+void LogicsDelVar(InternPresolve& presolve, int literal, bool binary) {
+    TVO_TRY {
+        L* logics = presolve.GetLogics();
+        if (logics == nullptr) return;
+        logics->DelVar(literal, binary);
+        logics->DelVarGraphs(literal);
+    }
+    TVO_CATCH
+}
+
 }  // namespace tvo
 
 #endif  // TVO_PRESOLVE_PRESOLVEMIPREMAP_H

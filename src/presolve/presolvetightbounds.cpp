@@ -37,6 +37,9 @@ void PresolveTightBounds::Presolve(int idx_, char newKey, double newLo, double n
         data.SetKeyI(idx, newKey);
         data.SetLoI(idx, newLo);
         data.SetUpI(idx, newUp);
+        if (newKey == TvoBndFx && key != TvoBndFx)
+            work.presolve_->PermanentFixInLogics(isRow ? idx : *work.numCons_ + idx,
+                                                 data.GetTypes()[idx] == TvoVarTypeBin, newLo);
 
         if (!isRow && updateActivities) {
             const int pass = *work.pass_;

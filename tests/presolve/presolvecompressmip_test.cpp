@@ -16,6 +16,9 @@ class Logics {
         std::vector<std::vector<int>> appendMaps;  // the map of each Append, over the source space
         std::vector<bool> fixFromBounds;           // the permanent flag of each call
         int debugChecks = 0;
+        std::vector<std::pair<int, double>> fixes;  // literal and value of each PermanentFix
+        std::vector<std::pair<int, bool>> deleted;  // literal and binary flag of each DelVar
+        int graphDeletes = 0;
         std::vector<std::pair<int, int>> sizes;  // of every store made
     };
     static Calls calls;
@@ -31,6 +34,17 @@ class Logics {
         calls.fixFromBounds.push_back(permanent);
     }
     void DebugSol(const Sol<double>&) { ++calls.debugChecks; }
+    void PermanentFix(int idx, bool binary, int, bool graphsOnly, bool keepVarBounds, double value) {
+        EXPECT_FALSE(graphsOnly);
+        EXPECT_FALSE(keepVarBounds);
+        EXPECT_TRUE(binary);
+        calls.fixes.push_back({idx, value});
+    }
+    void DelVar(int idx, bool binary) { calls.deleted.push_back({idx, binary}); }
+    void DelVarGraphs(int idx) {
+        EXPECT_EQ(calls.deleted.back().first, idx);
+        ++calls.graphDeletes;
+    }
 
   private:
     int m_, n_;
@@ -117,6 +131,35 @@ TEST_F(CompressMipTest, NothingRemovedStillRebuildsThroughTheIdentity) {
     lp->Presolve(p.stats_, *w, true, true);
     p.PushAction(lp);
     EXPECT_EQ(Logics::calls.appendMaps.size(), 1u);
+}
+
+TEST_F(CompressMipTest, FixingsAndRemovedRowsReachTheStore) {
+    InternPresolve& p = Make();
+    Install(p);
+    p.PreSolveLP();
+    vars.GetTypesRW()[1] = TvoVarTypeBin;
+    vars.GetTypesRW()[2] = TvoVarTypeBin;
+    cons.GetTypesRW()[1] = TvoVarTypeBin;
+    auto w = MakeWork();
+    auto fix = [&](int col, char oldKey, bool skip) {
+        PresolveFixVariable* f = p.TakeAction<PresolveFixVariable>();
+        f->Presolve(col, p.stats_, *w, true, false, oldKey, 0, 0, true, false, skip);
+        p.PushAction(f);
+    };
+    fix(1, TvoBndLo, true);  // skipped
+    EXPECT_TRUE(Logics::calls.fixes.empty());
+    vars.SetKeyI(2, TvoBndRa);
+    // A tightening that closes the range reports the fixing; fixing the now Fx column does not again.
+    PresolveTightBounds* t = p.TakeAction<PresolveTightBounds>();
+    t->Presolve(2, TvoBndFx, 1, 1, false, p.stats_, *w, false);
+    p.PushAction(t);
+    fix(2, TvoBndFx, false);
+    EXPECT_EQ(Logics::calls.fixes, (std::vector<std::pair<int, double>>{{4 + 2, 1.0}}));
+
+    const int rows[] = {0, 1, 3};
+    p.PresolveDoFreeCons(3, rows, *w, true);
+    EXPECT_EQ(Logics::calls.deleted, (std::vector<std::pair<int, bool>>{{1, true}, {3, false}}));
+    EXPECT_EQ(Logics::calls.graphDeletes, 2);
 }
 
 }  // namespace
