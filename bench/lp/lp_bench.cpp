@@ -54,7 +54,8 @@ std::map<std::string, double> ReadKnownOptima(const fs::path& csv) {
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         std::string file, kind, value;
-        if (std::getline(fields, file, ',') && std::getline(fields, kind, ',') && std::getline(fields, value, ',')) {
+        if (std::getline(fields, file, ',') && std::getline(fields, kind, ',') &&
+            std::getline(fields, value, ',')) {
             try {
                 optima[file] = std::stod(value);
             } catch (const std::exception&) {
@@ -123,12 +124,18 @@ struct Outcome {
 
 const char* StatusName(TvoSolStatus status) {
     switch (status) {
-        case TvoSolStatOpt: return "optimal";
-        case TvoSolStatPrimInf: return "infeasible";
-        case TvoSolStatDualInf: return "unbounded";
-        case TvoSolStatPrimFeas: return "primfeas";
-        case TvoSolStatDualFeas: return "dualfeas";
-        default: return "unknown";
+        case TvoSolStatOpt:
+            return "optimal";
+        case TvoSolStatPrimInf:
+            return "infeasible";
+        case TvoSolStatDualInf:
+            return "unbounded";
+        case TvoSolStatPrimFeas:
+            return "primfeas";
+        case TvoSolStatDualFeas:
+            return "dualfeas";
+        default:
+            return "unknown";
     }
 }
 
@@ -275,8 +282,8 @@ int main(int argc, char** argv) {
                 solved, files.size(), wrong, ShiftedGeoMean(times));
     for (const Other& o : others) {
         const double ours = ShiftedGeoMean(o.ours), theirs = ShiftedGeoMean(o.theirs);
-        std::printf("against %s on %zu models: ours %.4f s, %s %.4f s, ratio %.2f\n", o.name.c_str(), o.ours.size(),
-                    ours, o.name.c_str(), theirs, theirs > 0.0 ? ours / theirs : 0.0);
+        std::printf("against %s on %zu models: ours %.4f s, %s %.4f s, ratio %.2f\n", o.name.c_str(),
+                    o.ours.size(), ours, o.name.c_str(), theirs, theirs > 0.0 ? ours / theirs : 0.0);
     }
     if (others.empty() && useOthers) std::printf("(clp and glpsol not on the PATH: no comparison)\n");
     return wrong == 0 ? 0 : 1;

@@ -9,8 +9,15 @@ namespace tvo {
 BranchVar::BranchVar() = default;
 
 BranchVar::BranchVar(const BranchVar& other)
-    : var_(other.var_), x_(other.x_), oldKey_(other.oldKey_), oldLo_(other.oldLo_), oldUp_(other.oldUp_),
-      newKey_(other.newKey_), newLo_(other.newLo_), newUp_(other.newUp_), childBound_(other.childBound_),
+    : var_(other.var_),
+      x_(other.x_),
+      oldKey_(other.oldKey_),
+      oldLo_(other.oldLo_),
+      oldUp_(other.oldUp_),
+      newKey_(other.newKey_),
+      newLo_(other.newLo_),
+      newUp_(other.newUp_),
+      childBound_(other.childBound_),
       down_(other.down_) {
     TVO_TRY {
         if (other.list_ != nullptr) list_.reset(new BranchList(*other.list_));

@@ -29,7 +29,7 @@ struct BranchList {
 typedef std::unique_ptr<BranchList> BranchListPtr;
 
 class BranchVar {
-  public:
+public:
     // A single-variable child on no item: var -1, keys free, every value 0, not down.
     BranchVar();
     // A copy owns a list of its own with the same contents.
@@ -69,7 +69,7 @@ class BranchVar {
                        const double** oldUp, const char** newKey, const double** newLo,
                        const double** newUp) const;
 
-  private:
+private:
     int var_ = -1;
     double x_ = 0;
     char oldKey_ = TvoBndFr;

@@ -14,7 +14,7 @@
 namespace tvo {
 
 class BranchLog : public SmoothedStats {
-  public:
+public:
     BranchLog(Tools& tools, int numCons, int numVars);
 
     // Both sides back to empty (down first), visiting the touched indices only.
@@ -52,7 +52,7 @@ class BranchLog : public SmoothedStats {
         UpdateBranchLogIdx(other, MapOf(map, other));
     }
 
-  private:
+private:
     template <class Count>
     void ReadIndex(const Side<Count>& s, int idx, long long* count, double* limitRate, double* infeasibleRate,
                    double* cutoffRate, double* iterations) const;

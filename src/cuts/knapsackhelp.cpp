@@ -26,7 +26,8 @@ double IntegralScale(int n, const double* v, double current) {
     bool integral = true;
     for (int j = 0; j < n && integral; ++j) integral = IsIntegral(v[j], kIntegralTol);
     if (integral) return current;
-    return FindIntegralScale(n, v, MultiplierCandidateCount, MultiplierCandidates, true, kMaxScale, kIntegralTol);
+    return FindIntegralScale(n, v, MultiplierCandidateCount, MultiplierCandidates, true, kMaxScale,
+                             kIntegralTol);
 }
 
 // out[j] = v[j] * scale rounded half away from zero; false when a value leaves the exact range or
@@ -54,7 +55,8 @@ bool ScaleValues(int n, const double* v, double scale, int64_t* out, int64_t* po
 // on every exit, exceptions included.
 class PoolBalanceCheck {
 public:
-    explicit PoolBalanceCheck(Tools* tools) : tools_(tools), freeOnEntry_(!tools->GetMem()->PoolsInUse(2, false)) {}
+    explicit PoolBalanceCheck(Tools* tools)
+        : tools_(tools), freeOnEntry_(!tools->GetMem()->PoolsInUse(2, false)) {}
     PoolBalanceCheck(const PoolBalanceCheck&) = delete;
     PoolBalanceCheck& operator=(const PoolBalanceCheck&) = delete;
     ~PoolBalanceCheck() {
@@ -216,7 +218,8 @@ bool KnapsackMultiSolver::SolveMultiRow() {
     for (int j = 0; j < numItems_; ++j)
         if (itemType_[j] != TvoVarTypeBin) return false;
     lastPath_ = KnapsackPathGeneric;
-    genericSolver_.Init(numItems_, numRows_, scaledProfit_.data(), scaledWeight_.data(), scaledCapacity_.data());
+    genericSolver_.Init(numItems_, numRows_, scaledProfit_.data(), scaledWeight_.data(),
+                        scaledCapacity_.data());
     genericSolver_.Solve();
     if (!genericSolver_.IsSolved()) return false;
     for (int j = 0; j < numItems_; ++j) solution_[j] = genericSolver_.BestSolutionContains(j) ? 1 : 0;
@@ -250,8 +253,8 @@ bool KnapsackMultiSolver::SolveRealValued() {
     // The empty assignment of the complemented problem is worth 0: the search must beat that,
     // whatever an earlier solve left in objective_.
     double incumbent = 0;
-    if (!KnapsackBranchAndBound(capacity, *tools_, n, index.Get(), weight.Get(), profit.Get(), incumbent, answer.Get(),
-                                workLimit_, work_, false))
+    if (!KnapsackBranchAndBound(capacity, *tools_, n, index.Get(), weight.Get(), profit.Get(), incumbent,
+                                answer.Get(), workLimit_, work_, false))
         return false;
     for (int k = 0; k < n; ++k) solution_[index.Get()[k]] = answer.Get()[k];
     return FinishSingleRow(nullptr);

@@ -141,8 +141,8 @@ private:
 // requireSorted, a capacity below -1e-6 (nothing packs), a negative weight and any value that is
 // not finite. The weights and profits of the caller are not changed.
 bool KnapsackBranchAndBound(double capacity, Tools& tools, int n, int* index, const double* weights,
-                            const double* profits, double& incumbent, int* x, int64_t workLimit, int64_t& work,
-                            bool requireSorted);
+                            const double* profits, double& incumbent, int* x, int64_t workLimit,
+                            int64_t& work, bool requireSorted);
 
 // Which solver the last SingleSolve handed its problem to; None when it ended before any.
 enum KnapsackPath {

@@ -39,8 +39,8 @@ bool InSearchOrder(int n, const double* w, const double* p) {
 }  // namespace
 
 bool KnapsackBranchAndBound(double capacity, Tools& tools, int n, int* index, const double* weights,
-                            const double* profits, double& incumbent, int* x, int64_t workLimit, int64_t& work,
-                            bool requireSorted) {
+                            const double* profits, double& incumbent, int* x, int64_t workLimit,
+                            int64_t& work, bool requireSorted) {
     TVO_TRY {
         TVO_DEBUG_ASSERT(n >= 0);
         std::fill(x, x + n, 0);

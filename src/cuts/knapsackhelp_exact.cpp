@@ -203,13 +203,16 @@ bool KnapsackGenericSolver::Search() {
         const size_t stride = static_cast<size_t>(n) + 1;
         order_.resize(n);
         for (int j = 0; j < n; ++j) order_[j] = j;
-        std::stable_sort(order_.begin(), order_.end(), [this](int a, int b) { return profits_[a] > profits_[b]; });
+        std::stable_sort(order_.begin(), order_.end(),
+                         [this](int a, int b) { return profits_[a] > profits_[b]; });
         minRest_.assign(stride * numRows_, 0);
         for (int r = 0; r < numRows_; ++r)
             for (int k = n - 1; k >= 0; --k)
-                minRest_[r * stride + k] = minRest_[r * stride + k + 1] + std::min<int64_t>(0, Weight(r, order_[k]));
+                minRest_[r * stride + k] =
+                    minRest_[r * stride + k + 1] + std::min<int64_t>(0, Weight(r, order_[k]));
         posRest_.assign(stride, 0);
-        for (int k = n - 1; k >= 0; --k) posRest_[k] = posRest_[k + 1] + std::max<int64_t>(0, profits_[order_[k]]);
+        for (int k = n - 1; k >= 0; --k)
+            posRest_[k] = posRest_[k + 1] + std::max<int64_t>(0, profits_[order_[k]]);
         activity_.assign(numRows_, 0);
         for (int r = 0; r < numRows_; ++r)
             if (minRest_[r * stride] > capacities_[r]) return false;  // no packing at all

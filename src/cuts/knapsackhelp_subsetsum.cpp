@@ -85,7 +85,8 @@ void SubsetSumSolver::Scan() {
 // is dropped. The merge ends where both streams reach the sentinel: states from there on are
 // dropped. When the work limit is reached the old list stays.
 template <class Before>
-void SubsetSumSolver::MergeShifted(StateList& list, int64_t delta, int item, int64_t sentinel, Before before) {
+void SubsetSumSolver::MergeShifted(StateList& list, int64_t delta, int item, int64_t sentinel,
+                                   Before before) {
     const size_t size = list.size();
     if (!Spend(2 * static_cast<int64_t>(size))) return;
     merged_.clear();
@@ -109,7 +110,8 @@ void SubsetSumSolver::MergeShifted(StateList& list, int64_t delta, int item, int
 
 // Right sums grow: none passes the capacity.
 void SubsetSumSolver::AddRightItem(int t) {
-    MergeShifted(rightStates_, items_[t].weight, t, capacity_ + 1, [](int64_t x, int64_t y) { return x < y; });
+    MergeShifted(rightStates_, items_[t].weight, t, capacity_ + 1,
+                 [](int64_t x, int64_t y) { return x < y; });
 }
 
 // Left sums fall: a sum below the bound cannot reach best_ even with every item from the break

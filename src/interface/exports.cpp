@@ -8,8 +8,8 @@
 
 extern "C" {
 
-#define TVO_FN(name, params, method, args)                                            \
-    TVO_API int name params {                                                         \
+#define TVO_FN(name, params, method, args)                                             \
+    TVO_API int name params {                                                          \
         return ::tvo::GuardExport(model, [&] { ::tvo::ModelOf(model)->method args; }); \
     }
 #include "tarvo_api.def"

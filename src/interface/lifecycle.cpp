@@ -21,8 +21,7 @@ TVO_API int TvoFreeEnv(TvoEnv* env) {
 }
 
 TVO_API int TvoMakeModel(TvoEnv env, TvoModel* model) {
-    return ::tvo::GuardExport(model,
-                              [&] { *model = ::tvo::HandleOf(new ::tvo::Model(::tvo::EnvOf(env))); });
+    return ::tvo::GuardExport(model, [&] { *model = ::tvo::HandleOf(new ::tvo::Model(::tvo::EnvOf(env))); });
 }
 
 TVO_API int TvoFreeModel(TvoEnv env, TvoModel* model) {

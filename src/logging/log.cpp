@@ -21,7 +21,9 @@ constexpr std::streamsize kBufferSize = 5000;
 
 const wchar_t* const kStreamTags[] = {L"<Error>", L"<Info>", L"<Log>", L"<Warning>", L"<Debug>"};
 
-bool IsStream(int s) { return s >= TvoStrError && s <= TvoStrDebug; }
+bool IsStream(int s) {
+    return s >= TvoStrError && s <= TvoStrDebug;
+}
 
 std::wstring CurrentThreadName() {
     unsigned long id = static_cast<unsigned long>(pthread_self());
@@ -93,8 +95,8 @@ Log::StagedHooks::StagedHooks() = default;
 Log::StagedHooks::StagedHooks(StagedHooks&&) noexcept = default;
 Log::StagedHooks::~StagedHooks() = default;
 
-Log::StagedHooks Log::StageHooks(bool console, TvoLogCallback callback, void* handle, TvoLogCallbackW callbackW,
-                                 void* handleW) const {
+Log::StagedHooks Log::StageHooks(bool console, TvoLogCallback callback, void* handle,
+                                 TvoLogCallbackW callbackW, void* handleW) const {
     TVO_TRY {
         StagedHooks staged;
         staged.settings = sinkSettings_;
@@ -166,7 +168,9 @@ void Log::SetCallbackW(TvoLogCallbackW callback, void* handle) {
     TVO_CATCH
 }
 
-void Log::SetPrefix(bool on) { prefix_ = on; }
+void Log::SetPrefix(bool on) {
+    prefix_ = on;
+}
 
 void Log::SetFileLog(const wchar_t* name) {
     TVO_TRY {
@@ -199,7 +203,8 @@ void Log::SetFile(const wchar_t* name, bool truncate) {
             logFile_->clear();
             // Later child logs must not fail on this name again.
             logFileName_.clear();
-            Logs(TvoStrError, LogSrcGeneral, false) << "Tarvo could not open the file : " << name << std::endl;
+            Logs(TvoStrError, LogSrcGeneral, false)
+                << "Tarvo could not open the file : " << name << std::endl;
             TVO_THROW(TvoRetOpenFile);
         }
         sinkSettings_.logFile_ = logFile_.get();
@@ -227,7 +232,8 @@ void Log::WritePrefix(std::wostream& os, int stream, bool withLocation, const ch
         if (doMT_) os << "<" << threadName_ << ">";
         os << kStreamTags[stream];
         if (withLocation)
-            os << "<" << std::setw(15) << (file != nullptr ? file : "") << "::" << std::setw(4) << line << "> ";
+            os << "<" << std::setw(15) << (file != nullptr ? file : "") << "::" << std::setw(4) << line
+               << "> ";
         else
             os << " ";
     }
@@ -269,13 +275,18 @@ std::wostream& Log::GetStream(TvoStream s) {
 }
 
 std::int64_t Log::Now() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-double Log::Elapsed(int timer) const { return static_cast<double>(Now() - timers_[timer]) / 1e9; }
+double Log::Elapsed(int timer) const {
+    return static_cast<double>(Now() - timers_[timer]) / 1e9;
+}
 
-void Log::RestartTimer(int timer) { timers_[timer] = Now(); }
+void Log::RestartTimer(int timer) {
+    timers_[timer] = Now();
+}
 
 double Log::GetTime(const TvoInfoDb& item) const {
     switch (item) {

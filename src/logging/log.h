@@ -138,8 +138,9 @@ public:
     // prefix and the module's text for the event. The caller ends a non-silent line with an empty
     // text and std::endl. Raises 33 for a stream outside 0..4 and, on TvoStrLog, for sources 0, 10
     // and values outside 1..11.
-    std::wostream& Logs(const TvoStream& s, const LogSource& source, const TvoWhere& where, const Param<int>& prmInt,
-                        const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+    std::wostream& Logs(const TvoStream& s, const LogSource& source, const TvoWhere& where,
+                        const Param<int>& prmInt, const Param<double>& prmDb, Info<long long>& infoInt,
+                        Info<double>& infoDb, bool silent);
 
 protected:
     static constexpr int kNumTimers = 11;
@@ -183,41 +184,51 @@ private:
 
     // Event formatters, one per raising module; each ignores the events it does not know.
     void LogFuncOptimizer(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                          const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+                          const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
+                          bool silent);
     void LogFuncNodeOptimizer(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
                               const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
                               bool silent);
     void LogFuncPresolve(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                         const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+                         const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
+                         bool silent);
     void LogFuncPostsolve(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                          const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+                          const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
+                          bool silent);
     void LogFuncSimplex(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                        const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+                        const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
+                        bool silent);
     void LogFuncDualSimplex(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                            const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+                            const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
+                            bool silent);
     void LogFuncNetwork(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                        const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+                        const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
+                        bool silent);
     void LogFuncPrimNetwork(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                            const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+                            const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
+                            bool silent);
 
     // The mixed-integer solve: start and end texts, root summaries, status line and progress tables.
-    void LogFuncMip(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt, const Param<double>& prmDb,
-                    Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+    void LogFuncMip(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
+                    const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
     void LogFuncMipWriteTopRoot(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
                                 const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
                                 bool silent);
     void LogFuncMipWriteLogLineRoot(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                                    const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
-                                    bool silent);
+                                    const Param<double>& prmDb, Info<long long>& infoInt,
+                                    Info<double>& infoDb, bool silent);
     void LogFuncMipWriteTop(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                            const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+                            const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
+                            bool silent);
     void LogFuncMipWriteLogLine(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
                                 const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
                                 bool silent);
     // Fields 4 to 9 of a table line, shared by both tables.
-    void LogFuncMipWriteLineTail(std::wostream& os, Info<long long>& infoInt, Info<double>& infoDb, bool root);
+    void LogFuncMipWriteLineTail(std::wostream& os, Info<long long>& infoInt, Info<double>& infoDb,
+                                 bool root);
     void LogFuncMipProgress(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                            const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent);
+                            const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
+                            bool silent);
     void LogFuncMipRootSummary(std::wostream& os, Info<long long>& infoInt, Info<double>& infoDb);
     void LogFuncMipBranchCutEnd(std::wostream& os, Info<long long>& infoInt);
     void LogFuncMipStatus(std::wostream& os, Info<long long>& infoInt, Info<double>& infoDb);

@@ -29,7 +29,8 @@ const char* const kHeader2 = " Done    Left   Depth| Relaxation     Integer    R
 const char kFoundLetters[] = "BSRAUTDFPWYIENGL";
 
 char FoundLetter(long long found) {
-    return found >= 0 && found < static_cast<long long>(sizeof(kFoundLetters) - 1) ? kFoundLetters[found] : 'O';
+    return found >= 0 && found < static_cast<long long>(sizeof(kFoundLetters) - 1) ? kFoundLetters[found]
+                                                                                   : 'O';
 }
 
 struct CutClass {
@@ -40,7 +41,8 @@ struct CutClass {
 
 const CutClass kCutClasses[] = {
     {" -User cuts                      : ", TvoInfoIntMipRootCutUser, TvoInfoIntMipNodeCutUser},
-    {" -Implied bound cuts             : ", TvoInfoIntMipRootCutImpliedBound, TvoInfoIntMipNodeCutImpliedBound},
+    {" -Implied bound cuts             : ", TvoInfoIntMipRootCutImpliedBound,
+     TvoInfoIntMipNodeCutImpliedBound},
     {" -Implied slack bound cuts       : ", TvoInfoIntMipRootCutImpliedSlackBound,
      TvoInfoIntMipNodeCutImpliedSlackBound},
     {" -Coefficient cuts               : ", TvoInfoIntMipRootCutTightCoeff, TvoInfoIntMipNodeCutTightCoeff},
@@ -58,7 +60,9 @@ const CutClass kCutClasses[] = {
 };
 
 // A bound in the table: 5 digits when negative, 6 otherwise, so both fill 12 characters.
-void TableBound(std::wostream& os, double value) { Scientific(os, value, value < 0.0 ? 5 : 6, 12, Right); }
+void TableBound(std::wostream& os, double value) {
+    Scientific(os, value, value < 0.0 ? 5 : 6, 12, Right);
+}
 
 // Fewer decimals as the value grows: 2 below `two`, 1 below `one`, none from there on.
 void Shrinking(std::wostream& os, double value, double two, double one, int width, Align align) {
@@ -84,7 +88,8 @@ void Log::NewLogLine(std::wostream& os) {
 }
 
 void Log::LogFuncMip(std::wostream& os, const TvoWhere& where, const Param<int>& prmInt,
-                     const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb, bool silent) {
+                     const Param<double>& prmDb, Info<long long>& infoInt, Info<double>& infoDb,
+                     bool silent) {
     TVO_TRY {
         switch (where) {
             case TvoWhereOptMipStart:
@@ -119,8 +124,8 @@ void Log::LogFuncMip(std::wostream& os, const TvoWhere& where, const Param<int>&
                     os << "Starting solving the root relaxation";
                     NewLogLine(os);
                     NewLogLine(os);
-                    os << "Root problem has " << infoInt.Item(TvoInfoIntOptSizeCons).Value() << " constraints "
-                       << infoInt.Item(TvoInfoIntOptSizeVars).Value() << " variables and "
+                    os << "Root problem has " << infoInt.Item(TvoInfoIntOptSizeCons).Value()
+                       << " constraints " << infoInt.Item(TvoInfoIntOptSizeVars).Value() << " variables and "
                        << infoInt.Item(TvoInfoIntOptSizeAnz).Value() << " non zeroes.";
                 }
                 break;
@@ -142,8 +147,8 @@ void Log::LogFuncMipProgress(std::wostream& os, const TvoWhere& where, const Par
         infoDb.Item(TvoInfoDbMipTime).Value() = mipTime;
         infoDb.Item(TvoInfoDbOptTime).Value() = mipTime + timeBase_[kPartOptimizer.base];
 
-        const bool root =
-            infoInt.Item(TvoInfoIntMipCurrentNode).Value() == 0 && infoInt.Item(TvoInfoIntMipNodesSolved).Value() == 0;
+        const bool root = infoInt.Item(TvoInfoIntMipCurrentNode).Value() == 0 &&
+                          infoInt.Item(TvoInfoIntMipNodesSolved).Value() == 0;
         // A silent progress event only counts: no title, header or line falls due in the text.
         if (root) {
             const std::uint64_t c = mipRootLineCount_;
@@ -201,8 +206,9 @@ void Log::LogFuncMipWriteTop(std::wostream& os, const TvoWhere&, const Param<int
     TVO_CATCH
 }
 
-void Log::LogFuncMipWriteLogLineRoot(std::wostream& os, const TvoWhere&, const Param<int>&, const Param<double>&,
-                                     Info<long long>& infoInt, Info<double>& infoDb, bool silent) {
+void Log::LogFuncMipWriteLogLineRoot(std::wostream& os, const TvoWhere&, const Param<int>&,
+                                     const Param<double>&, Info<long long>& infoInt, Info<double>& infoDb,
+                                     bool silent) {
     TVO_TRY {
         if (silent) return;
         Integer(os, infoInt.Item(TvoInfoIntMipCutsAddedRound).Value(), 7, Right);
@@ -231,7 +237,8 @@ void Log::LogFuncMipWriteLogLine(std::wostream& os, const TvoWhere&, const Param
     TVO_CATCH
 }
 
-void Log::LogFuncMipWriteLineTail(std::wostream& os, Info<long long>& infoInt, Info<double>& infoDb, bool root) {
+void Log::LogFuncMipWriteLineTail(std::wostream& os, Info<long long>& infoInt, Info<double>& infoDb,
+                                  bool root) {
     TVO_TRY {
         const double bound = infoDb.Item(TvoInfoDbMipBoundLP).Value();
         if (bound > -DBL_MAX)  // false for NaN too
@@ -268,7 +275,8 @@ void Log::LogFuncMipWriteLineTail(std::wostream& os, Info<long long>& infoInt, I
         } else {
             const long long nodeLps = infoInt.Item(TvoInfoIntMipNodesSolvedLP).Value();
             if (nodeLps > 0)
-                Shrinking(os, static_cast<double>(iterations) / static_cast<double>(nodeLps), 10.0, 100.0, 6, Left);
+                Shrinking(os, static_cast<double>(iterations) / static_cast<double>(nodeLps), 10.0, 100.0, 6,
+                          Left);
             else
                 Text(os, "  -   ", 6, Left);
         }

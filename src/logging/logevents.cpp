@@ -29,9 +29,11 @@ const char* BasisStatusText(long long status, bool exchange) {
         case TvoSolStatDualFeas:
             return exchange ? "Solution is primal feasible" : "Solution is dual feasible";
         case TvoSolStatPrimInf:
-            return exchange ? "Problem has been proven dual infeasible" : "Problem has been proven primal infeasible";
+            return exchange ? "Problem has been proven dual infeasible"
+                            : "Problem has been proven primal infeasible";
         case TvoSolStatDualInf:
-            return exchange ? "Problem has been proven primal infeasible" : "Problem has been proven dual infeasible";
+            return exchange ? "Problem has been proven primal infeasible"
+                            : "Problem has been proven dual infeasible";
         default:
             return "Solution is not feasible";
     }
@@ -129,7 +131,8 @@ void Log::LogFuncNodeOptimizer(std::wostream& os, const TvoWhere& where, const P
             case TvoWhereOptMipNodeOptStart:
                 if (!silent) os << "Starting node optimizer";
                 timeBase_[kPartOptimizer.base] = infoDb.Item(TvoInfoDbOptTime).Value();
-                if (prmInt.GetElem(TvoPrmIntMipDoTiming).Get(ParamCur) == 1) RestartTimer(kTimerNodeOptimizer);
+                if (prmInt.GetElem(TvoPrmIntMipDoTiming).Get(ParamCur) == 1)
+                    RestartTimer(kTimerNodeOptimizer);
                 logLineCount_ = 0;
                 break;
             case TvoWhereOptMipNodeOptEnd:
@@ -228,8 +231,9 @@ void Log::LogFuncNetwork(std::wostream& os, const TvoWhere& where, const Param<i
     TVO_CATCH
 }
 
-void Log::LogFuncDualSimplex(std::wostream& os, const TvoWhere& where, const Param<int>&, const Param<double>&,
-                             Info<long long>& infoInt, Info<double>& infoDb, bool silent) {
+void Log::LogFuncDualSimplex(std::wostream& os, const TvoWhere& where, const Param<int>&,
+                             const Param<double>&, Info<long long>& infoInt, Info<double>& infoDb,
+                             bool silent) {
     TVO_TRY {
         switch (where) {
             case TvoWhereOptSimDualStart:
@@ -247,10 +251,11 @@ void Log::LogFuncDualSimplex(std::wostream& os, const TvoWhere& where, const Par
                     const bool dualized = infoInt.Item(TvoInfoIntIsDualized).Value() != 0;
                     Text(os, "Iters : ", 9, Left);
                     Integer(os, infoInt.Item(TvoInfoIntSimDualIter).Value(), 12, Left);
-                    Text(os, feasible ? (dualized ? "PObj : " : "DObj : ") : (dualized ? "PInf : " : "DInf : "), 8,
-                         Left);
-                    Scientific(os, infoDb.Item(feasible ? TvoInfoDbDualObj : TvoInfoDbDualBndInf).Value(), 7, 15,
-                               Left);
+                    Text(os,
+                         feasible ? (dualized ? "PObj : " : "DObj : ") : (dualized ? "PInf : " : "DInf : "),
+                         8, Left);
+                    Scientific(os, infoDb.Item(feasible ? TvoInfoDbDualObj : TvoInfoDbDualBndInf).Value(), 7,
+                               15, Left);
                     os << " (";
                     Integer(os, infoInt.Item(TvoInfoIntPrimNumInf).Value(), 0, Left);
                     os << ")";
@@ -280,8 +285,9 @@ void Log::LogFuncDualSimplex(std::wostream& os, const TvoWhere& where, const Par
     TVO_CATCH
 }
 
-void Log::LogFuncPrimNetwork(std::wostream& os, const TvoWhere& where, const Param<int>&, const Param<double>&,
-                             Info<long long>& infoInt, Info<double>& infoDb, bool silent) {
+void Log::LogFuncPrimNetwork(std::wostream& os, const TvoWhere& where, const Param<int>&,
+                             const Param<double>&, Info<long long>& infoInt, Info<double>& infoDb,
+                             bool silent) {
     TVO_TRY {
         switch (where) {
             case TvoWhereOptSimNetStatus:
@@ -297,8 +303,8 @@ void Log::LogFuncPrimNetwork(std::wostream& os, const TvoWhere& where, const Par
                     Text(os, "Iters : ", 9, Left);
                     Integer(os, infoInt.Item(TvoInfoIntSimPrimIter).Value(), 12, Left);
                     Text(os, feasible ? "PObj : " : "PInf : ", 8, Left);
-                    Scientific(os, infoDb.Item(feasible ? TvoInfoDbPrimObj : TvoInfoDbPrimBndInf).Value(), 7, 15,
-                               Left);
+                    Scientific(os, infoDb.Item(feasible ? TvoInfoDbPrimObj : TvoInfoDbPrimBndInf).Value(), 7,
+                               15, Left);
                 }
                 const std::uint64_t c = logLineCount_;
                 if (!silent && (c + 1) % kTimeColumnEvery == 0) {

@@ -42,11 +42,12 @@ Matrix::Matrix(Tools& tools, MemStatTypes stat)
       workidx_(MemStl<int>(&ContextAlloc(tools), stat)),
       worklist_(MemStl<int>(&ContextAlloc(tools), stat)),
       workval_(MemStl<double>(&ContextAlloc(tools), stat)),
-      workmark_(MemStlZero<int>(&ContextAlloc(tools), stat)){
-          TVO_TRY{begin_ = ContextAlloc(tools_).AllocCWay<long long>(1, __FILE__, __LINE__, stat_);
-begin_[0] = 0;
-}  // namespace tvo
-TVO_CATCH
+      workmark_(MemStlZero<int>(&ContextAlloc(tools), stat)) {
+    TVO_TRY{
+        begin_ = ContextAlloc(tools_).AllocCWay<long long>(1, __FILE__, __LINE__, stat_);
+        begin_[0] = 0;
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 Matrix::~Matrix() {

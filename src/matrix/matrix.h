@@ -65,7 +65,7 @@ inline bool LessPairFirst(const IdxValPair& a, const IdxValPair& b) {
 }
 
 class Matrix {
-  public:
+public:
     // ---- Construction, exchange, capacities (matrix.cpp, matrix_layout.cpp) ----
 
     // An empty column-wise matrix whose arrays are counted under stat.
@@ -317,7 +317,7 @@ class Matrix {
     // The non-zero pattern by columns, then by rows; the data (may be null) give bound keys.
     void ApiPrintInfo(TvoStream stream, RowColData* conData, RowColData* varData, bool flag);
 
-  private:
+private:
     friend class MatrixPeer;
 
     typedef std::vector<int, MemStl<int>> IntWork;

@@ -194,42 +194,44 @@ void Matrix::MakeCopy(bool colOrder, int sizeNum, int vecNum, long long nz, cons
 }
 
 void Matrix::MakeCopyNoGaps(bool colOrder, int sizeNum, int vecNum, const double* values,
-                            const int* positions,
-                            const long long* starts){TVO_TRY{if (vecNum < 0) TVO_THROW(TvoRetPosBug);
-MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
-vecnum_ = vecNum;
-colorder_ = colOrder;
-sizenum_ = sizeNum;
-nz_ = starts[vecnum_];
-gapfactor_ = 0.0;
-growthfactor_ = 0.0;
-maxvecnum_ = vecnum_;
+                            const int* positions, const long long* starts) {
+    TVO_TRY{
+        if (vecNum < 0) TVO_THROW(TvoRetPosBug);
+        MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
+        vecnum_ = vecNum;
+        colorder_ = colOrder;
+        sizenum_ = sizeNum;
+        nz_ = starts[vecnum_];
+        gapfactor_ = 0.0;
+        growthfactor_ = 0.0;
+        maxvecnum_ = vecnum_;
 
-if (vecnum_ > 0 && starts[0] != 0)
-    TvoAssertionFailedMsg("!begin[0]", __PRETTY_FUNCTION__, __FILE__, __LINE__);
-const long long total = vecnum_ > 0 ? starts[vecnum_] : 0;
-MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
-MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(vecnum_) + 1, __FILE__, __LINE__);
-begins.Get()[0] = 0;
-for (int v = 0; v < vecnum_; ++v) {
-    sizes.Get()[v] = static_cast<int>(starts[v + 1] - starts[v]);
-    begins.Get()[v + 1] = starts[v + 1];
-}
-const unsigned long slots = total >= 1 ? static_cast<unsigned long>(total) : 0UL;
-MatrixArray<double> val(alloc, stat_, slots, __FILE__, __LINE__);
-MatrixArray<int> idx(alloc, stat_, slots, __FILE__, __LINE__);
-if (slots > 0) {
-    std::memcpy(idx.Get(), positions, sizeof(int) * slots);
-    std::memcpy(val.Get(), values, sizeof(double) * slots);
-}
-Destroy(true);
-size_ = sizes.Release();
-begin_ = begins.Release();
-idx_ = idx.Release();
-val_ = val.Release();
-maxnz_ = total < 1 ? 0 : total;
-}
-TVO_CATCH
+        if (vecnum_ > 0 && starts[0] != 0)
+            TvoAssertionFailedMsg("!begin[0]", __PRETTY_FUNCTION__, __FILE__, __LINE__);
+        const long long total = vecnum_ > 0 ? starts[vecnum_] : 0;
+        MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
+        MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(vecnum_) + 1, __FILE__,
+                                      __LINE__);
+        begins.Get()[0] = 0;
+        for (int v = 0; v < vecnum_; ++v) {
+            sizes.Get()[v] = static_cast<int>(starts[v + 1] - starts[v]);
+            begins.Get()[v + 1] = starts[v + 1];
+        }
+        const unsigned long slots = total >= 1 ? static_cast<unsigned long>(total) : 0UL;
+        MatrixArray<double> val(alloc, stat_, slots, __FILE__, __LINE__);
+        MatrixArray<int> idx(alloc, stat_, slots, __FILE__, __LINE__);
+        if (slots > 0) {
+            std::memcpy(idx.Get(), positions, sizeof(int) * slots);
+            std::memcpy(val.Get(), values, sizeof(double) * slots);
+        }
+        Destroy(true);
+        size_ = sizes.Release();
+        begin_ = begins.Release();
+        idx_ = idx.Release();
+        val_ = val.Release();
+        maxnz_ = total < 1 ? 0 : total;
+    }
+    TVO_CATCH
 }
 
 // clang-format off

@@ -34,15 +34,18 @@ MatrixCache::MatrixCache(Tools& tools, MemStatTypes stat)
       vechooks_(MemStl<CacheVecHook>(&ContextAlloc(tools), stat)),
       hookpool_(MemStl<CacheElemHook>(&ContextAlloc(tools), stat)),
       veclists_(nullptr),
-      stat_(stat){TVO_TRY{try {SetMaxSize(50);
-SetMaxNz(300, false, nullptr, nullptr);
-}  // namespace tvo
-catch (...) {
-    ReleaseLists();
-    throw;
-}
-}
-TVO_CATCH
+      stat_(stat) {
+    TVO_TRY{
+        try {
+            SetMaxSize(50);
+            SetMaxNz(300, false, nullptr, nullptr);
+        }  // namespace tvo
+        catch (...) {
+            ReleaseLists();
+            throw;
+        }
+    }
+    TVO_CATCH
 }
 
 MatrixCache::~MatrixCache() {

@@ -30,7 +30,7 @@ typedef boost::intrusive::list<CacheElemHook, boost::intrusive::constant_time_si
 typedef boost::intrusive::list<CacheVecHook, boost::intrusive::constant_time_size<true>> CacheVecList;
 
 class MatrixCache {
-  public:
+public:
     MatrixCache(Tools& tools, MemStatTypes stat);
     ~MatrixCache();
     MatrixCache(const MatrixCache&) = delete;
@@ -80,7 +80,7 @@ class MatrixCache {
     // Number of pending changes of one valid vector.
     long long GetVecPendingNum(int vector) const { return static_cast<long long>(veclists_[vector].size()); }
 
-  private:
+private:
     friend class MatrixCachePeer;
 
     typedef std::vector<CacheVecHook, MemStl<CacheVecHook>> VecHookVector;

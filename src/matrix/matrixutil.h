@@ -48,7 +48,7 @@ inline int MatrixCheckedInt(long long x) {
 // on the way out of a failed operation.
 template <class T>
 class MatrixArray {
-  public:
+public:
     MatrixArray(MemAlloc& alloc, MemStatTypes stat) : alloc_(alloc), stat_(stat), ptr_(nullptr) {}
     MatrixArray(MemAlloc& alloc, MemStatTypes stat, unsigned long n, const char* file, int line)
         : alloc_(alloc), stat_(stat), ptr_(nullptr) {
@@ -67,7 +67,7 @@ class MatrixArray {
         return p;
     }
 
-  private:
+private:
     MemAlloc& alloc_;
     MemStatTypes stat_;
     T* ptr_;

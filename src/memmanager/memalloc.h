@@ -206,7 +206,9 @@ T* MemAlloc::AllocZero(unsigned long n, const char* file, int line, MemStatTypes
 
 template <class T>
 void MemAlloc::DeAllocZero(T* p, const char* file, int line, MemStatTypes stat) {
-    TVO_TRY { DeAllocCWay(p, file, line, stat); }
+    TVO_TRY {
+        DeAllocCWay(p, file, line, stat);
+    }
     TVO_CATCH
 }
 

@@ -16,7 +16,9 @@ constexpr uint64_t kPrefix = 8;  // bytes in front of each element: the index of
 
 MemPool::MemPool() : emptyblocks_(0), inuse_(0), elemsize_(0), blocksize_(0) {}
 
-MemPool::~MemPool() { ReleaseMem(); }
+MemPool::~MemPool() {
+    ReleaseMem();
+}
 
 void MemPool::SetSize(unsigned long size, unsigned long elemsPerBlock) {
     TVO_TRY {

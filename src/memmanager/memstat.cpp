@@ -7,8 +7,7 @@
 
 namespace tvo {
 
-MemStats::MemStats(Tools* owner)
-    : owner_(owner), maxAllocs_(), curAllocs_(), maxBytes_(), curBytes_() {
+MemStats::MemStats(Tools* owner) : owner_(owner), maxAllocs_(), curAllocs_(), maxBytes_(), curBytes_() {
     (void)owner_;
 }
 

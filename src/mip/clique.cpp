@@ -44,22 +44,30 @@ void CliqueGraph::CollectImplications(int var, bool varComplemented, bool report
 // member then has its variable at 0, a plain one at 1. At 1 the same holds for its complemented
 // memberships.
 void CliqueGraph::GetImplicationsLoLo(int var, TvoVector<int>& idx, TvoVector<double>& bnd) {
-    TVO_TRY { CollectImplications(var, false, true, 0.0, false, idx, bnd); }
+    TVO_TRY {
+        CollectImplications(var, false, true, 0.0, false, idx, bnd);
+    }
     TVO_CATCH
 }
 
 void CliqueGraph::GetImplicationsLoUp(int var, TvoVector<int>& idx, TvoVector<double>& bnd) {
-    TVO_TRY { CollectImplications(var, false, false, 1.0, false, idx, bnd); }
+    TVO_TRY {
+        CollectImplications(var, false, false, 1.0, false, idx, bnd);
+    }
     TVO_CATCH
 }
 
 void CliqueGraph::GetImplicationsUpLo(int var, TvoVector<int>& idx, TvoVector<double>& bnd) {
-    TVO_TRY { CollectImplications(var, true, true, 0.0, true, idx, bnd); }
+    TVO_TRY {
+        CollectImplications(var, true, true, 0.0, true, idx, bnd);
+    }
     TVO_CATCH
 }
 
 void CliqueGraph::GetImplicationsUpUp(int var, TvoVector<int>& idx, TvoVector<double>& bnd) {
-    TVO_TRY { CollectImplications(var, true, false, 1.0, false, idx, bnd); }
+    TVO_TRY {
+        CollectImplications(var, true, false, 1.0, false, idx, bnd);
+    }
     TVO_CATCH
 }
 

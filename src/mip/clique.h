@@ -47,13 +47,13 @@ private:
 // Cliques of rows that are cliques as they stand (after scaling and moving other terms to the
 // bounds); returns the number the graph accepted. colMatrix and sol are not read.
 long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
-                               const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                               Sol<double>* sol);
+                               const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                               double tol, Sol<double>* sol);
 // Cliques of items no two of which fit together into a side of a row read as a knapsack; returns
 // the number the graph accepted. colMatrix and sol are not read.
-long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
-                                 const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                                 double feasTol, Sol<double>* sol);
+long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars,
+                                 const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
+                                 const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol);
 
 }  // namespace tvo
 

@@ -27,8 +27,8 @@ Cover::PairVec NoPairs(Tools& tools) {
 }  // namespace
 
 long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
-                               const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                               Sol<double>* sol) {
+                               const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                               double tol, Sol<double>* sol) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
@@ -49,8 +49,10 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
             // Upper side: sum over P of x + sum over N of (1 - x) <= up + N, a clique exactly when
             // floor(up) + N is 1; lower side: P - ceil(lo) must be 1.
             const RowSides& sides = row.sides;
-            const bool lowerClique = sides.loOk && std::fabs((row.numPos - 1) + std::floor(1e-6 - sides.lo)) < tol;
-            const bool upperClique = sides.upOk && std::fabs((row.numNeg - 1) + std::floor(sides.up + 1e-6)) < tol;
+            const bool lowerClique =
+                sides.loOk && std::fabs((row.numPos - 1) + std::floor(1e-6 - sides.lo)) < tol;
+            const bool upperClique =
+                sides.upOk && std::fabs((row.numNeg - 1) + std::floor(sides.up + 1e-6)) < tol;
             if (lowerClique)
                 for (int& d : dirs) d = d == 1 ? 0 : 1;
             else if (!upperClique)
@@ -93,9 +95,8 @@ public:
             Store(row);
             return;
         }
-        std::sort(items, items + n, [](const IdxPair<double>& a, const IdxPair<double>& b) {
-            return LessPairSecond(a, b);
-        });
+        std::sort(items, items + n,
+                  [](const IdxPair<double>& a, const IdxPair<double>& b) { return LessPairSecond(a, b); });
         const double limit = capacity + feasTol_;
         int k = 0;
         while (k <= n - 2 && !(items[k].val + items[n - 1].val > limit)) ++k;
@@ -148,9 +149,9 @@ private:
 
 }  // namespace
 
-long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
-                                 const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                                 double feasTol, Sol<double>* sol) {
+long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars,
+                                 const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
+                                 const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {

@@ -97,12 +97,13 @@ bool Cover::SameLiterals(const Cover& other) const {
 
 std::uint64_t Cover::ComputeHash() const {
     std::uint64_t seed = 0;
-    for (std::size_t k = 0; k < members_.size(); ++k) seed = CoverHashStep(seed, members_[k], directions_[k] ? 1 : 0);
+    for (std::size_t k = 0; k < members_.size(); ++k)
+        seed = CoverHashStep(seed, members_[k], directions_[k] ? 1 : 0);
     return seed;
 }
 
-void Cover::GetMostFractional(int nCons, int* count, const double* rowValues, const double* colValues, int* best,
-                              int exclude) const {
+void Cover::GetMostFractional(int nCons, int* count, const double* rowValues, const double* colValues,
+                              int* best, int exclude) const {
     *count = 0;
     *best = -1;
     double bestScore = 0.0;

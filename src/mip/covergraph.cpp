@@ -69,7 +69,8 @@ void CoverGraph::SortList(int idx, bool complemented) {
     CoverList& list = List(idx, complemented);
     for (const Cover* c : list)
         if (c == nullptr) TVO_THROW(TvoRetPosBug);
-    std::sort(list.begin(), list.end(), [](const Cover* a, const Cover* b) { return a->GetId() < b->GetId(); });
+    std::sort(list.begin(), list.end(),
+              [](const Cover* a, const Cover* b) { return a->GetId() < b->GetId(); });
     sorted = 1;
 }
 
@@ -313,8 +314,9 @@ void CoverGraph::AppendMapped(const Cover& old, Cover& scratch, const int* membe
         pairs.reserve(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) pairs.emplace_back(members[k], members[n + k]);
         // Two members mapped to one image keep the first: the cover without the other still holds.
-        std::stable_sort(pairs.begin(), pairs.end(),
-                         [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
+        std::stable_sort(
+            pairs.begin(), pairs.end(),
+            [](const std::pair<int, int>& a, const std::pair<int, int>& b) { return a.first < b.first; });
         pairs.erase(std::unique(pairs.begin(), pairs.end(),
                                 [](const std::pair<int, int>& a, const std::pair<int, int>& b) {
                                     return a.first == b.first;

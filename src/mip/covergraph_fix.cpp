@@ -45,12 +45,16 @@ void CoverGraph::CountFix(int idx, double value, int delta) {
 }
 
 void CoverGraph::LocalFix(int idx, double value) {
-    TVO_TRY { CountFix(idx, value, 1); }
+    TVO_TRY {
+        CountFix(idx, value, 1);
+    }
     TVO_CATCH
 }
 
 void CoverGraph::LocalUnFix(int idx, double value) {
-    TVO_TRY { CountFix(idx, value, -1); }
+    TVO_TRY {
+        CountFix(idx, value, -1);
+    }
     TVO_CATCH
 }
 
@@ -157,7 +161,8 @@ void CoverGraph::Debug(int nCons, int nVars, const Sol<double>& sol) {
             text << "Cover : " << c->hash_ << " rhs : " << c->rhs_ << "\n";
             for (int k = 0; k < c->length_; ++k) {
                 const int j = c->members_[k] - nCons;
-                text << "idx : " << j << " dir : " << (c->directions_[k] ? 1 : 0) << " sol : " << x[j] << "\n";
+                text << "idx : " << j << " dir : " << (c->directions_[k] ? 1 : 0) << " sol : " << x[j]
+                     << "\n";
             }
             const std::string out = text.str();
             std::fwrite(out.data(), 1, out.size(), stdout);

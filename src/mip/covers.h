@@ -107,8 +107,8 @@ public:
                            int exclude) const;
     // Whether the cover still holds when index var takes value x, counting the members fixed by
     // their keys (TvoBndFx) at their values. rowOther and colOther are not read.
-    bool CheckFix(int var, int nCons, const char* rowKeys, const double* rowValues, const double* rowOther, double x,
-                  const char* colKeys, const double* colValues, const double* colOther) const;
+    bool CheckFix(int var, int nCons, const char* rowKeys, const double* rowValues, const double* rowOther,
+                  double x, const char* colKeys, const double* colValues, const double* colOther) const;
     // Removes member idx for good; counted: its local fixing is counted; atZero: its literal is 0,
     // which uses up one unit of rhs. The hash follows the remaining list. True when the cover is
     // now empty. value is not read.
@@ -245,12 +245,12 @@ private:
 // Covers of right-hand side at least 2 from each valid side of every row; returns the number of
 // additions the graph accepted. colMatrix and debugSol are not read.
 long long ExtractCoversMatrix(Tools& tools, CoverGraph& graph, int nCons, int nVars, const RowColData& cons,
-                              const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                              Sol<double>* debugSol);
+                              const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                              double tol, Sol<double>* debugSol);
 // Knapsack covers are not extracted: returns 0.
 long long ExtractCoversKnapSack(Tools& tools, CoverGraph& graph, int nCons, int nVars, const RowColData& cons,
-                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                                double feasTol, Sol<double>* debugSol);
+                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                                double tol, double feasTol, Sol<double>* debugSol);
 
 }  // namespace tvo
 

@@ -24,8 +24,8 @@ int CoverRhs(double t, int members, double tol) {
 }  // namespace
 
 long long ExtractCoversMatrix(Tools& tools, CoverGraph& graph, int nCons, int nVars, const RowColData& cons,
-                              const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix, double tol,
-                              Sol<double>* debugSol) {
+                              const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                              double tol, Sol<double>* debugSol) {
     (void)colMatrix;
     (void)debugSol;
     TVO_TRY {
@@ -45,17 +45,21 @@ long long ExtractCoversMatrix(Tools& tools, CoverGraph& graph, int nCons, int nV
             if (m < 2) continue;
             // Upper side: the literals 1 - x of positive and x of negative members, at most
             // floor(up) + N of them at zero; the lower side the other way round.
-            const int rhsUp = row.sides.upOk ? CoverRhs(std::floor(row.sides.up + 1e-6) + row.numNeg, m, tol) : 0;
-            const int rhsLo = row.sides.loOk ? CoverRhs(std::floor(1e-6 - row.sides.lo) + row.numPos, m, tol) : 0;
+            const int rhsUp =
+                row.sides.upOk ? CoverRhs(std::floor(row.sides.up + 1e-6) + row.numNeg, m, tol) : 0;
+            const int rhsLo =
+                row.sides.loOk ? CoverRhs(std::floor(1e-6 - row.sides.lo) + row.numPos, m, tol) : 0;
             if (rhsUp > 0) {
-                scratch.Init(Cover::PairVec(members.get_allocator()), m, members.data(), dirs.data(), rhsUp, i);
+                scratch.Init(Cover::PairVec(members.get_allocator()), m, members.data(), dirs.data(), rhsUp,
+                             i);
                 if (graph.AddCover(scratch)) ++count;
                 scratch.Reset();
             }
             if (rhsLo > 0) {
                 // Init keeps members and directions paired, so flipping in place gives the lower side.
                 for (int& d : dirs) d = d == 1 ? 0 : 1;
-                scratch.Init(Cover::PairVec(members.get_allocator()), m, members.data(), dirs.data(), rhsLo, i);
+                scratch.Init(Cover::PairVec(members.get_allocator()), m, members.data(), dirs.data(), rhsLo,
+                             i);
                 if (graph.AddCover(scratch)) ++count;
                 scratch.Reset();
             }
@@ -65,14 +69,15 @@ long long ExtractCoversMatrix(Tools& tools, CoverGraph& graph, int nCons, int nV
     TVO_CATCH
 }
 
-long long ExtractCoversKnapSack(Tools&, CoverGraph&, int, int, const RowColData&, const RowColData&, const Matrix&,
-                                const Matrix&, double, double, Sol<double>*) {
+long long ExtractCoversKnapSack(Tools&, CoverGraph&, int, int, const RowColData&, const RowColData&,
+                                const Matrix&, const Matrix&, double, double, Sol<double>*) {
     return 0;
 }
 
-void CoverGraph::FindCovering(int offset, int n, const int* vars, const int* signs, std::vector<Cover*>& found,
-                              std::vector<TvoVector<int>>& positions, bool onlyRowless, bool onlyOtherRows, int row,
-                              long long maxWork, long long maxFound) {
+void CoverGraph::FindCovering(int offset, int n, const int* vars, const int* signs,
+                              std::vector<Cover*>& found, std::vector<TvoVector<int>>& positions,
+                              bool onlyRowless, bool onlyOtherRows, int row, long long maxWork,
+                              long long maxFound) {
     TVO_TRY {
         for (int t = 0; t < n; ++t) {
             const int idx = offset + vars[t];

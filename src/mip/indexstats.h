@@ -29,7 +29,7 @@ namespace tvo {
 enum StatsSide { StatsDown = 0, StatsUp = 1 };
 
 class IndexStats {
-  public:
+public:
     IndexStats(const IndexStats&) = delete;
     IndexStats& operator=(const IndexStats&) = delete;
 
@@ -37,7 +37,7 @@ class IndexStats {
     int GetNumVars() const { return numVars_; }
     int GetSize() const { return size_; }
 
-  protected:
+protected:
     // Code 33 for a negative count or a space beyond the int range.
     IndexStats(Tools& tools, int numCons, int numVars);
     ~IndexStats() = default;
@@ -132,7 +132,7 @@ class IndexStats {
 
     Tools& tools_;
 
-  private:
+private:
     friend class IndexStatsTestPeer;
 
     template <class T>

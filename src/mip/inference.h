@@ -13,7 +13,7 @@
 namespace tvo {
 
 class Inference : public SmoothedStats {
-  public:
+public:
     Inference(Tools& tools, int numCons, int numVars);
 
     // Both sides back to empty, visiting the touched indices only.
@@ -50,7 +50,7 @@ class Inference : public SmoothedStats {
         UpdateInferenceIdx(other, MapOf(map, other));
     }
 
-  private:
+private:
     void ReadIndex(int side, int idx, long long* count, double* reductions, double* newBounds,
                    double* fixings, double* intFixings, int minCount) const;
     void MergeInference(int side, Inference& other, const int* map);

@@ -40,7 +40,8 @@ double LogicRows::Coef(int i, int p) const {
     return rowMatrix_.GetVecVal(i)[p];
 }
 
-bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members, TvoVector<int>& dirs) const {
+bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members,
+                            TvoVector<int>& dirs) const {
     TVO_TRY {
         const int len = Length(i);
         double s = 1.0;

@@ -16,7 +16,7 @@
 namespace tvo {
 
 class PseudoCost : public IndexStats {
-  public:
+public:
     // Empty: every weight sum 0, every stamp -1.
     PseudoCost(Tools& tools, int numCons, int numVars);
 
@@ -72,7 +72,7 @@ class PseudoCost : public IndexStats {
     double GetAvgFracChangeDown() const;
     double GetAvgFracChangeUp() const;
 
-  private:
+private:
     struct Side {
         explicit Side(const PseudoCost& owner);
         TvoVector<double> weight;      // W

@@ -13,7 +13,7 @@
 namespace tvo {
 
 class SmoothedStats : public IndexStats {
-  protected:
+protected:
     static constexpr int kFigures = 4;
 
     // One side; Count is the type of its data count.
@@ -45,7 +45,7 @@ class SmoothedStats : public IndexStats {
     template <class Count>
     static void Averages(const Side<Count>& s, double* out0, double* out1, double* out2, double* out3);
 
-  private:
+private:
     double alpha_;  // weight of a new value in the smoothing term
     double beta_;   // weight of the running-mean term against the smoothing term
 };

@@ -27,9 +27,13 @@ std::wstring Widen(const std::string& text) {
     return wide;
 }
 
-std::wostream& ErrorLine(Log& log) { return log.Logs(TvoStrError, LogSrcGeneral, false); }
+std::wostream& ErrorLine(Log& log) {
+    return log.Logs(TvoStrError, LogSrcGeneral, false);
+}
 
-bool IsBreak(wchar_t c) { return c == L' ' || c == L'.' || c == L','; }
+bool IsBreak(wchar_t c) {
+    return c == L' ' || c == L'.' || c == L',';
+}
 
 // The description in lines of about 55 characters, each but the last breaking at a space, full
 // stop or comma.
@@ -83,8 +87,9 @@ void WriteBackTrace(Log& log, const ExcTvoData& trace) {
     ErrorLine(log) << std::endl;
     for (size_t k = 0; k < trace.size(); ++k) {
         const ExcTraceEntry& entry = trace[k];
-        const std::wstring function = IsModelSourceFile(entry.file) ? Widen(MethodOf(trace, k))
-                                                                    : std::wstring(L"Tarvo internal function");
+        const std::wstring function = IsModelSourceFile(entry.file)
+                                          ? Widen(MethodOf(trace, k))
+                                          : std::wstring(L"Tarvo internal function");
         std::wostream& out = ErrorLine(log);
         const std::ios_base::fmtflags flags = out.flags();
         out << std::left << L"File     : " << std::setw(60) << Widen(entry.file) << std::endl;

@@ -10,7 +10,7 @@ namespace tvo {
 // figures and reports): the objective data, the duals and the objective constant are negated
 // and negated back on every way out. Negation is exact, so the data come back bit for bit.
 class MinimizationView {
-  public:
+public:
     MinimizationView(RowColData& cons, RowColData& vars, Sol<double>& sol, double& objConst)
         : cons_(cons), vars_(vars), sol_(sol), objConst_(objConst) {}
     MinimizationView(const MinimizationView&) = delete;
@@ -44,7 +44,7 @@ class MinimizationView {
         }
     }
 
-  private:
+private:
     RowColData& cons_;
     RowColData& vars_;
     Sol<double>& sol_;

@@ -115,8 +115,7 @@ Model::~Model() {
 }
 
 void Model::Clear() {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { Clear(true); });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { Clear(true); });
 }
 
 void Model::Clear(bool full) {

@@ -54,7 +54,7 @@ enum GuardSizeCheck : int {
 };
 
 class Model {
-  public:
+public:
     // A host's model; env may be null. The model never owns or frees env.
     explicit Model(Env* env);
     ~Model();
@@ -504,8 +504,8 @@ class Model {
     void ReadStringProblem(const char* text, TvoCompressionType compression, TvoEncodingType encoding,
                            TvoProblemFormat format);
     // Characters of the text plus one; the UTF-8 form four times that, in bytes.
-    void GetWriteStringProblemLengthW(long long* len, TvoCompressionType compression, TvoEncodingType encoding,
-                                      TvoProblemFormat format);
+    void GetWriteStringProblemLengthW(long long* len, TvoCompressionType compression,
+                                      TvoEncodingType encoding, TvoProblemFormat format);
     void GetWriteStringProblemLength(long long* len, TvoCompressionType compression, TvoEncodingType encoding,
                                      TvoProblemFormat format);
     void WriteStringProblemW(wchar_t* text, TvoCompressionType compression, TvoEncodingType encoding,
@@ -519,8 +519,10 @@ class Model {
     // Reads the file into the debug solution of the mixed-integer search, made or emptied first.
     void ReadMipDebugSolW(const wchar_t* name);
     void ReadMipDebugSol(const char* name);
-    void GetWriteStringSolutionLengthW(long long* len, TvoCompressionType compression, TvoEncodingType encoding);
-    void GetWriteStringSolutionLength(long long* len, TvoCompressionType compression, TvoEncodingType encoding);
+    void GetWriteStringSolutionLengthW(long long* len, TvoCompressionType compression,
+                                       TvoEncodingType encoding);
+    void GetWriteStringSolutionLength(long long* len, TvoCompressionType compression,
+                                      TvoEncodingType encoding);
     void WriteStringSolutionW(wchar_t* text, TvoCompressionType compression, TvoEncodingType encoding);
     void WriteStringSolution(char* text, TvoCompressionType compression, TvoEncodingType encoding);
     void ReadStringSolutionW(const wchar_t* text, TvoCompressionType compression, TvoEncodingType encoding);
@@ -555,7 +557,7 @@ class Model {
     void PrimalFeasRepair(const double* wLoCons, const double* wUpCons, const double* wLoVars,
                           const double* wUpVars);
 
-  private:
+private:
     // ---- Optimize entry internals (model_optimize.cpp) ----
     // Debug bound checks of every constraint, then every variable: 43 at the first failure.
     void OptimizeCheckBounds();
@@ -600,7 +602,7 @@ class Model {
     void MoveRepairedBounds(const Model& elastic, const RepairWeights& w, int moved[4]);
     friend class RepairPeer;
 
-  private:
+private:
     // The temporary that Clone swaps into its target: the source's data on a context of its own.
     Model(const Model& source);
     // The one member-initializer list of the constructors: an empty model on a context of its own,
@@ -618,7 +620,7 @@ class Model {
     static void CheckPrintI(int i, TvoStream stream, int count);
     static void CheckPrintFromTo(int from, int to, TvoStream stream, int count);
 
-  private:
+private:
     // The guard (model/modelguard.h): runs checks(debugMode), the debug size checks and body.
     template <class Checks, class Body>
     void Guard(const GuardSite& site, int sizeChecks, Checks&& checks, Body&& body);

@@ -52,12 +52,14 @@ void Model::PrintSolQuality(TvoStream stream) {
         [&] {
             a_.ApiSetColumnOrder();
             at_.TransposeCopy(a_, true);
-            tools_.GetMem()->SetSize(static_cast<unsigned long>(numcons_), static_cast<unsigned long>(numvars_),
-                                     static_cast<unsigned long>(numcons_) + static_cast<unsigned long>(numvars_));
+            tools_.GetMem()->SetSize(
+                static_cast<unsigned long>(numcons_), static_cast<unsigned long>(numvars_),
+                static_cast<unsigned long>(numcons_) + static_cast<unsigned long>(numvars_));
 
             TvoProType type = TvoProTypeEnd;
             GetProbType(&type);
-            const bool mip = type == TvoProTypeMip && prmint_.GetElem(TvoPrmIntMipSolveAsLP).Get(ParamCur) == 0;
+            const bool mip =
+                type == TvoProTypeMip && prmint_.GetElem(TvoPrmIntMipSolveAsLP).Get(ParamCur) == 0;
             tools_.Logs(stream, LogSrcGeneral, false)
                 << (mip ? L"Quality MIP sol : " : L"Quality LP sol : ") << std::endl;
 
@@ -70,14 +72,15 @@ void Model::PrintSolQuality(TvoStream stream) {
             sol_.DisplayQuality(stream, numcons_, numvars_, consdata_, varsdata_, a_, at_, objfix_,
                                 prmdb_.GetElem(TvoPrmDbSimTolPrim).Get(ParamCur),
                                 prmdb_.GetElem(TvoPrmDbSimTolDual).Get(ParamCur),
-                                prmdb_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur), mip, maximize, numSos, sosTypes,
-                                sosMat);
+                                prmdb_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur), mip, maximize, numSos,
+                                sosTypes, sosMat);
             view.Restore();
             if (!mip && sol_.IsDefined()) {
                 InitBasisSolves();
                 double cond = 1.0;
                 GetBasisCond(&cond);
-                tools_.Logs(stream, LogSrcGeneral, false) << L"Basis Condition Number : " << cond << std::endl;
+                tools_.Logs(stream, LogSrcGeneral, false)
+                    << L"Basis Condition Number : " << cond << std::endl;
             }
         });
 }

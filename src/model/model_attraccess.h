@@ -269,7 +269,7 @@ void CopyIn(const AttrCall& call, const In* in, Store&& store) {
 // Opening a store marks the table's derived data stale.
 
 class KeyStore {
-  public:
+public:
     explicit KeyStore(RowColData& data) : data_(data) {}
     void Open() {
         keys_ = data_.GetKeysRW();
@@ -280,7 +280,7 @@ class KeyStore {
         elems_[item].key = keys_[item];
     }
 
-  private:
+private:
     RowColData& data_;
     char* keys_ = nullptr;
     RowColElem* elems_ = nullptr;
@@ -289,7 +289,7 @@ class KeyStore {
 enum class RealField { Obj, Lo, Up };
 
 class RealStore {
-  public:
+public:
     RealStore(RowColData& data, RealField field) : data_(data), field_(field) {}
     void Open() {
         // The objective leaves the key lists valid; the table offers no writable access that
@@ -305,7 +305,7 @@ class RealStore {
         (field_ == RealField::Obj ? e.c : field_ == RealField::Lo ? e.lo : e.up) = value;
     }
 
-  private:
+private:
     RowColData& data_;
     RealField field_;
     double* own_ = nullptr;
@@ -313,23 +313,23 @@ class RealStore {
 };
 
 class TypeStore {
-  public:
+public:
     explicit TypeStore(RowColData& data) : data_(data) {}
     void Open() { types_ = data_.GetTypesRW(); }
     void Put(int item, int type) { types_[item] = static_cast<char>(type); }
 
-  private:
+private:
     RowColData& data_;
     char* types_ = nullptr;
 };
 
 class WeightStore {
-  public:
+public:
     explicit WeightStore(RowColData& data) : data_(data) {}
     void Open() { weights_ = data_.GetBranchWeightsRW(); }
     void Put(int item, double weight) { weights_[item] = weight; }
 
-  private:
+private:
     RowColData& data_;
     double* weights_ = nullptr;
 };
@@ -337,7 +337,7 @@ class WeightStore {
 // A plain array opened beforehand (the solution's vectors, the stored low byte of a status key).
 template <class T>
 class ArrayStore {
-  public:
+public:
     explicit ArrayStore(T* data) : data_(data) {}
     void Open() {}
     template <class In>
@@ -345,7 +345,7 @@ class ArrayStore {
         data_[item] = static_cast<T>(value);
     }
 
-  private:
+private:
     T* data_;
 };
 
@@ -353,8 +353,7 @@ class ArrayStore {
 
 // Runs an attribute method's body under the model's guard after the checks of frame.
 #define TVO_ATTR_GUARD(frame, call, body) \
-    Guard(                                \
-        TVO_GUARD_SITE, (frame).sizeChecks, [&](bool debug) { RunAttrChecks(frame, call, debug); }, body)
+    Guard(TVO_GUARD_SITE, (frame).sizeChecks, [&](bool debug) { RunAttrChecks(frame, call, debug); }, body)
 // The same with the method's own checks in hook.
 #define TVO_ATTR_GUARD_HOOK(frame, call, hook, body)                                                      \
     Guard(                                                                                                \

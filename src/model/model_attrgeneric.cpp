@@ -168,8 +168,7 @@ void Model::SetAttributeInt(TvoAttributeInt attr, const int* values) {
 }
 
 void Model::SetAttributeIntI(TvoAttributeInt attr, int i, int value) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { SetAttributeIntIdx(attr, 1, &i, &value); });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { SetAttributeIntIdx(attr, 1, &i, &value); });
 }
 
 void Model::SetAttributeIntIdx(TvoAttributeInt attr, int n, const int* idx, const int* values) {
@@ -191,8 +190,7 @@ void Model::GetAttributeInt(TvoAttributeInt attr, int* values) {
 }
 
 void Model::GetAttributeIntI(TvoAttributeInt attr, int i, int* value) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { GetAttributeIntIdx(attr, 1, &i, value); });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { GetAttributeIntIdx(attr, 1, &i, value); });
 }
 
 void Model::GetAttributeIntIdx(TvoAttributeInt attr, int n, const int* idx, int* values) {
@@ -214,8 +212,7 @@ void Model::SetAttributeDb(TvoAttributeDb attr, const double* values) {
 }
 
 void Model::SetAttributeDbI(TvoAttributeDb attr, int i, double value) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { SetAttributeDbIdx(attr, 1, &i, &value); });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { SetAttributeDbIdx(attr, 1, &i, &value); });
 }
 
 void Model::SetAttributeDbIdx(TvoAttributeDb attr, int n, const int* idx, const double* values) {
@@ -237,8 +234,7 @@ void Model::GetAttributeDb(TvoAttributeDb attr, double* values) {
 }
 
 void Model::GetAttributeDbI(TvoAttributeDb attr, int i, double* value) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { GetAttributeDbIdx(attr, 1, &i, value); });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { GetAttributeDbIdx(attr, 1, &i, value); });
 }
 
 void Model::GetAttributeDbIdx(TvoAttributeDb attr, int n, const int* idx, double* values) {

@@ -28,10 +28,8 @@ constexpr AttrFrame kGetRange = MakeFrame(kRangeChecks, GuardSizeAround);
 }  // namespace
 
 void Model::GetObjFix(double* value) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { TvoDebugNULL(value); }, [&] { *value = objfix_; });
+    Guard(TVO_GUARD_SITE, GuardSizeAround, [&](bool) { TvoDebugNULL(value); }, [&] { *value = objfix_; });
 }
-
 
 TVO_ATTR_GETTERS(ObjVars, double, numvars_, varsdata_.GetObj())
 TVO_ATTR_GETTERS(KeyCons, TvoBoundKey, numcons_, consdata_.GetKeys())

@@ -40,8 +40,7 @@ constexpr SetterFrames kRealSetters = {
 
 // No argument check: any value, NaN included, is the new constant.
 void Model::SetObjFix(double value) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround, [](bool) {}, [&] { objfix_ = value; });
+    Guard(TVO_GUARD_SITE, GuardSizeAround, [](bool) {}, [&] { objfix_ = value; });
 }
 
 // The four forms of one attribute of one family, written through store.

@@ -75,8 +75,7 @@ Log::StagedHooks StageHooks(const Log& log, const LogHooks& hooks) {
 }  // namespace
 
 // The source's pending matrix changes are applied by Clone before this runs.
-Model::Model(const Model& source)
-    : Model(source.env_, nullptr, MemStatOther) {
+Model::Model(const Model& source) : Model(source.env_, nullptr, MemStatOther) {
     probname_ = source.probname_;
     objname_ = source.objname_;
     cloudserver_ = source.cloudserver_;

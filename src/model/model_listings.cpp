@@ -51,8 +51,7 @@ void Model::PrintSolCons(TvoStream stream) {
 
 void Model::PrintSolConsI(int i, TvoStream stream) {
     Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) { CheckPrintI(i, stream, numcons_); },
+        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { CheckPrintI(i, stream, numcons_); },
         [&] { sol_.DisplayConsI(stream, i, &consnames_); });
 }
 
@@ -80,8 +79,7 @@ void Model::PrintSolVars(TvoStream stream) {
 
 void Model::PrintSolVarsI(int j, TvoStream stream) {
     Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) { CheckPrintI(j, stream, numvars_); },
+        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { CheckPrintI(j, stream, numvars_); },
         [&] { sol_.DisplayVarsI(stream, j, &varsnames_); });
 }
 
@@ -111,8 +109,7 @@ void Model::PrintCons(TvoStream stream) {
 
 void Model::PrintConsI(int i, TvoStream stream) {
     Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) { CheckPrintI(i, stream, numcons_); },
+        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { CheckPrintI(i, stream, numcons_); },
         [&] { consdata_.DisplayI(stream, i, kConsLabel, &consnames_); });
 }
 
@@ -140,8 +137,7 @@ void Model::PrintVars(TvoStream stream) {
 
 void Model::PrintVarsI(int j, TvoStream stream) {
     Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) { CheckPrintI(j, stream, numvars_); },
+        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { CheckPrintI(j, stream, numvars_); },
         [&] { varsdata_.DisplayI(stream, j, kVarsLabel, &varsnames_); });
 }
 
@@ -172,8 +168,7 @@ void Model::PrintACons(TvoStream stream) {
 
 void Model::PrintAConsI(int i, TvoStream stream) {
     Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) { CheckPrintI(i, stream, numcons_); },
+        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { CheckPrintI(i, stream, numcons_); },
         [&] { a_.ApiPrintConsI(stream, i, &consnames_, false); });
 }
 
@@ -206,8 +201,7 @@ void Model::PrintAVars(TvoStream stream) {
 
 void Model::PrintAVarsI(int j, TvoStream stream) {
     Guard(
-        TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) { CheckPrintI(j, stream, numvars_); },
+        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { CheckPrintI(j, stream, numvars_); },
         [&] { a_.ApiPrintVarsI(stream, j, &varsnames_, false); });
 }
 

@@ -13,18 +13,15 @@
 namespace tvo {
 
 void Model::SetLoggingCallbackW(TvoLogCallbackW callback, void* handle) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { tools_.SetCallbackW(callback, handle); });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { tools_.SetCallbackW(callback, handle); });
 }
 
 void Model::SetLoggingCallback(TvoLogCallback callback, void* handle) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { tools_.SetCallback(callback, handle); });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { tools_.SetCallback(callback, handle); });
 }
 
 void Model::SetLoggingFileW(const wchar_t* name) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAfter, [](bool) {}, [&] { tools_.SetFileLog(name); });
+    Guard(TVO_GUARD_SITE, GuardSizeAfter, [](bool) {}, [&] { tools_.SetFileLog(name); });
 }
 
 void Model::SetLoggingFile(const char* name) {

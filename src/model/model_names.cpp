@@ -337,8 +337,7 @@ void Model::SetNameVarsI(int j, const char* name) {
 }
 
 void Model::SetObjNameW(const wchar_t* name) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround, [](bool) {}, [&] { objname_ = name == nullptr ? L"" : name; });
+    Guard(TVO_GUARD_SITE, GuardSizeAround, [](bool) {}, [&] { objname_ = name == nullptr ? L"" : name; });
 }
 
 void Model::SetObjName(const char* name) {
@@ -348,8 +347,7 @@ void Model::SetObjName(const char* name) {
 }
 
 void Model::SetNameProbW(const wchar_t* name) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround, [](bool) {}, [&] { probname_ = name == nullptr ? L"" : name; });
+    Guard(TVO_GUARD_SITE, GuardSizeAround, [](bool) {}, [&] { probname_ = name == nullptr ? L"" : name; });
 }
 
 void Model::SetNameProb(const char* name) {

@@ -30,7 +30,7 @@ constexpr double kSafeTolerance = 1e-6;
 
 // Copies the saved parameter tables back on every way out of a run.
 class ParamRestore {
-  public:
+public:
     ParamRestore(Param<int>& prmInt, Param<double>& prmDb, const Param<int>& savedInt,
                  const Param<double>& savedDb)
         : prmInt_(prmInt), prmDb_(prmDb), savedInt_(savedInt), savedDb_(savedDb), done_(false) {}
@@ -50,7 +50,7 @@ class ParamRestore {
         prmDb_.CopyValues(savedDb_);
     }
 
-  private:
+private:
     Param<int>& prmInt_;
     Param<double>& prmDb_;
     const Param<int>& savedInt_;

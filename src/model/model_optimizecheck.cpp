@@ -44,8 +44,8 @@ void Model::OptimizeCheckData() {
         const double* obj = varsdata_.GetObj();
         for (int j = 0; j < numvars_; ++j) {
             if (!std::isfinite(obj[j]))
-                refuse(L"Variable", varsnames_, j, L" has an objective coefficient that is not a finite number",
-                       TvoRetNan);
+                refuse(L"Variable", varsnames_, j,
+                       L" has an objective coefficient that is not a finite number", TvoRetNan);
         }
         if (!std::isfinite(objfix_)) {
             tools_.Logs(TvoStrError, LogSrcGeneral, false)
@@ -82,8 +82,8 @@ void Model::OptimizeCheckData() {
             if (marked < len) {
                 std::wostream& line = tools_.Logs(TvoStrError, LogSrcGeneral, false);
                 WriteItem(line, L"Variable", varsnames_, j);
-                WriteItem(line << L" has a coefficient that is not a finite number in", L" constraint", consnames_,
-                          idx[marked]);
+                WriteItem(line << L" has a coefficient that is not a finite number in", L" constraint",
+                          consnames_, idx[marked]);
                 line << std::endl;
                 TVO_THROW(TvoRetNan);
             }

@@ -8,13 +8,11 @@
 namespace tvo {
 
 void Model::GetCons(int* num) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { TvoDebugNULL(num); }, [&] { *num = numcons_; });
+    Guard(TVO_GUARD_SITE, GuardSizeAround, [&](bool) { TvoDebugNULL(num); }, [&] { *num = numcons_; });
 }
 
 void Model::GetVars(int* num) {
-    Guard(
-        TVO_GUARD_SITE, GuardSizeAround, [&](bool) { TvoDebugNULL(num); }, [&] { *num = numvars_; });
+    Guard(TVO_GUARD_SITE, GuardSizeAround, [&](bool) { TvoDebugNULL(num); }, [&] { *num = numvars_; });
 }
 
 void Model::GetProbType(TvoProType* type) {
@@ -66,8 +64,7 @@ void Model::HintMaxVars(int num) {
 }
 
 void Model::HintAMaxNz(int nz) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { HintAMaxNz64(nz); });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { HintAMaxNz64(nz); });
 }
 
 void Model::HintAMaxNz64(long long nz) {

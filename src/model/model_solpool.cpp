@@ -43,8 +43,7 @@ void Model::GetSolPoolObj(int k, double* obj) {
 }
 
 void Model::GetSolPoolPtr(int* k) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [&](bool) { TvoDebugNULL(k); }, [&] { *k = solpoolptr_; });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [&](bool) { TvoDebugNULL(k); }, [&] { *k = solpoolptr_; });
 }
 
 SolFound Model::GetSolPoolFoundMethod(int k) {
@@ -52,8 +51,7 @@ SolFound Model::GetSolPoolFoundMethod(int k) {
 }
 
 void Model::ClearPool() {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { solpool_.Clear(); });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { solpool_.Clear(); });
 }
 
 void Model::AppendSolPool(const TvoStatusKey* ks, const double* xs, const double* ds, const TvoStatusKey* kx,

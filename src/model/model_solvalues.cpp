@@ -50,7 +50,6 @@ void WriteKeysAndValues(const AttrCall& call, const TvoStatusKey* keys, const do
 
 }  // namespace
 
-
 TVO_ATTR_GETTERS(SolPrimCons, double, numcons_, sol_.GetXs())
 TVO_ATTR_GETTERS(SolKeyPrimCons, TvoStatusKey, numcons_, sol_.GetKs())
 TVO_ATTR_GETTERS(SolDualCons, double, numcons_, sol_.GetDualCons())

@@ -21,8 +21,7 @@ int Low32(long long v) {
 }  // namespace
 
 void Model::GetSos(int* num) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [&](bool) { TvoDebugNULL(num); }, [&] { *num = numsos_; });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [&](bool) { TvoDebugNULL(num); }, [&] { *num = numsos_; });
 }
 
 void Model::GetSosI(int i, int* nz, int* type, int* idx, double* weights) {

@@ -12,7 +12,9 @@ Names::Names(Tools& owner)
     : owner_(&owner), mapMode_(false), map_(new NamesMap(owner)), list_(new NamesList(owner)) {}
 
 Names::Names(const Names& src)
-    : owner_(src.owner_), mapMode_(src.mapMode_), map_(new NamesMap(*src.owner_)),
+    : owner_(src.owner_),
+      mapMode_(src.mapMode_),
+      map_(new NamesMap(*src.owner_)),
       list_(new NamesList(*src.list_)) {
     if (mapMode_) {
         const int n = src.map_->GetCount();
@@ -30,7 +32,9 @@ Names::~Names() {
     map_.reset();
 }
 
-int Names::GetSize() const { return mapMode_ ? map_->GetCount() : list_->GetCount(); }
+int Names::GetSize() const {
+    return mapMode_ ? map_->GetCount() : list_->GetCount();
+}
 
 void Names::HintSize(int n) {
     TVO_TRY {

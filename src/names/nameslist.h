@@ -49,7 +49,7 @@ private:
     PosVector positions_;          // positions_[i]: slot of item i's record
     std::vector<Record> records_;  // in item order
     int count_;
-    std::vector<char> utf8Buf_;    // conversion buffer of GetNameSize, grown to the name's need
+    std::vector<char> utf8Buf_;  // conversion buffer of GetNameSize, grown to the name's need
 };
 
 }  // namespace tvo

@@ -22,14 +22,17 @@ MemStl<T> NamesAlloc(Tools& owner) {
 }
 
 // trunc(1.2 n), as the growth rule of the index computes it.
-int Grown(int n) { return static_cast<int>(static_cast<double>(n) * 1.2); }
+int Grown(int n) {
+    return static_cast<int>(static_cast<double>(n) * 1.2);
+}
 
 }  // namespace
 
 std::size_t NameHash(const wchar_t* name) {
     std::uint64_t h = 0;
     for (const wchar_t* p = name; *p != L'\0'; ++p) {
-        const std::uint64_t c = static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(*p)));
+        const std::uint64_t c =
+            static_cast<std::uint64_t>(static_cast<std::int64_t>(static_cast<std::int32_t>(*p)));
         h ^= 130 * h + (h >> 2) + c + 2654435769u;
     }
     return static_cast<std::size_t>(h);
@@ -47,7 +50,8 @@ bool InsertHashSetOptimized(NamesElem& elem, NamesIndex& index, Tools& owner) {
     TVO_TRY {
         NamesIndex::insert_commit_data commit;
         // One hash and one walk serve both the duplicate test and the link.
-        const bool fresh = index.insert_check(elem.name_.c_str(), NamesElemHash(), NamesElemEqual(), commit).second;
+        const bool fresh =
+            index.insert_check(elem.name_.c_str(), NamesElemHash(), NamesElemEqual(), commit).second;
         if (!fresh) {
             owner.GetLog().Logs(TvoStrError, LogSrcGeneral, false)
                 << L"Tarvo found a duplicate name : " << elem.name_ << std::endl;

@@ -23,14 +23,12 @@ class Tools;
 std::size_t NameHash(const wchar_t* name);
 
 // The record of one item and the element of the index. A copy gets a fresh, unlinked hook.
-class NamesElem
-    : public boost::intrusive::unordered_set_base_hook<
-          boost::intrusive::link_mode<boost::intrusive::safe_link>> {
+class NamesElem : public boost::intrusive::unordered_set_base_hook<
+                      boost::intrusive::link_mode<boost::intrusive::safe_link>> {
 public:
     NamesElem() : idx_(-1) {}
     NamesElem(const NamesElem& other) : hook_type(), name_(other.name_), idx_(other.idx_) {}
-    NamesElem(NamesElem&& other) noexcept
-        : hook_type(), name_(std::move(other.name_)), idx_(other.idx_) {}
+    NamesElem(NamesElem&& other) noexcept : hook_type(), name_(std::move(other.name_)), idx_(other.idx_) {}
     NamesElem& operator=(const NamesElem& other) {
         name_ = other.name_;
         idx_ = other.idx_;

@@ -36,8 +36,12 @@ struct BasEdge {
     int boundKey;
 };
 
-inline bool NetHasLower(int key) { return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx; }
-inline bool NetHasUpper(int key) { return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx; }
+inline bool NetHasLower(int key) {
+    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+}
+inline bool NetHasUpper(int key) {
+    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+}
 
 }  // namespace tvo
 

@@ -79,7 +79,8 @@ void NetLu<NetDataType>::SetDim(int n) {
 }
 
 template <class NetDataType>
-void NetLu<NetDataType>::Factor(int* basisHead, const int*, const int* slackArcOf, NetEdge<NetDataType>* arcs) {
+void NetLu<NetDataType>::Factor(int* basisHead, const int*, const int* slackArcOf,
+                                NetEdge<NetDataType>* arcs) {
     TVO_TRY {
         const int m = dim_;
         const unsigned long len = static_cast<unsigned long>(m) + 1;
@@ -238,8 +239,8 @@ void NetLu<NetDataType>::Factor(int* basisHead, const int*, const int* slackArcO
 }
 
 template <class NetDataType>
-void NetLu<NetDataType>::SparseFtran(int& inCount, int* inNodes, NetDataType* inValues, int& outCount, int* outPos,
-                                     int* outMark, NetDataType* outValues) {
+void NetLu<NetDataType>::SparseFtran(int& inCount, int* inNodes, NetDataType* inValues, int& outCount,
+                                     int* outPos, int* outMark, NetDataType* outValues) {
     TVO_TRY {
         const int m = dim_;
         for (int l = 0; l < inCount; ++l) {

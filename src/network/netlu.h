@@ -39,8 +39,8 @@ public:
     // and zeroed; the flows land in outValues by basis position (entry m collects the root's
     // sum), the positions reached are listed in outPos and marked 1 in outMark. outValues and
     // outMark must be zero on entry; the caller clears the marks.
-    void SparseFtran(int& inCount, int* inNodes, NetDataType* inValues, int& outCount, int* outPos, int* outMark,
-                     NetDataType* outValues);
+    void SparseFtran(int& inCount, int* inNodes, NetDataType* inValues, int& outCount, int* outPos,
+                     int* outMark, NetDataType* outValues);
 
     int GetDim() const { return dim_; }
 

@@ -14,33 +14,34 @@ namespace tvo {
 
 namespace {
 
-constexpr double kMinMove = 1e-30;        // smaller flow moves are not carried out
-constexpr int kLastPenaltyLevel = 15;     // the penalty method is given up above this level
+constexpr double kMinMove = 1e-30;         // smaller flow moves are not carried out
+constexpr int kLastPenaltyLevel = 15;      // the penalty method is given up above this level
 constexpr int kInterruptPollEvery = 2000;  // iterations between two looks at the interrupt key
 
 }  // namespace
 
 template <class SimReal>
-PrimalNetwork<SimReal>::PrimalNetwork(Tools& tools, Log& log, int numCons, int numVars, const Param<int>& intParams,
-                                      double objConst, const Param<double>& dbParams, int* arcIndex, int* arcPos,
+PrimalNetwork<SimReal>::PrimalNetwork(Tools& tools, Log& log, int numCons, int numVars,
+                                      const Param<int>& intParams, double objConst,
+                                      const Param<double>& dbParams, int* arcIndex, int* arcPos,
                                       NetEdge<SimReal>* arcs, NetLu<double>& lu, Sol<double>& sol,
-                                      Info<long long>& intInfo, Info<double>& dbInfo)
-TVO_TRY : tools_(tools),
-          log_(log),
-          numCons_(numCons),
-          numVars_(numVars),
-          intParams_(intParams),
-          dbParams_(dbParams),
-          objConst_(objConst),
-          arcIndex_(arcIndex),
-          arcPos_(arcPos),
-          arcs_(arcs),
-          lu_(lu),
-          sol_(sol),
-          intInfo_(intInfo),
-          dbInfo_(dbInfo),
-          heap_(&tools, false, 2),
-          status_(TvoSolStatUnk) {
+                                      Info<long long>& intInfo, Info<double>& dbInfo) TVO_TRY
+    : tools_(tools),
+      log_(log),
+      numCons_(numCons),
+      numVars_(numVars),
+      intParams_(intParams),
+      dbParams_(dbParams),
+      objConst_(objConst),
+      arcIndex_(arcIndex),
+      arcPos_(arcPos),
+      arcs_(arcs),
+      lu_(lu),
+      sol_(sol),
+      intInfo_(intInfo),
+      dbInfo_(dbInfo),
+      heap_(&tools, false, 2),
+      status_(TvoSolStatUnk) {
     heap_.Init();
 }
 TVO_CATCH
@@ -85,7 +86,8 @@ void PrimalNetwork<SimReal>::LogProgress(int iter, double obj, double primalInf,
         if (level <= 0) return;
         const int every = std::max(1, 10000 / level);
         if (iter % every != 0) return;
-        if (intInfo_.IsSet(TvoInfoIntSimPrimIter) && intInfo_.Item(TvoInfoIntSimPrimIter).Value() == iter) return;
+        if (intInfo_.IsSet(TvoInfoIntSimPrimIter) && intInfo_.Item(TvoInfoIntSimPrimIter).Value() == iter)
+            return;
         WriteProgressItems(iter, obj, primalInf, tolPrim);
         LogEvent(TvoWhereOptSimPrimNetLog);
     }
@@ -272,8 +274,8 @@ void PrimalNetwork<SimReal>::OptimizeInternal(int penaltyLevel, SimReal penalty,
             double theta = 0;
             bool unbounded = false;
             bool retry = false;
-            SelectRow(penalty, method, primalInf, tolPrim, theta, enteringDj, enteringValue, apexNode, entering,
-                      leaveStatus, leaveNode, cutNode, unbounded, retry);
+            SelectRow(penalty, method, primalInf, tolPrim, theta, enteringDj, enteringValue, apexNode,
+                      entering, leaveStatus, leaveNode, cutNode, unbounded, retry);
             if (unbounded) break;
             if (retry) continue;
 
@@ -404,19 +406,19 @@ void PrimalNetwork<SimReal>::OptimizeInternal(int penaltyLevel, SimReal penalty,
     TVO_CATCH
 }
 
-#define TVO_PRIMAL_NETWORK_MAIN(T)                                                                           \
+#define TVO_PRIMAL_NETWORK_MAIN(T)                                                                          \
     template PrimalNetwork<T>::PrimalNetwork(Tools&, Log&, int, int, const Param<int>&, double,             \
                                              const Param<double>&, int*, int*, NetEdge<T>*, NetLu<double>&, \
                                              Sol<double>&, Info<long long>&, Info<double>&);                \
-    template double PrimalNetwork<T>::TolPrim() const;                                                       \
-    template double PrimalNetwork<T>::TolDual() const;                                                       \
-    template double PrimalNetwork<T>::GetArcValue(int) const;                                                \
-    template void PrimalNetwork<T>::LogEvent(TvoWhere);                                                      \
-    template void PrimalNetwork<T>::WriteProgressItems(int, double, double, double);                         \
-    template void PrimalNetwork<T>::LogProgress(int, double, double, double);                                \
-    template void PrimalNetwork<T>::CheckInterrupt(int);                                                     \
-    template void PrimalNetwork<T>::Optimize();                                                              \
-    template double PrimalNetwork<T>::CalcPrimalObj();                                                       \
+    template double PrimalNetwork<T>::TolPrim() const;                                                      \
+    template double PrimalNetwork<T>::TolDual() const;                                                      \
+    template double PrimalNetwork<T>::GetArcValue(int) const;                                               \
+    template void PrimalNetwork<T>::LogEvent(TvoWhere);                                                     \
+    template void PrimalNetwork<T>::WriteProgressItems(int, double, double, double);                        \
+    template void PrimalNetwork<T>::LogProgress(int, double, double, double);                               \
+    template void PrimalNetwork<T>::CheckInterrupt(int);                                                    \
+    template void PrimalNetwork<T>::Optimize();                                                             \
+    template double PrimalNetwork<T>::CalcPrimalObj();                                                      \
     template void PrimalNetwork<T>::OptimizeInternal(int, T, T, T);
 
 TVO_PRIMAL_NETWORK_MAIN(double)

@@ -34,9 +34,10 @@ enum TvoNetPhaseOneMethod {
 template <class SimReal>
 class PrimalNetwork {
 public:
-    PrimalNetwork(Tools& tools, Log& log, int numCons, int numVars, const Param<int>& intParams, double objConst,
-                  const Param<double>& dbParams, int* arcIndex, int* arcPos, NetEdge<SimReal>* arcs,
-                  NetLu<double>& lu, Sol<double>& sol, Info<long long>& intInfo, Info<double>& dbInfo);
+    PrimalNetwork(Tools& tools, Log& log, int numCons, int numVars, const Param<int>& intParams,
+                  double objConst, const Param<double>& dbParams, int* arcIndex, int* arcPos,
+                  NetEdge<SimReal>* arcs, NetLu<double>& lu, Sol<double>& sol, Info<long long>& intInfo,
+                  Info<double>& dbInfo);
     ~PrimalNetwork() = default;
     PrimalNetwork(const PrimalNetwork&) = delete;
     PrimalNetwork& operator=(const PrimalNetwork&) = delete;
@@ -80,15 +81,16 @@ private:
     // Pricing.
     void SelectColumn(int& entering, double& enteringDj, int chunkSize, int& pricingStart, int blockSize,
                       int extraInserts);
-    void SelectColumnPhaseOne(int& entering, double& enteringDj, int chunkSize, int& pricingStart, int blockSize,
-                              int extraInserts);
+    void SelectColumnPhaseOne(int& entering, double& enteringDj, int chunkSize, int& pricingStart,
+                              int blockSize, int extraInserts);
     void SelectColumnImpl(bool phaseOne, int& entering, double& enteringDj, int chunkSize, int& pricingStart,
                           int blockSize, int extraInserts);
 
     // Ratio test.
-    void SelectRow(double& penalty, TvoNetPhaseOneMethod& phaseOneMethod, double& primalInf, const double& tolPrim,
-                   double& theta, double& enteringDj, double& enteringValue, int& apexNode, int entering,
-                   char& leaveStatus, int& leaveNode, int& cutNode, bool& unbounded, bool& retry);
+    void SelectRow(double& penalty, TvoNetPhaseOneMethod& phaseOneMethod, double& primalInf,
+                   const double& tolPrim, double& theta, double& enteringDj, double& enteringValue,
+                   int& apexNode, int entering, char& leaveStatus, int& leaveNode, int& cutNode,
+                   bool& unbounded, bool& retry);
     void SelectRowLoPhaseOne(double penalty, int from, int to, double& theta, int& apexNode, int& leaveNode,
                              int& cutNode, char& leaveStatus);
     void SelectRowUpPhaseOne(double penalty, int from, int to, double& theta, int& apexNode, int& leaveNode,
@@ -100,11 +102,11 @@ private:
     // Flow and tree update.
     void UpdateXbLo(int from, int to, double theta, int apexNode);
     void UpdateXbUp(int from, int to, double theta, int apexNode);
-    void UpdateXbLoPhaseOne(int entering, TvoNetPhaseOneMethod phaseOneMethod, double penalty, int from, int to,
-                            double theta, int apexNode, int& nowFeasible, int& fromMark, int& toMark,
+    void UpdateXbLoPhaseOne(int entering, TvoNetPhaseOneMethod phaseOneMethod, double penalty, int from,
+                            int to, double theta, int apexNode, int& nowFeasible, int& fromMark, int& toMark,
                             double& infChange, double& cycleDj);
-    void UpdateXbUpPhaseOne(int entering, TvoNetPhaseOneMethod phaseOneMethod, double penalty, int from, int to,
-                            double theta, int apexNode, int& nowFeasible, int& fromMark, int& toMark,
+    void UpdateXbUpPhaseOne(int entering, TvoNetPhaseOneMethod phaseOneMethod, double penalty, int from,
+                            int to, double theta, int apexNode, int& nowFeasible, int& fromMark, int& toMark,
                             double& infChange, double& cycleDj);
     void UpdateXbPhaseOne(bool rising, int entering, TvoNetPhaseOneMethod phaseOneMethod, int from, int to,
                           double theta, int apexNode, int& nowFeasible, int& fromMark, int& toMark,

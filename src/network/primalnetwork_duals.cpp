@@ -94,7 +94,8 @@ void PrimalNetwork<SimReal>::CalcDualsPhaseOneNode(int node) {
         sol_.ModifyY();
         SmartPtrPool<int> listPtr(&tools_, 0, __FILE__, __LINE__);
         if (node != m) SetPotential(y, lu_.pred_, lu_.nodeEdge_, node);
-        WalkLevels(lu_, m, node, m, listPtr.GetPtr(), [&](int v) { SetPotential(y, lu_.pred_, lu_.nodeEdge_, v); });
+        WalkLevels(lu_, m, node, m, listPtr.GetPtr(),
+                   [&](int v) { SetPotential(y, lu_.pred_, lu_.nodeEdge_, v); });
     }
     TVO_CATCH
 }
@@ -139,8 +140,8 @@ int PrimalNetwork<SimReal>::TightDuals() {
         const NetEdge<SimReal>& a = arcs_[head[i]];
         const double x = xb[i];
         BasEdge<double>& e = edges[i];
-        const bool infeasible =
-            (NetHasUpper(a.boundKey) && x - tolPrim > a.up) || (NetHasLower(a.boundKey) && x + tolPrim < a.lo);
+        const bool infeasible = (NetHasUpper(a.boundKey) && x - tolPrim > a.up) ||
+                                (NetHasLower(a.boundKey) && x + tolPrim < a.lo);
         if (infeasible) anyInfeasible = true;
         if (std::fabs(e.cost - a.cost) > 1e-6 && !infeasible) {
             e.cost = a.cost;

@@ -35,14 +35,18 @@ inline double Violation(int status, double dj) {
 template <class SimReal>
 void PrimalNetwork<SimReal>::SelectColumn(int& entering, double& enteringDj, int chunkSize, int& pricingStart,
                                           int blockSize, int extraInserts) {
-    TVO_TRY { SelectColumnImpl(false, entering, enteringDj, chunkSize, pricingStart, blockSize, extraInserts); }
+    TVO_TRY {
+        SelectColumnImpl(false, entering, enteringDj, chunkSize, pricingStart, blockSize, extraInserts);
+    }
     TVO_CATCH
 }
 
 template <class SimReal>
 void PrimalNetwork<SimReal>::SelectColumnPhaseOne(int& entering, double& enteringDj, int chunkSize,
                                                   int& pricingStart, int blockSize, int extraInserts) {
-    TVO_TRY { SelectColumnImpl(true, entering, enteringDj, chunkSize, pricingStart, blockSize, extraInserts); }
+    TVO_TRY {
+        SelectColumnImpl(true, entering, enteringDj, chunkSize, pricingStart, blockSize, extraInserts);
+    }
     TVO_CATCH
 }
 
@@ -67,7 +71,8 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
             return phaseOne ? dj : a.cost + dj;
         };
         auto choose = [&](int p) {
-            if (!phaseOne && (arcs_[p].status == TvoStaBa || arcs_[p].status == TvoStaFx)) TVO_THROW(TvoRetPosBug);
+            if (!phaseOne && (arcs_[p].status == TvoStaBa || arcs_[p].status == TvoStaFx))
+                TVO_THROW(TvoRetPosBug);
             entering = p;
             enteringDj = reducedCost(p);
         };
@@ -165,9 +170,9 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
     TVO_CATCH
 }
 
-#define TVO_PRIMAL_NETWORK_PRICING(T)                                                            \
-    template void PrimalNetwork<T>::SelectColumn(int&, double&, int, int&, int, int);            \
-    template void PrimalNetwork<T>::SelectColumnPhaseOne(int&, double&, int, int&, int, int);    \
+#define TVO_PRIMAL_NETWORK_PRICING(T)                                                         \
+    template void PrimalNetwork<T>::SelectColumn(int&, double&, int, int&, int, int);         \
+    template void PrimalNetwork<T>::SelectColumnPhaseOne(int&, double&, int, int&, int, int); \
     template void PrimalNetwork<T>::SelectColumnImpl(bool, int&, double&, int, int&, int, int);
 
 TVO_PRIMAL_NETWORK_PRICING(double)

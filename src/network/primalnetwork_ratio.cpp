@@ -42,10 +42,10 @@ inline bool TreeFlowFalls(const NetLu<double>& lu, int w, bool onFromSide, bool 
 }  // namespace
 
 template <class SimReal>
-void PrimalNetwork<SimReal>::SelectRow(double& penalty, TvoNetPhaseOneMethod& phaseOneMethod, double& primalInf,
-                                       const double&, double& theta, double& enteringDj, double& enteringValue,
-                                       int& apexNode, int entering, char& leaveStatus, int& leaveNode, int& cutNode,
-                                       bool& unbounded, bool& retry) {
+void PrimalNetwork<SimReal>::SelectRow(double& penalty, TvoNetPhaseOneMethod& phaseOneMethod,
+                                       double& primalInf, const double&, double& theta, double& enteringDj,
+                                       double& enteringValue, int& apexNode, int entering, char& leaveStatus,
+                                       int& leaveNode, int& cutNode, bool& unbounded, bool& retry) {
     TVO_TRY {
         unbounded = false;
         retry = false;
@@ -165,14 +165,18 @@ void PrimalNetwork<SimReal>::GetUpdColumn(int entering, double enteringDj) {
 template <class SimReal>
 void PrimalNetwork<SimReal>::SelectRowLoPhaseOne(double, int from, int to, double& theta, int& apexNode,
                                                  int& leaveNode, int& cutNode, char& leaveStatus) {
-    TVO_TRY { SelectRowPhaseOne(true, from, to, theta, apexNode, leaveNode, cutNode, leaveStatus); }
+    TVO_TRY {
+        SelectRowPhaseOne(true, from, to, theta, apexNode, leaveNode, cutNode, leaveStatus);
+    }
     TVO_CATCH
 }
 
 template <class SimReal>
 void PrimalNetwork<SimReal>::SelectRowUpPhaseOne(double, int from, int to, double& theta, int& apexNode,
                                                  int& leaveNode, int& cutNode, char& leaveStatus) {
-    TVO_TRY { SelectRowPhaseOne(false, from, to, theta, apexNode, leaveNode, cutNode, leaveStatus); }
+    TVO_TRY {
+        SelectRowPhaseOne(false, from, to, theta, apexNode, leaveNode, cutNode, leaveStatus);
+    }
     TVO_CATCH
 }
 
@@ -221,12 +225,13 @@ void PrimalNetwork<SimReal>::SelectRowPhaseOne(bool rising, int from, int to, do
     });
 }
 
-#define TVO_PRIMAL_NETWORK_RATIO(T)                                                                                 \
-    template void PrimalNetwork<T>::SelectRow(double&, TvoNetPhaseOneMethod&, double&, const double&, double&,      \
-                                              double&, double&, int&, int, char&, int&, int&, bool&, bool&);        \
-    template void PrimalNetwork<T>::GetUpdColumn(int, double);                                                      \
-    template void PrimalNetwork<T>::SelectRowLoPhaseOne(double, int, int, double&, int&, int&, int&, char&);        \
-    template void PrimalNetwork<T>::SelectRowUpPhaseOne(double, int, int, double&, int&, int&, int&, char&);        \
+#define TVO_PRIMAL_NETWORK_RATIO(T)                                                                          \
+    template void PrimalNetwork<T>::SelectRow(double&, TvoNetPhaseOneMethod&, double&, const double&,        \
+                                              double&, double&, double&, int&, int, char&, int&, int&,       \
+                                              bool&, bool&);                                                 \
+    template void PrimalNetwork<T>::GetUpdColumn(int, double);                                               \
+    template void PrimalNetwork<T>::SelectRowLoPhaseOne(double, int, int, double&, int&, int&, int&, char&); \
+    template void PrimalNetwork<T>::SelectRowUpPhaseOne(double, int, int, double&, int&, int&, int&, char&); \
     template void PrimalNetwork<T>::SelectRowPhaseOne(bool, int, int, double&, int&, int&, int&, char&);
 
 TVO_PRIMAL_NETWORK_RATIO(double)

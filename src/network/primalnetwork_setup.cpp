@@ -227,7 +227,8 @@ template <class SimReal>
 int PrimalNetwork<SimReal>::DoPenalty(SimReal minCost, SimReal maxCost, int& penaltyLevel, SimReal& penalty) {
     const double exponent = std::floor(std::ldexp(1.0, penaltyLevel - 2));
     const double factor = std::pow(kPenaltyGrowth, exponent);
-    const double base = (maxCost - minCost <= 0) ? std::fabs(minCost) + 1 : std::fabs(minCost) - minCost + maxCost;
+    const double base =
+        (maxCost - minCost <= 0) ? std::fabs(minCost) + 1 : std::fabs(minCost) - minCost + maxCost;
     const double newPenalty = base * factor * kPenaltyBase;
     const double oldPenalty = penalty;
     penalty = newPenalty;
@@ -278,7 +279,8 @@ int PrimalNetwork<SimReal>::UndoPenalty(SimReal&) {
         const NetEdge<SimReal>& a = arcs_[head[i]];
         const double x = xb[i];
         BasEdge<double>& e = edges[i];
-        if ((NetHasUpper(a.boundKey) && x - tolPrim > a.up) || (NetHasLower(a.boundKey) && x + tolPrim < a.lo))
+        if ((NetHasUpper(a.boundKey) && x - tolPrim > a.up) ||
+            (NetHasLower(a.boundKey) && x + tolPrim < a.lo))
             anyInfeasible = true;
         if (e.cost != a.cost) {
             e.boundKey = a.boundKey;
@@ -376,10 +378,10 @@ void PrimalNetwork<SimReal>::SetUpSolution() {
     TVO_CATCH
 }
 
-#define TVO_PRIMAL_NETWORK_SETUP(T)                                   \
-    template void PrimalNetwork<T>::SetUp(int&, T&, T&, T&);          \
-    template int PrimalNetwork<T>::DoPenalty(T, T, int&, T&);         \
-    template int PrimalNetwork<T>::UndoPenalty(T&);                   \
+#define TVO_PRIMAL_NETWORK_SETUP(T)                           \
+    template void PrimalNetwork<T>::SetUp(int&, T&, T&, T&);  \
+    template int PrimalNetwork<T>::DoPenalty(T, T, int&, T&); \
+    template int PrimalNetwork<T>::UndoPenalty(T&);           \
     template void PrimalNetwork<T>::SetUpSolution();
 
 TVO_PRIMAL_NETWORK_SETUP(double)

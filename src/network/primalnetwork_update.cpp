@@ -29,31 +29,35 @@ inline double RisingSign(const NetLu<double>& lu, int w, bool onFromSide) {
 template <class SimReal>
 void PrimalNetwork<SimReal>::UpdateXbLo(int from, int to, double theta, int apexNode) {
     double* xb = sol_.ModifyXb();
-    WalkPaths(lu_, from, to, apexNode,
-              [&](int w, bool onFromSide) { xb[lu_.nodeEdge_[w]->pos] += RisingSign(lu_, w, onFromSide) * theta; });
+    WalkPaths(lu_, from, to, apexNode, [&](int w, bool onFromSide) {
+        xb[lu_.nodeEdge_[w]->pos] += RisingSign(lu_, w, onFromSide) * theta;
+    });
 }
 
 template <class SimReal>
 void PrimalNetwork<SimReal>::UpdateXbUp(int from, int to, double theta, int apexNode) {
     double* xb = sol_.ModifyXb();
-    WalkPaths(lu_, from, to, apexNode,
-              [&](int w, bool onFromSide) { xb[lu_.nodeEdge_[w]->pos] -= RisingSign(lu_, w, onFromSide) * theta; });
+    WalkPaths(lu_, from, to, apexNode, [&](int w, bool onFromSide) {
+        xb[lu_.nodeEdge_[w]->pos] -= RisingSign(lu_, w, onFromSide) * theta;
+    });
 }
 
 template <class SimReal>
-void PrimalNetwork<SimReal>::UpdateXbLoPhaseOne(int entering, TvoNetPhaseOneMethod phaseOneMethod, double, int from,
-                                                int to, double theta, int apexNode, int& nowFeasible, int& fromMark,
-                                                int& toMark, double& infChange, double& cycleDj) {
+void PrimalNetwork<SimReal>::UpdateXbLoPhaseOne(int entering, TvoNetPhaseOneMethod phaseOneMethod, double,
+                                                int from, int to, double theta, int apexNode,
+                                                int& nowFeasible, int& fromMark, int& toMark,
+                                                double& infChange, double& cycleDj) {
     UpdateXbPhaseOne(true, entering, phaseOneMethod, from, to, theta, apexNode, nowFeasible, fromMark, toMark,
                      infChange, cycleDj);
 }
 
 template <class SimReal>
-void PrimalNetwork<SimReal>::UpdateXbUpPhaseOne(int entering, TvoNetPhaseOneMethod phaseOneMethod, double, int from,
-                                                int to, double theta, int apexNode, int& nowFeasible, int& fromMark,
-                                                int& toMark, double& infChange, double& cycleDj) {
-    UpdateXbPhaseOne(false, entering, phaseOneMethod, from, to, theta, apexNode, nowFeasible, fromMark, toMark,
-                     infChange, cycleDj);
+void PrimalNetwork<SimReal>::UpdateXbUpPhaseOne(int entering, TvoNetPhaseOneMethod phaseOneMethod, double,
+                                                int from, int to, double theta, int apexNode,
+                                                int& nowFeasible, int& fromMark, int& toMark,
+                                                double& infChange, double& cycleDj) {
+    UpdateXbPhaseOne(false, entering, phaseOneMethod, from, to, theta, apexNode, nowFeasible, fromMark,
+                     toMark, infChange, cycleDj);
 }
 
 // As UpdateXbLo / UpdateXbUp, also reporting the change of the infeasibility measure, the true
@@ -62,7 +66,8 @@ void PrimalNetwork<SimReal>::UpdateXbUpPhaseOne(int entering, TvoNetPhaseOneMeth
 template <class SimReal>
 void PrimalNetwork<SimReal>::UpdateXbPhaseOne(bool rising, int entering, TvoNetPhaseOneMethod phaseOneMethod,
                                               int from, int to, double theta, int apexNode, int& nowFeasible,
-                                              int& fromMark, int& toMark, double& infChange, double& cycleDj) {
+                                              int& fromMark, int& toMark, double& infChange,
+                                              double& cycleDj) {
     nowFeasible = 0;
     fromMark = 0;
     toMark = 0;
@@ -185,17 +190,17 @@ void PrimalNetwork<SimReal>::UpdateBasis(int leavePos, int hangNode, int newPare
     sol_.ModifyXb()[leavePos] = enteringFlow;
 }
 
-#define TVO_PRIMAL_NETWORK_UPDATE(T)                                                                                 \
-    template void PrimalNetwork<T>::UpdateXbLo(int, int, double, int);                                               \
-    template void PrimalNetwork<T>::UpdateXbUp(int, int, double, int);                                               \
-    template void PrimalNetwork<T>::UpdateXbLoPhaseOne(int, TvoNetPhaseOneMethod, double, int, int, double, int,      \
-                                                       int&, int&, int&, double&, double&);                          \
-    template void PrimalNetwork<T>::UpdateXbUpPhaseOne(int, TvoNetPhaseOneMethod, double, int, int, double, int,      \
-                                                       int&, int&, int&, double&, double&);                          \
-    template void PrimalNetwork<T>::UpdateXbPhaseOne(bool, int, TvoNetPhaseOneMethod, int, int, double, int, int&,    \
-                                                     int&, int&, double&, double&);                                  \
-    template void PrimalNetwork<T>::DetachNode(int);                                                                 \
-    template void PrimalNetwork<T>::AttachFirst(int, int);                                                           \
+#define TVO_PRIMAL_NETWORK_UPDATE(T)                                                                         \
+    template void PrimalNetwork<T>::UpdateXbLo(int, int, double, int);                                       \
+    template void PrimalNetwork<T>::UpdateXbUp(int, int, double, int);                                       \
+    template void PrimalNetwork<T>::UpdateXbLoPhaseOne(int, TvoNetPhaseOneMethod, double, int, int, double,  \
+                                                       int, int&, int&, int&, double&, double&);             \
+    template void PrimalNetwork<T>::UpdateXbUpPhaseOne(int, TvoNetPhaseOneMethod, double, int, int, double,  \
+                                                       int, int&, int&, int&, double&, double&);             \
+    template void PrimalNetwork<T>::UpdateXbPhaseOne(bool, int, TvoNetPhaseOneMethod, int, int, double, int, \
+                                                     int&, int&, int&, double&, double&);                    \
+    template void PrimalNetwork<T>::DetachNode(int);                                                         \
+    template void PrimalNetwork<T>::AttachFirst(int, int);                                                   \
     template void PrimalNetwork<T>::UpdateBasis(int, int, int, int, double, NetEdge<T>&, int);
 
 TVO_PRIMAL_NETWORK_UPDATE(double)

@@ -33,7 +33,7 @@ constexpr int kPoolBoth = 2;
 // The extra node's row lives in the solution only while the network simplex runs. On any way out
 // that did not hand the result over, the half-written solution is dropped with the row.
 class ExtraRootRow {
-  public:
+public:
     explicit ExtraRootRow(Sol<double>& sol) : sol_(sol), active_(false) {}
     ~ExtraRootRow() {
         if (!active_) return;
@@ -56,7 +56,7 @@ class ExtraRootRow {
         sol_.DeleteCons(1);
     }
 
-  private:
+private:
     Sol<double>& sol_;
     bool active_;
 };

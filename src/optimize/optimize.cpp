@@ -22,7 +22,7 @@ namespace tvo {
 // exception leaving the frame still gets the end event, the time line and the log level back,
 // written best-effort so that the exception passing through is not replaced.
 class Optimizer::FrameClose {
-  public:
+public:
     explicit FrameClose(Optimizer& optimizer) : optimizer_(optimizer), closed_(false) {}
     ~FrameClose() {
         if (closed_) return;
@@ -40,7 +40,7 @@ class Optimizer::FrameClose {
         optimizer_.FrameEpilogue();
     }
 
-  private:
+private:
     Optimizer& optimizer_;
     bool closed_;
 };
@@ -48,7 +48,7 @@ class Optimizer::FrameClose {
 // Solves a maximization as the minimization of the negated objective: objective of rows and
 // columns, solution and objective constant change sign on entry and change back on every way out.
 class Optimizer::MaximizationFlip {
-  public:
+public:
     MaximizationFlip(Optimizer& optimizer, bool maximize) : optimizer_(optimizer), flipped_(false) {
         if (maximize) {
             Flip();
@@ -71,7 +71,7 @@ class Optimizer::MaximizationFlip {
         Flip();
     }
 
-  private:
+private:
     void Flip() {
         optimizer_.consData_.NegateObj();
         optimizer_.varsData_.NegateObj();

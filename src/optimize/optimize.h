@@ -37,7 +37,7 @@ template <class T>
 class Sol;
 
 class Optimizer {
-  public:
+public:
     // The members in their order; returnCode and restartLevel start at 0. Nothing is copied or
     // checked.
     Optimizer(Tools& tools, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams,
@@ -66,7 +66,7 @@ class Optimizer {
     // magnitude, one within 1e-12 of +1 and one within 1e-12 of -1.
     bool IsNetworkProblem() const;
 
-  private:
+private:
     friend class OptimizerPeer;
     class FrameClose;
     class MaximizationFlip;

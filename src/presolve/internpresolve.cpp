@@ -114,17 +114,18 @@ InternPresolve::InternPresolve(Tools& tools, int numCons, int numVars, Param<int
       savedVarsLoVal_(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve)),
       savedVarsUpIdx_(MemStl<int>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve)),
       savedVarsUpKey_(MemStl<char>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve)),
-      savedVarsUpVal_(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve)){
-          TVO_TRY{std::fill(actionLastRound_, actionLastRound_ + kPresolveActionStatSlots, -1);
-std::fill(actionCount_, actionCount_ + kPresolveActionStatSlots, 0);
-const unsigned long m = numCons > 0 ? static_cast<unsigned long>(numCons) : 0;
-const unsigned long n = numVars > 0 ? static_cast<unsigned long>(numVars) : 0;
-consStamp_.AllocPtr(m, __FILE__, __LINE__);
-varsStamp_.AllocPtr(n, __FILE__, __LINE__);
-consChangeCount_.AllocPtr(m, __FILE__, __LINE__);
-varsChangeCount_.AllocPtr(n, __FILE__, __LINE__);
-}  // namespace tvo
-TVO_CATCH
+      savedVarsUpVal_(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve)) {
+    TVO_TRY{
+        std::fill(actionLastRound_, actionLastRound_ + kPresolveActionStatSlots, -1);
+        std::fill(actionCount_, actionCount_ + kPresolveActionStatSlots, 0);
+        const unsigned long m = numCons > 0 ? static_cast<unsigned long>(numCons) : 0;
+        const unsigned long n = numVars > 0 ? static_cast<unsigned long>(numVars) : 0;
+        consStamp_.AllocPtr(m, __FILE__, __LINE__);
+        varsStamp_.AllocPtr(n, __FILE__, __LINE__);
+        consChangeCount_.AllocPtr(m, __FILE__, __LINE__);
+        varsChangeCount_.AllocPtr(n, __FILE__, __LINE__);
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 InternPresolve::~InternPresolve() {
@@ -184,10 +185,12 @@ bool InternPresolve::IsUndecided() const {
     return status_ != TvoSolStatPrimInf && status_ != TvoSolStatDualInf;
 }
 
-Sol<double>* InternPresolve::GetLpSol() const {TVO_TRY{if (solPre_ == nullptr) TVO_THROW(TvoRetPosBug);
-return solPre_;
-}
-TVO_CATCH
+Sol<double>* InternPresolve::GetLpSol() const {
+    TVO_TRY{
+        if (solPre_ == nullptr) TVO_THROW(TvoRetPosBug);
+        return solPre_;
+    }
+    TVO_CATCH
 }
 
 SolutionPool& InternPresolve::GetSolPool() const {

@@ -51,7 +51,7 @@ class BranchLog;
 // is complete, when the object is installed.
 template <class T>
 class OwnedByPresolve {
-  public:
+public:
     OwnedByPresolve() = default;
     OwnedByPresolve(const OwnedByPresolve&) = delete;
     OwnedByPresolve& operator=(const OwnedByPresolve&) = delete;
@@ -71,7 +71,7 @@ class OwnedByPresolve {
     }
     T* Get() const { return ptr_; }
 
-  private:
+private:
     T* ptr_ = nullptr;
     void (*deleter_)(T*) = nullptr;
 };
@@ -89,7 +89,7 @@ template <class L>
 void LogicsDelVar(InternPresolve& presolve, int literal, bool binary);
 
 class InternPresolve {
-  public:
+public:
     template <class T>
     using Vec = std::vector<T, MemStl<T>>;
 
@@ -180,7 +180,8 @@ class InternPresolve {
     // Tells a held logic store that a literal (a row's index, or the row count plus a column's
     // index) is fixed for good at a value; nothing without a store.
     void PermanentFixInLogics(int literal, bool binary, double value) {
-        if (logicsPermanentFix_ != nullptr && logics_.Get() != nullptr) logicsPermanentFix_(*this, literal, binary, value);
+        if (logicsPermanentFix_ != nullptr && logics_.Get() != nullptr)
+            logicsPermanentFix_(*this, literal, binary, value);
     }
     // Drops a removed row from a held logic store; nothing without a store.
     void DelFromLogics(int row);
@@ -362,7 +363,7 @@ class InternPresolve {
     Vec<char> savedVarsUpKey_;
     Vec<double> savedVarsUpVal_;
 
-  private:
+private:
     void FreeLocals();
     // Sets the status key of one row (column) that ends postsolve at Fx in every carried solution
     // from the sign of its dual slack (reduced cost).

@@ -10,7 +10,7 @@
 namespace tvo {
 
 class PostsolveWorkWrapper {
-  public:
+public:
     explicit PostsolveWorkWrapper(InternPresolve& presolve)
         : tools_(presolve.tools_),
           presolve_(&presolve),

@@ -55,7 +55,7 @@ enum PresolveActionType : int {
 constexpr int kPresolveActionStatSlots = 66;
 
 class PresolveAction {
-  public:
+public:
     explicit PresolveAction(int type) : type(type) {}
     PresolveAction(const PresolveAction&) = delete;
     PresolveAction& operator=(const PresolveAction&) = delete;
@@ -75,7 +75,7 @@ class PresolveAction {
 // fill them add their members and Postsolve here as they are written.
 #define TVO_PRESOLVE_ACTION_CLASS(Name, code) \
     class Name : public PresolveAction {      \
-      public:                                 \
+    public:                                   \
         Name() : PresolveAction(code) {}      \
     };
 

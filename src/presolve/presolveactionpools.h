@@ -48,7 +48,7 @@ namespace tvo {
     X(PresolveConvert2Bin, poolConvert2Bin, ActConvert2Bin)
 
 class PresolveActionPools {
-  public:
+public:
     // Records per block of a pool that the driver did not size.
     static constexpr unsigned long kDefaultBlock = 16;
 
@@ -76,12 +76,10 @@ class PresolveActionPools {
     // Whether any pool has a record handed out.
     bool InUse() const;
 
-  private:
+private:
 #define TVO_POOL_MEMBER(Class, pool, code) \
     MemBlockPool<Class> pool;              \
-    MemBlockPool<Class>& PoolFor(Class*) { \
-        return pool;                       \
-    }
+    MemBlockPool<Class>& PoolFor(Class*) { return pool; }
     TVO_PRESOLVE_ACTION_POOLS(TVO_POOL_MEMBER)
 #undef TVO_POOL_MEMBER
 };

@@ -29,7 +29,7 @@ inline bool KeyHasUpper(char key) {
 // Removes one column at a fixed value: the value moves into the objective constant and the row
 // bounds; the column stays as a dead column (Fx, bounds 0, objective 0, count 0).
 class PresolveFixVariable : public PresolveAction {
-  public:
+public:
     PresolveFixVariable() : PresolveAction(ActFixVariable) {}
     // oldKey/oldLo/oldUp: how the activity sums count the column now. A side atLower asks for that
     // the key lacks (and the key not free) raises 33 before anything changes.
@@ -53,7 +53,7 @@ class PresolveFixVariable : public PresolveAction {
 // Removes a row that no longer restricts anything; its slack cost moves into its columns. The
 // caller makes the row free.
 class PresolveFreeRow : public PresolveAction {
-  public:
+public:
     PresolveFreeRow() : PresolveAction(ActFreeRow) {}
     void Presolve(int row, PresolveStats& stats, PresolveWorkWrapper& work, bool viaApi,
                   bool updateColCounts);
@@ -68,7 +68,7 @@ class PresolveFreeRow : public PresolveAction {
 // Gives a row or column a new key and bounds (a range narrower than the primal tolerance becomes
 // fixed); the caller vouches for the new bounds.
 class PresolveTightBounds : public PresolveAction {
-  public:
+public:
     PresolveTightBounds() : PresolveAction(ActTightBounds) {}
     void Presolve(int idx, char newKey, double newLo, double newUp, bool isRow, PresolveStats& stats,
                   PresolveWorkWrapper& work, bool updateActivities);
@@ -85,7 +85,7 @@ class PresolveTightBounds : public PresolveAction {
 
 // An empty row: infeasible, or removed through a free-row record pushed directly below this one.
 class PresolveEmptyRow : public PresolveAction {
-  public:
+public:
     PresolveEmptyRow() : PresolveAction(ActEmptyRow) {}
     void Presolve(int row, PresolveStats& stats, PresolveWorkWrapper& work);
     void PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work);
@@ -100,7 +100,7 @@ class PresolveEmptyRow : public PresolveAction {
 
 // An empty column: unbounded, or removed through a fixed-variable record pushed directly below.
 class PresolveEmptyColumn : public PresolveAction {
-  public:
+public:
     PresolveEmptyColumn() : PresolveAction(ActEmptyColumn) {}
     void Presolve(int col, PresolveStats& stats, PresolveWorkWrapper& work);
     void PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work);
@@ -114,7 +114,7 @@ class PresolveEmptyColumn : public PresolveAction {
 // and grows everything back at postsolve (presolvecompress.cpp, postsolvecompress.cpp). No
 // rollback: a failure part way leaves the problem partly compressed.
 class PresolveCompress : public PresolveAction {
-  public:
+public:
     PresolveCompress() : PresolveAction(ActCompress) {}
     ~PresolveCompress() override;
     void Presolve(PresolveStats& stats, PresolveWorkWrapper& work, bool elimGaps, bool freshCopy);
@@ -145,7 +145,7 @@ class PresolveCompress : public PresolveAction {
     double* delConsWeights = nullptr;
     double* delVarsWeights = nullptr;
 
-  private:
+private:
     void Release();
 };
 

@@ -9,7 +9,7 @@
 namespace tvo {
 
 class PresolveVecReader {
-  public:
+public:
     PresolveVecReader(Tools* tools, int kind)
         : idx_(tools, kind, __FILE__, __LINE__), val_(tools, kind, __FILE__, __LINE__) {}
     void Read(Matrix& a, int vec) { a.AcolGetVarI(vec, nz_, idx_.GetPtr(), val_.GetPtr()); }
@@ -17,7 +17,7 @@ class PresolveVecReader {
     int Idx(int t) const { return idx_.GetPtr()[t]; }
     double Val(int t) const { return val_.GetPtr()[t]; }
 
-  private:
+private:
     SmartPtrPool<int> idx_;
     SmartPtrPool<double> val_;
     int nz_ = 0;

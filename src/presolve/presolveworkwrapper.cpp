@@ -96,24 +96,27 @@ PresolveWorkWrapper::PresolveWorkWrapper(Tools* tools, InternPresolve* presolve,
       tolZero_(tolZero),
       tolPivot_(tolPivot),
       dimCons_(numCons > 0 ? numCons : 0),
-      dimVars_(numVars > 0 ? numVars : 0){TVO_TRY{try {actMin_ = AllocWork<long double>(tools_, dimCons_);
-actMax_ = AllocWork<long double>(tools_, dimCons_);
-actMinInf_ = AllocWork<int>(tools_, dimCons_);
-actMaxInf_ = AllocWork<int>(tools_, dimCons_);
-dualLo_ = AllocWork<long double>(tools_, dimCons_);
-dualUp_ = AllocWork<long double>(tools_, dimCons_);
-dualLoSrc_ = AllocWork<int>(tools_, dimCons_);
-dualUpSrc_ = AllocWork<int>(tools_, dimCons_);
-consCount_ = AllocWork<int>(tools_, dimCons_);
-varsCount_ = AllocWork<int>(tools_, dimVars_);
-}  // namespace tvo
-catch (...) {
-    // No destructor runs for a constructor that fails.
-    FreeArrays();
-    throw;
-}
-}
-TVO_CATCH
+      dimVars_(numVars > 0 ? numVars : 0) {
+    TVO_TRY{
+        try {
+            actMin_ = AllocWork<long double>(tools_, dimCons_);
+            actMax_ = AllocWork<long double>(tools_, dimCons_);
+            actMinInf_ = AllocWork<int>(tools_, dimCons_);
+            actMaxInf_ = AllocWork<int>(tools_, dimCons_);
+            dualLo_ = AllocWork<long double>(tools_, dimCons_);
+            dualUp_ = AllocWork<long double>(tools_, dimCons_);
+            dualLoSrc_ = AllocWork<int>(tools_, dimCons_);
+            dualUpSrc_ = AllocWork<int>(tools_, dimCons_);
+            consCount_ = AllocWork<int>(tools_, dimCons_);
+            varsCount_ = AllocWork<int>(tools_, dimVars_);
+        }  // namespace tvo
+        catch (...) {
+            // No destructor runs for a constructor that fails.
+            FreeArrays();
+            throw;
+        }
+    }
+    TVO_CATCH
 }
 
 PresolveWorkWrapper::~PresolveWorkWrapper() {

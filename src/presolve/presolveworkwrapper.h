@@ -20,7 +20,7 @@
 namespace tvo {
 
 class PresolveWorkWrapper {
-  public:
+public:
     // Lists and arrays for numCons rows and numVars columns (none for a count of 0); the views
     // point at the presolve object's members, the tolerances are copies. Code 2 when memory runs out.
     PresolveWorkWrapper(Tools* tools, InternPresolve* presolve, bool hasSol, int numCons, int numVars,
@@ -127,7 +127,7 @@ class PresolveWorkWrapper {
     double tolZero_;
     double tolPivot_;
 
-  private:
+private:
     void FreeArrays();
     // Moves the integer counters away from (sign -1) or to (sign +1) one item of the type.
     void CountIntType(char type, int sign);

@@ -25,12 +25,16 @@ const int kShortestArcLine = 7;
 const int kShortestMinCostArcLine = 11;
 
 std::wostream& ErrorLine(Log& log) {
-    TVO_TRY { return log.Logs(TvoStrError, LogSrcGeneral, false); }
+    TVO_TRY {
+        return log.Logs(TvoStrError, LogSrcGeneral, false);
+    }
     TVO_CATCH
 }
 
 std::wostream& InfoLine(Log& log) {
-    TVO_TRY { return log.Logs(TvoStrInfo, LogSrcGeneral, false); }
+    TVO_TRY {
+        return log.Logs(TvoStrInfo, LogSrcGeneral, false);
+    }
     TVO_CATCH
 }
 
@@ -62,7 +66,9 @@ std::wstring RestOfLine(std::basic_istream<wchar_t>& in) {
 }
 
 // Whether a zero-based node index names a row.
-bool InRange(long long idx, int nodes) { return idx >= 0 && idx < nodes; }
+bool InRange(long long idx, int nodes) {
+    return idx >= 0 && idx < nodes;
+}
 
 struct ArcFields {
     int tail = 0;
@@ -93,8 +99,7 @@ bool ParseArc(const std::wstring& rest, DimacsType type, ArcFields& arc) {
     TVO_CATCH
 }
 
-void AddArc(Model& model, DiscStorage* store, int k, TvoBoundKey key, const ArcFields& arc,
-            bool setUp) {
+void AddArc(Model& model, DiscStorage* store, int k, TvoBoundKey key, const ArcFields& arc, bool setUp) {
     TVO_TRY {
         int ind[2] = {arc.tail, arc.head};
         double val[2] = {-1.0, 1.0};
@@ -125,14 +130,15 @@ void CheckDimacsArcRoom(Log& log, int arcs, DimacsType type, unsigned long long 
         // The last line may end without a line end.
         const unsigned long long room = (textBytes + 1) / static_cast<unsigned long long>(shortest);
         if (declared > 0 && static_cast<unsigned long long>(declared) > room)
-            FailLine(ErrorLine(log) << L"The arc count in the problem declaration is more than the file can hold : "
-                                    << declared);
+            FailLine(ErrorLine(log)
+                     << L"The arc count in the problem declaration is more than the file can hold : "
+                     << declared);
     }
     TVO_CATCH
 }
 
-void ReadDimacsFileEstimate(Model& model, Log& log, std::basic_istream<wchar_t>& in, int& nodes,
-                            int& arcs, DimacsType& type) {
+void ReadDimacsFileEstimate(Model& model, Log& log, std::basic_istream<wchar_t>& in, int& nodes, int& arcs,
+                            DimacsType& type) {
     TVO_TRY {
         (void)model;
         nodes = 0;
@@ -172,11 +178,11 @@ void ReadDimacsFileEstimate(Model& model, Log& log, std::basic_istream<wchar_t>&
                               << L" arcs" << std::endl;
                 break;
             case DimacsTypeMaxFlow:
-                InfoLine(log) << L"Reading max flow problem with " << nodes << L" nodes and " << arcs << L" arcs"
+                InfoLine(log) << L"Reading max flow problem with " << nodes << L" nodes and " << arcs
+                              << L" arcs" << std::endl;
+                InfoLine(log) << L"Added a dummy arc when reformulating to min cost flow formulation i.e "
+                                 L"last arc is max flow"
                               << std::endl;
-                InfoLine(log)
-                    << L"Added a dummy arc when reformulating to min cost flow formulation i.e last arc is max flow"
-                    << std::endl;
                 break;
             default:
                 InfoLine(log) << L"Reading shortest path problem with " << nodes << L" nodes and " << arcs
@@ -251,7 +257,8 @@ void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int
                         source = static_cast<int>(number - 1);
                     } else if (role == L"t") {
                         if (!InRange(number - 1, nodes))
-                            FailLine(ErrorLine(log) << L"Out of range destination node index : " << number - 1);
+                            FailLine(ErrorLine(log)
+                                     << L"Out of range destination node index : " << number - 1);
                         destination = static_cast<int>(number - 1);
                     } else {
                         FailLine(ErrorLine(log) << L"Unkown source or destination tag : " << role);
@@ -260,11 +267,14 @@ void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int
             } else if (tag == L'a') {
                 const std::wstring rest = restOfLine();
                 ArcFields arc;
-                if (!ParseArc(rest, type, arc)) FailLine(ErrorLine(log) << L"Could not read arc line : a" << rest);
+                if (!ParseArc(rest, type, arc))
+                    FailLine(ErrorLine(log) << L"Could not read arc line : a" << rest);
                 arc.tail -= 1;
                 arc.head -= 1;
-                if (!InRange(arc.tail, nodes)) FailLine(ErrorLine(log) << L"Out of range node index : " << arc.tail);
-                if (!InRange(arc.head, nodes)) FailLine(ErrorLine(log) << L"Out of range node index : " << arc.head);
+                if (!InRange(arc.tail, nodes))
+                    FailLine(ErrorLine(log) << L"Out of range node index : " << arc.tail);
+                if (!InRange(arc.head, nodes))
+                    FailLine(ErrorLine(log) << L"Out of range node index : " << arc.head);
                 if (read == INT_MAX) FailLine(ErrorLine(log) << L"Too many arcs in the network");
                 AddArc(model, store.get(), read, TvoBndRa, arc, true);
                 ++read;
@@ -297,7 +307,8 @@ void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int
             model.SetLoConsI(destination, 1.0);
             model.SetUpConsI(destination, 1.0);
         }
-        InfoLine(log) << L"Tarvo dimacs reader loaded " << nodes << L" nodes and " << read << L" arcs" << std::endl;
+        InfoLine(log) << L"Tarvo dimacs reader loaded " << nodes << L" nodes and " << read << L" arcs"
+                      << std::endl;
         if (store) store->Close();
     }
     TVO_CATCH

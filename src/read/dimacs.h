@@ -22,8 +22,8 @@ enum DimacsType : int {
 };
 
 // Counts of the problem line; arcs includes the extra return arc of a maximum-flow problem.
-void ReadDimacsFileEstimate(Model& model, Log& log, std::basic_istream<wchar_t>& in, int& nodes,
-                            int& arcs, DimacsType& type);
+void ReadDimacsFileEstimate(Model& model, Log& log, std::basic_istream<wchar_t>& in, int& nodes, int& arcs,
+                            DimacsType& type);
 
 // Fails (one line, code TvoRetReadNetFile) when the arc count of the first pass is more than a
 // text of textBytes bytes can hold, so that a short file cannot claim memory for arcs it lacks.

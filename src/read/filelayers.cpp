@@ -50,8 +50,9 @@ FileKind GetFileKind(const std::wstring& name) {
 }
 
 void RefuseFileExtension(Log& log, const wchar_t* family, const FileKind& kind) {
-    log.Logs(TvoStrError, LogSrcGeneral, false) << L"Unsupported " << family << L" file extension : "
-                                                << kind.extension << (kind.compressed ? L".gz" : L"") << std::endl;
+    log.Logs(TvoStrError, LogSrcGeneral, false)
+        << L"Unsupported " << family << L" file extension : " << kind.extension
+        << (kind.compressed ? L".gz" : L"") << std::endl;
     TVO_THROW(TvoRetExtFile);
 }
 
@@ -79,13 +80,14 @@ bool FileIsMissing(const wchar_t* name) {
 // ---- Timing ----
 
 void Stopwatch::Log(tvo::Log& log, const wchar_t* label) const {
-    TVO_TRY{const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-// Formatted apart: the log's stream must not keep the fixed notation.
-std::wostringstream text;
-text << label << std::fixed << std::setprecision(3) << elapsed.count();
-log.Logs(TvoStrInfo, LogSrcGeneral, false) << text.str() << std::endl;
-}  // namespace tvo
-TVO_CATCH
+    TVO_TRY{
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+        // Formatted apart: the log's stream must not keep the fixed notation.
+        std::wostringstream text;
+        text << label << std::fixed << std::setprecision(3) << elapsed.count();
+        log.Logs(TvoStrInfo, LogSrcGeneral, false) << text.str() << std::endl;
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 // ---- Byte sources and sinks ----

@@ -51,11 +51,11 @@ bool FileIsMissing(const wchar_t* name);
 
 // A monotonic clock started at construction; Log writes "<label><seconds, three decimals>".
 class Stopwatch {
-  public:
+public:
     Stopwatch() : start_(std::chrono::steady_clock::now()) {}
     void Log(Log& log, const wchar_t* label) const;
 
-  private:
+private:
     std::chrono::steady_clock::time_point start_;
 };
 
@@ -63,21 +63,21 @@ class Stopwatch {
 
 // A supply of bytes: Read gives up to n bytes and returns how many, 0 at the end.
 class ByteInput {
-  public:
+public:
     virtual ~ByteInput() = default;
     virtual std::streamsize Read(char* s, std::streamsize n) = 0;
 };
 
 // A taker of bytes: Write takes all n bytes.
 class ByteOutput {
-  public:
+public:
     virtual ~ByteOutput() = default;
     virtual void Write(const char* s, std::streamsize n) = 0;
 };
 
 // A narrow stream buffer over a caller's memory range, read only.
 class MemoryStreamBuf : public std::streambuf {
-  public:
+public:
     MemoryStreamBuf(const char* data, std::size_t size) {
         char* p = const_cast<char*>(data);
         setg(p, p, p + size);
@@ -86,11 +86,11 @@ class MemoryStreamBuf : public std::streambuf {
 
 // The bytes of a caller's memory range (a mapped file, for instance).
 class MemoryInput : public ByteInput {
-  public:
+public:
     MemoryInput(const char* data, std::size_t size) : next_(data), left_(size) {}
     std::streamsize Read(char* s, std::streamsize n) override;
 
-  private:
+private:
     const char* next_;
     std::size_t left_;
 };
@@ -98,7 +98,7 @@ class MemoryInput : public ByteInput {
 // The bytes of a narrow input stream, decompressed (any RFC 1952 data; members in a row read as
 // one text). Gzip errors and stream failures are raised from read.
 class gzip_source : public ByteInput {
-  public:
+public:
     typedef char char_type;
     typedef boost::iostreams::source_tag category;
 
@@ -106,7 +106,7 @@ class gzip_source : public ByteInput {
     std::streamsize read(char* s, std::streamsize n);
     std::streamsize Read(char* s, std::streamsize n) override { return read(s, n); }
 
-  private:
+private:
     std::istream* in_;
     boost::iostreams::gzip_decompressor decompressor_;
     bool done_;
@@ -115,7 +115,7 @@ class gzip_source : public ByteInput {
 // Compresses what it is given into one gzip member on a narrow output stream (no name, no
 // comment, time 0, default level). Close writes the rest of the member.
 class gzip_sink : public ByteOutput {
-  public:
+public:
     typedef char char_type;
     typedef boost::iostreams::sink_tag category;
 
@@ -124,7 +124,7 @@ class gzip_sink : public ByteOutput {
     void Write(const char* s, std::streamsize n) override { write(s, n); }
     void Close();
 
-  private:
+private:
     std::ostream* out_;
     boost::iostreams::gzip_compressor compressor_;
 };
@@ -135,7 +135,7 @@ class gzip_sink : public ByteOutput {
 // blocks of 50,000. A failure of the input or of the conversion ends the wide text there; the
 // failure is kept for the caller to ask after the reader has finished.
 class WideFromBytesBuf : public std::wstreambuf {
-  public:
+public:
     explicit WideFromBytesBuf(ByteInput& in);
     // The exception that the byte input raised, if any.
     std::exception_ptr InputError() const { return inputError_; }
@@ -145,10 +145,10 @@ class WideFromBytesBuf : public std::wstreambuf {
     // to its end (trailer included) even when the reader stopped early.
     void DrainInput();
 
-  protected:
+protected:
     int_type underflow() override;
 
-  private:
+private:
     static constexpr std::streamsize kBlock = 50000;
     ByteInput& in_;
     const std::codecvt<wchar_t, char, std::mbstate_t>& cvt_;
@@ -165,18 +165,18 @@ class WideFromBytesBuf : public std::wstreambuf {
 // A wide stream buffer that converts with the global locale's facet in blocks of 50,000 and hands
 // the bytes to a byte output. Failures are kept as in WideFromBytesBuf; Finish flushes the rest.
 class WideToBytesBuf : public std::wstreambuf {
-  public:
+public:
     explicit WideToBytesBuf(ByteOutput& out);
     // Converts and hands on what is buffered; false after any failure.
     bool Finish();
     std::exception_ptr OutputError() const { return outputError_; }
     bool ConversionError() const { return conversionError_; }
 
-  protected:
+protected:
     int_type overflow(int_type c) override;
     int sync() override;
 
-  private:
+private:
     bool Drain();
     static constexpr std::streamsize kBlock = 50000;
     ByteOutput& out_;

@@ -52,12 +52,13 @@ bool StartsOtherSection(const wchar_t* pos) {
 
 }  // namespace
 
-void ReadLpText(LpReadTarget& model, Tools& tools, Log& log, std::wistream& in, bool unused,
-                bool quiet){TVO_TRY{(void)unused;
-LpReader reader(model, tools, log);
-reader.Read(in, quiet);
-}  // namespace tvo
-TVO_CATCH
+void ReadLpText(LpReadTarget& model, Tools& tools, Log& log, std::wistream& in, bool unused, bool quiet) {
+    TVO_TRY{
+        (void)unused;
+        LpReader reader(model, tools, log);
+        reader.Read(in, quiet);
+    }  // namespace tvo
+    TVO_CATCH
 }
 
 LpReader::LpReader(LpReadTarget& model, Tools& tools, Log& log)
@@ -325,9 +326,8 @@ void LpReader::TermStep(bool constraint) {
             const bool startsWithSign = *cursor_ == L'+' || *cursor_ == L'-';
             const wchar_t* const begin = cursor_;
             if (!LpReadNumber(cursor_, coef_)) Fail(kMsgBadCoefficient);
-            bareSign_ = std::fabs(coef_) == 1.0 && std::none_of(begin, cursor_, [](wchar_t c) {
-                            return c >= L'0' && c <= L'9';
-                        });
+            bareSign_ = std::fabs(coef_) == 1.0 &&
+                        std::none_of(begin, cursor_, [](wchar_t c) { return c >= L'0' && c <= L'9'; });
             if (waiting_ && !constraint && !previousBare && startsWithSign) {
                 // 'x + 3 + y': the number that waited was a constant term, not a coefficient.
                 objConst_ += previous;
@@ -580,10 +580,11 @@ void LpReader::DropRestOfLine() {
     while (!LpIsEnd(cursor_)) ++cursor_;
 }
 
-void LpReader::CheckCount(std::size_t count){
-    TVO_TRY{if (count > static_cast<std::size_t>(INT_MAX)) Fail(kMsgTooMany);
-}
-TVO_CATCH
+void LpReader::CheckCount(std::size_t count) {
+    TVO_TRY{
+        if (count > static_cast<std::size_t>(INT_MAX)) Fail(kMsgTooMany);
+    }
+    TVO_CATCH
 }
 
 std::wostream& LpReader::ErrorLine() {

@@ -31,14 +31,14 @@ enum LpSection {
 typedef std::basic_string<wchar_t, std::char_traits<wchar_t>, MemStl<wchar_t>> LpCountedName;
 
 class LpReader {
-  public:
+public:
     LpReader(LpReadTarget& model, Tools& tools, Log& log);
     LpReader(const LpReader&) = delete;
     LpReader& operator=(const LpReader&) = delete;
 
     void Read(std::wistream& in, bool quiet);
 
-  private:
+private:
     // Line handling (lpreader.cpp).
     // The next line, comment-dropped, with the cursor past its leading blanks; false at the end.
     bool ReadLine();
@@ -94,8 +94,8 @@ class LpReader {
 
     LpSection section_;
     double coef_;
-    bool start_;    // the next term may be a bare name
-    bool waiting_;  // a sign or coefficient waits for its variable
+    bool start_;     // the next term may be a bare name
+    bool waiting_;   // a sign or coefficient waits for its variable
     bool bareSign_;  // the last coefficient read was a sign alone
     double objConst_;
     bool hasObjConst_;

@@ -10,7 +10,7 @@
 namespace tvo {
 
 class LpReadTarget {
-  public:
+public:
     virtual ~LpReadTarget() = default;
 
     virtual void GetIntParam(TvoParamInt param, int* value) = 0;
@@ -46,7 +46,7 @@ class LpReadTarget {
 
 template <class M>
 class LpReadTargetOf : public LpReadTarget {
-  public:
+public:
     explicit LpReadTargetOf(M& model) : model_(model) {}
 
     void GetIntParam(TvoParamInt param, int* value) override { model_.GetIntParam(param, value); }
@@ -91,7 +91,7 @@ class LpReadTargetOf : public LpReadTarget {
     void GetLoVarsI(int j, double* lo) override { model_.GetLoVarsI(j, lo); }
     void GetUpVarsI(int j, double* up) override { model_.GetUpVarsI(j, up); }
 
-  private:
+private:
     M& model_;
 };
 

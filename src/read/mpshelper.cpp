@@ -20,8 +20,12 @@ const int kSeparatorColumns[] = {13, 14, 23, 24, 37, 38, 39, 48, 49, 62, 63, 64}
 // First and last column of the three name fields of a fixed-column line.
 const int kNameFields[3][2] = {{5, 12}, {15, 22}, {40, 47}};
 
-bool IsBlank(wchar_t c) { return c == L' '; }
-bool Equal(const wchar_t* a, const wchar_t* b) { return a != nullptr && std::wcscmp(a, b) == 0; }
+bool IsBlank(wchar_t c) {
+    return c == L' ';
+}
+bool Equal(const wchar_t* a, const wchar_t* b) {
+    return a != nullptr && std::wcscmp(a, b) == 0;
+}
 
 // Cuts the next blank-separated token out of the text at *p; null when none is left.
 wchar_t* NextToken(wchar_t** p) {
@@ -183,7 +187,8 @@ bool MpsLineReader::ConsumeMarkerLine() {
 
 void MpsLineReader::ReportSyntaxError() {
     TVO_TRY {
-        Message(TvoStrError) << L"Tarvo has detected syntax error in the mps file at line : " << line_ << std::endl;
+        Message(TvoStrError) << L"Tarvo has detected syntax error in the mps file at line : " << line_
+                             << std::endl;
         section_ = MpsSecEnd;
         error_ = true;
     }

@@ -22,7 +22,9 @@ locale_t ClassicNumericLocale() noexcept {
     return classic;
 }
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsDigit(wchar_t c) {
+    return c >= L'0' && c <= L'9';
+}
 
 // Case-insensitive comparison of an ASCII word with the rest of the text.
 bool IsWord(const wchar_t* p, const char* word) {
@@ -91,7 +93,8 @@ bool MpsParseNumber(const wchar_t* text, double* value) noexcept {
     const locale_t classic = ClassicNumericLocale();
     char* end = nullptr;
     errno = 0;
-    const double v = classic != static_cast<locale_t>(0) ? strtod_l(narrow, &end, classic) : std::strtod(narrow, &end);
+    const double v =
+        classic != static_cast<locale_t>(0) ? strtod_l(narrow, &end, classic) : std::strtod(narrow, &end);
     if (end != narrow + len) return false;
     if (errno == ERANGE && std::isinf(v)) return false;
     *value = v;

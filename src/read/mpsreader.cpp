@@ -1,7 +1,7 @@
 // The MPS reader for the library's Model, and the model's two hooks that the reader and the
 // writer use (read/mpshelper.h).
-#include "model/model.h"
 #include "read/mpsreader.ipp"
+#include "model/model.h"
 
 namespace tvo {
 

@@ -16,9 +16,9 @@
 #include "tools/exc.h"
 #include "tools/tools.h"
 
-#include "read/mpsreader_header.ipp"
 #include "read/mpsreader_columns.ipp"
 #include "read/mpsreader_data.ipp"
+#include "read/mpsreader_header.ipp"
 #include "read/mpsreader_sos.ipp"
 
 #endif  // TVO_READ_MPSREADER_IPP

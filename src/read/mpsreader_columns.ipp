@@ -90,8 +90,8 @@ void MpsHelperT<M>::ReadColumnsSection() {
         } else if (mpsdetail::Is(field1_, L"RHS")) {
             section_ = MpsSecRhs;
         } else {
-            Message(TvoStrError) << L"Missing RHS section after COLUMNS section in mps file at line  : " << line_
-                                 << std::endl;
+            Message(TvoStrError) << L"Missing RHS section after COLUMNS section in mps file at line  : "
+                                 << line_ << std::endl;
             ReportSyntaxError();
             return;
         }
@@ -106,7 +106,8 @@ template <class M>
 void MpsHelperT<M>::CloseColumn(ColumnBatch& batch, const wchar_t* name) {
     TVO_TRY {
         const std::size_t at = static_cast<std::size_t>(numVars_) + batch.columns;
-        if (at == batch.names.size()) MpsResizeNames(batch.names, batch.names.size() + batch.names.size() / 2 + 1);
+        if (at == batch.names.size())
+            MpsResizeNames(batch.names, batch.names.size() + batch.names.size() / 2 + 1);
         batch.names[at].assign(name);
         batch.begins[batch.columns + 1] = static_cast<long long>(batch.entries);
         ++batch.columns;
@@ -161,8 +162,8 @@ bool MpsHelperT<M>::TakeColumnEntry(ColumnBatch& batch, const wchar_t* row, cons
             batch.values[batch.entries] = v;
             ++batch.entries;
         } else if (ignoredRows_.find(row) == ignoredRows_.end()) {
-            Message(TvoStrWarning) << L"Tarvo has ignored non declared con name in the mps file at line : " << line_
-                                   << std::endl;
+            Message(TvoStrWarning) << L"Tarvo has ignored non declared con name in the mps file at line : "
+                                   << line_ << std::endl;
         }
         return true;
     }

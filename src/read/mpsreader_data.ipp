@@ -78,8 +78,8 @@ bool MpsHelperT<M>::ApplyRhsPair(const wchar_t* row, const wchar_t* value) {
             if (!ConvertNumber(value, &v)) return false;
             model_->SetObjFix(0.0 - v);
         } else {
-            Message(TvoStrWarning) << L"Tarvo has ignored non declared con name in the mps file at line : " << line_
-                                   << std::endl;
+            Message(TvoStrWarning) << L"Tarvo has ignored non declared con name in the mps file at line : "
+                                   << line_ << std::endl;
         }
         return true;
     }
@@ -112,8 +112,8 @@ bool MpsHelperT<M>::ApplyRangePair(const wchar_t* row, const wchar_t* value) {
         int i = -1;
         model_->GetIdxNameConsW(row, &i);
         if (i < 0) {
-            Message(TvoStrWarning) << L"Tarvo has ignored non declared con name in the mps file at line : " << line_
-                                   << std::endl;
+            Message(TvoStrWarning) << L"Tarvo has ignored non declared con name in the mps file at line : "
+                                   << line_ << std::endl;
             return true;
         }
         TvoBoundKey key = TvoBndLo;
@@ -201,8 +201,8 @@ bool MpsHelperT<M>::ApplyBoundLine() {
         int j = -1;
         model_->GetIdxNameVarsW(field4_, &j);
         if (j < 0) {
-            Message(TvoStrWarning) << L"Tarvo has ignored non declared var name in the mps file at line : " << line_
-                                   << std::endl;
+            Message(TvoStrWarning) << L"Tarvo has ignored non declared var name in the mps file at line : "
+                                   << line_ << std::endl;
             return true;
         }
         double v = 0.0;

@@ -52,8 +52,8 @@ void ReadMpsFile(M& model, MpsHelperT<M>& mps, Log& log, std::wistream& stream, 
             }
         }
         if (mps.HasError()) {
-            log.Logs(TvoStrError, LogSrcGeneral, false) << L"The MPS reader has detected errors in the mps file"
-                                                        << std::endl;
+            log.Logs(TvoStrError, LogSrcGeneral, false)
+                << L"The MPS reader has detected errors in the mps file" << std::endl;
             TVO_THROW(TvoRetReadMpsFile);
         }
         MpsFinishMatrix(model);
@@ -74,8 +74,9 @@ void ReadMpsFile(M& model, MpsHelperT<M>& mps, Log& log, std::wistream& stream, 
             log.Logs(TvoStrInfo, LogSrcGeneral, false)
                 << L"Reading MPS file " << mps.GetNumCons() << L" cons " << mps.GetNumVars() << L" vars "
                 << mps.GetNumNz() << L" non zeroes" << std::endl;
-            log.Logs(TvoStrInfo, LogSrcGeneral, false) << L"SOS sets in MPS file " << mps.GetNumSos() << L" SOS "
-                                                       << mps.GetNumSosNz() << L" nz " << std::endl;
+            log.Logs(TvoStrInfo, LogSrcGeneral, false)
+                << L"SOS sets in MPS file " << mps.GetNumSos() << L" SOS " << mps.GetNumSosNz() << L" nz "
+                << std::endl;
         }
     }
     TVO_CATCH
@@ -102,8 +103,9 @@ void MpsHelperT<M>::ReadNameSection() {
                 section_ = MpsSecObjName;
                 return;
             }
-            Message(TvoStrError) << L"Allowed sections ROWS,OBJSEN and OBJNAME violated in mps file at line  : "
-                                 << line_ << std::endl;
+            Message(TvoStrError)
+                << L"Allowed sections ROWS,OBJSEN and OBJNAME violated in mps file at line  : " << line_
+                << std::endl;
         }
         ReportSyntaxError();
     }
@@ -123,8 +125,8 @@ void MpsHelperT<M>::ReadObjSenseSection() {
         } else if (mpsdetail::Is(field2_, L"MAX")) {
             objSense_ = TvoObjSenseMax;
         } else {
-            Message(TvoStrError) << L"Allowed objective sense MIN and MAX violated in mps file at line  : " << line_
-                                 << std::endl;
+            Message(TvoStrError) << L"Allowed objective sense MIN and MAX violated in mps file at line  : "
+                                 << line_ << std::endl;
             ReportSyntaxError();
             return;
         }
@@ -137,10 +139,11 @@ void MpsHelperT<M>::ReadObjSenseSection() {
                 section_ = MpsSecObjName;
                 return;
             }
-            Message(TvoStrError) << L"Allowed sections ROWS and OBJNAME violated in mps file at line  : " << line_
-                                 << std::endl;
+            Message(TvoStrError) << L"Allowed sections ROWS and OBJNAME violated in mps file at line  : "
+                                 << line_ << std::endl;
         } else {
-            Message(TvoStrError) << L"Line should be ROWS or OBJNAME in mps file at line  : " << line_ << std::endl;
+            Message(TvoStrError) << L"Line should be ROWS or OBJNAME in mps file at line  : " << line_
+                                 << std::endl;
         }
         ReportSyntaxError();
     }
@@ -151,8 +154,9 @@ template <class M>
 void MpsHelperT<M>::ReadObjNameSection() {
     TVO_TRY {
         if (!ReadLine() || field2_ == nullptr) {
-            Message(TvoStrError) << L"Allowed sections ROWS,OBJSEN and OBJNAME violated in mps file at line  : "
-                                 << line_ << std::endl;
+            Message(TvoStrError)
+                << L"Allowed sections ROWS,OBJSEN and OBJNAME violated in mps file at line  : " << line_
+                << std::endl;
             ReportSyntaxError();
             return;
         }
@@ -162,8 +166,8 @@ void MpsHelperT<M>::ReadObjNameSection() {
                 section_ = MpsSecRows;
                 return;
             }
-            Message(TvoStrError) << L"Missing ROWS section after OBJNAME section in mps file at line  : " << line_
-                                 << std::endl;
+            Message(TvoStrError) << L"Missing ROWS section after OBJNAME section in mps file at line  : "
+                                 << line_ << std::endl;
         } else {
             Message(TvoStrError) << L"Line should be ROWS in mps file at line  : " << line_ << std::endl;
         }
@@ -204,8 +208,9 @@ void MpsHelperT<M>::ReadRowsSection() {
                             break;
                         default:
                             ReportSyntaxError();
-                            Message(TvoStrError) << L"Allowed options G,E or L violated in mps file at line  : "
-                                                 << line_ << std::endl;
+                            Message(TvoStrError)
+                                << L"Allowed options G,E or L violated in mps file at line  : " << line_
+                                << std::endl;
                             return;
                     }
                     model_->SetNameConsIW(i, names[i].c_str());
@@ -215,8 +220,8 @@ void MpsHelperT<M>::ReadRowsSection() {
                     section_ = MpsSecColumns;
                     return;
                 }
-                Message(TvoStrError) << L"Missing COLUMNS section after ROW section in mps file at line  : " << line_
-                                     << std::endl;
+                Message(TvoStrError) << L"Missing COLUMNS section after ROW section in mps file at line  : "
+                                     << line_ << std::endl;
                 break;
             }
             // A row needs its type and its name.

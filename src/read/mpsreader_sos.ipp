@@ -61,8 +61,8 @@ void MpsHelperT<M>::ReadSosSection() {
                     section_ = MpsSecEnd;
                 } else {
                     // The lines under an unknown header are read as SOS lines.
-                    Message(TvoStrWarning) << L"Unsupported keyword after SETS or SOS section : " << field1_
-                                           << std::endl;
+                    Message(TvoStrWarning)
+                        << L"Unsupported keyword after SETS or SOS section : " << field1_ << std::endl;
                 }
                 if (open) CloseSet(batch);
                 if (batch.sets > 0) AppendSets(batch);
@@ -74,7 +74,8 @@ void MpsHelperT<M>::ReadSosSection() {
                 } else if (mpsdetail::Is(field2_, L"S2")) {
                     typeFlag = 2;
                 } else {
-                    Message(TvoStrError) << L"Unsupported SOS MPS format extensions  : " << field2_ << std::endl;
+                    Message(TvoStrError)
+                        << L"Unsupported SOS MPS format extensions  : " << field2_ << std::endl;
                     ReportSyntaxError();
                     return;
                 }
@@ -108,13 +109,15 @@ void MpsHelperT<M>::ReadSosSection() {
             int j = -1;
             model_->GetIdxNameVarsW(field3_, &j);
             if (j < 0) {
-                Message(TvoStrWarning) << L"Tarvo has ignored non declared SOS var name in the mps file at line : "
-                                       << line_ << std::endl;
+                Message(TvoStrWarning)
+                    << L"Tarvo has ignored non declared SOS var name in the mps file at line : " << line_
+                    << std::endl;
                 continue;
             }
             // A set can hold more members than the room left: repeated columns, or more
             // variables than the member room.
-            if (batch.memberCount == batch.memberRoom) batch.SizeMembers(batch.memberRoom + batch.memberRoom / 2 + 1);
+            if (batch.memberCount == batch.memberRoom)
+                batch.SizeMembers(batch.memberRoom + batch.memberRoom / 2 + 1);
             batch.members[batch.memberCount] = j;
             batch.weights[batch.memberCount] = weight;
             ++batch.memberCount;
@@ -135,8 +138,8 @@ void MpsHelperT<M>::AppendSets(SosBatch& batch) {
     TVO_TRY {
         const int n = static_cast<int>(batch.sets);
         model_->AddEmptySos(n);
-        model_->SetSosFromTo64(numSos_, numSos_ + n, batch.types.data(), batch.begins.data(), batch.members.data(),
-                               batch.weights.data());
+        model_->SetSosFromTo64(numSos_, numSos_ + n, batch.types.data(), batch.begins.data(),
+                               batch.members.data(), batch.weights.data());
         numSos_ += n;
         numSosNz_ += static_cast<long long>(batch.memberCount);
         batch.sets = 0;

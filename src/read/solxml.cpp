@@ -71,7 +71,7 @@ using Counted = std::vector<T, MemStl<T>>;
 
 // One reading call: the scratch solution collects the items of every solution element.
 class SolutionDocReader {
-  public:
+public:
     SolutionDocReader(Model& model, Log& log, bool quiet, Sol<double>* target)
         : model_(model),
           log_(log),
@@ -116,7 +116,7 @@ class SolutionDocReader {
                 << L"Model size " << m_ << L" cons and " << n_ << L" vars." << std::endl;
     }
 
-  private:
+private:
     template <class T>
     MemStl<T> Alloc() {
         return MemStl<T>(&model_.GetTools().GetMem()->GetMemAlloc(), MemStatSolutions);

@@ -34,27 +34,41 @@ void AssignContents(V& dst, const V& src) {
 // Count slot of a bound key, or -1 for a value that is no key.
 int KeySlot(int key) {
     switch (key) {
-        case TvoBndFx: return RowColData::CountFx;
-        case TvoBndFr: return RowColData::CountFr;
-        case TvoBndLo: return RowColData::CountLo;
-        case TvoBndUp: return RowColData::CountUp;
-        case TvoBndRa: return RowColData::CountRa;
-        default: return -1;
+        case TvoBndFx:
+            return RowColData::CountFx;
+        case TvoBndFr:
+            return RowColData::CountFr;
+        case TvoBndLo:
+            return RowColData::CountLo;
+        case TvoBndUp:
+            return RowColData::CountUp;
+        case TvoBndRa:
+            return RowColData::CountRa;
+        default:
+            return -1;
     }
 }
 
 // Count slot of a type, or -1 for the semi types (counted by key only).
 int TypeSlot(int type) {
     switch (type) {
-        case TvoVarTypeCont: return RowColData::CountCont;
-        case TvoVarTypeBin: return RowColData::CountBin;
-        case TvoVarTypeInt: return RowColData::CountInt;
-        default: return -1;
+        case TvoVarTypeCont:
+            return RowColData::CountCont;
+        case TvoVarTypeBin:
+            return RowColData::CountBin;
+        case TvoVarTypeInt:
+            return RowColData::CountInt;
+        default:
+            return -1;
     }
 }
 
-bool HasLower(int key) { return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx; }
-bool HasUpper(int key) { return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx; }
+bool HasLower(int key) {
+    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+}
+bool HasUpper(int key) {
+    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+}
 
 void AddToPair(double* pair, double v) {
     const double a = std::fabs(v);
@@ -293,7 +307,8 @@ void RowColData::Expand(int k, const TvoVarType* types, const TvoBoundKey* keys,
         ResizeItems(n_ + k);
         for (int t = 0; t < k; ++t) {
             const int i = n_ + t;
-            const char type = types != nullptr ? static_cast<char>(types[t]) : static_cast<char>(TvoVarTypeCont);
+            const char type =
+                types != nullptr ? static_cast<char>(types[t]) : static_cast<char>(TvoVarTypeCont);
             const char key = static_cast<char>(keys[t]);
             double l = 0.0;
             double u = 1.0;
@@ -487,10 +502,14 @@ int RowColData::GetTypeSize(TvoVarType t) {
             SetUpKeyList();
         }
         switch (t) {
-            case TvoVarTypeCont: return counts_[CountCont];
-            case TvoVarTypeInt: return counts_[CountInt];
-            case TvoVarTypeBin: return counts_[CountBin];
-            default: return 0;
+            case TvoVarTypeCont:
+                return counts_[CountCont];
+            case TvoVarTypeInt:
+                return counts_[CountInt];
+            case TvoVarTypeBin:
+                return counts_[CountBin];
+            default:
+                return 0;
         }
     }
     TVO_CATCH
@@ -603,7 +622,8 @@ void RowColData::DisplayI(TvoStream s, int i, const wchar_t* label, Names* names
         if (names != nullptr) {
             const wchar_t* name = names->GetName(i);
             if (name != nullptr) {
-                PrintLine(log, s) << std::setw(30) << L" --name " << L" : " << std::setw(30) << name << std::endl;
+                PrintLine(log, s) << std::setw(30) << L" --name " << L" : " << std::setw(30) << name
+                                  << std::endl;
             } else {
                 PrintLine(log, s) << std::setw(30) << L" --name " << L" : unset" << std::endl;
             }
@@ -614,16 +634,19 @@ void RowColData::DisplayI(TvoStream s, int i, const wchar_t* label, Names* names
                           << EnumMemberName(EnumIdxTvoVarType, type) << std::endl;
         PrintLine(log, s) << std::setw(30) << L" --Key           " << L" : " << std::setw(30)
                           << EnumMemberName(EnumIdxTvoBoundKey, key) << std::endl;
-        PrintLine(log, s) << std::setw(30) << L" --C             " << L" : " << std::setw(30) << obj_[i] << std::endl;
+        PrintLine(log, s) << std::setw(30) << L" --C             " << L" : " << std::setw(30) << obj_[i]
+                          << std::endl;
         if (HasLower(key)) {
-            PrintLine(log, s) << std::setw(30) << L" --Lo            " << L" : " << std::setw(30) << los_[i] << std::endl;
+            PrintLine(log, s) << std::setw(30) << L" --Lo            " << L" : " << std::setw(30) << los_[i]
+                              << std::endl;
         }
         if (HasUpper(key)) {
-            PrintLine(log, s) << std::setw(30) << L" --Up            " << L" : " << std::setw(30) << ups_[i] << std::endl;
+            PrintLine(log, s) << std::setw(30) << L" --Up            " << L" : " << std::setw(30) << ups_[i]
+                              << std::endl;
         }
         if (type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt) {
-            PrintLine(log, s) << std::setw(30) << L" --Branch weight " << L" : " << std::setw(30) << weights_[i]
-                              << std::endl;
+            PrintLine(log, s) << std::setw(30) << L" --Branch weight " << L" : " << std::setw(30)
+                              << weights_[i] << std::endl;
         }
     }
     TVO_CATCH
@@ -849,14 +872,17 @@ void FakeRowColData::DisplayI(TvoStream s, int i) const {
         log.GetStream(s) << std::setprecision(5) << std::scientific << std::left;
         const int key = GetKeys()[i];
         PrintLine(log, s) << std::setw(30) << L" Bound number   : " << i << std::endl;
-        PrintLine(log, s) << std::setw(30) << L" --Key          : " << std::setw(30) << EnumMemberName(EnumIdxTvoBoundKey, key)
-               << std::endl;
-        PrintLine(log, s) << std::setw(30) << L" --C            : " << std::setw(30) << GetObj()[i] << std::endl;
+        PrintLine(log, s) << std::setw(30) << L" --Key          : " << std::setw(30)
+                          << EnumMemberName(EnumIdxTvoBoundKey, key) << std::endl;
+        PrintLine(log, s) << std::setw(30) << L" --C            : " << std::setw(30) << GetObj()[i]
+                          << std::endl;
         if (HasLower(key)) {
-            PrintLine(log, s) << std::setw(30) << L" --Lo           : " << std::setw(30) << GetLos()[i] << std::endl;
+            PrintLine(log, s) << std::setw(30) << L" --Lo           : " << std::setw(30) << GetLos()[i]
+                              << std::endl;
         }
         if (HasUpper(key)) {
-            PrintLine(log, s) << std::setw(30) << L" --Up           : " << std::setw(30) << GetUps()[i] << std::endl;
+            PrintLine(log, s) << std::setw(30) << L" --Up           : " << std::setw(30) << GetUps()[i]
+                              << std::endl;
         }
     }
     TVO_CATCH

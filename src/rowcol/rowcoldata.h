@@ -63,8 +63,8 @@ public:
     // Appends k default items: continuous, TvoBndLo, c 0, bounds 0, weight 1.
     void Expand(int k);
     // Appends k items from the arrays; types, obj and weights may be null.
-    void Expand(int k, const TvoVarType* types, const TvoBoundKey* keys, const double* obj,
-                const double* lo, const double* up, const double* weights);
+    void Expand(int k, const TvoVarType* types, const TvoBoundKey* keys, const double* obj, const double* lo,
+                const double* up, const double* weights);
     void Delete(int num);
     void DeleteFromTo(int from, int to);
     void DeleteIdx(int num, const int* idx);

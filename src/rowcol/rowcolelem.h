@@ -8,10 +8,10 @@
 namespace tvo {
 
 struct RowColElem {
-    char key;         // TvoBoundKey of the item
-    double c;         // objective coefficient
-    double lo;        // lower bound
-    double up;        // upper bound
+    char key;   // TvoBoundKey of the item
+    double c;   // objective coefficient
+    double lo;  // lower bound
+    double up;  // upper bound
 };
 
 }  // namespace tvo

@@ -46,7 +46,8 @@ void PivotLog::Init() {
         if (dim_ > 0) {
             std::fill(locount_, locount_ + dim_, 0);
             std::fill(upcount_, upcount_ + dim_, 0);
-            for (double* a : {loobjgain_, loinfdrop_, lonnz_, upobjgain_, upinfdrop_, upnnz_}) std::fill(a, a + dim_, 0.0);
+            for (double* a : {loobjgain_, loinfdrop_, lonnz_, upobjgain_, upinfdrop_, upnnz_})
+                std::fill(a, a + dim_, 0.0);
         }
         lototcount_ = 0;
         lototobjgain_ = 0;

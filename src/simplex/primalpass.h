@@ -16,8 +16,8 @@ public:
     PrimalPass(Tools* tools, Log* log, int cons, int vars, Param<int>* prmint, Param<double>* prmdb,
                FakeRowColData* fakecons, FakeRowColData* fakevars, double objconst, Matrix* amatrix,
                Matrix* rowmatrix, SimHistory* simhistory, Lu<SimReal>* lu, Sol<SimReal>* sol,
-               Info<long long>* infoint, Info<double>* infodb, LpTransform* lptransform, OptimizeCallback callback,
-               void* callbackhandle, void* callbackuser, bool nostartlog);
+               Info<long long>* infoint, Info<double>* infodb, LpTransform* lptransform,
+               OptimizeCallback callback, void* callbackhandle, void* callbackuser, bool nostartlog);
 
     // Changes nothing; the status stays 0.
     void Optimize(bool /*unused*/) {}

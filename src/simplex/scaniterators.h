@@ -59,7 +59,8 @@ class ForwardRandomIterator {
     static_assert(N >= 1, "at least one chunk");
 
 public:
-    ForwardRandomIterator(const Entry* first, int count, Tools* tools) : list_(first), k_(0), slot_(0), pos_(0) {
+    ForwardRandomIterator(const Entry* first, int count, Tools* tools)
+        : list_(first), k_(0), slot_(0), pos_(0) {
         const int w = count / N;
         if (w >= 1) {
             k_ = N;
@@ -97,7 +98,8 @@ class ReverseRandomIterator {
     static_assert(N >= 1, "at least one chunk");
 
 public:
-    ReverseRandomIterator(const Entry* first, int count, Tools* tools) : list_(first), k_(0), slot_(0), pos_(0) {
+    ReverseRandomIterator(const Entry* first, int count, Tools* tools)
+        : list_(first), k_(0), slot_(0), pos_(0) {
         const int w = count / N;
         if (w >= 1) {
             k_ = N;

@@ -3,6 +3,7 @@
 #include "simplex/simplex.h"
 
 #include "simplex/primalpass.h"
+#include "simplex/primalpass.ipp"
 #include "simplex/simplexbinv.ipp"
 #include "simplex/simplexchecks.ipp"
 #include "simplex/simplexdriver.h"
@@ -13,7 +14,6 @@
 #include "simplex/simplexstart.ipp"
 #include "simplex/simplexstate.ipp"
 #include "simplex/simplexvalues.ipp"
-#include "simplex/primalpass.ipp"
 
 namespace tvo {
 
@@ -31,8 +31,10 @@ template void Simplex<long double>::SimCalcUpdatedRowBInv(int, long double, Spar
                                                           long double);
 
 template void Simplex<double>::SimCalcUpdatedRowA(const Matrix&, const Matrix&, SparseVector<double, true>&,
-                                                  SparseVector<double, true>&, int, SimShuffleLevel, double, bool);
-template void Simplex<long double>::SimCalcUpdatedRowA(const Matrix&, const Matrix&, SparseVector<long double, true>&,
+                                                  SparseVector<double, true>&, int, SimShuffleLevel, double,
+                                                  bool);
+template void Simplex<long double>::SimCalcUpdatedRowA(const Matrix&, const Matrix&,
+                                                       SparseVector<long double, true>&,
                                                        SparseVector<long double, true>&, int, SimShuffleLevel,
                                                        long double, bool);
 

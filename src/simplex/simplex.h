@@ -60,10 +60,11 @@ template <class SimReal>
 class Simplex {
 public:
     Simplex(Tools* tools, Log* log, int cons, int vars, Param<int>* prmint, Param<double>* prmdb,
-            FakeRowColData* fakecons, FakeRowColData* fakevars, double objconst, Matrix* amatrix, Matrix* rowmatrix,
-            SimHistory* simhistory, Lu<SimReal>* lu, Sol<SimReal>* sol, Info<long long>* infoint,
-            Info<double>* infodb, LpTransform* lptransform, OptimizeCallback callback, void* callbackhandle,
-            void* callbackuser, bool nostartlog, bool noendlog);
+            FakeRowColData* fakecons, FakeRowColData* fakevars, double objconst, Matrix* amatrix,
+            Matrix* rowmatrix, SimHistory* simhistory, Lu<SimReal>* lu, Sol<SimReal>* sol,
+            Info<long long>* infoint, Info<double>* infodb, LpTransform* lptransform,
+            OptimizeCallback callback, void* callbackhandle, void* callbackuser, bool nostartlog,
+            bool noendlog);
     ~Simplex();
     Simplex(const Simplex&) = delete;
     Simplex& operator=(const Simplex&) = delete;
@@ -99,7 +100,8 @@ public:
     void SimCalcPrimal(SimReal droptol);
     // The run's own arrays: view costs, the solution's duals, dual slacks and reduced costs.
     void SimCalcDual(SimReal droptol);
-    void SimCalcDual(const double* cs, const double* cx, SimReal* y, SimReal* ys, SimReal* rc, SimReal droptol);
+    void SimCalcDual(const double* cs, const double* cx, SimReal* y, SimReal* ys, SimReal* rc,
+                     SimReal droptol);
     void SimCalcDualSlacks(const double* cs, const double* cx, SimReal* y, SimReal* ys, SimReal* rc);
     void SimCalcDualSlacks();
     void SimCopyXbToSol();
@@ -111,24 +113,26 @@ public:
     void SimCalcUpdatedColumn2(int nz, const int* idx, const double* val, SparseVector<SimReal, true>& column,
                                SparseVector<SimReal, true>& partial, SimReal& reducedcost, SimReal droptol);
     template <bool Compressed>
-    void SimCalcUpdatedRowBInv(int ridx, SimReal value, SparseVector<SimReal, Compressed>& row, SimReal droptol);
+    void SimCalcUpdatedRowBInv(int ridx, SimReal value, SparseVector<SimReal, Compressed>& row,
+                               SimReal droptol);
     template <bool CompressedInv, bool CompressedUp>
-    void SimCalcUpdatedRowA(const Matrix& colmatrix, const Matrix& rowmatrix, SparseVector<SimReal, CompressedInv>& rho,
+    void SimCalcUpdatedRowA(const Matrix& colmatrix, const Matrix& rowmatrix,
+                            SparseVector<SimReal, CompressedInv>& rho,
                             SparseVector<SimReal, CompressedUp>& alpha, int leaving, SimShuffleLevel level,
                             SimReal droptol, bool withbasic);
     template <class iteratortype, bool CompressedInv, bool CompressedUp>
     void SimCalcUpdatedRowAInternal(const Matrix& colmatrix, const Matrix& rowmatrix,
-                                    SparseVector<SimReal, CompressedInv>& rho, SparseVector<SimReal, CompressedUp>& alpha,
-                                    SimReal droptol);
+                                    SparseVector<SimReal, CompressedInv>& rho,
+                                    SparseVector<SimReal, CompressedUp>& alpha, SimReal droptol);
 
     // ---- Checks and quality (simplexchecks.ipp, simplexquality.ipp) ----
 
     void SimCheckPrimFeas(SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval, int& numbasviol,
                           bool throwerr);
-    void SimCheckDualFeas(SimReal& maxnonbasinf, SimReal& maxbassignviol, int& numinf, int& numflips, bool flip,
-                          SimReal* objchange);
-    void SimCheckPrimSolQuality(SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval, SimReal& maxresidual,
-                                int& numbasviol, int& numresidual, bool raise);
+    void SimCheckDualFeas(SimReal& maxnonbasinf, SimReal& maxbassignviol, int& numinf, int& numflips,
+                          bool flip, SimReal* objchange);
+    void SimCheckPrimSolQuality(SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval,
+                                SimReal& maxresidual, int& numbasviol, int& numresidual, bool raise);
     void SimCheckDualSolQuality(SimReal& maxnonbasinf, SimReal& maxbassignviol, SimReal& maxbasdual,
                                 SimReal& maxresidual, int& numinf, int& numresidual, int& numflips, bool flip,
                                 SimReal* objchange);

@@ -20,7 +20,8 @@ void Simplex<SimReal>::SimCalcUpdatedColumn(int q, const Matrix& matrix, SparseV
         if (q >= cons_) {
             const StoredVectors cols = ReadStoredVectors(matrix);
             const int j = q - cons_;
-            SimCalcUpdatedColumn2(cols.Size(j), cols.Idx(j), cols.Val(j), column, partial, reducedcost, droptol);
+            SimCalcUpdatedColumn2(cols.Size(j), cols.Idx(j), cols.Val(j), column, partial, reducedcost,
+                                  droptol);
         } else {
             const int idx = q;
             const double val = -1.0;  // the slack column -e_q
@@ -32,8 +33,9 @@ void Simplex<SimReal>::SimCalcUpdatedColumn(int q, const Matrix& matrix, SparseV
 
 template <class SimReal>
 void Simplex<SimReal>::SimCalcUpdatedColumn2(int nz, const int* idx, const double* val,
-                                             SparseVector<SimReal, true>& column, SparseVector<SimReal, true>& partial,
-                                             SimReal& reducedcost, SimReal droptol) {
+                                             SparseVector<SimReal, true>& column,
+                                             SparseVector<SimReal, true>& partial, SimReal& reducedcost,
+                                             SimReal droptol) {
     TVO_TRY {
         SparseVector<SimReal, true> in(tools_, cons_, 0);
         const SimReal* y = sol_->ModifyDualCons();
@@ -42,8 +44,7 @@ void Simplex<SimReal>::SimCalcUpdatedColumn2(int nz, const int* idx, const doubl
             reducedcost -= v * y[idx[k]];
             if (std::fabs(v) >= droptol) in.AddIdx(idx[k], v);
         }
-        lu_->FtranAuto(in, column, FtranUpCol, droptol, &partial,
-                       true);
+        lu_->FtranAuto(in, column, FtranUpCol, droptol, &partial, true);
         in.size_ = 0;
     }
     TVO_CATCH

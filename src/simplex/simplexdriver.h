@@ -35,7 +35,8 @@ void Simplex<SimReal>::OptimizeWith() {
     TVO_TRY {
         infoint_->Item(TvoInfoIntOptSizeCons).Value() = cons_;
         infoint_->Item(TvoInfoIntOptSizeVars).Value() = vars_;
-        infoint_->Item(TvoInfoIntOptSizeAnz).Value() = amatrix_ != nullptr ? ReadStoredVectors(*amatrix_).nz : 0;
+        infoint_->Item(TvoInfoIntOptSizeAnz).Value() =
+            amatrix_ != nullptr ? ReadStoredVectors(*amatrix_).nz : 0;
         if (!nostartlog_) WriteSimEvent(TvoWhereOptSimStart);
         try {
             // Every accepted value runs the dual simplex: a primal pass that only kept the start
@@ -61,9 +62,9 @@ void Simplex<SimReal>::OptimizeWith() {
             }
 
             {
-                MainPass pass(tools_, log_, cons_, vars_, prmint_, prmdb_, fakecons_, fakevars_, objconst_, amatrix_,
-                              rowmatrix_, simhistory_, lu_, sol_, infoint_, infodb_, lptransform_, callback_,
-                              callbackhandle_, callbackuser_, nostartlog_, false);
+                MainPass pass(tools_, log_, cons_, vars_, prmint_, prmdb_, fakecons_, fakevars_, objconst_,
+                              amatrix_, rowmatrix_, simhistory_, lu_, sol_, infoint_, infodb_, lptransform_,
+                              callback_, callbackhandle_, callbackuser_, nostartlog_, false);
                 pass.SimUpdateNonInputs(*this);
                 pass.Optimize(false);
                 if (pass.GetStatus() != 0) {
@@ -75,8 +76,9 @@ void Simplex<SimReal>::OptimizeWith() {
                     if (cleanup) {
                         prmint_->GetElem(TvoPrmIntSimPerturbLevel).Get(ParamCur) = 0;
                         CleanupPass clean(tools_, log_, cons_, vars_, prmint_, prmdb_, fakecons_, fakevars_,
-                                          objconst_, amatrix_, rowmatrix_, simhistory_, lu_, sol_, infoint_, infodb_,
-                                          lptransform_, callback_, callbackhandle_, callbackuser_, false);
+                                          objconst_, amatrix_, rowmatrix_, simhistory_, lu_, sol_, infoint_,
+                                          infodb_, lptransform_, callback_, callbackhandle_, callbackuser_,
+                                          false);
                         clean.SetRemovePerturbAtOpt();
                         isperturbed_ = false;
                         isshifted_ = false;

@@ -13,8 +13,12 @@ namespace simplexinternal {
 // Drop tolerance of every solve with the factor and of every factor update.
 constexpr double kSolveDropTol = 1e-12;
 
-inline bool HasLower(char k) { return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx; }
-inline bool HasUpper(char k) { return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx; }
+inline bool HasLower(char k) {
+    return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx;
+}
+inline bool HasUpper(char k) {
+    return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx;
+}
 
 // A decimal constant in the working precision: the long double instance uses the long double
 // literal of the same decimal value rather than the widened double.

@@ -51,7 +51,8 @@ void Simplex<SimReal>::SimCalcUpdatedRowA(const Matrix& colmatrix, const Matrix&
                 const int* idx = cols.Idx(j);
                 const double* val = cols.Val(j);
                 SimReal sum = 0;
-                for (int e = 0, c = cols.Size(j); e < c; ++e) sum += dense[idx[e]] * static_cast<SimReal>(val[e]);
+                for (int e = 0, c = cols.Size(j); e < c; ++e)
+                    sum += dense[idx[e]] * static_cast<SimReal>(val[e]);
                 const SimReal s = -sum;
                 if (std::fabs(s) > droptol) alpha.AddIdx(j, s);
             }
@@ -80,12 +81,14 @@ void Simplex<SimReal>::SimCalcUpdatedRowA(const Matrix& colmatrix, const Matrix&
         else if (k > 4 * t)
             chunks = 4;
 
-#define TVO_ROWA_CHUNKS(N)                                                                                      \
-    case N:                                                                                                      \
-        if (reverse)                                                                                             \
-            SimCalcUpdatedRowAInternal<ReverseRandomIterator<Entry, N>>(colmatrix, rowmatrix, rho, alpha, droptol); \
-        else                                                                                                     \
-            SimCalcUpdatedRowAInternal<ForwardRandomIterator<Entry, N>>(colmatrix, rowmatrix, rho, alpha, droptol); \
+#define TVO_ROWA_CHUNKS(N)                                                                                \
+    case N:                                                                                               \
+        if (reverse)                                                                                      \
+            SimCalcUpdatedRowAInternal<ReverseRandomIterator<Entry, N>>(colmatrix, rowmatrix, rho, alpha, \
+                                                                        droptol);                         \
+        else                                                                                              \
+            SimCalcUpdatedRowAInternal<ForwardRandomIterator<Entry, N>>(colmatrix, rowmatrix, rho, alpha, \
+                                                                        droptol);                         \
         break;
         switch (chunks) {
             TVO_ROWA_CHUNKS(2)
@@ -108,7 +111,8 @@ template <class SimReal>
 template <class iteratortype, bool CompressedInv, bool CompressedUp>
 void Simplex<SimReal>::SimCalcUpdatedRowAInternal(const Matrix& /*colmatrix*/, const Matrix& rowmatrix,
                                                   SparseVector<SimReal, CompressedInv>& rho,
-                                                  SparseVector<SimReal, CompressedUp>& alpha, SimReal droptol) {
+                                                  SparseVector<SimReal, CompressedUp>& alpha,
+                                                  SimReal droptol) {
     TVO_TRY {
         const int n = vars_;
         iteratortype it(rho.items_, rho.size_, tools_);
@@ -162,7 +166,8 @@ void Simplex<SimReal>::SimCalcUpdatedRowAInternal(const Matrix& /*colmatrix*/, c
             const SimReal ri = entry.val;
             const int* idx = rows.Idx(entry.idx);
             const double* val = rows.Val(entry.idx);
-            for (int e = 0, c = rows.Size(entry.idx); e < c; ++e) dense[idx[e]] -= static_cast<SimReal>(val[e]) * ri;
+            for (int e = 0, c = rows.Size(entry.idx); e < c; ++e)
+                dense[idx[e]] -= static_cast<SimReal>(val[e]) * ri;
         }
         if constexpr (CompressedUp)
             alpha.size_ = 0;

@@ -17,8 +17,8 @@ namespace {
 
 // r = A xx - xs accumulated in long double: its largest magnitude and the entries above tol.
 template <class SimReal>
-void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const SimReal* xs, const SimReal* xx,
-                    SimReal tol, SimReal& maxres, int& numres) {
+void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const SimReal* xs,
+                    const SimReal* xx, SimReal tol, SimReal& maxres, int& numres) {
     if (m <= 0) return;
     SmartPtrPool<long double> pool(tools, 0, __FILE__, __LINE__);
     long double* r = pool.GetPtr();
@@ -66,7 +66,8 @@ void DualResiduals(int m, int n, const StoredVectors& cols, const char* ks, cons
 
 template <class SimReal>
 void Simplex<SimReal>::SimCheckPrimSolQuality(SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval,
-                                              SimReal& maxresidual, int& numbasviol, int& numresidual, bool raise) {
+                                              SimReal& maxresidual, int& numbasviol, int& numresidual,
+                                              bool raise) {
     TVO_TRY {
         const SimReal tol = prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
         maxbasviol = 0;
@@ -76,11 +77,12 @@ void Simplex<SimReal>::SimCheckPrimSolQuality(SimReal& maxbasviol, SimReal& maxn
         numbasviol = 0;
         numresidual = 0;
         int numstaterr = 0;
-        CalcSolPrimalFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, tol, *sol_, maxbasviol,
-                                   maxnonbasdev, maxsbval, numbasviol, numstaterr);
+        CalcSolPrimalFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, tol, *sol_,
+                                   maxbasviol, maxnonbasdev, maxsbval, numbasviol, numstaterr);
         if (cons_ > 0) {
             const StoredVectors cols = vars_ > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
-            PrimalResidual(tools_, cons_, vars_, cols, sol_->GetXs(), sol_->GetXx(), tol, maxresidual, numresidual);
+            PrimalResidual(tools_, cons_, vars_, cols, sol_->GetXs(), sol_->GetXx(), tol, maxresidual,
+                           numresidual);
         }
         if (raise && numstaterr > 0) TVO_THROW(TvoRetPosBug);
     }
@@ -88,9 +90,10 @@ void Simplex<SimReal>::SimCheckPrimSolQuality(SimReal& maxbasviol, SimReal& maxn
 }
 
 template <class SimReal>
-void Simplex<SimReal>::SimCheckDualSolQuality(SimReal& maxnonbasinf, SimReal& maxbassignviol, SimReal& maxbasdual,
-                                              SimReal& maxresidual, int& numinf, int& numresidual, int& numflips,
-                                              bool flip, SimReal* objchange) {
+void Simplex<SimReal>::SimCheckDualSolQuality(SimReal& maxnonbasinf, SimReal& maxbassignviol,
+                                              SimReal& maxbasdual, SimReal& maxresidual, int& numinf,
+                                              int& numresidual, int& numflips, bool flip,
+                                              SimReal* objchange) {
     TVO_TRY {
         const SimReal tol = prmdb_->GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
         maxnonbasinf = 0;
@@ -99,11 +102,11 @@ void Simplex<SimReal>::SimCheckDualSolQuality(SimReal& maxnonbasinf, SimReal& ma
         maxresidual = 0;
         numinf = 0;
         numresidual = 0;
-        CalcSolDualFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, tol, *sol_, maxnonbasinf,
-                                 maxbassignviol, numinf, numflips, flip, objchange);
+        CalcSolDualFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, tol, *sol_,
+                                 maxnonbasinf, maxbassignviol, numinf, numflips, flip, objchange);
         const StoredVectors cols = vars_ > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
-        DualResiduals(cons_, vars_, cols, sol_->GetKs(), sol_->GetKx(), sol_->GetY(),
-                      sol_->GetRc(), sol_->GetDualCons(), fakecons_->GetObj(), fakevars_->GetObj(), tol, maxbasdual,
+        DualResiduals(cons_, vars_, cols, sol_->GetKs(), sol_->GetKx(), sol_->GetY(), sol_->GetRc(),
+                      sol_->GetDualCons(), fakecons_->GetObj(), fakevars_->GetObj(), tol, maxbasdual,
                       maxresidual, numresidual);
     }
     TVO_CATCH

@@ -42,10 +42,10 @@ struct MarkoRung {
 };
 
 constexpr MarkoRung kMarkoLadder[] = {
-    {0.01, 0.01L, 0, 0},    {0.015, 0.015L, 0, 0}, {0.02, 0.02L, 0, 0},   {0.05, 0.05L, 5, 0},
-    {0.08, 0.08L, 5, 0},    {0.12, 0.12L, 5, 0},   {0.2, 0.2L, 5, 0},     {0.25, 0.25L, 10, 0},
-    {0.35, 0.35L, 15, 0},   {0.45, 0.45L, 25, 0},  {0.55, 0.55L, 50, 0},  {0.65, 0.65L, 5, 0},
-    {0.75, 0.75L, 0, 0.1},  {0.9, 0.9L, 0, 0.2},
+    {0.01, 0.01L, 0, 0},   {0.015, 0.015L, 0, 0}, {0.02, 0.02L, 0, 0},  {0.05, 0.05L, 5, 0},
+    {0.08, 0.08L, 5, 0},   {0.12, 0.12L, 5, 0},   {0.2, 0.2L, 5, 0},    {0.25, 0.25L, 10, 0},
+    {0.35, 0.35L, 15, 0},  {0.45, 0.45L, 25, 0},  {0.55, 0.55L, 50, 0}, {0.65, 0.65L, 5, 0},
+    {0.75, 0.75L, 0, 0.1}, {0.9, 0.9L, 0, 0.2},
 };
 
 template <class SimReal>
@@ -176,7 +176,8 @@ LuRes Simplex<SimReal>::SimLuUpdate(int position, int entering, SimReal pivot,
     TVO_TRY {
         TVO_DEBUG_ASSERT(position >= 0 && position < cons_ && entering >= 0 && entering < cons_ + vars_);
         CapDropTol();
-        return lu_->Update(position, entering, pivot, partial, static_cast<SimReal>(simplexinternal::kSolveDropTol));
+        return lu_->Update(position, entering, pivot, partial,
+                           static_cast<SimReal>(simplexinternal::kSolveDropTol));
     }
     TVO_CATCH
 }

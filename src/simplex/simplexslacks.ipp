@@ -10,7 +10,8 @@
 namespace tvo {
 
 template <class SimReal>
-void Simplex<SimReal>::SimCalcDualSlacks(const double* cs, const double* cx, SimReal* y, SimReal* ys, SimReal* rc) {
+void Simplex<SimReal>::SimCalcDualSlacks(const double* cs, const double* cx, SimReal* y, SimReal* ys,
+                                         SimReal* rc) {
     TVO_TRY {
         const int m = cons_;
         const int n = vars_;
@@ -47,7 +48,8 @@ void Simplex<SimReal>::SimCalcDualSlacks(const double* cs, const double* cx, Sim
                     const SimReal yi = nonzero[t].val;
                     const int* idx = rows.Idx(i);
                     const double* val = rows.Val(i);
-                    for (int e = 0, k = rows.Size(i); e < k; ++e) rc[idx[e]] -= static_cast<SimReal>(val[e]) * yi;
+                    for (int e = 0, k = rows.Size(i); e < k; ++e)
+                        rc[idx[e]] -= static_cast<SimReal>(val[e]) * yi;
                 }
             }
         }

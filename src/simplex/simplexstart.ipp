@@ -145,7 +145,8 @@ StartRepair<SimReal> SmallerBound(double lo, double up) {
 
 // s is the given status (TvoStaUn for a basic item without a place), x the given value.
 template <class SimReal>
-StartRepair<SimReal> RepairItem(char s, char key, SimReal x, double lo, double up, SimReal tol, bool variable) {
+StartRepair<SimReal> RepairItem(char s, char key, SimReal x, double lo, double up, SimReal tol,
+                                bool variable) {
     const StartRepair<SimReal> atlo = {TvoStaLo, static_cast<SimReal>(lo)};
     const StartRepair<SimReal> atup = {TvoStaUp, static_cast<SimReal>(up)};
     const StartRepair<SimReal> fxlo = {TvoStaFx, static_cast<SimReal>(lo)};
@@ -214,7 +215,8 @@ void Simplex<SimReal>::InitFromStartPoint() {
         const int m = cons_;
         const int n = vars_;
         const int empty = m + n;
-        if (!nostartlog_) log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Advanced hotstart used" << std::endl;
+        if (!nostartlog_)
+            log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Advanced hotstart used" << std::endl;
 
         int* head = sol_->ModifyBasisHead();
         SimReal* xb = sol_->ModifyXb();
@@ -253,7 +255,8 @@ void Simplex<SimReal>::InitFromStartPoint() {
                 lu_->SetDualWeightsKind(2);
             }
 
-            auto pass = [&](int count, bool variable, char* stat, SimReal* x, const FakeRowColData& view, int base) {
+            auto pass = [&](int count, bool variable, char* stat, SimReal* x, const FakeRowColData& view,
+                            int base) {
                 const char* keys = view.GetKeys();
                 const double* los = view.GetLos();
                 const double* ups = view.GetUps();
@@ -274,7 +277,8 @@ void Simplex<SimReal>::InitFromStartPoint() {
                         primvalid_ = false;
                     }
                     if (!ValueKept(s, keys[i], x[i], los[i], ups[i])) primvalid_ = false;
-                    const StartRepair<SimReal> r = RepairItem(s, keys[i], x[i], los[i], ups[i], tol, variable);
+                    const StartRepair<SimReal> r =
+                        RepairItem(s, keys[i], x[i], los[i], ups[i], tol, variable);
                     stat[i] = r.status;
                     x[i] = r.x;
                 }
@@ -303,9 +307,11 @@ void Simplex<SimReal>::InitFromStartPoint() {
             }
         }
         if (reuse) {
-            if (!nostartlog_) log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Reusing LU factor" << std::endl;
+            if (!nostartlog_)
+                log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Reusing LU factor" << std::endl;
         } else {
-            if (!nostartlog_) log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Refactor LU factor" << std::endl;
+            if (!nostartlog_)
+                log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Refactor LU factor" << std::endl;
             SimLuRefac(true, false, true, freeafterrows, xb, nostartlog_);
         }
         luvalid_ = true;

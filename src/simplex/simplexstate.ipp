@@ -13,65 +13,65 @@
 namespace tvo {
 
 template <class SimReal>
-Simplex<SimReal>::Simplex(Tools* tools, Log* log, int cons, int vars, Param<int>* prmint, Param<double>* prmdb,
-                          FakeRowColData* fakecons, FakeRowColData* fakevars, double objconst, Matrix* amatrix,
-                          Matrix* rowmatrix, SimHistory* simhistory, Lu<SimReal>* lu, Sol<SimReal>* sol,
-                          Info<long long>* infoint, Info<double>* infodb, LpTransform* lptransform,
-                          OptimizeCallback callback, void* callbackhandle, void* callbackuser, bool nostartlog,
-                          bool noendlog)
-TVO_TRY : tools_(tools),
-          log_(log),
-          status_(0),
-          hotstart_(false),
-          isquad_(false),
-          switchtoquad_(false),
-          isshifted_(false),
-          isperturbed_(false),
-          isboundtight_(false),
-          orgcons_(nullptr),
-          orgvars_(nullptr),
-          tightcons_(nullptr),
-          tightvars_(nullptr),
-          numcutofftights_(0),
-          cutoffkeys_(tools, vars, 1),
-          cutofflos_(tools, vars, 1),
-          cutoffups_(tools, vars, 1),
-          primvalid_(false),
-          dualvalid_(false),
-          luvalid_(false),
-          perturblevel_(0),
-          useshifting_(false),
-          useboundtight_(false),
-          removeperturbatopt_(true),
-          cons_(cons),
-          vars_(vars),
-          prmint_(prmint),
-          prmdb_(prmdb),
-          fakecons_(fakecons),
-          fakevars_(fakevars),
-          objconst_(objconst),
-          amatrix_(amatrix),
-          rowmatrix_(rowmatrix),
-          simhistory_(simhistory),
-          simcmd_(),
-          lu_(lu),
-          sol_(sol),
-          infoint_(infoint),
-          infodb_(infodb),
-          lptransform_(lptransform),
-          conswork_(nullptr),
-          varswork_(nullptr),
-          callback_(callback),
-          callbackhandle_(callbackhandle),
-          callbackuser_(callbackuser),
-          nostartlog_(nostartlog),
-          noendlog_(noendlog),
-          numlusingular_(0),
-          numlufailed_(0),
-          numluupdatelimit_(0),
-          numluaccuracy_(0),
-          numprimchecks_(0),
-          numdualchecks_(0) {
+Simplex<SimReal>::Simplex(Tools* tools, Log* log, int cons, int vars, Param<int>* prmint,
+                          Param<double>* prmdb, FakeRowColData* fakecons, FakeRowColData* fakevars,
+                          double objconst, Matrix* amatrix, Matrix* rowmatrix, SimHistory* simhistory,
+                          Lu<SimReal>* lu, Sol<SimReal>* sol, Info<long long>* infoint, Info<double>* infodb,
+                          LpTransform* lptransform, OptimizeCallback callback, void* callbackhandle,
+                          void* callbackuser, bool nostartlog, bool noendlog) TVO_TRY
+    : tools_(tools),
+      log_(log),
+      status_(0),
+      hotstart_(false),
+      isquad_(false),
+      switchtoquad_(false),
+      isshifted_(false),
+      isperturbed_(false),
+      isboundtight_(false),
+      orgcons_(nullptr),
+      orgvars_(nullptr),
+      tightcons_(nullptr),
+      tightvars_(nullptr),
+      numcutofftights_(0),
+      cutoffkeys_(tools, vars, 1),
+      cutofflos_(tools, vars, 1),
+      cutoffups_(tools, vars, 1),
+      primvalid_(false),
+      dualvalid_(false),
+      luvalid_(false),
+      perturblevel_(0),
+      useshifting_(false),
+      useboundtight_(false),
+      removeperturbatopt_(true),
+      cons_(cons),
+      vars_(vars),
+      prmint_(prmint),
+      prmdb_(prmdb),
+      fakecons_(fakecons),
+      fakevars_(fakevars),
+      objconst_(objconst),
+      amatrix_(amatrix),
+      rowmatrix_(rowmatrix),
+      simhistory_(simhistory),
+      simcmd_(),
+      lu_(lu),
+      sol_(sol),
+      infoint_(infoint),
+      infodb_(infodb),
+      lptransform_(lptransform),
+      conswork_(nullptr),
+      varswork_(nullptr),
+      callback_(callback),
+      callbackhandle_(callbackhandle),
+      callbackuser_(callbackuser),
+      nostartlog_(nostartlog),
+      noendlog_(noendlog),
+      numlusingular_(0),
+      numlufailed_(0),
+      numluupdatelimit_(0),
+      numluaccuracy_(0),
+      numprimchecks_(0),
+      numdualchecks_(0) {
     perturblevel_ = prmint_->GetElem(TvoPrmIntSimPerturbLevel).Get(ParamCur);
     useshifting_ = prmint_->GetElem(TvoPrmIntSimShifting).Get(ParamCur) == 1;
     useboundtight_ = prmint_->GetElem(TvoPrmIntInternal1).Get(ParamCur) == 1;
@@ -110,12 +110,14 @@ Simplex<SimReal>::~Simplex() {
         // Bound-tightened copies still held here belong to this object. A view must not be left
         // reading through a copy that is about to go.
         if (tightcons_ != nullptr) {
-            if (fakecons_ != nullptr && fakecons_->GetRowColData() == tightcons_) fakecons_->SetRowColData(orgcons_);
+            if (fakecons_ != nullptr && fakecons_->GetRowColData() == tightcons_)
+                fakecons_->SetRowColData(orgcons_);
             delete tightcons_;
             tightcons_ = nullptr;
         }
         if (tightvars_ != nullptr) {
-            if (fakevars_ != nullptr && fakevars_->GetRowColData() == tightvars_) fakevars_->SetRowColData(orgvars_);
+            if (fakevars_ != nullptr && fakevars_->GetRowColData() == tightvars_)
+                fakevars_->SetRowColData(orgvars_);
             delete tightvars_;
             tightvars_ = nullptr;
         }

@@ -11,8 +11,12 @@ namespace tvo {
 
 namespace {
 
-inline bool HasLower(char k) { return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx; }
-inline bool HasUpper(char k) { return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx; }
+inline bool HasLower(char k) {
+    return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx;
+}
+inline bool HasUpper(char k) {
+    return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx;
+}
 
 template <class T>
 inline void RaiseTo(T& m, T v) {
@@ -22,8 +26,9 @@ inline void RaiseTo(T& m, T v) {
 // The primal rules over one family of items (rows or columns).
 template <class SimReal>
 void PrimalFeasItems(int count, bool columns, const char* stat, const SimReal* x, const char* keys,
-                     const double* los, const double* ups, const char* types, SimReal tol, SimReal& maxbasviol,
-                     SimReal& maxnonbasdev, SimReal& maxsbval, int& numbasviol, int& numstaterr) {
+                     const double* los, const double* ups, const char* types, SimReal tol,
+                     SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval, int& numbasviol,
+                     int& numstaterr) {
     for (int i = 0; i < count; ++i) {
         const char s = stat[i];
         const char k = keys[i];
@@ -146,9 +151,9 @@ void DualFeasItems(int count, char* stat, SimReal* x, const SimReal* d, const ch
 
 template <class SimReal>
 void CalcSolPrimalFeas(Tools* /*tools*/, const int& m, const int& n, const FakeRowColData& cons,
-                       const FakeRowColData& vars, const Matrix* /*amatrix*/, SimReal tol, const Sol<SimReal>& sol,
-                       SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval, int& numbasviol,
-                       int& numstaterr) {
+                       const FakeRowColData& vars, const Matrix* /*amatrix*/, SimReal tol,
+                       const Sol<SimReal>& sol, SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval,
+                       int& numbasviol, int& numstaterr) {
     TVO_TRY {
         maxbasviol = 0;
         maxnonbasdev = 0;
@@ -177,10 +182,10 @@ void CalcSolDualFeas(Tools* /*tools*/, const int& m, const int& n, const FakeRow
         SimReal* xs = sol.ModifyXs();
         SimReal* xx = sol.ModifyXx();
         int flips = 0;
-        DualFeasItems(m, ks, xs, sol.GetY(), cons.GetKeys(), cons.GetLos(), cons.GetUps(), cons.GetObj(), tol, flip,
-                      objchange, maxnonbasinf, maxbassignviol, numinf, flips);
-        DualFeasItems(n, kx, xx, sol.GetRc(), vars.GetKeys(), vars.GetLos(), vars.GetUps(), vars.GetObj(), tol, flip,
-                      objchange, maxnonbasinf, maxbassignviol, numinf, flips);
+        DualFeasItems(m, ks, xs, sol.GetY(), cons.GetKeys(), cons.GetLos(), cons.GetUps(), cons.GetObj(), tol,
+                      flip, objchange, maxnonbasinf, maxbassignviol, numinf, flips);
+        DualFeasItems(n, kx, xx, sol.GetRc(), vars.GetKeys(), vars.GetLos(), vars.GetUps(), vars.GetObj(),
+                      tol, flip, objchange, maxnonbasinf, maxbassignviol, numinf, flips);
         numflips = flips;
         if (!flip) sol.SetSolStatus(status);
     }
@@ -188,17 +193,18 @@ void CalcSolDualFeas(Tools* /*tools*/, const int& m, const int& n, const FakeRow
 }
 
 template void CalcSolPrimalFeas<double>(Tools*, const int&, const int&, const FakeRowColData&,
-                                        const FakeRowColData&, const Matrix*, double, const Sol<double>&, double&,
-                                        double&, double&, int&, int&);
+                                        const FakeRowColData&, const Matrix*, double, const Sol<double>&,
+                                        double&, double&, double&, int&, int&);
 template void CalcSolPrimalFeas<long double>(Tools*, const int&, const int&, const FakeRowColData&,
                                              const FakeRowColData&, const Matrix*, long double,
-                                             const Sol<long double>&, long double&, long double&, long double&,
-                                             int&, int&);
-template void CalcSolDualFeas<double>(Tools*, const int&, const int&, const FakeRowColData&, const FakeRowColData&,
-                                      const Matrix*, double, Sol<double>&, double&, double&, int&, int&, bool,
-                                      double*);
+                                             const Sol<long double>&, long double&, long double&,
+                                             long double&, int&, int&);
+template void CalcSolDualFeas<double>(Tools*, const int&, const int&, const FakeRowColData&,
+                                      const FakeRowColData&, const Matrix*, double, Sol<double>&, double&,
+                                      double&, int&, int&, bool, double*);
 template void CalcSolDualFeas<long double>(Tools*, const int&, const int&, const FakeRowColData&,
-                                           const FakeRowColData&, const Matrix*, long double, Sol<long double>&,
-                                           long double&, long double&, int&, int&, bool, long double*);
+                                           const FakeRowColData&, const Matrix*, long double,
+                                           Sol<long double>&, long double&, long double&, int&, int&, bool,
+                                           long double*);
 
 }  // namespace tvo

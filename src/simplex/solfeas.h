@@ -25,9 +25,9 @@ class Sol;
 
 template <class SimReal>
 void CalcSolPrimalFeas(Tools* tools, const int& m, const int& n, const FakeRowColData& cons,
-                       const FakeRowColData& vars, const Matrix* amatrix, SimReal tol, const Sol<SimReal>& sol,
-                       SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval, int& numbasviol,
-                       int& numstaterr);
+                       const FakeRowColData& vars, const Matrix* amatrix, SimReal tol,
+                       const Sol<SimReal>& sol, SimReal& maxbasviol, SimReal& maxnonbasdev, SimReal& maxsbval,
+                       int& numbasviol, int& numstaterr);
 
 template <class SimReal>
 void CalcSolDualFeas(Tools* tools, const int& m, const int& n, const FakeRowColData& cons,

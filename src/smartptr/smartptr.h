@@ -61,7 +61,8 @@ public:
 template <class T>
 class SmartPtrPool {
 public:
-    SmartPtrPool(Tools* tools, int kind, const char* file, int line) : ptr_(nullptr), tools_(tools), kind_(kind) {
+    SmartPtrPool(Tools* tools, int kind, const char* file, int line)
+        : ptr_(nullptr), tools_(tools), kind_(kind) {
         if constexpr (std::is_same_v<T, MarkArray>)
             ptr_ = tools_->GetMem()->AllocMarkArray(kind, file, line);
         else
@@ -96,7 +97,8 @@ public:
 template <class T>
 class SmartPtrPoolZero {
 public:
-    SmartPtrPoolZero(Tools* tools, int kind, const char* file, int line) : ptr_(nullptr), tools_(tools), kind_(kind) {
+    SmartPtrPoolZero(Tools* tools, int kind, const char* file, int line)
+        : ptr_(nullptr), tools_(tools), kind_(kind) {
         AllocPtr(file, line);
     }
     SmartPtrPoolZero(const SmartPtrPoolZero&) = delete;

@@ -34,9 +34,9 @@ class Info;
 template <class SolReal>
 class Sol {
 public:
-    typedef std::vector<char, MemStl<char> > KeyVec;  // one TvoStatusKey per item
-    typedef std::vector<int, MemStl<int> > IdxVec;
-    typedef std::vector<SolReal, MemStl<SolReal> > RealVec;
+    typedef std::vector<char, MemStl<char>> KeyVec;  // one TvoStatusKey per item
+    typedef std::vector<int, MemStl<int>> IdxVec;
+    typedef std::vector<SolReal, MemStl<SolReal>> RealVec;
 
     // Key groups of the key lists and statistics, in this order: Fx, Sb, Lo, Up, Ba.
     static constexpr int kNumKeyGroups = 5;
@@ -94,10 +94,11 @@ public:
 
     // Quality (solquality.ipp). m and n are the model's counts; aRow and the three set arguments
     // are not read. Without setStatus the status found on entry is set again at the end.
-    void UpdateQuality(const int& m, const int& n, const RowColData& cons, const RowColData& vars, const Matrix& a,
-                       const Matrix& aRow, SolReal objConst, SolReal tolPrim, SolReal tolDual, SolReal tolInt,
-                       bool maximize, Info<long long>& infoInt, Info<double>& infoDb, bool mip, bool setStatus,
-                       int* numSos, int* sosTypes, Matrix* sosMatrix);
+    void UpdateQuality(const int& m, const int& n, const RowColData& cons, const RowColData& vars,
+                       const Matrix& a, const Matrix& aRow, SolReal objConst, SolReal tolPrim,
+                       SolReal tolDual, SolReal tolInt, bool maximize, Info<long long>& infoInt,
+                       Info<double>& infoDb, bool mip, bool setStatus, int* numSos, int* sosTypes,
+                       Matrix* sosMatrix);
     double GetPrimalObj(const int& m, const int& n, const RowColData& cons, const RowColData& vars,
                         double objConst) const;
     double GetDualObj(const int& m, const int& n, const RowColData& cons, const RowColData& vars,
@@ -105,9 +106,10 @@ public:
 
     // Reports on a log stream (solreport.ipp). aRow is not read; the set matrix is left stored by
     // columns.
-    void DisplayQuality(TvoStream stream, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                        const Matrix& a, const Matrix& aRow, SolReal objConst, SolReal tolPrim, SolReal tolDual,
-                        SolReal tolInt, bool mip, bool maximize, int* numSos, int* sosTypes, Matrix* sosMatrix);
+    void DisplayQuality(TvoStream stream, const int& m, const int& n, const RowColData& cons,
+                        const RowColData& vars, const Matrix& a, const Matrix& aRow, SolReal objConst,
+                        SolReal tolPrim, SolReal tolDual, SolReal tolInt, bool mip, bool maximize,
+                        int* numSos, int* sosTypes, Matrix* sosMatrix);
     void DisplayStatsCons(TvoStream stream);
     void DisplayStatsVars(TvoStream stream);
 
@@ -199,25 +201,25 @@ private:
     bool defined_;
     TvoSolStatus solStatus_;
 
-    KeyVec ks_;          // constraint (slack) keys, length m
-    KeyVec kx_;          // variable keys, length n
-    IdxVec basisHead_;   // per basis position: constraint i as i, variable j as m + j; length m
-    RealVec xb_;         // basic values by basis position, length m
-    RealVec xs_;         // constraint activities, length m
-    RealVec xx_;         // variable values, length n
-    RealVec dualCons_;   // constraint duals as the interface returns them, length m
-    RealVec y_;          // slack duals, length m
-    RealVec rc_;         // reduced costs, length n
-    RealVec rayCons1_;   // the rays: empty, or of the lengths m and n they were allocated with
+    KeyVec ks_;         // constraint (slack) keys, length m
+    KeyVec kx_;         // variable keys, length n
+    IdxVec basisHead_;  // per basis position: constraint i as i, variable j as m + j; length m
+    RealVec xb_;        // basic values by basis position, length m
+    RealVec xs_;        // constraint activities, length m
+    RealVec xx_;        // variable values, length n
+    RealVec dualCons_;  // constraint duals as the interface returns them, length m
+    RealVec y_;         // slack duals, length m
+    RealVec rc_;        // reduced costs, length n
+    RealVec rayCons1_;  // the rays: empty, or of the lengths m and n they were allocated with
     RealVec rayCons2_;
     RealVec rayVars1_;
     RealVec rayVars2_;
-    IdxVec mark_;        // marks of the index-list deletions, length m + n
+    IdxVec mark_;  // marks of the index-list deletions, length m + n
     int markStamp_;
 
     bool keyListValid_;
     bool statsValid_;
-    IdxVec keyList_;     // items grouped by key: constraints in 0..m-1, variables in m..m+n-1
+    IdxVec keyList_;  // items grouped by key: constraints in 0..m-1, variables in m..m+n-1
     std::array<int, kNumKeyGroups> numKeyCons_;
     std::array<SolReal, kNumStats> statCons_;
     std::array<int, kNumKeyGroups> numKeyVars_;

@@ -24,12 +24,18 @@ constexpr double kSolTrimTarget = 1.05;
 // other key.
 inline int SolKeyGroup(char key) {
     switch (key) {
-        case TvoStaFx: return 0;
-        case TvoStaSb: return 1;
-        case TvoStaLo: return 2;
-        case TvoStaUp: return 3;
-        case TvoStaBa: return 4;
-        default: return -1;
+        case TvoStaFx:
+            return 0;
+        case TvoStaSb:
+            return 1;
+        case TvoStaLo:
+            return 2;
+        case TvoStaUp:
+            return 3;
+        case TvoStaBa:
+            return 4;
+        default:
+            return -1;
     }
 }
 
@@ -87,7 +93,10 @@ template <class V>
 class SolSwapStage {
 public:
     SolSwapStage(V& a, V& b)
-        : a_(a), b_(b), same_(a.get_allocator() == b.get_allocator()), newA_(a.get_allocator()),
+        : a_(a),
+          b_(b),
+          same_(a.get_allocator() == b.get_allocator()),
+          newA_(a.get_allocator()),
           newB_(b.get_allocator()) {
         if (!same_) {
             newA_.assign(b.begin(), b.end());

@@ -69,15 +69,16 @@ void Sol<SolReal>::SetUpKeyList() {
 }
 
 template <class SolReal>
-void Sol<SolReal>::GetFracBasicList(const RowColData& cons, const RowColData& vars, int* count, int* positions,
-                                    double* fractions, double tol) const {
+void Sol<SolReal>::GetFracBasicList(const RowColData& cons, const RowColData& vars, int* count,
+                                    int* positions, double* fractions, double tol) const {
     TVO_TRY {
         *count = 0;
-        SolVisitFracBasic(numCons_, numVars_, basisHead_, xs_, xx_, cons, vars, tol, [&](int p, SolReal frac) {
-            positions[*count] = p;
-            fractions[*count] = static_cast<double>(frac);
-            ++*count;
-        });
+        SolVisitFracBasic(numCons_, numVars_, basisHead_, xs_, xx_, cons, vars, tol,
+                          [&](int p, SolReal frac) {
+                              positions[*count] = p;
+                              fractions[*count] = static_cast<double>(frac);
+                              ++*count;
+                          });
     }
     TVO_CATCH
 }
@@ -86,7 +87,8 @@ template <class SolReal>
 int Sol<SolReal>::GetNumFracBasic(const RowColData& cons, const RowColData& vars, double tol) const {
     TVO_TRY {
         int count = 0;
-        SolVisitFracBasic(numCons_, numVars_, basisHead_, xs_, xx_, cons, vars, tol, [&](int, SolReal) { ++count; });
+        SolVisitFracBasic(numCons_, numVars_, basisHead_, xs_, xx_, cons, vars, tol,
+                          [&](int, SolReal) { ++count; });
         return count;
     }
     TVO_CATCH

@@ -102,7 +102,8 @@ private:
 };
 
 // The largest magnitude of r[0..len) and how many exceed tol.
-inline void SolResidualFigures(const long double* r, int len, double tol, double* maxResidual, int* numResidual) {
+inline void SolResidualFigures(const long double* r, int len, double tol, double* maxResidual,
+                               int* numResidual) {
     for (int i = 0; i < len; ++i) {
         const long double a = std::fabs(r[i]);
         SolFold(maxResidual, static_cast<double>(a));
@@ -143,7 +144,9 @@ void SolPrimalItem(const SolItemData& t, int k, char key, SolReal value, bool is
         case TvoStaLo:
         case TvoStaUp:
         case TvoStaFx: {
-            const bool valid = key == TvoStaLo ? SolHasLower(bnd) : key == TvoStaUp ? SolHasUpper(bnd) : bnd == TvoBndFx;
+            const bool valid = key == TvoStaLo   ? SolHasLower(bnd)
+                               : key == TvoStaUp ? SolHasUpper(bnd)
+                                                 : bnd == TvoBndFx;
             if (!valid) {
                 ++*f.numInvalidKeys;
             } else {
@@ -169,7 +172,8 @@ struct SolDualFigures {
 
 // One item with reduced cost d; key and value are the item's writable slots (changed by a repair).
 template <class SolReal>
-void SolDualItem(const SolItemData& t, int k, char& key, SolReal& value, SolReal d, double tol, SolDualFigures& f) {
+void SolDualItem(const SolItemData& t, int k, char& key, SolReal& value, SolReal d, double tol,
+                 SolDualFigures& f) {
     const char bnd = t.bndKeys[k];
     if (key == TvoStaFx) return;
     if (key == TvoStaBa) {
@@ -201,8 +205,8 @@ void SolDualItem(const SolItemData& t, int k, char& key, SolReal& value, SolReal
 }  // namespace
 
 template <class SolReal>
-double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                        const Sol<SolReal>& sol, bool basisForm) {
+double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColData& cons,
+                        const RowColData& vars, const Sol<SolReal>& sol, bool basisForm) {
     TVO_TRY {
         (void)tools;
         TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
@@ -236,8 +240,8 @@ double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColDa
 }
 
 template <class SolReal>
-double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                      const Sol<SolReal>& sol) {
+double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData& cons,
+                      const RowColData& vars, const Sol<SolReal>& sol) {
     TVO_TRY {
         (void)tools;
         TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
@@ -259,8 +263,8 @@ double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData
 }
 
 template <class SolReal>
-double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                      const Matrix& a, const Sol<SolReal>& sol) {
+double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData& cons,
+                      const RowColData& vars, const Matrix& a, const Sol<SolReal>& sol) {
     TVO_TRY {
         (void)a;
         return CalcSolDualObj(tools, m, n, cons, vars, sol);
@@ -269,10 +273,10 @@ double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData
 }
 
 template <class SolReal>
-void CalcSolPrimalQuality(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                          const Matrix& a, double tol, const Sol<SolReal>& sol, double* maxBasViol,
-                          double* maxNonBasDist, double* maxSuperBasic, double* maxResidual, int* numBasViol,
-                          int* numInvalidKeys, int* numResidual) {
+void CalcSolPrimalQuality(Tools* tools, const int& m, const int& n, const RowColData& cons,
+                          const RowColData& vars, const Matrix& a, double tol, const Sol<SolReal>& sol,
+                          double* maxBasViol, double* maxNonBasDist, double* maxSuperBasic,
+                          double* maxResidual, int* numBasViol, int* numInvalidKeys, int* numResidual) {
     TVO_TRY {
         TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
         *maxBasViol = *maxNonBasDist = *maxSuperBasic = *maxResidual = 0;
@@ -307,10 +311,11 @@ void CalcSolPrimalQuality(Tools* tools, const int& m, const int& n, const RowCol
 }
 
 template <class SolReal>
-void CalcSolDualQuality(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                        const Matrix& a, double tol, Sol<SolReal>& sol, double* dualBasInf,
-                        double* dualNonBasBndInf, double* maxBasicRc, double* maxResidual, int* numSignViol,
-                        int* numResidual, int* numRepaired, bool repair, double* objChange) {
+void CalcSolDualQuality(Tools* tools, const int& m, const int& n, const RowColData& cons,
+                        const RowColData& vars, const Matrix& a, double tol, Sol<SolReal>& sol,
+                        double* dualBasInf, double* dualNonBasBndInf, double* maxBasicRc, double* maxResidual,
+                        int* numSignViol, int* numResidual, int* numRepaired, bool repair,
+                        double* objChange) {
     TVO_TRY {
         TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
         *dualBasInf = *dualNonBasBndInf = *maxBasicRc = *maxResidual = 0;
@@ -357,19 +362,19 @@ void CalcSolDualQuality(Tools* tools, const int& m, const int& n, const RowColDa
     TVO_CATCH
 }
 
-#define TVO_SOL_MEASURES(R)                                                                                        \
-    template double CalcSolPrimalObj(Tools*, const int&, const int&, const RowColData&, const RowColData&,         \
-                                     const Sol<R>&, bool);                                                         \
-    template double CalcSolDualObj(Tools*, const int&, const int&, const RowColData&, const RowColData&,           \
-                                   const Sol<R>&);                                                                 \
-    template double CalcSolDualObj(Tools*, const int&, const int&, const RowColData&, const RowColData&,           \
-                                   const Matrix&, const Sol<R>&);                                                  \
-    template void CalcSolPrimalQuality(Tools*, const int&, const int&, const RowColData&, const RowColData&,       \
-                                       const Matrix&, double, const Sol<R>&, double*, double*, double*, double*,   \
-                                       int*, int*, int*);                                                          \
-    template void CalcSolDualQuality(Tools*, const int&, const int&, const RowColData&, const RowColData&,         \
-                                     const Matrix&, double, Sol<R>&, double*, double*, double*, double*, int*,     \
-                                     int*, int*, bool, double*);
+#define TVO_SOL_MEASURES(R)                                                                                  \
+    template double CalcSolPrimalObj(Tools*, const int&, const int&, const RowColData&, const RowColData&,   \
+                                     const Sol<R>&, bool);                                                   \
+    template double CalcSolDualObj(Tools*, const int&, const int&, const RowColData&, const RowColData&,     \
+                                   const Sol<R>&);                                                           \
+    template double CalcSolDualObj(Tools*, const int&, const int&, const RowColData&, const RowColData&,     \
+                                   const Matrix&, const Sol<R>&);                                            \
+    template void CalcSolPrimalQuality(Tools*, const int&, const int&, const RowColData&, const RowColData&, \
+                                       const Matrix&, double, const Sol<R>&, double*, double*, double*,      \
+                                       double*, int*, int*, int*);                                           \
+    template void CalcSolDualQuality(Tools*, const int&, const int&, const RowColData&, const RowColData&,   \
+                                     const Matrix&, double, Sol<R>&, double*, double*, double*, double*,     \
+                                     int*, int*, int*, bool, double*);
 TVO_SOL_MEASURES(double)
 TVO_SOL_MEASURES(long double)
 #undef TVO_SOL_MEASURES

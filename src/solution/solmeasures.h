@@ -20,28 +20,28 @@ class Tools;
 // Basis form: xb times the cost of the item basic at each basis position, plus the two sums
 // restricted to the items whose key is not TvoStaBa.
 template <class SolReal>
-double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                        const Sol<SolReal>& sol, bool basisForm);
+double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColData& cons,
+                        const RowColData& vars, const Sol<SolReal>& sol, bool basisForm);
 
 // The reduced cost of every item at TvoStaLo or TvoStaFx times its lower bound, at TvoStaUp times
 // its upper bound; other keys add nothing.
 template <class SolReal>
-double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                      const Sol<SolReal>& sol);
+double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData& cons,
+                      const RowColData& vars, const Sol<SolReal>& sol);
 // The same; the matrix is not read.
 template <class SolReal>
-double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                      const Matrix& a, const Sol<SolReal>& sol);
+double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData& cons,
+                      const RowColData& vars, const Matrix& a, const Sol<SolReal>& sol);
 
 // Bound and key checks of every item with tolerance tol, and the residuals A xx - xs (summed in
 // extended precision). Semi-continuous and semi-integer items whose value is below tol in
 // magnitude are skipped (after a super-basic variable's magnitude has been folded). The solution
 // is not changed.
 template <class SolReal>
-void CalcSolPrimalQuality(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                          const Matrix& a, double tol, const Sol<SolReal>& sol, double* maxBasViol,
-                          double* maxNonBasDist, double* maxSuperBasic, double* maxResidual, int* numBasViol,
-                          int* numInvalidKeys, int* numResidual);
+void CalcSolPrimalQuality(Tools* tools, const int& m, const int& n, const RowColData& cons,
+                          const RowColData& vars, const Matrix& a, double tol, const Sol<SolReal>& sol,
+                          double* maxBasViol, double* maxNonBasDist, double* maxSuperBasic,
+                          double* maxResidual, int* numBasViol, int* numInvalidKeys, int* numResidual);
 
 // Sign checks of the reduced costs with tolerance tol, and the residuals y - slack cost - dual
 // and rc - (c - column of A times the duals) (the latter summed in extended precision). With
@@ -49,10 +49,10 @@ void CalcSolPrimalQuality(Tools* tools, const int& m, const int& n, const RowCol
 // asks for, and cost times the move is added to *objChange (when given). The keys and values are
 // taken through the writable accessors; without repair the status found on entry is set again.
 template <class SolReal>
-void CalcSolDualQuality(Tools* tools, const int& m, const int& n, const RowColData& cons, const RowColData& vars,
-                        const Matrix& a, double tol, Sol<SolReal>& sol, double* dualBasInf,
-                        double* dualNonBasBndInf, double* maxBasicRc, double* maxResidual, int* numSignViol,
-                        int* numResidual, int* numRepaired, bool repair, double* objChange);
+void CalcSolDualQuality(Tools* tools, const int& m, const int& n, const RowColData& cons,
+                        const RowColData& vars, const Matrix& a, double tol, Sol<SolReal>& sol,
+                        double* dualBasInf, double* dualNonBasBndInf, double* maxBasicRc, double* maxResidual,
+                        int* numSignViol, int* numResidual, int* numRepaired, bool repair, double* objChange);
 
 // Whether a solution passes the dual test (the largest dual infeasibility of a non-basic item, the
 // largest wrong-sign dual of a basic item and the largest dual residual within dualTol) and then

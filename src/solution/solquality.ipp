@@ -57,7 +57,8 @@ void Sol<SolReal>::UpdateQuality(const int& m, const int& n, const RowColData& c
             double basViol, nonBasDist, superBasic, eqResidual;
             int numBasViol, numInvalidKeys, numEqResidual;
             CalcSolPrimalQuality(tools_, m, n, cons, vars, a, static_cast<double>(tolPrim), *this, &basViol,
-                                 &nonBasDist, &superBasic, &eqResidual, &numBasViol, &numInvalidKeys, &numEqResidual);
+                                 &nonBasDist, &superBasic, &eqResidual, &numBasViol, &numInvalidKeys,
+                                 &numEqResidual);
             infoDb.Item(TvoInfoDbPrimObj).Value() = sense * static_cast<double>(objConst + primObj);
             infoDb.Item(TvoInfoDbPrimBndInf).Value() = basViol + nonBasDist;
             infoDb.Item(TvoInfoDbPrimEqInf).Value() = eqResidual;

@@ -56,7 +56,8 @@ struct SolKeyFaults {
 };
 
 template <class Real>
-SolKeyFaults SolCountKeyFaults(const char* keys, const char* bnds, const Real* values, int count, double tol) {
+SolKeyFaults SolCountKeyFaults(const char* keys, const char* bnds, const Real* values, int count,
+                               double tol) {
     SolKeyFaults f;
     for (int k = 0; k < count; ++k) {
         const char bnd = bnds[k];
@@ -104,8 +105,8 @@ void SolCountIntInf(const char* types, const Real* values, int count, double tol
 // Members of each set with a value beyond tol in magnitude; a set with more of them than its type
 // allows is infeasible. The set matrix is read by rows and left stored by columns.
 template <class Real>
-void SolCountSetInf(Tools* tools, int numSets, const int* types, Matrix& sets, const Real* xx, int n, double tol,
-                    int* numInfSets, int* numActive) {
+void SolCountSetInf(Tools* tools, int numSets, const int* types, Matrix& sets, const Real* xx, int n,
+                    double tol, int* numInfSets, int* numActive) {
     sets.ApiApplyCache();
     sets.ApiSetRowOrder();
     SmartPtr<int> idx(tools, MemStatOther);
@@ -134,9 +135,9 @@ void SolCountSetInf(Tools* tools, int numSets, const int* types, Matrix& sets, c
 
 template <class SolReal>
 void Sol<SolReal>::DisplayQuality(TvoStream stream, const int& m, const int& n, const RowColData& cons,
-                                  const RowColData& vars, const Matrix& a, const Matrix& aRow, SolReal objConst,
-                                  SolReal tolPrim, SolReal tolDual, SolReal tolInt, bool mip, bool maximize,
-                                  int* numSos, int* sosTypes, Matrix* sosMatrix) {
+                                  const RowColData& vars, const Matrix& a, const Matrix& aRow,
+                                  SolReal objConst, SolReal tolPrim, SolReal tolDual, SolReal tolInt,
+                                  bool mip, bool maximize, int* numSos, int* sosTypes, Matrix* sosMatrix) {
     TVO_TRY {
         (void)aRow;
         const TvoSolStatus entryStatus = solStatus_;
@@ -153,7 +154,8 @@ void Sol<SolReal>::DisplayQuality(TvoStream stream, const int& m, const int& n, 
             double basViol, nonBasDist, superBasic, eqResidual;
             int numBasViol, numInvalidKeys, numEqResidual;
             CalcSolPrimalQuality(tools_, m, n, cons, vars, a, static_cast<double>(tolPrim), *this, &basViol,
-                                 &nonBasDist, &superBasic, &eqResidual, &numBasViol, &numInvalidKeys, &numEqResidual);
+                                 &nonBasDist, &superBasic, &eqResidual, &numBasViol, &numInvalidKeys,
+                                 &numEqResidual);
             const SolKeyFaults fc =
                 SolCountKeyFaults(ks_.data(), cons.GetKeys(), xs_.data(), m, static_cast<double>(tolPrim));
             const SolKeyFaults fv =
@@ -163,13 +165,20 @@ void Sol<SolReal>::DisplayQuality(TvoStream stream, const int& m, const int& n, 
             SolReportTitle(log, stream, F, L" ---------------");
             SolReportLine(log, stream, F, L" Primal obj                                            : ",
                           sense * static_cast<double>(objConst + primObj));
-            SolReportLine(log, stream, F, L" Primal basic inf.                                     : ", basViol);
-            SolReportLine(log, stream, F, L" Primal basic num inf.                                 : ", numBasViol);
-            SolReportLine(log, stream, F, L" Primal non basic bound inf.                           : ", nonBasDist);
-            SolReportLine(log, stream, F, L" Primal max super basic                                : ", superBasic);
-            SolReportLine(log, stream, F, L" Primal max eq. inf i.e ||Ax-s||                       : ", eqResidual);
-            SolReportLine(log, stream, F, L" Primal num eq. inf i.e ||Ax-s||                       : ", numEqResidual);
-            SolReportLine(log, stream, F, L" Primal invalid status keys                            : ", numInvalidKeys);
+            SolReportLine(log, stream, F, L" Primal basic inf.                                     : ",
+                          basViol);
+            SolReportLine(log, stream, F, L" Primal basic num inf.                                 : ",
+                          numBasViol);
+            SolReportLine(log, stream, F, L" Primal non basic bound inf.                           : ",
+                          nonBasDist);
+            SolReportLine(log, stream, F, L" Primal max super basic                                : ",
+                          superBasic);
+            SolReportLine(log, stream, F, L" Primal max eq. inf i.e ||Ax-s||                       : ",
+                          eqResidual);
+            SolReportLine(log, stream, F, L" Primal num eq. inf i.e ||Ax-s||                       : ",
+                          numEqResidual);
+            SolReportLine(log, stream, F, L" Primal invalid status keys                            : ",
+                          numInvalidKeys);
             auto itemized = [&](bool show, const wchar_t* label, int count) {
                 if (show && count > 0) SolReportLine(log, stream, F, label, count);
             };
@@ -187,8 +196,10 @@ void Sol<SolReal>::DisplayQuality(TvoStream stream, const int& m, const int& n, 
                 log.Logs(stream, LogSrcGeneral, false)
                     << std::setw(F) << L" Primal num basic                                      : "
                     << fc.basic + fv.basic << L" ( " << numCons_ << L" ) " << std::endl;
-                SolReportLine(log, stream, F, L"   -slack basic                                        : ", fc.basic);
-                SolReportLine(log, stream, F, L"   -variable basic                                     : ", fv.basic);
+                SolReportLine(log, stream, F, L"   -slack basic                                        : ",
+                              fc.basic);
+                SolReportLine(log, stream, F, L"   -variable basic                                     : ",
+                              fv.basic);
             }
             SolReportEmptyLine(log, stream);
 
@@ -203,10 +214,14 @@ void Sol<SolReal>::DisplayQuality(TvoStream stream, const int& m, const int& n, 
                 SolReportTitle(log, stream, F, L" -------------");
                 SolReportLine(log, stream, F, L" Dual obj                                              : ",
                               sense * static_cast<double>(objConst + dualObj));
-                SolReportLine(log, stream, F, L" Dual basic inf .                                      : ", basInf);
-                SolReportLine(log, stream, F, L" Dual basic num inf.                                   : ", numSignViol);
-                SolReportLine(log, stream, F, L" Dual non basic bound inf.                             : ", nonBasBndInf);
-                SolReportLine(log, stream, F, L" Dual max super basic                                  : ", basicRc);
+                SolReportLine(log, stream, F, L" Dual basic inf .                                      : ",
+                              basInf);
+                SolReportLine(log, stream, F, L" Dual basic num inf.                                   : ",
+                              numSignViol);
+                SolReportLine(log, stream, F, L" Dual non basic bound inf.                             : ",
+                              nonBasBndInf);
+                SolReportLine(log, stream, F, L" Dual max super basic                                  : ",
+                              basicRc);
                 SolReportLine(log, stream, F, L" Dual max eq. inf i.e max(||c-yA-rc||,||y-cb*inv(B)||) : ",
                               dualResidual);
                 SolReportLine(log, stream, F, L" Dual num eq. inf i.e max(||c-yA-rc||,||y-cb*inv(B)||) : ",
@@ -223,11 +238,14 @@ void Sol<SolReal>::DisplayQuality(TvoStream stream, const int& m, const int& n, 
                     SolCountSetInf(tools_, *numSos, sosTypes, *sosMatrix, xx_.data(), numVars_,
                                    static_cast<double>(tolPrim), &numInfSets, &numActive);
                 }
-                SolReportLine(log, stream, F, L" Num Integer Infeasible                                : ", numIntInf);
+                SolReportLine(log, stream, F, L" Num Integer Infeasible                                : ",
+                              numIntInf);
                 SolReportLine(log, stream, F, L" Sum Integer Infeasible                                : ",
                               static_cast<double>(sumIntInf));
-                SolReportLine(log, stream, F, L" Num Infeasible SOS sets                               : ", numInfSets);
-                SolReportLine(log, stream, F, L" Num active SOS vars                                   : ", numActive);
+                SolReportLine(log, stream, F, L" Num Infeasible SOS sets                               : ",
+                              numInfSets);
+                SolReportLine(log, stream, F, L" Num active SOS vars                                   : ",
+                              numActive);
             }
         } else {
             SolReportTitle(log, stream, F, L" Undefined solution");

@@ -20,7 +20,7 @@ void SolEraseRange(V& v, int from, int to) {
 }
 
 // Adds delta to every basis-head entry that names a variable (value at least m).
-inline void SolShiftVariableEntries(std::vector<int, MemStl<int> >& basisHead, int positions, int m,
+inline void SolShiftVariableEntries(std::vector<int, MemStl<int>>& basisHead, int positions, int m,
                                     int delta) {
     for (int p = 0; p < positions; ++p) {
         if (basisHead[p] >= m) basisHead[p] += delta;

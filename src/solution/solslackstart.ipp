@@ -17,7 +17,8 @@ void Sol<SolReal>::SetDefaultSolution(const RowColData& cons, const RowColData& 
         const int m = numCons_;
         const int n = numVars_;
         TVO_DEBUG_ASSERT(cons.n_ >= m && vars.n_ >= n);
-        TVO_DEBUG_ASSERT(ks_.size() >= static_cast<std::size_t>(m) && kx_.size() >= static_cast<std::size_t>(n));
+        TVO_DEBUG_ASSERT(ks_.size() >= static_cast<std::size_t>(m) &&
+                         kx_.size() >= static_cast<std::size_t>(n));
         const double* slackCost = cons.GetObj();
         for (int i = 0; i < m; ++i) {
             ks_[i] = TvoStaBa;

@@ -15,8 +15,7 @@ namespace tvo {
 namespace {
 
 // A copy of every entry's solution, built on the given context.
-SolutionPoolCopies SolPoolRebuild(const std::vector<SolutionPoolEntry>& entries,
-                                                         Tools* tools) {
+SolutionPoolCopies SolPoolRebuild(const std::vector<SolutionPoolEntry>& entries, Tools* tools) {
     SolutionPoolCopies copies;
     copies.reserve(entries.size());
     for (const SolutionPoolEntry& e : entries) {
@@ -72,11 +71,14 @@ SolutionPoolCopies SolutionPool::CopySolutions(Tools* tools) const {
 }
 
 SolutionPoolCopies SolutionPool::CopySolutionsST(Tools* tools) const {
-    TVO_TRY { return SolPoolRebuild(entries_, tools); }
+    TVO_TRY {
+        return SolPoolRebuild(entries_, tools);
+    }
     TVO_CATCH
 }
 
-void SolutionPool::SwapWithCopies(SolutionPool& other, SolutionPoolCopies& toThis, SolutionPoolCopies& toOther) {
+void SolutionPool::SwapWithCopies(SolutionPool& other, SolutionPoolCopies& toThis,
+                                  SolutionPoolCopies& toOther) {
     Exclusive([&] { SwapWithCopiesST(other, toThis, toOther); });
 }
 
@@ -97,13 +99,15 @@ void SolutionPool::SwapWithCopiesST(SolutionPool& other, SolutionPoolCopies& toT
     std::swap(tolValue_, other.tolValue_);
 }
 
-bool SolutionPool::Add(const Sol<double>& sol, const RowColData& cons, const RowColData& vars, double objConst,
-                       long long nodeId, long long nodeProcessId, SolFound found, bool screen) {
+bool SolutionPool::Add(const Sol<double>& sol, const RowColData& cons, const RowColData& vars,
+                       double objConst, long long nodeId, long long nodeProcessId, SolFound found,
+                       bool screen) {
     return Exclusive([&] { return AddST(sol, cons, vars, objConst, nodeId, nodeProcessId, found, screen); });
 }
 
-bool SolutionPool::AddST(const Sol<double>& sol, const RowColData& cons, const RowColData& vars, double objConst,
-                         long long nodeId, long long nodeProcessId, SolFound found, bool screen) {
+bool SolutionPool::AddST(const Sol<double>& sol, const RowColData& cons, const RowColData& vars,
+                         double objConst, long long nodeId, long long nodeProcessId, SolFound found,
+                         bool screen) {
     TVO_TRY {
         const int m = sol.GetNumCons();
         const int n = sol.GetNumVars();

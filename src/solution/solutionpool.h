@@ -45,9 +45,9 @@ enum SolFound {
 };
 
 struct SolutionPoolEntry {
-    double obj_;                        // objective computed at admission
-    long long solId_;                   // the pool's id of the solution
-    long long nodeId_;                  // as the caller passed them
+    double obj_;        // objective computed at admission
+    long long solId_;   // the pool's id of the solution
+    long long nodeId_;  // as the caller passed them
     long long nodeProcessId_;
     SolFound foundMethod_;
     std::unique_ptr<Sol<double>> sol_;  // owned copy, on the pool's context
@@ -74,7 +74,8 @@ public:
     SolutionPoolCopies CopySolutions(Tools* tools) const;
     SolutionPoolCopies CopySolutionsST(Tools* tools) const;
     void SwapWithCopies(SolutionPool& other, SolutionPoolCopies& toThis, SolutionPoolCopies& toOther);
-    void SwapWithCopiesST(SolutionPool& other, SolutionPoolCopies& toThis, SolutionPoolCopies& toOther) noexcept;
+    void SwapWithCopiesST(SolutionPool& other, SolutionPoolCopies& toThis,
+                          SolutionPoolCopies& toOther) noexcept;
 
     // Offers a solution; its objective is objConst plus the constraint and variable objective
     // terms. With screen, a solution of close objective and equal variable values (within

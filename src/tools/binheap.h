@@ -41,13 +41,17 @@ inline bool BinKeyLess(void* const& a, void* const& b) {
 // A larger key is better: the top holds a largest key.
 template <class T>
 struct BinCmpMax {
-    bool operator()(const BinaryHeapElem<T>& a, const BinaryHeapElem<T>& b) const { return BinKeyLess(a.key, b.key); }
+    bool operator()(const BinaryHeapElem<T>& a, const BinaryHeapElem<T>& b) const {
+        return BinKeyLess(a.key, b.key);
+    }
 };
 
 // A smaller key is better: the top holds a smallest key.
 template <class T>
 struct BinCmpMin {
-    bool operator()(const BinaryHeapElem<T>& a, const BinaryHeapElem<T>& b) const { return BinKeyLess(b.key, a.key); }
+    bool operator()(const BinaryHeapElem<T>& a, const BinaryHeapElem<T>& b) const {
+        return BinKeyLess(b.key, a.key);
+    }
 };
 
 template <class IdxType, class SortType, class Compare>

@@ -24,7 +24,9 @@ void WriteStderr(const char* text, std::size_t n) {
 
 }  // namespace
 
-void Tools::InstallCtrlC() { ::signal(SIGINT, &Tools::CtrlCHandler); }
+void Tools::InstallCtrlC() {
+    ::signal(SIGINT, &Tools::CtrlCHandler);
+}
 
 void Tools::CtrlCHandler(int) {
     static const char kPressed[] = "A Tarvo user has pressed ctrl-c\n";
@@ -38,8 +40,12 @@ void Tools::CtrlCHandler(int) {
     }
 }
 
-int Tools::GetCtrlC() { return ctrlCCount.load(std::memory_order_relaxed); }
+int Tools::GetCtrlC() {
+    return ctrlCCount.load(std::memory_order_relaxed);
+}
 
-void Tools::ResetCtrlC() { ctrlCCount.store(0, std::memory_order_relaxed); }
+void Tools::ResetCtrlC() {
+    ctrlCCount.store(0, std::memory_order_relaxed);
+}
 
 }  // namespace tvo

@@ -31,7 +31,9 @@ void Exc::AddBackTrace(const char* file, const char* function, int line) {
     }
 }
 
-const ExcTvoData* Exc::GetBackTrace() const { return boost::get_error_info<ExcTvoInfo>(*this); }
+const ExcTvoData* Exc::GetBackTrace() const {
+    return boost::get_error_info<ExcTvoInfo>(*this);
+}
 
 void ExcRaise(int code, const char* file, const char* function, int line) {
     Exc e(code);

@@ -68,21 +68,21 @@ public:
 // All three use the line of TVO_CATCH. Thread interruption and forced unwinding pass untouched:
 // swallowing them would break thread cancellation or abort the process.
 #define TVO_TRY try
-#define TVO_CATCH                                                             \
-    catch (::abi::__forced_unwind&) {                                         \
-        throw;                                                                \
-    }                                                                         \
-    catch (::boost::thread_interrupted&) {                                    \
-        throw;                                                                \
-    }                                                                         \
-    catch (const ::std::bad_alloc&) {                                         \
-        ::tvo::ExcRaise(TvoRetSpace, __FILE__, __PRETTY_FUNCTION__, __LINE__); \
-    }                                                                         \
-    catch (::tvo::Exc & tvoExc_) {                                            \
-        tvoExc_.AddBackTrace(__FILE__, __PRETTY_FUNCTION__, __LINE__);        \
-        throw;                                                                \
-    }                                                                         \
-    catch (...) {                                                             \
+#define TVO_CATCH                                                               \
+    catch (::abi::__forced_unwind&) {                                           \
+        throw;                                                                  \
+    }                                                                           \
+    catch (::boost::thread_interrupted&) {                                      \
+        throw;                                                                  \
+    }                                                                           \
+    catch (const ::std::bad_alloc&) {                                           \
+        ::tvo::ExcRaise(TvoRetSpace, __FILE__, __PRETTY_FUNCTION__, __LINE__);  \
+    }                                                                           \
+    catch (::tvo::Exc & tvoExc_) {                                              \
+        tvoExc_.AddBackTrace(__FILE__, __PRETTY_FUNCTION__, __LINE__);          \
+        throw;                                                                  \
+    }                                                                           \
+    catch (...) {                                                               \
         ::tvo::ExcRaise(TvoRetPosBug, __FILE__, __PRETTY_FUNCTION__, __LINE__); \
     }
 

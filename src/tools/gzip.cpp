@@ -20,7 +20,7 @@ constexpr std::streamsize kChunk = 4096;
 
 // The bytes of a caller's buffer, first to last.
 class ByteRangeSource {
-  public:
+public:
     typedef char char_type;
     typedef io::source_tag category;
 

@@ -93,8 +93,7 @@ double Lcm(double a, double b) {
 
 double FindIntegralScale(int n, const double* v, int ncand, const double* cand, bool withPowers,
                          double maxMult, double tol) {
-    return FindIntegralScaleOver(
-        n, [v](int k) { return v[k]; }, ncand, cand, withPowers, maxMult, tol);
+    return FindIntegralScaleOver(n, [v](int k) { return v[k]; }, ncand, cand, withPowers, maxMult, tol);
 }
 
 }  // namespace tvo

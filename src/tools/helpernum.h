@@ -31,7 +31,8 @@ bool IsIntegral(double x, double tol);
 // the type's range gives the type's nearest limit, NaN gives 0. Never fails.
 template <class T = int>
 T SaturatingIntCast(double x) {
-    static_assert(std::numeric_limits<T>::is_integer && std::numeric_limits<T>::is_signed, "signed integer types");
+    static_assert(std::numeric_limits<T>::is_integer && std::numeric_limits<T>::is_signed,
+                  "signed integer types");
     if (std::isnan(x)) return 0;
     const double t = std::trunc(x);
     const double bound = std::ldexp(1.0, std::numeric_limits<T>::digits);  // 2^31 for int, 2^63 for 64 bits

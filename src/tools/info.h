@@ -15,14 +15,14 @@ namespace tvo {
 
 template <class T>
 class InfoElem {
-  public:
+public:
     InfoElem() : set_(false), value_(0) {}
 
     T& Value() { return value_; }
     const T& Value() const { return value_; }
     bool IsSet() const { return set_; }
 
-  private:
+private:
     template <class U>
     friend class Info;
 
@@ -32,7 +32,7 @@ class InfoElem {
 
 template <class T>
 class Info {
-  public:
+public:
     Info() : names_(nullptr) {}
 
     // Binds the table's enumeration name list and sizes it to the enumeration's item count:
@@ -56,7 +56,7 @@ class Info {
     std::size_t Size() const { return items_.size(); }
     const wchar_t* const* GetNames() const { return names_; }
 
-  private:
+private:
     friend class InfoPeer;
 
     const wchar_t* const* names_;

@@ -25,7 +25,7 @@ enum ParamField : int { ParamDef = 0, ParamCur = 1, ParamMin = 2, ParamMax = 3 }
 
 template <class T>
 class ParamElem {
-  public:
+public:
     ParamElem() : kind_(ParamKindNumber), def_(0), cur_(0), min_(0), max_(0) {}
     ParamElem(int kind, T def, T min, T max) : kind_(kind), def_(def), cur_(def), min_(min), max_(max) {}
 
@@ -49,7 +49,7 @@ class ParamElem {
     // Writes the value lines of this element (four, or five for an enumeration kind).
     void Print(const TvoStream& stream, Log& log) const;
 
-  private:
+private:
     int kind_;
     T def_;
     T cur_;
@@ -59,7 +59,7 @@ class ParamElem {
 
 template <class T>
 class Param {
-  public:
+public:
     Param() : group_(-1) {}
 
     // Builds the built-in table: group, slot count and every named slot's values.
@@ -87,7 +87,7 @@ class Param {
     // The blocks of the slots whose current value differs from the default.
     void PrintNonDefault(const TvoStream& stream, Log& log) const;
 
-  private:
+private:
     int group_;
     std::vector<ParamElem<T>> elems_;
 };

@@ -60,7 +60,9 @@ void CopyItems(const RowColData& from, RowColData& to, const Order& order, int c
 }
 
 // An order as a list for the matrix copies: an empty order stands for the identity.
-const int* ListOf(const Order& order) { return order.empty() ? nullptr : order.data(); }
+const int* ListOf(const Order& order) {
+    return order.empty() ? nullptr : order.data();
+}
 
 // Cuts both matrices down to the leading mk constraints and nk variables in the new order.
 void PermuteMatrices(const Order& rowOrder, const Order& colOrder, int mk, int nk, Matrix& matrix,
@@ -86,8 +88,8 @@ void PermuteMatrices(const Order& rowOrder, const Order& colOrder, int mk, int n
 }  // namespace
 
 void PermuteProblem(Tools& tools, const Order& rowOrder, const Order& colOrder, int m, int n, int mk, int nk,
-                    RowColData& rows, RowColData& cols, Matrix& matrix, Matrix& transposed, Sol<double>& solution,
-                    bool keepMatrices) {
+                    RowColData& rows, RowColData& cols, Matrix& matrix, Matrix& transposed,
+                    Sol<double>& solution, bool keepMatrices) {
     TVO_TRY {
 #ifndef NDEBUG
         TVO_ASSERT(m >= 0 && n >= 0 && mk >= 0 && mk <= m && nk >= 0 && nk <= n);

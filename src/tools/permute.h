@@ -24,8 +24,9 @@ class Sol;
 // keepMatrices, both matrices are cut down to those leading mk rows and nk columns in the new
 // order (the transposed copy: nk rows, mk columns). The temporaries live on `tools`.
 void PermuteProblem(Tools& tools, const std::vector<int, MemStl<int>>& rowOrder,
-                    const std::vector<int, MemStl<int>>& colOrder, int m, int n, int mk, int nk, RowColData& rows,
-                    RowColData& cols, Matrix& matrix, Matrix& transposed, Sol<double>& solution, bool keepMatrices);
+                    const std::vector<int, MemStl<int>>& colOrder, int m, int n, int mk, int nk,
+                    RowColData& rows, RowColData& cols, Matrix& matrix, Matrix& transposed,
+                    Sol<double>& solution, bool keepMatrices);
 
 }  // namespace tvo
 

@@ -51,7 +51,7 @@ enum SimCmdId : int {
 // every flag raised since the flags were last cleared. Flag indices outside 0 to 31 throw
 // std::out_of_range (the bit set's own checked access).
 class SimCmd {
-  public:
+public:
     SimCmd() { Clear(); }
 
     void Clear() {
@@ -89,7 +89,7 @@ class SimCmd {
 // of the latest that did not, its count in the ring and its count since the last full reset.
 // Flag indices of the getters must lie in 0 to 31.
 class SimHistory {
-  public:
+public:
     static constexpr int kCapacity = 1000;
 
     SimHistory();
@@ -106,7 +106,7 @@ class SimHistory {
     // counts only when `all` is set.
     void Reset(bool all);
 
-  private:
+private:
     boost::circular_buffer<SimCmd> records_;
     int lastSet_[SimCmdPseudoEnd];
     int lastUnset_[SimCmdPseudoEnd];

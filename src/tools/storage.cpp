@@ -1,10 +1,10 @@
 #include "tools/storage.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sstream>
-#include <unistd.h>
 
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/archive/text_oarchive.hpp>
@@ -61,12 +61,14 @@ DiscStorageBucket::DiscStorageBucket(Tools* tools)
       begin_(BucketAlloc<long long>(tools, MemStatMatrix)),
       ind_(BucketAlloc<int>(tools, MemStatMatrix)),
       val_(BucketAlloc<double>(tools, MemStatMatrix)) {
-    TVO_TRY { begin_.push_back(0); }
+    TVO_TRY {
+        begin_.push_back(0);
+    }
     TVO_CATCH
 }
 
-void DiscStorageBucket::Fill(int var, char key, double obj, double lo, double up, char sta, int nz,
-                             int* ind, double* val) {
+void DiscStorageBucket::Fill(int var, char key, double obj, double lo, double up, char sta, int nz, int* ind,
+                             double* val) {
     TVO_TRY {
         TVO_ASSERT(nz >= 0);
         var_.push_back(var);
@@ -132,7 +134,9 @@ DiscStorage::DiscStorage(Tools* tools, int bucketSize, int expectedBuckets, int 
 }
 
 std::string DiscStorage::BucketFileName(int bucket) {
-    TVO_TRY { return "bucket-" + std::to_string(bucket) + ".txt"; }
+    TVO_TRY {
+        return "bucket-" + std::to_string(bucket) + ".txt";
+    }
     TVO_CATCH
 }
 
@@ -184,9 +188,9 @@ void DiscStorage::Close() {
 }
 
 // The reading side of the archive is instantiated with the writing side; nothing reads a bucket.
-template void DiscStorageBucket::serialize<boost::archive::text_iarchive>(
-    boost::archive::text_iarchive&, unsigned int);
-template void DiscStorageBucket::serialize<boost::archive::text_oarchive>(
-    boost::archive::text_oarchive&, unsigned int);
+template void DiscStorageBucket::serialize<boost::archive::text_iarchive>(boost::archive::text_iarchive&,
+                                                                          unsigned int);
+template void DiscStorageBucket::serialize<boost::archive::text_oarchive>(boost::archive::text_oarchive&,
+                                                                          unsigned int);
 
 }  // namespace tvo

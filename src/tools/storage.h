@@ -14,15 +14,14 @@ namespace tvo {
 class Tools;
 
 class DiscStorageBucket {
-  public:
+public:
     explicit DiscStorageBucket(Tools* tools);
     DiscStorageBucket(const DiscStorageBucket& other) = default;
     DiscStorageBucket& operator=(const DiscStorageBucket& other) = default;
     ~DiscStorageBucket() = default;
 
     // Appends one element; ind and val hold nz entries each.
-    void Fill(int var, char key, double obj, double lo, double up, char sta, int nz, int* ind,
-              double* val);
+    void Fill(int var, char key, double obj, double lo, double up, char sta, int nz, int* ind, double* val);
     // Reserves room for n elements of k non-zeros each.
     void SetMaxSize(int n, int k);
     // Back to the constructed state.
@@ -47,7 +46,7 @@ class DiscStorageBucket {
         ar & val_;
     }
 
-  private:
+private:
     Tools* tools_;
     int num_;
     int maxsize_;
@@ -65,15 +64,15 @@ class DiscStorageBucket {
 };
 
 class DiscStorage {
-  public:
+public:
     DiscStorage(Tools* tools, int bucketSize, int expectedBuckets, int maxNzElem);
     ~DiscStorage() = default;
     DiscStorage(const DiscStorage&) = delete;
     DiscStorage& operator=(const DiscStorage&) = delete;
 
     // Appends one element, writing the current bucket first when it is full.
-    void FillToBucket(int var, char key, double obj, double lo, double up, char sta, int nz,
-                      int* ind, double* val);
+    void FillToBucket(int var, char key, double obj, double lo, double up, char sta, int nz, int* ind,
+                      double* val);
     // Writes the current bucket to its file and empties it.
     void SerializeBucket();
     // Writes the last bucket when it holds elements; called once after the last element.
@@ -85,7 +84,7 @@ class DiscStorage {
     // "bucket-<n>.txt"
     static std::string BucketFileName(int bucket);
 
-  private:
+private:
     Tools* tools_;
     int numbucket_;
     int curbucket_;

@@ -16,7 +16,12 @@ constexpr double kUniformScale = 1073741823.5;
 }  // namespace
 
 Tools::Tools(Env* env)
-    : Log(), memMan_(nullptr), env_(env), engine_(), distribution_(0.0, 1.0), generator_(engine_, distribution_),
+    : Log(),
+      memMan_(nullptr),
+      env_(env),
+      engine_(),
+      distribution_(0.0, 1.0),
+      generator_(engine_, distribution_),
       seed_(kDefaultSeed) {
     TVO_TRY {
         Init();
@@ -25,8 +30,13 @@ Tools::Tools(Env* env)
 }
 
 Tools::Tools(Env* env, const Log& parent)
-    : Log(parent), memMan_(nullptr), env_(env), engine_(), distribution_(0.0, 1.0),
-      generator_(engine_, distribution_), seed_(kDefaultSeed) {
+    : Log(parent),
+      memMan_(nullptr),
+      env_(env),
+      engine_(),
+      distribution_(0.0, 1.0),
+      generator_(engine_, distribution_),
+      seed_(kDefaultSeed) {
     TVO_TRY {
         Init();
     }
@@ -34,8 +44,13 @@ Tools::Tools(Env* env, const Log& parent)
 }
 
 Tools::Tools(Env* env, const Log& parent, int rows, int cols)
-    : Log(parent), memMan_(nullptr), env_(env), engine_(), distribution_(0.0, 1.0),
-      generator_(engine_, distribution_), seed_(kDefaultSeed) {
+    : Log(parent),
+      memMan_(nullptr),
+      env_(env),
+      engine_(),
+      distribution_(0.0, 1.0),
+      generator_(engine_, distribution_),
+      seed_(kDefaultSeed) {
     TVO_TRY {
         Init();
         try {
@@ -77,7 +92,9 @@ void Tools::SetSeed(std::uint32_t s) {
     SeedEngine();
 }
 
-void Tools::Reseed() { SeedEngine(); }
+void Tools::Reseed() {
+    SeedEngine();
+}
 
 int Tools::Uniform(int n) {
     double u = generator_();

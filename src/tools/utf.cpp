@@ -115,8 +115,8 @@ UtfConversionResult Utf32ToUtf8(const wchar_t** source, const wchar_t* sourceEnd
     return result;
 }
 
-UtfConversionResult Utf8ToUtf32(const unsigned char** source, const unsigned char* sourceEnd, wchar_t** target,
-                                wchar_t* targetEnd) noexcept {
+UtfConversionResult Utf8ToUtf32(const unsigned char** source, const unsigned char* sourceEnd,
+                                wchar_t** target, wchar_t* targetEnd) noexcept {
     UtfConversionResult result = UtfConversionOk;
     const unsigned char* src = *source;
     wchar_t* dst = *target;

@@ -23,8 +23,8 @@ enum UtfConversionResult {
 // unconverted source unit and just after the last unit written. No terminator is written.
 UtfConversionResult Utf32ToUtf8(const wchar_t** source, const wchar_t* sourceEnd, unsigned char** target,
                                 unsigned char* targetEnd) noexcept;
-UtfConversionResult Utf8ToUtf32(const unsigned char** source, const unsigned char* sourceEnd, wchar_t** target,
-                                wchar_t* targetEnd) noexcept;
+UtfConversionResult Utf8ToUtf32(const unsigned char** source, const unsigned char* sourceEnd,
+                                wchar_t** target, wchar_t* targetEnd) noexcept;
 
 // Buffer forms. dst needs room for 4 * n + 1 bytes (TvoToUtf8) or n + 1 units (TvoFromUtf8).
 // On success the converted length (terminator excluded) goes to outLen and a terminator is

@@ -148,7 +148,8 @@ void LpTransform::Dualize() {
         curSolQuad_ = dualSolQuad.release();
 
         MemManager* mem = tools_->GetMem();
-        if (mem->GetSize(0) < static_cast<unsigned long>(m) || mem->GetSize(1) < static_cast<unsigned long>(n))
+        if (mem->GetSize(0) < static_cast<unsigned long>(m) ||
+            mem->GetSize(1) < static_cast<unsigned long>(n))
             TVO_THROW(TvoRetPosBug);
         {
             SmartPtrPool<double> shiftVec(tools_, 0, __FILE__, __LINE__);
@@ -243,7 +244,8 @@ void LpTransform::Dualize() {
             matrixRows_->ApiTransposeCopy(a, true);
             curMatrixRows_ = matrixRows_;
 
-            if (!a.IsColOrder() || a.GetCons() != dualCons || a.GetVars() != dualVars) TVO_THROW(TvoRetPosBug);
+            if (!a.IsColOrder() || a.GetCons() != dualCons || a.GetVars() != dualVars)
+                TVO_THROW(TvoRetPosBug);
             if (curSol_->GetNumCons() != dualCons || curSol_->GetNumVars() != dualVars ||
                 curSolQuad_->GetNumCons() != dualCons || curSolQuad_->GetNumVars() != dualVars)
                 TVO_THROW(TvoRetPosBug);
@@ -296,7 +298,8 @@ void LpTransform::UndoDualize() {
         FreeDualObjects();
         if (matrixCols_->GetCons() != numCons_ || matrixCols_->GetVars() != numVars_) TVO_THROW(TvoRetPosBug);
         intInfo_->Item(TvoInfoIntIsDualized).Value() = 0;
-        tools_->GetMem()->SetSize(static_cast<unsigned long>(poolSizes_[0]), static_cast<unsigned long>(poolSizes_[1]),
+        tools_->GetMem()->SetSize(static_cast<unsigned long>(poolSizes_[0]),
+                                  static_cast<unsigned long>(poolSizes_[1]),
                                   static_cast<unsigned long>(poolSizes_[2]));
         if (dualStatus == TvoSolStatOpt &&
             !SolutionAccurate(numCons_, numVars_, consData_, varsData_, matrixCols_, sol_, tolPrim, tolDual))

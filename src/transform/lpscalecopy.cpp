@@ -37,7 +37,8 @@ ScaleDataCopy::~ScaleDataCopy() {
 }
 
 bool ScaleDataCopy::IsHeld() const {
-    return cons_.data != nullptr || vars_.data != nullptr || cols_.matrix != nullptr || rows_.matrix != nullptr;
+    return cons_.data != nullptr || vars_.data != nullptr || cols_.matrix != nullptr ||
+           rows_.matrix != nullptr;
 }
 
 void ScaleDataCopy::SaveTables(RowColData& cons, RowColData& vars) {

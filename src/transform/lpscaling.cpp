@@ -60,7 +60,8 @@ void ScaleMatrix(Tools& tools, Matrix& a, const double* vecFactor, const double*
         a.ApiApplyCache();
         a.ApiSetColumnOrder();
         std::vector<int, MemStl<int>> idx(MemStl<int>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve));
-        std::vector<double, MemStl<double>> val(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve));
+        std::vector<double, MemStl<double>> val(
+            MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve));
         for (int v = 0; v < a.GetVecNum(); ++v) {
             const int len = a.GetVecLen(v);
             if (len == 0) continue;
@@ -212,8 +213,8 @@ void LpTransform::UndoScale(double primTol, double dualTol, double unusedPrim, d
         objOnly_ = false;
         FreeScaleFactors();
         if (curSol_ != nullptr && curSol_->GetSolStatus() == TvoSolStatOpt &&
-            !SolutionAccurate(curNumCons_, curNumVars_, curConsData_, curVarsData_, curMatrixCols_, curSol_, primTol,
-                              dualTol))
+            !SolutionAccurate(curNumCons_, curNumVars_, curConsData_, curVarsData_, curMatrixCols_, curSol_,
+                              primTol, dualTol))
             unscaledInaccurate_ = true;
     }
     TVO_CATCH

@@ -12,55 +12,55 @@
 
 namespace tvo {
 
-LpTransform::LpTransform(Tools* tools, int numCons, int numVars, Param<int>* intParams, Param<double>* dbParams,
-                         RowColData* consData, RowColData* varsData, double objConst, Matrix* matrixCols,
-                         Matrix* matrixRows, SimHistory* simHistory, Lu<double>* lu, Lu<long double>* luQuad,
-                         Sol<double>* sol, Sol<long double>* solQuad, Info<long long>* intInfo,
-                         Info<double>* dbInfo)
-        : tools_(tools),
-          numCons_(numCons),
-          numVars_(numVars),
-          intParams_(intParams),
-          dbParams_(dbParams),
-          consData_(consData),
-          varsData_(varsData),
-          objConst_(objConst),
-          matrixCols_(matrixCols),
-          matrixRows_(matrixRows),
-          simHistory_(simHistory),
-          lu_(lu),
-          luQuad_(luQuad),
-          sol_(sol),
-          solQuad_(solQuad),
-          intInfo_(intInfo),
-          dbInfo_(dbInfo),
-          numDualCons_(0),
-          numDualVars_(0),
-          curNumCons_(numCons),
-          curNumVars_(numVars),
-          curConsData_(consData),
-          curVarsData_(varsData),
-          curObjConst_(objConst),
-          curMatrixCols_(matrixCols),
-          curMatrixRows_(matrixRows),
-          curLu_(lu),
-          curLuQuad_(luQuad),
-          curSol_(sol),
-          curSolQuad_(solQuad),
-          poolSizes_{0, 0, 0},
-          isScaled_(false),
-          consLast_(true),
-          objScale_(1.0),
-          objFactor_(1.0),
-          scaleCons_(nullptr),
-          scaleVars_(nullptr),
-          scaleConsLen_(0),
-          scaleVarsLen_(0),
-          objOnly_(false),
-          scaleCopy_(*tools),
-          isDualized_(false),
-          dualInaccurate_(false),
-          unscaledInaccurate_(false) {
+LpTransform::LpTransform(Tools* tools, int numCons, int numVars, Param<int>* intParams,
+                         Param<double>* dbParams, RowColData* consData, RowColData* varsData, double objConst,
+                         Matrix* matrixCols, Matrix* matrixRows, SimHistory* simHistory, Lu<double>* lu,
+                         Lu<long double>* luQuad, Sol<double>* sol, Sol<long double>* solQuad,
+                         Info<long long>* intInfo, Info<double>* dbInfo)
+    : tools_(tools),
+      numCons_(numCons),
+      numVars_(numVars),
+      intParams_(intParams),
+      dbParams_(dbParams),
+      consData_(consData),
+      varsData_(varsData),
+      objConst_(objConst),
+      matrixCols_(matrixCols),
+      matrixRows_(matrixRows),
+      simHistory_(simHistory),
+      lu_(lu),
+      luQuad_(luQuad),
+      sol_(sol),
+      solQuad_(solQuad),
+      intInfo_(intInfo),
+      dbInfo_(dbInfo),
+      numDualCons_(0),
+      numDualVars_(0),
+      curNumCons_(numCons),
+      curNumVars_(numVars),
+      curConsData_(consData),
+      curVarsData_(varsData),
+      curObjConst_(objConst),
+      curMatrixCols_(matrixCols),
+      curMatrixRows_(matrixRows),
+      curLu_(lu),
+      curLuQuad_(luQuad),
+      curSol_(sol),
+      curSolQuad_(solQuad),
+      poolSizes_{0, 0, 0},
+      isScaled_(false),
+      consLast_(true),
+      objScale_(1.0),
+      objFactor_(1.0),
+      scaleCons_(nullptr),
+      scaleVars_(nullptr),
+      scaleConsLen_(0),
+      scaleVarsLen_(0),
+      objOnly_(false),
+      scaleCopy_(*tools),
+      isDualized_(false),
+      dualInaccurate_(false),
+      unscaledInaccurate_(false) {
     TVO_TRY {
         MemManager* mem = tools_->GetMem();
         for (int kind = 0; kind < 3; ++kind) poolSizes_[kind] = mem->GetSize(kind);
@@ -116,12 +116,14 @@ void LpTransform::FreeDualObjects() {
 }
 
 bool LpTransform::NeedExtraSolve() const {
-    return (unscaledInaccurate_ && intParams_->GetElem(TvoPrmIntSimSolveUnscaled).Get(1) == 1) || dualInaccurate_;
+    return (unscaledInaccurate_ && intParams_->GetElem(TvoPrmIntSimSolveUnscaled).Get(1) == 1) ||
+           dualInaccurate_;
 }
 
 bool LpTransform::SolutionAccurate(int numCons, int numVars, RowColData* consData, RowColData* varsData,
                                    Matrix* matrixCols, Sol<double>* sol, double primTol, double dualTol) {
-    return SolWithinTolerances(tools_, numCons, numVars, *consData, *varsData, *matrixCols, *sol, primTol, dualTol);
+    return SolWithinTolerances(tools_, numCons, numVars, *consData, *varsData, *matrixCols, *sol, primTol,
+                               dualTol);
 }
 
 }  // namespace tvo

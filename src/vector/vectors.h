@@ -46,7 +46,9 @@ struct ListElem {
 };
 
 // Descending values.
-inline bool IdxPairCmpDesc(const IdxPair<double>& a, const IdxPair<double>& b) { return b.val < a.val; }
+inline bool IdxPairCmpDesc(const IdxPair<double>& a, const IdxPair<double>& b) {
+    return b.val < a.val;
+}
 
 // Descending magnitudes.
 inline bool IdxPairCmpAbsDesc(const IdxPair<double>& a, const IdxPair<double>& b) {
@@ -91,9 +93,9 @@ public:
     }
 
     // Open to the containers and users that stamp marks themselves.
-    int* marks_;          // dim_ marks, or null
-    int marker_;          // current stamp, at least 1 once marks are attached
-    unsigned long dim_;   // number of marks
+    int* marks_;         // dim_ marks, or null
+    int marker_;         // current stamp, at least 1 once marks are attached
+    unsigned long dim_;  // number of marks
 };
 
 }  // namespace tvo

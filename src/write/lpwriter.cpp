@@ -19,7 +19,7 @@ namespace tvo {
 namespace {
 
 class LpWriter {
-  public:
+public:
     LpWriter(LpWriteSource& model, Tools& tools, Log& log, std::wostream& out, bool quiet)
         : model_(model),
           log_(log),
@@ -34,7 +34,7 @@ class LpWriter {
 
     void Write();
 
-  private:
+private:
     void ReadParameters();
     void DecideNames();
     const wchar_t* FindNameProblem(bool constraints, int count);

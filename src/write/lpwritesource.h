@@ -11,7 +11,7 @@
 namespace tvo {
 
 class LpWriteSource {
-  public:
+public:
     virtual ~LpWriteSource() = default;
 
     // Applies pending matrix changes and sorts every stored vector by index.
@@ -44,7 +44,7 @@ class LpWriteSource {
 // Prepare is called as prepare(model) for PrepareMatrix.
 template <class M, class Prepare>
 class LpWriteSourceOf : public LpWriteSource {
-  public:
+public:
     LpWriteSourceOf(M& model, Prepare prepare) : model_(model), prepare_(prepare) {}
 
     void PrepareMatrix() override { prepare_(model_); }
@@ -72,7 +72,7 @@ class LpWriteSourceOf : public LpWriteSource {
     void GetANzConsI(int i, int* nz) override { model_.GetANzConsI(i, nz); }
     void GetAConsI(int i, int* nz, int* idx, double* val) override { model_.GetAConsI(i, nz, idx, val); }
 
-  private:
+private:
     M& model_;
     Prepare prepare_;
 };

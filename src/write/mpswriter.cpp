@@ -8,6 +8,7 @@
 namespace tvo {
 
 template void WriteMpsFile<Model, std::wostream>(Model&, Log&, std::wostream&, bool);
-template void WriteMpsFile<Model, boost::filesystem::wofstream>(Model&, Log&, boost::filesystem::wofstream&, bool);
+template void WriteMpsFile<Model, boost::filesystem::wofstream>(Model&, Log&, boost::filesystem::wofstream&,
+                                                                bool);
 
 }  // namespace tvo

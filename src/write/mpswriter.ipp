@@ -70,7 +70,8 @@ public:
             out_ << L"ENDATA\n";
             if (semi_ > 0) {
                 log_.Logs(TvoStrWarning, LogSrcGeneral, false)
-                    << L"Semi-continuous and semi-integer types are not written to the mps file, variables written "
+                    << L"Semi-continuous and semi-integer types are not written to the mps file, variables "
+                       L"written "
                        L"as continuous : "
                     << semi_ << std::endl;
             }
@@ -105,8 +106,8 @@ private:
                 generic_ = len == 0;
             }
             if (generic_ && generic != 1 && !quiet_) {
-                log_.Logs(TvoStrInfo, LogSrcGeneral, false) << L"Reverting to generic names due to unset names"
-                                                            << std::endl;
+                log_.Logs(TvoStrInfo, LogSrcGeneral, false)
+                    << L"Reverting to generic names due to unset names" << std::endl;
             }
         }
         TVO_CATCH
@@ -196,7 +197,8 @@ private:
                     default:
                         Fail(L"Unknown bound key on constraint : ", i);
                 }
-                if (type != nullptr) WriteMpsLine(out_, type, ConName(i, rowName1_, true), nullptr, nullptr, true, 0, 0);
+                if (type != nullptr)
+                    WriteMpsLine(out_, type, ConName(i, rowName1_, true), nullptr, nullptr, true, 0, 0);
             }
         }
         TVO_CATCH
@@ -225,8 +227,10 @@ private:
                 sosWeights_.resize(static_cast<std::size_t>(count));
             }
             sosType_ = 1;
-            if (count > 0) model_.GetSosI(s, &count, &sosType_, sosIdx_.data(), sosWeights_.data());
-            else model_.GetSosI(s, &count, &sosType_, nullptr, nullptr);
+            if (count > 0)
+                model_.GetSosI(s, &count, &sosType_, sosIdx_.data(), sosWeights_.data());
+            else
+                model_.GetSosI(s, &count, &sosType_, nullptr, nullptr);
             return count;
         }
         TVO_CATCH
@@ -338,7 +342,8 @@ private:
                 double up = 0.0;
                 model_.GetLoConsI(i, &lo);
                 model_.GetUpConsI(i, &up);
-                WriteMpsLine(out_, nullptr, L"RANGE", ConName(i, rowName1_, false), nullptr, true, up - lo, 0.0);
+                WriteMpsLine(out_, nullptr, L"RANGE", ConName(i, rowName1_, false), nullptr, true, up - lo,
+                             0.0);
             }
         }
         TVO_CATCH
@@ -403,10 +408,11 @@ private:
                     typeInForce = type;
                 }
                 Generic(L"SOS", s, setName);
-                if (count == 0) WriteMpsLine(out_, nullptr, setName.c_str(), nullptr, nullptr, true, 0.0, 0.0);
+                if (count == 0)
+                    WriteMpsLine(out_, nullptr, setName.c_str(), nullptr, nullptr, true, 0.0, 0.0);
                 for (int k = 0; k < count; ++k) {
-                    WriteMpsLine(out_, nullptr, setName.c_str(), VarName(sosIdx_[k], varName_, false), nullptr, true,
-                                 sosWeights_[k], 0.0);
+                    WriteMpsLine(out_, nullptr, setName.c_str(), VarName(sosIdx_[k], varName_, false),
+                                 nullptr, true, sosWeights_[k], 0.0);
                 }
             }
         }

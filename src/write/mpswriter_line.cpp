@@ -22,7 +22,8 @@ void PutField(std::wostream& out, const wchar_t* text, std::size_t width, std::s
 // %16.16g: up to 16 significant digits, right-aligned in 16 characters.
 void PutNumber(std::wostream& out, double value) {
     char digits[64];
-    const std::to_chars_result r = std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 16);
+    const std::to_chars_result r =
+        std::to_chars(digits, digits + sizeof(digits), value, std::chars_format::general, 16);
     const std::size_t n = r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - digits) : 0;
     for (std::size_t k = n; k < 16; ++k) out.put(L' ');
     for (std::size_t k = 0; k < n; ++k) out.put(static_cast<wchar_t>(digits[k]));

@@ -39,7 +39,7 @@ void Attribute(pugi::xml_node node, const char* name, const char* value) {
 
 // Builds one solution element from the values of sol.
 class SolutionElementWriter {
-  public:
+public:
     SolutionElementWriter(Model& model, bool generatedNames)
         : model_(model), generatedNames_(generatedNames) {
         number_.imbue(std::locale::classic());
@@ -68,7 +68,7 @@ class SolutionElementWriter {
         }
     }
 
-  private:
+private:
     // An item the solution does not hold reads as a never optimized one: TvoStaLo and 0.
     static char Key(const char* keys, int size, int k) {
         return keys != nullptr && k < size ? keys[k] : static_cast<char>(TvoStaLo);

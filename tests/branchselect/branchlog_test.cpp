@@ -22,7 +22,7 @@ SmoothedFigures Averages(const BranchLog& log, int side) {
 }
 
 class BranchLogTest : public ::testing::Test {
-  protected:
+protected:
     Tools tools_{nullptr};
     BranchLog log_{tools_, 2, 3};
 };

@@ -46,7 +46,8 @@ struct KnapsackReference {
     std::vector<int> x;
     bool ambiguous = false;
 
-    static KnapsackReference Solve(const std::vector<double>& profits, const std::vector<std::vector<double>>& rows,
+    static KnapsackReference Solve(const std::vector<double>& profits,
+                                   const std::vector<std::vector<double>>& rows,
                                    const std::vector<double>& caps, double tol = 1e-9, double zone = 2e-6) {
         KnapsackReference ref;
         const int n = static_cast<int>(profits.size());

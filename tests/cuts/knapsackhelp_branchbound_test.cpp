@@ -27,8 +27,8 @@ struct BnbResult {
 
 class BranchAndBoundTest : public ::testing::Test {
 protected:
-    BnbResult Run(double cap, const std::vector<double>& w, const std::vector<double>& p, double incumbent = 0,
-                  int64_t limit = INT64_MAX, bool requireSorted = false) {
+    BnbResult Run(double cap, const std::vector<double>& w, const std::vector<double>& p,
+                  double incumbent = 0, int64_t limit = INT64_MAX, bool requireSorted = false) {
         const int n = static_cast<int>(w.size());
         BnbResult r;
         r.index.resize(n);
@@ -36,8 +36,8 @@ protected:
         r.x.assign(n, -1);
         r.incumbent = incumbent;
         r.work = 0;
-        r.ok = KnapsackBranchAndBound(cap, ctx_.tools(), n, r.index.data(), w.data(), p.data(), r.incumbent, r.x.data(),
-                                      limit, r.work, requireSorted);
+        r.ok = KnapsackBranchAndBound(cap, ctx_.tools(), n, r.index.data(), w.data(), p.data(), r.incumbent,
+                                      r.x.data(), limit, r.work, requireSorted);
         EXPECT_FALSE(ctx_.AnyPoolInUse());
         return r;
     }
@@ -142,8 +142,8 @@ TEST_F(BranchAndBoundTest, MatchesEnumeration) {
         double incumbent = 0;
         int64_t work = 0;
         Tools& tools = trial % 3 == 0 ? small.tools() : ctx_.tools();
-        ASSERT_TRUE(KnapsackBranchAndBound(cap, tools, n, index.data(), w.data(), p.data(), incumbent, x.data(),
-                                           INT64_MAX, work, false));
+        ASSERT_TRUE(KnapsackBranchAndBound(cap, tools, n, index.data(), w.data(), p.data(), incumbent,
+                                           x.data(), INT64_MAX, work, false));
         std::vector<double> chosen(n, 0.0);
         double value = 0;
         for (int k = 0; k < n; ++k) {

@@ -50,7 +50,9 @@ void CheckAgainstEnumeration(KnapsackIntSolver& solver, const IntProblem& pr, co
 
 IntProblem RandomProblem(std::mt19937& rng, int n, int m, bool negativeWeights) {
     IntProblem pr;
-    auto draw = [&](int lo, int hi) { return static_cast<int64_t>(lo + static_cast<int>(rng() % (hi - lo + 1))); };
+    auto draw = [&](int lo, int hi) {
+        return static_cast<int64_t>(lo + static_cast<int>(rng() % (hi - lo + 1)));
+    };
     for (int j = 0; j < n; ++j) pr.profits.push_back(draw(-20, 60));
     pr.rows.resize(m);
     for (int r = 0; r < m; ++r) {

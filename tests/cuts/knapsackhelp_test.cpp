@@ -67,8 +67,8 @@ Knapsack SubsetSumRow(int n, unsigned seed, double lo = 1, unsigned spread = 100
 }
 
 bool HasScale(const std::vector<double>& v) {
-    return FindIntegralScale(static_cast<int>(v.size()), v.data(), MultiplierCandidateCount, MultiplierCandidates, true,
-                             1e10, 1e-10) > 0;
+    return FindIntegralScale(static_cast<int>(v.size()), v.data(), MultiplierCandidateCount,
+                             MultiplierCandidates, true, 1e10, 1e-10) > 0;
 }
 
 class KnapsackMultiSolverTest : public ::testing::Test {
@@ -159,7 +159,8 @@ TEST_F(KnapsackMultiSolverTest, RoutingByShape) {
         k.profits[3] += 1;
         ASSERT_TRUE(Solve(k)) << c.n;
         EXPECT_EQ(c.path, solver_.LastPath()) << c.n;
-        EXPECT_EQ(ReferenceByTable(k.profits, k.rows[0], static_cast<int>(k.caps[0])), solver_.GetObjective());
+        EXPECT_EQ(ReferenceByTable(k.profits, k.rows[0], static_cast<int>(k.caps[0])),
+                  solver_.GetObjective());
     }
 
     // Scales exist: 2 for the profits, 4 for the weights, and both give 1 and 3.
@@ -337,7 +338,8 @@ TEST_F(KnapsackMultiSolverTest, MatchesEnumeration) {
                                               : minimum + unit(rng) * (positive - minimum);
             k.caps.push_back(cap);
         }
-        for (int j = 0; j < n; ++j) k.profits.push_back(profitKind == 3 ? k.rows[0][j] : value(profitKind, -5, 40));
+        for (int j = 0; j < n; ++j)
+            k.profits.push_back(profitKind == 3 ? k.rows[0][j] : value(profitKind, -5, 40));
         if (profitKind == 2 && m == 1 && n > 0 && integer(0, 1) == 0) k.profits[0] = 1.0 / 7;
 
         const KnapsackReference ref = KnapsackReference::Solve(k.profits, k.rows, k.caps);

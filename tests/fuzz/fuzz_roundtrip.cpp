@@ -88,9 +88,11 @@ Counts CountsOf(TvoModel model) {
 
 void RoundTrip(TvoModel source, TvoModel target, TvoProblemFormat format) {
     long long len = 0;
-    int code = TvoGetWriteStringProblemLengthW(source, &len, TvoCompressionTypeNone, TvoEncodingTypeNone, format);
+    int code =
+        TvoGetWriteStringProblemLengthW(source, &len, TvoCompressionTypeNone, TvoEncodingTypeNone, format);
     if (code == TvoRetNan && format == TvoProblemFormatLp) return;
-    if (code == TvoRetWriteMpsFile && format == TvoProblemFormatMps && LongestName(source, CountsOf(source)) > 200)
+    if (code == TvoRetWriteMpsFile && format == TvoProblemFormatMps &&
+        LongestName(source, CountsOf(source)) > 200)
         return;
     if (code != TvoRetOk || len < 1) tvofuzz::Fail("sizing the written text", code);
     std::vector<wchar_t> text(static_cast<std::size_t>(len));
@@ -108,8 +110,8 @@ void RoundTrip(TvoModel source, TvoModel target, TvoProblemFormat format) {
     if (RepeatsNames(source, a)) return;
     if (format == TvoProblemFormatMps) a.vars -= VarsWithoutLine(source, a.vars);
     if (a.cons != b.cons || a.vars != b.vars || a.sos != b.sos) {
-        std::fprintf(stderr, "%ls\nwritten: %d cons, %d vars, %d sets; read back: %d, %d, %d\n", text.data(), a.cons,
-                     a.vars, a.sos, b.cons, b.vars, b.sos);
+        std::fprintf(stderr, "%ls\nwritten: %d cons, %d vars, %d sets; read back: %d, %d, %d\n", text.data(),
+                     a.cons, a.vars, a.sos, b.cons, b.vars, b.sos);
         tvofuzz::Fail("the text read back has other counts", format);
     }
 }

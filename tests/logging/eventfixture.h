@@ -17,7 +17,9 @@
 
 namespace tvo {
 
-inline void CaptureText(TvoStream, const wchar_t* text, void* handle) { *static_cast<std::wstring*>(handle) += text; }
+inline void CaptureText(TvoStream, const wchar_t* text, void* handle) {
+    *static_cast<std::wstring*>(handle) += text;
+}
 
 class EventLogTest : public ::testing::Test {
 protected:
@@ -32,8 +34,8 @@ protected:
     // Raises an event the way a module does: a non-silent event is ended with an empty text and
     // an end of line.
     void Raise(int source, TvoWhere where, bool silent = false, TvoStream stream = TvoStrLog) {
-        std::wostream& os = log_.Logs(stream, static_cast<LogSource>(source), where, prmInt_, prmDb_, infoInt_,
-                                      infoDb_, silent);
+        std::wostream& os = log_.Logs(stream, static_cast<LogSource>(source), where, prmInt_, prmDb_,
+                                      infoInt_, infoDb_, silent);
         if (!silent) os << L"" << std::endl;
     }
 

@@ -77,7 +77,9 @@ private:
     std::string path_;
 };
 
-std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(), ascii.end()); }
+std::wstring Wide(const std::string& ascii) {
+    return std::wstring(ascii.begin(), ascii.end());
+}
 
 TEST(LogDeliveryTest, ConsoleOnlyWithoutCallbacks) {
     Log log;
@@ -100,7 +102,8 @@ TEST(LogDeliveryTest, ConsoleIsUtf8WhateverTheLocale) {
     Log log;
     log.SetPrefix(false);
     testing::internal::CaptureStdout();
-    log.GetStream(TvoStrInfo) << static_cast<wchar_t>(0xE9) << static_cast<wchar_t>(0xD800) << L"x" << std::endl;
+    log.GetStream(TvoStrInfo) << static_cast<wchar_t>(0xE9) << static_cast<wchar_t>(0xD800) << L"x"
+                              << std::endl;
     EXPECT_EQ("\xC3\xA9\xEF\xBF\xBDx\n", testing::internal::GetCapturedStdout());
 }
 
@@ -272,7 +275,8 @@ TEST(LogFileTest, FileHoldsExactlyWhatWasWrittenWhileSet) {
 
 TEST(LogFileTest, NonAsciiFileNameIsOpenedByItsUtf8Bytes) {
     TempDir dir;
-    std::wstring name = Wide(dir.File("")) + static_cast<wchar_t>(0xE9) + L"t" + static_cast<wchar_t>(0x20AC) + L".log";
+    std::wstring name =
+        Wide(dir.File("")) + static_cast<wchar_t>(0xE9) + L"t" + static_cast<wchar_t>(0x20AC) + L".log";
     Log log;
     log.SetConsole(false);
     log.SetFileLog(name.c_str());

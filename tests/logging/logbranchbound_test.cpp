@@ -231,7 +231,8 @@ TEST_F(MipLogTest, TimeColumnFormats) {
         StartMip(c.base);
         Progress();
         const std::wstring field = TableLine().substr(66);
-        EXPECT_TRUE(std::regex_match(field, std::wregex(c.pattern))) << c.base << " '" << field.c_str() << "'";
+        EXPECT_TRUE(std::regex_match(field, std::wregex(c.pattern)))
+            << c.base << " '" << field.c_str() << "'";
         const double shown = std::stod(field);
         EXPECT_GE(shown, c.base - 0.5) << c.base;
         EXPECT_LE(shown, c.base + 1.0) << c.base;
@@ -304,8 +305,8 @@ TEST_F(MipLogTest, RootSummary) {
         double value;
         const wchar_t* text;
     };
-    const BoundCase bounds[] = {{kInf, L"NA"},       {-kInf, L"NA"},       {-DBL_MAX, L"NA"},
-                                {kNaN, L"NA"},       {0.0, L"0.0000000e+00"}, {1e300, L"1.0000000e+300"}};
+    const BoundCase bounds[] = {{kInf, L"NA"}, {-kInf, L"NA"},          {-DBL_MAX, L"NA"},
+                                {kNaN, L"NA"}, {0.0, L"0.0000000e+00"}, {1e300, L"1.0000000e+300"}};
     for (const BoundCase& b : bounds) {
         D(TvoInfoDbMipRootInitialBound) = b.value;
         Raise(LogSrcMip, TvoWhereOptMipRootSolveEnd);
@@ -318,14 +319,19 @@ TEST_F(MipLogTest, CutSummaryAwayFromTheRoot) {
     EXPECT_EQ(Take(), L"<Log> Completed Branch and Cut Optimizer\n");
 
     // Every class with a positive count, in table order.
-    const TvoInfoInt node[] = {
-        TvoInfoIntMipNodeCutUser,           TvoInfoIntMipNodeCutImpliedBound,
-        TvoInfoIntMipNodeCutImpliedSlackBound, TvoInfoIntMipNodeCutTightCoeff,
-        TvoInfoIntMipNodeCutGomoryFractional, TvoInfoIntMipNodeCutMir,
-        TvoInfoIntMipNodeCutTwoMir,          TvoInfoIntMipNodeCutKnapsackCoverCuts,
-        TvoInfoIntMipNodeCutGomory,          TvoInfoIntMipNodeCutFlowCover,
-        TvoInfoIntMipNodeCutClique,          TvoInfoIntMipNodeCutZeroHalf,
-        TvoInfoIntMipNodeCutDantzig};
+    const TvoInfoInt node[] = {TvoInfoIntMipNodeCutUser,
+                               TvoInfoIntMipNodeCutImpliedBound,
+                               TvoInfoIntMipNodeCutImpliedSlackBound,
+                               TvoInfoIntMipNodeCutTightCoeff,
+                               TvoInfoIntMipNodeCutGomoryFractional,
+                               TvoInfoIntMipNodeCutMir,
+                               TvoInfoIntMipNodeCutTwoMir,
+                               TvoInfoIntMipNodeCutKnapsackCoverCuts,
+                               TvoInfoIntMipNodeCutGomory,
+                               TvoInfoIntMipNodeCutFlowCover,
+                               TvoInfoIntMipNodeCutClique,
+                               TvoInfoIntMipNodeCutZeroHalf,
+                               TvoInfoIntMipNodeCutDantzig};
     for (int k = 0; k < 13; ++k) I(node[k]) = k + 1;
     I(TvoInfoIntMipNodeNumCuts) = 91;
     Raise(LogSrcMip, TvoWhereOptMipBranchCutEnd);

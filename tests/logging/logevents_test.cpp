@@ -108,7 +108,8 @@ TEST_F(EventLogTest, EveryTimedPartWritesItsOwnItem) {
         for (int other = TvoInfoDbOptTime; other <= TvoInfoDbMipBranchCutTime; ++other) {
             bool timed = false;
             for (const Part& q : parts) timed = timed || q.item == other;
-            if (other == p.item || !timed || (p.item == TvoInfoDbMipTime && other == TvoInfoDbOptTime)) continue;
+            if (other == p.item || !timed || (p.item == TvoInfoDbMipTime && other == TvoInfoDbOptTime))
+                continue;
             EXPECT_FALSE(infoDb_.IsSet(other)) << "part " << p.item << " touched item " << other;
         }
     }

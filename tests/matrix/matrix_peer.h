@@ -17,7 +17,7 @@
 namespace tvo {
 
 class MatrixCachePeer {
-  public:
+public:
     explicit MatrixCachePeer(MatrixCache& c) : c_(c) {}
     int vecnum() const { return c_.vecnum_; }
     int maxvecnum() const { return c_.maxvecnum_; }
@@ -47,12 +47,12 @@ class MatrixCachePeer {
         return out;
     }
 
-  private:
+private:
     MatrixCache& c_;
 };
 
 class MatrixPeer {
-  public:
+public:
     explicit MatrixPeer(Matrix& m) : m_(m) {}
     bool colorder() const { return m_.colorder_; }
     int vecnum() const { return m_.vecnum_; }
@@ -91,7 +91,7 @@ class MatrixPeer {
         return true;
     }
 
-  private:
+private:
     Matrix& m_;
 };
 
@@ -119,7 +119,7 @@ inline void Fill(Matrix& m, bool colorder, int sizenum, const std::vector<Entrie
 
 // A context for one test; checks that the matrix storage was given back when the test ends.
 class MatrixTest : public ::testing::Test {
-  protected:
+protected:
     MatrixTest() : tools_(nullptr) {}
     void TearDown() override {
         const MemStats& st = tools_.GetMem()->GetMemAlloc().GetStats();

@@ -12,7 +12,7 @@ void Capture(TvoStream, const wchar_t* text, void* handle) {
 }
 
 class PrintTest : public MatrixTest {
-  protected:
+protected:
     void SetUp() override {
         tools_.SetCallbackW(Capture, &text_);
         tools_.SetPrefix(false);

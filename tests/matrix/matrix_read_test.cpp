@@ -4,7 +4,7 @@ namespace tvo {
 namespace {
 
 class ReadTest : public MatrixTest {
-  protected:
+protected:
     // Reads stored vector v through the cache.
     Entries Read(Matrix& m, int v) {
         std::vector<int> idx(16, -7);

@@ -4,7 +4,7 @@ namespace tvo {
 namespace {
 
 class TransposeTest : public MatrixTest {
-  protected:
+protected:
     // Row-wise, 2 rows over 3 columns: row 0 = 1.0 at column 0 and 2.0 at column 2,
     // row 1 = 3.0 at column 1.
     void FillSmall(Matrix& m) { Fill(m, false, 3, {{{0, 1.0}, {2, 2.0}}, {{1, 3.0}}}); }

@@ -7,7 +7,7 @@ namespace tvo {
 namespace {
 
 class CacheTest : public MatrixTest {
-  protected:
+protected:
     // Marks and list arrays as the matrix hands them over: all 0.
     std::vector<int> list_ = std::vector<int>(64, 0);
     std::vector<int> mark_ = std::vector<int>(64, 0);

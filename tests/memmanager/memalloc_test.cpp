@@ -41,8 +41,7 @@ TEST_F(MemAllocTest, SmallBlocksComeFromPoolsChargedTenBytesMoreLargeOnesAtTheir
         {8, 16, 136},   // 136 bytes from the system
         {1, 1, 19},     // 9 bytes from pool 8
         {1, 120, 138},  // the largest pooled char block
-        {1, 121, 129},
-        {4, 3, 30},
+        {1, 121, 129}, {4, 3, 30},
     };
     for (const ChargeCase& c : cases) {
         void* p = nullptr;

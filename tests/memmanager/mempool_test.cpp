@@ -30,7 +30,9 @@ namespace {
 using tvo::MemPool;
 using Peer = tvo::MemPoolPeer;
 
-char* Take(MemPool& pool) { return static_cast<char*>(pool.Malloc()); }
+char* Take(MemPool& pool) {
+    return static_cast<char*>(pool.Malloc());
+}
 
 TEST(MemPool, UnsizedPoolHandsOutNothing) {
     MemPool pool;

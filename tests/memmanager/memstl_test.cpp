@@ -10,8 +10,8 @@
 namespace {
 
 using tvo::MemAlloc;
-using tvo::MemStl;
 using tvo::MemStatTypes;
+using tvo::MemStl;
 using IntVec = std::vector<int, MemStl<int>>;
 
 class MemStlTest : public ::testing::Test {

@@ -25,11 +25,11 @@ protected:
         p_.Finish();
         const int m = p_.NumCons();
         graph_.reset(new CliqueGraph(&ctx_.tools, m + p_.NumVars()));
-        fromMatrix_ = ExtractCliquesMatrix(ctx_.tools, *graph_, m, p_.NumVars(), p_.cons, p_.vars, p_.cols, p_.rows,
-                                           kTol, nullptr);
+        fromMatrix_ = ExtractCliquesMatrix(ctx_.tools, *graph_, m, p_.NumVars(), p_.cons, p_.vars, p_.cols,
+                                           p_.rows, kTol, nullptr);
         afterMatrix_ = Vars(Stored(*graph_));
-        fromKnapsack_ = ExtractCliquesKnapSack(ctx_.tools, *graph_, m, p_.NumVars(), p_.cons, p_.vars, p_.cols,
-                                               p_.rows, kTol, kFeasTol, nullptr);
+        fromKnapsack_ = ExtractCliquesKnapSack(ctx_.tools, *graph_, m, p_.NumVars(), p_.cons, p_.vars,
+                                               p_.cols, p_.rows, kTol, kFeasTol, nullptr);
         all_ = Vars(Stored(*graph_));
         ASSERT_TRUE(CoverTestPeer::Check(*graph_));
     }
@@ -61,17 +61,18 @@ TEST_F(CliqueExtractTest, PartitioningRowGivesBothSides) {
 }
 
 TEST(CliqueExtractRows, MatrixRows) {
-    CheckRowCases(Extraction::CliquesMatrix,
-                  {
-                      {"packing", TvoBndUp, 0, 1, {{0, 1}, {1, 1}, {2, 1}}, {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
-                      {"scaled", TvoBndUp, 0, 2, {{0, 2}, {1, 2}}, {{{{0, 1}, {1, 1}}, 1}}},
-                      {"covering", TvoBndLo, 1, 0, {{0, 1}, {1, 1}}, {{{{0, 0}, {1, 0}}, 1}}},
-                      {"two of three", TvoBndLo, 2, 0, {{0, 1}, {1, 1}, {2, 1}}, {{{{0, 0}, {1, 0}, {2, 0}}, 1}}},
-                      {"implication", TvoBndUp, 0, 0, {{0, 1}, {1, -1}}, {{{{0, 1}, {1, 0}}, 1}}},
-                      {"not a clique", TvoBndUp, 0, 2, {{0, 1}, {1, 1}, {2, 1}}, {}},
-                      {"one binary", TvoBndUp, 0, 1, {{0, 1}, {5, 1}}, {}},
-                      {"free row", TvoBndFr, 0, 0, {{0, 1}, {1, 1}}, {}},
-                  });
+    CheckRowCases(
+        Extraction::CliquesMatrix,
+        {
+            {"packing", TvoBndUp, 0, 1, {{0, 1}, {1, 1}, {2, 1}}, {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
+            {"scaled", TvoBndUp, 0, 2, {{0, 2}, {1, 2}}, {{{{0, 1}, {1, 1}}, 1}}},
+            {"covering", TvoBndLo, 1, 0, {{0, 1}, {1, 1}}, {{{{0, 0}, {1, 0}}, 1}}},
+            {"two of three", TvoBndLo, 2, 0, {{0, 1}, {1, 1}, {2, 1}}, {{{{0, 0}, {1, 0}, {2, 0}}, 1}}},
+            {"implication", TvoBndUp, 0, 0, {{0, 1}, {1, -1}}, {{{{0, 1}, {1, 0}}, 1}}},
+            {"not a clique", TvoBndUp, 0, 2, {{0, 1}, {1, 1}, {2, 1}}, {}},
+            {"one binary", TvoBndUp, 0, 1, {{0, 1}, {5, 1}}, {}},
+            {"free row", TvoBndFr, 0, 0, {{0, 1}, {1, 1}}, {}},
+        });
 }
 
 TEST_F(CliqueExtractTest, ContinuousTermsMoveOrAbandon) {
@@ -95,7 +96,12 @@ TEST(CliqueExtractRows, KnapsackRows) {
             {"loose", TvoBndUp, 0, 2, {{0, 1}, {1, 1}, {2, 1}}, {}},
             // 3 x0 + 3 x1 + 2 x2 + 2 x3 >= 8: the lower side counts the items at 0, and no two of
             // them may be at 0 together.
-            {"lower", TvoBndLo, 8, 0, {{0, 3}, {1, 3}, {2, 2}, {3, 2}}, {{{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 1}}},
+            {"lower",
+             TvoBndLo,
+             8,
+             0,
+             {{0, 3}, {1, 3}, {2, 2}, {3, 2}},
+             {{{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 1}}},
             // Weights 1 2 3 5 6 and capacity 6: the heavy block grows as the light item moves up.
             {"growing block",
              TvoBndUp,
@@ -106,7 +112,12 @@ TEST(CliqueExtractRows, KnapsackRows) {
             {"free term", TvoBndUp, 0, 1, {{0, 1}, {1, 1}, {6, 1}}, {}},
             // Pairs must exceed the capacity by more than the feasibility tolerance.
             {"within the tolerance", TvoBndUp, 0, 6, {{0, 3}, {1, 3.0000005}, {2, 1}}, {}},
-            {"weights at the capacity", TvoBndUp, 0, 6, {{0, 6}, {1, 6}, {2, 6}}, {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
+            {"weights at the capacity",
+             TvoBndUp,
+             0,
+             6,
+             {{0, 6}, {1, 6}, {2, 6}},
+             {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
         });
 }
 

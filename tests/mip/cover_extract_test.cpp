@@ -38,7 +38,12 @@ TEST(CoverExtract, Rows) {
              3,
              five,
              {{{{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}, 3}, {{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}, 3}}},
-            {"negative members", TvoBndUp, 0, 0, {{0, 1}, {1, 1}, {2, -1}, {3, -1}}, {{{{0, 1}, {1, 1}, {2, 0}, {3, 0}}, 2}}},
+            {"negative members",
+             TvoBndUp,
+             0,
+             0,
+             {{0, 1}, {1, 1}, {2, -1}, {3, -1}},
+             {{{{0, 1}, {1, 1}, {2, 0}, {3, 0}}, 2}}},
             {"free row", TvoBndFr, 0, 0, four, {}},
         });
 }
@@ -50,7 +55,8 @@ TEST(CoverExtract, KnapsackCoversAreNotExtracted) {
     p.AddRow(TvoBndUp, 0, 5, {{0, 2}, {1, 2}, {2, 3}, {3, 3}});
     p.Finish();
     CoverGraph g(&ctx.tools, 5);
-    EXPECT_EQ(0, ExtractCoversKnapSack(ctx.tools, g, 1, 4, p.cons, p.vars, p.cols, p.rows, 1e-10, 1e-6, nullptr));
+    EXPECT_EQ(
+        0, ExtractCoversKnapSack(ctx.tools, g, 1, 4, p.cons, p.vars, p.cols, p.rows, 1e-10, 1e-6, nullptr));
     EXPECT_EQ(0, g.GetNumCovers());
 }
 
@@ -65,7 +71,8 @@ protected:
         const int signs[] = {1, 1, 1};
         found_.clear();
         positions_.clear();
-        g_.FindCovering(0, 3, vars, signs, found_, positions_, onlyRowless, onlyOtherRows, row, maxWork, maxFound);
+        g_.FindCovering(0, 3, vars, signs, found_, positions_, onlyRowless, onlyOtherRows, row, maxWork,
+                        maxFound);
         std::vector<std::vector<int>> out;
         for (const auto& p : positions_) out.emplace_back(p.begin(), p.end());
         EXPECT_EQ(found_.size(), positions_.size());
@@ -87,7 +94,7 @@ TEST_F(FindCoveringTest, ReportsTheGroupThatEndsTheLists) {
 }
 
 TEST_F(FindCoveringTest, RowFilters) {
-    ASSERT_TRUE(Add(ctx_.tools, g_, {{5, 0}, {6, 0}, {9, 0}}, 1, 0));  // the searched row
+    ASSERT_TRUE(Add(ctx_.tools, g_, {{5, 0}, {6, 0}, {9, 0}}, 1, 0));   // the searched row
     ASSERT_TRUE(Add(ctx_.tools, g_, {{6, 0}, {7, 0}, {9, 1}}, 1, -1));  // no row
     ASSERT_TRUE(Add(ctx_.tools, g_, {{5, 0}, {7, 1}}, 1, 2));           // the other direction of 7
     EXPECT_TRUE(Search(1000, 1000).empty());
@@ -114,10 +121,10 @@ TEST_F(FindCoveringTest, StopsAfterMaxFound) {
 // start costs 3 + 1 (D is skipped at the head of 7's list); the group of A costs 2 + 2 * 2 + 2,
 // so the second group starts only below a budget of 4 + 8 = 12.
 TEST_F(FindCoveringTest, WorkBudgetInUnits) {
-    ASSERT_TRUE(Add(ctx_.tools, g_, {{7, 0}, {10, 0}}, 1, 0));        // D: the searched row
-    ASSERT_TRUE(Add(ctx_.tools, g_, {{5, 0}, {7, 0}}, 1, 3));         // A
+    ASSERT_TRUE(Add(ctx_.tools, g_, {{7, 0}, {10, 0}}, 1, 0));         // D: the searched row
+    ASSERT_TRUE(Add(ctx_.tools, g_, {{5, 0}, {7, 0}}, 1, 3));          // A
     ASSERT_TRUE(Add(ctx_.tools, g_, {{5, 0}, {6, 0}, {9, 0}}, 1, 4));  // B
-    ASSERT_TRUE(Add(ctx_.tools, g_, {{6, 0}, {8, 0}}, 1, 0));         // C: the searched row
+    ASSERT_TRUE(Add(ctx_.tools, g_, {{6, 0}, {8, 0}}, 1, 0));          // C: the searched row
     struct Case {
         long long maxWork;
         std::size_t reports;

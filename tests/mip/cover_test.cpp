@@ -49,12 +49,14 @@ TEST_F(CoverTest, InitRefusesWhatTheStoreCannotHold) {
     FillCover(c, {{1, 0}, {2, 0}}, 1);
     int m[] = {3, 4};
     int d[] = {0, 0};
-    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.Init(Cover::PairVec(c.GetMembers().get_allocator()), 2, m, d, 1, -1); }))
+    EXPECT_EQ(TvoRetPosBug,
+              CodeOf([&] { c.Init(Cover::PairVec(c.GetMembers().get_allocator()), 2, m, d, 1, -1); }))
         << "a cover with members";
     for (std::vector<int> bad : {std::vector<int>{-1, 2}, std::vector<int>{2, 10}, std::vector<int>{4, 4}}) {
         Cover e(&ctx_.tools, 10);
-        EXPECT_EQ(TvoRetPosBug,
-                  CodeOf([&] { e.Init(Cover::PairVec(e.GetMembers().get_allocator()), 2, bad.data(), d, 1, -1); }))
+        EXPECT_EQ(TvoRetPosBug, CodeOf([&] {
+                      e.Init(Cover::PairVec(e.GetMembers().get_allocator()), 2, bad.data(), d, 1, -1);
+                  }))
             << bad[0] << ", " << bad[1];
         EXPECT_EQ(0, e.GetLength());
     }

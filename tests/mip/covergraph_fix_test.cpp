@@ -17,7 +17,9 @@ class CoverFixTest : public ::testing::Test {
 protected:
     CoverFixTest() : g_(&ctx_.tools, 20) {}
 
-    bool Add(const std::vector<Lit>& lits, int rhs, int row = -1) { return tvo::Add(ctx_.tools, g_, lits, rhs, row); }
+    bool Add(const std::vector<Lit>& lits, int rhs, int row = -1) {
+        return tvo::Add(ctx_.tools, g_, lits, rhs, row);
+    }
     Cover* Find(const std::vector<Lit>& lits) { return tvo::Find(ctx_.tools, g_, lits); }
     bool Tight(const Cover* c) { return g_.GetTightCovers().count(c->GetHash()) == 1; }
     bool Violated(const Cover* c) { return g_.GetViolatedCovers().count(c->GetHash()) == 1; }

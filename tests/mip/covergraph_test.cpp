@@ -153,7 +153,8 @@ TEST_F(CoverGraphTest, ClearFreesEveryCoverAndList) {
     CoverGraph g(&ctx_.tools, 20);
     const long long bytes = ctx_.Bytes();
     const long long allocs = ctx_.Allocs();
-    for (int k = 0; k < 6; ++k) ASSERT_TRUE(tvo::Add(ctx_.tools, g, {{k, 0}, {k + 1, 1}, {k + 2, 0}}, 1, k, 1));
+    for (int k = 0; k < 6; ++k)
+        ASSERT_TRUE(tvo::Add(ctx_.tools, g, {{k, 0}, {k + 1, 1}, {k + 2, 0}}, 1, k, 1));
     {
         Cover c(&ctx_.tools, 20);
         FillCover(c, {{0, 0}, {1, 1}, {2, 0}}, 1);
@@ -216,7 +217,8 @@ TEST_F(CoverGraphTest, AppendSameSize) {
     indexMap[8] = 20;  // outside: dropped
     const int rowMap[] = {5, 6};
     mapped.Append(other, indexMap.data(), rowMap);
-    EXPECT_EQ((std::vector<std::pair<std::vector<Lit>, int>>{{{{16, 0}, {17, 1}, {18, 0}}, 1}}), Stored(mapped))
+    EXPECT_EQ((std::vector<std::pair<std::vector<Lit>, int>>{{{{16, 0}, {17, 1}, {18, 0}}, 1}}),
+              Stored(mapped))
         << "the cover left with one member is refused";
     EXPECT_EQ(5, CoverTestPeer::Slots(mapped)[0]->GetRow());
     // Two members sent to one image keep the first of them.
@@ -235,7 +237,7 @@ TEST_F(CoverGraphTest, AppendAcrossSizes) {
     CoverGraph other(&ctx_.tools, 8);
     ASSERT_TRUE(tvo::Add(ctx_.tools, other, {{1, 0}, {3, 1}, {4, 0}}, 2, 2));  // constraint 1, vars 0, 1
     ASSERT_TRUE(tvo::Add(ctx_.tools, other, {{2, 0}, {7, 0}, {5, 1}}, 1, 1));  // constraint 2 and var 4 drop
-    ASSERT_TRUE(tvo::Add(ctx_.tools, other, {{2, 0}, {7, 1}}, 1, 0));         // nothing but one member left
+    ASSERT_TRUE(tvo::Add(ctx_.tools, other, {{2, 0}, {7, 1}}, 1, 0));          // nothing but one member left
     CoverGraph g(&ctx_.tools, 6);
     g.Append(other, 2, 4, 3, 5, nullptr, nullptr);
     EXPECT_EQ((std::vector<std::pair<std::vector<Lit>, int>>{{{{1, 0}, {2, 1}, {3, 0}}, 2}}), Stored(g));

@@ -110,7 +110,7 @@ struct BranchLogKind {
 
 template <class Kind>
 class IndexStatsTest : public ::testing::Test {
-  protected:
+protected:
     typedef typename Kind::Stats Stats;
     Tools tools_{nullptr};
 };
@@ -158,9 +158,7 @@ TYPED_TEST(IndexStatsTest, MergeThroughAMap) {
     EXPECT_EQ(TypeParam::Readings(same), TypeParam::Readings(from));
 
     Stats refused(this->tools_, 2, 3);
-    EXPECT_EQ(StatsCodeOf([&] {
-                  TypeParam::Merge(refused, from, std::vector<int>{0, 1, 2, 3});
-              }),
+    EXPECT_EQ(StatsCodeOf([&] { TypeParam::Merge(refused, from, std::vector<int>{0, 1, 2, 3}); }),
               TvoRetPosBug);
     EXPECT_EQ(TypeParam::Readings(refused), TypeParam::Readings(Stats(this->tools_, 2, 3)));
 }

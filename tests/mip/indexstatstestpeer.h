@@ -13,7 +13,7 @@
 namespace tvo {
 
 class IndexStatsTestPeer {
-  public:
+public:
     static bool& Shared(IndexStats& s) { return s.shared_; }
     static long long Visits(const IndexStats& s) { return s.visits_; }
     static std::vector<int> Touched(const IndexStats& s, int side) {

@@ -22,7 +22,7 @@ SmoothedFigures Averages(const Inference& inf, int side) {
 }
 
 class InferenceTest : public ::testing::Test {
-  protected:
+protected:
     Tools tools_{nullptr};
     Inference inf_{tools_, 2, 3};
 };

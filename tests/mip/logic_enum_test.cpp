@@ -97,7 +97,8 @@ TEST(LogicEnumeration, ExtractedRelationsHoldAtEveryPoint) {
         cliques += cg.GetNumCovers();
         covers += vg.GetNumCovers();
         const unsigned points = 1u << r.a.size();
-        for (const CoverGraph* g : {static_cast<const CoverGraph*>(&cg), static_cast<const CoverGraph*>(&vg)}) {
+        for (const CoverGraph* g :
+             {static_cast<const CoverGraph*>(&cg), static_cast<const CoverGraph*>(&vg)}) {
             for (const Cover* c : CoverTestPeer::Slots(*g)) {
                 if (c == nullptr) continue;
                 for (unsigned x = 0; x < points; ++x) {

@@ -17,9 +17,9 @@
 #include "memmanager/memman.h"
 #include "mip/clique.h"
 #include "mip/covers.h"
+#include "rowcol/rowcol_testutil.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/exc.h"
-#include "rowcol/rowcol_testutil.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -50,16 +50,20 @@ struct CoverTestPeer {
             auto it = g.hashIndex_.find(c->hash_);
             if (it == g.hashIndex_.end() || it->second != static_cast<std::int64_t>(s))
                 return ::testing::AssertionFailure() << "slot " << s << " not indexed by its hash";
-            if (c->hash_ != c->ComputeHash()) return ::testing::AssertionFailure() << "slot " << s << " stale hash";
+            if (c->hash_ != c->ComputeHash())
+                return ::testing::AssertionFailure() << "slot " << s << " stale hash";
             if (c->length_ < 2 || c->id_ == Cover::kNoId)
                 return ::testing::AssertionFailure() << "slot " << s << " length or id";
             for (int k = 0; k < c->length_; ++k) {
-                const auto& list = c->directions_[k] ? g.negLists_[c->members_[k]] : g.posLists_[c->members_[k]];
+                const auto& list =
+                    c->directions_[k] ? g.negLists_[c->members_[k]] : g.posLists_[c->members_[k]];
                 if (std::count(list.begin(), list.end(), c) != 1)
-                    return ::testing::AssertionFailure() << "slot " << s << " member " << k << " not listed once";
+                    return ::testing::AssertionFailure()
+                           << "slot " << s << " member " << k << " not listed once";
             }
         }
-        if (live != g.numCovers_) return ::testing::AssertionFailure() << live << " live, count " << g.numCovers_;
+        if (live != g.numCovers_)
+            return ::testing::AssertionFailure() << live << " live, count " << g.numCovers_;
         if (static_cast<std::int64_t>(g.hashIndex_.size()) != live)
             return ::testing::AssertionFailure() << "index holds " << g.hashIndex_.size();
         for (int i = 0; i < g.dimension_; ++i) {
@@ -71,12 +75,12 @@ struct CoverTestPeer {
                     bool holds = false;
                     for (int k = 0; k < c->length_; ++k)
                         holds |= c->members_[k] == i && c->directions_[k] == (d == 1);
-                    if (!holds) return ::testing::AssertionFailure() << "index " << i << " lists a foreign cover";
+                    if (!holds)
+                        return ::testing::AssertionFailure() << "index " << i << " lists a foreign cover";
                 }
                 const char sorted = d ? g.negSorted_[i] : g.posSorted_[i];
-                if (sorted && !std::is_sorted(list.begin(), list.end(), [](const Cover* a, const Cover* b) {
-                        return a->id_ < b->id_;
-                    }))
+                if (sorted && !std::is_sorted(list.begin(), list.end(),
+                                              [](const Cover* a, const Cover* b) { return a->id_ < b->id_; }))
                     return ::testing::AssertionFailure() << "index " << i << " marked sorted, not sorted";
             }
         }
@@ -104,13 +108,13 @@ inline void FillCover(Cover& c, const std::vector<Lit>& lits, int rhs, int row =
         d.push_back(l.second);
     }
     c.Reset();
-    c.Init(Cover::PairVec(MemStl<std::pair<int, int>>(c.GetMembers().get_allocator())), static_cast<int>(m.size()),
-           m.data(), d.data(), rhs, row);
+    c.Init(Cover::PairVec(MemStl<std::pair<int, int>>(c.GetMembers().get_allocator())),
+           static_cast<int>(m.size()), m.data(), d.data(), rhs, row);
 }
 
 // Adds a cover of the given literals to g; the result of AddCover.
-inline bool Add(Tools& tools, CoverGraph& g, const std::vector<Lit>& lits, int rhs, int row = -1, int atZero = 0,
-                int atOne = 0) {
+inline bool Add(Tools& tools, CoverGraph& g, const std::vector<Lit>& lits, int rhs, int row = -1,
+                int atZero = 0, int atOne = 0) {
     Cover c(&tools, g.GetDimension());
     FillCover(c, lits, rhs, row);
     c.SetNumAtZero(atZero);
@@ -143,7 +147,12 @@ inline std::vector<std::pair<std::vector<Lit>, int>> Stored(const CoverGraph& g)
 
 // A small problem built in the test: variables, rows over them, and the row-wise matrix.
 struct RowProblem {
-    explicit RowProblem(Tools& t) : tools(t), cons(t, MemStatRowColData), vars(t, MemStatRowColData), cols(t, MemStatMatrix), rows(t, MemStatMatrix) {}
+    explicit RowProblem(Tools& t)
+        : tools(t),
+          cons(t, MemStatRowColData),
+          vars(t, MemStatRowColData),
+          cols(t, MemStatMatrix),
+          rows(t, MemStatMatrix) {}
 
     int AddVar(TvoVarType type, TvoBoundKey key, double lo, double up) {
         const double obj = 0.0;
@@ -212,7 +221,8 @@ inline CoverSet RelationsOfRow(Extraction which, const RowCase& c, long long* co
     if (which == Extraction::CliquesMatrix)
         *count = ExtractCliquesMatrix(ctx.tools, g, 1, n, p.cons, p.vars, p.cols, p.rows, tol, nullptr);
     else if (which == Extraction::CliquesKnapSack)
-        *count = ExtractCliquesKnapSack(ctx.tools, g, 1, n, p.cons, p.vars, p.cols, p.rows, tol, 1e-6, nullptr);
+        *count =
+            ExtractCliquesKnapSack(ctx.tools, g, 1, n, p.cons, p.vars, p.cols, p.rows, tol, 1e-6, nullptr);
     else
         *count = ExtractCoversMatrix(ctx.tools, g, 1, n, p.cons, p.vars, p.cols, p.rows, tol, nullptr);
     EXPECT_TRUE(CoverTestPeer::Check(g));

@@ -59,7 +59,7 @@ void ExpectSideFresh(const PseudoCost& pc, int side) {
 }
 
 class PseudoCostTest : public ::testing::Test {
-  protected:
+protected:
     Tools tools_{nullptr};
     PseudoCost pc_{tools_, 2, 3};
 };

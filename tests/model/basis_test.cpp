@@ -17,7 +17,7 @@ namespace {
 //   row 1: 1 x0 + 3 x1 + 1 x2
 // x2's column is twice x0's in row 0 only, so {x0, x2} is a valid basis as well.
 class BasisTest : public ModelTest {
-  protected:
+protected:
     void SetUp() override {
         ModelTest::SetUp();
         const TvoBoundKey keys[2] = {TvoBndLo, TvoBndUp};

@@ -99,7 +99,7 @@ inline Snapshot Snap(Model& model) {
 // Every building test runs without (0) and with (1) debug mode: in debug mode each call also
 // checks the agreement of all stores before and after its body.
 class BuildTest : public ModelTest, public ::testing::WithParamInterface<int> {
-  protected:
+protected:
     void SetUp() override {
         ModelTest::SetUp();
         SetDebug(GetParam());

@@ -75,9 +75,10 @@ protected:
 };
 
 TEST_F(ErrorReportTest, FullReportShowsOnlyTheModelMethodsSignature) {
-    const Exc e = Failure(TvoRetSpace, {{"../memmanager/memalloc.h", "T* tvo::MemAlloc::AllocCWay(...)"},
-                                        {"../memmanager/memman.cpp", "void tvo::MemManager::SetSize(...)"},
-                                        {"../model/model.cpp", "int tvo::Model::AddVar(double)"}},
+    const Exc e = Failure(TvoRetSpace,
+                          {{"../memmanager/memalloc.h", "T* tvo::MemAlloc::AllocCWay(...)"},
+                           {"../memmanager/memman.cpp", "void tvo::MemManager::SetSize(...)"},
+                           {"../model/model.cpp", "int tvo::Model::AddVar(double)"}},
                           77);
     const std::vector<std::wstring> expected = {
         L"",
@@ -107,9 +108,10 @@ TEST_F(ErrorReportTest, FullReportShowsOnlyTheModelMethodsSignature) {
 }
 
 TEST_F(ErrorReportTest, EveryModelSourceFileShowsItsSignature) {
-    const Exc e = Failure(TvoRetIndexLarge, {{"../model/model_params.cpp", "void tvo::Model::SetIntParam(int, int)"},
-                                             {"../model/modelguard.h", "void tvo::Guard()"},
-                                             {"../model/model_.cpp", "void g()"}});
+    const Exc e =
+        Failure(TvoRetIndexLarge, {{"../model/model_params.cpp", "void tvo::Model::SetIntParam(int, int)"},
+                                   {"../model/modelguard.h", "void tvo::Guard()"},
+                                   {"../model/model_.cpp", "void g()"}});
     std::vector<std::wstring> all = Report(&e);
     std::vector<std::wstring> functions;
     for (const std::wstring& line : all)

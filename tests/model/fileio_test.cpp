@@ -33,7 +33,7 @@ std::string FileBytes(const std::string& path, bool gunzip) {
 }
 
 class FileIoModelTest : public ModelTest {
-  protected:
+protected:
     void SetUp() override {
         ModelTest::SetUp();
         dir_ = std::filesystem::temp_directory_path() /

@@ -18,7 +18,7 @@ std::wstring TrimRight(std::wstring s) {
 // Two variables and one constraint x0 + 2 x1 <= 4, objective 3 x0 + 5 x1 + 7, and a defined
 // solution x = (2, 1) with dual -1.5 and reduced costs 0.5, -0.25.
 class AnalysisTest : public ModelTest {
-  protected:
+protected:
     void Build() {
         ASSERT_EQ(TvoAddEmptyVars(model_, 2), TvoRetOk);
         const int idx[2] = {0, 1};

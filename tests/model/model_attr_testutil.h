@@ -16,7 +16,7 @@ const double kAttrInf = std::numeric_limits<double>::infinity();
 const double kAttrNaN = std::numeric_limits<double>::quiet_NaN();
 
 class AttrTest : public BuildTest {
-  protected:
+protected:
     RowColData& Cons() { return ModelPeer::ConsData(M()); }
     RowColData& Vars() { return ModelPeer::VarsData(M()); }
     Matrix& A() { return ModelPeer::A(M()); }

@@ -9,7 +9,7 @@ namespace {
 
 // 3 constraints and 4 variables.
 class AttrGenericTest : public AttrTest {
-  protected:
+protected:
     void SetUp() override {
         AttrTest::SetUp();
         Build(3, 4);

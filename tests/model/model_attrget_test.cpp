@@ -7,7 +7,7 @@ namespace tvo {
 namespace {
 
 class AttrReadTest : public AttrTest {
-  protected:
+protected:
     // 3 constraints and 5 variables whose keys and bounds all differ.
     void SetUp() override {
         AttrTest::SetUp();

@@ -9,7 +9,7 @@ namespace {
 
 // 6 constraints over 4 variables: row i holds (j, 10 i + j + 1) for every j with i + j odd.
 class AttrMatrixReadTest : public AttrTest {
-  protected:
+protected:
     void SetUp() override {
         AttrTest::SetUp();
         Build(6, 4);

@@ -9,7 +9,7 @@ namespace {
 
 // 4 constraints over 5 variables: row i holds (j, 10 i + j + 1) for every j with i + j odd.
 class AttrMatrixWriteTest : public AttrTest {
-  protected:
+protected:
     void SetUp() override {
         AttrTest::SetUp();
         Build(4, 5);

@@ -8,7 +8,7 @@ namespace tvo {
 namespace {
 
 class AttrWriteTest : public AttrTest {
-  protected:
+protected:
     void SetUp() override {
         AttrTest::SetUp();
         Build(3, 4);
@@ -23,7 +23,7 @@ struct RealSetForms {
     int (*idx)(TvoModel, int, const int*, const double*);
     int (*range)(TvoModel, int, int, const double*);
     bool cons;
-    double ItemData::*field;
+    double ItemData::* field;
 };
 
 const RealSetForms kRealSetters[] = {

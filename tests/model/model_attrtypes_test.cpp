@@ -8,7 +8,7 @@ namespace tvo {
 namespace {
 
 class AttrTypesTest : public AttrTest {
-  protected:
+protected:
     void SetUp() override {
         AttrTest::SetUp();
         Build(2, 10);

@@ -25,7 +25,9 @@ struct SolView {
     bool defined;
     std::vector<double> values;
     std::vector<int> keys;
-    bool operator==(const SolView& o) const { return defined == o.defined && values == o.values && keys == o.keys; }
+    bool operator==(const SolView& o) const {
+        return defined == o.defined && values == o.values && keys == o.keys;
+    }
 };
 
 SolView ViewOf(Model& m) {
@@ -56,7 +58,7 @@ std::vector<double> ParamsOf(Model& m) {
 
 // Two models on one environment, each logging into its own string.
 class CloneTest : public ::testing::TestWithParam<int> {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(TvoMakeEnv(&env_), TvoRetOk);
         for (int k = 0; k < 2; ++k) {
@@ -87,7 +89,8 @@ class CloneTest : public ::testing::TestWithParam<int> {
                     val.push_back(10.0 * (k + 1) + i + j);
                 }
             }
-            ASSERT_EQ(TvoAddCon(h, TvoBndRa, -1.0 - i, 1.0 + i, static_cast<int>(idx.size()), idx.data(), val.data()),
+            ASSERT_EQ(TvoAddCon(h, TvoBndRa, -1.0 - i, 1.0 + i, static_cast<int>(idx.size()), idx.data(),
+                                val.data()),
                       TvoRetOk);
         }
         ASSERT_EQ(TvoSetNameConsI(h, 0, k == 0 ? "first" : "other"), TvoRetOk);

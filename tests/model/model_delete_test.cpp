@@ -9,7 +9,7 @@ namespace tvo {
 namespace {
 
 class DeleteTest : public BuildTest {
-  protected:
+protected:
     // Build(m, n) plus names, solution values and, for the variables, one set holding variable j
     // with weight j + 1; the solution is marked optimal and pooled.
     void BuildFull(int m, int n) {

@@ -143,11 +143,7 @@ TEST_F(GuardTest, RefusedArgumentNeverClearsEvenWithCode33FromANestedCall) {
     ModelPeer::AddCons(M(), 2, TvoVarTypeCont);
     Model& m = M();
     const int code = ModelPeer::CallGuarded(
-        m, [](bool) {},
-        [&] {
-            ModelPeer::RunGuarded(
-                m, [](bool) { TVO_THROW(TvoRetPosBug); }, [] {});
-        });
+        m, [](bool) {}, [&] { ModelPeer::RunGuarded(m, [](bool) { TVO_THROW(TvoRetPosBug); }, [] {}); });
     EXPECT_EQ(code, TvoRetPosBug);
     EXPECT_FALSE(Has(L"The function Clear()"));
     EXPECT_EQ(ModelPeer::NumCons(m), 2);

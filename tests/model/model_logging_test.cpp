@@ -14,7 +14,7 @@
 namespace tvo {
 
 class EnvPeer {
-  public:
+public:
     static bool Console(const Env& env) { return env.log_.GetConsole(); }
 };
 
@@ -28,7 +28,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 class LoggingTest : public ModelTest {
-  protected:
+protected:
     void TearDown() override {
         ModelTest::TearDown();
         if (!path_.empty()) std::remove(path_.c_str());

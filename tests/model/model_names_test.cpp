@@ -9,7 +9,7 @@ namespace tvo {
 namespace {
 
 class NamesTest : public BuildTest {
-  protected:
+protected:
     std::wstring WideVar(int j) {
         int len = -1;
         EXPECT_EQ(TvoGetNameLengthVarsIW(model_, j, &len), TvoRetOk);

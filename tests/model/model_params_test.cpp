@@ -9,7 +9,7 @@ namespace tvo {
 namespace {
 
 class ParamsTest : public ModelTest {
-  protected:
+protected:
     int Int(TvoParamInt p) {
         int value = -12345;
         EXPECT_EQ(TvoGetIntParam(model_, p, &value), TvoRetOk);

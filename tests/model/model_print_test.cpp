@@ -31,8 +31,8 @@ TEST_F(ParamPrintTest, EnumerationBlockNamesItsGroupAndMembers) {
     ASSERT_EQ(TvoPrintIntParamI(model_, static_cast<TvoParamInt>(0), TvoStrInfo), TvoRetOk);
     const std::vector<std::wstring> expected = {
         Row(L"Parameter name     : ", L"TvoPrmIntOptimizer"), Row(L"--Possible values : ", L"TvoOptimizer"),
-        Row(L"--Default value   : ", L"TvoOptFree"),         Row(L"--Current value   : ", L"TvoOptFree"),
-        Row(L"--Minimum value   : ", L"TvoOptFree"),         Row(L"--Maximum value   : ", L"TvoOptDual")};
+        Row(L"--Default value   : ", L"TvoOptFree"),          Row(L"--Current value   : ", L"TvoOptFree"),
+        Row(L"--Minimum value   : ", L"TvoOptFree"),          Row(L"--Maximum value   : ", L"TvoOptDual")};
     EXPECT_EQ(Lines(log_), expected);
 }
 
@@ -40,7 +40,7 @@ TEST_F(ParamPrintTest, DoubleBlockInScientificNotation) {
     ASSERT_EQ(TvoPrintDbParamI(model_, TvoPrmDbSimTolPrim, TvoStrInfo), TvoRetOk);
     const std::vector<std::wstring> expected = {
         Row(L"Parameter name     : ", L"TvoPrmDbSimTolPrim"), Row(L"--Default value   : ", L"1.0000000e-06"),
-        Row(L"--Current value   : ", L"1.0000000e-06"),       Row(L"--Minimum value   : ", L"1.0000000e-10"),
+        Row(L"--Current value   : ", L"1.0000000e-06"), Row(L"--Minimum value   : ", L"1.0000000e-10"),
         Row(L"--Maximum value   : ", L"1.0000000e-04")};
     EXPECT_EQ(Lines(log_), expected);
 }
@@ -69,10 +69,9 @@ TEST_F(ParamPrintTest, NonDefaultListingFollowsTheCurrentValues) {
     log_.clear();
     ASSERT_EQ(TvoPrintNonDefaultParam(model_, TvoStrInfo), TvoRetOk);
     std::wstring block;
-    for (const std::wstring& line :
-         {Row(L"Parameter name     : ", L"TvoPrmIntLogLevel"), Row(L"--Default value   : ", L"5"),
-          Row(L"--Current value   : ", L"7"), Row(L"--Minimum value   : ", L"0"),
-          Row(L"--Maximum value   : ", L"10")})
+    for (const std::wstring& line : {Row(L"Parameter name     : ", L"TvoPrmIntLogLevel"),
+                                     Row(L"--Default value   : ", L"5"), Row(L"--Current value   : ", L"7"),
+                                     Row(L"--Minimum value   : ", L"0"), Row(L"--Maximum value   : ", L"10")})
         block += line + L"\n";
     EXPECT_EQ(log_, headInt + block + headDb);
 
@@ -118,7 +117,7 @@ TEST_F(ParamPrintTest, RefusedArgumentsWriteNothingAndKeepTheModel) {
 // Five constraints and four variables; constraint i holds (j, i + j + 1) for j = i % 4 and
 // (i + 1) % 4; constraint 1 and variable 2 are named.
 class ListingTest : public ModelTest, public ::testing::WithParamInterface<int> {
-  protected:
+protected:
     void SetUp() override {
         ModelTest::SetUp();
         ASSERT_EQ(TvoAddEmptyVars(model_, 4), TvoRetOk);
@@ -209,7 +208,8 @@ TEST_P(ListingTest, NamesAndEntriesAppear) {
     const std::wstring var = Output([&] { return TvoPrintVarsI(model_, 2, TvoStrInfo); });
     EXPECT_NE(var.find(L"col2"), std::wstring::npos);
     EXPECT_EQ(var.find(L"unset"), std::wstring::npos);
-    EXPECT_NE(Output([&] { return TvoPrintConsI(model_, 4, TvoStrInfo); }).find(L"Constraint"), std::wstring::npos);
+    EXPECT_NE(Output([&] { return TvoPrintConsI(model_, 4, TvoStrInfo); }).find(L"Constraint"),
+              std::wstring::npos);
 }
 
 TEST_P(ListingTest, MatrixListingsLeaveThePrintedOrder) {
@@ -245,7 +245,8 @@ TEST_P(ListingTest, RefusedArgumentsKeepTheModel) {
         {"entry below", [m] { return TvoPrintSolConsIdx(m, 1, negative, TvoStrInfo); }, TvoRetIndexSmall},
         {"range reversed", [m] { return TvoPrintVarsFromTo(m, 3, 2, TvoStrInfo); }, TvoRetFromToWrong},
         {"range beyond", [m] { return TvoPrintConsFromTo(m, 0, 6, TvoStrInfo); }, TvoRetIndexLarge},
-        {"stream first", [m] { return TvoPrintConsFromTo(m, 5, 2, static_cast<TvoStream>(9)); }, TvoRetIndexLarge},
+        {"stream first", [m] { return TvoPrintConsFromTo(m, 5, 2, static_cast<TvoStream>(9)); },
+         TvoRetIndexLarge},
         {"range first", [m] { return TvoPrintAConsFromTo(m, 5, 2, static_cast<TvoStream>(9)); },
          TvoRetFromToWrong},
         {"stream below", [m] { return TvoPrintAVars(m, static_cast<TvoStream>(-1)); }, TvoRetIndexSmall},

@@ -12,7 +12,7 @@ namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class SosTest : public BuildTest {
-  protected:
+protected:
     // Set k of type 10 + k with members k, k + 1 (weights 1 and 2), for k < num, on 6 variables.
     void AddSets(int num) {
         Build(1, 6);

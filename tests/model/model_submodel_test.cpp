@@ -11,7 +11,7 @@ namespace tvo {
 namespace {
 
 class SubModelTest : public BuildTest {
-  protected:
+protected:
     // A sub-model of the fixture's model with its own data and parameters.
     Model* MakeSub() {
         Model& p = M();

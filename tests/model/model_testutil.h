@@ -16,7 +16,7 @@
 namespace tvo {
 
 class ModelPeer {
-  public:
+public:
     static Tools& GetTools(Model& m) { return m.tools_; }
     static bool Outer(const Model& m) { return m.outer_; }
     static bool Cleared(const Model& m) { return m.cleared_; }
@@ -102,7 +102,7 @@ class ModelPeer {
     static void SetSolPoolPtr(Model& m, int i) { m.solpoolptr_ = i; }
     static int Restarts(const Model& m) { return m.restarts_; }
 
-  private:
+private:
     static void AddItems(RowColData& data, int k, TvoVarType type) {
         const int first = data.n_;
         data.Expand(k);
@@ -123,7 +123,7 @@ inline std::vector<std::wstring> Lines(const std::wstring& log) {
 
 // A model without environment whose log lines are collected instead of printed.
 class ModelTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(TvoMakeModel(nullptr, &model_), TvoRetOk);
         Tools& tools = ModelPeer::GetTools(M());

@@ -13,7 +13,7 @@
 namespace tvo {
 
 class RepairPeer {
-  public:
+public:
     static bool Build(Model& m, Model& elastic, const std::vector<std::vector<double>>& w) {
         return m.BuildElasticModel(elastic, Weights(w));
     }
@@ -25,7 +25,7 @@ class RepairPeer {
     static Sol<double>& GetSol(Model& m) { return m.sol_; }
     static Tools& GetTools(Model& m) { return m.tools_; }
 
-  private:
+private:
     static Model::RepairWeights Weights(const std::vector<std::vector<double>>& w) {
         return {w[0].data(), w[1].data(), w[2].data(), w[3].data()};
     }
@@ -37,7 +37,7 @@ constexpr double kInf = 1e30;
 
 // x0 + x1 >= 10 with 0 <= x0, x1 <= 3: infeasible by 4.
 class RepairTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(TvoMakeEnv(&env_), TvoRetOk);
         ASSERT_EQ(TvoMakeModel(env_, &model_), TvoRetOk);

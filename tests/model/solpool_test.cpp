@@ -11,7 +11,7 @@ const int kCons = 2;
 const int kVars = 3;
 
 class SolPoolTest : public AttrTest {
-  protected:
+protected:
     // Variable j has objective coefficient j (see Build).
     void SetUp() override {
         AttrTest::SetUp();

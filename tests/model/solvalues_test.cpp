@@ -11,7 +11,7 @@ const int kCons = 6;
 const int kVars = 5;
 
 class SolValuesTest : public AttrTest {
-  protected:
+protected:
     void SetUp() override {
         AttrTest::SetUp();
         Build(kCons, kVars);

@@ -136,7 +136,8 @@ TYPED_TEST(NameStorageTest, DeleteLastItems) {
         int code;
         int left;
     };
-    const std::vector<Case> cases = {{0, 0, 3}, {1, 0, 2}, {3, 0, 0}, {4, TvoRetPosBug, 3}, {-1, TvoRetPosBug, 3}};
+    const std::vector<Case> cases = {
+        {0, 0, 3}, {1, 0, 2}, {3, 0, 0}, {4, TvoRetPosBug, 3}, {-1, TvoRetPosBug, 3}};
     for (const Case& c : cases) {
         this->store_.Clear();
         this->AddNames({L"a", L"b", L"c"});

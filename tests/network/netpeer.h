@@ -23,8 +23,8 @@ public:
     static void SelectColumn(Net& net, int& entering, double& dj, int& pricingStart) {
         net.SelectColumn(entering, dj, 200, pricingStart, 10, 40);
     }
-    static void SelectRow(Net& net, int entering, double enteringDj, double& theta, char& leaveStatus, int& leaveNode,
-                          TvoNetPhaseOneMethod method = TvoNetPhaseOnePenalty) {
+    static void SelectRow(Net& net, int entering, double enteringDj, double& theta, char& leaveStatus,
+                          int& leaveNode, TvoNetPhaseOneMethod method = TvoNetPhaseOnePenalty) {
         double penalty = 0;
         double primalInf = 0;
         const double tolPrim = 1e-6;
@@ -36,8 +36,8 @@ public:
         leaveStatus = 5;
         leaveNode = 0;
         theta = 0;
-        net.SelectRow(penalty, method, primalInf, tolPrim, theta, enteringDj, enteringValue, apexNode, entering,
-                      leaveStatus, leaveNode, cutNode, unbounded, retry);
+        net.SelectRow(penalty, method, primalInf, tolPrim, theta, enteringDj, enteringValue, apexNode,
+                      entering, leaveStatus, leaveNode, cutNode, unbounded, retry);
     }
     static void SetUpSolution(Net& net) { net.SetUpSolution(); }
     static int Status(const Net& net) { return net.status_; }
@@ -66,8 +66,8 @@ protected:
         lu_.reset(new NetLu<double>(tools_, tools_.GetLog()));
         lu_->SetDim(p.M());
         net_.reset(new PrimalNetwork<double>(tools_, tools_.GetLog(), p.M(), p.N(), intParams_, p.objConst,
-                                             dbParams_, arcIndex_.data(), arcPos_.data(), arcs_.data(), *lu_, sol_,
-                                             intInfo_, dbInfo_));
+                                             dbParams_, arcIndex_.data(), arcPos_.data(), arcs_.data(), *lu_,
+                                             sol_, intInfo_, dbInfo_));
         return *net_;
     }
 

@@ -32,11 +32,21 @@ struct NetBound {
     double up;
 };
 
-inline NetBound Lo(double lo) { return {TvoBndLo, lo, kInf}; }
-inline NetBound Up(double up) { return {TvoBndUp, -kInf, up}; }
-inline NetBound Ra(double lo, double up) { return {TvoBndRa, lo, up}; }
-inline NetBound Fx(double v) { return {TvoBndFx, v, v}; }
-inline NetBound Fr() { return {TvoBndFr, -kInf, kInf}; }
+inline NetBound Lo(double lo) {
+    return {TvoBndLo, lo, kInf};
+}
+inline NetBound Up(double up) {
+    return {TvoBndUp, -kInf, up};
+}
+inline NetBound Ra(double lo, double up) {
+    return {TvoBndRa, lo, up};
+}
+inline NetBound Fx(double v) {
+    return {TvoBndFx, v, v};
+}
+inline NetBound Fr() {
+    return {TvoBndFr, -kInf, kInf};
+}
 
 // Constraint i bounds its activity: the inflow minus the outflow of node i.
 struct NetProblem {
@@ -104,7 +114,8 @@ protected:
 
     // Every pooled work vector went back, whatever path the run took, and the factor freed its arrays.
     void TearDown() override {
-        for (int kind = 0; kind < MemManager::kKinds; ++kind) EXPECT_FALSE(tools_.GetMem()->PoolsInUse(kind, false));
+        for (int kind = 0; kind < MemManager::kKinds; ++kind)
+            EXPECT_FALSE(tools_.GetMem()->PoolsInUse(kind, false));
         EXPECT_EQ(tools_.GetMem()->GetMemAlloc().GetStats().GetCurBytes(MemStatLuFactor), 0);
     }
 
@@ -118,7 +129,8 @@ protected:
         tools_.GetMem()->SetSize(m + 1, n, m + n + 1);
         arcs_.assign(m + n, NetEdge<double>{});
         for (int i = 0; i < m; ++i) arcs_[i] = MakeArc(p.cons[i], 0, i, m);
-        for (int j = 0; j < n; ++j) arcs_[m + j] = MakeArc(p.vars[j].bound, p.vars[j].cost, p.vars[j].from, p.vars[j].to);
+        for (int j = 0; j < n; ++j)
+            arcs_[m + j] = MakeArc(p.vars[j].bound, p.vars[j].cost, p.vars[j].from, p.vars[j].to);
         arcIndex_.resize(m + n);
         arcPos_.resize(m + n);
         for (int k = 0; k < m + n; ++k) arcIndex_[k] = arcPos_[k] = k;
@@ -153,7 +165,8 @@ protected:
         NetRun run;
         try {
             PrimalNetwork<double> net(tools_, tools_.GetLog(), m, n, intParams_, p.objConst, dbParams_,
-                                      arcIndex_.data(), arcPos_.data(), arcs_.data(), lu, sol, intInfo_, dbInfo_);
+                                      arcIndex_.data(), arcPos_.data(), arcs_.data(), lu, sol, intInfo_,
+                                      dbInfo_);
             net.Optimize();
             run.status = net.GetStatus();
         } catch (...) {
@@ -197,7 +210,8 @@ inline ::testing::AssertionResult PrimalFeasible(const NetProblem& p, const Sol<
     for (int i = 0; i < p.M(); ++i) {
         const double s_i = s.GetXs()[i];
         if (std::fabs(s_i - activity[i]) > tol)
-            return ::testing::AssertionFailure() << "node " << i << " activity " << s_i << " vs flow " << activity[i];
+            return ::testing::AssertionFailure()
+                   << "node " << i << " activity " << s_i << " vs flow " << activity[i];
         if (s_i < NetProblem::LoOf(p.cons[i]) - tol || s_i > NetProblem::UpOf(p.cons[i]) + tol)
             return ::testing::AssertionFailure() << "constraint " << i << " = " << s_i << " out of bounds";
     }
@@ -206,7 +220,8 @@ inline ::testing::AssertionResult PrimalFeasible(const NetProblem& p, const Sol<
 
 // Dual feasibility and complementary slackness: reduced costs from the duals, their signs by
 // status key, nonbasic items at the bound their key names.
-inline ::testing::AssertionResult OptimalityConditions(const NetProblem& p, const Sol<double>& s, double tol) {
+inline ::testing::AssertionResult OptimalityConditions(const NetProblem& p, const Sol<double>& s,
+                                                       double tol) {
     const int m = p.M();
     const double* y = s.GetDualCons();
     auto dual = [&](int node) { return node == m ? 0.0 : y[node]; };
@@ -234,18 +249,20 @@ inline ::testing::AssertionResult OptimalityConditions(const NetProblem& p, cons
         const NetProblem::Var& v = p.vars[j];
         const double d = v.cost + dual(v.from) - dual(v.to);
         if (std::fabs(d - s.GetRc()[j]) > tol)
-            return ::testing::AssertionFailure() << "reduced cost of " << j << ": " << s.GetRc()[j] << " vs " << d;
+            return ::testing::AssertionFailure()
+                   << "reduced cost of " << j << ": " << s.GetRc()[j] << " vs " << d;
         if (!check(s.GetKx()[j], v.bound, s.GetXx()[j], d))
-            return ::testing::AssertionFailure() << "variable " << j << " key " << int(s.GetKx()[j]) << " value "
-                                                 << s.GetXx()[j] << " reduced cost " << d;
+            return ::testing::AssertionFailure() << "variable " << j << " key " << int(s.GetKx()[j])
+                                                 << " value " << s.GetXx()[j] << " reduced cost " << d;
     }
     for (int i = 0; i < m; ++i) {
         const double d = y[i];
         if (std::fabs(d - s.GetY()[i]) > tol)
-            return ::testing::AssertionFailure() << "dual slack of " << i << ": " << s.GetY()[i] << " vs " << d;
+            return ::testing::AssertionFailure()
+                   << "dual slack of " << i << ": " << s.GetY()[i] << " vs " << d;
         if (!check(s.GetKs()[i], p.cons[i], s.GetXs()[i], d))
-            return ::testing::AssertionFailure() << "constraint " << i << " key " << int(s.GetKs()[i]) << " value "
-                                                 << s.GetXs()[i] << " dual " << d;
+            return ::testing::AssertionFailure() << "constraint " << i << " key " << int(s.GetKs()[i])
+                                                 << " value " << s.GetXs()[i] << " dual " << d;
     }
     return ::testing::AssertionSuccess();
 }
@@ -265,12 +282,14 @@ inline ::testing::AssertionResult IsCostDecreasingRay(const NetProblem& p, const
         activity[p.vars[j].to] += d;
         activity[p.vars[j].from] -= d;
         cost += p.vars[j].cost * d;
-        if (!direction(p.vars[j].bound, d)) return ::testing::AssertionFailure() << "variable " << j << " moves " << d;
+        if (!direction(p.vars[j].bound, d))
+            return ::testing::AssertionFailure() << "variable " << j << " moves " << d;
     }
     for (int i = 0; i < p.M(); ++i) {
         if (std::fabs(s.GetXs()[i] - activity[i]) > tol)
             return ::testing::AssertionFailure() << "node " << i << " unbalanced";
-        if (!direction(p.cons[i], s.GetXs()[i])) return ::testing::AssertionFailure() << "constraint " << i << " moves";
+        if (!direction(p.cons[i], s.GetXs()[i]))
+            return ::testing::AssertionFailure() << "constraint " << i << " moves";
     }
     if (!(cost < -tol)) return ::testing::AssertionFailure() << "ray cost " << cost;
     return ::testing::AssertionSuccess();

@@ -68,7 +68,7 @@ class NetRandomTest : public NetFixture {};
 
 TEST_F(NetRandomTest, AgreesWithReferenceOnRandomNetworks) {
     const RandomShape shapes[] = {
-        {{1, 1, 4, 3, 1}, {4, 1, 3, 1, 1}, 9, false, 400},  // every key, all three outcomes
+        {{1, 1, 4, 3, 1}, {4, 1, 3, 1, 1}, 9, false, 400},   // every key, all three outcomes
         {{1, 1, 12, 1, 1}, {1, 1, 6, 1, 1}, 40, true, 200},  // larger trees, mostly feasible
     };
     std::mt19937 rng(20240611);

@@ -12,7 +12,9 @@
 namespace tvo {
 namespace {
 
-void Capture(TvoStream, const wchar_t* text, void* handle) { *static_cast<std::wstring*>(handle) += text; }
+void Capture(TvoStream, const wchar_t* text, void* handle) {
+    *static_cast<std::wstring*>(handle) += text;
+}
 
 int CountOf(const std::wstring& text, const std::wstring& what) {
     int count = 0;

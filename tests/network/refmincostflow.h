@@ -130,7 +130,8 @@ private:
         for (int round = 0; round < nodes_; ++round) {
             changed = -1;
             for (int r = 0; r < numResidual; ++r) {
-                if (uncapacitated ? !(r % 2 == 0 && std::isinf(edges_[r / 2].up)) : Residual(r) <= 1e-9) continue;
+                if (uncapacitated ? !(r % 2 == 0 && std::isinf(edges_[r / 2].up)) : Residual(r) <= 1e-9)
+                    continue;
                 if (dist[Tail(r)] + Cost(r) < dist[Head(r)] - 1e-9) {
                     dist[Head(r)] = dist[Tail(r)] + Cost(r);
                     via[Head(r)] = r;

@@ -22,8 +22,12 @@ using tvo::datatest::KnownLps;
 
 const double kTol = 1e-6;
 
-bool HasLower(TvoBoundKey key) { return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx; }
-bool HasUpper(TvoBoundKey key) { return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx; }
+bool HasLower(TvoBoundKey key) {
+    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+}
+bool HasUpper(TvoBoundKey key) {
+    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+}
 
 // Frees the model and its environment however the test leaves.
 struct HostSession {
@@ -137,7 +141,8 @@ public:
     void Note(int item, double violation, double tol) {
         if (!(violation <= tol)) {
             ++count_;
-            const double ratio = std::isnan(violation) ? std::numeric_limits<double>::infinity() : violation / tol;
+            const double ratio =
+                std::isnan(violation) ? std::numeric_limits<double>::infinity() : violation / tol;
             if (ratio > ratio_) {
                 ratio_ = ratio;
                 item_ = item;
@@ -161,7 +166,9 @@ private:
 };
 
 // Distance of v outside [lo, up]; 0 inside.
-double Outside(double v, double lo, double up) { return std::max({0.0, lo - v, v - up}); }
+double Outside(double v, double lo, double up) {
+    return std::max({0.0, lo - v, v - up});
+}
 
 // The checks shared by both kinds of items, given the item's effective bounds, primal value,
 // status key, dual value (reduced cost, or constraint dual) and the tolerances of both sides.
@@ -180,24 +187,27 @@ struct ItemChecks {
 
     // pscale: the size of the item's primal value (1 for a variable, the largest term of its
     // activity for a constraint); the primal tolerance is kTol times it or the bound's size.
-    void Note(int k, double lo, double up, double x, TvoStatusKey key, double dual, double sense, double pscale,
-              double tolD) {
+    void Note(int k, double lo, double up, double x, TvoStatusKey key, double dual, double sense,
+              double pscale, double tolD) {
         const double tolLo = kTol * std::max(pscale, std::isfinite(lo) ? std::fabs(lo) : 0.0);
         const double tolUp = kTol * std::max(pscale, std::isfinite(up) ? std::fabs(up) : 0.0);
         bound.Note(k, Outside(x, lo, up), x < lo ? tolLo : tolUp);
         const double sd = sense * dual;
         switch (key) {
             case TvoStaLo:
-                keyLo.Note(k, std::isfinite(lo) ? std::fabs(x - lo) : std::numeric_limits<double>::infinity(), tolLo);
+                keyLo.Note(k, std::isfinite(lo) ? std::fabs(x - lo) : std::numeric_limits<double>::infinity(),
+                           tolLo);
                 dualLo.Note(k, -sd, tolD);
                 break;
             case TvoStaUp:
-                keyUp.Note(k, std::isfinite(up) ? std::fabs(x - up) : std::numeric_limits<double>::infinity(), tolUp);
+                keyUp.Note(k, std::isfinite(up) ? std::fabs(x - up) : std::numeric_limits<double>::infinity(),
+                           tolUp);
                 dualUp.Note(k, sd, tolD);
                 break;
             case TvoStaFx: {
                 const double off = std::max(std::fabs(x - lo), std::fabs(x - up));
-                keyFx.Note(k, std::isfinite(off) ? off : std::numeric_limits<double>::infinity(), std::max(tolLo, tolUp));
+                keyFx.Note(k, std::isfinite(off) ? off : std::numeric_limits<double>::infinity(),
+                           std::max(tolLo, tolUp));
                 break;
             }
             case TvoStaBa:
@@ -217,7 +227,8 @@ struct ItemChecks {
     }
 
     void Expect() const {
-        for (const Worst* w : {&bound, &keyLo, &keyUp, &keyFx, &keyBasic, &keyKnown, &dualLo, &dualUp, &slackness})
+        for (const Worst* w :
+             {&bound, &keyLo, &keyUp, &keyFx, &keyBasic, &keyKnown, &dualLo, &dualUp, &slackness})
             w->Expect();
     }
 };
@@ -254,8 +265,8 @@ void CheckOptimality(const HostLp& lp, const HostSol& sol) {
         }
         reducedCost.Note(j, std::fabs(d - sol.rc[j]), kTol * colScale[j]);
         const TvoBoundKey key = lp.varKey[j];
-        vars.Note(j, lp.Lower(key, lp.varLo[j]), lp.Upper(key, lp.varLo[j], lp.varUp[j]), sol.xx[j], sol.kx[j],
-                  sol.rc[j], sense, 1.0, kTol * colScale[j]);
+        vars.Note(j, lp.Lower(key, lp.varLo[j]), lp.Upper(key, lp.varLo[j], lp.varUp[j]), sol.xx[j],
+                  sol.kx[j], sol.rc[j], sense, 1.0, kTol * colScale[j]);
     }
     reducedCost.Expect();
     {
@@ -267,11 +278,12 @@ void CheckOptimality(const HostLp& lp, const HostSol& sol) {
     ItemChecks cons;
     for (int i = 0; i < lp.m; ++i) {
         double rowMax = 0.0;
-        for (int k = lp.rowBegin[i]; k < lp.rowBegin[i + 1]; ++k) rowMax = std::max(rowMax, std::fabs(lp.rowVal[k]));
+        for (int k = lp.rowBegin[i]; k < lp.rowBegin[i + 1]; ++k)
+            rowMax = std::max(rowMax, std::fabs(lp.rowVal[k]));
         const TvoBoundKey key = lp.conKey[i];
         const double tolD = kTol * std::max(1.0, rowMax == 0.0 ? 1.0 : 1.0 / rowMax);
-        cons.Note(i, lp.Lower(key, lp.conLo[i]), lp.Upper(key, lp.conLo[i], lp.conUp[i]), sol.xs[i], sol.ks[i],
-                  sol.ys[i], sense, rowScale[i], tolD);
+        cons.Note(i, lp.Lower(key, lp.conLo[i]), lp.Upper(key, lp.conLo[i], lp.conUp[i]), sol.xs[i],
+                  sol.ks[i], sol.ys[i], sense, rowScale[i], tolD);
     }
     {
         SCOPED_TRACE("constraints");
@@ -283,10 +295,12 @@ void CheckOptimality(const HostLp& lp, const HostSol& sol) {
         cx += lp.obj[j] * sol.xx[j];
         cxScale = std::max(cxScale, std::fabs(lp.obj[j] * sol.xx[j]));
     }
-    EXPECT_LE(std::fabs(cx - sol.primObj), kTol * cxScale) << "c x + constant " << cx << ", reported " << sol.primObj;
+    EXPECT_LE(std::fabs(cx - sol.primObj), kTol * cxScale)
+        << "c x + constant " << cx << ", reported " << sol.primObj;
 
     // A simplex solution has exactly one basic item per constraint.
-    const long basic = std::count(sol.ks.begin(), sol.ks.end(), TvoStaBa) + std::count(sol.kx.begin(), sol.kx.end(), TvoStaBa);
+    const long basic = std::count(sol.ks.begin(), sol.ks.end(), TvoStaBa) +
+                       std::count(sol.kx.begin(), sol.kx.end(), TvoStaBa);
     EXPECT_EQ(basic, lp.m) << "basic items";
 }
 

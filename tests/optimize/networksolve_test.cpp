@@ -42,7 +42,7 @@ struct Column {
 
 // Everything an Optimizer is built over, owned here instead of by a model.
 class NetSolveRig {
-  public:
+public:
     NetSolveRig() {
         intParams_.SetUpParams();
         dbParams_.SetUpParams();
@@ -150,7 +150,7 @@ class NetSolveRig {
     int n_ = 0;
     int64_t otherBytes_ = 0;
 
-  private:
+private:
     static void Fill(RowColData& data, const std::vector<NetBound>& bounds, const std::vector<double>& obj) {
         std::vector<TvoBoundKey> keys;
         std::vector<double> lo, up;
@@ -166,7 +166,7 @@ class NetSolveRig {
 
 // One rig per problem; Fresh() starts over with a new one.
 class NetSolveTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         Tools::ResetCtrlC();
         Fresh();
@@ -630,7 +630,7 @@ TEST_F(NetSolveTest, ExceptionInsideTheRunLeavesNoExtraRow) {
 
 // A model built through the interface whose log is collected; onLog runs at every delivered chunk.
 class NetOptimizeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(TvoMakeModel(nullptr, &model_), TvoRetOk);
         ModelOf(model_)->GetTools().SetCallbackW(&NetOptimizeTest::Collect, this);

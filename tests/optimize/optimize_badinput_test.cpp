@@ -25,7 +25,7 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
 
 class BadInputTest : public OptimizeTest {
-  protected:
+protected:
     void SetUp() override {
         OptimizeTest::SetUp();
         dir_ = std::filesystem::temp_directory_path() /
@@ -101,9 +101,10 @@ TEST_F(BadInputTest, SolutionFilesThatDoNotConvertAreReadErrors) {
 }
 
 TEST_F(BadInputTest, RepeatedEntryIsRefusedByOptimizeAndTheModelKept) {
-    const std::string path = WriteFile("dup.mps",
-                                       "NAME DUPENTRY\nROWS\n N obj\n L c1\nCOLUMNS\n x obj -1 c1 1\n x c1 2\n"
-                                       "RHS\n rhs c1 3\nENDATA\n");
+    const std::string path =
+        WriteFile("dup.mps",
+                  "NAME DUPENTRY\nROWS\n N obj\n L c1\nCOLUMNS\n x obj -1 c1 1\n x c1 2\n"
+                  "RHS\n rhs c1 3\nENDATA\n");
     ASSERT_EQ(TvoReadProblem(model_, path.c_str()), TvoRetOk);
     log_.clear();
     EXPECT_EQ(Optimize(), TvoRetIndexDup);
@@ -171,9 +172,9 @@ TEST_F(BadInputTest, NanWordOfMpsIsRefusedInEveryMode) {
 TEST_F(BadInputTest, FreeMpsWithA300CharacterNameReadsAndSolves) {
     const std::string name(300, 'v');
     // min -v s.t. v <= 3, v <= 10 (bound): v = 3, objective -3.
-    const std::string path = WriteFile("long.mps", "NAME LONGNAME\nROWS\n N obj\n L c1\nCOLUMNS\n " + name +
-                                                       " obj -1 c1 1\nRHS\n rhs c1 3\nBOUNDS\n UP bnd " + name +
-                                                       " 10\nENDATA\n");
+    const std::string path =
+        WriteFile("long.mps", "NAME LONGNAME\nROWS\n N obj\n L c1\nCOLUMNS\n " + name +
+                                  " obj -1 c1 1\nRHS\n rhs c1 3\nBOUNDS\n UP bnd " + name + " 10\nENDATA\n");
     ASSERT_EQ(TvoReadProblem(model_, path.c_str()), TvoRetOk);
     // MPS keeps the model's sense, which the LP of the fixture set to maximize.
     ASSERT_EQ(TvoSetIntParam(model_, TvoPrmIntObjSense, TvoObjSenseMin), TvoRetOk);

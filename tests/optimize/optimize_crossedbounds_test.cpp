@@ -20,7 +20,7 @@ struct CrossedCase {
 };
 
 class CrossedBoundsTest : public OptimizeTest, public ::testing::WithParamInterface<CrossedCase> {
-  protected:
+protected:
     TvoSolStatus Status() {
         TvoSolStatus status = TvoSolStatUnk;
         EXPECT_EQ(TvoGetSolStatus(model_, &status), TvoRetOk);

@@ -11,7 +11,7 @@ namespace tvo {
 namespace {
 
 class OptimizeEntryTest : public OptimizeTest {
-  protected:
+protected:
     // The small LP with its first variable integer: refused without a solve.
     void BuildSmallMip() {
         BuildSmallLp();

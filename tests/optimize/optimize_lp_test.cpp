@@ -15,7 +15,7 @@ namespace tvo {
 namespace {
 
 class OptimizeLpTest : public OptimizeTest {
-  protected:
+protected:
     // The field after "Optimizer Time  : " up to the end of its line, for every such line.
     std::vector<std::wstring> TimeFields() const {
         std::vector<std::wstring> fields;

@@ -19,7 +19,9 @@ struct NetworkCase {
     bool network;
 };
 
-void PrintTo(const NetworkCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NetworkCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OptimizeNetworkTest : public OptimizeTest, public ::testing::WithParamInterface<NetworkCase> {};
 

@@ -29,7 +29,8 @@ struct Disarm {
 // Runs call with the k-th counted allocation failing, for k = 1, 2, ... until a run needs fewer
 // allocations than k; check sees each run's code and whether the failure was met. Returns how many
 // allocations the complete run took.
-long long WalkAllocations(const std::function<int()>& call, const std::function<void(long long, int, bool)>& check) {
+long long WalkAllocations(const std::function<int()>& call,
+                          const std::function<void(long long, int, bool)>& check) {
     Disarm disarm;
     for (long long k = 1;; ++k) {
         FailCountedAllocation(k);
@@ -56,7 +57,8 @@ TEST(OutOfMemoryWalk, MakeModel) {
     TvoModel model = nullptr;
     const long long total = WalkAllocations([&] { return TvoMakeModel(nullptr, &model); },
                                             [&](long long k, int code, bool failed) {
-                                                EXPECT_EQ(code, failed ? TvoRetSpace : TvoRetOk) << "allocation " << k;
+                                                EXPECT_EQ(code, failed ? TvoRetSpace : TvoRetOk)
+                                                    << "allocation " << k;
                                                 EXPECT_EQ(model == nullptr, failed) << "allocation " << k;
                                                 TvoFreeModel(nullptr, &model);
                                             });
@@ -64,7 +66,7 @@ TEST(OutOfMemoryWalk, MakeModel) {
 }
 
 class OutOfMemoryAfiroTest : public OptimizeTest {
-  protected:
+protected:
     void SetUp() override {
         afiro_ = AfiroPath();
         if (afiro_.empty()) GTEST_SKIP() << "examples/models/afiro.mps is missing";
@@ -97,7 +99,8 @@ class OutOfMemoryAfiroTest : public OptimizeTest {
 TEST_F(OutOfMemoryAfiroTest, ReadProblem) {
     const long long total = WalkAllocations([&] { return TvoReadProblem(model_, afiro_.c_str()); },
                                             [&](long long k, int code, bool failed) {
-                                                EXPECT_EQ(code, failed ? TvoRetSpace : TvoRetOk) << "allocation " << k;
+                                                EXPECT_EQ(code, failed ? TvoRetSpace : TvoRetOk)
+                                                    << "allocation " << k;
                                                 ExpectBackToCleared(k);
                                             });
     EXPECT_GT(total, 0);

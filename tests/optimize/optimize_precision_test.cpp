@@ -29,7 +29,9 @@ struct PrecCase {
     bool viaCleanUp;  // long double reached by the re-solve after unscaling, not by the solve itself
 };
 
-void PrintTo(const PrecCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PrecCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The LP as built and its optimum.
 struct BuiltLp {
@@ -41,7 +43,9 @@ struct BuiltLp {
     long double objOpt = 0;
 };
 
-long long Lcm(long long a, long long b) { return a / std::gcd(a, b) * b; }
+long long Lcm(long long a, long long b) {
+    return a / std::gcd(a, b) * b;
+}
 
 // The square block: integers, so that every derived quantity is exact in double.
 std::vector<std::vector<double>> MakeBlock(Block block, int k, std::mt19937& gen) {
@@ -166,7 +170,7 @@ BuiltLp Build(const PrecCase& c) {
 }
 
 class PrecisionTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(TvoMakeModel(nullptr, &model_), TvoRetOk);
         ASSERT_EQ(TvoSetLoggingCallbackW(model_, &PrecisionTest::Collect, this), TvoRetOk);
@@ -210,7 +214,8 @@ class PrecisionTest : public ::testing::Test {
         ASSERT_EQ(TvoGetSolPrimVars(model_, x.data()), TvoRetOk);
         for (std::size_t j = 0; j < x.size(); ++j) {
             const double want = lp.xOpt[j] * lp.colFactor[j];
-            EXPECT_NEAR(x[j] * lp.colFactor[j], want, kRelTol * std::max(1.0, std::fabs(want))) << "column " << j;
+            EXPECT_NEAR(x[j] * lp.colFactor[j], want, kRelTol * std::max(1.0, std::fabs(want)))
+                << "column " << j;
         }
         double obj = 0.0;
         ASSERT_EQ(TvoGetDbInfo(model_, TvoInfoDbPrimObj, &obj), TvoRetOk);
@@ -309,7 +314,9 @@ TEST_F(PrecisionTest, RejectedUpdatesEndTheRunAndTheRecoverySolves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(IllConditioned, PrecisionSwitchTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<PrecCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<PrecCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // Asked for from the start, long double solves alone: no hand-over is announced.
 TEST_F(PrecisionTest, QuadPrecisionSolvesWithoutSwitching) {

@@ -16,7 +16,7 @@ namespace tvo {
 namespace {
 
 class OptimizeRecoveryTest : public OptimizeTest {
-  protected:
+protected:
     // Row 0: 1e-9 x0 + 2 x1 in [0, 5e11]; row 1: 3 x0 + 2e12 x1 >= 1. Round 0 (1e-8, 1e11) finds
     // the elements 1e-9 and 2e12, the zero lower bound of row 0 and its upper bound 5e11.
     void BuildDirtyLp() {

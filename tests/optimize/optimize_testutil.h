@@ -22,7 +22,7 @@ const int kNoIdx[1] = {0};
 const double kNoVal[1] = {0.0};
 
 class ModelPeer {
-  public:
+public:
     static Tools& GetTools(Model& m) { return m.tools_; }
     static Param<int>& PrmInt(Model& m) { return m.prmint_; }
     static Param<double>& PrmDb(Model& m) { return m.prmdb_; }
@@ -53,7 +53,7 @@ class ModelPeer {
 // A model without environment whose log lines are collected instead of printed; onLog, when set,
 // runs at every delivered chunk (inside the run that writes it).
 class OptimizeTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         ASSERT_EQ(TvoMakeModel(nullptr, &model_), TvoRetOk);
         ModelPeer::GetTools(M()).SetCallbackW(&OptimizeTest::Collect, this);

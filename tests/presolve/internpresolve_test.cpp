@@ -172,7 +172,7 @@ TEST(OwnedByPresolve, DeletesWhatWasInstalled) {
 // One column x with objective c and bounds [-1e6, 1e6] in one free row: a pool solution's
 // objective is c x.
 class BestPoolObjectiveTest : public PresolveFixture {
-  protected:
+protected:
     void SetUpProblem(double c) {
         Build({{TvoBndFr, 0, 0, 0}}, {{TvoBndRa, -1e6, 1e6, c}}, {{1}});
         pool.SetMaxSol(10);

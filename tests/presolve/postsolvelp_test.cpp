@@ -12,7 +12,7 @@ namespace {
 
 // Rows: 0 Lo (>= 1), 1 Ra [0, 5], 2 Up (<= 4). Columns: 0 Lo (>= 0, cost 1), 1 Ra [0, 10] (cost 1000).
 class PostsolveTest : public PresolveFixture {
-  protected:
+protected:
     void SetUp() override {
         Build({{TvoBndLo, 1, 0, 0}, {TvoBndRa, 0, 5, 0}, {TvoBndUp, 0, 4, 0}},
               {{TvoBndLo, 0, 0, 1}, {TvoBndRa, 0, 10, 1000}}, {{1, 1}, {1, 0}, {0, 1}});

@@ -11,7 +11,7 @@
 namespace tvo {
 
 class Logics {
-  public:
+public:
     struct Calls {
         std::vector<std::vector<int>> appendMaps;  // the map of each Append, over the source space
         std::vector<bool> fixFromBounds;           // the permanent flag of each call
@@ -46,7 +46,7 @@ class Logics {
         ++calls.graphDeletes;
     }
 
-  private:
+private:
     int m_, n_;
 };
 Logics::Calls Logics::calls;
@@ -55,7 +55,7 @@ namespace {
 
 // Rows 0..3 (1 and 3 dead), columns 0..2 (0 dead).
 class CompressMipTest : public PresolveFixture {
-  protected:
+protected:
     void SetUp() override {
         Logics::calls = Logics::Calls();
         Build({{TvoBndLo, 0, 0, 0}, {TvoBndFr, 0, 0, 0}, {TvoBndUp, 0, 3, 0}, {TvoBndFr, 0, 0, 0}},

@@ -14,7 +14,7 @@ namespace tvo {
 namespace {
 
 class ElementaryTest : public PresolveFixture {
-  protected:
+protected:
     // A problem, a pool of two solutions beside the working one, the work state with its sums.
     void Setup(const std::vector<LpItem>& r, const std::vector<LpItem>& c, const Dense& a) {
         Build(r, c, a);

@@ -44,7 +44,7 @@ inline void CaptureLogText(TvoStream, const wchar_t* text, void* handle) {
 // Everything a presolve object is built over, as one value; tests that need several problems
 // make several.
 class PresolveProblem : public LpTestProblem {
-  public:
+public:
     PresolveProblem() {
         tools.SetConsole(false);
         tools.SetCallbackW(&CaptureLogText, &logText);

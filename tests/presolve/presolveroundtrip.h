@@ -128,7 +128,7 @@ inline PlainLp RandomLp(std::mt19937& rng, int m, int n) {
 
 // The presolve object over one problem with its work state, activity sums computed.
 class RoundTrip : public PresolveProblem {
-  public:
+public:
     using Reduction = std::function<void(InternPresolve&, PresolveWorkWrapper&)>;
 
     // With mip, the problem is presolved in MIP mode with a pool holding a copy of the working
@@ -251,7 +251,7 @@ class RoundTrip : public PresolveProblem {
         }
     }
 
-  private:
+private:
     void CheckHost(const PlainSol& ref) {
         const int m0 = static_cast<int>(lp_.rows.size()), n0 = static_cast<int>(lp_.cols.size());
         ASSERT_EQ(presolve->numCons_, m0);
@@ -314,7 +314,7 @@ class RoundTrip : public PresolveProblem {
     PlainLp lp_;
     bool mip_;
 
-  public:
+public:
     SolutionPool pool{&tools};
     std::unique_ptr<PresolveWorkWrapper> work;
 };

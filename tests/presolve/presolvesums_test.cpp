@@ -14,7 +14,7 @@ namespace tvo {
 namespace {
 
 class SumsTest : public PresolveFixture {
-  protected:
+protected:
     void Setup(const std::vector<LpItem>& r, const std::vector<LpItem>& c, const Dense& a) {
         Build(r, c, a);
         Make().PreSolveLP();

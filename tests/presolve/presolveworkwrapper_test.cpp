@@ -20,7 +20,7 @@ bool SameStats(const PresolveProStats& a, const PresolveProStats& b) {
 // Row 3: Up over columns 3, 4 (column 4 is fixed: a singleton row).
 // Columns: 0 Lo (objective 0), 1 Ra, 2 Fr, 3 Up, 4 Fx.
 class WorkStateTest : public PresolveFixture {
-  protected:
+protected:
     void BuildStandard() {
         Build({{TvoBndFx, 2, 2, 0}, {TvoBndLo, 1, 0, 0}, {TvoBndFr, 0, 0, 0}, {TvoBndUp, 0, 9, 0}},
               {{TvoBndLo, 0, 0, 0},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cfloat>
 #include <climits>
 #include <cstdlib>
@@ -9,8 +11,6 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "model/model.h"
@@ -22,7 +22,7 @@ namespace tvo {
 
 // Reaches the model's context, whose log the readers write to.
 class ModelPeer {
-  public:
+public:
     static Tools& GetTools(Model& m) { return m.tools_; }
 };
 
@@ -33,7 +33,7 @@ void Collect(TvoStream, const wchar_t* text, void* handle) {
 }
 
 class DimacsTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { model_.SetLoggingCallbackW(&Collect, &log_); }
 
     // Both passes over the text; returns the code (0 on success).
@@ -102,7 +102,8 @@ class DimacsTest : public ::testing::Test {
 };
 
 TEST_F(DimacsTest, MinCostFlowBuildsFixedRowsAndArcColumns) {
-    ASSERT_EQ(Read(L"c sample\n\np min 3 2\n  n 1 5\nn 2 -5\na 1 2 0 4 3\na2 3 1 7 -2.5   trailing words\n"), 0);
+    ASSERT_EQ(Read(L"c sample\n\np min 3 2\n  n 1 5\nn 2 -5\na 1 2 0 4 3\na2 3 1 7 -2.5   trailing words\n"),
+              0);
     EXPECT_EQ(type_, DimacsTypeMinCostFlow);
     EXPECT_EQ(nodes_, 3);
     EXPECT_EQ(arcs_, 2);
@@ -115,7 +116,8 @@ TEST_F(DimacsTest, MinCostFlowBuildsFixedRowsAndArcColumns) {
     EXPECT_EQ(UpVar(0), 4.0);
     ExpectArc(1, TvoBndRa, 1.0, -2.5, 1, 2);
     EXPECT_EQ(UpVar(1), 7.0);
-    EXPECT_NE(log_.find(L"Reading min cost flow problem with 3 nodes and 2 arcs"), std::wstring::npos) << log_;
+    EXPECT_NE(log_.find(L"Reading min cost flow problem with 3 nodes and 2 arcs"), std::wstring::npos)
+        << log_;
     EXPECT_NE(log_.find(L"Tarvo dimacs reader loaded 3 nodes and 2 arcs"), std::wstring::npos) << log_;
 }
 
@@ -128,8 +130,10 @@ TEST_F(DimacsTest, MaxFlowAddsReturnArcFromDestinationToSource) {
     EXPECT_EQ(UpVar(0), 3.0);
     ExpectArc(5, TvoBndLo, 0.0, -1.0, 3, 0);
     EXPECT_NE(log_.find(L"Reading max flow problem with 4 nodes and 5 arcs"), std::wstring::npos);
-    EXPECT_NE(log_.find(L"Added a dummy arc when reformulating to min cost flow formulation i.e last arc is max flow"),
-              std::wstring::npos);
+    EXPECT_NE(
+        log_.find(
+            L"Added a dummy arc when reformulating to min cost flow formulation i.e last arc is max flow"),
+        std::wstring::npos);
     EXPECT_NE(log_.find(L"Tarvo dimacs reader loaded 4 nodes and 5 arcs"), std::wstring::npos);
 }
 
@@ -209,7 +213,8 @@ TEST_F(DimacsTest, DiscStorageKeepsArcsOutOfTheModel) {
 
     std::wstring text = L"p min 100 25000\n";
     for (int k = 0; k < 25000; ++k)
-        text += L"a " + std::to_wstring(k % 100 + 1) + L" " + std::to_wstring((k + 1) % 100 + 1) + L" 0 1 1\n";
+        text +=
+            L"a " + std::to_wstring(k % 100 + 1) + L" " + std::to_wstring((k + 1) % 100 + 1) + L" 0 1 1\n";
     ::testing::internal::CaptureStdout();
     const int code = Read(text, true);
     const std::string out = ::testing::internal::GetCapturedStdout();

@@ -59,7 +59,7 @@ inline std::wstring Wide(const std::string& s) {
 }
 
 class FileIoTest : public ::testing::Test {
-  protected:
+protected:
     FileIoTest() : model_(nullptr) {}
     void SetUp() override {
         model_.GetTools().SetCallbackW(&FileIoTest::Collect, &log_);

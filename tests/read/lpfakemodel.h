@@ -52,7 +52,7 @@ struct LpFakeItem {
 };
 
 class LpFakeModel {
-  public:
+public:
     static constexpr double kNewUpper = 1e30;
 
     LpFakeModel() {
@@ -190,9 +190,9 @@ class LpFakeModel {
     const int* lastMatrixIdx = nullptr;  // what the last matrix call passed
     int prepared = 0;
 
-  private:
+private:
     template <class T>
-    static void Copy(const std::vector<LpFakeItem>& items, T* out, T LpFakeItem::*field) {
+    static void Copy(const std::vector<LpFakeItem>& items, T* out, T LpFakeItem::* field) {
         for (std::size_t k = 0; k < items.size(); ++k) out[k] = items[k].*field;
     }
 

@@ -17,7 +17,7 @@ namespace {
 typedef std::vector<std::pair<std::wstring, double>> Terms;
 
 class LpReaderTest : public ::testing::Test {
-  protected:
+protected:
     int Read(const std::wstring& text, bool quiet = false) {
         std::wistringstream in(text);
         return ReadFrom(in, quiet);
@@ -309,7 +309,11 @@ TEST_F(LpReaderTest, ObjectiveNameAndTerms) {
         // A number at the end of a line still waits for its variable on the next one.
         {L"min\n obj: x + 3\n y\n", L"obj", {{L"x", 1.0}, {L"y", 3.0}}, 0.0, {}},
         // A sign left at the end of the objective stands for nothing.
-        {L"min\n obj: x +\nsubject to\n c1: y >= 1\n", L"obj", {{L"x", 1.0}, {L"y", 0.0}}, 0.0, {{L"y", 1.0}}},
+        {L"min\n obj: x +\nsubject to\n c1: y >= 1\n",
+         L"obj",
+         {{L"x", 1.0}, {L"y", 0.0}},
+         0.0,
+         {{L"y", 1.0}}},
     };
     for (const auto& c : cases) {
         LpFakeModel fresh;

@@ -15,7 +15,7 @@ namespace {
 typedef std::vector<std::pair<int, double>> Entries;
 
 class LpReadFileTest : public ::testing::Test {
-  protected:
+protected:
     LpReadFileTest() : model_(nullptr) { model_.SetLoggingCallbackW(LpCaptureText, &modelLog_); }
 
     int Read(const std::wstring& text, bool quiet = false) {

@@ -5,9 +5,9 @@
 
 #include <zlib.h>
 
+#include <dirent.h>
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <set>
 #include <sstream>
 #include <string>
@@ -26,7 +26,8 @@ inline std::vector<std::string> SharedMpsFiles() {
         if (d == nullptr) continue;
         while (dirent* e = readdir(d)) {
             const std::string name = e->d_name;
-            if (name.size() > 7 && name.compare(name.size() - 7, 7, ".mps.gz") == 0) files.push_back(dir + "/" + name);
+            if (name.size() > 7 && name.compare(name.size() - 7, 7, ".mps.gz") == 0)
+                files.push_back(dir + "/" + name);
         }
         closedir(d);
     }

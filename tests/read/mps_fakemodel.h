@@ -184,8 +184,12 @@ private:
 };
 
 // The reader's and writer's hooks.
-inline Tools& MpsModelTools(FakeMpsModel& model) { return model.GetTools(); }
-inline void MpsFinishMatrix(FakeMpsModel& model) { model.FinishMatrix(); }
+inline Tools& MpsModelTools(FakeMpsModel& model) {
+    return model.GetTools();
+}
+inline void MpsFinishMatrix(FakeMpsModel& model) {
+    model.FinishMatrix();
+}
 
 // Log lines collected by stream, without prefixes.
 class LogCapture {

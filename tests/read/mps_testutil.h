@@ -23,8 +23,10 @@ typedef FakeMpsModel TestModel;
 
 // A data line in the fixed columns of the format: fields start in columns 2, 5, 15, 25, 40, 50.
 inline std::wstring Fixed(const std::wstring& f1, const std::wstring& f2, const std::wstring& f3 = L"",
-                          const std::wstring& f4 = L"", const std::wstring& f5 = L"", const std::wstring& f6 = L"") {
-    const std::pair<int, const std::wstring*> fields[] = {{2, &f1}, {5, &f2}, {15, &f3}, {25, &f4}, {40, &f5}, {50, &f6}};
+                          const std::wstring& f4 = L"", const std::wstring& f5 = L"",
+                          const std::wstring& f6 = L"") {
+    const std::pair<int, const std::wstring*> fields[] = {{2, &f1},  {5, &f2},  {15, &f3},
+                                                          {25, &f4}, {40, &f5}, {50, &f6}};
     std::wstring line;
     for (const auto& f : fields) {
         if (f.second->empty()) continue;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "read/mps_fakemodel.h"
 #include "read/mpshelper.h"
 #include "read/mpsnumber.h"
-#include "read/mps_fakemodel.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -25,7 +25,8 @@ public:
     bool InIntegerBlock() const { return intMarker_; }
     std::vector<std::wstring> Fields() const {
         std::vector<std::wstring> out;
-        for (const wchar_t* f : {GetField1(), GetField2(), GetField3(), GetField4(), GetField5(), GetField6()})
+        for (const wchar_t* f :
+             {GetField1(), GetField2(), GetField3(), GetField4(), GetField5(), GetField6()})
             out.push_back(f != nullptr ? f : L"<null>");
         return out;
     }
@@ -76,15 +77,15 @@ TEST_F(MpsLineTest, FieldsAndFormatSwitch) {
          false},
         {"short test ignores the CR of a CRLF end", MpsSecRows, false, L" E  DEDO3 1R\r",
          F({N, L"E", L"DEDO3_1R"}), false},
-        {"same line filled to 80 is split in ROWS", MpsSecRows, false, (L" E  DEDO3 1R" + pad80).substr(0, 80),
-         F({N, L"E", L"DEDO3", L"1R"}), false},
+        {"same line filled to 80 is split in ROWS", MpsSecRows, false,
+         (L" E  DEDO3 1R" + pad80).substr(0, 80), F({N, L"E", L"DEDO3", L"1R"}), false},
         {"long row name in a separator column switches", MpsSecRows, false, L" L  VERYLONGROWNAME",
          F({N, L"L", L"VERYLONGROWNAME"}), true},
         {"fixed COLUMNS line with blanks in names", MpsSecColumns, false,
          At({{5, L"X 1"}, {15, L"R 1"}, {25, L"1.5"}, {40, L"R 2"}, {50, L"2.5"}}),
          F({N, L"X_1", L"R_1", L"1.5", L"R_2", L"2.5"}), false},
-        {"eight-character free line is taken as fixed", MpsSecColumns, false, L" x rrr 5", F({N, L"x", L"rrr_5"}),
-         false},
+        {"eight-character free line is taken as fixed", MpsSecColumns, false, L" x rrr 5",
+         F({N, L"x", L"rrr_5"}), false},
         {"free COLUMNS line switches", MpsSecColumns, false, L" x1 r1 1.0 r2 2.0",
          F({N, L"x1", L"r1", L"1.0", L"r2", L"2.0"}), true},
         {"no digit in the value columns switches in RHS", MpsSecRhs, false,
@@ -94,12 +95,12 @@ TEST_F(MpsLineTest, FieldsAndFormatSwitch) {
         {"comment from column 15 (what is left has no value, so COLUMNS switches)", MpsSecColumns, false,
          At({{5, L"X1"}, {15, L"$ R1"}, {25, L"1.0"}}), F({N, L"X1"}), true},
         {"comment from column 40", MpsSecColumns, false,
-         At({{5, L"X1"}, {15, L"R1"}, {25, L"1.0"}, {40, L"$R2"}, {50, L"2.0"}}), F({N, L"X1", L"R1", L"1.0"}),
-         false},
+         At({{5, L"X1"}, {15, L"R1"}, {25, L"1.0"}, {40, L"$R2"}, {50, L"2.0"}}),
+         F({N, L"X1", L"R1", L"1.0"}), false},
         {"dollar token from the second on ends the line", MpsSecColumns, true, L" $x r1 $c 5",
          F({N, L"$x", L"r1"}), true},
-        {"tokens after the fifth are ignored", MpsSecColumns, true, L" a b c d e f g", F({N, L"a", L"b", L"c", L"d", L"e"}),
-         true},
+        {"tokens after the fifth are ignored", MpsSecColumns, true, L" a b c d e f g",
+         F({N, L"a", L"b", L"c", L"d", L"e"}), true},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -194,8 +195,8 @@ TEST(MpsNumberTest, AcceptedAndRefusedTexts) {
     const struct {
         const wchar_t* text;
         double value;
-    } accepted[] = {{L"1", 1},       {L"-2.", -2},          {L".5", 0.5},        {L"+1.5e-3", 1.5e-3},
-                    {L"1E5", 1e5},   {L"1e+30", 1e30},      {L"INF", HUGE_VAL},  {L"-Infinity", -HUGE_VAL},
+    } accepted[] = {{L"1", 1},     {L"-2.", -2},     {L".5", 0.5},       {L"+1.5e-3", 1.5e-3},
+                    {L"1E5", 1e5}, {L"1e+30", 1e30}, {L"INF", HUGE_VAL}, {L"-Infinity", -HUGE_VAL},
                     {L"1e-400", 0}};
     for (const auto& c : accepted) {
         double v = -7;
@@ -205,7 +206,8 @@ TEST(MpsNumberTest, AcceptedAndRefusedTexts) {
     double v = 0;
     EXPECT_TRUE(MpsParseNumber(L"nan", &v));
     EXPECT_TRUE(std::isnan(v));
-    for (const wchar_t* text : {L"1.5x", L"", L".", L"e5", L"1e", L"--1", L"0x10", L"1,5", L"1e999", L"in", L"nana"}) {
+    for (const wchar_t* text :
+         {L"1.5x", L"", L".", L"e5", L"1e", L"--1", L"0x10", L"1,5", L"1e999", L"in", L"nana"}) {
         double w = -7;
         EXPECT_FALSE(MpsParseNumber(text, &w)) << text;
         EXPECT_EQ(w, -7) << text;

@@ -29,8 +29,8 @@ TEST_F(MpsFilesTest, EveryFileReadsWithTheCountsOfAnIndependentCount) {
         EXPECT_EQ(static_cast<int>(M().Vars().size()), expected.cols);
         EXPECT_EQ(nz, expected.nz);
         const std::wstring summary = L"Reading MPS file " + std::to_wstring(expected.rows) + L" cons " +
-                                     std::to_wstring(expected.cols) + L" vars " + std::to_wstring(expected.nz) +
-                                     L" non zeroes";
+                                     std::to_wstring(expected.cols) + L" vars " +
+                                     std::to_wstring(expected.nz) + L" non zeroes";
         EXPECT_EQ(Infos().at(0), summary);
     }
 }

@@ -66,7 +66,8 @@ TEST_F(MpsReaderTest, ReadsEverySectionIntoTheModel) {
     ASSERT_EQ(Read(FullModel(), false), 0);
     EXPECT_EQ(Errors(), V{});
     EXPECT_EQ(Warnings(), V{});
-    EXPECT_EQ(Infos(), (V{L"Reading MPS file 3 cons 4 vars 6 non zeroes", L"SOS sets in MPS file 2 SOS 4 nz "}));
+    EXPECT_EQ(Infos(),
+              (V{L"Reading MPS file 3 cons 4 vars 6 non zeroes", L"SOS sets in MPS file 2 SOS 4 nz "}));
     EXPECT_EQ(M().ProbName(), L"TESTLP");
     EXPECT_EQ(M().ObjName(), L"COST");
     int sense = -1;
@@ -146,36 +147,51 @@ TEST_F(MpsReaderTest, HeaderAndStructureFailures) {
         {"data line after NAME", L"NAME\n ROWS\n", {SyntaxLine(2)}},
         {"input ends after NAME", L"NAME\n", {SyntaxLine(1)}},
         {"other keyword after NAME", L"NAME\nCOLUMNS\n", {allowed + L"2", SyntaxLine(2)}},
-        {"sense on the header line", L"NAME\nOBJSENSE MAX\nROWS\n",
+        {"sense on the header line",
+         L"NAME\nOBJSENSE MAX\nROWS\n",
          {L"Line should be OBJSEN in mps file at line  : 3", SyntaxLine(3)}},
-        {"sense in lower case", L"NAME\nOBJSENSE\n    max\nROWS\n",
+        {"sense in lower case",
+         L"NAME\nOBJSENSE\n    max\nROWS\n",
          {L"Allowed objective sense MIN and MAX violated in mps file at line  : 3", SyntaxLine(3)}},
-        {"sense written out", L"NAME\nOBJSENSE\n    MAXIMIZE\nROWS\n",
+        {"sense written out",
+         L"NAME\nOBJSENSE\n    MAXIMIZE\nROWS\n",
          {L"Allowed objective sense MIN and MAX violated in mps file at line  : 3", SyntaxLine(3)}},
-        {"COLUMNS after the sense", L"NAME\nOBJSENSE\n    MAX\nCOLUMNS\n",
+        {"COLUMNS after the sense",
+         L"NAME\nOBJSENSE\n    MAX\nCOLUMNS\n",
          {L"Allowed sections ROWS and OBJNAME violated in mps file at line  : 4", SyntaxLine(4)}},
-        {"data line after the sense", L"NAME\nOBJSENSE\n    MAX\n    MIN\n",
+        {"data line after the sense",
+         L"NAME\nOBJSENSE\n    MAX\n    MIN\n",
          {L"Line should be ROWS or OBJNAME in mps file at line  : 4", SyntaxLine(4)}},
-        {"input ends after the sense", L"NAME\nOBJSENSE\n    MAX\n",
+        {"input ends after the sense",
+         L"NAME\nOBJSENSE\n    MAX\n",
          {L"Line should be ROWS or OBJNAME in mps file at line  : 3", SyntaxLine(3)}},
         {"OBJNAME without a name", L"NAME\nOBJNAME\n", {allowed + L"2", SyntaxLine(2)}},
-        {"OBJNAME before OBJSENSE", L"NAME\nOBJNAME\n    cost\nOBJSENSE\n    MAX\nROWS\n",
+        {"OBJNAME before OBJSENSE",
+         L"NAME\nOBJNAME\n    cost\nOBJSENSE\n    MAX\nROWS\n",
          {L"Missing ROWS section after OBJNAME section in mps file at line  : 4", SyntaxLine(4)}},
-        {"data line after the objective name", L"NAME\nOBJNAME\n    cost\n    more\n",
+        {"data line after the objective name",
+         L"NAME\nOBJNAME\n    cost\n    more\n",
          {L"Line should be ROWS in mps file at line  : 4", SyntaxLine(4)}},
-        {"lower-case row type", L"NAME\nROWS\n N  obj\n l  r1\nCOLUMNS\n",
+        {"lower-case row type",
+         L"NAME\nROWS\n N  obj\n l  r1\nCOLUMNS\n",
          {SyntaxLine(5), L"Allowed options G,E or L violated in mps file at line  : 5"}},
-        {"ROWS closed by RHS", L"NAME\nROWS\n L  r1\nRHS\n",
+        {"ROWS closed by RHS",
+         L"NAME\nROWS\n L  r1\nRHS\n",
          {L"Missing COLUMNS section after ROW section in mps file at line  : 4", SyntaxLine(4)}},
         {"ROWS line without a name", L"NAME\nROWS\n L\nCOLUMNS\n", {SyntaxLine(3)}},
         {"blank line in ROWS of a CRLF file", L"NAME\r\nROWS\r\n\r\n L  r1\r\nCOLUMNS\r\n", {SyntaxLine(3)}},
         {"input ends inside ROWS", L"NAME\nROWS\n L  r1\n", {SyntaxLine(3)}},
-        {"BOUNDS directly after COLUMNS", L"NAME\nROWS\n L  r1\nCOLUMNS\nBOUNDS\n",
+        {"BOUNDS directly after COLUMNS",
+         L"NAME\nROWS\n L  r1\nCOLUMNS\nBOUNDS\n",
          {L"Missing RHS section after COLUMNS section in mps file at line  : 5", SyntaxLine(5)}},
-        {"COLUMNS line without value", L"NAME\nROWS\n L  r1\nCOLUMNS\n    x         r1\nRHS\n", {SyntaxLine(5)}},
+        {"COLUMNS line without value",
+         L"NAME\nROWS\n L  r1\nCOLUMNS\n    x         r1\nRHS\n",
+         {SyntaxLine(5)}},
         {"COLUMNS second pair without value",
-         L"NAME\nROWS\n L  r1\n L  r2\nCOLUMNS\n    x         r1        1.0            r2\nRHS\n", {SyntaxLine(6)}},
-        {"value with a trailing letter", L"NAME\nROWS\n L  r1\nCOLUMNS\n    x         r1        1.5x\nRHS\n",
+         L"NAME\nROWS\n L  r1\n L  r2\nCOLUMNS\n    x         r1        1.0            r2\nRHS\n",
+         {SyntaxLine(6)}},
+        {"value with a trailing letter",
+         L"NAME\nROWS\n L  r1\nCOLUMNS\n    x         r1        1.5x\nRHS\n",
          {SyntaxLine(5)}},
         {"input ends without ENDATA", L"NAME\nROWS\n L  r1\nCOLUMNS\nRHS\n* last\n", {SyntaxLine(6)}},
         {"RHS header inside RHS", L"NAME\nROWS\nCOLUMNS\nRHS\nRHS\n", {SyntaxLine(5)}},
@@ -195,14 +211,16 @@ TEST_F(MpsReaderTest, HeaderAndStructureFailures) {
 // A line is read whole whatever its length: here a column line of one 300-character token,
 // which is the syntax error of its own line.
 TEST_F(MpsReaderTest, LongLineIsReadWhole) {
-    const std::wstring text = Text({L"NAME", L"ROWS", L" L  r1", L"COLUMNS", L" " + std::wstring(300, L'x'), L"RHS"});
+    const std::wstring text =
+        Text({L"NAME", L"ROWS", L" L  r1", L"COLUMNS", L" " + std::wstring(300, L'x'), L"RHS"});
     EXPECT_EQ(Read(text), TvoRetReadMpsFile);
     EXPECT_EQ(Errors(), (V{SyntaxLine(5), Failed()}));
 }
 
 TEST_F(MpsReaderTest, RowTypesAndFreeRows) {
-    const std::wstring rows = Text({L"NAME", L"ROWS", L" N  cost", L" LE r1", L" GE r2", L" E  r3", L" N  spare",
-                                    L"COLUMNS", Fixed(L"", L"x", L"spare", L"2.0", L"r1", L"1.0"), L"RHS", L"ENDATA"});
+    const std::wstring rows =
+        Text({L"NAME", L"ROWS", L" N  cost", L" LE r1", L" GE r2", L" E  r3", L" N  spare", L"COLUMNS",
+              Fixed(L"", L"x", L"spare", L"2.0", L"r1", L"1.0"), L"RHS", L"ENDATA"});
     ASSERT_EQ(Read(rows), 0);
     EXPECT_EQ(Warnings(), V{L"Ignoring free row spare in ROW section in mps file at line  : 7"});
     ASSERT_EQ(M().Cons().size(), 3u);
@@ -213,8 +231,9 @@ TEST_F(MpsReaderTest, RowTypesAndFreeRows) {
     EXPECT_EQ(M().Vars()[0].entries, (std::vector<std::pair<int, double>>{{0, 1.0}}));
 
     // With OBJNAME every N row is free: dropped, or kept with the parameter.
-    const std::wstring named = Text({L"NAME", L"OBJNAME", L"    cost", L"ROWS", L" N  first", L" L  r1", L"COLUMNS",
-                                     Fixed(L"", L"x", L"cost", L"3.0", L"first", L"1.0"), L"RHS", L"ENDATA"});
+    const std::wstring named =
+        Text({L"NAME", L"OBJNAME", L"    cost", L"ROWS", L" N  first", L" L  r1", L"COLUMNS",
+              Fixed(L"", L"x", L"cost", L"3.0", L"first", L"1.0"), L"RHS", L"ENDATA"});
     ASSERT_EQ(Read(named), 0);
     EXPECT_EQ(Warnings(), V{L"Ignoring free row first in ROW section in mps file at line  : 5"});
     EXPECT_EQ(M().ObjName(), L"cost");
@@ -233,18 +252,19 @@ TEST_F(MpsReaderTest, RowTypesAndFreeRows) {
 }
 
 TEST_F(MpsReaderTest, WithoutAnyNRowThereIsNoObjective) {
-    ASSERT_EQ(Read(Text({L"NAME", L"ROWS", L" L  r1", L"COLUMNS", Fixed(L"", L"x", L"r1", L"1.0"), L"RHS", L"ENDATA"})),
+    ASSERT_EQ(Read(Text({L"NAME", L"ROWS", L" L  r1", L"COLUMNS", Fixed(L"", L"x", L"r1", L"1.0"), L"RHS",
+                         L"ENDATA"})),
               0);
     EXPECT_EQ(M().ObjName(), L"");
     EXPECT_EQ(M().Vars()[0].obj, 0.0);
 }
 
 TEST_F(MpsReaderTest, IntegerColumnOnZeroOneBecomesBinary) {
-    const std::wstring text = Text({L"NAME", L"ROWS", L" L  r1", L"COLUMNS", Fixed(L"", L"M", L"'MARKER'", L"", L"'INTORG'"),
-                                    Fixed(L"", L"a", L"r1", L"1.0"), Fixed(L"", L"b", L"r1", L"1.0"),
-                                    Fixed(L"", L"c", L"r1", L"1.0"), Fixed(L"", L"M", L"'MARKER'", L"", L"'INTEND'"),
-                                    L"RHS", L"BOUNDS", Fixed(L"UP", L"B", L"a", L"1"), Fixed(L"UP", L"B", L"b", L"2"),
-                                    L"ENDATA"});
+    const std::wstring text =
+        Text({L"NAME", L"ROWS", L" L  r1", L"COLUMNS", Fixed(L"", L"M", L"'MARKER'", L"", L"'INTORG'"),
+              Fixed(L"", L"a", L"r1", L"1.0"), Fixed(L"", L"b", L"r1", L"1.0"),
+              Fixed(L"", L"c", L"r1", L"1.0"), Fixed(L"", L"M", L"'MARKER'", L"", L"'INTEND'"), L"RHS",
+              L"BOUNDS", Fixed(L"UP", L"B", L"a", L"1"), Fixed(L"UP", L"B", L"b", L"2"), L"ENDATA"});
     ASSERT_EQ(Read(text), 0);
     EXPECT_EQ(M().Vars()[0].type, TvoVarTypeBin);
     EXPECT_EQ(M().Vars()[1].type, TvoVarTypeInt);

@@ -131,7 +131,8 @@ TEST(MpsModelTest, RealFilesReadWithTheirCountsAndComeBackThroughTheWriter) {
 TEST(MpsModelTest, MaximizationAndSetsComeBackThroughAFile) {
     const std::wstring text =
         L"NAME\nOBJSENSE\n    MAX\nROWS\n N  objective\n L  r\nCOLUMNS\n x r 1 objective 1\n y r 1\n"
-        L" z objective 2\nRHS\n r 4\nBOUNDS\n UP B x 3\nSOS\n S2 SOS\n s1 x 1\n s1 y 2\n S1 SOS\n s2 z 1\nENDATA\n";
+        L" z objective 2\nRHS\n r 4\nBOUNDS\n UP B x 3\nSOS\n S2 SOS\n s1 x 1\n s1 y 2\n S1 SOS\n s2 z "
+        L"1\nENDATA\n";
     Model model(nullptr);
     LogCapture capture(MpsModelTools(model));
     ASSERT_EQ(ReadInto(model, text), 0);

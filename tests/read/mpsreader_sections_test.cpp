@@ -24,15 +24,15 @@ protected:
 };
 
 TEST_F(MpsSectionsTest, ColumnEntries) {
-    const std::wstring text =
-        Model(L" L  r1\n L  r2\n",
-              Text({L"COLUMNS", Fixed(L"", L"x", L"r1", L"1.0", L"r2", L"2.0"),
-                    Fixed(L"", L"x", L"nope", L"0"),         // zero: no look-up, no warning
-                    Fixed(L"", L"x", L"nope", L"5"),         // undeclared row
-                    Fixed(L"", L"x", L"objective", L"7", L"objective", L"0"),  // the later objective entry wins
-                    Fixed(L"", L"y", L"r1", L"1e30", L"r1", L"-2"),  // a row twice: two entries
-                    Fixed(L"", L"x", L"r2", L"4"),           // x again: a new variable
-                    L"RHS", L"ENDATA"}));
+    const std::wstring text = Model(
+        L" L  r1\n L  r2\n",
+        Text({L"COLUMNS", Fixed(L"", L"x", L"r1", L"1.0", L"r2", L"2.0"),
+              Fixed(L"", L"x", L"nope", L"0"),                           // zero: no look-up, no warning
+              Fixed(L"", L"x", L"nope", L"5"),                           // undeclared row
+              Fixed(L"", L"x", L"objective", L"7", L"objective", L"0"),  // the later objective entry wins
+              Fixed(L"", L"y", L"r1", L"1e30", L"r1", L"-2"),            // a row twice: two entries
+              Fixed(L"", L"x", L"r2", L"4"),                             // x again: a new variable
+              L"RHS", L"ENDATA"}));
     ASSERT_EQ(Read(text), 0);
     EXPECT_EQ(Warnings(), V{L"Tarvo has ignored non declared con name in the mps file at line : 9"});
     ASSERT_EQ(M().Vars().size(), 3u);
@@ -122,7 +122,8 @@ TEST_F(MpsSectionsTest, RightHandSidesAndRanges) {
         {"G range -2", L"G", L"RHS\n    S r 5\nRANGES\n    R r -2\n", TvoBndRa, 5, 7},
         {"L range 0", L"L", L"RHS\n    S r 5\nRANGES\n    R r 0\n", TvoBndFx, 5, 5},
         {"G range 0", L"G", L"RHS\n    S r 5\nRANGES\n    R r 0\n", TvoBndFx, 5, 5},
-        {"second range on a ranged row", L"G", L"RHS\n    S r 5\nRANGES\n    R r 2\n    R r 1\n", TvoBndRa, 6, 7},
+        {"second range on a ranged row", L"G", L"RHS\n    S r 5\nRANGES\n    R r 2\n    R r 1\n", TvoBndRa, 6,
+         7},
         {"two tokens: default set", L"E", L"RHS\n    r 5\n", TvoBndFx, 5, 5},
         {"only the first set counts", L"E", L"RHS\n    r 5\n    S r 9\n", TvoBndFx, 5, 5},
         {"last entry wins", L"L", L"RHS\n    S r 5\n    S r 6\n", TvoBndUp, 0, 6},
@@ -142,8 +143,9 @@ TEST_F(MpsSectionsTest, RightHandSidesAndRanges) {
 TEST_F(MpsSectionsTest, ObjectiveConstantAndUndeclaredRows) {
     const std::wstring rows = L" E  a\n E  b\n";
     // Row, value, row, value: the default set, which the later lines name.
-    ASSERT_EQ(Read(Model(rows, L"COLUMNS\nRHS\n a 1 b 2\n _RHS_ objective 4\n _RHS_ objective 3 nope 1\nENDATA\n")),
-              0);
+    ASSERT_EQ(
+        Read(Model(rows, L"COLUMNS\nRHS\n a 1 b 2\n _RHS_ objective 4\n _RHS_ objective 3 nope 1\nENDATA\n")),
+        0);
     EXPECT_EQ(M().ObjFix(), -3.0);
     EXPECT_EQ(M().Cons()[0].lo, 1.0);
     EXPECT_EQ(M().Cons()[0].up, 1.0);
@@ -157,7 +159,8 @@ TEST_F(MpsSectionsTest, ObjectiveConstantAndUndeclaredRows) {
 TEST_F(MpsSectionsTest, RangeOnKeptFreeRow) {
     model_.reset(new TestModel(tools_));
     M().SetIntParam(TvoPrmIntMpsReadFreeCons, 1);
-    std::wistringstream in(L"NAME\nROWS\n N  objective\n N  f\nCOLUMNS\nRHS\n    S f 5\nRANGES\n    R f -3\nENDATA\n");
+    std::wistringstream in(
+        L"NAME\nROWS\n N  objective\n N  f\nCOLUMNS\nRHS\n    S f 5\nRANGES\n    R f -3\nENDATA\n");
     MpsHelperT<TestModel> mps(M(), tools_, in);
     ReadMpsFile(M(), mps, tools_, in, false, true);
     EXPECT_EQ(M().Cons()[0].key, TvoBndRa);
@@ -210,7 +213,8 @@ TEST_F(MpsSectionsTest, BoundTypes) {
 }
 
 TEST_F(MpsSectionsTest, BoundLineFailures) {
-    const std::wstring head = L"NAME\nROWS\n N  objective\n L  r\nCOLUMNS\n x r 1\nRHS\nBOUNDS\n";  // BOUNDS is line 8
+    const std::wstring head =
+        L"NAME\nROWS\n N  objective\n L  r\nCOLUMNS\n x r 1\nRHS\nBOUNDS\n";  // BOUNDS is line 8
     struct {
         const char* what;
         std::wstring line;
@@ -219,12 +223,22 @@ TEST_F(MpsSectionsTest, BoundLineFailures) {
         V warnings;
     } cases[] = {
         {"MI needs a value field", L" MI x\n", TvoRetReadMpsFile, {SyntaxLine(9), Failed()}, {}},
-        {"MI of three tokens ending in a number takes the set as column", L" MI B 0\n", 0, {},
+        {"MI of three tokens ending in a number takes the set as column",
+         L" MI B 0\n",
+         0,
+         {},
          {L"Tarvo has ignored non declared var name in the mps file at line : 9"}},
         {"semi-continuous type", L" SC B x 5\n", TvoRetReadMpsFile, {SyntaxLine(9), Failed()}, {}},
-        {"unknown type on an unknown column", L" SC B y 5\n", 0, {},
+        {"unknown type on an unknown column",
+         L" SC B y 5\n",
+         0,
+         {},
          {L"Tarvo has ignored non declared var name in the mps file at line : 9"}},
-        {"FR with a value that is not a number", L" FR B x abc\n", TvoRetReadMpsFile, {SyntaxLine(9), Failed()}, {}},
+        {"FR with a value that is not a number",
+         L" FR B x abc\n",
+         TvoRetReadMpsFile,
+         {SyntaxLine(9), Failed()},
+         {}},
         {"line of one token", L" UP\n", TvoRetReadMpsFile, {SyntaxLine(9), Failed()}, {}},
     };
     for (const auto& c : cases) {
@@ -237,8 +251,10 @@ TEST_F(MpsSectionsTest, BoundLineFailures) {
 
 TEST_F(MpsSectionsTest, SetsTakeTheTypeInForceAtTheirLastLine) {
     const std::wstring cols = L"COLUMNS\n x r 1\n y r 1\n z r 1\nRHS\n";
-    ASSERT_EQ(Read(Model(L" L  r\n", cols + L"SOS\n S1 SOS\n a x 1\n a y 2\n S2 SOS\n b y 3\n b z 4\nENDATA\n"), false),
-              0);
+    ASSERT_EQ(
+        Read(Model(L" L  r\n", cols + L"SOS\n S1 SOS\n a x 1\n a y 2\n S2 SOS\n b y 3\n b z 4\nENDATA\n"),
+             false),
+        0);
     ASSERT_EQ(M().Sos().size(), 2u);
     EXPECT_EQ(M().Sos()[0].type, 1);
     EXPECT_EQ(M().Sos()[0].members, (Entries{{0, 1.0}, {1, 2.0}}));
@@ -255,14 +271,16 @@ TEST_F(MpsSectionsTest, SetsTakeTheTypeInForceAtTheirLastLine) {
     EXPECT_EQ(M().Sos()[1].members, (Entries{{0, 1.0}, {1, 2.0}}));
 
     // Two SOS sections: the second's sets follow, and the counts cover both.
-    ASSERT_EQ(Read(Model(L" L  r\n", cols + L"SOS\n a x 1\nBOUNDS\nSETS\n b y 1\n b z 1\nENDATA\n"), false), 0);
+    ASSERT_EQ(Read(Model(L" L  r\n", cols + L"SOS\n a x 1\nBOUNDS\nSETS\n b y 1\n b z 1\nENDATA\n"), false),
+              0);
     ASSERT_EQ(M().Sos().size(), 2u);
     EXPECT_EQ(M().Sos()[1].members, (Entries{{1, 1.0}, {2, 1.0}}));
     EXPECT_EQ(Infos().at(1), L"SOS sets in MPS file 2 SOS 3 nz ");
 }
 
 TEST_F(MpsSectionsTest, SosLineFailuresAndWarnings) {
-    const std::wstring head = L"NAME\nROWS\n N  objective\n L  r\nCOLUMNS\n x r 1\nRHS\nSOS\n";  // SOS is line 8
+    const std::wstring head =
+        L"NAME\nROWS\n N  objective\n L  r\nCOLUMNS\n x r 1\nRHS\nSOS\n";  // SOS is line 8
     struct {
         const char* what;
         std::wstring lines;
@@ -271,18 +289,42 @@ TEST_F(MpsSectionsTest, SosLineFailuresAndWarnings) {
         V warnings;
         std::size_t sets;
     } cases[] = {
-        {"unknown type line", L" S3 SOS\n", TvoRetReadMpsFile,
-         {L"Unsupported SOS MPS format extensions  : S3", SyntaxLine(9), Failed()}, {}, 0},
-        {"set line with a priority is a member line", L" S1 SOS a 9\n", TvoRetReadMpsFile,
-         {SyntaxLine(9), Failed()}, {}, 0},
-        {"unknown column with a weight that is not a number", L" a q w\n", TvoRetReadMpsFile,
-         {SyntaxLine(9), Failed()}, {}, 0},
-        {"unknown column", L" a q 1\n a x 2\n", 0, {},
-         {L"Tarvo has ignored non declared SOS var name in the mps file at line : 9"}, 1},
-        {"unknown header: its lines are read as SOS lines", L" a x 1\nMARKERS\n b x 2\n", 0, {},
-         {L"Unsupported keyword after SETS or SOS section : MARKERS"}, 2},
-        {"sets of a failed section are not added", L" a x 1\n b x 1\n", TvoRetReadMpsFile,
-         {SyntaxLine(10), Failed()}, {}, 0},
+        {"unknown type line",
+         L" S3 SOS\n",
+         TvoRetReadMpsFile,
+         {L"Unsupported SOS MPS format extensions  : S3", SyntaxLine(9), Failed()},
+         {},
+         0},
+        {"set line with a priority is a member line",
+         L" S1 SOS a 9\n",
+         TvoRetReadMpsFile,
+         {SyntaxLine(9), Failed()},
+         {},
+         0},
+        {"unknown column with a weight that is not a number",
+         L" a q w\n",
+         TvoRetReadMpsFile,
+         {SyntaxLine(9), Failed()},
+         {},
+         0},
+        {"unknown column",
+         L" a q 1\n a x 2\n",
+         0,
+         {},
+         {L"Tarvo has ignored non declared SOS var name in the mps file at line : 9"},
+         1},
+        {"unknown header: its lines are read as SOS lines",
+         L" a x 1\nMARKERS\n b x 2\n",
+         0,
+         {},
+         {L"Unsupported keyword after SETS or SOS section : MARKERS"},
+         2},
+        {"sets of a failed section are not added",
+         L" a x 1\n b x 1\n",
+         TvoRetReadMpsFile,
+         {SyntaxLine(10), Failed()},
+         {},
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

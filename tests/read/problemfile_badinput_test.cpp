@@ -23,14 +23,14 @@ void WriteGzip(const std::string& path, const std::string& bytes) {
 }
 
 class ProblemFileBadInputTest : public FileIoTest {
-  protected:
+protected:
     int Read(const std::string& name) {
         return CodeOf([&] { ReadProblemFile(model_, model_.GetTools(), WPath(name).c_str(), false); });
     }
     int ReadString(const std::wstring& text, TvoProblemFormat f) {
         return CodeOf([&] {
-            ReadProblemString(model_, model_.GetTools(), text.c_str(), TvoCompressionTypeNone, TvoEncodingTypeNone,
-                              f, false);
+            ReadProblemString(model_, model_.GetTools(), text.c_str(), TvoCompressionTypeNone,
+                              TvoEncodingTypeNone, f, false);
         });
     }
     long long PeakBytes() {
@@ -50,9 +50,11 @@ TEST_F(ProblemFileBadInputTest, EmptyFilesReadAsEmptyTexts) {
         EXPECT_EQ(Read(c.name), ReadString(L"", c.format));
     }
     WriteBytes(Path("empty.sol"), "");
-    const int fromFile = CodeOf([&] { ReadSolutionFile(model_, model_.GetTools(), WPath("empty.sol").c_str(), true, nullptr); });
-    const int fromText = CodeOf(
-        [&] { ReadSolutionString(model_, model_.GetTools(), L"", TvoCompressionTypeNone, TvoEncodingTypeNone, true); });
+    const int fromFile = CodeOf(
+        [&] { ReadSolutionFile(model_, model_.GetTools(), WPath("empty.sol").c_str(), true, nullptr); });
+    const int fromText = CodeOf([&] {
+        ReadSolutionString(model_, model_.GetTools(), L"", TvoCompressionTypeNone, TvoEncodingTypeNone, true);
+    });
     EXPECT_EQ(fromFile, fromText);
     EXPECT_NE(fromFile, TvoRetPosBug);
 }
@@ -82,8 +84,7 @@ TEST_F(ProblemFileBadInputTest, NetworkClaimingMoreArcsThanItHoldsFailsAtOnce) {
 // A file reads the same whether or not the model looked names up before (which switches its
 // name tables to the mode that refuses a name given twice).
 TEST_F(ProblemFileBadInputTest, ReadDoesNotDependOnEarlierNameLookups) {
-    const std::wstring twice =
-        L"Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\n c1: x - y <= 3\nEnd\n";
+    const std::wstring twice = L"Minimize\n obj: x + y\nSubject To\n c1: x + y >= 1\n c1: x - y <= 3\nEnd\n";
     WriteBytes(Path("twice.lp"), std::string(twice.begin(), twice.end()));
     const int fresh = Read("twice.lp");
     ASSERT_EQ(ReadString(L"Minimize\n obj: x\nSubject To\n c1: x >= 1\nEnd\n", TvoProblemFormatLp), TvoRetOk);

@@ -18,7 +18,7 @@ const char kSmallLp[] =
     "Maximize\n obj: 3 x + 2 y\nSubject To\n c1: x + y <= 4\n c2: x + 3 y <= 6\nBounds\n x <= 3\nEnd\n";
 
 class ProblemFileTest : public FileIoTest {
-  protected:
+protected:
     int Read(const std::wstring& name) {
         return CodeOf([&] { ReadProblemFile(model_, model_.GetTools(), name.c_str(), false); });
     }

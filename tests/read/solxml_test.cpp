@@ -17,7 +17,7 @@ namespace {
 using namespace fileiotest;
 
 class SolXmlReadTest : public FileIoTest {
-  protected:
+protected:
     // Three constraints c0..c2, two variables x0, x1.
     void SetUp() override {
         FileIoTest::SetUp();

@@ -150,7 +150,8 @@ TEST_F(FakeRowColDataTest, DisplayReadsThroughTheView) {
     auto field = [](const std::wstring& v) { return v + std::wstring(30 - v.size(), L' '); };
     const std::wstring expected =
         line(L" Bound number   : ", L"1") + line(L" --Key          : ", field(L"TvoBndRa")) +
-        line(L" --C            : ", field(L"2.00000e+00")) + line(L" --Lo           : ", field(L"5.00000e-01")) +
+        line(L" --C            : ", field(L"2.00000e+00")) +
+        line(L" --Lo           : ", field(L"5.00000e-01")) +
         line(L" --Up           : ", field(L"2.00000e+01")) + line(L" Bound number   : ", L"2") +
         line(L" --Key          : ", field(L"TvoBndFr")) + line(L" --C            : ", field(L"3.00000e+00"));
     EXPECT_EQ(ctx_.log, expected);

@@ -51,7 +51,9 @@ struct CapturedContext {
         tools.GetMem()->SetSize(rows, cols, rows + cols);
     }
 
-    long long Bytes(MemStatTypes stat) const { return tools.GetMem()->GetMemAlloc().GetStats().GetCurBytes(stat); }
+    long long Bytes(MemStatTypes stat) const {
+        return tools.GetMem()->GetMemAlloc().GetStats().GetCurBytes(stat);
+    }
 
     Env env;
     Tools tools;
@@ -75,12 +77,13 @@ inline std::vector<Item> Items(const RowColData& t) {
 }
 
 inline bool operator==(const Item& a, const Item& b) {
-    return a.type == b.type && a.key == b.key && a.c == b.c && a.lo == b.lo && a.up == b.up && a.weight == b.weight;
+    return a.type == b.type && a.key == b.key && a.c == b.c && a.lo == b.lo && a.up == b.up &&
+           a.weight == b.weight;
 }
 
 inline std::ostream& operator<<(std::ostream& os, const Item& it) {
-    return os << "{type " << it.type << ", key " << it.key << ", c " << it.c << ", lo " << it.lo << ", up " << it.up
-              << ", w " << it.weight << "}";
+    return os << "{type " << it.type << ", key " << it.key << ", c " << it.c << ", lo " << it.lo << ", up "
+              << it.up << ", w " << it.weight << "}";
 }
 
 // The records carry exactly the key, cost and bounds of the arrays.
@@ -95,7 +98,8 @@ inline void ExpectMirrored(const RowColData& t) {
 }
 
 // Appends items with the given keys and types, bounds lo = -(i+1), up = i+1, c = i+1.
-inline void AddItems(RowColData& t, const std::vector<TvoBoundKey>& keys, const std::vector<TvoVarType>& types) {
+inline void AddItems(RowColData& t, const std::vector<TvoBoundKey>& keys,
+                     const std::vector<TvoVarType>& types) {
     const int k = static_cast<int>(keys.size());
     std::vector<double> c(k), lo(k), up(k);
     for (int i = 0; i < k; ++i) {

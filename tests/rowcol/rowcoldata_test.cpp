@@ -123,8 +123,11 @@ TEST_F(RowColDataTest, DeleteRanges) {
         int from, to;
         std::vector<double> left;
     };
-    const std::vector<Case> cases = {
-        {2, 2, {0, 1, 2, 3, 4}}, {3, 1, {0, 1, 2, 3, 4}}, {1, 3, {0, 3, 4}}, {0, 5, {}}, {4, 5, {0, 1, 2, 3}}};
+    const std::vector<Case> cases = {{2, 2, {0, 1, 2, 3, 4}},
+                                     {3, 1, {0, 1, 2, 3, 4}},
+                                     {1, 3, {0, 3, 4}},
+                                     {0, 5, {}},
+                                     {4, 5, {0, 1, 2, 3}}};
     for (const Case& c : cases) {
         t_.Clear(true);
         AddFive();
@@ -200,8 +203,9 @@ TEST(RowColDataSwapTest, EachSideKeepsItsOwnAllocator) {
         RowColData small(a.tools, MemStatRowColData);
         RowColData big(b.tools, MemStatRowColData);
         small.Expand(2);
-        AddItems(big, {TvoBndFx, TvoBndRa, TvoBndUp, TvoBndFr, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo,
-                       TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo},
+        AddItems(big,
+                 {TvoBndFx, TvoBndRa, TvoBndUp, TvoBndFr, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo,
+                  TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo, TvoBndLo},
                  {});
         big.SetUpKeyList();
         const std::vector<Item> bigItems = Items(big);

@@ -12,10 +12,14 @@
 namespace tvo {
 namespace {
 
-std::wstring Pad(const std::wstring& s, std::size_t w) { return s.size() >= w ? s : s + std::wstring(w - s.size(), L' '); }
+std::wstring Pad(const std::wstring& s, std::size_t w) {
+    return s.size() >= w ? s : s + std::wstring(w - s.size(), L' ');
+}
 
 // "label<padded to 30>value\n"
-std::wstring Line(const std::wstring& label, const std::wstring& value) { return Pad(label, 30) + value + L"\n"; }
+std::wstring Line(const std::wstring& label, const std::wstring& value) {
+    return Pad(label, 30) + value + L"\n";
+}
 
 // A line of the single-item display: label padded to 30, " : ", value padded to 30.
 std::wstring ItemLine(const std::wstring& label, const std::wstring& value) {
@@ -40,8 +44,9 @@ protected:
 };
 
 TEST_F(RowColKeysTest, KeyListGroupsByKeyThenType) {
-    AddItems(t_, {TvoBndLo, TvoBndFx, TvoBndLo, TvoBndRa, TvoBndFr, TvoBndFx},
-             {TvoVarTypeInt, TvoVarTypeCont, TvoVarTypeBin, TvoVarTypeCont, TvoVarTypeSemiCont, TvoVarTypeInt});
+    AddItems(
+        t_, {TvoBndLo, TvoBndFx, TvoBndLo, TvoBndRa, TvoBndFr, TvoBndFx},
+        {TvoVarTypeInt, TvoVarTypeCont, TvoVarTypeBin, TvoVarTypeCont, TvoVarTypeSemiCont, TvoVarTypeInt});
     EXPECT_EQ(t_.GetTypeSize(TvoVarTypeCont), 2);
     EXPECT_TRUE(RowColDataPeer::KeyListsValid(t_));
     EXPECT_EQ(KeyPart(), (std::vector<int>{1, 5, 4, 0, 2, 3}));
@@ -76,14 +81,14 @@ TEST_F(RowColKeysTest, StatisticsOverNonzeroAbsoluteValues) {
     const double none = 1.7976931348623157e308;
     const std::vector<double> expected = {
         none, 0,    // Fx c
-        2, 2,       // Fx bound: the lower bound only
+        2,    2,    // Fx bound: the lower bound only
         none, 0,    // Fr c
         none, 0,    // Lo c: all zero
-        0.5, 0.5,   // Lo bound: zero bounds take no part
-        7, 7,       // Up c
-        6, 6,       // Up bound
-        4, 4,       // Ra c
-        3, 5,       // Ra bounds, both sides
+        0.5,  0.5,  // Lo bound: zero bounds take no part
+        7,    7,    // Up c
+        6,    6,    // Up bound
+        4,    4,    // Ra c
+        3,    5,    // Ra bounds, both sides
     };
     EXPECT_EQ(std::vector<double>(s, s + 18), expected);
     EXPECT_TRUE(RowColDataPeer::StatsValid(t_));
@@ -108,11 +113,12 @@ TEST_F(RowColKeysTest, SplitUnfixedByType) {
 
 TEST_F(RowColKeysTest, DisplayStatsOfEmptyTable) {
     t_.DisplayStats(TvoStrInfo);
-    const std::wstring expected = Line(L" Stats bounds       : ", L"") + Line(L" --Total size       : ", L"0") +
-                                  Line(L" --Fixed            : ", L"0") + Line(L" --Free             : ", L"0") +
-                                  Line(L" --Lower            : ", L"0") + Line(L" --Upper            : ", L"0") +
-                                  Line(L" --Ranged           : ", L"0") + Line(L" --General Integers : ", L"0") +
-                                  Line(L" --Binaries         : ", L"0") + L"\n";
+    const std::wstring expected =
+        Line(L" Stats bounds       : ", L"") + Line(L" --Total size       : ", L"0") +
+        Line(L" --Fixed            : ", L"0") + Line(L" --Free             : ", L"0") +
+        Line(L" --Lower            : ", L"0") + Line(L" --Upper            : ", L"0") +
+        Line(L" --Ranged           : ", L"0") + Line(L" --General Integers : ", L"0") +
+        Line(L" --Binaries         : ", L"0") + L"\n";
     EXPECT_EQ(ctx_.log, expected);
     EXPECT_TRUE(RowColDataPeer::KeyListsValid(t_));
     EXPECT_TRUE(RowColDataPeer::StatsValid(t_));

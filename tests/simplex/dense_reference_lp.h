@@ -69,7 +69,7 @@ inline bool RefSolve(std::vector<long double> mat, std::vector<long double>& b) 
 // Items 0..n-1 are the columns, n..n+m-1 the row slacks (column -e_i, A x - s = 0),
 // n+m..n+2m-1 the phase-one artificials (column sigma_i e_i).
 class BoundedSimplex {
-  public:
+public:
     explicit BoundedSimplex(const DenseLp& lp) : lp_(lp), m_(lp.m), n_(lp.n), items_(lp.n + 2 * lp.m) {
         lo_.resize(items_);
         up_.resize(items_);
@@ -85,7 +85,8 @@ class BoundedSimplex {
             lo_[n_ + m_ + i] = 0;
             up_[n_ + m_ + i] = std::numeric_limits<long double>::infinity();
         }
-        for (int k = 0; k < n_ + m_; ++k) val_[k] = std::isfinite(lo_[k]) ? lo_[k] : (std::isfinite(up_[k]) ? up_[k] : 0);
+        for (int k = 0; k < n_ + m_; ++k)
+            val_[k] = std::isfinite(lo_[k]) ? lo_[k] : (std::isfinite(up_[k]) ? up_[k] : 0);
         for (int i = 0; i < m_; ++i) {
             long double r = -val_[n_ + i];
             for (int j = 0; j < n_; ++j) r += lp.a[i][j] * val_[j];
@@ -128,7 +129,7 @@ class BoundedSimplex {
         return res;
     }
 
-  private:
+private:
     long double Col(int k, int i) const {
         if (k < n_) return lp_.a[i][k];
         if (k < n_ + m_) return k - n_ == i ? -1.0L : 0.0L;

@@ -23,11 +23,21 @@ using refsolver::RefStatus;
 
 constexpr double kInf = 1e30;
 
-TestItem Lo(double lo, double cost = 0) { return Item(TvoBndLo, lo, kInf, cost); }
-TestItem Up(double up, double cost = 0) { return Item(TvoBndUp, -kInf, up, cost); }
-TestItem Ra(double lo, double up, double cost = 0) { return Item(TvoBndRa, lo, up, cost); }
-TestItem Fx(double v, double cost = 0) { return Item(TvoBndFx, v, v, cost); }
-TestItem Fr(double cost = 0) { return Item(TvoBndFr, -kInf, kInf, cost); }
+TestItem Lo(double lo, double cost = 0) {
+    return Item(TvoBndLo, lo, kInf, cost);
+}
+TestItem Up(double up, double cost = 0) {
+    return Item(TvoBndUp, -kInf, up, cost);
+}
+TestItem Ra(double lo, double up, double cost = 0) {
+    return Item(TvoBndRa, lo, up, cost);
+}
+TestItem Fx(double v, double cost = 0) {
+    return Item(TvoBndFx, v, v, cost);
+}
+TestItem Fr(double cost = 0) {
+    return Item(TvoBndFr, -kInf, kInf, cost);
+}
 
 // A program as the host states it: minimize, or maximize c^T x + c0.
 struct LpCase {
@@ -42,8 +52,20 @@ struct LpCase {
 
 std::vector<LpCase> Cases() {
     return {
-        {"optimal", {Lo(2), Lo(3)}, {Lo(0, 1), Lo(0, 2)}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, 3}}}, 0, false, true},
-        {"phase one", {Up(4), Up(6)}, {Lo(0, -1), Lo(0, -2)}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, 3}}}, 0, false, true},
+        {"optimal",
+         {Lo(2), Lo(3)},
+         {Lo(0, 1), Lo(0, 2)},
+         {{{0, 1}, {1, 1}}, {{0, 1}, {1, 3}}},
+         0,
+         false,
+         true},
+        {"phase one",
+         {Up(4), Up(6)},
+         {Lo(0, -1), Lo(0, -2)},
+         {{{0, 1}, {1, 1}}, {{0, 1}, {1, 3}}},
+         0,
+         false,
+         true},
         {"degenerate",
          {Lo(2), Lo(3), Lo(5)},
          {Lo(0, 1), Lo(0, 2)},
@@ -58,7 +80,13 @@ std::vector<LpCase> Cases() {
          0,
          false,
          true},
-        {"free variables", {Lo(1), Lo(-3)}, {Fr(2), Fr(1)}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, -1}}}, 0, false, true},
+        {"free variables",
+         {Lo(1), Lo(-3)},
+         {Fr(2), Fr(1)},
+         {{{0, 1}, {1, 1}}, {{0, 1}, {1, -1}}},
+         0,
+         false,
+         true},
         {"equality rows",
          {Fx(3), Fx(0.5)},
          {Lo(0, 1), Lo(0, 2), Lo(0, 3)},
@@ -66,7 +94,12 @@ std::vector<LpCase> Cases() {
          0,
          false,
          true},
-        {"primal infeasible", {Up(1), Lo(3)}, {Lo(0, 1), Lo(0, 1)}, {{{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}}, 0, false,
+        {"primal infeasible",
+         {Up(1), Lo(3)},
+         {Lo(0, 1), Lo(0, 1)},
+         {{{0, 1}, {1, 1}}, {{0, 1}, {1, 1}}},
+         0,
+         false,
          false},
         {"dual infeasible", {Up(1)}, {Lo(0, -1), Lo(0, 0)}, {{{0, 1}}, {{0, -1}}}, 0, false, false},
         {"maximization with constant",
@@ -125,8 +158,10 @@ struct LoopRun {
         std::vector<TestItem> rows, cols;
         const RowColData& cd = *p->consdata;
         const RowColData& vd = *p->varsdata;
-        for (int i = 0; i < p->m; ++i) rows.push_back(Item(TvoBndRa, cd.GetLos()[i], cd.GetUps()[i], cd.GetObj()[i]));
-        for (int j = 0; j < p->n; ++j) cols.push_back(Item(TvoBndRa, vd.GetLos()[j], vd.GetUps()[j], vd.GetObj()[j]));
+        for (int i = 0; i < p->m; ++i)
+            rows.push_back(Item(TvoBndRa, cd.GetLos()[i], cd.GetUps()[i], cd.GetObj()[i]));
+        for (int j = 0; j < p->n; ++j)
+            cols.push_back(Item(TvoBndRa, vd.GetLos()[j], vd.GetUps()[j], vd.GetObj()[j]));
         return ToDense(rows, cols, p->columns, objconst);
     }
 
@@ -234,7 +269,8 @@ void ExpectMatchesReference(LoopRun<R>& run, const LpCase* c, const std::string&
     ASSERT_EQ(run.SolStatus(), TvoSolStatOpt);
     const bool maximize = c != nullptr && c->maximize;
     const long double hostRef = maximize ? -ref.obj : ref.obj;
-    EXPECT_TRUE(Near(run.PrimObj(), hostRef, 1e-7)) << run.PrimObj() << " vs " << static_cast<double>(hostRef);
+    EXPECT_TRUE(Near(run.PrimObj(), hostRef, 1e-7))
+        << run.PrimObj() << " vs " << static_cast<double>(hostRef);
     // The reported objective is the host's objective at the returned solution.
     long double atSol = c != nullptr ? c->c0 : 0.0;
     const R* xx = run.p->sol->GetXx();
@@ -256,7 +292,8 @@ void ExpectMatchesReference(LoopRun<R>& run, const LpCase* c, const std::string&
     for (int i = 0; i < lp.m; ++i) {
         EXPECT_EQ(run.p->sol->GetKs()[i], b.ks[i]) << "row " << i;
         EXPECT_NEAR(static_cast<double>(run.p->sol->GetDualCons()[i]), static_cast<double>(b.y[i]), 1e-7);
-        EXPECT_NEAR(static_cast<double>(run.p->sol->GetY()[i]), static_cast<double>(lp.rowC[i] + b.y[i]), 1e-7);
+        EXPECT_NEAR(static_cast<double>(run.p->sol->GetY()[i]), static_cast<double>(lp.rowC[i] + b.y[i]),
+                    1e-7);
     }
     for (int j = 0; j < lp.n; ++j) {
         EXPECT_EQ(run.p->sol->GetKx()[j], b.kx[j]) << "column " << j;
@@ -417,10 +454,10 @@ template <class R>
 std::unique_ptr<Simplex<R>> MakeWithCallback(LoopRun<R>& run, CallbackLog& cb) {
     cb.info = &run.p->infoint;
     SimProblem<R>& p = *run.p;
-    std::unique_ptr<Simplex<R>> s(new Simplex<R>(&p.tools, &p.tools, p.m, p.n, &p.prmint, &p.prmdb, p.fakecons.get(),
-                                                 p.fakevars.get(), 0.0, p.amatrix.get(), p.rowmatrix.get(),
-                                                 &p.history, p.lu.get(), p.sol.get(), &p.infoint, &p.infodb, nullptr,
-                                                 RecordingCallback, nullptr, &cb, false, false));
+    std::unique_ptr<Simplex<R>> s(
+        new Simplex<R>(&p.tools, &p.tools, p.m, p.n, &p.prmint, &p.prmdb, p.fakecons.get(), p.fakevars.get(),
+                       0.0, p.amatrix.get(), p.rowmatrix.get(), &p.history, p.lu.get(), p.sol.get(),
+                       &p.infoint, &p.infodb, nullptr, RecordingCallback, nullptr, &cb, false, false));
     s->SetOrgRowColData(p.consdata.get(), p.varsdata.get());
     return s;
 }
@@ -488,7 +525,6 @@ TYPED_TEST(DualEndToEndTest, CallbackOrInterruptStopsTheRunAndResetsTheCounter) 
         EXPECT_EQ(Tools::GetCtrlC(), 0);
     }
 }
-
 
 TYPED_TEST(DualEndToEndTest, InfeasibilityInDoubleAsksForLongDouble) {
     typedef TypeParam R;
@@ -582,10 +618,10 @@ TYPED_TEST(DualEndToEndTest, ExceptionInTheLoopCleansUpAndTravelsOn) {
     st.fakecons = p.fakecons.get();
     st.fakevars = p.fakevars.get();
     st.info = &p.infoint;
-    std::unique_ptr<Simplex<R>> s(new Simplex<R>(&p.tools, &p.tools, p.m, p.n, &p.prmint, &p.prmdb, p.fakecons.get(),
-                                                 p.fakevars.get(), 0.0, p.amatrix.get(), p.rowmatrix.get(),
-                                                 &p.history, p.lu.get(), p.sol.get(), &p.infoint, &p.infodb, nullptr,
-                                                 ThrowInPhaseOne, nullptr, &st, false, false));
+    std::unique_ptr<Simplex<R>> s(
+        new Simplex<R>(&p.tools, &p.tools, p.m, p.n, &p.prmint, &p.prmdb, p.fakecons.get(), p.fakevars.get(),
+                       0.0, p.amatrix.get(), p.rowmatrix.get(), &p.history, p.lu.get(), p.sol.get(),
+                       &p.infoint, &p.infodb, nullptr, ThrowInPhaseOne, nullptr, &st, false, false));
     s->SetOrgRowColData(p.consdata.get(), p.varsdata.get());
     int code = -1;
     bool traced = false;

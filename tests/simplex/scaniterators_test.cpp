@@ -116,8 +116,9 @@ void CheckEveryEntryOnce(Tools& tools) {
             for (int i = 0; i < c; ++i) want[i] = i;
             EXPECT_EQ(order, want) << "c " << c << " N " << N << " dir " << dir;
             const int k = c >= N ? N : c;
-            const int draws = dir == 0 ? DrawsOf(tools, [&] { Visit<ForwardRandomIterator<Entry, N>>(list, tools); })
-                                       : DrawsOf(tools, [&] { Visit<ReverseRandomIterator<Entry, N>>(list, tools); });
+            const int draws =
+                dir == 0 ? DrawsOf(tools, [&] { Visit<ForwardRandomIterator<Entry, N>>(list, tools); })
+                         : DrawsOf(tools, [&] { Visit<ReverseRandomIterator<Entry, N>>(list, tools); });
             EXPECT_EQ(draws, 2 * k) << "c " << c << " N " << N;
         }
     }

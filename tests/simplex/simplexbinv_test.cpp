@@ -38,7 +38,8 @@ TYPED_TEST(SimplexBInvTest, RandomBasesMatchTheDenseInverse) {
             s->SimCalcUpdatedColumn(q, *p->amatrix, column, partial, reducedcost, R(1e-12));
             const std::vector<long double> want = DenseSolve(b, rhs);
             const std::vector<long double> got = Densify(column, m);
-            for (int k = 0; k < m; ++k) EXPECT_NEAR(static_cast<double>(got[k]), static_cast<double>(want[k]), 1e-9);
+            for (int k = 0; k < m; ++k)
+                EXPECT_NEAR(static_cast<double>(got[k]), static_cast<double>(want[k]), 1e-9);
             EXPECT_NEAR(static_cast<double>(reducedcost), static_cast<double>(rc), 1e-12);
         }
         SparseVector<R, true> row(&p->tools, m, 0);
@@ -49,7 +50,8 @@ TYPED_TEST(SimplexBInvTest, RandomBasesMatchTheDenseInverse) {
                 const std::vector<long double> want = DenseSolve(Transposed(b, m), e);
                 s->SimCalcUpdatedRowBInv(r, value, row, R(1e-12));
                 const std::vector<long double> got = Densify(row, m);
-                for (int k = 0; k < m; ++k) EXPECT_NEAR(static_cast<double>(got[k]), static_cast<double>(want[k]), 1e-9);
+                for (int k = 0; k < m; ++k)
+                    EXPECT_NEAR(static_cast<double>(got[k]), static_cast<double>(want[k]), 1e-9);
             }
         }
         column.size_ = 0;
@@ -60,8 +62,8 @@ TYPED_TEST(SimplexBInvTest, RandomBasesMatchTheDenseInverse) {
 
 TYPED_TEST(SimplexBInvTest, SlackAndNegligibleColumns) {
     typedef TypeParam R;
-    SimProblem<R> p({Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)}, {Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)},
-                    {{{0, 1e-13}, {1, -2e-13}}, TestCol()});
+    SimProblem<R> p({Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)},
+                    {Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)}, {{{0, 1e-13}, {1, -2e-13}}, TestCol()});
     p.lu->SetDim(2);
     p.lu->ResetParams();
     ASSERT_EQ(p.lu->Factorize(p.sol->ModifyBasisHead(), false), 0);  // slack basis: B = -I
@@ -116,7 +118,6 @@ TYPED_TEST(SimplexBInvTest, RowIndexOutsideTheRowsIsAnInternalError) {
     row.size_ = 0;
 }
 
-
 TYPED_TEST(SimplexBInvTest, UpdateAfterAPivotKeepsTheSolvesRight) {
     typedef TypeParam R;
     for (unsigned seed = 1; seed <= 6; ++seed) {
@@ -161,7 +162,8 @@ TYPED_TEST(SimplexBInvTest, UpdateAfterAPivotKeepsTheSolvesRight) {
                 s->SimCalcUpdatedRowBInv(r, R(1), row, R(1e-12));
                 const std::vector<long double> got = Densify(row, m);
                 for (int k = 0; k < m; ++k)
-                    EXPECT_NEAR(static_cast<double>(got[k]), static_cast<double>(want[k]), 1e-9) << "seed " << seed;
+                    EXPECT_NEAR(static_cast<double>(got[k]), static_cast<double>(want[k]), 1e-9)
+                        << "seed " << seed;
             }
         }
         EXPECT_GT(p->lu->GetNumUpdates(), 0);

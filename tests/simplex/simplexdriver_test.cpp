@@ -27,11 +27,11 @@ template <class R>
 class ScriptedMainPass : public Simplex<R> {
 public:
     ScriptedMainPass(Tools* tools, Log* log, int cons, int vars, Param<int>* prmint, Param<double>* prmdb,
-                     FakeRowColData* fc, FakeRowColData* fv, double objconst, Matrix* a, Matrix* r, SimHistory* h,
-                     Lu<R>* lu, Sol<R>* sol, Info<long long>* ii, Info<double>* id, LpTransform* lt,
-                     OptimizeCallback cb, void* ch, void* cu, bool nostartlog, bool noendlog)
-        : Simplex<R>(tools, log, cons, vars, prmint, prmdb, fc, fv, objconst, a, r, h, lu, sol, ii, id, lt, cb, ch, cu,
-                     nostartlog, noendlog),
+                     FakeRowColData* fc, FakeRowColData* fv, double objconst, Matrix* a, Matrix* r,
+                     SimHistory* h, Lu<R>* lu, Sol<R>* sol, Info<long long>* ii, Info<double>* id,
+                     LpTransform* lt, OptimizeCallback cb, void* ch, void* cu, bool nostartlog, bool noendlog)
+        : Simplex<R>(tools, log, cons, vars, prmint, prmdb, fc, fv, objconst, a, r, h, lu, sol, ii, id, lt,
+                     cb, ch, cu, nostartlog, noendlog),
           prmint_(prmint) {}
     void Optimize(bool) {
         PassScript& s = script;
@@ -55,11 +55,11 @@ template <class R>
 class ScriptedCleanupPass : public PrimalPass<R> {
 public:
     ScriptedCleanupPass(Tools* tools, Log* log, int cons, int vars, Param<int>* prmint, Param<double>* prmdb,
-                        FakeRowColData* fc, FakeRowColData* fv, double objconst, Matrix* a, Matrix* r, SimHistory* h,
-                        Lu<R>* lu, Sol<R>* sol, Info<long long>* ii, Info<double>* id, LpTransform* lt,
-                        OptimizeCallback cb, void* ch, void* cu, bool nostartlog)
-        : PrimalPass<R>(tools, log, cons, vars, prmint, prmdb, fc, fv, objconst, a, r, h, lu, sol, ii, id, lt, cb, ch,
-                        cu, nostartlog),
+                        FakeRowColData* fc, FakeRowColData* fv, double objconst, Matrix* a, Matrix* r,
+                        SimHistory* h, Lu<R>* lu, Sol<R>* sol, Info<long long>* ii, Info<double>* id,
+                        LpTransform* lt, OptimizeCallback cb, void* ch, void* cu, bool nostartlog)
+        : PrimalPass<R>(tools, log, cons, vars, prmint, prmdb, fc, fv, objconst, a, r, h, lu, sol, ii, id, lt,
+                        cb, ch, cu, nostartlog),
           prmint_(prmint) {}
     void Optimize(bool b) {
         PassScript& s = script;
@@ -83,7 +83,8 @@ protected:
     void SetUp() override {
         ScriptedMainPass<R>::script = PassScript();
         ScriptedCleanupPass<R>::script = PassScript();
-        p.reset(new SimProblem<R>({Item(TvoBndRa, -10, 10, 1)}, {Item(TvoBndRa, 0, 4, 1), Item(TvoBndLo, 0, 0, 2)},
+        p.reset(new SimProblem<R>({Item(TvoBndRa, -10, 10, 1)},
+                                  {Item(TvoBndRa, 0, 4, 1), Item(TvoBndLo, 0, 0, 2)},
                                   {{{0, 1.0}}, {{0, 2.0}}}));
     }
     void Run(Simplex<R>& s) { s.template OptimizeWith<ScriptedMainPass<R>, ScriptedCleanupPass<R>>(); }
@@ -140,7 +141,8 @@ TYPED_TEST(SimplexDriverTest, SingularStartPointAtTheTopThresholdIsDroppedAndReb
     // A start point whose basis is two parallel columns, with the threshold at the top of the
     // ladder: the repair gives up, the start point is dropped and the slack basis built.
     SimProblem<R> q({Item(TvoBndRa, -10, 10), Item(TvoBndRa, -10, 10)},
-                    {Item(TvoBndRa, -1, 1), Item(TvoBndRa, -1, 1)}, {{{0, 1.0}, {1, 1.0}}, {{0, 2.0}, {1, 2.0}}});
+                    {Item(TvoBndRa, -1, 1), Item(TvoBndRa, -1, 1)},
+                    {{{0, 1.0}, {1, 1.0}}, {{0, 2.0}, {1, 2.0}}});
     q.PrmDb(TvoPrmDbSimTolMarko) = 0.95;
     char* ks = q.sol->ModifyKs();
     ks[0] = TvoStaLo;
@@ -155,10 +157,11 @@ TYPED_TEST(SimplexDriverTest, SingularStartPointAtTheTopThresholdIsDroppedAndReb
     this->Run(*s);
     EXPECT_EQ(s->GetStatus(), 0);
     EXPECT_EQ(this->Main().runs, 1);
-    EXPECT_EQ(q.log,
-              L"Starting Simplex Optimizer\nAdvanced hotstart used\nRefactor LU factor\n"
-              L"Dumping the solution and restart due to numerical issues, this is highly unexpected please contact "
-              L"support.\nNo hotstart used\nCompleted Simplex Optimizer\n");
+    EXPECT_EQ(
+        q.log,
+        L"Starting Simplex Optimizer\nAdvanced hotstart used\nRefactor LU factor\n"
+        L"Dumping the solution and restart due to numerical issues, this is highly unexpected please contact "
+        L"support.\nNo hotstart used\nCompleted Simplex Optimizer\n");
     EXPECT_EQ(q.sol->GetKs()[0], TvoStaBa);  // the slack basis
     EXPECT_EQ(q.sol->GetKs()[1], TvoStaBa);
 }

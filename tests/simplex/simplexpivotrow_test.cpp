@@ -137,11 +137,12 @@ TYPED_TEST(SimplexPivotRowTest, DrawsOfTheShuffleLevels) {
     SparseVector<R, true> rho(&p.tools, 2, 0);
     SparseVector<R, true> alpha(&p.tools, 1, 1);
     auto run = [&](int level) {
-        s->SimCalcUpdatedRowA(*p.amatrix, *p.rowmatrix, rho, alpha, 0, static_cast<SimShuffleLevel>(level), R(1e-12),
-                              false);
+        s->SimCalcUpdatedRowA(*p.amatrix, *p.rowmatrix, rho, alpha, 0, static_cast<SimShuffleLevel>(level),
+                              R(1e-12), false);
     };
     EXPECT_EQ(DrawsOf(p.tools, [&] { run(0); }), 0);
-    for (int level = 1; level <= 4; ++level) EXPECT_EQ(DrawsOf(p.tools, [&] { run(level); }), 1);  // empty rho
+    for (int level = 1; level <= 4; ++level)
+        EXPECT_EQ(DrawsOf(p.tools, [&] { run(level); }), 1);  // empty rho
     EXPECT_EQ(alpha.size_, 0);
     // A level outside 0..4 is an internal error, not an empty row.
     rho.AddIdx(0, 1);

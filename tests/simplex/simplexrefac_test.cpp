@@ -58,7 +58,8 @@ bool AllRecomputeFlags(Simplex<R>& s) {
 TYPED_TEST(SimplexRefacTest, NonsingularBasisMovesTheValuesWithTheirVariables) {
     typedef TypeParam R;
     SimProblem<R> p({Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)},
-                    {Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)}, {{{1, 2.0}, {2, 1.0}}, {{0, 3.0}, {2, 1.0}}});
+                    {Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)},
+                    {{{1, 2.0}, {2, 1.0}}, {{0, 3.0}, {2, 1.0}}});
     int* head = p.sol->ModifyBasisHead();
     head[0] = 3;  // x0
     head[1] = 0;  // slack 0

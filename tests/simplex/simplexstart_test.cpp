@@ -15,10 +15,10 @@ TYPED_TEST_SUITE(SimplexStartTest, Precisions);
 // x2 free.
 template <class R>
 std::unique_ptr<SimProblem<R>> Problem() {
-    return std::unique_ptr<SimProblem<R>>(new SimProblem<R>(
-        {Item(TvoBndRa, -100, 100, 2), Item(TvoBndLo, -50, 0, -1)},
-        {Item(TvoBndRa, -5, 3, 1), Item(TvoBndRa, 0, 4, 1), Item(TvoBndFr, 0, 0, 0)},
-        {{{0, 1.0}}, {{0, 1.0}, {1, 1.0}}, {{1, -1.0}}}));
+    return std::unique_ptr<SimProblem<R>>(
+        new SimProblem<R>({Item(TvoBndRa, -100, 100, 2), Item(TvoBndLo, -50, 0, -1)},
+                          {Item(TvoBndRa, -5, 3, 1), Item(TvoBndRa, 0, 4, 1), Item(TvoBndFr, 0, 0, 0)},
+                          {{{0, 1.0}}, {{0, 1.0}, {1, 1.0}}, {{1, -1.0}}}));
 }
 
 TYPED_TEST(SimplexStartTest, SlackBasisWithFreshValues) {
@@ -185,8 +185,8 @@ TYPED_TEST(SimplexStartTest, RepairTable) {
     };
     for (const RepairCase& c : cases) {
         // One row and one column; the other item is basic at position 0.
-        SimProblem<R> p({c.variable ? Item(TvoBndFr, 0, 0) : c.item}, {c.variable ? c.item : Item(TvoBndFr, 0, 0)},
-                        {{{0, 1.0}}});
+        SimProblem<R> p({c.variable ? Item(TvoBndFr, 0, 0) : c.item},
+                        {c.variable ? c.item : Item(TvoBndFr, 0, 0)}, {{{0, 1.0}}});
         Sol<R>& sol = *p.sol;
         char* ks = sol.ModifyKs();
         char* kx = sol.ModifyKx();
@@ -210,9 +210,11 @@ TYPED_TEST(SimplexStartTest, RepairTable) {
         s->InitSolution(opt);
         const char k = c.variable ? sol.GetKx()[0] : sol.GetKs()[0];
         const R x = c.variable ? sol.GetXx()[0] : sol.GetXs()[0];
-        EXPECT_EQ(k, static_cast<char>(c.want)) << "status " << c.status << " key " << c.item.key << " x " << c.x;
+        EXPECT_EQ(k, static_cast<char>(c.want))
+            << "status " << c.status << " key " << c.item.key << " x " << c.x;
         EXPECT_EQ(static_cast<double>(x), c.wantx) << "status " << c.status << " key " << c.item.key;
-        EXPECT_EQ(s->GetPrimValid(), c.kept) << "status " << c.status << " key " << c.item.key << " x " << c.x;
+        EXPECT_EQ(s->GetPrimValid(), c.kept)
+            << "status " << c.status << " key " << c.item.key << " x " << c.x;
         EXPECT_TRUE(s->GetDualValid());  // the head was valid
     }
 }

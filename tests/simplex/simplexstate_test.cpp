@@ -14,9 +14,10 @@ TYPED_TEST_SUITE(SimplexStateTest, Precisions);
 // Two rows, three columns.
 template <class R>
 std::unique_ptr<SimProblem<R>> SmallProblem() {
-    return std::unique_ptr<SimProblem<R>>(new SimProblem<R>(
-        {Item(TvoBndLo, 1, 0), Item(TvoBndUp, 0, 4)}, {Item(TvoBndLo, 0, 0, 1), Item(TvoBndRa, 0, 2, 2), Item(TvoBndFr, 0, 0)},
-        {{{0, 1.0}, {1, 2.0}}, {{0, -1.0}}, {{1, 3.0}}}));
+    return std::unique_ptr<SimProblem<R>>(
+        new SimProblem<R>({Item(TvoBndLo, 1, 0), Item(TvoBndUp, 0, 4)},
+                          {Item(TvoBndLo, 0, 0, 1), Item(TvoBndRa, 0, 2, 2), Item(TvoBndFr, 0, 0)},
+                          {{{0, 1.0}, {1, 2.0}}, {{0, -1.0}}, {{1, 3.0}}}));
 }
 
 TYPED_TEST(SimplexStateTest, ConstructorReadsParametersAndLogLevel) {
@@ -104,7 +105,8 @@ TYPED_TEST(SimplexStateTest, HandOverCopiesFlagsAndMergesCutOffRecords) {
 TYPED_TEST(SimplexStateTest, HandOverSkipsRecordsOfOtherSizesOrWithoutCount) {
     typedef TypeParam R;
     auto p = SmallProblem<R>();
-    SimProblem<R> other({Item(TvoBndLo, 0, 0)}, {Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)},
+    SimProblem<R> other({Item(TvoBndLo, 0, 0)},
+                        {Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)},
                         {TestCol(), TestCol(), TestCol()});
     auto a = p->Make();
     auto b = other.Make();

@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <random>
@@ -69,7 +69,8 @@ struct TestItem {
     TvoVarType type;
 };
 
-inline TestItem Item(TvoBoundKey key, double lo, double up, double cost = 0, TvoVarType type = TvoVarTypeCont) {
+inline TestItem Item(TvoBoundKey key, double lo, double up, double cost = 0,
+                     TvoVarType type = TvoVarTypeCont) {
     return TestItem{key, lo, up, cost, type};
 }
 
@@ -79,7 +80,8 @@ typedef std::vector<std::pair<int, double>> TestCol;
 // A linear program and everything a Simplex of precision R is built over.
 template <class R>
 struct SimProblem {
-    SimProblem(const std::vector<TestItem>& rows, const std::vector<TestItem>& cols, const std::vector<TestCol>& a)
+    SimProblem(const std::vector<TestItem>& rows, const std::vector<TestItem>& cols,
+               const std::vector<TestCol>& a)
         : tools(&env), m(static_cast<int>(rows.size())), n(static_cast<int>(cols.size())), columns(a) {
         tools.SetCallbackW(SimCaptureText, &log);
         tools.SetPrefix(false);
@@ -129,15 +131,15 @@ struct SimProblem {
             up.push_back(it.up);
         }
         if (!items.empty())
-            t.Expand(static_cast<int>(items.size()), types.data(), keys.data(), obj.data(), lo.data(), up.data(),
-                     nullptr);
+            t.Expand(static_cast<int>(items.size()), types.data(), keys.data(), obj.data(), lo.data(),
+                     up.data(), nullptr);
     }
 
     std::unique_ptr<Simplex<R>> Make(bool nostartlog = false, bool noendlog = false, double objconst = 0) {
-        return std::unique_ptr<Simplex<R>>(new Simplex<R>(
-            &tools, &tools, m, n, &prmint, &prmdb, fakecons.get(), fakevars.get(), objconst, amatrix.get(),
-            rowmatrix.get(), &history, lu.get(), sol.get(), &infoint, &infodb, nullptr, nullptr, nullptr, nullptr,
-            nostartlog, noendlog));
+        return std::unique_ptr<Simplex<R>>(
+            new Simplex<R>(&tools, &tools, m, n, &prmint, &prmdb, fakecons.get(), fakevars.get(), objconst,
+                           amatrix.get(), rowmatrix.get(), &history, lu.get(), sol.get(), &infoint, &infodb,
+                           nullptr, nullptr, nullptr, nullptr, nostartlog, noendlog));
     }
 
     int& PrmInt(TvoParamInt p) { return prmint.GetElem(p).Get(ParamCur); }
@@ -217,7 +219,6 @@ std::vector<long double> Densify(const SparseVector<V, C>& v, int dim) {
     return d;
 }
 
-
 // A random sparse program with m rows and n columns (about density of the entries non-zero, every
 // column at least one entry), ranged bounds and random costs, seeded.
 template <class R>
@@ -232,7 +233,8 @@ std::unique_ptr<SimProblem<R>> RandomProblem(int m, int n, double density, unsig
     }
     std::vector<TestItem> rows, vars;
     for (int i = 0; i < m; ++i) rows.push_back(Item(TvoBndRa, -10 - i, 10 + i, std::floor(u(gen) * 7) - 3));
-    for (int j = 0; j < n; ++j) vars.push_back(Item(TvoBndRa, -1 - j % 3, 2 + j % 4, std::floor(u(gen) * 9) - 4));
+    for (int j = 0; j < n; ++j)
+        vars.push_back(Item(TvoBndRa, -1 - j % 3, 2 + j % 4, std::floor(u(gen) * 9) - 4));
     return std::unique_ptr<SimProblem<R>>(new SimProblem<R>(rows, vars, cols));
 }
 

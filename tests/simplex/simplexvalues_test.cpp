@@ -19,14 +19,15 @@ std::vector<long double> NonbasicPart(const SimProblem<R>& p) {
         if (p.sol->GetKs()[i] != TvoStaBa) nb[i] -= p.sol->GetXs()[i];
     for (int j = 0; j < p.n; ++j)
         if (p.sol->GetKx()[j] != TvoStaBa)
-            for (const auto& e : p.columns[j]) nb[e.first] += e.second * static_cast<long double>(p.sol->GetXx()[j]);
+            for (const auto& e : p.columns[j])
+                nb[e.first] += e.second * static_cast<long double>(p.sol->GetXx()[j]);
     return nb;
 }
 
 TYPED_TEST(SimplexValuesTest, SlackBasisGivesTheRowActivities) {
     typedef TypeParam R;
-    SimProblem<R> p({Item(TvoBndFr, 0, 0), Item(TvoBndFr, 0, 0)}, {Item(TvoBndLo, 2, 0), Item(TvoBndUp, 0, -3)},
-                    {{{0, 1.0}, {1, 4.0}}, {{0, 5.0}}});
+    SimProblem<R> p({Item(TvoBndFr, 0, 0), Item(TvoBndFr, 0, 0)},
+                    {Item(TvoBndLo, 2, 0), Item(TvoBndUp, 0, -3)}, {{{0, 1.0}, {1, 4.0}}, {{0, 5.0}}});
     char* kx = p.sol->ModifyKx();
     R* xx = p.sol->ModifyXx();
     kx[0] = TvoStaLo;
@@ -73,7 +74,8 @@ TYPED_TEST(SimplexValuesTest, RandomBasesMatchTheDenseSolve) {
         std::vector<long double> rhs = NonbasicPart(*p);
         for (long double& v : rhs) v = -v;
         const std::vector<long double> xb = DenseSolve(p->DenseBasis(), rhs);
-        for (int q = 0; q < m; ++q) EXPECT_NEAR(static_cast<double>(p->sol->GetXb()[q]), static_cast<double>(xb[q]), 1e-9);
+        for (int q = 0; q < m; ++q)
+            EXPECT_NEAR(static_cast<double>(p->sol->GetXb()[q]), static_cast<double>(xb[q]), 1e-9);
         // Duals: B^T y = c_B, then every basic reduced cost vanishes.
         const double* cs = p->consdata->GetObj();
         const double* cx = p->varsdata->GetObj();
@@ -144,8 +146,8 @@ TYPED_TEST(SimplexValuesTest, DualSlacksChooseRowsWhileFewDualsAreNonZero) {
     EXPECT_EQ(rc[1], -1 - (-1 * 0.5 + 4 * -1));
     EXPECT_EQ(ys[9], 0);
     // Three rows: limit 0, so a single non-zero dual already takes the columns.
-    SimProblem<R> q({Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)}, {Item(TvoBndLo, 0, 0, 1)},
-                    {{{1, 3.0}}});
+    SimProblem<R> q({Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)},
+                    {Item(TvoBndLo, 0, 0, 1)}, {{{1, 3.0}}});
     Matrix empty3(q.tools, MemStatMatrix);
     empty3.ApiAppendEmptyCons(3);
     empty3.ApiAppendEmptyVars(1);

@@ -71,8 +71,8 @@ TYPED_TEST(SolFeasTest, PrimalRules) {
         R v1 = -1, v2 = -1, v3 = -1;
         int basviol = -1;
         int staterr = 0;
-        CalcSolPrimalFeas<R>(&p.tools, p.m, p.n, *p.fakecons, *p.fakevars, p.amatrix.get(), static_cast<R>(c.tol),
-                             *p.sol, v1, v2, v3, basviol, staterr);
+        CalcSolPrimalFeas<R>(&p.tools, p.m, p.n, *p.fakecons, *p.fakevars, p.amatrix.get(),
+                             static_cast<R>(c.tol), *p.sol, v1, v2, v3, basviol, staterr);
         const double tol = 1e-15;
         EXPECT_NEAR(static_cast<double>(v1), c.basviol, tol) << "case x " << c.x;
         EXPECT_NEAR(static_cast<double>(v2), c.nonbasdev, tol) << "case x " << c.x;
@@ -89,8 +89,8 @@ TYPED_TEST(SolFeasTest, StatusErrorsAreAddedToTheCallersCount) {
     R v1, v2, v3;
     int nb;
     int staterr = 5;
-    CalcSolPrimalFeas<R>(&p.tools, p.m, p.n, *p.fakecons, *p.fakevars, nullptr, R(1e-7), *p.sol, v1, v2, v3, nb,
-                         staterr);
+    CalcSolPrimalFeas<R>(&p.tools, p.m, p.n, *p.fakecons, *p.fakevars, nullptr, R(1e-7), *p.sol, v1, v2, v3,
+                         nb, staterr);
     EXPECT_EQ(staterr, 6);
 }
 
@@ -153,8 +153,8 @@ TYPED_TEST(SolFeasTest, DualRules) {
             R v1 = -1, v2 = -1;
             int numinf = -1, flips = -1;
             R objchange = 0;
-            CalcSolDualFeas<R>(&p.tools, p.m, p.n, *p.fakecons, *p.fakevars, p.amatrix.get(), static_cast<R>(tol),
-                               *p.sol, v1, v2, numinf, flips, c.flip, &objchange);
+            CalcSolDualFeas<R>(&p.tools, p.m, p.n, *p.fakecons, *p.fakevars, p.amatrix.get(),
+                               static_cast<R>(tol), *p.sol, v1, v2, numinf, flips, c.flip, &objchange);
             const char s = column ? p.sol->GetKx()[0] : p.sol->GetKs()[0];
             const R x = column ? p.sol->GetXx()[0] : p.sol->GetXs()[0];
             EXPECT_NEAR(static_cast<double>(v1), c.nonbasinf, 1e-15) << "d " << c.d << " column " << column;
@@ -175,12 +175,12 @@ TYPED_TEST(SolFeasTest, EmptySidesAndNullObjectiveChange) {
     SimProblem<R> none({}, {}, {});
     R v1 = -1, v2 = -1, v3 = -1;
     int a = -1, b = 0, c = -1;
-    CalcSolPrimalFeas<R>(&none.tools, none.m, none.n, *none.fakecons, *none.fakevars, none.amatrix.get(), R(1e-7),
-                         *none.sol, v1, v2, v3, a, b);
+    CalcSolPrimalFeas<R>(&none.tools, none.m, none.n, *none.fakecons, *none.fakevars, none.amatrix.get(),
+                         R(1e-7), *none.sol, v1, v2, v3, a, b);
     EXPECT_EQ(v1 + v2 + v3, 0);
     EXPECT_EQ(a + b, 0);
-    CalcSolDualFeas<R>(&none.tools, none.m, none.n, *none.fakecons, *none.fakevars, none.amatrix.get(), R(1e-7),
-                       *none.sol, v1, v2, a, c, true, nullptr);
+    CalcSolDualFeas<R>(&none.tools, none.m, none.n, *none.fakecons, *none.fakevars, none.amatrix.get(),
+                       R(1e-7), *none.sol, v1, v2, a, c, true, nullptr);
     EXPECT_EQ(v1 + v2, 0);
     EXPECT_EQ(a + c, 0);
     // Rows only: the maxima come from the rows; a flip without an objective pointer still flips.
@@ -188,8 +188,8 @@ TYPED_TEST(SolFeasTest, EmptySidesAndNullObjectiveChange) {
     rows.sol->ModifyKs()[0] = TvoStaLo;
     rows.sol->ModifyXs()[0] = -1;
     rows.sol->ModifyY()[0] = -3;
-    CalcSolDualFeas<R>(&rows.tools, rows.m, rows.n, *rows.fakecons, *rows.fakevars, nullptr, R(1e-7), *rows.sol, v1,
-                       v2, a, c, true, nullptr);
+    CalcSolDualFeas<R>(&rows.tools, rows.m, rows.n, *rows.fakecons, *rows.fakevars, nullptr, R(1e-7),
+                       *rows.sol, v1, v2, a, c, true, nullptr);
     EXPECT_EQ(c, 1);
     EXPECT_EQ(rows.sol->GetKs()[0], TvoStaUp);
     EXPECT_EQ(rows.sol->GetXs()[0], 1);

@@ -33,8 +33,8 @@ struct PrimalFigures {
 template <class R>
 PrimalFigures Primal(Tools& tools, SolTestModel& t, const Sol<R>& s, double tol) {
     PrimalFigures f{-1, -1, -1, -1, -1, -1, -1};
-    CalcSolPrimalQuality(&tools, t.m, t.n, t.cons, t.vars, t.a, tol, s, &f.basViol, &f.nonBasDist, &f.superBasic,
-                         &f.residual, &f.numBasViol, &f.numInvalid, &f.numResidual);
+    CalcSolPrimalQuality(&tools, t.m, t.n, t.cons, t.vars, t.a, tol, s, &f.basViol, &f.nonBasDist,
+                         &f.superBasic, &f.residual, &f.numBasViol, &f.numInvalid, &f.numResidual);
     return f;
 }
 
@@ -73,7 +73,8 @@ TYPED_TEST(SolMeasuresTest, PrimalRulesPerItem) {
         {Item(TvoBndLo, 5, inf), TvoStaUn, -100, {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "bnd " << c.item.bnd << " key " << c.key << " value " << c.value);
+        SCOPED_TRACE(::testing::Message()
+                     << "bnd " << c.item.bnd << " key " << c.key << " value " << c.value);
         SolTestModel t(this->tools_);
         t.Build({}, {c.item}, {});
         Sol<R> s(&this->tools_);

@@ -21,8 +21,8 @@ protected:
     // Runs UpdateQuality with the usual tolerances unless given.
     void Update(SolTestModel& t, Sol<R>& s, bool maximize, bool mip, bool setStatus, R objConst = 0,
                 R tolPrim = 1e-6, R tolDual = 1e-6, R tolInt = 1e-6) {
-        s.UpdateQuality(t.m, t.n, t.cons, t.vars, t.a, t.a, objConst, tolPrim, tolDual, tolInt, maximize, info_.ints,
-                        info_.dbs, mip, setStatus, nullptr, nullptr, nullptr);
+        s.UpdateQuality(t.m, t.n, t.cons, t.vars, t.a, t.a, objConst, tolPrim, tolDual, tolInt, maximize,
+                        info_.ints, info_.dbs, mip, setStatus, nullptr, nullptr, nullptr);
     }
     long long Int(TvoInfoInt i) { return info_.ints.Item(i).Value(); }
     double Db(TvoInfoDb i) { return info_.dbs.Item(i).Value(); }

@@ -52,8 +52,8 @@ protected:
     void Report(SolTestModel& t, Sol<double>& s, bool mip, bool maximize = false, double objConst = 0,
                 int* numSos = nullptr, int* sosTypes = nullptr, Matrix* sos = nullptr,
                 TvoStream stream = TvoStrInfo) {
-        s.DisplayQuality(stream, t.m, t.n, t.cons, t.vars, t.a, t.a, objConst, 1e-6, 1e-6, 1e-6, mip, maximize,
-                         numSos, sosTypes, sos);
+        s.DisplayQuality(stream, t.m, t.n, t.cons, t.vars, t.a, t.a, objConst, 1e-6, 1e-6, 1e-6, mip,
+                         maximize, numSos, sosTypes, sos);
     }
 
     // min x0 + x1 subject to x0 + x1 >= 2, x >= 0, at its optimum x0 = 2 with dual 1.
@@ -115,7 +115,8 @@ TEST_F(SolReportTest, LinearProgramBlock) {
         Q(L" Primal num basic                                      : ", L"1 ( 1 ) ") +
         Q(L"   -slack basic                                        : ", L"0") +
         Q(L"   -variable basic                                     : ", L"1") + L"\n" + Q(L" Dual solution") +
-        Q(L" -------------") + Q(L" Dual obj                                              : ", L"2.5000000e+00") +
+        Q(L" -------------") +
+        Q(L" Dual obj                                              : ", L"2.5000000e+00") +
         Q(L" Dual basic inf .                                      : ", zero) +
         Q(L" Dual basic num inf.                                   : ", L"0") +
         Q(L" Dual non basic bound inf.                             : ", zero) +
@@ -127,8 +128,10 @@ TEST_F(SolReportTest, LinearProgramBlock) {
     // Maximize: the objectives are printed negated.
     out_.clear();
     Report(t, s, false, true, 1);
-    EXPECT_TRUE(HasLine(out_, Q(L" Primal obj                                            : ", L"-3.0000000e+00")));
-    EXPECT_TRUE(HasLine(out_, Q(L" Dual obj                                              : ", L"-3.0000000e+00")));
+    EXPECT_TRUE(
+        HasLine(out_, Q(L" Primal obj                                            : ", L"-3.0000000e+00")));
+    EXPECT_TRUE(
+        HasLine(out_, Q(L" Dual obj                                              : ", L"-3.0000000e+00")));
 }
 
 // Itemized key faults follow their own rules, apart from the measure's total.
@@ -140,7 +143,8 @@ TEST_F(SolReportTest, ItemizedKeyFaults) {
     EXPECT_TRUE(HasLine(out_, Q(L" Primal invalid status keys                            : ", L"0")));
     EXPECT_TRUE(HasLine(out_, Q(L"   -slack : TvoStaLo invalid                           : ", L"1")));
     EXPECT_TRUE(HasLine(out_, Q(L"   -variable : non zero TvoStaSb                       : ", L"1")));
-    EXPECT_TRUE(HasLine(out_, Q(L" Primal max super basic                                : ", L"1.0000000e+00")));
+    EXPECT_TRUE(
+        HasLine(out_, Q(L" Primal max super basic                                : ", L"1.0000000e+00")));
     EXPECT_TRUE(HasLine(out_, Q(L" Primal num basic                                      : ", L"1 ( 1 ) ")));
     EXPECT_EQ(Lines(out_).size(), 1u + 10 + 2 + 3 + 1 + 9 + 1);
 
@@ -165,7 +169,8 @@ TEST_F(SolReportTest, MixedIntegerBlockWithoutSets) {
     EXPECT_EQ(lines[11] + L"\n", Q(L"   -slack : TvoStaLo invalid                           : ", L"1"));
     EXPECT_EQ(lines[12], L"");
     EXPECT_EQ(lines[13] + L"\n", Q(L" Num Integer Infeasible                                : ", L"0"));
-    EXPECT_EQ(lines[14] + L"\n", Q(L" Sum Integer Infeasible                                : ", L"0.0000000e+00"));
+    EXPECT_EQ(lines[14] + L"\n",
+              Q(L" Sum Integer Infeasible                                : ", L"0.0000000e+00"));
     EXPECT_EQ(lines[15] + L"\n", Q(L" Num Infeasible SOS sets                               : ", L"0"));
     EXPECT_EQ(lines[16] + L"\n", Q(L" Num active SOS vars                                   : ", L"0"));
     EXPECT_EQ(lines[17], L"");
@@ -202,7 +207,8 @@ TEST_F(SolReportTest, IntegerAndSetFigures) {
         out_.clear();
         Report(t, s, true, false, 0, &numSos, types, &sets);
         EXPECT_TRUE(HasLine(out_, Q(L" Num Integer Infeasible                                : ", L"2")));
-        EXPECT_TRUE(HasLine(out_, Q(L" Sum Integer Infeasible                                : ", L"3.7500000e-01")));
+        EXPECT_TRUE(
+            HasLine(out_, Q(L" Sum Integer Infeasible                                : ", L"3.7500000e-01")));
         EXPECT_TRUE(HasLine(out_, Q(L" Num Infeasible SOS sets                               : ", L"1")));
         EXPECT_TRUE(HasLine(out_, Q(L" Num active SOS vars                                   : ", L"4")));
         // Stored by columns: one count per set (row).
@@ -230,7 +236,8 @@ TEST_F(SolReportTest, RefusedStreamWritesNothing) {
     SolTestModel t(tools_);
     Sol<double> s(&tools_);
     BuildOptimal(t, s);
-    EXPECT_EQ(SolCodeOf([&] { Report(t, s, false, false, 0, nullptr, nullptr, nullptr, TvoStrAll); }), TvoRetPosBug);
+    EXPECT_EQ(SolCodeOf([&] { Report(t, s, false, false, 0, nullptr, nullptr, nullptr, TvoStrAll); }),
+              TvoRetPosBug);
     EXPECT_EQ(SolCodeOf([&] { s.DisplayStatsCons(TvoStrAll); }), TvoRetPosBug);
     EXPECT_EQ(SolCodeOf([&] { s.DisplayStatsVars(TvoStrAll); }), TvoRetPosBug);
     EXPECT_EQ(out_, L"");
@@ -266,7 +273,8 @@ TEST_F(SolReportTest, StatisticsOfVariables) {
                         S(L"   --Max |xx|   : ", L"All zero") + S(L"   --Min |rc|   : ", L"All zero") +
                         S(L"   --Max |rc|   : ", L"All zero") + S(L" --Super Basic  : ", L"0") +
                         S(L" --Lower        : ", L"2") + S(L"   --Min |xx|   : ", L"3.0000000e+00") +
-                        S(L"   --Max |xx|   : ", L"3.0000000e+00") + S(L"   --Min |rc|   : ", L"2.5000000e-01") +
+                        S(L"   --Max |xx|   : ", L"3.0000000e+00") +
+                        S(L"   --Min |rc|   : ", L"2.5000000e-01") +
                         S(L"   --Max |rc|   : ", L"5.0000000e-01") + S(L" --Upper        : ", L"0") +
                         S(L" --Basic        : ", L"0") + S(L" --Unkown       : ", L"0") + L"\n");
 }

@@ -33,13 +33,10 @@ TYPED_TEST(SolSlackStartTest, VariablesStartAtTheBoundTheirKeyNames) {
         double value;
     };
     const Case cases[] = {
-        {Item(TvoBndRa, -5, 5), TvoStaUp, 5},    // equal magnitudes: upper
-        {Item(TvoBndRa, 0, 10), TvoStaLo, 0},
-        {Item(TvoBndRa, -10, 1), TvoStaUp, 1},
-        {Item(TvoBndFr, -3, 3), TvoStaSb, 0},
-        {Item(TvoBndFx, 3, 3), TvoStaFx, 3},
-        {Item(TvoBndUp, -1, 4), TvoStaUp, 4},
-        {Item(TvoBndLo, -2, 9), TvoStaLo, -2},
+        {Item(TvoBndRa, -5, 5), TvoStaUp, 5},  // equal magnitudes: upper
+        {Item(TvoBndRa, 0, 10), TvoStaLo, 0}, {Item(TvoBndRa, -10, 1), TvoStaUp, 1},
+        {Item(TvoBndFr, -3, 3), TvoStaSb, 0}, {Item(TvoBndFx, 3, 3), TvoStaFx, 3},
+        {Item(TvoBndUp, -1, 4), TvoStaUp, 4}, {Item(TvoBndLo, -2, 9), TvoStaLo, -2},
     };
     SolTestModel t(this->tools_);
     std::vector<SolTestItem> items;

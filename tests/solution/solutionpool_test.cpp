@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "solution/sol.h"
-#include "solution/solutionpool.h"
-#include "solution/solutionpooltestpeer.h"
 #include "solution/soltestmodel.h"
 #include "solution/soltestpeer.h"
+#include "solution/solutionpool.h"
+#include "solution/solutionpooltestpeer.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -83,11 +83,11 @@ TEST_F(SolutionPoolTest, DuplicateScreen) {
         bool taken;
     };
     const Case cases[] = {
-        {100, 1, 102, 1 + 1e-6, false},     // within 3 % and within 1e-06
-        {100, 1, 102, 1 + 1.5e-6, true},    // one value off by 1.5e-06
-        {100, 1, 104, 1, true},             // more than 3 % apart (and worse): a new solution
-        {100, 1, 97.5, 1, false},           // better, but within 3 %: still the same values
-        {0.0005, 1, 0.0009, 1, false},      // both below 0.001: the values decide
+        {100, 1, 102, 1 + 1e-6, false},   // within 3 % and within 1e-06
+        {100, 1, 102, 1 + 1.5e-6, true},  // one value off by 1.5e-06
+        {100, 1, 104, 1, true},           // more than 3 % apart (and worse): a new solution
+        {100, 1, 97.5, 1, false},         // better, but within 3 %: still the same values
+        {0.0005, 1, 0.0009, 1, false},    // both below 0.001: the values decide
         {0.0005, 1, 0.0009, 2, true},
     };
     for (const Case& c : cases) {
@@ -97,7 +97,8 @@ TEST_F(SolutionPoolTest, DuplicateScreen) {
         ASSERT_TRUE(Offer(p, c.keptObj, c.keptTag, true));
         // The kept values but x1; the objective is moved through the objective constant.
         Sol<double> s = Make(c.keptObj, c.tag);
-        EXPECT_EQ(p.AddST(s, model_.cons, model_.vars, c.obj - c.keptObj, 0, 0, SolFoundGiven, true), c.taken);
+        EXPECT_EQ(p.AddST(s, model_.cons, model_.vars, c.obj - c.keptObj, 0, 0, SolFoundGiven, true),
+                  c.taken);
         EXPECT_EQ(p.GetSize(), c.taken ? 2 : 1);
     }
 

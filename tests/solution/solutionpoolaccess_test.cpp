@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "solution/sol.h"
-#include "solution/solutionpool.h"
-#include "solution/solutionpooltestpeer.h"
 #include "solution/soltestmodel.h"
 #include "solution/soltestpeer.h"
+#include "solution/solutionpool.h"
+#include "solution/solutionpooltestpeer.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -47,14 +47,15 @@ protected:
 TEST_F(SolutionPoolAccessTest, GettersCheckThePosition) {
     SolutionPool p(&tools_);
     const std::vector<std::function<void(int)>> getters = {
-        [&](int i) { p.GetObjST(i); },          [&](int i) { p.GetSolIdST(i); },
-        [&](int i) { p.GetNodeIdST(i); },       [&](int i) { p.GetNodeProcessIdST(i); },
-        [&](int i) { p.GetFoundMethodST(i); },  [&](int i) { p.GetSolutionST(i); },
-        [&](int i) { p.GetObj(i); },            [&](int i) { p.GetSolId(i); },
-        [&](int i) { p.GetNodeId(i); },         [&](int i) { p.GetNodeProcessId(i); },
-        [&](int i) { p.GetFoundMethod(i); },    [&](int i) { p.GetSolution(i); },
+        [&](int i) { p.GetObjST(i); },         [&](int i) { p.GetSolIdST(i); },
+        [&](int i) { p.GetNodeIdST(i); },      [&](int i) { p.GetNodeProcessIdST(i); },
+        [&](int i) { p.GetFoundMethodST(i); }, [&](int i) { p.GetSolutionST(i); },
+        [&](int i) { p.GetObj(i); },           [&](int i) { p.GetSolId(i); },
+        [&](int i) { p.GetNodeId(i); },        [&](int i) { p.GetNodeProcessId(i); },
+        [&](int i) { p.GetFoundMethod(i); },   [&](int i) { p.GetSolution(i); },
     };
-    for (std::size_t g = 0; g < getters.size(); ++g) EXPECT_EQ(SolCodeOf([&] { getters[g](0); }), TvoRetPosBug) << g;
+    for (std::size_t g = 0; g < getters.size(); ++g)
+        EXPECT_EQ(SolCodeOf([&] { getters[g](0); }), TvoRetPosBug) << g;
     p.SetMaxSol(2);
     ASSERT_TRUE(Offer(p, 1));
     ASSERT_TRUE(Offer(p, 2));

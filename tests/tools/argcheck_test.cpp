@@ -37,7 +37,7 @@ int CodeOf(const std::function<void()>& check) {
 }
 
 class ArgCheck : public ::testing::Test {
-  protected:
+protected:
     ArgCheck() : alloc_(nullptr), mark_(MemStlZero<int>(&alloc_, MemStatOther)) {}
 
     bool MarksAllZero() const {

@@ -30,8 +30,9 @@ private:
 std::wstring Block(const std::wstring& expr, const std::wstring& file, const std::wstring& line,
                    const std::wstring& function) {
     return L"\nAn internal error in Tarvo occurred.\n\nInformation available :\n\n"
-           L"Expression : " + expr + L"\nFile       : " + file + L"\nLine       : " + line +
-           L"\nFunction   : " + function + L"\n\nPlease contact Tarvo support, so we can fix the bug.\n";
+           L"Expression : " +
+           expr + L"\nFile       : " + file + L"\nLine       : " + line + L"\nFunction   : " + function +
+           L"\n\nPlease contact Tarvo support, so we can fix the bug.\n";
 }
 
 TEST(AssertionTest, PrintsTheBlockThenRaises33FromTheHandler) {

@@ -48,9 +48,11 @@ struct BinaryHeapPeer {
             auto* e = static_cast<decltype(h.entries_)>(h.table_[i]);
             if (e < h.entries_ || e >= h.entries_ + h.count_)
                 return ::testing::AssertionFailure() << "cell " << i << " points outside the heap";
-            if (e->slot != &h.table_[i]) return ::testing::AssertionFailure() << "entry of " << i << " points elsewhere";
+            if (e->slot != &h.table_[i])
+                return ::testing::AssertionFailure() << "entry of " << i << " points elsewhere";
         }
-        if (used != h.count_) return ::testing::AssertionFailure() << used << " cells for " << h.count_ << " entries";
+        if (used != h.count_)
+            return ::testing::AssertionFailure() << used << " cells for " << h.count_ << " entries";
         return ::testing::AssertionSuccess();
     }
 };
@@ -286,13 +288,17 @@ TEST_F(BinaryHeapTest, RandomOperationsKeepHeapAndKeys) {
     auto dblKey = [](int k) { return 0.25 * k - 1.0; };
     auto ldKey = [](int k) { return static_cast<long double>(k) / 3; };
     // High addresses must count as large: compared unsigned.
-    auto ptrKey = [](int k) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(k) << 60 | 8u * k); };
+    auto ptrKey = [](int k) {
+        return reinterpret_cast<void*>(static_cast<std::uintptr_t>(k) << 60 | 8u * k);
+    };
     RunAgainstReference<BinaryHeap<int, int, BinCmpMax<int>>, int>(&tools_, len, true, intKey);
     RunAgainstReference<BinaryHeap<int, int, BinCmpMin<int>>, int>(&tools_, len, false, intKey);
     RunAgainstReference<BinaryHeap<int, double, BinCmpMax<double>>, double>(&tools_, len, true, dblKey);
     RunAgainstReference<BinaryHeap<int, double, BinCmpMin<double>>, double>(&tools_, len, false, dblKey);
-    RunAgainstReference<BinaryHeap<int, long double, BinCmpMax<long double>>, long double>(&tools_, len, true, ldKey);
-    RunAgainstReference<BinaryHeap<int, long double, BinCmpMin<long double>>, long double>(&tools_, len, false, ldKey);
+    RunAgainstReference<BinaryHeap<int, long double, BinCmpMax<long double>>, long double>(&tools_, len, true,
+                                                                                           ldKey);
+    RunAgainstReference<BinaryHeap<int, long double, BinCmpMin<long double>>, long double>(&tools_, len,
+                                                                                           false, ldKey);
     RunAgainstReference<BinaryHeap<int, void*, BinCmpMax<void*>>, void*>(&tools_, len, true, ptrKey);
     RunAgainstReference<BinaryHeap<int, void*, BinCmpMin<void*>>, void*>(&tools_, len, false, ptrKey);
     EXPECT_FALSE(tools_.GetMem()->PoolsInUse(0, false));

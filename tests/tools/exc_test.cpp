@@ -20,17 +20,26 @@ void Throw(Fail how) {
 void Inner(Fail how) {
     g_innerThrowLine = __LINE__ + 1;
     if (how == Fail::Code20) TVO_THROW(TvoRetIndexLarge);
-    TVO_TRY { Throw(how); } TVO_CATCH
+    TVO_TRY {
+        Throw(how);
+    }
+    TVO_CATCH
 }
 constexpr int kInnerCatchLine = __LINE__ - 2;
 
 void Middle(Fail how) {
-    TVO_TRY { Inner(how); } TVO_CATCH
+    TVO_TRY {
+        Inner(how);
+    }
+    TVO_CATCH
 }
 constexpr int kMiddleCatchLine = __LINE__ - 2;
 
 void Outer(Fail how) {
-    TVO_TRY { Middle(how); } TVO_CATCH
+    TVO_TRY {
+        Middle(how);
+    }
+    TVO_CATCH
 }
 constexpr int kOuterCatchLine = __LINE__ - 2;
 
@@ -68,12 +77,16 @@ INSTANTIATE_TEST_SUITE_P(Failures, ExcTraceTest,
                                            TraceCase{Fail::LengthError, 33, false}));
 
 void PassBareExc() {
-    TVO_TRY { throw tvo::Exc(7); }
+    TVO_TRY {
+        throw tvo::Exc(7);
+    }
     TVO_CATCH
 }
 
 void PassTwice() {
-    TVO_TRY { PassBareExc(); }
+    TVO_TRY {
+        PassBareExc();
+    }
     TVO_CATCH
 }
 
@@ -88,7 +101,10 @@ TEST(ExcTest, BareExcStaysWithoutEntries) {
 }
 
 void InnerOwnHandlers() {
-    TVO_TRY { TVO_THROW(TvoRetIndexLarge); } TVO_CATCH
+    TVO_TRY {
+        TVO_THROW(TvoRetIndexLarge);
+    }
+    TVO_CATCH
 }
 
 TEST(ExcTest, RaisedInsideBodyGainsOwnHandlerEntry) {

@@ -19,7 +19,7 @@ namespace tvo {
 namespace {
 
 class FileStream : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char tmpl[] = "/tmp/tvo_filestream_XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);

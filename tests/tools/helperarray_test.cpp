@@ -16,7 +16,7 @@ namespace tvo {
 namespace {
 
 class HelperArray : public ::testing::Test {
-  protected:
+protected:
     HelperArray() : alloc_(nullptr) {}
 
     template <class T>
@@ -183,8 +183,8 @@ TEST_F(HelperArray, AgreeingDigitsAndMaxAbs) {
         double a, b;
         int digits;
     };
-    const Case cases[] = {{1, 1, 15},   {100, 100.5, 3},    {0, 5, 0},  {0, 100, -2},
-                          {nan, 1, 0},  {1, nan, 0},  {inf, inf, 0}, {1, 1 + 1e-13, 14}, {0, 0.5, 1}};
+    const Case cases[] = {{1, 1, 15},  {100, 100.5, 3}, {0, 5, 0},          {0, 100, -2}, {nan, 1, 0},
+                          {1, nan, 0}, {inf, inf, 0},   {1, 1 + 1e-13, 14}, {0, 0.5, 1}};
     for (const Case& c : cases) {
         EXPECT_EQ(AgreeingDigits(c.a, c.b), c.digits) << c.a << " " << c.b;
         EXPECT_EQ(AgreeingDigits(static_cast<long double>(c.a), static_cast<long double>(c.b)), c.digits);

@@ -34,7 +34,7 @@ struct BoundList {
 };
 
 class HelperSparse : public ::testing::Test {
-  protected:
+protected:
     HelperSparse() : tools_(&env_) { tools_.GetMem()->SetSize(20, 20, 40); }
 
     bool Merge(BoundList& a, const BoundList& b) {
@@ -94,7 +94,7 @@ TEST_F(HelperSparse, MergeWithEmptyLists) {
 }
 
 class MergeIdx : public HelperSparse {
-  protected:
+protected:
     MergeIdx()
         : keyChanges_(&tools_, 20, 0),
           loChanges_(&tools_, 20, 0),

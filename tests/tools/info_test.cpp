@@ -7,7 +7,7 @@
 namespace tvo {
 
 class InfoPeer {
-  public:
+public:
     template <class T>
     static void Resize(Info<T>& t, std::size_t n) {
         t.items_.resize(n);

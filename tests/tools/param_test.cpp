@@ -320,7 +320,7 @@ TEST(ParamTable, ResetMakeDefaultCopySwap) {
 
 // Collects every delivered chunk of a log without a prefix.
 class ParamPrint : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         log_.SetPrefix(false);
         log_.SetCallbackW(&ParamPrint::Collect, this);

@@ -72,7 +72,8 @@ protected:
     }
 
     static void Fill(RowColData& table, int count, int shift) {
-        const TvoVarType types[] = {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeCont};
+        const TvoVarType types[] = {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeCont, TvoVarTypeInt,
+                                    TvoVarTypeCont};
         const TvoBoundKey keys[] = {TvoBndLo, TvoBndUp, TvoBndRa, TvoBndFr, TvoBndFx};
         std::vector<double> obj, lo, up, weights;
         for (int i = 0; i < count; ++i) {
@@ -96,8 +97,8 @@ protected:
 
     void Permute(const std::vector<int>& rowOrder, const std::vector<int>& colOrder, int mk, int nk,
                  bool keepMatrices = true) {
-        PermuteProblem(tools_, MakeOrder(rowOrder), MakeOrder(colOrder), kM, kN, mk, nk, rows_, cols_, matrix_,
-                       transposed_, sol_, keepMatrices);
+        PermuteProblem(tools_, MakeOrder(rowOrder), MakeOrder(colOrder), kM, kN, mk, nk, rows_, cols_,
+                       matrix_, transposed_, sol_, keepMatrices);
     }
 
     // Both matrices hold exactly the original entries of the leading mk constraints and nk
@@ -120,7 +121,8 @@ protected:
         EXPECT_EQ(transposed_.ApiGetNz(), nz);
     }
 
-    static void ExpectItemsMoved(const RowColData& before, const RowColData& after, const std::vector<int>& order) {
+    static void ExpectItemsMoved(const RowColData& before, const RowColData& after,
+                                 const std::vector<int>& order) {
         ASSERT_EQ(after.n_, before.n_);
         for (int i = 0; i < after.n_; ++i) {
             const int o = order[i];

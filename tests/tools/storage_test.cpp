@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <boost/archive/text_iarchive.hpp>
 #include <boost/serialization/vector.hpp>
 #include <climits>
@@ -9,8 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "memmanager/memman.h"
@@ -20,7 +20,7 @@
 namespace tvo {
 
 class DiscStorageBucketPeer {
-  public:
+public:
     static const auto& Var(const DiscStorageBucket& b) { return b.var_; }
     static const auto& Key(const DiscStorageBucket& b) { return b.key_; }
     static const auto& Sta(const DiscStorageBucket& b) { return b.sta_; }
@@ -33,7 +33,7 @@ namespace {
 
 // Runs each test in a fresh temporary working directory, removed afterwards.
 class DiscStorageTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char cwd[PATH_MAX];
         ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
@@ -181,7 +181,10 @@ TEST_F(DiscStorageTest, BucketArraysAreChargedAndReleased) {
 }
 
 TEST_F(DiscStorageTest, ExistingFileIsReplacedAndLinksAreNotFollowed) {
-    { std::ofstream victim("victim.txt"); victim << "keep"; }
+    {
+        std::ofstream victim("victim.txt");
+        victim << "keep";
+    }
     ASSERT_EQ(symlink("victim.txt", "bucket-0.txt"), 0);
     DiscStorage store(&tools_, 10, 1, 2);
     ::testing::internal::CaptureStdout();

@@ -133,12 +133,13 @@ int CodeOf(const std::function<void()>& f) {
 }
 
 TEST(TvoUtf8BufferTest, RefusesMalformedInputWithCode34AndKeepsCount) {
-    const std::string bad[] = {std::string("\xC0\x80", 2), "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xFF",
-                               "ab\xE2\x82"};
+    const std::string bad[] = {
+        std::string("\xC0\x80", 2), "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xFF", "ab\xE2\x82"};
     for (const std::string& text : bad) {
         std::vector<wchar_t> out(text.size() + 1);
         std::uint64_t count = 77;
-        EXPECT_EQ(TvoRetUtf8Conversion, CodeOf([&] { TvoFromUtf8(text.data(), text.size(), out.data(), count); }));
+        EXPECT_EQ(TvoRetUtf8Conversion,
+                  CodeOf([&] { TvoFromUtf8(text.data(), text.size(), out.data(), count); }));
         EXPECT_EQ(77u, count);
         std::wstring wide = L"keep";
         EXPECT_EQ(TvoRetUtf8Conversion, CodeOf([&] { TvoFromUtf8(text, wide); }));
@@ -149,7 +150,8 @@ TEST(TvoUtf8BufferTest, RefusesMalformedInputWithCode34AndKeepsCount) {
     for (const std::wstring& text : badWide) {
         std::vector<char> out(4 * text.size() + 1);
         std::uint64_t count = 77;
-        EXPECT_EQ(TvoRetUtf8Conversion, CodeOf([&] { TvoToUtf8(text.data(), text.size(), out.data(), count); }));
+        EXPECT_EQ(TvoRetUtf8Conversion,
+                  CodeOf([&] { TvoToUtf8(text.data(), text.size(), out.data(), count); }));
         EXPECT_EQ(77u, count);
         std::string narrow = "keep";
         EXPECT_EQ(TvoRetUtf8Conversion, CodeOf([&] { TvoToUtf8(text, narrow); }));
@@ -198,9 +200,10 @@ TEST(AppendUtf8ReplacingTest, ReplacesWhatCannotBeEncoded) {
     const wchar_t src[] = {L'a', static_cast<wchar_t>(0xD800), static_cast<wchar_t>(0x110000), L'b'};
     std::string out = ">";
     AppendUtf8Replacing(src, 4, out);
-    EXPECT_EQ(">a\xEF\xBF\xBD\xEF\xBF\xBD"
-              "b",
-              out);
+    EXPECT_EQ(
+        ">a\xEF\xBF\xBD\xEF\xBF\xBD"
+        "b",
+        out);
 }
 
 }  // namespace

@@ -11,11 +11,21 @@ namespace {
 
 const double kInf = 1e30;
 
-LpItem Lo(double l, double c = 0.0) { return {TvoBndLo, l, kInf, c}; }
-LpItem Up(double u, double c = 0.0) { return {TvoBndUp, -kInf, u, c}; }
-LpItem Ra(double l, double u, double c = 0.0) { return {TvoBndRa, l, u, c}; }
-LpItem Fx(double v, double c = 0.0) { return {TvoBndFx, v, v, c}; }
-LpItem Fr(double c = 0.0) { return {TvoBndFr, -kInf, kInf, c}; }
+LpItem Lo(double l, double c = 0.0) {
+    return {TvoBndLo, l, kInf, c};
+}
+LpItem Up(double u, double c = 0.0) {
+    return {TvoBndUp, -kInf, u, c};
+}
+LpItem Ra(double l, double u, double c = 0.0) {
+    return {TvoBndRa, l, u, c};
+}
+LpItem Fx(double v, double c = 0.0) {
+    return {TvoBndFx, v, v, c};
+}
+LpItem Fr(double c = 0.0) {
+    return {TvoBndFr, -kInf, kInf, c};
+}
 
 void CaptureLine(TvoStream stream, const wchar_t* text, void* handle) {
     if (stream == TvoStrInfo) *static_cast<std::wstring*>(handle) += text;
@@ -31,10 +41,8 @@ TEST(LpDualizeDecision, RowsMustOutnumberColumnsUnlessTheDualIsAsked) {
     };
     const Case cases[] = {
         {13, 10, TvoSimProbFree, false, false},  // 13 is not more than 1.3 * 10
-        {14, 10, TvoSimProbFree, false, true},
-        {14, 10, TvoSimProbFree, true, false},
-        {30, 10, TvoSimProbPrim, false, false},
-        {2, 10, TvoSimProbDual, false, true},
+        {14, 10, TvoSimProbFree, false, true},  {14, 10, TvoSimProbFree, true, false},
+        {30, 10, TvoSimProbPrim, false, false}, {2, 10, TvoSimProbDual, false, true},
         {30, 10, TvoSimProbDual, true, false},
     };
     for (const Case& c : cases) {
@@ -96,9 +104,12 @@ TEST_F(LpDualizeTest, BuildsTheDualTablesAndMatrix) {
         TvoBoundKey key;
         double lo, up, cost;
     } cols[7] = {
-        {TvoBndLo, 0, kInf, -(2 + shift[0])},  {TvoBndUp, -kInf, 0, -(5 + shift[1])},
-        {TvoBndLo, 0, kInf, -(-1 + shift[2])}, {TvoBndFr, -kInf, kInf, -(3 + shift[3])},
-        {TvoBndFx, 0, 0, 0},                   {TvoBndUp, -kInf, 0, -(4 + shift[2])},
+        {TvoBndLo, 0, kInf, -(2 + shift[0])},
+        {TvoBndUp, -kInf, 0, -(5 + shift[1])},
+        {TvoBndLo, 0, kInf, -(-1 + shift[2])},
+        {TvoBndFr, -kInf, kInf, -(3 + shift[3])},
+        {TvoBndFx, 0, 0, 0},
+        {TvoBndUp, -kInf, 0, -(4 + shift[2])},
         {TvoBndUp, -kInf, 0, -(3 - -2)},
     };
     for (int k = 0; k < 7; ++k) {
@@ -232,13 +243,13 @@ protected:
 };
 
 TEST_F(LpUndoDualizeTest, BasicDualItemsGiveBoundsAndTheRestFillsTheBasisHead) {
-    SetCol(0, TvoStaBa, 0.25, 0);    // free row 0: super-basic at 0
-    SetCol(1, TvoStaLo, 0, 0.5);     // ranged row 1 not basic ...
-    SetCol(2, TvoStaBa, -1.5, 0);    // ... but its upper side is: row 1 at its upper bound
-    SetCol(3, TvoStaUp, 0, -3.0);    // column 1: w = -3 + 4 = 1
-    SetRow(0, TvoStaBa, 2.5, 0);     // fixed column 0 with basic dual row: at its upper bound
-    SetRow(1, TvoStaUp, 0, 7);       // column 1 basic with value w
-    SetRow(2, TvoStaBa, 1.25, 0);    // column 2 at its lower bound
+    SetCol(0, TvoStaBa, 0.25, 0);  // free row 0: super-basic at 0
+    SetCol(1, TvoStaLo, 0, 0.5);   // ranged row 1 not basic ...
+    SetCol(2, TvoStaBa, -1.5, 0);  // ... but its upper side is: row 1 at its upper bound
+    SetCol(3, TvoStaUp, 0, -3.0);  // column 1: w = -3 + 4 = 1
+    SetRow(0, TvoStaBa, 2.5, 0);   // fixed column 0 with basic dual row: at its upper bound
+    SetRow(1, TvoStaUp, 0, 7);     // column 1 basic with value w
+    SetRow(2, TvoStaBa, 1.25, 0);  // column 2 at its lower bound
     dual_->SetSolStatus(TvoSolStatPrimInf);
     t_->UndoDualize();
 
@@ -267,15 +278,15 @@ TEST_F(LpUndoDualizeTest, BasicDualItemsGiveBoundsAndTheRestFillsTheBasisHead) {
 }
 
 TEST_F(LpUndoDualizeTest, NonBasicDualItemsGiveBasicGivenItems) {
-    SetCol(0, TvoStaFx, 0, 0.75);   // free row 0: activity is the reduced cost
-    SetCol(1, TvoStaLo, 0, 0.5);    // ranged row 1: activity d + l
+    SetCol(0, TvoStaFx, 0, 0.75);  // free row 0: activity is the reduced cost
+    SetCol(1, TvoStaLo, 0, 0.5);   // ranged row 1: activity d + l
     SetCol(2, TvoStaUp, 0, 0);
-    SetCol(3, TvoStaBa, 0, -3.8);   // column 1: w = 0.2 from its lower bound 0
-    SetRow(0, TvoStaUp, 0, 1.5);    // column 0 basic: value 2 - 1.5
+    SetCol(3, TvoStaBa, 0, -3.8);  // column 1: w = 0.2 from its lower bound 0
+    SetRow(0, TvoStaUp, 0, 1.5);   // column 0 basic: value 2 - 1.5
     SetRow(1, TvoStaUp, 0, 0);
-    SetRow(2, TvoStaUp, 0, -2);     // column 2 basic: value 1 + 2 (beyond the two positions)
+    SetRow(2, TvoStaUp, 0, -2);  // column 2 basic: value 1 + 2 (beyond the two positions)
     dual_->SetSolStatus(TvoSolStatDualInf);
-    p_.TolDual() = 0.25;            // the restored primal tolerance
+    p_.TolDual() = 0.25;  // the restored primal tolerance
     t_->UndoDualize();
 
     const Sol<double>& s = p_.sol;

@@ -15,10 +15,18 @@ namespace {
 
 const double kInf = 1e30;
 
-LpItem Lo(double l, double c = 0.0) { return {TvoBndLo, l, kInf, c}; }
-LpItem Up(double u, double c = 0.0) { return {TvoBndUp, -kInf, u, c}; }
-LpItem Ra(double l, double u, double c = 0.0) { return {TvoBndRa, l, u, c}; }
-LpItem Fr(double c = 0.0) { return {TvoBndFr, -kInf, kInf, c}; }
+LpItem Lo(double l, double c = 0.0) {
+    return {TvoBndLo, l, kInf, c};
+}
+LpItem Up(double u, double c = 0.0) {
+    return {TvoBndUp, -kInf, u, c};
+}
+LpItem Ra(double l, double u, double c = 0.0) {
+    return {TvoBndRa, l, u, c};
+}
+LpItem Fr(double c = 0.0) {
+    return {TvoBndFr, -kInf, kInf, c};
+}
 
 void ExpectRel(double expected, double actual, const char* what, int k) {
     EXPECT_LE(std::fabs(expected - actual), 1e-12 * std::max(1.0, std::fabs(expected))) << what << " " << k;
@@ -41,7 +49,12 @@ TEST(LpScaleDecision, WhenScalingApplies) {
         double objScale;
     };
     const Case cases[] = {
-        {"unit costs, moderate ratios and bounds", {Lo(1), Up(2)}, {Lo(0, 1), Lo(0, -1)}, {{1, 2}, {3, 100}}, false, 1},
+        {"unit costs, moderate ratios and bounds",
+         {Lo(1), Up(2)},
+         {Lo(0, 1), Lo(0, -1)},
+         {{1, 2}, {3, 100}},
+         false,
+         1},
         {"mixed costs are dropped", {Lo(1)}, {Lo(0, 0.5), Lo(0, 3)}, {{1, 2}}, false, 1},
         {"no costs", {Lo(1)}, {Lo(0), Lo(0)}, {{1, 2}}, false, 1},
         {"equal costs: objective only", {Lo(1)}, {Lo(0, 4), Lo(0, -4)}, {{1, 2}}, true, 0.25},
@@ -339,7 +352,8 @@ std::vector<std::uint64_t> ImageOf(const RowColData& d) {
     std::vector<std::uint64_t> img;
     for (int k = 0; k < d.n_; ++k) {
         const RowColElem& e = d.GetElems()[k];
-        for (double x : {d.GetObj()[k], d.GetLos()[k], d.GetUps()[k], e.c, e.lo, e.up}) img.push_back(Bits(x));
+        for (double x : {d.GetObj()[k], d.GetLos()[k], d.GetUps()[k], e.c, e.lo, e.up})
+            img.push_back(Bits(x));
         img.push_back(static_cast<std::uint64_t>(e.key));
     }
     return img;
@@ -412,7 +426,8 @@ TEST(LpScaleExactRestore, ProblemDataComesBackBitForBit) {
             std::unique_ptr<LpTransform> t = p.Make();
             t->Scale(c.randomise);
             ASSERT_TRUE(LpTransformPeer::IsScaled(*t)) << c.name;
-            EXPECT_GT(InexactByDivision(*t, p, a, rows, cols), 0) << c.name << ": the factors must not round-trip";
+            EXPECT_GT(InexactByDivision(*t, p, a, rows, cols), 0)
+                << c.name << ": the factors must not round-trip";
             if (c.undo) {
                 t->UndoScale(1e-6, 1e-6, 1e-8, 1e-8);
                 ExpectSameBits(before, ImageOf(p), c.name);
@@ -451,7 +466,8 @@ TEST(LpScaleExactRestore, ScalingOfTheDualIsRestoredExactly) {
     const std::vector<LpItem> cols = {Lo(0.1, 0.3), Ra(-3, 7, 0.7), Up(0.1, 3)};
     for (bool randomise : {false, true}) {
         for (bool undo : {true, false}) {
-            const std::string name = std::string(randomise ? "random" : "equilibrated") + (undo ? ", undone" : ", dropped");
+            const std::string name =
+                std::string(randomise ? "random" : "equilibrated") + (undo ? ", undone" : ", dropped");
             LpTestProblem p;
             p.Build(rows, cols, a);
             const Dense givenCols = DenseOf(p.cols);

@@ -36,7 +36,8 @@ public:
 // Dense copy of the matrix as its stored vectors say (cache applied first).
 inline Dense DenseOf(Matrix& a) {
     a.ApiApplyCache();
-    Dense d(static_cast<std::size_t>(a.GetCons()), std::vector<double>(static_cast<std::size_t>(a.GetVars()), 0.0));
+    Dense d(static_cast<std::size_t>(a.GetCons()),
+            std::vector<double>(static_cast<std::size_t>(a.GetVars()), 0.0));
     for (int v = 0; v < a.GetVecNum(); ++v)
         for (int t = 0; t < a.GetVecLen(v); ++t) {
             const int p = a.GetVecIdx(v)[t];
@@ -93,9 +94,9 @@ public:
     }
 
     std::unique_ptr<LpTransform> Make() {
-        return std::unique_ptr<LpTransform>(new LpTransform(&tools, m, n, &intParams, &dbParams, &cons, &vars, objConst,
-                                                            &cols, &rows, nullptr, nullptr, nullptr, &sol, &solQuad,
-                                                            &intInfo, &dbInfo));
+        return std::unique_ptr<LpTransform>(new LpTransform(&tools, m, n, &intParams, &dbParams, &cons, &vars,
+                                                            objConst, &cols, &rows, nullptr, nullptr, nullptr,
+                                                            &sol, &solQuad, &intInfo, &dbInfo));
     }
 
     double& TolPrim() { return dbParams.GetElem(TvoPrmDbSimTolPrim).Get(1); }
@@ -126,7 +127,8 @@ private:
             up.push_back(it.up);
             obj.push_back(it.obj);
         }
-        data.Expand(static_cast<int>(items.size()), nullptr, keys.data(), obj.data(), lo.data(), up.data(), nullptr);
+        data.Expand(static_cast<int>(items.size()), nullptr, keys.data(), obj.data(), lo.data(), up.data(),
+                    nullptr);
     }
 };
 

@@ -39,13 +39,16 @@ template <class V>
 ::testing::AssertionResult Consistent(const V& v) {
     const int stamp = v.mark_->marker_;
     if (v.nextmarker_ != stamp + v.size_)
-        return ::testing::AssertionFailure() << "nextmarker " << v.nextmarker_ << " stamp " << stamp << " size " << v.size_;
+        return ::testing::AssertionFailure()
+               << "nextmarker " << v.nextmarker_ << " stamp " << stamp << " size " << v.size_;
     int stamped = 0;
     for (unsigned long i = 0; i < v.mark_->dim_; ++i)
         if (v.mark_->GetMarkIdx(static_cast<int>(i)) >= 0) ++stamped;
-    if (stamped != v.size_) return ::testing::AssertionFailure() << stamped << " stamped for size " << v.size_;
+    if (stamped != v.size_)
+        return ::testing::AssertionFailure() << stamped << " stamped for size " << v.size_;
     for (int p = 0; p < v.size_; ++p)
-        if (v.InVec(v.items_[p].idx) != p) return ::testing::AssertionFailure() << "entry " << p << " misplaced";
+        if (v.InVec(v.items_[p].idx) != p)
+            return ::testing::AssertionFailure() << "entry " << p << " misplaced";
     return ::testing::AssertionSuccess();
 }
 
@@ -82,12 +85,12 @@ TEST_F(SparseVectorTest, AddEpsDropsStrictlySmallMagnitudes) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {nan, 0.5, true, 0.5},    // magnitude equal to eps is kept
-        {nan, -0.5, true, -0.5},  //
-        {nan, 0.25, false, 0.0},  // smaller: nothing
-        {1.0, -0.5, true, 0.5},   // sum equal to eps stays
-        {1.0, -0.75, false, 0.0}, // sum below eps is removed
-        {1.0, nan, true, nan},    // a NaN sum stays
+        {nan, 0.5, true, 0.5},     // magnitude equal to eps is kept
+        {nan, -0.5, true, -0.5},   //
+        {nan, 0.25, false, 0.0},   // smaller: nothing
+        {1.0, -0.5, true, 0.5},    // sum equal to eps stays
+        {1.0, -0.75, false, 0.0},  // sum below eps is removed
+        {1.0, nan, true, nan},     // a NaN sum stays
     };
     for (const Case& c : cases) {
         IndexedVector v(&tools_, Len(), 0);

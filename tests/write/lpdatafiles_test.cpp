@@ -52,7 +52,7 @@ std::wstring GunzipText(const std::string& path) {
 }
 
 class LpDataFilesTest : public ::testing::Test {
-  protected:
+protected:
     std::wstring WriteLp(Model& model) {
         model.SetIntParam(TvoPrmIntLpWritePrecision, 17);
         model.SetIntParam(TvoPrmIntLpWriteFreeCons, 1);

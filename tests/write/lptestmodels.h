@@ -47,7 +47,7 @@ inline void ExpectSameModel(const LpFakeModel& a, const LpFakeModel& b, bool nam
 }
 
 class RandomLpModel {
-  public:
+public:
     explicit RandomLpModel(unsigned seed) : rng_(seed) {}
 
     LpFakeModel Make() {
@@ -85,7 +85,7 @@ class RandomLpModel {
         return m;
     }
 
-  private:
+private:
     int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
     double Value() {
         const double magnitude = std::pow(10.0, std::uniform_real_distribution<double>(-8.0, 8.0)(rng_));

@@ -17,7 +17,7 @@ namespace tvo {
 namespace {
 
 class LpWriteFileTest : public ::testing::Test {
-  protected:
+protected:
     LpWriteFileTest() : model_(nullptr) { model_.SetLoggingCallbackW(LpCaptureText, &modelLog_); }
 
     std::wstring Write(Model& model, bool quiet = true) {

@@ -17,13 +17,14 @@ const double kInf = std::numeric_limits<double>::infinity();
 const char kLp[] = "Minimize\n obj: x + 2 y\nSubject To\n c1: x + y >= 1\n c2: x - y <= 3\nEnd\n";
 
 class LpNonFiniteTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         for (TvoModel* m : {&source_, &target_}) {
             ASSERT_EQ(TvoMakeModel(nullptr, m), TvoRetOk);
             TvoSetLoggingToConsole(*m, TvoOff);
         }
-        ASSERT_EQ(TvoReadStringProblem(source_, kLp, TvoCompressionTypeNone, TvoEncodingTypeNone, TvoProblemFormatLp),
+        ASSERT_EQ(TvoReadStringProblem(source_, kLp, TvoCompressionTypeNone, TvoEncodingTypeNone,
+                                       TvoProblemFormatLp),
                   TvoRetOk);
     }
     void TearDown() override {
@@ -51,12 +52,12 @@ class LpNonFiniteTest : public ::testing::Test {
 };
 
 TEST_F(LpNonFiniteTest, InfinitiesReadBackAsTheReadersInfinity) {
-    ASSERT_EQ(TvoSetObjVarsI(source_, 0, kInf), TvoRetOk);    // first objective term
-    ASSERT_EQ(TvoSetObjVarsI(source_, 1, -kInf), TvoRetOk);   // a later one
-    ASSERT_EQ(TvoSetAIJ(source_, 0, 1, kInf), TvoRetOk);      // a coefficient
+    ASSERT_EQ(TvoSetObjVarsI(source_, 0, kInf), TvoRetOk);   // first objective term
+    ASSERT_EQ(TvoSetObjVarsI(source_, 1, -kInf), TvoRetOk);  // a later one
+    ASSERT_EQ(TvoSetAIJ(source_, 0, 1, kInf), TvoRetOk);     // a coefficient
     ASSERT_EQ(TvoSetAIJ(source_, 1, 0, -kInf), TvoRetOk);
-    ASSERT_EQ(TvoSetLoConsI(source_, 0, kInf), TvoRetOk);     // a right-hand side
-    ASSERT_EQ(TvoSetUpVarsI(source_, 1, kInf), TvoRetOk);     // a bound
+    ASSERT_EQ(TvoSetLoConsI(source_, 0, kInf), TvoRetOk);  // a right-hand side
+    ASSERT_EQ(TvoSetUpVarsI(source_, 1, kInf), TvoRetOk);  // a bound
     ASSERT_EQ(TvoSetKeyVarsI(source_, 1, TvoBndRa), TvoRetOk);
     const std::pair<int, int> codes = RoundTrip();
     ASSERT_EQ(codes.first, TvoRetOk);

@@ -20,7 +20,7 @@ struct SortFakeRows {
 const std::wstring kHeader = L"/* File written by Tarvo Optimization Tools */\n\n\n";
 
 class LpWriterTest : public ::testing::Test {
-  protected:
+protected:
     std::wstring Write(bool quiet = false) {
         std::wostringstream out;
         LpWriteSourceOf<LpFakeModel, SortFakeRows> source(model_, SortFakeRows());

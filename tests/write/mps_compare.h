@@ -47,7 +47,8 @@ inline void ExpectSameModel(const FakeMpsModel& a, const FakeMpsModel& b, bool k
         SCOPED_TRACE(std::string(v.name.begin(), v.name.end()));
         EXPECT_EQ(w.name, v.name);
         EXPECT_EQ(w.key, v.key);
-        EXPECT_EQ(w.type, v.type == TvoVarTypeSemiCont || v.type == TvoVarTypeSemiInt ? TvoVarTypeCont : v.type);
+        EXPECT_EQ(w.type,
+                  v.type == TvoVarTypeSemiCont || v.type == TvoVarTypeSemiInt ? TvoVarTypeCont : v.type);
         EXPECT_PRED2(close, w.obj, v.obj);
         if (v.key == TvoBndLo || v.key == TvoBndRa || v.key == TvoBndFx) {
             EXPECT_PRED2(close, w.lo, v.lo);

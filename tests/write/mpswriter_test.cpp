@@ -215,11 +215,13 @@ TEST_F(MpsWriterTest, GenericNames) {
     BuildSample();
     M().SetNameVarsIW(5, L"");
     ASSERT_EQ(Write(), 0);
-    EXPECT_EQ(Infos(), (V{L"Reverting to generic names due to unset names", L"Writing MPS file 5 cons 6 vars 8 non zeroes"}));
+    EXPECT_EQ(Infos(), (V{L"Reverting to generic names due to unset names",
+                          L"Writing MPS file 5 cons 6 vars 8 non zeroes"}));
     const V lines = SplitLines(text_);
     EXPECT_NE(std::find(lines.begin(), lines.end(), PrintfLine(L"L", L"R2")), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), PrintfLine(nullptr, L"RANGE", L"R2", 3)), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), PrintfLine(nullptr, L"V5", L"R0", 1, L"R1", 1)), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), PrintfLine(nullptr, L"V5", L"R0", 1, L"R1", 1)),
+              lines.end());
     // The parameter asks for generic names without the notice.
     M().SetNameVarsIW(5, L"u");
     M().SetIntParam(TvoPrmIntMpsWriteNames, 1);
@@ -247,11 +249,15 @@ TEST_F(MpsWriterTest, Failures) {
         model_.reset(new TestModel(tools_));
         BuildSample();
         if (c.con >= 0) {
-            if (c.badKey) M().SetKeyConsI(c.con, static_cast<TvoBoundKey>(7));
-            else M().SetNameConsIW(c.con, longName.c_str());
+            if (c.badKey)
+                M().SetKeyConsI(c.con, static_cast<TvoBoundKey>(7));
+            else
+                M().SetNameConsIW(c.con, longName.c_str());
         } else {
-            if (c.badKey) M().SetKeyVarsI(c.var, static_cast<TvoBoundKey>(7));
-            else M().SetNameVarsIW(c.var, longName.c_str());
+            if (c.badKey)
+                M().SetKeyVarsI(c.var, static_cast<TvoBoundKey>(7));
+            else
+                M().SetNameVarsIW(c.var, longName.c_str());
         }
         EXPECT_EQ(Write(true), TvoRetWriteMpsFile);
         EXPECT_EQ(Errors(), c.errors);
@@ -274,7 +280,8 @@ TEST_F(MpsWriterTest, FreeRowsWithTheParameter) {
     ASSERT_EQ(Write(), 0);
     const V lines = SplitLines(text_);
     EXPECT_NE(std::find(lines.begin(), lines.end(), PrintfLine(L"N", L"c5")), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), PrintfLine(nullptr, L"z", L"c5", 7, L"OBJ", 2)), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), PrintfLine(nullptr, L"z", L"c5", 7, L"OBJ", 2)),
+              lines.end());
 }
 
 TEST_F(MpsWriterTest, SemiContinuousTypesAreReported) {
@@ -282,8 +289,9 @@ TEST_F(MpsWriterTest, SemiContinuousTypesAreReported) {
     M().SetTypeVarsI(0, TvoVarTypeSemiCont);
     M().SetTypeVarsI(5, TvoVarTypeSemiInt);
     ASSERT_EQ(Write(true), 0);
-    EXPECT_EQ(Warnings(), V{L"Semi-continuous and semi-integer types are not written to the mps file, variables "
-                            L"written as continuous : 2"});
+    EXPECT_EQ(Warnings(),
+              V{L"Semi-continuous and semi-integer types are not written to the mps file, variables "
+                L"written as continuous : 2"});
 }
 
 // Reads the writer's text back into a fresh model.
@@ -313,8 +321,8 @@ TEST_F(MpsRoundTripTest, MaximizationAndSetsComeBack) {
     const V lines = SplitLines(text_);
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(V(lines.begin(), lines.begin() + 5),
-              (V{L"* File written by Tarvo Optimization Tools *", L"NAME          MPSMODEL", L"OBJSENSE", L"    MAX",
-                 L"ROWS"}));
+              (V{L"* File written by Tarvo Optimization Tools *", L"NAME          MPSMODEL", L"OBJSENSE",
+                 L"    MAX", L"ROWS"}));
     ASSERT_EQ(ReadBack(), 0);
     EXPECT_EQ(Errors(), V{});
     EXPECT_EQ(Warnings(), V{});
@@ -362,7 +370,8 @@ TEST_F(MpsRoundTripTest, RandomModelsComeBack) {
             double lo = value();
             double up = lo + std::fabs(value()) + 2.0;
             if (type == TvoVarTypeBin) {
-                AddVar((L"col" + std::to_wstring(j)).c_str(), type, TvoBndRa, 0, 1, value(), {{static_cast<int>(next(m)), 1.0}});
+                AddVar((L"col" + std::to_wstring(j)).c_str(), type, TvoBndRa, 0, 1, value(),
+                       {{static_cast<int>(next(m)), 1.0}});
                 continue;
             }
             if (key == TvoBndFx) up = lo;
@@ -370,7 +379,8 @@ TEST_F(MpsRoundTripTest, RandomModelsComeBack) {
             for (int i = 0; i < m; ++i) {
                 if (next(4) == 0) col.emplace_back(i, next(10) == 0 ? 0.0 : value());
             }
-            AddVar((L"col" + std::to_wstring(j)).c_str(), type, key, lo, up, next(3) == 0 ? 0.0 : value(), col);
+            AddVar((L"col" + std::to_wstring(j)).c_str(), type, key, lo, up, next(3) == 0 ? 0.0 : value(),
+                   col);
         }
         M().SetIntParam(TvoPrmIntMpsWriteFreeCons, keepFree);
         ASSERT_EQ(Write(true), 0);

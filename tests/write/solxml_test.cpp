@@ -14,7 +14,7 @@ namespace {
 using namespace fileiotest;
 
 class SolXmlWriteTest : public FileIoTest {
-  protected:
+protected:
     std::wstring Written() {
         std::wostringstream text;
         std::wostream& out = text;

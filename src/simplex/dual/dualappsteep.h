@@ -44,7 +44,7 @@ inline int AppSteepEdgeResetPeriod(int candidates) {
 
 template <class SimReal>
 class SelectAppSteepesteEdge : public RowSelectorState<SimReal> {
-  public:
+public:
     typedef IdxPair<SimReal> Item;
 
     // The log, the parameters, the row-wise matrix and the history are not kept.
@@ -85,7 +85,7 @@ class SelectAppSteepesteEdge : public RowSelectorState<SimReal> {
     template <class iteratortype>
     int SelectRowIntern();
 
-  private:
+private:
     // The shared state, named as this selector's own members.
     typedef RowSelectorState<SimReal> State;
     using State::amatrix_, State::candidates_, State::cons_, State::fakecons_, State::fakevars_;

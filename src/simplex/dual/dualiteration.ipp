@@ -113,7 +113,8 @@ bool DualSimplex<SimReal>::SameColumnAsFactor(int r, int q) const {
         const dualiter::ItemColumn a(q, m, cols);
         const dualiter::ItemColumn b(h, m, cols);
         if (a.size != b.size || a.size < 1 || a.size > dualiter::kSameColumnMaxEntries) return false;
-        if (a.size == 1) return a.Idx(0) == b.Idx(0) && std::fabs(a.Val(0) - b.Val(0)) < dualiter::kSameColumnTol;
+        if (a.size == 1)
+            return a.Idx(0) == b.Idx(0) && std::fabs(a.Val(0) - b.Val(0)) < dualiter::kSameColumnTol;
         for (int e = 0; e < a.size; ++e) {
             if (a.Idx(e) != b.Idx(e)) return false;
             if (!(std::fabs(a.Val(e) - b.Val(e)) <= dualiter::kSameColumnTol)) return false;
@@ -143,7 +144,8 @@ void DualSimplex<SimReal>::DoOneIter(int r, bool toLower, bool noShift) {
         const SimReal pUp = static_cast<SimReal>(pView.GetUps()[pk]);
         SimReal delta = toLower ? pLo - sol_->ModifyXb()[r] : sol_->ModifyXb()[r] - pUp;
 
-        this->SimCalcUpdatedRowBInv(r, static_cast<SimReal>(toLower ? -1 : 1), rhoR_, static_cast<SimReal>(1e-12));
+        this->SimCalcUpdatedRowBInv(r, static_cast<SimReal>(toLower ? -1 : 1), rhoR_,
+                                    static_cast<SimReal>(1e-12));
         alphaR_.size_ = 0;
         this->SimCalcUpdatedRowA(*amatrix_, *this->rowmatrix_, rhoR_, alphaR_, p, SimShuffleNone,
                                  static_cast<SimReal>(1e-12), false);
@@ -170,7 +172,8 @@ void DualSimplex<SimReal>::DoOneIter(int r, bool toLower, bool noShift) {
                 // DoubleCheckXb has stored a finite xLeave already; a broken one is never stored.
                 if (std::isfinite(c.xLeave)) {
                     sol_->ModifyXb()[r] = c.xLeave;
-                    const TvoParamDb tolId = simcmd_.IsSet(SimCmdIsPhaseOne) ? TvoPrmDbSimTolDual : TvoPrmDbSimTolPrim;
+                    const TvoParamDb tolId =
+                        simcmd_.IsSet(SimCmdIsPhaseOne) ? TvoPrmDbSimTolDual : TvoPrmDbSimTolPrim;
                     UpdateXbI(r, static_cast<SimReal>(prmdb_->GetElem(tolId).Get(ParamCur)));
                 }
                 return;
@@ -250,7 +253,8 @@ void DualSimplex<SimReal>::DoOneIter(int r, bool toLower, bool noShift) {
                     ++this->numluupdatelimit_;
                     break;
                 case 5:
-                    if (simcmd_.iteration_ - simhistory_->GetLastSet(SimCmdRefac) > 20) simcmd_.Set(SimCmdRefac);
+                    if (simcmd_.iteration_ - simhistory_->GetLastSet(SimCmdRefac) > 20)
+                        simcmd_.Set(SimCmdRefac);
                     ++this->numluaccuracy_;
                     simcmd_.Set(SimCmdLuReject);
                     return;

@@ -208,7 +208,8 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::RunPass(LoopState&
 
         st.nInfBefore = GetNumberPrimalInf();
         const int r = SelectRow();
-        if (r < 0) return simcmd_.IsSet(SimCmdIsPhaseOne) ? NoLeavingRowPhaseOne(st) : NoLeavingRowPhaseTwo(st);
+        if (r < 0)
+            return simcmd_.IsSet(SimCmdIsPhaseOne) ? NoLeavingRowPhaseOne(st) : NoLeavingRowPhaseTwo(st);
         return Iterate(st, r);
     }
     TVO_CATCH
@@ -238,7 +239,8 @@ template <class SimReal>
 void DualSimplex<SimReal>::RecomputeRequested(LoopState& st) {
     TVO_TRY {
         const int it = st.it;
-        if ((it - simhistory_->GetLastSet(SimCmdCalcDual) + 2) % st.dualPeriod == 0) simcmd_.Set(SimCmdCalcDual);
+        if ((it - simhistory_->GetLastSet(SimCmdCalcDual) + 2) % st.dualPeriod == 0)
+            simcmd_.Set(SimCmdCalcDual);
         if (simcmd_.IsSet(SimCmdCalcDual)) {
             this->SimCalcDual(TVO_SIM_CONST(SimReal, 1e-12));
             st.dualDone = true;
@@ -328,7 +330,8 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::DualCheck(LoopStat
         } else {
             int count = 0;
             CalcSolDualFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_,
-                                     static_cast<SimReal>(st.tolD), *sol_, d1, d2, count, flips, true, &objAdj);
+                                     static_cast<SimReal>(st.tolD), *sol_, d1, d2, count, flips, true,
+                                     &objAdj);
         }
         simcmd_.value_ += static_cast<double>(objAdj);
         simcmd_.Unset(SimCmdCheckDualFeas);
@@ -412,8 +415,8 @@ void DualSimplex<SimReal>::RaiseMarkoTol(SimReal s) {
             simcmd_.Set(SimCmdCalcObj);
             simcmd_.Set(SimCmdRefac);
             this->log_->Logs(TvoStrInfo, LogSrcDualSimplex, false)
-                << L"Increased marko tol from " << static_cast<double>(old) << L" to " << static_cast<double>(now)
-                << std::endl;
+                << L"Increased marko tol from " << static_cast<double>(old) << L" to "
+                << static_cast<double>(now) << std::endl;
         }
     }
     TVO_CATCH
@@ -449,8 +452,8 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::LogPoint(LoopState
         WriteObjectiveInfo();
         ii.Item(TvoInfoIntSimDualFeas).Value() = phaseOne ? 0 : 1;
 
-        std::wostream& os =
-            this->log_->Logs(TvoStrLog, LogSrcDualSimplex, TvoWhereOptSimDualLog, *prmint_, *prmdb_, ii, id, lvl < 1);
+        std::wostream& os = this->log_->Logs(TvoStrLog, LogSrcDualSimplex, TvoWhereOptSimDualLog, *prmint_,
+                                             *prmdb_, ii, id, lvl < 1);
         if (lvl >= 1) os << L"" << std::endl;
 
         if (id.Item(TvoInfoDbSimTime).Value() > prmdb_->GetElem(TvoPrmDbSimTimeLimit).Get(ParamCur)) {
@@ -461,7 +464,8 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::LogPoint(LoopState
         }
         if (id.Item(TvoInfoDbOptTime).Value() > prmdb_->GetElem(TvoPrmDbOptTimeLimit).Get(ParamCur)) {
             this->log_->Logs(TvoStrInfo, LogSrcDualSimplex, false)
-                << L"Aborting dual simplex optimizer due to optimizer maximum time limit reached" << std::endl;
+                << L"Aborting dual simplex optimizer due to optimizer maximum time limit reached"
+                << std::endl;
             this->status_ = TvoRetTimeLimit;
             return PassStep::Leave;
         }

@@ -42,21 +42,21 @@ struct Rung {
 #define TVO_RUNG(b, t, rule, cap, share, drop) {b, b##L, t, t##L, DepthRule::rule, cap, share, drop}
 
 constexpr Rung kSingularLadder[] = {
-    TVO_RUNG(0.01, 0.01, Keep, 0, 0, 0),          TVO_RUNG(0.015, 0.015, Keep, 0, 0, 0),
-    TVO_RUNG(0.02, 0.02, Keep, 0, 0, 0),          TVO_RUNG(0.05, 0.05, Floored, 100, 0.1, 0),
-    TVO_RUNG(0.08, 0.08, Floored, 150, 0.15, 0),  TVO_RUNG(0.12, 0.12, Floored, 200, 0.2, 0),
-    TVO_RUNG(0.2, 0.2, Floored, 250, 0.2, 0),     TVO_RUNG(0.25, 0.25, Floored, 300, 0.2, 0),
-    TVO_RUNG(0.35, 0.35, Floored, 400, 0.2, 0),   TVO_RUNG(0.45, 0.45, All, 0, 0, 0),
-    TVO_RUNG(0.55, 0.55, All, 0, 0, 0),           TVO_RUNG(0.65, 0.65, All, 0, 0, 10),
-    TVO_RUNG(0.75, 0.75, All, 0, 0, 100),         TVO_RUNG(0.9, 0.9, All, 0, 0, 1000),
+    TVO_RUNG(0.01, 0.01, Keep, 0, 0, 0),         TVO_RUNG(0.015, 0.015, Keep, 0, 0, 0),
+    TVO_RUNG(0.02, 0.02, Keep, 0, 0, 0),         TVO_RUNG(0.05, 0.05, Floored, 100, 0.1, 0),
+    TVO_RUNG(0.08, 0.08, Floored, 150, 0.15, 0), TVO_RUNG(0.12, 0.12, Floored, 200, 0.2, 0),
+    TVO_RUNG(0.2, 0.2, Floored, 250, 0.2, 0),    TVO_RUNG(0.25, 0.25, Floored, 300, 0.2, 0),
+    TVO_RUNG(0.35, 0.35, Floored, 400, 0.2, 0),  TVO_RUNG(0.45, 0.45, All, 0, 0, 0),
+    TVO_RUNG(0.55, 0.55, All, 0, 0, 0),          TVO_RUNG(0.65, 0.65, All, 0, 0, 10),
+    TVO_RUNG(0.75, 0.75, All, 0, 0, 100),        TVO_RUNG(0.9, 0.9, All, 0, 0, 1000),
 };
 
 constexpr Rung kConditioningLadder[] = {
-    TVO_RUNG(0.01, 0.01, Keep, 0, 0, 0),          TVO_RUNG(0.04, 0.04, Keep, 0, 0, 0),
-    TVO_RUNG(0.08, 0.08, Floored, 100, 0.1, 0),   TVO_RUNG(0.1, 0.1, Floored, 150, 0.15, 0),
-    TVO_RUNG(0.2, 0.2, Floored, 200, 0.2, 0),     TVO_RUNG(0.3, 0.3, Share, 0, 0.2, 0),
-    TVO_RUNG(0.5, 0.5, Share, 0, 0.2, 0),         TVO_RUNG(0.6, 0.6, Keep, 0, 0, 10),
-    TVO_RUNG(0.7, 0.7, Keep, 0, 0, 100),          TVO_RUNG(0.8, 0.8, Keep, 0, 0, 1000),
+    TVO_RUNG(0.01, 0.01, Keep, 0, 0, 0),        TVO_RUNG(0.04, 0.04, Keep, 0, 0, 0),
+    TVO_RUNG(0.08, 0.08, Floored, 100, 0.1, 0), TVO_RUNG(0.1, 0.1, Floored, 150, 0.15, 0),
+    TVO_RUNG(0.2, 0.2, Floored, 200, 0.2, 0),   TVO_RUNG(0.3, 0.3, Share, 0, 0.2, 0),
+    TVO_RUNG(0.5, 0.5, Share, 0, 0.2, 0),       TVO_RUNG(0.6, 0.6, Keep, 0, 0, 10),
+    TVO_RUNG(0.7, 0.7, Keep, 0, 0, 100),        TVO_RUNG(0.8, 0.8, Keep, 0, 0, 1000),
 };
 
 #undef TVO_RUNG
@@ -128,7 +128,8 @@ template <class SimReal>
 void DualSimplex<SimReal>::RaiseMarkoConditioning(SimReal t0) {
     TVO_TRY {
         const SimReal old = this->lu_->GetMarkoTol();
-        if (dualrefac::ClimbLadder(*this->lu_, dualrefac::kConditioningLadder, cons_, t0)) NoteMarkoRaise(old);
+        if (dualrefac::ClimbLadder(*this->lu_, dualrefac::kConditioningLadder, cons_, t0))
+            NoteMarkoRaise(old);
     }
     TVO_CATCH
 }
@@ -291,7 +292,8 @@ bool DualSimplex<SimReal>::AnalyzeNumerical(int a) {
 
         // 6. Raises that can wait are spaced out.
         if (!raise) return result;
-        if (!urgent && (h.GetPeriodCount(SimCmdRaiseMarko) >= 3 || iter - h.GetLastSet(SimCmdRaiseMarko) <= 100))
+        if (!urgent &&
+            (h.GetPeriodCount(SimCmdRaiseMarko) >= 3 || iter - h.GetLastSet(SimCmdRaiseMarko) <= 100))
             return result;
 
         // 7. The raise; from 0.1 on the re-solve is asked for as well.

@@ -37,7 +37,7 @@ namespace tvo {
 
 template <class SimReal>
 class DualSimplex : public Simplex<SimReal> {
-  public:
+public:
     typedef Simplex<SimReal> Base;
 
     // The arguments are those of the base, handed on unchanged.
@@ -95,7 +95,8 @@ class DualSimplex : public Simplex<SimReal> {
     // x_B += scale * delta through the active selector.
     void UpdatePrimalSol(SparseVector<SimReal, true>& delta, SimReal scale);
     template <class Selector>
-    void UpdatePrimalSolIntern(Selector& selector, SparseVector<SimReal, true>& delta, SimReal scale, SimReal tol);
+    void UpdatePrimalSolIntern(Selector& selector, SparseVector<SimReal, true>& delta, SimReal scale,
+                               SimReal tol);
     // The leaving row's basis position from the active selector, -1 when none is infeasible.
     int SelectRow();
     template <class Selector>
@@ -163,7 +164,7 @@ class DualSimplex : public Simplex<SimReal> {
     // Result: the number of status keys repaired by a full removal, else 0.
     int RemoveBoundTight(bool final);
 
-  protected:
+protected:
     template <class>
     friend struct DualSimplexTestPeer;
 
@@ -243,24 +244,24 @@ class DualSimplex : public Simplex<SimReal> {
 
     // The locals of one run of Optimize.
     struct LoopState {
-        int it;              // iteration number of the run
-        int troubleCount;    // consecutive iterations that failed
-        bool changed;        // a request was carried out in this pass
-        bool firstPass;      // before the first log point or counted iteration
-        bool deferPerturb;   // perturb once the run passes iteration 300
-        bool noShiftYet;     // the ratio test may not shift costs yet
+        int it;             // iteration number of the run
+        int troubleCount;   // consecutive iterations that failed
+        bool changed;       // a request was carried out in this pass
+        bool firstPass;     // before the first log point or counted iteration
+        bool deferPerturb;  // perturb once the run passes iteration 300
+        bool noShiftYet;    // the ratio test may not shift costs yet
         TvoSolStatus solStatus;
-        bool refacDone;      // refactorized in this pass
-        bool dualDone;       // duals recomputed in this pass
-        int primalPeriod;    // iterations between recomputations of the basic values
-        int dualPeriod;      // ... of the duals
-        int nInfBefore;      // infeasible rows before this pass's iteration
+        bool refacDone;    // refactorized in this pass
+        bool dualDone;     // duals recomputed in this pass
+        int primalPeriod;  // iterations between recomputations of the basic values
+        int dualPeriod;    // ... of the duals
+        int nInfBefore;    // infeasible rows before this pass's iteration
         double tolP;
         double tolD;
-        double mx;           // the larger of the two
-        double tolPRun;      // the tolerances the run was given
+        double mx;       // the larger of the two
+        double tolPRun;  // the tolerances the run was given
         double tolDRun;
-        bool dualInfChecked; // a phase-one verdict "dual infeasible" was put to the tighter test
+        bool dualInfChecked;  // a phase-one verdict "dual infeasible" was put to the tighter test
     };
 
     // How a step of a pass ends: go on with the next step, start the next pass with or without

@@ -15,8 +15,8 @@ DualSimplex<SimReal>::DualSimplex(Tools* tools, Log* log, int cons, int vars, Pa
                                   double objconst, Matrix* amatrix, Matrix* rowmatrix, SimHistory* simhistory,
                                   Lu<SimReal>* lu, Sol<SimReal>* sol, Info<long long>* infoint,
                                   Info<double>* infodb, LpTransform* lptransform, OptimizeCallback callback,
-                                  void* callbackhandle, void* callbackuser, bool nostartlog,
-                                  bool noendlog) TVO_TRY
+                                  void* callbackhandle, void* callbackuser, bool nostartlog, bool noendlog)
+    TVO_TRY
     : Base(tools, log, cons, vars, prmint, prmdb, fakecons, fakevars, objconst, amatrix, rowmatrix,
            simhistory, lu, sol, infoint, infodb, lptransform, callback, callbackhandle, callbackuser,
            nostartlog, noendlog),

@@ -24,7 +24,7 @@ class SimHistory;
 
 template <class SimReal>
 class SelectSteepesteEdge : public RowSelectorState<SimReal> {
-  public:
+public:
     typedef IdxPair<SimReal> Item;
 
     // The log, the parameters, the row-wise matrix and the history are not kept.
@@ -77,7 +77,7 @@ class SelectSteepesteEdge : public RowSelectorState<SimReal> {
     template <class iteratortype>
     int SelectRowIntern();
 
-  private:
+private:
     // The shared state, named as this selector's own members.
     typedef RowSelectorState<SimReal> State;
     using State::amatrix_, State::candidates_, State::cons_, State::fakecons_, State::fakevars_;

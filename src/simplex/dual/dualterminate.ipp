@@ -36,7 +36,8 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseO
         const int it = st.it;
         const SimHistory& h = *simhistory_;
         st.troubleCount = 0;
-        const bool stale = it - h.GetLastSet(SimCmdCalcDual) > 10 || it - h.GetLastSet(SimCmdCalcDualSlacks) > 10 ||
+        const bool stale = it - h.GetLastSet(SimCmdCalcDual) > 10 ||
+                           it - h.GetLastSet(SimCmdCalcDualSlacks) > 10 ||
                            it - h.GetLastSet(SimCmdCalcPrimal) > 10;
 
         SimReal d1 = 0, d2 = 0, d3 = 0, d4 = 0, p1 = 0, p2 = 0, p3 = 0, p4 = 0;
@@ -63,8 +64,8 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseO
         const double scale = k < 4 ? 0.01 : (k <= 10 ? 0.1 : 1.0);
         const double t1 = scale * st.mx;
         const double t2 = 100.0 * scale * st.mx;
-        const bool fails = d1 > tolD || d2 > tolD || d3 > t2 || d4 > t1 || p1 > tolP || p2 > tolP || p3 > tolP ||
-                           p4 > t1;
+        const bool fails =
+            d1 > tolD || d2 > tolD || d3 > t2 || d4 > t1 || p1 > tolP || p2 > tolP || p3 > tolP || p4 > t1;
         if (fails) {
             if (stale) {
                 simcmd_.Set(SimCmdCalcDual);
@@ -74,7 +75,8 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseO
                 simcmd_.Set(SimCmdFailedRay);
                 if (it - h.GetLastSet(SimCmdRefac) >= 11) {
                     simcmd_.Set(SimCmdRefac);
-                } else if (h.GetPeriodCount(SimCmdFailedRay) > 5 && (this->GetIsShifted() || this->GetIsPerturbed())) {
+                } else if (h.GetPeriodCount(SimCmdFailedRay) > 5 &&
+                           (this->GetIsShifted() || this->GetIsPerturbed())) {
                     const bool wasP = this->GetIsPerturbed();
                     const bool wasBT = this->GetIsBoundTight();
                     const bool rp = RemovePerturb(false, 1e-10);
@@ -186,8 +188,8 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseT
 
         const double tolD = st.tolD;
         const double tolP = st.tolP;
-        const bool exact = !(d1 > tolD || d2 > tolD || d3 > tolD || d4 > 0.01 * tolD || p1 > tolP || p2 > tolP ||
-                             p3 > tolP || p4 > 0.01 * tolP);
+        const bool exact = !(d1 > tolD || d2 > tolD || d3 > tolD || d4 > 0.01 * tolD || p1 > tolP ||
+                             p2 > tolP || p3 > tolP || p4 > 0.01 * tolP);
         double aP = tolP;
         double aD = tolD;
         if (u < 10 && this->lu_->GetCondEst() > 1e10 && this->lu_->GetMarkoTol() > 0.5) {
@@ -407,14 +409,16 @@ void DualSimplex<SimReal>::EndRun(LoopState& st) {
             Info<long long>& ii = *this->infoint_;
             Info<double>& id = *this->infodb_;
             if (!this->noendlog_) {
-                log.Logs(TvoStrLog, LogSrcDualSimplex, TvoWhereOptSimDualStatus, *prmint_, *prmdb_, ii, id, false)
+                log.Logs(TvoStrLog, LogSrcDualSimplex, TvoWhereOptSimDualStatus, *prmint_, *prmdb_, ii, id,
+                         false)
                     << L"" << std::endl;
                 const bool nomodule = prmint_->GetElem(TvoPrmIntLogNoModuleMessage).Get(ParamCur) != 0;
-                std::wostream& os =
-                    log.Logs(TvoStrLog, LogSrcDualSimplex, TvoWhereOptSimDualEnd, *prmint_, *prmdb_, ii, id, nomodule);
+                std::wostream& os = log.Logs(TvoStrLog, LogSrcDualSimplex, TvoWhereOptSimDualEnd, *prmint_,
+                                             *prmdb_, ii, id, nomodule);
                 if (!nomodule) os << L"" << std::endl;
             } else {
-                log.Logs(TvoStrLog, LogSrcDualSimplex, TvoWhereOptSimDualEnd, *prmint_, *prmdb_, ii, id, true);
+                log.Logs(TvoStrLog, LogSrcDualSimplex, TvoWhereOptSimDualEnd, *prmint_, *prmdb_, ii, id,
+                         true);
             }
         }
     }
@@ -436,7 +440,8 @@ void DualSimplex<SimReal>::HandBack(LoopState& /*st*/) {
             if (!phaseOneSeen && !this->GetIsBoundTight()) this->SetPrimValid(true);
             if (!this->GetIsPerturbed() && !this->GetIsShifted()) this->SetDualValid(true);
             if (status != TvoRetNumerical) {
-                if (status == TvoRetObjLimit && prmint_->GetElem(TvoPrmIntSimObjCutNoSol).Get(ParamCur) == 1) {
+                if (status == TvoRetObjLimit &&
+                    prmint_->GetElem(TvoPrmIntSimObjCutNoSol).Get(ParamCur) == 1) {
                     this->infoint_->Item(TvoInfoIntBasSolSta).Value() = 0;
                     this->SetPrimValid(false);
                     this->SetDualValid(false);
@@ -470,8 +475,9 @@ void DualSimplex<SimReal>::HandBack(LoopState& /*st*/) {
 
         // The final weights seed the next run's selector of the same kind.
         if (cons_ > 0) {
-            const int price = this->GetHotStart() ? prmint_->GetElem(TvoPrmIntSimDualPriceHotstart).Get(ParamCur)
-                                                  : prmint_->GetElem(TvoPrmIntSimDualPrice).Get(ParamCur);
+            const int price = this->GetHotStart()
+                                  ? prmint_->GetElem(TvoPrmIntSimDualPriceHotstart).Get(ParamCur)
+                                  : prmint_->GetElem(TvoPrmIntSimDualPrice).Get(ParamCur);
             if (price == TvoSimPriceAppSteep)
                 this->lu_->SaveDualWeights(appSteepEdgeSelector_.GetWeights(), 2);
             else if (price == TvoSimPriceFree || price == TvoSimPriceSteep)

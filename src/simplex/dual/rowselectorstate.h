@@ -23,7 +23,7 @@ class Sol;
 
 template <class SimReal>
 class RowSelectorState {
-  public:
+public:
     int GetNumberPrimalInf() const { return candidates_.size_; }
     const long double* GetWeights() const { return weights_; }
 
@@ -31,7 +31,7 @@ class RowSelectorState {
     // objective progress v.
     void LogPivot(int p, bool atlower, int a, int b, SimReal v);
 
-  protected:
+protected:
     // Reads the dual tolerance and the largest branch weight of the m + n items now.
     RowSelectorState(Tools* tools, int m, int n, Param<double>* prmdb, const FakeRowColData* cons,
                      const FakeRowColData* vars, const Matrix* amatrix, Lu<SimReal>* lu, Sol<SimReal>* sol,

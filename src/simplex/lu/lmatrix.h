@@ -11,7 +11,7 @@ class Tools;
 
 template <class LuReal>
 class L {
-  public:
+public:
     explicit L(Tools* tools);
     ~L();
     L(const L&) = delete;

@@ -71,7 +71,7 @@ enum LuResult {
 
 template <class LuReal>
 class Lu {
-  public:
+public:
     Lu(Tools* tools, const Matrix* amatrix);
     ~Lu();
     Lu(const Lu&) = delete;
@@ -193,7 +193,7 @@ class Lu {
     bool CheckLUHash(const Sol<double>& sol);
     void ClearLUHash() { hashvalid_ = false; }
 
-  private:
+private:
     // Factorization set-up: lays the basis out in U and pivots single-entry columns.
     void InitFactor(LuReal droptol);
     // Singleton passes over the whole basis.

@@ -12,7 +12,7 @@ class Matrix;
 class Tools;
 
 class LuMatrixColumns {
-  public:
+public:
     // Pending changes are applied and a row-wise matrix is made column-wise first (the factor
     // reads the stored columns directly).
     LuMatrixColumns(Tools* tools, const Matrix& a);
@@ -26,7 +26,7 @@ class LuMatrixColumns {
     // Stored entries of column c.
     static int ColumnNz(const Matrix& a, int c);
 
-  private:
+private:
     const Matrix& a_;
     int ncols_;
     int nrows_;

@@ -15,7 +15,7 @@ namespace tvo {
 
 template <class T>
 class LuZeroVec {
-  public:
+public:
     LuZeroVec(Tools* tools, int m, const char* file, int line)
         : m_(m), pool_(Checked(tools, m), 0, file, line) {}
     LuZeroVec(const LuZeroVec&) = delete;
@@ -34,11 +34,9 @@ class LuZeroVec {
 #endif
     }
 
-    T* Get() const {
-        return pool_.GetPtr();
-    }
+    T* Get() const { return pool_.GetPtr(); }
 
-  private:
+private:
     static Tools* Checked(Tools* tools, int m) {
         LuCheckRowPool(tools, m);
         return tools;

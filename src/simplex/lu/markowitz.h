@@ -17,7 +17,7 @@ class Perm;
 // One per row and one per column: links it into at most one count list.
 class MarkoListElem
     : public boost::intrusive::list_base_hook<boost::intrusive::link_mode<boost::intrusive::auto_unlink>> {
-  public:
+public:
     MarkoListElem() : index_(0), list_(0) {}
 
     int index_;  // the row or column it stands for; -1 once pivoted by a singleton elimination
@@ -28,7 +28,7 @@ typedef boost::intrusive::list<MarkoListElem, boost::intrusive::constant_time_si
 
 template <class LuReal>
 class Markowitz {
-  public:
+public:
     typedef BinaryHeap<int, long double, BinCmpMin<long double>> MeritHeap;
     typedef BinaryHeap<int, int, BinCmpMin<int>> CountHeap;
 
@@ -69,7 +69,7 @@ class Markowitz {
     CountHeap colheap_;       // unpivoted columns by count
     CountHeap rowheap_;       // unpivoted rows by length
 
-  private:
+private:
     void RenewHeaps();
 };
 

@@ -8,7 +8,7 @@ namespace tvo {
 class Tools;
 
 class Perm {
-  public:
+public:
     explicit Perm(Tools* tools);
     ~Perm();
     Perm(const Perm&) = delete;

@@ -21,7 +21,7 @@ typedef boost::intrusive::list<UOrderHook, boost::intrusive::constant_time_size<
 
 template <class LuReal>
 class UMatrix {
-  public:
+public:
     explicit UMatrix(Tools* tools);
     ~UMatrix();
     UMatrix(const UMatrix&) = delete;
@@ -73,7 +73,7 @@ class UMatrix {
 // diagonal is kept by the factor, not here.
 template <class LuReal>
 class U {
-  public:
+public:
     explicit U(Tools* tools);
     ~U();
     U(const U&) = delete;

@@ -53,9 +53,10 @@ TYPED_TEST(DualInfoTest, ItemsCarryIterationsStatusObjectiveAndFeasibility) {
         p.PrmInt(TvoPrmIntObjSense) = c.sense;
         p.infoint.Item(TvoInfoIntSimPrimIter).Value() = 4;
         p.infoint.Item(TvoInfoIntIsDualized).Value() = c.dualized;
-        DualSimplex<R> ds(&p.tools, &p.tools, p.m, p.n, &p.prmint, &p.prmdb, p.fakecons.get(), p.fakevars.get(),
-                          c.objConst, p.amatrix.get(), p.rowmatrix.get(), &p.history, p.lu.get(), p.sol.get(),
-                          &p.infoint, &p.infodb, nullptr, nullptr, nullptr, nullptr, true, true);
+        DualSimplex<R> ds(&p.tools, &p.tools, p.m, p.n, &p.prmint, &p.prmdb, p.fakecons.get(),
+                          p.fakevars.get(), c.objConst, p.amatrix.get(), p.rowmatrix.get(), &p.history,
+                          p.lu.get(), p.sol.get(), &p.infoint, &p.infodb, nullptr, nullptr, nullptr, nullptr,
+                          true, true);
         SimCmd& cmd = Peer::Cmd(ds);
         cmd.value_ = 7.5;
         if (c.phaseOne) cmd.Set(SimCmdIsPhaseOne);

@@ -65,8 +65,8 @@ TYPED_TEST_SUITE(DualIterationTest, Precisions);
 const double kInf = std::numeric_limits<double>::infinity();
 
 // The flags by which an iteration ends without a basis change.
-const int kFailureFlags[] = {SimCmdFailedFeasibility, SimCmdFailedStability, SimCmdFailedRatio,
-                             SimCmdFailedPivotStability, SimCmdSingular, SimCmdLuReject};
+const int kFailureFlags[] = {SimCmdFailedFeasibility,    SimCmdFailedStability, SimCmdFailedRatio,
+                             SimCmdFailedPivotStability, SimCmdSingular,        SimCmdLuReject};
 
 bool EndedEarly(const SimCmd& cmd) {
     for (int f : kFailureFlags)
@@ -127,7 +127,8 @@ bool Near(long double a, long double b, double rel) {
 // Basic values, duals, dual slacks, reduced costs and the recorded objective against a dense
 // recomputation from the basis head, the nonbasic values and the costs of the views.
 template <class R>
-void ExpectMatchesScratch(SimProblem<R>& p, DualSimplex<R>& ds, bool checkObjective, const std::string& where) {
+void ExpectMatchesScratch(SimProblem<R>& p, DualSimplex<R>& ds, bool checkObjective,
+                          const std::string& where) {
     const int m = p.m;
     const int n = p.n;
     const char* ks = p.sol->GetKs();
@@ -165,7 +166,8 @@ void ExpectMatchesScratch(SimProblem<R>& p, DualSimplex<R>& ds, bool checkObject
     }
     if (checkObjective) {
         EXPECT_TRUE(Near(Peer::Cmd(ds).value_, ds.SimCalcObj(false), 1e-9))
-            << where << " objective " << Peer::Cmd(ds).value_ << " vs " << static_cast<double>(ds.SimCalcObj(false));
+            << where << " objective " << Peer::Cmd(ds).value_ << " vs "
+            << static_cast<double>(ds.SimCalcObj(false));
     }
 }
 
@@ -188,7 +190,8 @@ std::unique_ptr<SimProblem<R>> TightProblem(int m, int n, unsigned seed) {
         const double up = key == TvoBndLo ? kInf : key == TvoBndFx ? 2.0 : key == TvoBndUp ? -4.0 : 8.0 + i;
         rows.push_back(Item(key, lo, up, i % 5 == 0 ? 1.0 : 0.0));
     }
-    for (int j = 0; j < n; ++j) vars.push_back(Item(TvoBndRa, -1 - j % 3, 2 + j % 4, std::floor(u(gen) * 9) - 4));
+    for (int j = 0; j < n; ++j)
+        vars.push_back(Item(TvoBndRa, -1 - j % 3, 2 + j % 4, std::floor(u(gen) * 9) - 4));
     return std::unique_ptr<SimProblem<R>>(new SimProblem<R>(rows, vars, cols));
 }
 
@@ -248,7 +251,10 @@ int RunAndCheck(SimProblem<R>& p, DualSimplex<R>& ds, bool checkObjective, const
             ++completed;
             // The leaving item sits at the bound it left at; a fixed one says so.
             const char status = isCons ? p.sol->GetKs()[k] : p.sol->GetKx()[k];
-            EXPECT_EQ(status, key == TvoBndFx ? TvoStaFx : toLower ? TvoStaLo : TvoStaUp) << name << " " << it;
+            EXPECT_EQ(status, key == TvoBndFx ? TvoStaFx
+                              : toLower       ? TvoStaLo
+                                              : TvoStaUp)
+                << name << " " << it;
             ExpectMatchesScratch(p, ds, checkObjective, where);
             if (cmd.IsSet(SimCmdRefac)) {
                 ds.DualLuRefac(false);
@@ -286,7 +292,8 @@ TYPED_TEST(DualIterationTest, PivotSequencesKeepValuesDualsAndObjectiveExact) {
             if (seed % 3 == 0) p->lu->SetMaxUpdates(2);
             // Cost shifts change costs under nonbasic values without moving the recorded
             // objective; the objective is compared only without them.
-            total += RunAndCheck(*p, *ds, !shifting, "seed " + std::to_string(seed) + (shifting ? " shifting" : ""));
+            total += RunAndCheck(*p, *ds, !shifting,
+                                 "seed " + std::to_string(seed) + (shifting ? " shifting" : ""));
             if (::testing::Test::HasFailure()) return;
         }
     }
@@ -299,7 +306,8 @@ TYPED_TEST(DualIterationTest, PivotSequencesKeepValuesDualsAndObjectiveExact) {
 template <class R>
 struct LostEntryProblem {
     LostEntryProblem()
-        : rows{Item(TvoBndRa, 1, 2), Item(TvoBndRa, -10, 10), Item(TvoBndRa, -10, 10), Item(TvoBndRa, -10, 10)},
+        : rows{Item(TvoBndRa, 1, 2), Item(TvoBndRa, -10, 10), Item(TvoBndRa, -10, 10),
+               Item(TvoBndRa, -10, 10)},
           vars{Item(TvoBndLo, 0, kInf, 1), Item(TvoBndLo, 0, kInf, 2), Item(TvoBndLo, 0, kInf, 3)},
           p(rows, vars, {{{1, 1.0}}, {{0, 1.0}}, {{0, 1.0}}}),
           rowSource(rows, vars, {{{0, 1.0}, {1, 1.0}}, {{0, 1.0}}, {{0, 1.0}}}) {
@@ -424,8 +432,8 @@ TYPED_TEST(DualIterationTest, SmallPivotRetriesWithARaisedPivotTolerance) {
         bool enters;  // the candidate enters (found again by the third ratio test)
     };
     // 1e-6 against 1e-7: the raised tolerance (1e-5 to 2e-5) is too far up, so it is put back
-    // and the third call, with the tolerance of the first, takes the candidate. 5e-8 against 1e-8: the raised one (5e-7 to 1e-6)
-    // stays in the parameter table and the iteration ends without an entering item.
+    // and the third call, with the tolerance of the first, takes the candidate. 5e-8 against 1e-8: the raised
+    // one (5e-7 to 1e-6) stays in the parameter table and the iteration ends without an entering item.
     for (const Case& c : {Case{1e-7, 1e-6, true}, Case{1e-8, 5e-8, false}}) {
         auto p = SingleCandidateProblem<R>(c.pivot, TvoBndLo, 0, kInf);
         p->PrmDb(TvoPrmDbSimTolPivot) = c.tolPivot;
@@ -478,7 +486,7 @@ TYPED_TEST(DualIterationTest, FactorUpdateOutcomesEndTheIterationWithTheirFlags)
     struct Case {
         LuRes factorStatus;  // a factor in this state returns it from the update
         bool factorized;
-        int lastRefac;       // iteration of the last record with SimCmdRefac (current: 40)
+        int lastRefac;  // iteration of the last record with SimCmdRefac (current: 40)
         std::vector<int> flags;
         int code;  // -1: no exception
     };

@@ -123,8 +123,8 @@ TYPED_TEST(DualRefactorTest, SingularBasisIsRepairedBySlacksAfterOneRaise) {
         EXPECT_TRUE(p->lu->GetIsFactorized());
         EXPECT_EQ(p->lu->GetDropTol(), t0);
         const SimCmd& cmd = Peer::Cmd(*ds);
-        for (int f : {SimCmdCalcObj, SimCmdCalcPrimal, SimCmdCalcDual, SimCmdCalcDualSlacks, SimCmdCheckDualFeas,
-                      SimCmdImproveNumerics, SimCmdRaiseMarko})
+        for (int f : {SimCmdCalcObj, SimCmdCalcPrimal, SimCmdCalcDual, SimCmdCalcDualSlacks,
+                      SimCmdCheckDualFeas, SimCmdImproveNumerics, SimCmdRaiseMarko})
             EXPECT_TRUE(cmd.IsSet(f)) << f;
         // One of the two dependent columns gave its place to the slack of row 0 or 1.
         const int* head = p->sol->GetBasisHead();
@@ -174,8 +174,8 @@ TYPED_TEST(DualRefactorTest, BadConditioningRaisesTheThresholdOverAttempts) {
         int lines;
     };
     const Case cases[] = {
-        {5e9, 0.01, 0.02, 1}, {5e9, 0.03, 0.03, 0},   {5e8, 0.005, 0.015, 1}, {5e7, 0.005, 0.01, 1},
-        {5e6, 0.005, 0.005, 0}, {1e12, 0.1, 0.7, 5}, {1e12, 0.85, 0.85, 0},
+        {5e9, 0.01, 0.02, 1},   {5e9, 0.03, 0.03, 0}, {5e8, 0.005, 0.015, 1}, {5e7, 0.005, 0.01, 1},
+        {5e6, 0.005, 0.005, 0}, {1e12, 0.1, 0.7, 5},  {1e12, 0.85, 0.85, 0},
     };
     for (const Case& c : cases) {
         auto p = BigEntry<R>(c.big);
@@ -199,16 +199,16 @@ TYPED_TEST(DualRefactorTest, LaddersSetThresholdDepthAndDropTolerance) {
     struct Case {
         bool singular;
         double from, to;
-        int depth;  // -1: unchanged
+        int depth;          // -1: unchanged
         double dropFactor;  // 0: unchanged
     };
     // m = 50: int(0.1 m) = 5, int(0.15 m) = 7, int(0.2 m) = 10.
     const Case cases[] = {
-        {true, 0.008, 0.01, -1, 0},  {true, 0.012, 0.015, -1, 0}, {true, 0.03, 0.05, 20, 0},
-        {true, 0.06, 0.08, 20, 0},   {true, 0.3, 0.35, 20, 0},    {true, 0.4, 0.45, 50, 0},
-        {true, 0.6, 0.65, 50, 10},   {true, 0.7, 0.75, 50, 100},  {true, 0.8, 0.9, 50, 1000},
-        {false, 0.005, 0.01, -1, 0}, {false, 0.02, 0.04, -1, 0},  {false, 0.05, 0.08, 20, 0},
-        {false, 0.25, 0.3, 10, 0},   {false, 0.4, 0.5, 10, 0},    {false, 0.55, 0.6, -1, 10},
+        {true, 0.008, 0.01, -1, 0},   {true, 0.012, 0.015, -1, 0}, {true, 0.03, 0.05, 20, 0},
+        {true, 0.06, 0.08, 20, 0},    {true, 0.3, 0.35, 20, 0},    {true, 0.4, 0.45, 50, 0},
+        {true, 0.6, 0.65, 50, 10},    {true, 0.7, 0.75, 50, 100},  {true, 0.8, 0.9, 50, 1000},
+        {false, 0.005, 0.01, -1, 0},  {false, 0.02, 0.04, -1, 0},  {false, 0.05, 0.08, 20, 0},
+        {false, 0.25, 0.3, 10, 0},    {false, 0.4, 0.5, 10, 0},    {false, 0.55, 0.6, -1, 10},
         {false, 0.75, 0.8, -1, 1000},
     };
     std::vector<TestItem> rows(50, Item(TvoBndRa, -1, 1));
@@ -227,7 +227,8 @@ TYPED_TEST(DualRefactorTest, LaddersSetThresholdDepthAndDropTolerance) {
             Peer::RaiseConditioning(*ds, t0);
         EXPECT_NEAR(static_cast<double>(p.lu->GetMarkoTol()), c.to, 1e-15) << c.singular << " " << c.from;
         EXPECT_EQ(p.lu->GetSearchDepth(), c.depth < 0 ? 33 : c.depth) << c.singular << " " << c.from;
-        EXPECT_EQ(p.lu->GetDropTol(), c.dropFactor == 0 ? static_cast<R>(1e-14) : static_cast<R>(c.dropFactor) * t0)
+        EXPECT_EQ(p.lu->GetDropTol(),
+                  c.dropFactor == 0 ? static_cast<R>(1e-14) : static_cast<R>(c.dropFactor) * t0)
             << c.singular << " " << c.from;
     }
     // The singularity ladder ends at 0.9.

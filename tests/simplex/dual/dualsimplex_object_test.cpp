@@ -150,7 +150,9 @@ TYPED_TEST(DualSimplexObjectTest, DestructionPointsTheViewsBackUnlessALongDouble
 TYPED_TEST(DualSimplexObjectTest, DestructionWithoutTheProblemsOwnDataLeavesTheViewsReadable) {
     typedef TypeParam R;
     auto f = DualFixture<R>::Uniform(2, 2, TvoBndRa);
-    { auto ds = f->Make(); }
+    {
+        auto ds = f->Make();
+    }
     EXPECT_EQ(f->fakecons->GetRowColData(), f->consdata.get());
     EXPECT_EQ(f->fakevars->GetRowColData(), f->varsdata.get());
 }

@@ -108,7 +108,8 @@ struct DualFixture : SimProblem<R> {
 
     static std::vector<TestItem> Continuous(const std::vector<DualTestItem>& items) {
         std::vector<TestItem> out;
-        for (const DualTestItem& it : items) out.push_back(TestItem{it.key, it.lo, it.up, it.cost, TvoVarTypeCont});
+        for (const DualTestItem& it : items)
+            out.push_back(TestItem{it.key, it.lo, it.up, it.cost, TvoVarTypeCont});
         return out;
     }
 

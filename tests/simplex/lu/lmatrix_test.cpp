@@ -11,7 +11,7 @@ namespace {
 
 template <class R>
 class LMatrixTest : public ::testing::Test {
-  protected:
+protected:
     LMatrixTest() : tools(nullptr), l(&tools) { tools.GetMem()->SetSize(8, 8, 16); }
 
     // Appends an eta with the given (row, multiplier) entries.

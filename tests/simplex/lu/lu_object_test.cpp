@@ -9,7 +9,7 @@ namespace {
 
 template <class R>
 class LuObjectTest : public ::testing::Test {
-  protected:
+protected:
     typedef LuTestPeer<R> P;
 
     LuObjectTest() : rb(MakeRandomBasis(30, RandSparse, 11)), ctx(30, rb.cols) {}

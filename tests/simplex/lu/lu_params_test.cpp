@@ -47,7 +47,9 @@ TYPED_TEST(LuParamsTest, SettersClamp) {
     lu.SetSearchDepth(5);
     EXPECT_EQ(lu.GetSearchDepth(), 1);  // dimension 0
     lu.SetDim(20);
-    const struct { int in, want; } depth[] = {{0, 1}, {-4, 1}, {30, 20}, {7, 7}};
+    const struct {
+        int in, want;
+    } depth[] = {{0, 1}, {-4, 1}, {30, 20}, {7, 7}};
     for (const auto& c : depth) {
         lu.SetSearchDepth(c.in);
         EXPECT_EQ(lu.GetSearchDepth(), c.want);

@@ -142,7 +142,9 @@ TYPED_TEST(LuSetUpTest, ResetParams) {
     typedef LuTestPeer<TypeParam> P;
     Tools tools(nullptr);
     tools.GetMem()->SetSize(1000, 10, 1010);
-    const struct { int m, depth; } cases[] = {{25, 25}, {1000, 40}, {0, 1}, {40, 40}};
+    const struct {
+        int m, depth;
+    } cases[] = {{25, 25}, {1000, 40}, {0, 1}, {40, 40}};
     for (const auto& c : cases) {
         Lu<TypeParam> lu(&tools, nullptr);
         lu.SetDim(c.m);

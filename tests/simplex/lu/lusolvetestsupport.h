@@ -23,7 +23,7 @@ typedef std::vector<std::pair<int, long double>> DenseEntries;
 // The basis matrix of a head (column r = column of variable head[r]) as an LU with partial
 // pivoting in long double, for reference solves.
 class DenseBasis {
-  public:
+public:
     DenseBasis(const LuContext& ctx, const std::vector<int>& head) : m_(static_cast<int>(head.size())) {
         a_.assign(m_, std::vector<long double>(m_, 0.0L));
         for (int r = 0; r < m_; ++r)
@@ -70,7 +70,7 @@ class DenseBasis {
         return y;
     }
 
-  private:
+private:
     int m_;
     std::vector<std::vector<long double>> a_;
     std::vector<int> piv_;

@@ -20,7 +20,7 @@ std::vector<int> Members(const MarkoList& list) {
 
 template <class R>
 class MarkowitzTest : public ::testing::Test {
-  protected:
+protected:
     MarkowitzTest() : tools(nullptr), rowperm(&tools), colperm(&tools) {
         tools.GetMem()->SetSize(m, m, 2 * m);
         marko.reset(new Markowitz<R>(&tools));

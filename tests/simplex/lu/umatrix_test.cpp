@@ -14,7 +14,7 @@ namespace {
 
 template <class R>
 class UMatrixTest : public ::testing::Test {
-  protected:
+protected:
     UMatrixTest() : tools(nullptr), u(&tools) {}
 
     // Vectors 0 .. m-1 placed in index order from the front gap on; entry k of vector j holds
