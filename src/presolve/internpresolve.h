@@ -32,6 +32,7 @@ class Tools;
 class RowColData;
 class Matrix;
 class SimHistory;
+class PresolveWorkWrapper;
 template <class T>
 class Param;
 template <class T>
@@ -74,6 +75,18 @@ private:
     T* ptr_ = nullptr;
     void (*deleter_)(T*) = nullptr;
 };
+
+class InternPresolve;
+
+// What the compression asks of the MIP objects, written against the logic store's class, which
+// this file only declares (presolvemipremap.h).
+enum class MipRemapStep { CheckDebugSol, Compress, Expand };
+template <class L>
+void RemapMipObjects(InternPresolve& presolve, MipRemapStep step, const int* map, int numCons, int numVars);
+template <class L>
+void LogicsPermanentFix(InternPresolve& presolve, int literal, bool binary, double value);
+template <class L>
+void LogicsDelVar(InternPresolve& presolve, int literal, bool binary);
 
 class InternPresolve {
 public:
@@ -136,7 +149,44 @@ public:
     template <class U>
     void SetLogics(U* p) {
         logics_.Install(p);
+        remapMip_ = &RemapMipObjects<U>;
+        logicsPermanentFix_ = &LogicsPermanentFix<U>;
+        logicsDelVar_ = &LogicsDelVar<U>;
     }
+    // Installs new MIP objects in place of the held ones, which are deleted.
+    template <class U>
+    void ReplaceLogics(U* p) {
+        logics_.Reset();
+        SetLogics(p);
+    }
+    template <class U>
+    void ReplacePseudoCost(U* p) {
+        pseudoCost_.Reset();
+        pseudoCost_.Install(p);
+    }
+    template <class U>
+    void ReplaceInference(U* p) {
+        inference_.Reset();
+        inference_.Install(p);
+    }
+    template <class U>
+    void ReplaceBranchLog(U* p) {
+        branchLog_.Reset();
+        branchLog_.Install(p);
+    }
+    // Renumbers the MIP objects through a map over rows then columns (null while no logic store is
+    // held); set with the logic store, so it knows the store's class.
+    void (*remapMip_)(InternPresolve&, MipRemapStep, const int*, int, int) = nullptr;
+    // Tells a held logic store that a literal (a row's index, or the row count plus a column's
+    // index) is fixed for good at a value; nothing without a store.
+    void PermanentFixInLogics(int literal, bool binary, double value) {
+        if (logicsPermanentFix_ != nullptr && logics_.Get() != nullptr)
+            logicsPermanentFix_(*this, literal, binary, value);
+    }
+    // Drops a removed row from a held logic store; nothing without a store.
+    void DelFromLogics(int row);
+    void (*logicsPermanentFix_)(InternPresolve&, int, bool, double) = nullptr;
+    void (*logicsDelVar_)(InternPresolve&, int, bool) = nullptr;
     template <class U>
     void SetPseudoCost(U* p) {
         pseudoCost_.Install(p);
@@ -180,6 +230,33 @@ public:
 
     // Puts back the bounds presolve removed as infinite or merged into an equality.
     void RestoreBounds();
+
+    // ---- Row activity bounds (presolvesums.cpp) ----
+    // Recomputes per row the finite parts and infinite-term counts of the minimum and maximum
+    // activity over the bounds of `vars` (fixed columns count nothing). With checkChanges, rows
+    // whose values moved are stamped with their columns.
+    void CalcPrimalImpliedSums(long double* minFin, long double* maxFin, int* minInf, int* maxInf,
+                               PresolveWorkWrapper& work, const RowColData& vars, bool readByApi,
+                               bool checkChanges);
+    // Copies the wrapper's activity bounds into the four row arrays and derives per column the
+    // tightest bound each single row side implies, with the side as source (row i for its lower
+    // side, numCons + i for its upper side, noSource where none). A negative count raises 33.
+    void CalcPrimalImpliedVars(long double* minFin, long double* maxFin, int* minInf, int* maxInf,
+                               long double* impliedLo, long double* impliedUp, int* impliedLoSource,
+                               int* impliedUpSource, int noSource, PresolveWorkWrapper& work);
+    // Moves one column's terms in the activity sums from its old key and bounds to the new ones,
+    // stamping the column and its non-free rows; entries from idx/val (count of them) or, with both
+    // null, from the column-wise matrix. Nothing at all when key and held bounds are unchanged.
+    void UpdatePrimalImpliedSums(int col, char oldKey, char newKey, PresolveWorkWrapper& work, int count,
+                                 double oldLo, double oldUp, double newLo, double newUp, const int* idx,
+                                 const double* val);
+
+    // ---- Driver steps over candidate lists (presolveempty.cpp) ----
+    // Removes the listed rows that are free; stops once the verdict is final.
+    void PresolveDoFreeCons(int n, const int* rows, PresolveWorkWrapper& work, bool updateColCounts);
+    // Tests and removes the listed empty rows (columns); stops once the verdict is final.
+    void PresolveDoEmptyCons(int n, const int* rows, PresolveWorkWrapper& work);
+    void PresolveDoEmptyVars(int n, const int* cols, PresolveWorkWrapper& work);
 
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
@@ -300,5 +377,7 @@ private:
 };
 
 }  // namespace tvo
+
+#include "presolve/presolvemipremap.h"
 
 #endif  // TVO_PRESOLVE_INTERNPRESOLVE_H

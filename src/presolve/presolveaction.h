@@ -79,12 +79,8 @@ public:
         Name() : PresolveAction(code) {}      \
     };
 
-TVO_PRESOLVE_ACTION_CLASS(PresolveFixVariable, ActFixVariable)
-TVO_PRESOLVE_ACTION_CLASS(PresolveEmptyColumn, ActEmptyColumn)
-TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRow, ActFreeRow)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowSingleton, ActRowSingleton)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnSingleton, ActColumnSingleton)
-TVO_PRESOLVE_ACTION_CLASS(PresolveCompress, ActCompress)
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
 TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElimBlock, ActImpliedFreeElimBlock)
@@ -98,14 +94,12 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedBndVar, ActImpliedBndVar)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeRow, ActImpliedFreeRow)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedBndRow, ActImpliedBndRow)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDoubletons, ActColumnDoubletons)
-TVO_PRESOLVE_ACTION_CLASS(PresolveEmptyRow, ActEmptyRow)
 TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable)
 TVO_PRESOLVE_ACTION_CLASS(PresolveZeroObjColumnSingletons, ActZeroObjColumnSingletons)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDuplicates, ActColumnDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDupElim, ActColumnDupElim)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowDuplicates, ActRowDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowSparsify, ActRowSparsify)
-TVO_PRESOLVE_ACTION_CLASS(PresolveTightBounds, ActTightBounds)
 TVO_PRESOLVE_ACTION_CLASS(PresolveScaleAll, ActScaleAll)
 TVO_PRESOLVE_ACTION_CLASS(PresolveScaleObj, ActScaleObj)
 TVO_PRESOLVE_ACTION_CLASS(PresolveScaleRow, ActScaleRow)
@@ -118,5 +112,8 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Bin, ActConvert2Bin)
 #undef TVO_PRESOLVE_ACTION_CLASS
 
 }  // namespace tvo
+
+// The elementary records (fixed columns, free rows, bounds, empty items, compression).
+#include "presolve/presolveelementary.h"
 
 #endif  // TVO_PRESOLVE_PRESOLVEACTION_H

@@ -108,6 +108,8 @@ public:
     void Display(TvoStream s, const wchar_t* label, Names* names) const;
 
     Tools& GetTools() const { return *tools_; }
+    // Number of items.
+    int GetSize() const { return static_cast<int>(keys_.size()); }
 
 private:
     template <class T>

@@ -1,0 +1,277 @@
+// Postsolve of the compression: the compressed problem grows back to the full numbering, the
+// saved rows and columns back in their places, before any earlier record is undone.
+#include <cfloat>
+#include <vector>
+
+#include "matrix/matrix.h"
+#include "presolve/internpresolve.h"
+#include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolveelementary.h"
+#include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+
+namespace tvo {
+
+namespace {
+
+void Expect(bool ok) {
+    if (!ok) TVO_THROW(TvoRetPosBug);
+}
+
+// Per item of the other dimension, the entries that lie in removed vectors, each with the removed
+// vector's full index, in ascending order of that index (the saved vectors are stored ascending).
+struct Buckets {
+    std::vector<int> start;  // size + 1 offsets
+    std::vector<int> idx;
+    std::vector<double> val;
+
+    Buckets(const Matrix& saved, const int* fullIdx, int size)
+        : start(static_cast<std::size_t>(size) + 1, 0) {
+        for (int k = 0; k < saved.GetVecNum(); ++k)
+            for (int t = 0; t < saved.GetVecLen(k); ++t)
+                ++start[static_cast<std::size_t>(saved.GetVecIdx(k)[t]) + 1];
+        for (int i = 0; i < size; ++i)
+            start[static_cast<std::size_t>(i) + 1] += start[static_cast<std::size_t>(i)];
+        idx.resize(static_cast<std::size_t>(start.back()));
+        val.resize(static_cast<std::size_t>(start.back()));
+        std::vector<int> next(start.begin(), start.end() - 1);
+        for (int k = 0; k < saved.GetVecNum(); ++k)
+            for (int t = 0; t < saved.GetVecLen(k); ++t) {
+                const int p = next[static_cast<std::size_t>(saved.GetVecIdx(k)[t])]++;
+                idx[static_cast<std::size_t>(p)] = fullIdx[k];
+                val[static_cast<std::size_t>(p)] = saved.GetVecVal(k)[t];
+            }
+    }
+};
+
+// Full indices of the kept items: all of 0..full-1 but the (ascending) removed ones.
+std::vector<int> Kept(int full, const int* removed, int count) {
+    std::vector<int> kept;
+    kept.reserve(static_cast<std::size_t>(full - count));
+    int p = 0;
+    for (int i = 0; i < full; ++i) {
+        if (p < count && removed[p] == i) {
+            ++p;
+            continue;
+        }
+        kept.push_back(i);
+    }
+    return kept;
+}
+
+// One full-size matrix of `fullVecs` vectors over `fullSize` positions: a kept vector is the next
+// compressed one with its positions translated, followed by its entries in removed vectors; a
+// removed vector is the next saved one unchanged.
+void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::vector<int>& keptPos,
+             const int* removedVecs, int numRemoved, const Buckets& inRemoved, int fullVecs, int fullSize,
+             long long nz) {
+    out.ApiSetMaxNz(nz);
+    out.ApiAppendEmptyCons(fullSize);
+    std::vector<int> idx;
+    std::vector<double> val;
+    int nextKept = 0;
+    int nextSaved = 0;
+    for (int v = 0; v < fullVecs; ++v) {
+        idx.clear();
+        val.clear();
+        if (nextSaved < numRemoved && removedVecs[nextSaved] == v) {
+            const int k = nextSaved++;
+            idx.assign(saved.GetVecIdx(k), saved.GetVecIdx(k) + saved.GetVecLen(k));
+            val.assign(saved.GetVecVal(k), saved.GetVecVal(k) + saved.GetVecLen(k));
+        } else {
+            const int c = nextKept++;
+            for (int t = 0; t < compressed.GetVecLen(c); ++t) {
+                idx.push_back(keptPos[static_cast<std::size_t>(compressed.GetVecIdx(c)[t])]);
+                val.push_back(compressed.GetVecVal(c)[t]);
+            }
+            const std::size_t b = static_cast<std::size_t>(inRemoved.start[static_cast<std::size_t>(v)]);
+            const std::size_t e = static_cast<std::size_t>(inRemoved.start[static_cast<std::size_t>(v) + 1]);
+            idx.insert(idx.end(), inRemoved.idx.begin() + static_cast<long>(b),
+                       inRemoved.idx.begin() + static_cast<long>(e));
+            val.insert(val.end(), inRemoved.val.begin() + static_cast<long>(b),
+                       inRemoved.val.begin() + static_cast<long>(e));
+        }
+        out.ApiAppendVar(static_cast<int>(idx.size()), idx.data(), val.data());
+    }
+    out.ApiApplyCache();
+}
+
+// Grows a table back: kept items from the compressed table in order, removed ones as given.
+void GrowData(RowColData& data, int full, const int* removed, int count, const char* types,
+              const double* weights, char key, double lo, double up) {
+    RowColData copy(data);
+    data.Expand(count);
+    int p = 0;
+    int q = 0;
+    for (int i = 0; i < full; ++i) {
+        char type;
+        double weight;
+        if (p < count && removed[p] == i) {
+            type = types[p];
+            weight = weights[p];
+            data.SetKeyI(i, key);
+            data.SetLoI(i, lo);
+            data.SetUpI(i, up);
+            data.SetObjI(i, 0.0);
+            ++p;
+        } else {
+            type = copy.GetTypes()[q];
+            weight = copy.GetBranchWeights()[q];
+            data.SetKeyI(i, copy.GetKeys()[q]);
+            data.SetLoI(i, copy.GetLos()[q]);
+            data.SetUpI(i, copy.GetUps()[q]);
+            data.SetObjI(i, copy.GetObj()[q]);
+            ++q;
+        }
+        data.GetTypesRW()[i] = type;
+        data.GetBranchWeightsRW()[i] = weight;
+    }
+}
+
+}  // namespace
+
+void PresolveCompress::ExpandMap(int mc, int nc, const int* delCons, int r, const int* delVars, int c,
+                                 int* map) {
+    TVO_TRY {
+        const int m = mc + r;
+        int f = 0;
+        int p = 0;
+        for (int i = 0; i < mc; ++i) {
+            while (p < r && delCons[p] <= f) {
+                ++f;
+                ++p;
+            }
+            map[i] = f++;
+        }
+        f += r - p;
+        Expect(f == m);
+        int q = 0;
+        for (int j = 0; j < nc; ++j) {
+            while (q < c && delVars[q] <= f - m) {
+                ++f;
+                ++q;
+            }
+            map[mc + j] = f++;
+        }
+        f += c - q;
+        Expect(f == m + nc + c);
+    }
+    TVO_CATCH
+}
+
+void PresolveCompress::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post) {
+    TVO_TRY {
+        const int r = numDelCons;
+        const int c = numDelVars;
+        if (r + c == 0) return;
+        const int mc0 = *post.numCons_;
+        const int nc0 = *post.numVars_;
+        InternPresolve& presolve = *post.presolve_;
+        if (presolve.isMip_ && presolve.remapMip_ != nullptr && presolve.GetLogics() != nullptr) {
+            std::vector<int> map(static_cast<std::size_t>(mc0 + nc0));
+            if (mc0 + nc0 > 0) ExpandMap(mc0, nc0, delCons, r, delVars, c, map.data());
+            presolve.remapMip_(presolve, MipRemapStep::Expand, mc0 + nc0 > 0 ? map.data() : nullptr, mc0 + r,
+                               nc0 + c);
+        }
+        stats.current.consFr += r;
+        stats.current.varsFx += c;
+        const int mc = *post.numCons_;
+        const int nc = *post.numVars_;
+        *post.numCons_ += r;
+        *post.numVars_ += c;
+        const int m = mc + r;
+        const int n = nc + c;
+        Matrix& a = *post.matrix_;
+        Matrix& t = *post.matrixT_;
+        Expect(a.IsColOrder() && t.IsColOrder());
+        Expect(a.GetCons() == mc && a.GetVars() == nc && t.GetCons() == nc && t.GetVars() == mc);
+        a.ApiApplyCache();
+        t.ApiApplyCache();
+
+        const std::vector<int> keptRows = Kept(m, delCons, r);
+        const std::vector<int> keptCols = Kept(n, delVars, c);
+        const Buckets rowsInRemovedCols(*delVarsMatrix, delVars, m);
+        const Buckets colsInRemovedRows(*delConsMatrix, delCons, n);
+        const long long nz = a.ApiGetNz() + numDelNz;
+        Matrix fullT(*tools, MemStatMatrix);
+        Matrix fullA(*tools, MemStatMatrix);
+        Rebuild(fullT, t, *delConsMatrix, keptCols, delCons, r, rowsInRemovedCols, m, n, nz);
+        Rebuild(fullA, a, *delVarsMatrix, keptRows, delVars, c, colsInRemovedRows, n, m, nz);
+        a.Swap(fullA);
+        t.Swap(fullT);
+        a.ResizeCache();
+        t.ResizeCache();
+
+        if (r > 0)
+            GrowData(*post.cons_, m, delCons, r, delConsTypes, delConsWeights, TvoBndFr, -DBL_MAX, DBL_MAX);
+        if (c > 0) GrowData(*post.vars_, n, delVars, c, delVarsTypes, delVarsWeights, TvoBndFx, 0.0, 0.0);
+        post.ForEachSol([&](Sol<double>& s) { PostsolveSol(s, nullptr, nullptr, stats, post); });
+    }
+    TVO_CATCH
+}
+
+void PresolveCompress::PostsolveSol(Sol<double>& sol, MarkArray* rowMarks, MarkArray* colMarks,
+                                    PresolveStats& stats, PostsolveWorkWrapper& post) {
+    TVO_TRY {
+        // The removed lists are ascending, so a cursor over them marks the items.
+        (void)rowMarks;
+        (void)colMarks;
+        (void)stats;
+        (void)post;
+        const int r = numDelCons;
+        const int c = numDelVars;
+        if (r + c == 0) return;
+        const Sol<double> copy(sol);
+        if (r > 0) {
+            sol.ExpandCons(r);
+            const int m = sol.GetNumCons();
+            char* ks = sol.ModifyKs();
+            double* xs = sol.ModifyXs();
+            double* dual = sol.ModifyDualCons();
+            double* y = sol.ModifyY();
+            int p = 0;
+            int q = 0;
+            for (int i = 0; i < m; ++i) {
+                if (p < r && delCons[p] == i) {
+                    ks[i] = TvoStaSb;
+                    xs[i] = 0.0;
+                    dual[i] = 0.0;
+                    y[i] = 0.0;
+                    ++p;
+                } else {
+                    ks[i] = copy.GetKs()[q];
+                    xs[i] = copy.GetXs()[q];
+                    dual[i] = copy.GetDualCons()[q];
+                    y[i] = copy.GetY()[q];
+                    ++q;
+                }
+            }
+        }
+        if (c > 0) {
+            sol.ExpandVars(c);
+            const int n = sol.GetNumVars();
+            char* kx = sol.ModifyKx();
+            double* xx = sol.ModifyXx();
+            double* rc = sol.ModifyRc();
+            int p = 0;
+            int q = 0;
+            for (int j = 0; j < n; ++j) {
+                if (p < c && delVars[p] == j) {
+                    kx[j] = TvoStaFx;
+                    xx[j] = 0.0;
+                    rc[j] = 0.0;
+                    ++p;
+                } else {
+                    kx[j] = copy.GetKx()[q];
+                    xx[j] = copy.GetXx()[q];
+                    rc[j] = copy.GetRc()[q];
+                    ++q;
+                }
+            }
+        }
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,324 @@
+// Round trip of presolve reductions: a problem is reduced by a list of reductions (the work-state
+// invariants checked after each), compressed, the reduced LP solved through the public interface,
+// and postsolve checked on the host's problem against the solve without presolve.
+#ifndef TVO_TESTS_PRESOLVE_PRESOLVEROUNDTRIP_H
+#define TVO_TESTS_PRESOLVE_PRESOLVEROUNDTRIP_H
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolveelementary.h"
+#include "presolvefixture.h"
+#include "tarvo.h"
+
+namespace tvo {
+
+// One LP as plain arrays, and its solution as the public interface reports it.
+struct PlainLp {
+    std::vector<LpItem> rows, cols;
+    Dense a;
+    double objConst = 0.0;
+};
+
+struct PlainSol {
+    TvoSolStatus status = TvoSolStatUnk;
+    double obj = 0.0;
+    std::vector<double> xs, dual, xx, rc;
+    std::vector<TvoStatusKey> ks, kx;
+};
+
+// Solves an LP without row costs through the public interface.
+inline PlainSol SolvePlain(const PlainLp& lp) {
+    PlainSol out;
+    TvoEnv env = nullptr;
+    TvoModel model = nullptr;
+    EXPECT_EQ(TvoMakeEnv(&env), TvoRetOk);
+    EXPECT_EQ(TvoMakeModel(env, &model), TvoRetOk);
+    TvoSetLoggingToConsole(model, static_cast<TvoOnOff>(0));
+    const int m = static_cast<int>(lp.rows.size());
+    const int n = static_cast<int>(lp.cols.size());
+    // The entry arrays are required even when empty.
+    const int noIdx = 0;
+    const double noVal = 0.0;
+    for (const LpItem& r : lp.rows)
+        EXPECT_EQ(TvoAddCon(model, r.key, r.lo, r.up, 0, &noIdx, &noVal), TvoRetOk);
+    for (int j = 0; j < n; ++j) {
+        std::vector<int> idx;
+        std::vector<double> val;
+        for (int i = 0; i < m; ++i)
+            if (lp.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] != 0.0) {
+                idx.push_back(i);
+                val.push_back(lp.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]);
+            }
+        const LpItem& c = lp.cols[static_cast<std::size_t>(j)];
+        EXPECT_EQ(TvoAddVar(model, c.obj, c.key, c.lo, c.up, static_cast<int>(idx.size()),
+                            idx.empty() ? &noIdx : idx.data(), val.empty() ? &noVal : val.data()),
+                  TvoRetOk);
+    }
+    EXPECT_EQ(TvoSetObjFix(model, lp.objConst), TvoRetOk);
+    EXPECT_EQ(TvoOptimize(model), TvoRetOk);
+    EXPECT_EQ(TvoGetSolStatus(model, &out.status), TvoRetOk);
+    out.xs.resize(static_cast<std::size_t>(m));
+    out.dual.resize(static_cast<std::size_t>(m));
+    out.ks.resize(static_cast<std::size_t>(m));
+    out.xx.resize(static_cast<std::size_t>(n));
+    out.rc.resize(static_cast<std::size_t>(n));
+    out.kx.resize(static_cast<std::size_t>(n));
+    if (m > 0) {
+        TvoGetSolPrimCons(model, out.xs.data());
+        TvoGetSolDualCons(model, out.dual.data());
+        TvoGetSolKeyPrimCons(model, out.ks.data());
+    }
+    if (n > 0) {
+        TvoGetSolPrimVars(model, out.xx.data());
+        TvoGetSolDualVars(model, out.rc.data());
+        TvoGetSolKeyPrimVars(model, out.kx.data());
+    }
+    out.obj = lp.objConst;
+    for (int j = 0; j < n; ++j)
+        out.obj += lp.cols[static_cast<std::size_t>(j)].obj * out.xx[static_cast<std::size_t>(j)];
+    TvoFreeModel(env, &model);
+    TvoFreeEnv(&env);
+    return out;
+}
+
+// A feasible, bounded random LP of m rows and n columns: every key on rows and columns, empty
+// rows and columns now and then, a cost sign that never points to a missing bound.
+inline PlainLp RandomLp(std::mt19937& rng, int m, int n) {
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    auto pick = [&](int k) { return static_cast<int>(u(rng) * k) % k; };
+    PlainLp lp;
+    std::vector<double> x0(static_cast<std::size_t>(n));
+    const TvoBoundKey keys[] = {TvoBndLo, TvoBndUp, TvoBndRa, TvoBndFx, TvoBndFr};
+    for (int j = 0; j < n; ++j) {
+        const double x = std::round((u(rng) * 4 - 2) * 4) / 4;
+        x0[static_cast<std::size_t>(j)] = x;
+        const TvoBoundKey key = keys[pick(5)];
+        const double lo = x - std::round(u(rng) * 3), up = x + std::round(u(rng) * 3);
+        double c = std::round((u(rng) * 6 - 3) * 2) / 2;
+        if (key == TvoBndLo) c = std::fabs(c);
+        if (key == TvoBndUp) c = -std::fabs(c);
+        if (key == TvoBndFr) c = 0.0;
+        lp.cols.push_back({key, key == TvoBndFx ? x : lo, key == TvoBndFx ? x : up, c});
+    }
+    lp.a.assign(static_cast<std::size_t>(m), std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    const bool emptyCol = n > 1 && u(rng) < 0.5;
+    for (int i = 0; i < m; ++i) {
+        const bool emptyRow = u(rng) < 0.1;
+        double s = 0.0;
+        for (int j = 0; j < n; ++j) {
+            if (emptyRow || (emptyCol && j == n - 1) || u(rng) > 0.4) continue;
+            const double a = std::round((u(rng) * 8 - 4) * 2) / 2;
+            lp.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = a;
+            s += a * x0[static_cast<std::size_t>(j)];
+        }
+        const TvoBoundKey key = keys[pick(5)];
+        lp.rows.push_back({key, key == TvoBndFx ? s : s - std::round(u(rng) * 4),
+                           key == TvoBndFx ? s : s + std::round(u(rng) * 4), 0.0});
+    }
+    lp.objConst = std::round(u(rng) * 10);
+    return lp;
+}
+
+// The presolve object over one problem with its work state, activity sums computed.
+class RoundTrip : public PresolveProblem {
+public:
+    using Reduction = std::function<void(InternPresolve&, PresolveWorkWrapper&)>;
+
+    // With mip, the problem is presolved in MIP mode with a pool holding a copy of the working
+    // solution, which must stay equal to it throughout.
+    RoundTrip(const PlainLp& lp, bool mip) : lp_(lp), mip_(mip) {
+        Build(lp.rows, lp.cols, lp.a);
+        objConst = lp.objConst;
+        for (int i = 0; i < m; ++i) sol.ModifyXs()[i] = 0.25 * i;
+        for (int j = 0; j < n; ++j) {
+            sol.ModifyXx()[j] = 0.5 * j - 1;
+            sol.ModifyRc()[j] = 0.125 * j;
+        }
+        pool.SetMaxSol(2);
+        if (mip_) {
+            EXPECT_TRUE(pool.Add(sol, cons, vars, objConst, 0, 0, SolFoundGiven, false));
+            pool.GetSolution(0).Copy(sol, false);  // the pool fills in what it derives
+        }
+        InternPresolve& p = Make(mip_ ? &pool : nullptr);
+        p.isMip_ = mip_;
+        p.PreSolveLP();
+        p.SaveOrigData();
+        work = MakeWork();
+        p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
+                                false, false);
+        work->sumsKept_ = true;
+        // The sums leave fixed columns out, the checker counts them at their bounds: the two agree
+        // once the start pass removed the fixed columns, so the sums are checked from then on.
+        CheckPresolveWork(*work, p.stats_, false);
+    }
+
+    // Runs a reduction and checks the invariants after it.
+    void Apply(const Reduction& r) {
+        r(*presolve, *work);
+        CheckPresolveWork(*work, presolve->stats_, true);
+        if (mip_) ExpectPoolEqualsWorking();
+    }
+
+    // The record, on the stack.
+    PresolveCompress& Compress() {
+        InternPresolve& p = *presolve;
+        PresolveCompress* c = p.TakeAction<PresolveCompress>();
+        c->Presolve(p.stats_, *work, true, true);
+        p.PushAction(c);
+        return *c;
+    }
+
+    // The working problem as plain arrays (only for problems without row costs).
+    PlainLp Reduced() {
+        InternPresolve& p = *presolve;
+        PlainLp r;
+        const int mr = p.numCons_, nr = p.numVars_;
+        for (int i = 0; i < mr; ++i) {
+            EXPECT_EQ(cons.GetObj()[i], 0.0);
+            r.rows.push_back(
+                {static_cast<TvoBoundKey>(cons.GetKeys()[i]), cons.GetLos()[i], cons.GetUps()[i], 0.0});
+        }
+        for (int j = 0; j < nr; ++j)
+            r.cols.push_back({static_cast<TvoBoundKey>(vars.GetKeys()[j]), vars.GetLos()[j], vars.GetUps()[j],
+                              vars.GetObj()[j]});
+        r.a.assign(static_cast<std::size_t>(mr), std::vector<double>(static_cast<std::size_t>(nr), 0.0));
+        for (int j = 0; j < nr; ++j)
+            for (int t = 0; t < cols.GetVecLen(j); ++t)
+                r.a[static_cast<std::size_t>(cols.GetVecIdx(j)[t])][static_cast<std::size_t>(j)] +=
+                    cols.GetVecVal(j)[t];
+        r.objConst = p.objConst_;
+        return r;
+    }
+
+    // Solves the reduced LP, puts its solution into the working solution, postsolves and checks the
+    // host's problem and solution against the solve without presolve.
+    void SolveAndCheck() {
+        const PlainSol ref = SolvePlain(lp_);
+        ASSERT_EQ(ref.status, TvoSolStatOpt);
+        work.reset();
+        const PlainLp red = Reduced();
+        const PlainSol rs = SolvePlain(red);
+        ASSERT_EQ(rs.status, TvoSolStatOpt);
+        EXPECT_NEAR(rs.obj, ref.obj, 1e-9 * (1.0 + std::fabs(ref.obj)));
+        const int mr = static_cast<int>(red.rows.size()), nr = static_cast<int>(red.cols.size());
+        ASSERT_EQ(sol.GetNumCons(), mr);
+        ASSERT_EQ(sol.GetNumVars(), nr);
+        if (mip_) ExpectPoolEqualsWorking();
+        for (int i = 0; i < mr; ++i) {
+            const std::size_t k = static_cast<std::size_t>(i);
+            sol.ModifyXs()[i] = rs.xs[k];
+            sol.ModifyDualCons()[i] = rs.dual[k];
+            sol.ModifyY()[i] = rs.dual[k];
+            sol.ModifyKs()[i] = static_cast<char>(rs.ks[k]);
+        }
+        for (int j = 0; j < nr; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j);
+            sol.ModifyXx()[j] = rs.xx[k];
+            sol.ModifyRc()[j] = rs.rc[k];
+            sol.ModifyKx()[j] = static_cast<char>(rs.kx[k]);
+        }
+        sol.SetSolStatus(TvoSolStatOpt);
+        if (mip_) pool.GetSolution(0).Copy(sol, false);
+        presolve->PostSolveLP();
+        CheckHost(ref);
+        if (mip_) {
+            SCOPED_TRACE("after postsolve");
+            ExpectPoolEqualsWorking();
+        }
+    }
+
+    void ExpectPoolEqualsWorking() {
+        const Sol<double>& e = pool.GetSolution(0);
+        ASSERT_EQ(e.GetNumCons(), sol.GetNumCons());
+        ASSERT_EQ(e.GetNumVars(), sol.GetNumVars());
+        for (int i = 0; i < sol.GetNumCons(); ++i) {
+            EXPECT_EQ(e.GetKs()[i], sol.GetKs()[i]) << i;
+            EXPECT_EQ(e.GetXs()[i], sol.GetXs()[i]) << i;
+            EXPECT_EQ(e.GetDualCons()[i], sol.GetDualCons()[i]) << i;
+            EXPECT_EQ(e.GetY()[i], sol.GetY()[i]) << i;
+        }
+        for (int j = 0; j < sol.GetNumVars(); ++j) {
+            EXPECT_EQ(e.GetKx()[j], sol.GetKx()[j]) << j;
+            EXPECT_EQ(e.GetXx()[j], sol.GetXx()[j]) << j;
+            EXPECT_EQ(e.GetRc()[j], sol.GetRc()[j]) << j;
+        }
+    }
+
+private:
+    void CheckHost(const PlainSol& ref) {
+        const int m0 = static_cast<int>(lp_.rows.size()), n0 = static_cast<int>(lp_.cols.size());
+        ASSERT_EQ(presolve->numCons_, m0);
+        ASSERT_EQ(presolve->numVars_, n0);
+        ASSERT_EQ(sol.GetNumCons(), m0);
+        ASSERT_EQ(sol.GetNumVars(), n0);
+        const Dense a = DenseOf(cols);
+        EXPECT_EQ(a, lp_.a);
+        EXPECT_EQ(Transposed(DenseOf(rows)), lp_.a);
+        auto sameItem = [](const RowColData& d, int i, const LpItem& it) {
+            EXPECT_EQ(d.GetKeys()[i], it.key) << i;
+            EXPECT_EQ(d.GetObj()[i], it.obj) << i;
+            if (KeyHasLower(it.key)) {
+                EXPECT_NEAR(d.GetLos()[i], it.lo, 1e-7) << i;
+            }
+            if (KeyHasUpper(it.key)) {
+                EXPECT_NEAR(d.GetUps()[i], it.up, 1e-7) << i;
+            }
+        };
+        double obj = lp_.objConst;
+        int basic = 0;
+        for (int j = 0; j < n0; ++j) {
+            const LpItem& c = lp_.cols[static_cast<std::size_t>(j)];
+            sameItem(vars, j, c);
+            const double x = sol.GetXx()[j];
+            if (KeyHasLower(c.key)) {
+                EXPECT_GE(x, c.lo - 1e-7) << j;
+            }
+            if (KeyHasUpper(c.key)) {
+                EXPECT_LE(x, c.up + 1e-7) << j;
+            }
+            obj += c.obj * x;
+            long double dot = 0;
+            for (int i = 0; i < m0; ++i)
+                dot += static_cast<long double>(a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) *
+                       sol.GetDualCons()[i];
+            EXPECT_NEAR(sol.GetRc()[j], static_cast<double>(c.obj - dot), 1e-7) << j;
+            basic += sol.GetKx()[j] == TvoStaBa;
+        }
+        for (int i = 0; i < m0; ++i) {
+            const LpItem& r = lp_.rows[static_cast<std::size_t>(i)];
+            sameItem(cons, i, r);
+            long double s = 0;
+            for (int j = 0; j < n0; ++j)
+                s += static_cast<long double>(a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) *
+                     sol.GetXx()[j];
+            EXPECT_NEAR(sol.GetXs()[i], static_cast<double>(s), 1e-7) << i;
+            if (KeyHasLower(r.key)) {
+                EXPECT_GE(sol.GetXs()[i], r.lo - 1e-7) << i;
+            }
+            if (KeyHasUpper(r.key)) {
+                EXPECT_LE(sol.GetXs()[i], r.up + 1e-7) << i;
+            }
+            basic += sol.GetKs()[i] == TvoStaBa;
+        }
+        EXPECT_EQ(basic, m0);
+        EXPECT_NEAR(obj, ref.obj, 1e-9 * (1.0 + std::fabs(ref.obj)));
+    }
+
+    PlainLp lp_;
+    bool mip_;
+
+public:
+    SolutionPool pool{&tools};
+    std::unique_ptr<PresolveWorkWrapper> work;
+};
+
+}  // namespace tvo
+
+#endif  // TVO_TESTS_PRESOLVE_PRESOLVEROUNDTRIP_H
