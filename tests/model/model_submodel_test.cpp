@@ -1,4 +1,6 @@
 // The models the library makes for its sub-problems: the parent's data, log and parameters.
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <ostream>
@@ -82,7 +84,9 @@ TEST_P(SubModelTest, DataThatDisagreeWithTheCountsAreRefused) {
 }
 
 TEST_P(SubModelTest, LogsWhereTheParentLogs) {
-    const std::string path = ::testing::TempDir() + "tvo_submodel_log.txt";
+    // One file per instance and process: ctest runs the parameter instances at the same time.
+    const std::string path = ::testing::TempDir() + "tvo_submodel_log_" + std::to_string(GetParam()) + "_" +
+                             std::to_string(getpid()) + ".txt";
     const std::wstring wpath(path.begin(), path.end());
     Tools& parentLog = ModelPeer::GetTools(M());
     parentLog.SetFileLog(wpath.c_str());
