@@ -25,3 +25,6 @@ file(RELATIVE_PATH TVO_PC_TO_PREFIX /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /p
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tarvo43.pc.in ${PROJECT_BINARY_DIR}/tarvo43.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tarvo43.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT Development)
+
+install(FILES ${TVO_REFPAGES} ${PROJECT_SOURCE_DIR}/docs/file-formats.md DESTINATION ${CMAKE_INSTALL_DOCDIR}
+  COMPONENT Documentation)
