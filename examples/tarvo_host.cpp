@@ -1,11 +1,13 @@
-// Command-line host of libtarvo43, written against the exported interface only:
-//
-//   tarvo_host <model file> [--param Name=Value]... [--readsol in.sol] [--write out.lp] [--sol out.sol]
+// Command-line host of libtarvo43, written against the exported interface only.
 //
 // Reads the problem file (.lp, .mps or .net, each optionally .gz), prints the model's statistics
 // through the library's log, solves it (a solution read with --readsol is the start point) and
 // prints the solution status and objective; on request it writes the model in another format and
-// the solution file. Parameters are set by name before the model is read.
+// the solution file. Parameters are set by name before the model is read. See Usage() for the
+// flags and the exit codes.
+#include <cerrno>
+#include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,39 +18,93 @@
 
 namespace {
 
+// Exit codes: success, a failure the library reported, a command line that cannot be run.
+const int kExitOk = 0;
+const int kExitLibrary = 1;
+const int kExitUsage = 2;
+
 struct Options {
     const char* model = nullptr;
     const char* readSol = nullptr;
     const char* writeModel = nullptr;
     const char* writeSol = nullptr;
+    bool solve = true;
+    bool help = false;
+    bool version = false;
     std::vector<std::string> params;
 };
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: tarvo_host <model file> [--param Name=Value]... [--readsol in.sol] [--write out.lp]"
-                 " [--sol out.sol]\n");
+void Usage(std::FILE* out) {
+    std::fprintf(out,
+                 "usage: tarvo_host [options] <model file>\n"
+                 "\n"
+                 "Reads an LP, MPS or network file (optionally .gz), solves it and prints the solution\n"
+                 "status and the objective.\n"
+                 "\n"
+                 "options:\n"
+                 "  --param Name=Value   set a parameter by its name, e.g. TvoPrmIntLogLevel=0 (repeatable)\n"
+                 "  --readsol FILE       read a solution file as the start point\n"
+                 "  --write FILE         write the model; the format follows the extension (.lp, .mps)\n"
+                 "  --sol FILE           write the solution file after the solve\n"
+                 "  --no-solve           read (and with --write convert) the model without solving it\n"
+                 "  --version            print the library's version and exit\n"
+                 "  --help               print this text and exit\n"
+                 "\n"
+                 "exit codes:\n"
+                 "  0  success (a solve that stopped on a limit still prints its status and succeeds)\n"
+                 "  1  the library reported an error (reading, solving or writing)\n"
+                 "  2  usage error: unknown option, missing value, unknown parameter or bad value\n");
+}
+
+// Names the fault in one line, then the usage.
+bool UsageError(const std::string& what) {
+    std::fprintf(stderr, "tarvo_host: %s\n", what.c_str());
+    Usage(stderr);
+    return false;
 }
 
 bool ParseArgs(int argc, char** argv, Options& opt) {
+    struct ValueFlag {
+        const char* name;
+        const char** target;
+    };
+    const ValueFlag valueFlags[] = {
+        {"--readsol", &opt.readSol}, {"--write", &opt.writeModel}, {"--sol", &opt.writeSol}};
     for (int k = 1; k < argc; ++k) {
-        const char* arg = argv[k];
-        const bool hasValue = k + 1 < argc;
-        if (std::strcmp(arg, "--param") == 0 && hasValue) {
+        const std::string arg = argv[k];
+        if (arg == "--help" || arg == "-h") {
+            opt.help = true;
+            return true;
+        }
+        if (arg == "--version") {
+            opt.version = true;
+            return true;
+        }
+        if (arg == "--no-solve") {
+            opt.solve = false;
+            continue;
+        }
+        bool matched = false;
+        for (const ValueFlag& flag : valueFlags) {
+            if (arg != flag.name) continue;
+            if (k + 1 >= argc) return UsageError("option " + arg + " needs a value");
+            *flag.target = argv[++k];
+            matched = true;
+        }
+        if (matched) continue;
+        if (arg == "--param") {
+            if (k + 1 >= argc) return UsageError("option --param needs a value");
             opt.params.push_back(argv[++k]);
-        } else if (std::strcmp(arg, "--readsol") == 0 && hasValue) {
-            opt.readSol = argv[++k];
-        } else if (std::strcmp(arg, "--write") == 0 && hasValue) {
-            opt.writeModel = argv[++k];
-        } else if (std::strcmp(arg, "--sol") == 0 && hasValue) {
-            opt.writeSol = argv[++k];
-        } else if (arg[0] != '-' && opt.model == nullptr) {
-            opt.model = arg;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return UsageError("unknown option " + arg);
+        } else if (opt.model == nullptr) {
+            opt.model = argv[k];
         } else {
-            return false;
+            return UsageError("more than one model file: " + arg);
         }
     }
-    return opt.model != nullptr;
+    if (opt.model == nullptr) return UsageError("no model file given");
+    return true;
 }
 
 // Enumeration groups of TvoIntEnumToString.
@@ -64,12 +120,21 @@ std::string EnumName(TvoModel model, int group, int value) {
     return name.data();
 }
 
-// True when the call succeeded; otherwise names the step and the return code.
+// The model file, named in every error line.
+const char* gModelFile = "";
+
+// True when the call succeeded; otherwise names the file, the step and the return code in one line.
 bool Check(TvoModel model, int rc, const char* step) {
     if (rc == TvoRetOk) return true;
-    std::fprintf(stderr, "tarvo_host: %s failed with code %d %s\n", step, rc,
+    std::fprintf(stderr, "tarvo_host: %s: %s failed: code %d %s\n", gModelFile, step, rc,
                  EnumName(model, kGroupReturn, rc).c_str());
     return false;
+}
+
+// A solve that ended on a limit or an interrupt: its status and best point are still reported.
+bool StoppedEarly(int rc) {
+    return rc == TvoRetTimeLimit || rc == TvoRetObjLimit || rc == TvoRetUserTerm ||
+           rc == TvoRetSimIterLimit || rc == TvoRetInterrupted;
 }
 
 // The solution status and, for a solution with values, the objective.
@@ -86,53 +151,111 @@ bool PrintResult(TvoModel model) {
     return true;
 }
 
-// "Name=Value": a double parameter when the name says so, else an integer one.
+// True when name is one of the parameters of the given kind (integer or double).
+bool IsParamName(TvoModel model, const std::string& name, bool isDouble) {
+    int len = 0;
+    const int rc =
+        isDouble ? TvoGetMaxDbParamNameLength(model, &len) : TvoGetMaxIntParamNameLength(model, &len);
+    if (rc != TvoRetOk || len < 0) return false;
+    std::vector<char> buf(static_cast<std::size_t>(len) + 1, '\0');
+    const int end = isDouble ? static_cast<int>(TvoPrmDbEnd) : static_cast<int>(TvoPrmIntEnd);
+    for (int p = 0; p < end; ++p) {
+        const int got = isDouble ? TvoGetDbParamName(model, static_cast<TvoParamDb>(p), buf.data())
+                                 : TvoGetIntParamName(model, static_cast<TvoParamInt>(p), buf.data());
+        if (got == TvoRetOk && name == buf.data()) return true;
+    }
+    return false;
+}
+
+// "Name=Value": the name must be a parameter of the library and the value a whole number of the
+// parameter's type; nothing is read as 0 by default. Returns the exit code.
 int SetParam(TvoModel model, const std::string& setting) {
     const std::size_t eq = setting.find('=');
-    if (eq == std::string::npos) return TvoRetUserError;
+    if (eq == std::string::npos) {
+        UsageError("parameter setting " + setting + " is not Name=Value");
+        return kExitUsage;
+    }
     const std::string name = setting.substr(0, eq);
     const char* value = setting.c_str() + eq + 1;
-    if (name.compare(0, 8, "TvoPrmDb") == 0)
-        return TvoSetDbParamString(model, std::strtod(value, nullptr), name.c_str());
-    return TvoSetIntParamString(model, std::atoi(value), name.c_str());
+    const bool isDouble = name.compare(0, 8, "TvoPrmDb") == 0;
+    if (!IsParamName(model, name, isDouble)) {
+        UsageError("unknown parameter " + name);
+        return kExitUsage;
+    }
+    char* rest = nullptr;
+    errno = 0;
+    int rc = TvoRetOk;
+    if (isDouble) {
+        const double v = std::strtod(value, &rest);
+        if (rest == value || *rest != '\0' || errno == ERANGE || std::isnan(v)) {
+            UsageError("parameter " + name + " needs a number, not '" + value + "'");
+            return kExitUsage;
+        }
+        rc = TvoSetDbParamString(model, v, name.c_str());
+    } else {
+        const long v = std::strtol(value, &rest, 10);
+        if (rest == value || *rest != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) {
+            UsageError("parameter " + name + " needs an integer, not '" + value + "'");
+            return kExitUsage;
+        }
+        rc = TvoSetIntParamString(model, static_cast<int>(v), name.c_str());
+    }
+    return Check(model, rc, ("setting " + setting).c_str()) ? kExitOk : kExitLibrary;
 }
 
 int Run(TvoModel model, const Options& opt) {
-    for (const std::string& p : opt.params)
-        if (!Check(model, SetParam(model, p), ("setting " + p).c_str())) return 1;
-    if (!Check(model, TvoReadProblem(model, opt.model), "reading the problem")) return 1;
+    for (const std::string& p : opt.params) {
+        const int code = SetParam(model, p);
+        if (code != kExitOk) return code;
+    }
+    if (!Check(model, TvoReadProblem(model, opt.model), "reading the problem")) return kExitLibrary;
     if (!Check(model, TvoPrintConsInfo(model, TvoStrInfo), "printing the constraints") ||
         !Check(model, TvoPrintVarsInfo(model, TvoStrInfo), "printing the variables") ||
         !Check(model, TvoPrintAInfo(model, TvoStrInfo), "printing the matrix"))
-        return 1;
+        return kExitLibrary;
     if (opt.readSol != nullptr && !Check(model, TvoReadSolution(model, opt.readSol), "reading the solution"))
-        return 1;
+        return kExitLibrary;
 
-    if (!Check(model, TvoOptimize(model), "optimizing") || !PrintResult(model)) return 1;
+    if (opt.solve) {
+        const int rc = TvoOptimize(model);
+        if (StoppedEarly(rc))
+            std::printf("Stopped early   : %s\n", EnumName(model, kGroupReturn, rc).c_str());
+        else if (!Check(model, rc, "optimizing"))
+            return kExitLibrary;
+        if (!PrintResult(model)) return kExitLibrary;
+    }
 
     if (opt.writeModel != nullptr &&
         !Check(model, TvoWriteProblem(model, opt.writeModel), "writing the problem"))
-        return 1;
-    if (opt.writeSol != nullptr &&
+        return kExitLibrary;
+    if (opt.solve && opt.writeSol != nullptr &&
         !Check(model, TvoWriteSolution(model, opt.writeSol), "writing the solution"))
-        return 1;
-    return 0;
+        return kExitLibrary;
+    return kExitOk;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     Options opt;
-    if (!ParseArgs(argc, argv, opt)) {
-        Usage();
-        return 2;
+    if (!ParseArgs(argc, argv, opt)) return kExitUsage;
+    if (opt.help) {
+        Usage(stdout);
+        return kExitOk;
     }
+    if (opt.version) {
+        int major = 0, minor = 0, build = 0;
+        TvoGetTarvoVersion(&major, &minor, &build);
+        std::printf("%d.%d.%d\n", major, minor, build);
+        return kExitOk;
+    }
+    gModelFile = opt.model;
     TvoEnv env = nullptr;
     TvoModel model = nullptr;
     if (TvoMakeEnv(&env) != TvoRetOk || TvoMakeModel(env, &model) != TvoRetOk) {
         std::fprintf(stderr, "tarvo_host: could not create the environment and the model\n");
         TvoFreeEnv(&env);
-        return 1;
+        return kExitLibrary;
     }
     const int status = Run(model, opt);
     TvoFreeModel(env, &model);

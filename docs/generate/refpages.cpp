@@ -1,0 +1,143 @@
+// Writes the reference pages of the interface from the tables the library is built from: the
+// parameter tables (name, type, default, range, allowed values), the return codes with their
+// description texts and the information items. Run at build time:
+//
+//   tarvo_refpages OUTPUT-DIR
+//
+// writes OUTPUT-DIR/parameters.md, return-codes.md and information-items.md.
+#include <fstream>
+#include <iostream>
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "interface/enums.h"
+#include "interface/retcodes.h"
+#include "tarvo.h"
+#include "tools/param.h"
+
+namespace {
+
+using namespace tvo;  // the parameter table names its kinds unqualified
+constexpr double kDmax = std::numeric_limits<double>::max();
+
+#include "tools/param.def"
+
+// The tables' texts are wide and plain ASCII.
+std::string Narrow(const wchar_t* text) {
+    std::string out;
+    for (const wchar_t* c = text; *c != L'\0'; ++c) out += static_cast<char>(*c);
+    return out;
+}
+
+std::string Number(double value) {
+    if (value >= kDmax) return "+max";
+    if (value <= -kDmax) return "-max";
+    std::ostringstream s;
+    s << value;
+    return s.str();
+}
+
+// The Begin and End members only mark the range of a group.
+bool IsRangeMarker(const std::string& name) {
+    const auto endsWith = [&](const std::string& tail) {
+        return name.size() >= tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    return endsWith("Begin") || endsWith("End");
+}
+
+// The members of an enumeration group without its Begin and End markers, as "Name (value)".
+std::string AllowedValues(int group) {
+    std::string out;
+    const wchar_t* const* names = tvo::EnumMemberNames[group];
+    const int* values = tvo::EnumMemberValues[group];
+    for (int k = 0; names[k][0] != L'\0'; ++k) {
+        const std::string name = Narrow(names[k]);
+        if (IsRangeMarker(name)) continue;
+        if (!out.empty()) out += ", ";
+        out += "`" + name + "` (" + std::to_string(values[k]) + ")";
+    }
+    return out;
+}
+
+void WriteParameters(std::ostream& out) {
+    out << "# Parameters\n\n"
+        << "Generated from the library's parameter tables. Set them with `TvoSetIntParam` and "
+           "`TvoSetDbParam`, or by\n"
+        << "name with `TvoSetIntParamString` and `TvoSetDbParamString`. A value outside the range is "
+           "reported and\n"
+        << "clamped to the nearest bound (refused with code 39 when `TvoPrmIntDebug` is on). `max` is the "
+           "largest\n"
+        << "finite double.\n\n"
+        << "## Integer parameters\n\n"
+        << "| Name | Index | Type | Default | Range | Meaning of the values |\n|---|---|---|---|---|---|\n";
+#define TVO_PARAM_INT(slot, kind, def, min, max)                                       \
+    out << "| `" #slot "` | " << static_cast<int>(slot) << " | "                       \
+        << ((kind) == ParamKindNumber ? std::string("integer")                         \
+                                      : "`" + Narrow(tvo::EnumGroupNames[kind]) + "`") \
+        << " | " << (def) << " | " << (min) << " to " << (max) << " | "                \
+        << ((kind) == ParamKindNumber ? std::string() : AllowedValues(kind)) << " |\n";
+    TVO_PARAM_INT_TABLE(TVO_PARAM_INT)
+#undef TVO_PARAM_INT
+    out << "\n## Double parameters\n\n| Name | Index | Type | Default | Range |\n|---|---|---|---|---|\n";
+#define TVO_PARAM_DB(slot, def, min, max)                                                         \
+    out << "| `" #slot "` | " << static_cast<int>(slot) << " | double | " << Number(def) << " | " \
+        << Number(min) << " to " << Number(max) << " |\n";
+    TVO_PARAM_DB_TABLE(TVO_PARAM_DB)
+#undef TVO_PARAM_DB
+}
+
+void WriteReturnCodes(std::ostream& out) {
+    out << "# Return codes\n\n"
+        << "Generated from the library's return-code table. Every exported function returns one of these\n"
+        << "(`TvoRetOk`, 0, on success).\n\n| Code | Name | Meaning |\n|---|---|---|\n";
+    const wchar_t* const* names = tvo::EnumMemberNames[tvo::EnumIdxTvoReturn];
+    const int* values = tvo::EnumMemberValues[tvo::EnumIdxTvoReturn];
+    for (int k = 0; names[k][0] != L'\0'; ++k) {
+        const std::string name = Narrow(names[k]);
+        if (IsRangeMarker(name)) continue;
+        out << "| " << values[k] << " | `" << name << "` | " << Narrow(tvo::RetCodeDescription(values[k]))
+            << " |\n";
+    }
+}
+
+void WriteInfoGroup(std::ostream& out, int group, const char* type) {
+    const wchar_t* const* names = tvo::EnumMemberNames[group];
+    const int* values = tvo::EnumMemberValues[group];
+    for (int k = 0; names[k][0] != L'\0'; ++k) {
+        const std::string name = Narrow(names[k]);
+        if (IsRangeMarker(name)) continue;
+        out << "| `" << name << "` | " << values[k] << " | " << type << " |\n";
+    }
+}
+
+void WriteInformationItems(std::ostream& out) {
+    out << "# Information items\n\n"
+        << "Generated from the library's enumeration tables. Read them after a solve with `TvoGetIntInfo`\n"
+        << "and `TvoGetDbInfo`.\n\n| Name | Index | Type |\n|---|---|---|\n";
+    WriteInfoGroup(out, tvo::EnumIdxTvoInfoInt, "integer");
+    WriteInfoGroup(out, tvo::EnumIdxTvoInfoDb, "double");
+}
+
+bool WritePage(const std::string& path, void (*write)(std::ostream&)) {
+    std::ofstream out(path, std::ios::binary);
+    write(out);
+    out.close();
+    if (out) return true;
+    std::cerr << "tarvo_refpages: cannot write " << path << "\n";
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: tarvo_refpages OUTPUT-DIR\n";
+        return 2;
+    }
+    const std::string dir = argv[1];
+    const bool ok = WritePage(dir + "/parameters.md", WriteParameters) &&
+                    WritePage(dir + "/return-codes.md", WriteReturnCodes) &&
+                    WritePage(dir + "/information-items.md", WriteInformationItems);
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The command-line host's conventions, case by case: exit code and the line it must print.
+#   tarvo_host_test.sh HOST LP-MODEL LP-OPTIMUM
+set -uo pipefail
+HOST=$1 MODEL=$2 OPTIMUM=$3
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+failed=0
+
+# expect CODE PATTERN ARGS...: the host exits with CODE and its output (both streams) matches PATTERN.
+expect() {
+  local code=$1 pattern=$2 out got
+  shift 2
+  out=$("$HOST" "$@" 2>&1)
+  got=$?
+  if [[ $got != "$code" ]] || ! grep -qE -- "$pattern" <<<"$out"; then
+    echo "FAIL: tarvo_host $* -> exit $got (expected $code, output matching '$pattern')"
+    head -5 <<<"$out"
+    failed=1
+  fi
+}
+
+Q=(--param TvoPrmIntLogLevel=0)
+expect 0 '^usage: tarvo_host' --help
+expect 0 'exit codes' --help
+expect 0 '^4\.3\.798$' --version
+expect 2 'unknown option --no-such-flag' --no-such-flag "$MODEL"
+expect 2 'option --write needs a value' "$MODEL" --write
+expect 2 'no model file given'
+expect 2 'unknown parameter TvoPrmIntLogLevl' "$MODEL" --param TvoPrmIntLogLevl=3
+expect 2 'TvoPrmIntLogLevel needs an integer' "$MODEL" --param TvoPrmIntLogLevel=abc
+expect 2 'TvoPrmIntLogLevel needs an integer' "$MODEL" --param TvoPrmIntLogLevel=
+expect 2 'TvoPrmIntLogLevel needs an integer' "$MODEL" --param TvoPrmIntLogLevel=3x
+expect 2 'TvoPrmDbOptTimeLimit needs a number' "$MODEL" --param TvoPrmDbOptTimeLimit=fast
+expect 2 'unknown parameter TvoPrmDbNoSuch' "$MODEL" --param TvoPrmDbNoSuch=1
+expect 1 'no-such-file\.mps: reading the problem failed: code 7 TvoRetNoFile' "${Q[@]}" "$WORK/no-such-file.mps"
+
+# A plain solve reaches the known optimum.
+out=$("$HOST" "${Q[@]}" "$MODEL")
+obj=$(awk -F': *' '/^Objective/ { print $2 }' <<<"$out")
+awk -v g="$obj" -v e="$OPTIMUM" 'BEGIN { d = g - e; exit !(g != "" && d < 1e-6 && d > -1e-6) }' ||
+  { echo "FAIL: objective '$obj', expected $OPTIMUM"; failed=1; }
+
+# A solve stopped by a limit prints how it stopped and its status, writes the solution, succeeds.
+expect 0 'Stopped early   : TvoRetSimIterLimit' "${Q[@]}" --param TvoPrmIntSimMaxIter=1 --sol "$WORK/a.sol" "$MODEL"
+expect 0 'Solution status' "${Q[@]}" --param TvoPrmIntSimMaxIter=1 "$MODEL"
+[[ -s $WORK/a.sol ]] || { echo "FAIL: no solution file after a stopped solve"; failed=1; }
+expect 0 'Stopped early   : TvoRetTimeLimit' "${Q[@]}" --param TvoPrmDbOptTimeLimit=1e-9 "$MODEL"
+
+# Conversion without a solve, of a model with integer columns: the written file reads back with the
+# same counts and integer columns.
+cat >"$WORK/mip.mps" <<'MPS'
+NAME          SMALLMIP
+ROWS
+ N  COST
+ L  CAP
+ G  NEED
+COLUMNS
+    MARKER                 'MARKER'                 'INTORG'
+    X         COST         1.0   CAP          2.0
+    X         NEED         1.0
+    MARKER                 'MARKER'                 'INTEND'
+    Y         COST         2.0   CAP          1.0
+    Y         NEED         1.0
+RHS
+    RHS       CAP          9.0   NEED         2.5
+BOUNDS
+ UP BND       X            4.0
+ENDATA
+MPS
+counts() { grep -oE '[0-9]+ cons [0-9]+ vars [0-9]+ non zeroes|General Integers *: *[0-9]+' <<<"$1" | head -3; }
+read_mps=$("$HOST" --no-solve --write "$WORK/mip.lp" "$WORK/mip.mps" 2>&1) || { echo "FAIL: converting"; failed=1; }
+grep -q 'Solution status' <<<"$read_mps" && { echo "FAIL: --no-solve solved"; failed=1; }
+read_lp=$("$HOST" --no-solve "$WORK/mip.lp" 2>&1) || { echo "FAIL: reading the converted file"; failed=1; }
+if [[ -z $(counts "$read_mps") || $(counts "$read_mps") != "$(counts "$read_lp")" ]]; then
+  echo "FAIL: counts differ: '$(counts "$read_mps")' vs '$(counts "$read_lp")'"
+  failed=1
+fi
+exit $failed
