@@ -187,12 +187,7 @@ void DomainPropagation::CalcDualSums(bool save) {
     dualMaxInf_.resize(numVars_);
     for (int i = 0; i < numCons_; ++i) ReCalcDualConsI(i);
     for (int j = 0; j < numVars_; ++j) {
-        if (save && !savedDualMin_.IsInVec(j)) {
-            savedDualMin_.AddIdx(j, dualMinFin_[j]);
-            savedDualMax_.AddIdx(j, dualMaxFin_[j]);
-            savedDualMinInf_.AddIdx(j, dualMinInf_[j]);
-            savedDualMaxInf_.AddIdx(j, dualMaxInf_[j]);
-        }
+        if (save) SaveDualOf(j);
         dualMinFin_[j] = dualMaxFin_[j] = 0;
         dualMinInf_[j] = dualMaxInf_[j] = 0;
         if (vars_.GetKeys()[j] == TvoBndFx)
@@ -212,12 +207,7 @@ bool DomainPropagation::DualTerm(int i, int j, double a, bool minSide, double& t
 }
 
 void DomainPropagation::CalcDualI(int j, bool save) {
-    if (save && !savedDualMin_.IsInVec(j)) {
-        savedDualMin_.AddIdx(j, dualMinFin_[j]);
-        savedDualMax_.AddIdx(j, dualMaxFin_[j]);
-        savedDualMinInf_.AddIdx(j, dualMinInf_[j]);
-        savedDualMaxInf_.AddIdx(j, dualMaxInf_[j]);
-    }
+    if (save) SaveDualOf(j);
     dualMinFin_[j] = dualMaxFin_[j] = 0;
     dualMinInf_[j] = dualMaxInf_[j] = 0;
     dualCands_.AddIfAbsent(j);

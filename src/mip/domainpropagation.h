@@ -92,6 +92,14 @@ public:
     void ReCalcDualConsI(int i);
     void CalcLocksVarsI(int j, int& upLocks, int& downLocks) const;
 
+    // ---- Row dual bound updates (domainprop_dual.cpp) ----
+    // Carry a change of row i's dual lower (upper) bound into the dual sums of its columns; the
+    // caller stores the row's new bound and source itself.
+    void UpdateDualBoundsLo(int i, double oldValue, double newValue, int oldSource, int newSource);
+    void UpdateDualBoundsUp(int i, double oldValue, double newValue, int oldSource, int newSource);
+    // Row i's dual bounds from its key in the attached data; column sums are not touched.
+    void ResetRowDualSource(int i);
+
     // ---- Settings and accessors ----
     RowColData& GetConsData() { return cons_; }
     RowColData& GetVarsData() { return vars_; }
@@ -264,6 +272,10 @@ private:
     void AddRowEntry(int i, int j, double a);
     // Applies the implied-integer candidate rule to row i.
     void CheckImpliedIntCand(int i);
+    // Stores column j's four dual values in the saved sets unless it is there already.
+    void SaveDualOf(int j);
+    void UpdateDualBounds(int i, double oldValue, double newValue, int oldSource, int newSource,
+                          bool lowerBound);
     // Dual term of column j for one side, or false when that row bound is not usable.
     bool DualTerm(int i, int j, double a, bool minSide, double& term) const;
 };

@@ -423,5 +423,118 @@ TEST(DomainPropTest, RandomInstancesMatchADenseRecount) {
     }
 }
 
+// Column dual sums kept incrementally equal a recomputation from the current row dual bounds.
+void ExpectDualSumsFresh(DomainPropagation& p) {
+    const long long work = p.work_;
+    std::vector<double> mn(p.dualMinFin_.begin(), p.dualMinFin_.end()),
+        mx(p.dualMaxFin_.begin(), p.dualMaxFin_.end());
+    std::vector<int> mi(p.dualMinInf_.begin(), p.dualMinInf_.end()),
+        xi(p.dualMaxInf_.begin(), p.dualMaxInf_.end());
+    std::vector<bool> cand;
+    for (int j = 0; j < p.numVars_; ++j) cand.push_back(p.dualCands_.IsInVec(j));
+    for (int j = 0; j < p.numVars_; ++j) {
+        if (p.vars_.GetKeys()[j] == TvoBndFx) continue;
+        SCOPED_TRACE(j);
+        p.CalcDualI(j, false);
+        EXPECT_NEAR(p.dualMinFin_[j], mn[j], 1e-9);
+        EXPECT_NEAR(p.dualMaxFin_[j], mx[j], 1e-9);
+        EXPECT_EQ(p.dualMinInf_[j], mi[j]);
+        EXPECT_EQ(p.dualMaxInf_[j], xi[j]);
+        EXPECT_EQ(p.dualCands_.IsInVec(j), cand[j]);
+    }
+    p.work_ = work;
+}
+
+TEST(DomainPropTest, RowDualUpdatesMatchARecomputation) {
+    const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<PropProblem> qp(new PropProblem);
+        PropProblem& q = *qp;
+        std::mt19937 rng(seed);
+        auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+        const int mm = 1 + pick(5), nn = 1 + pick(6);
+        std::vector<LpItem> r, c;
+        for (int i = 0; i < mm; ++i) r.push_back({static_cast<TvoBoundKey>(pick(5)), -1, 1, 0});
+        for (int j = 0; j < nn; ++j) {
+            const TvoBoundKey k = pick(4) == 0 ? TvoBndFx : TvoBndRa;
+            c.push_back({k, 0, k == TvoBndFx ? 0.0 : 2.0, 1});
+        }
+        Dense a(mm, std::vector<double>(nn, 0.0));
+        for (auto& row : a)
+            for (double& v : row)
+                if (pick(2) == 0) v = coefs[pick(8)];
+        q.BuildTyped(r, c, a, std::vector<char>(nn, TvoVarTypeCont));
+        DomainPropagation& p = q.MakeInit();
+        for (int step = 0; step < 25; ++step) {
+            // A free row's update reaches columns whose own sums leave it out (it has no active
+            // entries), so the recount covers rows with bounds only; the edge test covers free rows.
+            const int i = pick(mm);
+            if (q.cons.GetKeys()[i] == TvoBndFr) continue;
+            const bool lower = pick(2) == 0;
+            const int choice = pick(3);
+            const int src = choice == 0 ? -1 : choice == 1 ? i : mm + pick(nn);
+            const double v = pick(7) - 3;
+            int& srcRef = lower ? p.dualLoSrc_[i] : p.dualUpSrc_[i];
+            double& valRef = lower ? p.dualLo_[i] : p.dualUp_[i];
+            if (lower)
+                p.UpdateDualBoundsLo(i, valRef, v, srcRef, src);
+            else
+                p.UpdateDualBoundsUp(i, valRef, v, srcRef, src);
+            srcRef = src;
+            valRef = v;
+            ExpectDualSumsFresh(p);
+        }
+    }
+}
+
+TEST(DomainPropTest, RowDualUpdateEdges) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    // Row 0 (Lo) on x0, x1; row 1 free on x0, x1.
+    q.BuildTyped({{TvoBndLo, 0, 0, 0}, {TvoBndFr, 0, 0, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
+                 {{1, 2}, {1, 1}}, {TvoVarTypeCont, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    p.chgCons_.Clear();
+    p.UpdateDualBoundsLo(0, 0, 0, 0, 0);
+    EXPECT_TRUE(Listed(p.chgCons_).empty());
+    EXPECT_EQ(p.work_, 0);
+
+    // A bound derived from column 1 moves for column 0 only.
+    const double min1 = p.dualMinFin_[1];
+    const int inf1 = p.dualMinInf_[1];
+    p.UpdateDualBoundsLo(0, 0, 0, 0, 2 + 1);
+    p.dualLoSrc_[0] = 3;
+    p.UpdateDualBoundsLo(0, 0, 5, 3, 3);
+    EXPECT_EQ(p.dualMinFin_[1], min1);
+    EXPECT_EQ(p.dualMinInf_[1], inf1 + 1);
+    const double min0 = p.dualMinFin_[0];
+    p.UpdateDualBoundsLo(0, 5, 7, 3, 3);
+    EXPECT_EQ(p.dualMinFin_[0], min0 + 2);
+    EXPECT_EQ(p.dualMinInf_[1], inf1 + 1);
+    EXPECT_EQ(Listed(p.chgCons_), std::vector<int>{0});
+
+    // A free row has no active entries but is walked over everything it stores.
+    p.work_ = 0;
+    p.UpdateDualBoundsUp(1, 0, 1, 1, 1);
+    EXPECT_EQ(p.work_, 2);
+
+    // The reset reads the attached keys, not the local ones.
+    q.cons.GetKeysRW()[0] = TvoBndLo;
+    p.GetConsData().GetKeysRW()[0] = TvoBndFx;
+    p.ResetRowDualSource(0);
+    EXPECT_EQ(p.dualLoSrc_[0], 0);
+    EXPECT_EQ(p.dualUpSrc_[0], -1);
+    for (TvoBoundKey k : {TvoBndRa, TvoBndFx, TvoBndFr}) {
+        q.cons.GetKeysRW()[1] = k;
+        p.ResetRowDualSource(1);
+        const int want = k == TvoBndFr ? 1 : -1;
+        EXPECT_EQ(p.dualLoSrc_[1], want);
+        EXPECT_EQ(p.dualUpSrc_[1], want);
+        EXPECT_EQ(p.dualLo_[1], 0);
+        EXPECT_EQ(p.dualUp_[1], 0);
+    }
+}
+
 }  // namespace
 }  // namespace tvo
