@@ -53,20 +53,7 @@ double FoldGcd(double g, double a) {
 
 void DomainPropagation::AddRowEntry(int i, int j, double a) {
     if (a == 0) return;
-    const char type = vars_.GetTypes()[j];
-    const bool integral = IsIntegral(a, tolCoefInt_);
-    if (IsIntType(type)) {
-        ++rowInt_[i];
-        if (integral) {
-            if (!(rowGcd_[i] < 0)) rowGcd_[i] = FoldGcd(rowGcd_[i], a);
-        } else {
-            ++rowFrac_[i];
-        }
-    } else if (!integral) {
-        ++rowFrac_[i];
-    }
-    if (type == TvoVarTypeBin) ++rowBin_[i];
-    if (std::fabs(a) != 1) ++rowNonUnit_[i];
+    AddRowCounts(i, vars_.GetTypes()[j], a);
     AddActivity(a, vars_.GetKeys()[j], vars_.GetLos()[j], vars_.GetUps()[j], minActFin_[i], minActInf_[i],
                 maxActFin_[i], maxActInf_[i]);
 }

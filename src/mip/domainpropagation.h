@@ -100,6 +100,14 @@ public:
     // Row i's dual bounds from its key in the attached data; column sums are not touched.
     void ResetRowDualSource(int i);
 
+    // ---- Freeing rows and fixing columns (domainprop_matrix.cpp) ----
+    // Take row i (column j) out of the active parts of the matrices or put it back; called with
+    // the old key still in the local data.
+    void FreeConsInMatrix(int i);
+    void UnFreeConsInMatrix(int i);
+    void FixVarsInMatrix(int j, double value);
+    void UnFixVarsInMatrix(int j, double value);
+
     // ---- Settings and accessors ----
     RowColData& GetConsData() { return cons_; }
     RowColData& GetVarsData() { return vars_; }
@@ -272,6 +280,12 @@ private:
     void AddRowEntry(int i, int j, double a);
     // Applies the implied-integer candidate rule to row i.
     void CheckImpliedIntCand(int i);
+    void UpdateRowLenLists(int i);
+    void UpdateColLenLists(int j);
+    void RetestImpliedInt(int i);
+    // Counts one entry (coefficient a, column type) into row i's integer, binary, non-unit and
+    // fractional counts and its gcd; a stale gcd stays stale.
+    void AddRowCounts(int i, char type, double a);
     // Stores column j's four dual values in the saved sets unless it is there already.
     void SaveDualOf(int j);
     void UpdateDualBounds(int i, double oldValue, double newValue, int oldSource, int newSource,

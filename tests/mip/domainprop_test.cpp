@@ -320,8 +320,10 @@ std::vector<double> AsDouble(const V& v) {
     return std::vector<double>(v.begin(), v.end());
 }
 
+// With sums false only what depends on the active entries is compared (lengths, partitions, counts,
+// lists, fixed activities); a stale gcd (-1) is not compared.
 void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a, const Matrix& rows,
-                   const Matrix& cols) {
+                   const Matrix& cols, bool sums = true) {
     const int m = p.numCons_, n = p.numVars_;
     const char* rk = p.cons_.GetKeys();
     const char* k = p.vars_.GetKeys();
@@ -333,21 +335,27 @@ void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a,
             for (int q = 0; q < rows.GetVecLen(i); ++q)
                 EXPECT_EQ(q < p.rowLen_[i], k[rows.GetVecIdx(i)[q]] != TvoBndFx) << q;
         }
-        EXPECT_EQ(p.minActFin_[i], r.minFin[i]);
-        EXPECT_EQ(p.maxActFin_[i], r.maxFin[i]);
-        EXPECT_EQ(p.minActInf_[i], r.minInf[i]);
-        EXPECT_EQ(p.maxActInf_[i], r.maxInf[i]);
+        if (sums) {
+            EXPECT_EQ(p.minActFin_[i], r.minFin[i]);
+            EXPECT_EQ(p.maxActFin_[i], r.maxFin[i]);
+            EXPECT_EQ(p.minActInf_[i], r.minInf[i]);
+            EXPECT_EQ(p.maxActInf_[i], r.maxInf[i]);
+        }
         EXPECT_EQ(p.rowNonUnit_[i], r.nonUnit[i]);
         EXPECT_EQ(p.rowInt_[i], r.nInt[i]);
         EXPECT_EQ(p.rowBin_[i], r.nBin[i]);
         EXPECT_EQ(p.rowFrac_[i], r.nFrac[i]);
-        EXPECT_EQ(p.rowGcd_[i], r.gcd[i]);
+        if (p.rowGcd_[i] != -1) {
+            EXPECT_EQ(p.rowGcd_[i], r.gcd[i]);
+        }
         EXPECT_EQ(p.impliedIntCands_.IsInVec(i), r.implied[i]);
         const bool listed = rk[i] != TvoBndFr;
         EXPECT_EQ(p.singletonRows_.IsInVec(i), listed && r.rowLen[i] == 1);
         EXPECT_EQ(p.emptyRows_.IsInVec(i), listed && r.rowLen[i] == 0);
         const int want = rk[i] == TvoBndLo ? i : rk[i] == TvoBndFr ? i : -1;
-        EXPECT_EQ(p.dualLoSrc_[i], want);
+        if (sums) {
+            EXPECT_EQ(p.dualLoSrc_[i], want);
+        }
     }
     for (int j = 0; j < n; ++j) {
         SCOPED_TRACE(m + j);
@@ -355,18 +363,23 @@ void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a,
         if (k[j] != TvoBndFx) {
             for (int q = 0; q < cols.GetVecLen(j); ++q)
                 EXPECT_EQ(q < p.colLen_[j], rk[cols.GetVecIdx(j)[q]] != TvoBndFr) << q;
-            EXPECT_EQ(p.dualMinInf_[j], r.dMinInf[j]);
-            EXPECT_EQ(p.dualMaxInf_[j], r.dMaxInf[j]);
-            EXPECT_EQ(p.dualMinFin_[j], 0);  // every row objective entry is 0 here
-            EXPECT_EQ(p.dualCands_.IsInVec(j), r.dualCand[j]);
+            if (sums) {
+                EXPECT_EQ(p.dualMinInf_[j], r.dMinInf[j]);
+                EXPECT_EQ(p.dualMaxInf_[j], r.dMaxInf[j]);
+                EXPECT_EQ(p.dualMinFin_[j], 0);  // every row objective entry is 0 here
+                EXPECT_EQ(p.dualCands_.IsInVec(j), r.dualCand[j]);
+            }
         } else {
             EXPECT_FALSE(p.dualCands_.IsInVec(j));
         }
         const bool listed = k[j] != TvoBndFx;
         EXPECT_EQ(p.singletonCols_.IsInVec(j), listed && r.colLen[j] == 1);
         EXPECT_EQ(p.emptyCols_.IsInVec(j), listed && r.colLen[j] == 0);
-        EXPECT_EQ(p.objSupport_.IsInVec(j), listed && p.vars_.GetObj()[j] != 0);
+        if (sums) {
+            EXPECT_EQ(p.objSupport_.IsInVec(j), listed && p.vars_.GetObj()[j] != 0);
+        }
     }
+    if (!sums) return;
     EXPECT_EQ(p.objOffset_, r.offset);
     EXPECT_EQ(p.objMinFin_, r.objMin);
     EXPECT_EQ(p.objMaxFin_, r.objMax);
@@ -534,6 +547,110 @@ TEST(DomainPropTest, RowDualUpdateEdges) {
         EXPECT_EQ(p.dualLo_[1], 0);
         EXPECT_EQ(p.dualUp_[1], 0);
     }
+}
+
+TEST(DomainPropTest, FreeingAndFixingKeepTheActivePartsExact) {
+    const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<PropProblem> qp(new PropProblem);
+        PropProblem& q = *qp;
+        std::mt19937 rng(seed);
+        auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+        const int mm = 1 + pick(5), nn = 1 + pick(6);
+        std::vector<LpItem> r, c;
+        for (int i = 0; i < mm; ++i)
+            r.push_back({pick(3) == 0 ? TvoBndFx : TvoBndRa, -1, pick(3) == 0 ? -1.0 : 1.0, 0});
+        for (int j = 0; j < nn; ++j) {
+            const double l = pick(5) - 2;
+            c.push_back({pick(4) == 0 ? TvoBndFx : TvoBndRa, l, l + 2, 0});
+            if (c.back().key == TvoBndFx) c.back().up = l;
+        }
+        for (LpItem& it : r)
+            if (it.key == TvoBndFx) it.up = it.lo;
+        Dense a(mm, std::vector<double>(nn, 0.0));
+        for (auto& row : a)
+            for (double& v : row)
+                if (pick(2) == 0) v = coefs[pick(8)];
+        std::vector<char> types;
+        for (int j = 0; j < nn; ++j)
+            types.push_back(
+                static_cast<char>(std::vector<int>{TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin}[pick(3)]));
+        q.BuildTyped(r, c, a, types);
+        DomainPropagation& p = q.MakeInit();
+        char* rk = p.GetConsData().GetKeysRW();
+        char* k = p.GetVarsData().GetKeysRW();
+        double* lo = p.GetVarsData().GetLosRW();
+        double* up = p.GetVarsData().GetUpsRW();
+        for (int step = 0; step < 30; ++step) {
+            if (pick(2) == 0) {
+                const int i = pick(mm);
+                if (rk[i] == TvoBndFr) {
+                    p.UnFreeConsInMatrix(i);
+                    rk[i] = TvoBndFx;
+                    p.CalcPrimalI(i);
+                } else {
+                    p.FreeConsInMatrix(i);
+                    rk[i] = TvoBndFr;
+                }
+            } else {
+                const int j = pick(nn);
+                if (k[j] == TvoBndFx) {
+                    p.UnFixVarsInMatrix(j, lo[j]);
+                    k[j] = TvoBndRa;
+                    up[j] = lo[j] + 2;
+                } else {
+                    p.FixVarsInMatrix(j, lo[j]);
+                    k[j] = TvoBndFx;
+                    up[j] = lo[j];
+                }
+            }
+            ExpectMatches(p, RecountOf(a, p.cons_, p.vars_, 0), a, q.rows, q.cols, false);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+TEST(DomainPropTest, FreeingAndFixingEdges) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    // Column 0 in rows 0, 1, 2; row 3 is 2x + 3y + 0.5z = 1 on columns 1, 2, 3.
+    q.BuildTyped({{TvoBndUp, 0, 9, 0}, {TvoBndUp, 0, 9, 0}, {TvoBndUp, 0, 9, 0}, {TvoBndFx, 1, 1, 0}},
+                 {{TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}},
+                 {{1, 0, 0, 0}, {2, 0, 0, 0}, {1, 0, 0, 0}, {0, 2, 3, 0.5}},
+                 {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeInt, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    char* rk = p.GetConsData().GetKeysRW();
+    auto colOrder = [&] { return std::vector<int>(q.cols.GetVecIdx(0), q.cols.GetVecIdx(0) + 3); };
+    p.FreeConsInMatrix(1);
+    rk[1] = TvoBndFr;
+    EXPECT_EQ(p.colLen_[0], 2);
+    EXPECT_EQ(colOrder(), (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(test::ExcCodeOf([&] { p.FreeConsInMatrix(1); }), TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { p.FreeConsInMatrix(4); }), TvoRetPosBug);
+    // Fixing at 3 with entry 2 in the free row adds 6 to its fixed activity only.
+    p.FixVarsInMatrix(0, 3);
+    EXPECT_EQ(p.fixedAct_[1], 6);
+    EXPECT_EQ(p.rowLen_[1], 0);
+    p.UnFixVarsInMatrix(0, 3);
+    EXPECT_EQ(p.fixedAct_[1], 0);
+    p.UnFreeConsInMatrix(1);
+    rk[1] = TvoBndUp;
+    p.CalcPrimalI(1);
+    EXPECT_EQ(p.colLen_[0], 3);
+    EXPECT_EQ(colOrder(), (std::vector<int>{0, 2, 1}));
+
+    EXPECT_TRUE(p.impliedIntCands_.IsInVec(3));
+    p.FixVarsInMatrix(1, 0);
+    p.GetVarsData().GetKeysRW()[1] = TvoBndFx;
+    EXPECT_TRUE(p.impliedIntCands_.IsInVec(3));
+    EXPECT_EQ(p.rowGcd_[3], -1);
+    p.FixVarsInMatrix(2, 0);
+    p.GetVarsData().GetKeysRW()[2] = TvoBndFx;
+    EXPECT_FALSE(p.impliedIntCands_.IsInVec(3));
+    EXPECT_TRUE(p.singletonRows_.IsInVec(3));
+    // Fixing a column that is already out of its rows finds no entry to move.
+    EXPECT_EQ(test::ExcCodeOf([&] { p.FixVarsInMatrix(2, 0); }), TvoRetPosBug);
 }
 
 }  // namespace
