@@ -108,6 +108,27 @@ public:
     void FixVarsInMatrix(int j, double value);
     void UnFixVarsInMatrix(int j, double value);
 
+    // ---- Bound and type updates (domainprop_update.cpp) ----
+    // The old values must be those the current sums were built from; they are trusted, as is a
+    // finite value on every present side. Items below 0 or at or above m + n raise code 33.
+    void UpdatePrimalBounds(int item, char oldKey, double oldLo, double oldUp, char newKey, double newLo,
+                            double newUp, bool record, bool updateDual);
+    void UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo, double oldUp, char newKey, double newLo,
+                                 double newUp, bool record, bool updateDual);
+    void UpdatePrimalBoundsSlackLo(int i, char oldKey, char newKey, double oldBound, double newBound,
+                                   bool updateDual);
+    void UpdatePrimalBoundsSlackUp(int i, char oldKey, char newKey, double oldBound, double newBound,
+                                   bool updateDual);
+    void UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, double oldUp, char newKey, double newLo,
+                               double newUp, bool record);
+    void UpdatePrimalBoundsOrgLo(int j, char oldKey, char newKey, double oldLo, double newLo);
+    void UpdatePrimalBoundsOrgUp(int j, char oldKey, char newKey, double oldUp, double newUp);
+    void UpdatePrimalTypes(int item, char oldType, char newType, bool record);
+    void UpdatePrimalTypesOrg(int j, char oldType, char newType, bool record);
+    // Whether a candidate bound is worth applying; nothing changes.
+    bool DoTightVarLoBound(int item, char type, char key, double lo, double up, double newLo) const;
+    bool DoTightVarUpBound(int item, char type, char key, double lo, double up, double newUp) const;
+
     // ---- Settings and accessors ----
     RowColData& GetConsData() { return cons_; }
     RowColData& GetVarsData() { return vars_; }
@@ -286,6 +307,10 @@ private:
     // Counts one entry (coefficient a, column type) into row i's integer, binary, non-unit and
     // fractional counts and its gcd; a stale gcd stays stale.
     void AddRowCounts(int i, char type, double a);
+    // Row i's dual bounds and sources from newKey, carried into the column sums when asked.
+    void RefreshRowDual(int i, char newKey, bool updateDual);
+    void UpdatePrimalBoundsOrgSide(int j, char oldKey, char newKey, double oldVal, double newVal,
+                                   bool lowerSide);
     // Stores column j's four dual values in the saved sets unless it is there already.
     void SaveDualOf(int j);
     void UpdateDualBounds(int i, double oldValue, double newValue, int oldSource, int newSource,

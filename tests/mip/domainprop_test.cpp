@@ -232,7 +232,7 @@ struct Recount {
     std::vector<double> minFin, maxFin, fixed, gcd, dMin, dMax;
     std::vector<bool> implied, dualCand;
     double offset = 0, objMin = 0, objMax = 0, objGcd = 0;
-    int objMinInf = 0, objMaxInf = 0;
+    int objMinInf = 0, objMaxInf = 0, objInt = 0, objIntegral = 0;
 };
 
 Recount RecountOf(const Dense& a, const RowColData& cons, const RowColData& vars, double base) {
@@ -275,6 +275,8 @@ Recount RecountOf(const Dense& a, const RowColData& cons, const RowColData& vars
         }
         if (c[j] != 0) {
             side(c[j], k[j], lo[j], up[j], r.objMin, r.objMinInf, r.objMax, r.objMaxInf);
+            r.objInt += IsInt(t[j]);
+            r.objIntegral += IsInt(t[j]) && IsIntegral(c[j], 1e-12);
             if (IsInt(t[j]) && IsIntegral(c[j], 1e-12))
                 r.objGcd = r.objGcd == 0 ? std::fabs(c[j]) : Gcd(r.objGcd, c[j]);
             else
@@ -385,7 +387,13 @@ void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a,
     EXPECT_EQ(p.objMaxFin_, r.objMax);
     EXPECT_EQ(p.objMinInf_, r.objMinInf);
     EXPECT_EQ(p.objMaxInf_, r.objMaxInf);
-    EXPECT_EQ(p.objGcd_, r.objGcd);
+    // Updates only ever clear the objective gcd (0: none found, its users search again).
+    EXPECT_EQ(p.objIntCount_, r.objInt);
+    EXPECT_EQ(p.objIntegralCount_, r.objIntegral);
+    // A gcd counts only while every support column is integer with an integral coefficient.
+    if (p.objGcd_ != 0 && p.objIntegralCount_ == p.objSupport_.size_) {
+        EXPECT_EQ(p.objGcd_, r.objGcd);
+    }
     (void)a;
 }
 
@@ -651,6 +659,145 @@ TEST(DomainPropTest, FreeingAndFixingEdges) {
     EXPECT_TRUE(p.singletonRows_.IsInVec(3));
     // Fixing a column that is already out of its rows finds no entry to move.
     EXPECT_EQ(test::ExcCodeOf([&] { p.FixVarsInMatrix(2, 0); }), TvoRetPosBug);
+}
+
+TEST(DomainPropTest, RandomUpdatesMatchADenseRecount) {
+    const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
+    const char allTypes[] = {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin, TvoVarTypeSemiInt};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<PropProblem> qp(new PropProblem);
+        PropProblem& q = *qp;
+        std::mt19937 rng(seed);
+        auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+        const int mm = pick(5), nn = 1 + pick(6);
+        auto item = [&](bool col) {
+            const TvoBoundKey key = static_cast<TvoBoundKey>(pick(5));
+            const double l = pick(5) - 2;
+            const double u = key == TvoBndFx ? l : l + 1 + pick(4);
+            const double c = col && pick(3) != 0 ? coefs[pick(8)] * (pick(2) + 1) : 0.0;
+            return LpItem{key, l, u, c};
+        };
+        std::vector<LpItem> r, c;
+        for (int i = 0; i < mm; ++i) r.push_back(item(false));
+        for (int j = 0; j < nn; ++j) c.push_back(item(true));
+        Dense a(mm, std::vector<double>(nn, 0.0));
+        for (auto& row : a)
+            for (double& v : row)
+                if (pick(2) == 0) v = coefs[pick(8)];
+        std::vector<char> types;
+        for (int j = 0; j < nn; ++j) types.push_back(allTypes[pick(4)]);
+        q.BuildTyped(r, c, a, types);
+        q.objConst = 0.5;
+        DomainPropagation& p = q.MakeInit();
+        for (int step = 0; step < 40; ++step) {
+            const int what = pick(5);
+            if (what == 0) {
+                const int j = pick(nn);
+                p.UpdatePrimalTypes(mm + j, p.vars_.GetTypes()[j], allTypes[pick(4)], true);
+            } else {
+                const bool row = what == 1 && mm > 0;
+                const int k = row ? pick(mm) : pick(nn);
+                const RowColData& d = row ? p.cons_ : p.vars_;
+                LpItem nw = item(false);
+                // A bounded row changing to or from an equality is not re-tested for the implied
+                // integer candidates (the implied-integer step reads the key itself): keep
+                // equalities equalities here.
+                if (row && (d.GetKeys()[k] == TvoBndFx) != (nw.key == TvoBndFx)) {
+                    nw.key = d.GetKeys()[k] == TvoBndFx ? TvoBndFx : TvoBndRa;
+                    nw.up = nw.key == TvoBndFx ? nw.lo : nw.lo + 1;
+                }
+                p.UpdatePrimalBounds(row ? k : mm + k, d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k], nw.key,
+                                     nw.lo, nw.up, true, true);
+                EXPECT_TRUE(row ? p.chgCons_.IsInVec(k) : p.chgVars_.IsInVec(k));
+            }
+            ExpectMatches(p, RecountOf(a, p.cons_, p.vars_, q.objConst), a, q.rows, q.cols, true);
+            if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+TEST(DomainPropTest, UpdateEdges) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    // Row 0: 2x0 + 1x1 <= 100; row 1 free with 2x0. x0 Up 5 with objective 4.
+    q.BuildTyped({{TvoBndUp, 0, 100, 0}, {TvoBndFr, 0, 0, 0}}, {{TvoBndUp, 0, 5, 4}, {TvoBndRa, 0, 1, 0}},
+                 {{2, 1}, {2, 0}}, {TvoVarTypeCont, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    const int m = 2;
+    EXPECT_EQ(p.minActInf_[0], 1);
+    p.UpdatePrimalBounds(m + 0, TvoBndUp, 0, 5, TvoBndRa, 1, 5, true, true);
+    EXPECT_EQ(p.minActInf_[0], 0);
+    EXPECT_EQ(p.minActFin_[0], 2);
+    EXPECT_EQ(p.maxActFin_[0], 11);
+
+    p.chgCols_.Clear();
+    p.UpdatePrimalBounds(m + 0, TvoBndRa, 1, 5, TvoBndFx, 3, 3, true, true);
+    EXPECT_EQ(p.fixedAct_[0], 6);
+    EXPECT_EQ(p.fixedAct_[1], 6);
+    EXPECT_EQ(p.objOffset_, 12);
+    EXPECT_EQ(p.colLen_[0], 0);
+    EXPECT_FALSE(p.chgCols_.IsInVec(0));
+    EXPECT_EQ(p.minActFin_[0], 0);
+    EXPECT_EQ(p.maxActFin_[0], 1);
+    p.work_ = 0;
+    p.UpdatePrimalBounds(m + 0, TvoBndFx, 3, 3, TvoBndFx, 4, 4, true, true);
+    EXPECT_EQ(p.fixedAct_[1], 8);
+    EXPECT_EQ(p.objOffset_, 16);
+    EXPECT_EQ(p.maxActFin_[0], 1);
+    EXPECT_EQ(p.work_, 6);  // both sides walk the full column, then the refix does
+    p.UpdatePrimalBounds(m + 0, TvoBndFx, 4, 4, TvoBndRa, 1, 5, true, true);
+    EXPECT_EQ(p.fixedAct_[0], 0);
+    EXPECT_EQ(p.objOffset_, 0);
+    EXPECT_EQ(p.minActFin_[0], 2);
+    EXPECT_EQ(p.maxActFin_[0], 11);
+    EXPECT_EQ(p.objMinFin_, 4);
+
+    // Continuous to integer with an integral coefficient: gcd from nothing to 2, back: stale.
+    p.CalcPrimalI(0);  // fixing left the gcd stale; rebuild it (no integer column: 0)
+    EXPECT_EQ(p.rowGcd_[0], 0);
+    p.UpdatePrimalTypes(m + 0, TvoVarTypeCont, TvoVarTypeInt, true);
+    EXPECT_EQ(p.rowGcd_[0], 2);
+    p.UpdatePrimalTypes(m + 0, TvoVarTypeInt, TvoVarTypeCont, true);
+    EXPECT_EQ(p.rowGcd_[0], -1);
+    EXPECT_EQ(p.savedVarsTypes_.Get(0), TvoVarTypeCont);
+    for (int bad : {-1, m + 2}) {
+        EXPECT_EQ(test::ExcCodeOf([&] { p.UpdatePrimalTypes(bad, 0, 1, true); }), TvoRetPosBug);
+        EXPECT_EQ(
+            test::ExcCodeOf([&] { p.UpdatePrimalBounds(bad, TvoBndLo, 0, 0, TvoBndLo, 1, 0, true, true); }),
+            TvoRetPosBug);
+    }
+}
+
+TEST(DomainPropTest, AcceptanceTestOfCandidateBounds) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({}, {{TvoBndRa, 0, 10, 0}}, {}, {TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    const int item = 0;  // column 0 (m = 0)
+    const char cont = TvoVarTypeCont;
+    EXPECT_FALSE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 0.1));
+    EXPECT_TRUE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 0.3));
+    EXPECT_FALSE(p.DoTightVarLoBound(item, cont, TvoBndRa, 100, 110, 101.5));
+    EXPECT_TRUE(p.DoTightVarLoBound(item, cont, TvoBndRa, 100, 110, 102.5));
+    EXPECT_TRUE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 10 - 5e-7));
+
+    double colLo = 3.0, colUp = 8.0;
+    p.SetTightRefs(nullptr, nullptr, &colUp, &colLo);
+    EXPECT_FALSE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 3.0000005));
+    EXPECT_TRUE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 3.1));
+    colLo = DBL_MAX;
+    EXPECT_TRUE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 0.01));
+
+    p.SetTightRefs(nullptr, nullptr, nullptr, nullptr);
+    p.SetAcceptAnyTight(true);
+    for (char t : {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin}) {
+        EXPECT_TRUE(p.DoTightVarLoBound(item, t, TvoBndRa, 0, 10, 2e-6));
+        EXPECT_FALSE(p.DoTightVarLoBound(item, t, TvoBndRa, 0, 10, 5e-7));
+        EXPECT_TRUE(p.DoTightVarLoBound(item, t, TvoBndUp, 0, 10, -50));
+        EXPECT_TRUE(p.DoTightVarUpBound(item, t, TvoBndRa, 0, 10, 10 - 2e-6));
+        EXPECT_FALSE(p.DoTightVarUpBound(item, t, TvoBndRa, 0, 10, 10 - 5e-7));
+    }
 }
 
 }  // namespace
