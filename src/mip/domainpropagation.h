@@ -129,6 +129,11 @@ public:
     bool DoTightVarLoBound(int item, char type, char key, double lo, double up, double newLo) const;
     bool DoTightVarUpBound(int item, char type, char key, double lo, double up, double newUp) const;
 
+    // ---- Undo (domainprop_revert.cpp) ----
+    // Puts the attached key and bounds back for every recorded row and column whose local values
+    // differ, and the first old type of every column whose type changed; nothing is recorded.
+    void RevertActivity(bool updateDual);
+
     // ---- Settings and accessors ----
     RowColData& GetConsData() { return cons_; }
     RowColData& GetVarsData() { return vars_; }

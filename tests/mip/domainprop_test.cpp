@@ -661,7 +661,7 @@ TEST(DomainPropTest, FreeingAndFixingEdges) {
     EXPECT_EQ(test::ExcCodeOf([&] { p.FixVarsInMatrix(2, 0); }), TvoRetPosBug);
 }
 
-TEST(DomainPropTest, RandomUpdatesMatchADenseRecount) {
+TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
     const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
     const char allTypes[] = {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin, TvoVarTypeSemiInt};
     for (unsigned seed = 1; seed <= 40; ++seed) {
@@ -713,6 +713,25 @@ TEST(DomainPropTest, RandomUpdatesMatchADenseRecount) {
             }
             ExpectMatches(p, RecountOf(a, p.cons_, p.vars_, q.objConst), a, q.rows, q.cols, true);
             if (::testing::Test::HasFailure()) return;
+        }
+        // Undo: the attached data comes back; with dual updates the column dual sums follow too.
+        const bool withDual = seed % 2 == 0;
+        p.RevertActivity(withDual);
+        for (int j = 0; j < nn; ++j) EXPECT_EQ(p.vars_.GetTypes()[j], q.vars.GetTypes()[j]) << j;
+        const Recount back = RecountOf(a, q.cons, q.vars, q.objConst);
+        if (withDual) {
+            ExpectMatches(p, back, a, q.rows, q.cols, true);
+        } else {
+            ExpectMatches(p, back, a, q.rows, q.cols, false);
+            for (int i = 0; i < mm; ++i) {
+                EXPECT_EQ(p.minActFin_[i], back.minFin[i]);
+                EXPECT_EQ(p.maxActFin_[i], back.maxFin[i]);
+                EXPECT_EQ(p.minActInf_[i], back.minInf[i]);
+                EXPECT_EQ(p.maxActInf_[i], back.maxInf[i]);
+            }
+            EXPECT_EQ(p.objMinFin_, back.objMin);
+            EXPECT_EQ(p.objMaxInf_, back.objMaxInf);
+            EXPECT_EQ(p.objOffset_, back.offset);
         }
     }
 }
