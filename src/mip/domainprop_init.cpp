@@ -114,3 +114,32 @@ void DomainPropagation::InitColMatrix() {
 }
 
 }  // namespace tvo
+
+namespace tvo {
+
+void DomainPropagation::RecalcAllSums() {
+    const char* ckeys = cons_.GetKeys();
+    for (int i = 0; i < numCons_; ++i)
+        if (ckeys[i] != TvoBndFr) chgRows_.AddIfAbsent(i);
+    const char* keys = vars_.GetKeys();
+    for (int j = 0; j < numVars_; ++j)
+        if (keys[j] != TvoBndFx) chgCols_.AddIfAbsent(j);
+    CalcPrimalSums();
+    CalcDualSums(false);
+}
+
+void DomainPropagation::SaveChangeLists() {
+    savedChgRows_.Clear();
+    savedChgCols_.Clear();
+    for (int t = 0; t < chgRows_.size_; ++t) savedChgRows_.AddIdx(chgRows_.items_[t]);
+    for (int t = 0; t < chgCols_.size_; ++t) savedChgCols_.AddIdx(chgCols_.items_[t]);
+}
+
+void DomainPropagation::RestoreChangeLists() {
+    chgRows_.Clear();
+    chgCols_.Clear();
+    for (int t = 0; t < savedChgRows_.size_; ++t) chgRows_.AddIdx(savedChgRows_.items_[t]);
+    for (int t = 0; t < savedChgCols_.size_; ++t) chgCols_.AddIdx(savedChgCols_.items_[t]);
+}
+
+}  // namespace tvo

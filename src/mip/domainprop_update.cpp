@@ -305,3 +305,23 @@ bool DomainPropagation::DoTightVarUpBound(int item, char type, char key, double 
 }
 
 }  // namespace tvo
+
+namespace tvo {
+
+void DomainPropagation::UpdatePrimalBounds(int item, char newKey, double newLo, double newUp, bool record,
+                                           bool updateDual) {
+    if (item < 0 || item >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+    const bool row = item < numCons_;
+    const RowColData& d = row ? cons_ : vars_;
+    const int k = row ? item : item - numCons_;
+    UpdatePrimalBounds(item, d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k], newKey, newLo, newUp, record,
+                       updateDual);
+}
+
+void DomainPropagation::UpdatePrimalTypes(int item, char newType, bool record) {
+    if (item < 0 || item >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+    if (item >= numCons_)
+        UpdatePrimalTypesOrg(item - numCons_, vars_.GetTypes()[item - numCons_], newType, record);
+}
+
+}  // namespace tvo

@@ -81,6 +81,12 @@ public:
     void InitRowMatrix();
     void InitColMatrix();
     void Clear();
+    // Queues every non-free row and non-fixed column and recomputes all sums from scratch.
+    void RecalcAllSums();
+    void ReCalcAllSums() { RecalcAllSums(); }
+    // Copy the changed row and column lists aside (before probing) and back.
+    void SaveChangeLists();
+    void RestoreChangeLists();
     int GetNumInt() const { return numInt_; }
     int GetNumBin() const { return numBin_; }
 
@@ -124,6 +130,9 @@ public:
     void UpdatePrimalBoundsOrgLo(int j, char oldKey, char newKey, double oldLo, double newLo);
     void UpdatePrimalBoundsOrgUp(int j, char oldKey, char newKey, double oldUp, double newUp);
     void UpdatePrimalTypes(int item, char oldType, char newType, bool record);
+    // The same with the item's current local key, bounds or type as the old values.
+    void UpdatePrimalBounds(int item, char newKey, double newLo, double newUp, bool record, bool updateDual);
+    void UpdatePrimalTypes(int item, char newType, bool record);
     void UpdatePrimalTypesOrg(int j, char oldType, char newType, bool record);
     // Whether a candidate bound is worth applying; nothing changes.
     bool DoTightVarLoBound(int item, char type, char key, double lo, double up, double newLo) const;

@@ -446,7 +446,6 @@ TEST(DomainPropTest, RandomInstancesMatchADenseRecount) {
 
 // Column dual sums kept incrementally equal a recomputation from the current row dual bounds.
 void ExpectDualSumsFresh(DomainPropagation& p) {
-    const long long work = p.work_;
     std::vector<double> mn(p.dualMinFin_.begin(), p.dualMinFin_.end()),
         mx(p.dualMaxFin_.begin(), p.dualMaxFin_.end());
     std::vector<int> mi(p.dualMinInf_.begin(), p.dualMinInf_.end()),
@@ -817,6 +816,38 @@ TEST(DomainPropTest, AcceptanceTestOfCandidateBounds) {
         EXPECT_TRUE(p.DoTightVarUpBound(item, t, TvoBndRa, 0, 10, 10 - 2e-6));
         EXPECT_FALSE(p.DoTightVarUpBound(item, t, TvoBndRa, 0, 10, 10 - 5e-7));
     }
+}
+
+TEST(DomainPropTest, CurrentValueOverloadsRecalcAndSavedChangeLists) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({{TvoBndUp, 0, 10, 0}, {TvoBndLo, 1, 0, 0}}, {{TvoBndRa, 0, 3, 1}, {TvoBndRa, 0, 3, 0}},
+                 {{1, 1}, {1, -1}}, {TvoVarTypeCont, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    const int m = 2;
+    p.UpdatePrimalBounds(m + 1, TvoBndRa, 1, 8, true, true);
+    EXPECT_EQ(p.maxActFin_[0], 11);
+    EXPECT_EQ(p.minActFin_[1], -8);
+    p.UpdatePrimalTypes(m + 0, TvoVarTypeInt, true);
+    EXPECT_EQ(p.vars_.GetTypes()[0], TvoVarTypeInt);
+    EXPECT_EQ(test::ExcCodeOf([&] { p.UpdatePrimalBounds(m + 2, TvoBndLo, 0, 0, true, true); }),
+              TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { p.UpdatePrimalTypes(-1, TvoVarTypeInt, true); }), TvoRetPosBug);
+
+    p.chgRows_.Clear();
+    p.chgCols_.Clear();
+    p.chgCols_.AddIdx(1);
+    p.SaveChangeLists();
+    p.chgCols_.Clear();
+    p.chgRows_.AddIdx(0);
+    p.RestoreChangeLists();
+    EXPECT_TRUE(Listed(p.chgRows_).empty());
+    EXPECT_EQ(Listed(p.chgCols_), std::vector<int>{1});
+
+    p.maxActFin_[0] = 99;
+    p.ReCalcAllSums();
+    ExpectMatches(p, RecountOf({{1, 1}, {1, -1}}, p.cons_, p.vars_, 0), {}, q.rows, q.cols, true);
+    EXPECT_EQ(Listed(p.chgCols_), (std::vector<int>{1, 0}));
 }
 
 }  // namespace
