@@ -446,6 +446,7 @@ TEST(DomainPropTest, RandomInstancesMatchADenseRecount) {
 
 // Column dual sums kept incrementally equal a recomputation from the current row dual bounds.
 void ExpectDualSumsFresh(DomainPropagation& p) {
+    const long long work = p.work_;
     std::vector<double> mn(p.dualMinFin_.begin(), p.dualMinFin_.end()),
         mx(p.dualMaxFin_.begin(), p.dualMaxFin_.end());
     std::vector<int> mi(p.dualMinInf_.begin(), p.dualMinInf_.end()),
