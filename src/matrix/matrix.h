@@ -110,6 +110,12 @@ public:
     const int* GetEntryIdx() const { return idx_; }
     const double* GetEntryVal() const { return val_; }
     long long GetStoredNz() const { return nz_; }
+    // Exchanges stored entries p and q (position and value together) of vector v; the set of
+    // entries stays the same, only their order within the vector changes.
+    void SwapVecEntries(int v, int p, int q) {
+        std::swap(VecIdx(v)[p], VecIdx(v)[q]);
+        std::swap(VecVal(v)[p], VecVal(v)[q]);
+    }
     // Stored entries per position of the other dimension, into counts[0 .. sizenum_ - 1].
     void GetSizeNz(int* counts) const;
     // The same in a new array of sizenum_ ints from the counting allocator under stat_ (null for

@@ -1,13 +1,337 @@
-// Domain propagation.
+// Domain propagation: the state one thread keeps to tighten the bounds of a problem's variables
+// and constraints (local copies of the data, row activities with infinite-term counts, objective
+// figures, row dual bounds and column dual sums, partitioned matrices and work lists).
 //
-// Stand-in until domain propagation is built: tight mode will keep one in the model, which owns
-// and frees it. The full class replaces this header.
+// Items: constraint i is item i, variable j is item m + j.
+//
+// Ownership: the attached constraint and variable data, both matrices, the tight references, the
+// LP solution and the logic stores belong to the caller. The two matrices are partitioned in
+// place (active entries first within each row and column); owners needing the original entry
+// order pass copies. The pooled lists are taken from the memory manager's row and column pools at
+// construction and held for the object's life, so owners size the pools first.
+//
+// After any exception thrown by an operation the owner discards the object: a half-updated state
+// is never reused.
 #ifndef TVO_MIP_DOMAINPROPAGATION_H
 #define TVO_MIP_DOMAINPROPAGATION_H
 
+#include <cstdint>
+#include <vector>
+
+#include "memmanager/memstl.h"
+#include "rowcol/rowcoldata.h"
+#include "vector/sparsevector.h"
+
 namespace tvo {
 
-class DomainPropagation {};
+class Tools;
+class Matrix;
+class Logics;
+template <class T>
+class Param;
+template <class SolReal>
+class Sol;
+
+enum DomainPropRet : int {
+    DomainPropRetNone = 0,
+    DomainPropRetCutOff = 1,
+    DomainPropRetPrimalInfeasible = 2,
+    DomainPropRetDualInfeasible = 3,
+    DomainPropRetReduced = 5,
+};
+
+enum DomainPropStatItemInt : int {
+    DomainPropStatCalled = 0,
+    DomainPropStatReduced = 1,
+    DomainPropStatInfeasible = 2,
+    DomainPropStatCutoffs = 3,
+    DomainPropStatNewBounds = 4,
+    DomainPropStatNewBoundsInteger = 5,
+    DomainPropStatTight = 6,
+    DomainPropStatTightInteger = 7,
+    DomainPropStatFix = 8,
+    DomainPropStatFixInteger = 9,
+    DomainPropStatFixBin = 10,
+    DomainPropStatFreeCons = 11,
+    DomainPropStatTightCons = 12,
+    DomainPropStatFreeBndOnCons = 13,
+    DomainPropStatRowSingTights = 14,
+    DomainPropStatGcdTights = 15,
+    DomainPropStatEmptyRows = 16,
+    DomainPropStatEmptyCols = 17,
+    DomainPropStatFixedByDual = 18,
+    DomainPropStatTightenByCutoff = 19,
+    DomainPropStatImpliedInteger = 20,
+};
+
+class DomainPropagation {
+public:
+    static constexpr int kStatCount = 21;
+
+    DomainPropagation(Tools* tools, int m, int n, const RowColData* consRef, const RowColData* varsRef,
+                      double objOffset, Matrix* colMatrix, Matrix* rowMatrix, Param<double>* dbParams);
+    DomainPropagation(const DomainPropagation&) = delete;
+    DomainPropagation& operator=(const DomainPropagation&) = delete;
+    ~DomainPropagation();
+
+    // ---- Set-up (domainprop_init.cpp) ----
+    // Loads the attached tables into the local copies and rebuilds every derived figure; the
+    // recomputation is not charged to the work counter.
+    void Init(const RowColData& cons, const RowColData& vars);
+    void InitRowMatrix();
+    void InitColMatrix();
+    void Clear();
+    // Queues every non-free row and non-fixed column and recomputes all sums from scratch.
+    void RecalcAllSums();
+    void ReCalcAllSums() { RecalcAllSums(); }
+    // Copy the changed row and column lists aside (before probing) and back.
+    void SaveChangeLists();
+    void RestoreChangeLists();
+    int GetNumInt() const { return numInt_; }
+    int GetNumBin() const { return numBin_; }
+
+    // ---- Activities and dual sums (domainprop_sums.cpp) ----
+    void CalcPrimalSums();
+    void CalcPrimalI(int i);
+    void CalcDualSums(bool save);
+    void CalcDualI(int j, bool save);
+    void ReCalcDualConsI(int i);
+    void CalcLocksVarsI(int j, int& upLocks, int& downLocks) const;
+
+    // ---- Row dual bound updates (domainprop_dual.cpp) ----
+    // Carry a change of row i's dual lower (upper) bound into the dual sums of its columns; the
+    // caller stores the row's new bound and source itself.
+    void UpdateDualBoundsLo(int i, double oldValue, double newValue, int oldSource, int newSource);
+    void UpdateDualBoundsUp(int i, double oldValue, double newValue, int oldSource, int newSource);
+    // Row i's dual bounds from its key in the attached data; column sums are not touched.
+    void ResetRowDualSource(int i);
+
+    // ---- Freeing rows and fixing columns (domainprop_matrix.cpp) ----
+    // Take row i (column j) out of the active parts of the matrices or put it back; called with
+    // the old key still in the local data.
+    void FreeConsInMatrix(int i);
+    void UnFreeConsInMatrix(int i);
+    void FixVarsInMatrix(int j, double value);
+    void UnFixVarsInMatrix(int j, double value);
+
+    // ---- Bound and type updates (domainprop_update.cpp) ----
+    // The old values must be those the current sums were built from; they are trusted, as is a
+    // finite value on every present side. Items below 0 or at or above m + n raise code 33.
+    void UpdatePrimalBounds(int item, char oldKey, double oldLo, double oldUp, char newKey, double newLo,
+                            double newUp, bool record, bool updateDual);
+    void UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo, double oldUp, char newKey, double newLo,
+                                 double newUp, bool record, bool updateDual);
+    void UpdatePrimalBoundsSlackLo(int i, char oldKey, char newKey, double oldBound, double newBound,
+                                   bool updateDual);
+    void UpdatePrimalBoundsSlackUp(int i, char oldKey, char newKey, double oldBound, double newBound,
+                                   bool updateDual);
+    void UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, double oldUp, char newKey, double newLo,
+                               double newUp, bool record);
+    void UpdatePrimalBoundsOrgLo(int j, char oldKey, char newKey, double oldLo, double newLo);
+    void UpdatePrimalBoundsOrgUp(int j, char oldKey, char newKey, double oldUp, double newUp);
+    void UpdatePrimalTypes(int item, char oldType, char newType, bool record);
+    // The same with the item's current local key, bounds or type as the old values.
+    void UpdatePrimalBounds(int item, char newKey, double newLo, double newUp, bool record, bool updateDual);
+    void UpdatePrimalTypes(int item, char newType, bool record);
+    void UpdatePrimalTypesOrg(int j, char oldType, char newType, bool record);
+    // Whether a candidate bound is worth applying; nothing changes.
+    bool DoTightVarLoBound(int item, char type, char key, double lo, double up, double newLo) const;
+    bool DoTightVarUpBound(int item, char type, char key, double lo, double up, double newUp) const;
+
+    // ---- Undo (domainprop_revert.cpp) ----
+    // Puts the attached key and bounds back for every recorded row and column whose local values
+    // differ, and the first old type of every column whose type changed; nothing is recorded.
+    void RevertActivity(bool updateDual);
+
+    // ---- Settings and accessors ----
+    RowColData& GetConsData() { return cons_; }
+    RowColData& GetVarsData() { return vars_; }
+    template <class T>
+    using Vec = std::vector<T, MemStl<T>>;
+    Vec<int>& GetRowLengths() { return rowLen_; }
+    Vec<int>& GetColLengths() { return colLen_; }
+    Vec<int>& GetDualInfCountLo() { return dualMinInf_; }
+    Vec<int>& GetDualInfCountUp() { return dualMaxInf_; }
+    void SetTightRefs(const double* rowUp, const double* rowLo, const double* colUp, const double* colLo) {
+        rowUpRef_ = rowUp;
+        rowLoRef_ = rowLo;
+        colUpRef_ = colUp;
+        colLoRef_ = colLo;
+    }
+    void GetTightRefs(const double*& rowUp, const double*& rowLo, const double*& colUp,
+                      const double*& colLo) const {
+        rowUp = rowUpRef_;
+        rowLo = rowLoRef_;
+        colUp = colUpRef_;
+        colLo = colLoRef_;
+    }
+    void SetLogics(Logics* logics, bool first) { (first ? logicsFirst_ : logicsSecond_) = logics; }
+    void GetLogics(Logics*& logics, bool first) const { logics = first ? logicsFirst_ : logicsSecond_; }
+    void SetDoCoverPropagation(bool on) { coverProp_ = on; }
+    bool GetDoCoverPropagation() const { return coverProp_; }
+    void SetWorkLimit(long long limit) { workLimit_ = limit; }
+    long long GetWorkLimit() const { return workLimit_; }
+    void SetCutOff(double v) {
+        cutoff_ = v;
+        objPropPending_ = true;
+    }
+    void SetCutOffUser(double v) {
+        cutoffUser_ = v;
+        objPropPending_ = true;
+    }
+    void SetDualFromSingletons(bool on) { dualFromSingletons_ = on; }
+    bool GetDualFromSingletons() const { return dualFromSingletons_; }
+    void SetDualFromRC(bool on) { dualFromRC_ = on; }
+    bool GetDualFromRC() const { return dualFromRC_; }
+    void SetTightSlacks(bool on) { tightSlacks_ = on; }
+    bool GetTightSlacks() const { return tightSlacks_; }
+    void SetTightSlacksTested(bool on) { tightSlacksTested_ = on; }
+    bool GetTightSlacksTested() const { return tightSlacksTested_; }
+    void SetLpSol(Sol<double>* sol) { lpSol_ = sol; }
+    void SetAcceptAnyTight(bool on) { acceptAnyTight_ = on; }
+    bool GetAcceptAnyTight() const { return acceptAnyTight_; }
+    // Items outside 0..20 raise code 33 and change nothing.
+    void StatSetInt(DomainPropStatItemInt item, long long value);
+    long long StatGetInt(DomainPropStatItemInt item) const;
+
+    // ---- State (read directly by the propagation steps and their tests) ----
+    Tools* tools_;
+    int numCons_;
+    int numVars_;
+    int numInt_;
+    int numBin_;
+    DomainPropRet status_;
+
+    const RowColData* consRef_;
+    const RowColData* varsRef_;
+    Matrix* colMatrix_;
+    Matrix* rowMatrix_;
+
+    RowColData cons_;
+    RowColData vars_;
+    double baseObjOffset_;
+    double objOffset_;
+    Vec<int> rowLen_;
+    Vec<int> colLen_;
+
+    // Row summaries.
+    Vec<double> minActFin_;
+    Vec<double> maxActFin_;
+    Vec<int> minActInf_;
+    Vec<int> maxActInf_;
+    Vec<double> fixedAct_;
+    Vec<double> rowNegRange_;
+    Vec<double> rowPosRange_;
+    Vec<int> rowNonUnit_;
+    Vec<int> rowInt_;
+    Vec<int> rowBin_;
+    Vec<int> rowFrac_;
+    Vec<double> rowGcd_;  // 0: none yet; -1: stale, recomputed by its users
+
+    // Objective summaries.
+    double objMinFin_;
+    int objMinInf_;
+    double objMaxFin_;
+    int objMaxInf_;
+    IntVector objSupport_;
+    int objIntCount_;
+    int objIntegralCount_;
+    double objGcd_;
+    double objScale_;
+    long long objScaleStamp_;
+
+    // Dual summaries.
+    Vec<double> dualLo_;
+    Vec<double> dualUp_;
+    Vec<int> dualLoSrc_;  // -1 none; i the row's own key; m + j derived from column j
+    Vec<int> dualUpSrc_;
+    Vec<double> dualMinFin_;
+    Vec<double> dualMaxFin_;
+    Vec<int> dualMinInf_;  // -1 in both counts: a finished column
+    Vec<int> dualMaxInf_;
+    IntVector dualCands_;
+    SparseVector<double, false> savedDualMin_;
+    SparseVector<double, false> savedDualMax_;
+    SparseVector<int, false> savedDualMinInf_;
+    SparseVector<int, false> savedDualMaxInf_;
+
+    // Lists and saved values.
+    IntVector impliedIntCands_;
+    IntVector singletonRows_;
+    IntVector singletonCols_;
+    IntVector emptyRows_;
+    IntVector emptyCols_;
+    IntVector chgRows_;
+    IntVector chgCols_;
+    IntVector savedChgRows_;
+    IntVector savedChgCols_;
+    IntVector chgCons_;  // rows changed with recording on
+    IntVector chgVars_;  // columns changed with recording on
+    SparseVector<char, false> savedConsTypes_;
+    SparseVector<char, false> savedVarsTypes_;
+    Vec<int> unfixedBins_;
+
+    // Work, cutoffs and settings.
+    long long workLimit_;
+    long long work_;
+    double cutoff_;
+    double cutoffUser_;
+    bool objPropPending_;
+    Sol<double>* lpSol_;
+    bool tightSlacks_;
+    bool tightSlacksTested_;
+    bool acceptAnyTight_;
+    bool dualFromSingletons_;
+    bool dualFromRC_;
+    bool lpMode_;
+    bool coverProp_;
+    const double* rowUpRef_;
+    const double* rowLoRef_;
+    const double* colUpRef_;
+    const double* colLoRef_;
+    Logics* logicsFirst_;
+    Logics* logicsSecond_;
+    bool gcdTighten_;
+    int gcdPeriod_;
+
+    // Tolerances, read once at construction.
+    double tolPrim_;
+    double tolDual_;
+    double tolInt_;
+    double tolFix_;
+    double tolCoef_ = 1e-10;
+    double largeBound_ = 1e12;
+    double tightFactor_ = 0.2;
+    double tolCoefInt_ = 1e-12;
+
+    long long stats_[kStatCount];
+    Vec<int> roundIntA_;
+    Vec<int> roundIntB_;
+    Vec<double> roundValA_;
+    Vec<double> roundValB_;
+
+private:
+    // Adds entry (a, column j) to the counts and activity of row i.
+    void AddRowEntry(int i, int j, double a);
+    // Applies the implied-integer candidate rule to row i.
+    void CheckImpliedIntCand(int i);
+    void UpdateRowLenLists(int i);
+    void UpdateColLenLists(int j);
+    void RetestImpliedInt(int i);
+    // Counts one entry (coefficient a, column type) into row i's integer, binary, non-unit and
+    // fractional counts and its gcd; a stale gcd stays stale.
+    void AddRowCounts(int i, char type, double a);
+    // Row i's dual bounds and sources from newKey, carried into the column sums when asked.
+    void RefreshRowDual(int i, char newKey, bool updateDual);
+    void UpdatePrimalBoundsOrgSide(int j, char oldKey, char newKey, double oldVal, double newVal,
+                                   bool lowerSide);
+    // Stores column j's four dual values in the saved sets unless it is there already.
+    void SaveDualOf(int j);
+    void UpdateDualBounds(int i, double oldValue, double newValue, int oldSource, int newSource,
+                          bool lowerBound);
+    // Dual term of column j for one side, or false when that row bound is not usable.
+    bool DualTerm(int i, int j, double a, bool minSide, double& term) const;
+};
 
 }  // namespace tvo
 

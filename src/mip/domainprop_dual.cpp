@@ -1,0 +1,88 @@
+// Domain propagation: incremental updates of column dual sums when a row dual bound changes, and
+// the reset of a row's dual bounds to what its own sense implies.
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "mip/domainpropagation.h"
+
+namespace tvo {
+
+void DomainPropagation::SaveDualOf(int j) {
+    if (savedDualMin_.IsInVec(j)) return;
+    savedDualMin_.AddIdx(j, dualMinFin_[j]);
+    savedDualMax_.AddIdx(j, dualMaxFin_[j]);
+    savedDualMinInf_.AddIdx(j, dualMinInf_[j]);
+    savedDualMaxInf_.AddIdx(j, dualMaxInf_[j]);
+}
+
+void DomainPropagation::UpdateDualBounds(int i, double oldValue, double newValue, int oldSource,
+                                         int newSource, bool lowerBound) {
+    if (oldValue == newValue && oldSource == newSource) return;
+    chgCons_.AddIfAbsent(i);
+    const int len = cons_.GetKeys()[i] == TvoBndFr ? rowMatrix_->GetVecLen(i) : rowLen_[i];
+    const int* idx = rowMatrix_->GetVecIdx(i);
+    const double* val = rowMatrix_->GetVecVal(i);
+    work_ += len;
+    const char* keys = vars_.GetKeys();
+    for (int p = 0; p < len; ++p) {
+        const int j = idx[p];
+        const double a = val[p];
+        if (dualMinInf_[j] == -1 || dualMaxInf_[j] == -1 || keys[j] == TvoBndFx) continue;
+        chgCols_.AddIfAbsent(j);
+        if (!(std::fabs(a) > tolCoef_)) continue;
+        // The lower row dual bound feeds the minimum for a > 0, the maximum for a < 0.
+        const bool minSide = (a > 0) == lowerBound;
+        double& sum = minSide ? dualMinFin_[j] : dualMaxFin_[j];
+        int& inf = minSide ? dualMinInf_[j] : dualMaxInf_[j];
+        const int other = minSide ? dualMaxInf_[j] : dualMinInf_[j];
+        const int own = numCons_ + j;
+        SaveDualOf(j);
+        if (oldSource == -1 || oldSource == own) {
+            if (--inf == 0) dualCands_.AddIfAbsent(j);
+        } else {
+            sum -= a * oldValue;
+        }
+        if (newSource != -1 && newSource != own) {
+            sum += a * newValue;
+        } else {
+            ++inf;
+            if (other != 0) dualCands_.RemoveIdx(j);
+        }
+    }
+}
+
+void DomainPropagation::UpdateDualBoundsLo(int i, double oldValue, double newValue, int oldSource,
+                                           int newSource) {
+    UpdateDualBounds(i, oldValue, newValue, oldSource, newSource, true);
+}
+
+void DomainPropagation::UpdateDualBoundsUp(int i, double oldValue, double newValue, int oldSource,
+                                           int newSource) {
+    UpdateDualBounds(i, oldValue, newValue, oldSource, newSource, false);
+}
+
+void DomainPropagation::ResetRowDualSource(int i) {
+    dualLoSrc_[i] = dualUpSrc_[i] = -1;
+    dualLo_[i] = dualUp_[i] = 0;
+    const double* obj = consRef_->GetObj();
+    const double c = obj != nullptr ? obj[i] : 0.0;
+    switch (consRef_->GetKeys()[i]) {
+        case TvoBndLo:
+            dualLoSrc_[i] = i;
+            dualLo_[i] = 0 - c;
+            break;
+        case TvoBndRa:
+        case TvoBndFx:
+            break;
+        case TvoBndFr:
+            dualLoSrc_[i] = dualUpSrc_[i] = i;
+            dualLo_[i] = dualUp_[i] = 0 - c;
+            break;
+        default:  // TvoBndUp and any key outside the enumeration
+            dualUpSrc_[i] = i;
+            dualUp_[i] = 0 - c;
+            break;
+    }
+}
+
+}  // namespace tvo

@@ -1,0 +1,327 @@
+// Domain propagation: bound, key and type updates of rows and columns, kept incremental, and the
+// acceptance test for candidate bounds.
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "mip/domainpropagation.h"
+#include "mip/logics.h"
+#include "tools/exc.h"
+#include "tools/helperbounds.h"
+#include "tools/helpernum.h"
+
+namespace tvo {
+
+namespace {
+
+bool HasLo(char key) {
+    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+}
+bool HasUp(char key) {
+    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+}
+bool IsIntType(char t) {
+    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
+}
+// NaN counts as a change.
+bool Differ(double a, double b) {
+    return !(a == b);
+}
+
+// Moves one bound term of a sum: the old term leaves, the new one enters; a missing side counts
+// as one infinite contribution.
+void MoveTerm(double coef, bool oldHas, double oldVal, bool newHas, double newVal, double& fin, int& inf) {
+    if (oldHas)
+        fin -= oldVal * coef;
+    else
+        --inf;
+    if (newHas)
+        fin += coef * newVal;
+    else
+        ++inf;
+}
+
+}  // namespace
+
+void DomainPropagation::UpdatePrimalBounds(int item, char oldKey, double oldLo, double oldUp, char newKey,
+                                           double newLo, double newUp, bool record, bool updateDual) {
+    if (item < 0 || item >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+    if (item < numCons_)
+        UpdatePrimalBoundsSlack(item, oldKey, oldLo, oldUp, newKey, newLo, newUp, record, updateDual);
+    else
+        UpdatePrimalBoundsOrg(item - numCons_, oldKey, oldLo, oldUp, newKey, newLo, newUp, record);
+}
+
+void DomainPropagation::RefreshRowDual(int i, char newKey, bool updateDual) {
+    const double oldLo = dualLo_[i], oldUp = dualUp_[i];
+    const int oldLoSrc = dualLoSrc_[i], oldUpSrc = dualUpSrc_[i];
+    const double* obj = cons_.GetObj();
+    const double e = obj != nullptr ? obj[i] : 0.0;
+    dualLo_[i] = dualUp_[i] = 0;
+    dualLoSrc_[i] = dualUpSrc_[i] = -1;
+    if (newKey == TvoBndLo || newKey == TvoBndFr) {
+        dualLo_[i] = -e;
+        dualLoSrc_[i] = i;
+    }
+    if (newKey == TvoBndUp || newKey == TvoBndFr) {
+        dualUp_[i] = -e;
+        dualUpSrc_[i] = i;
+    }
+    if (updateDual) {
+        UpdateDualBoundsLo(i, oldLo, dualLo_[i], oldLoSrc, dualLoSrc_[i]);
+        UpdateDualBoundsUp(i, oldUp, dualUp_[i], oldUpSrc, dualUpSrc_[i]);
+    }
+    chgRows_.AddIfAbsent(i);
+}
+
+void DomainPropagation::UpdatePrimalBoundsSlackLo(int i, char oldKey, char newKey, double oldBound,
+                                                  double newBound, bool updateDual) {
+    (void)oldKey;
+    (void)oldBound;
+    (void)newBound;
+    RefreshRowDual(i, newKey, updateDual);
+}
+
+void DomainPropagation::UpdatePrimalBoundsSlackUp(int i, char oldKey, char newKey, double oldBound,
+                                                  double newBound, bool updateDual) {
+    (void)oldKey;
+    (void)oldBound;
+    (void)newBound;
+    RefreshRowDual(i, newKey, updateDual);
+}
+
+void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo, double oldUp, char newKey,
+                                                double newLo, double newUp, bool record, bool updateDual) {
+    UpdatePrimalBoundsSlackLo(i, oldKey, newKey, oldLo, newLo, updateDual);
+    UpdatePrimalBoundsSlackUp(i, oldKey, newKey, oldUp, newUp, updateDual);
+    if (oldKey == TvoBndFr && newKey != TvoBndFr) UnFreeConsInMatrix(i);
+    if (oldKey != TvoBndFr && newKey == TvoBndFr) FreeConsInMatrix(i);
+    cons_.SetKeyI(i, newKey);
+    cons_.SetLoI(i, newLo);
+    cons_.SetUpI(i, newUp);
+    if (record) chgCons_.AddIfAbsent(i);
+    if (newKey == TvoBndFr) {
+        minActFin_[i] = maxActFin_[i] = 0;
+        minActInf_[i] = maxActInf_[i] = 0;
+        rowInt_[i] = rowBin_[i] = rowNonUnit_[i] = rowFrac_[i] = 0;
+        rowGcd_[i] = 0;
+        emptyRows_.RemoveIdx(i);
+        singletonRows_.RemoveIdx(i);
+        impliedIntCands_.RemoveIdx(i);
+    }
+    if (oldKey == TvoBndFr && newKey != TvoBndFr) CalcPrimalI(i);
+}
+
+void DomainPropagation::UpdatePrimalBoundsOrgSide(int j, char oldKey, char newKey, double oldVal,
+                                                  double newVal, bool lowerSide) {
+    if (oldKey == newKey && !Differ(oldVal, newVal)) return;
+    chgCols_.AddIfAbsent(j);
+    if (oldKey == TvoBndFx) oldVal = 0;
+    if (newKey == TvoBndFx) newVal = 0;
+    const bool oldHas = lowerSide ? HasLo(oldKey) : HasUp(oldKey);
+    const bool newHas = lowerSide ? HasLo(newKey) : HasUp(newKey);
+    const int len = oldKey == TvoBndFx ? colMatrix_->GetVecLen(j) : colLen_[j];
+    work_ += len;
+    const int* idx = colMatrix_->GetVecIdx(j);
+    const double* val = colMatrix_->GetVecVal(j);
+    const char* ckeys = cons_.GetKeys();
+    for (int p = 0; p < len; ++p) {
+        const int r = idx[p];
+        if (ckeys[r] == TvoBndFr) continue;
+        chgRows_.AddIfAbsent(r);
+        const double a = val[p];
+        if (a == 0) continue;
+        // The lower bound feeds the minimum for a > 0, the maximum for a < 0; the upper the reverse.
+        if ((a > 0) == lowerSide)
+            MoveTerm(a, oldHas, oldVal, newHas, newVal, minActFin_[r], minActInf_[r]);
+        else
+            MoveTerm(a, oldHas, oldVal, newHas, newVal, maxActFin_[r], maxActInf_[r]);
+    }
+    const double c = vars_.GetObj()[j];
+    if (c == 0) return;
+    if ((c > 0) == lowerSide)
+        MoveTerm(c, oldHas, oldVal, newHas, newVal, objMinFin_, objMinInf_);
+    else
+        MoveTerm(c, oldHas, oldVal, newHas, newVal, objMaxFin_, objMaxInf_);
+}
+
+void DomainPropagation::UpdatePrimalBoundsOrgLo(int j, char oldKey, char newKey, double oldLo, double newLo) {
+    UpdatePrimalBoundsOrgSide(j, oldKey, newKey, oldLo, newLo, true);
+}
+
+void DomainPropagation::UpdatePrimalBoundsOrgUp(int j, char oldKey, char newKey, double oldUp, double newUp) {
+    UpdatePrimalBoundsOrgSide(j, oldKey, newKey, oldUp, newUp, false);
+}
+
+void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, double oldUp, char newKey,
+                                              double newLo, double newUp, bool record) {
+    const double c = vars_.GetObj()[j];
+    const char type = vars_.GetTypes()[j];
+    const bool changed = oldKey != newKey || (HasLo(oldKey) && Differ(oldLo, newLo)) ||
+                         (HasUp(oldKey) && Differ(oldUp, newUp));
+    if (record && changed) {
+        chgCols_.AddIfAbsent(j);
+        if (c != 0) objPropPending_ = true;
+    }
+    UpdatePrimalBoundsOrgLo(j, oldKey, newKey, oldLo, newLo);
+    UpdatePrimalBoundsOrgUp(j, oldKey, newKey, oldUp, newUp);
+
+    bool clearDual = true;
+    if (oldKey == TvoBndFx && newKey == TvoBndFx) {
+        if (Differ(oldLo, newLo)) {
+            const double d = newLo - oldLo;
+            const int full = colMatrix_->GetVecLen(j);
+            const int* idx = colMatrix_->GetVecIdx(j);
+            const double* val = colMatrix_->GetVecVal(j);
+            for (int p = 0; p < full; ++p) fixedAct_[idx[p]] += val[p] * d;
+            objOffset_ += d * c;
+            work_ += full;
+        }
+    } else if (oldKey == TvoBndFx) {
+        UnFixVarsInMatrix(j, oldLo);
+        if (c != 0) {
+            if (objSupport_.IsInVec(j)) TVO_THROW(TvoRetPosBug);
+            objSupport_.AddIdx(j);
+            if (IsIntType(type)) {
+                objGcd_ = 0;
+                objScale_ = 0;
+                ++objIntCount_;
+                if (IsIntegral(c, tolCoefInt_)) ++objIntegralCount_;
+            }
+        }
+        objOffset_ -= c * oldLo;
+        if (type == TvoVarTypeBin) unfixedBins_.push_back(numCons_ + j);
+        CalcDualI(j, true);
+        clearDual = false;
+    } else if (newKey == TvoBndFx) {
+        FixVarsInMatrix(j, newLo);
+        objSupport_.RemoveIdx(j);
+        objOffset_ += newLo * c;
+        if (c != 0 && IsIntType(type)) {
+            objGcd_ = 0;
+            objScale_ = 0;
+            --objIntCount_;
+            if (IsIntegral(c, tolCoefInt_)) --objIntegralCount_;
+        }
+    } else {
+        clearDual = false;
+    }
+    if (clearDual) {
+        SaveDualOf(j);
+        dualMinFin_[j] = dualMaxFin_[j] = 0;
+        dualMinInf_[j] = dualMaxInf_[j] = 0;
+        dualCands_.RemoveIdx(j);
+    }
+
+    if (coverProp_) {
+        const int lit = numCons_ + j;
+        const bool bin = type == TvoVarTypeBin;
+        Logics* stores[2] = {logicsFirst_, logicsSecond_};
+        if (oldKey == TvoBndFx && !(newKey == TvoBndFx && !Differ(newLo, oldLo))) {
+            for (Logics* s : stores)
+                if (s != nullptr) s->LocalUnFix(lit, bin, oldLo);
+            if (newKey == TvoBndFx)
+                for (Logics* s : stores)
+                    if (s != nullptr) s->LocalFix(lit, bin, newLo);
+        } else if (oldKey != TvoBndFx && newKey == TvoBndFx) {
+            for (Logics* s : stores)
+                if (s != nullptr) s->LocalFix(lit, bin, newLo);
+        }
+    }
+
+    vars_.SetKeyI(j, newKey);
+    vars_.SetLoI(j, newLo);
+    vars_.SetUpI(j, newUp);
+    if (record) chgVars_.AddIfAbsent(j);
+}
+
+void DomainPropagation::UpdatePrimalTypes(int item, char oldType, char newType, bool record) {
+    if (item < 0 || item >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+    if (item >= numCons_) UpdatePrimalTypesOrg(item - numCons_, oldType, newType, record);
+}
+
+void DomainPropagation::UpdatePrimalTypesOrg(int j, char oldType, char newType, bool record) {
+    if (oldType == newType) return;
+    if (!savedVarsTypes_.IsInVec(j)) savedVarsTypes_.AddIdx(j, oldType);
+    const int dInt = static_cast<int>(IsIntType(newType)) - static_cast<int>(IsIntType(oldType));
+    const int dBin = static_cast<int>(newType == TvoVarTypeBin) - static_cast<int>(oldType == TvoVarTypeBin);
+    work_ += colLen_[j];
+    const int* idx = colMatrix_->GetVecIdx(j);
+    const double* val = colMatrix_->GetVecVal(j);
+    for (int p = 0; p < colLen_[j]; ++p) {
+        const int r = idx[p];
+        const double a = val[p];
+        rowInt_[r] += dInt;
+        rowBin_[r] += dBin;
+        RetestImpliedInt(r);
+        if (IsIntegral(a, tolCoefInt_)) {
+            if (dInt == 1) {
+                if (rowGcd_[r] == 0)
+                    rowGcd_[r] = RoundHalfAway(std::fabs(a));
+                else if (rowGcd_[r] > 0)
+                    rowGcd_[r] = Gcd(rowGcd_[r], a);
+            } else if (dInt == -1) {
+                rowGcd_[r] = -1;
+            }
+        }
+        if (record) chgCons_.AddIfAbsent(r);
+    }
+    const double c = vars_.GetObj()[j];
+    if (dInt != 0 && objSupport_.IsInVec(j)) {
+        objIntCount_ += dInt;
+        if (IsIntegral(c, tolCoefInt_)) {
+            objIntegralCount_ += dInt;
+            objGcd_ = 0;
+            objScale_ = 0;
+        }
+    }
+    vars_.GetTypesRW()[j] = newType;
+    if (record) chgVars_.AddIfAbsent(j);
+}
+
+bool DomainPropagation::DoTightVarLoBound(int item, char type, char key, double lo, double up,
+                                          double newLo) const {
+    const double tol = 1e-6;
+    if (acceptAnyTight_) return IsLoBoundTighter(item, type, key, lo, up, newLo, 0.0, tol);
+    if (item < numCons_ && rowLoRef_ != nullptr && rowUpRef_ != nullptr)
+        return IsLoBoundTighterRef(item, type, key, lo, up, newLo, rowLoRef_[item], rowUpRef_[item],
+                                   tightFactor_, tol);
+    if (item >= numCons_ && colLoRef_ != nullptr && colUpRef_ != nullptr)
+        return IsLoBoundTighterRef(item, type, key, lo, up, newLo, colLoRef_[item - numCons_],
+                                   colUpRef_[item - numCons_], tightFactor_, tol);
+    return IsLoBoundTighter(item, type, key, lo, up, newLo, tightFactor_, tol);
+}
+
+bool DomainPropagation::DoTightVarUpBound(int item, char type, char key, double lo, double up,
+                                          double newUp) const {
+    const double tol = 1e-6;
+    if (acceptAnyTight_) return IsUpBoundTighter(item, type, key, lo, up, newUp, 0.0, tol);
+    if (item < numCons_ && rowLoRef_ != nullptr && rowUpRef_ != nullptr)
+        return IsUpBoundTighterRef(item, type, key, lo, up, newUp, rowLoRef_[item], rowUpRef_[item],
+                                   tightFactor_, tol);
+    if (item >= numCons_ && colLoRef_ != nullptr && colUpRef_ != nullptr)
+        return IsUpBoundTighterRef(item, type, key, lo, up, newUp, colLoRef_[item - numCons_],
+                                   colUpRef_[item - numCons_], tightFactor_, tol);
+    return IsUpBoundTighter(item, type, key, lo, up, newUp, tightFactor_, tol);
+}
+
+}  // namespace tvo
+
+namespace tvo {
+
+void DomainPropagation::UpdatePrimalBounds(int item, char newKey, double newLo, double newUp, bool record,
+                                           bool updateDual) {
+    if (item < 0 || item >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+    const bool row = item < numCons_;
+    const RowColData& d = row ? cons_ : vars_;
+    const int k = row ? item : item - numCons_;
+    UpdatePrimalBounds(item, d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k], newKey, newLo, newUp, record,
+                       updateDual);
+}
+
+void DomainPropagation::UpdatePrimalTypes(int item, char newType, bool record) {
+    if (item < 0 || item >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+    if (item >= numCons_)
+        UpdatePrimalTypesOrg(item - numCons_, vars_.GetTypes()[item - numCons_], newType, record);
+}
+
+}  // namespace tvo

@@ -1,0 +1,855 @@
+// Domain propagation state: settings, set-up and the full computation of activities and dual
+// sums, checked against a dense recount over the current local data.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "mip/domainpropagation.h"
+#include "support/testsupport.h"
+#include "tools/helpernum.h"
+#include "transform/lptestproblem.h"
+
+namespace tvo {
+namespace {
+
+std::vector<int> Listed(const IntVector& v) {
+    return std::vector<int>(v.items_, v.items_ + v.size_);
+}
+
+// One problem with its propagation object; loops over cases make one per case.
+struct PropProblem : public LpTestProblem {
+    // Builds the problem with the given column types (constraints stay continuous).
+    void BuildTyped(const std::vector<LpItem>& r, const std::vector<LpItem>& c, const Dense& a,
+                    const std::vector<char>& types) {
+        Build(r, c, a);
+        dense = a;
+        for (std::size_t j = 0; j < types.size(); ++j) vars.GetTypesRW()[j] = types[j];
+    }
+
+    DomainPropagation& Make() {
+        prop.reset(new DomainPropagation(&tools, m, n, &cons, &vars, objConst, &cols, &rows, &dbParams));
+        return *prop;
+    }
+
+    DomainPropagation& MakeInit() {
+        Make().Init(cons, vars);
+        return *prop;
+    }
+
+    Dense dense;
+    std::unique_ptr<DomainPropagation> prop;
+};
+
+bool HasLo(char k) {
+    return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx;
+}
+bool HasUp(char k) {
+    return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx;
+}
+bool IsInt(char t) {
+    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
+}
+
+TEST(DomainPropTest, DefaultsStatisticsAndToleranceSnapshot) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({{TvoBndUp, 0, 4, 0}}, {{TvoBndRa, 0, 3, 1}}, {{1}}, {TvoVarTypeCont});
+    q.TolPrim() = 1e-7;
+    DomainPropagation& p = q.Make();
+    q.TolPrim() = 1e-3;
+    EXPECT_EQ(p.tolPrim_, 1e-7);
+    EXPECT_EQ(p.tolFix_, 1e-7);
+    EXPECT_EQ(p.GetWorkLimit(), INT64_MAX);
+    EXPECT_TRUE(p.GetTightSlacks());
+    EXPECT_TRUE(p.GetDualFromSingletons());
+    EXPECT_TRUE(p.GetDualFromRC());
+    EXPECT_FALSE(p.GetTightSlacksTested());
+    EXPECT_FALSE(p.GetAcceptAnyTight());
+    EXPECT_FALSE(p.GetDoCoverPropagation());
+    Logics* store = reinterpret_cast<Logics*>(&p);
+    Logics* got = store;
+    p.GetLogics(got, true);
+    EXPECT_EQ(got, nullptr);
+    p.SetLogics(store, true);
+    p.GetLogics(got, false);
+    EXPECT_EQ(got, nullptr);
+    p.GetLogics(got, true);
+    EXPECT_EQ(got, store);
+    EXPECT_EQ(p.cutoff_, DBL_MAX);
+    p.objPropPending_ = false;
+    p.SetCutOff(5);
+    EXPECT_TRUE(p.objPropPending_);
+
+    for (int item : {-1, 21}) {
+        const auto bad = static_cast<DomainPropStatItemInt>(item);
+        EXPECT_EQ(test::ExcCodeOf([&] { p.StatGetInt(bad); }), TvoRetPosBug);
+        EXPECT_EQ(test::ExcCodeOf([&] { p.StatSetInt(bad, 3); }), TvoRetPosBug);
+    }
+    p.StatSetInt(DomainPropStatImpliedInteger, 7);
+    EXPECT_EQ(p.StatGetInt(DomainPropStatImpliedInteger), 7);
+    EXPECT_EQ(p.StatGetInt(DomainPropStatCalled), 0);
+}
+
+TEST(DomainPropTest, EmptySideTakesNothingFromThePoolsAndEverythingComesBack) {
+    for (int side = 0; side < 2; ++side) {
+        std::unique_ptr<PropProblem> qp(new PropProblem);
+        PropProblem& q = *qp;
+        const MemStats& stats = q.tools.GetMem()->GetMemAlloc().GetStats();
+        if (side == 0)
+            q.BuildTyped({}, {{TvoBndLo, 0, 0, 2}}, {}, {TvoVarTypeInt});
+        else
+            q.BuildTyped({{TvoBndUp, 0, 1, 0}}, {}, Dense(1), {});
+        // A first object lets the pools take their blocks; a second must give back all it took.
+        q.MakeInit();
+        q.prop.reset();
+        const int64_t poolBefore = stats.GetCurBytes(MemStatStaticMemoryPools);
+        const int64_t treeBefore = stats.GetCurBytes(MemStatMipTreeWorkers);
+        DomainPropagation& p = q.MakeInit();
+        EXPECT_EQ(p.objMinFin_, 0);
+        EXPECT_EQ(p.objMaxInf_, side == 0 ? 1 : 0);
+        if (side == 1) {
+            EXPECT_EQ(Listed(p.emptyRows_), std::vector<int>{0});
+        }
+        // The lists of the empty side hold no pooled storage at all.
+        const IntVector& emptySide = side == 0 ? p.chgRows_ : p.chgCols_;
+        EXPECT_EQ(emptySide.items_, nullptr);
+        EXPECT_EQ(emptySide.mark_, nullptr);
+        EXPECT_EQ((side == 0 ? p.savedConsTypes_.items_ : p.savedVarsTypes_.items_), nullptr);
+        q.prop.reset();
+        EXPECT_EQ(stats.GetCurBytes(MemStatStaticMemoryPools), poolBefore);
+        EXPECT_EQ(stats.GetCurBytes(MemStatMipTreeWorkers), treeBefore);
+    }
+}
+
+TEST(DomainPropTest, InitPartitionsAndListsFreeRowsAndFixedColumns) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    // Row 0 on fixed x0 only; row 1 free; row 2 on everything. x0 fixed at 3.
+    q.BuildTyped({{TvoBndLo, 1, 0, 0}, {TvoBndFr, 0, 0, 0}, {TvoBndRa, -5, 5, 0}},
+                 {{TvoBndFx, 3, 3, 4}, {TvoBndLo, 0, 0, 0}, {TvoBndRa, 0, 2, 0}},
+                 {{2, 0, 0}, {1, 1, 1}, {1, 1e-11, -1}}, {TvoVarTypeCont, TvoVarTypeCont, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    EXPECT_EQ(p.rowLen_[0], 0);
+    EXPECT_EQ(p.rowLen_[1], 0);
+    EXPECT_EQ(p.rowLen_[2], 2);
+    EXPECT_EQ(Listed(p.emptyRows_), std::vector<int>{0});
+    EXPECT_EQ(Listed(p.chgRows_), (std::vector<int>{0, 2}));
+    EXPECT_EQ(p.colLen_[0], 0);
+    EXPECT_EQ(Listed(p.chgCols_), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(Listed(p.emptyCols_).empty());
+    // Active entries first, in their order: row 2 holds x1, x2 ahead of the fixed x0.
+    EXPECT_EQ(q.rows.GetVecIdx(2)[0], 1);
+    EXPECT_EQ(q.rows.GetVecIdx(2)[1], 2);
+    EXPECT_EQ(q.rows.GetVecIdx(2)[2], 0);
+    // x1 (key Lo) with a = 1e-11 is ignored; x2 ranged with a = -1 gives -2; positive side only x0
+    // which is fixed, so it keeps its starting value.
+    EXPECT_EQ(p.rowPosRange_[2], -DBL_MAX);
+    EXPECT_EQ(p.rowNegRange_[2], -2);
+    EXPECT_EQ(p.rowPosRange_[1], DBL_MAX);  // x1 with key Lo and a = 1
+    // The fixed column is taken out: fixed activity and offset only, free q.rows included.
+    EXPECT_EQ(p.fixedAct_[0], 6);
+    EXPECT_EQ(p.fixedAct_[1], 3);
+    EXPECT_EQ(p.objOffset_, 12);
+
+    p.work_ = 17;
+    const std::vector<int> lens(p.rowLen_.begin(), p.rowLen_.end());
+    p.Init(q.cons, q.vars);
+    EXPECT_EQ(p.work_, 17);
+    EXPECT_EQ(std::vector<int>(p.rowLen_.begin(), p.rowLen_.end()), lens);
+    EXPECT_EQ(q.rows.GetVecIdx(2)[0], 1);
+    EXPECT_EQ(q.rows.GetVecIdx(2)[2], 0);
+    EXPECT_EQ(Listed(p.emptyRows_), std::vector<int>{0});
+
+    q.cons.Delete(1);  // the local table now holds fewer rows than the object counts
+    EXPECT_EQ(test::ExcCodeOf([&] { p.Init(q.cons, q.vars); }), TvoRetPosBug);
+}
+
+TEST(DomainPropTest, ObjectiveGcdImpliedIntegersDualCandidatesAndLocks) {
+    // Objective gcd over integer columns 4, 6, 10 is 2; a continuous objective column makes it 0.
+    for (bool withCont : {false, true}) {
+        std::unique_ptr<PropProblem> qp(new PropProblem);
+        PropProblem& q = *qp;
+        std::vector<LpItem> c = {{TvoBndRa, 0, 5, 4}, {TvoBndRa, 0, 5, 6}, {TvoBndRa, 0, 5, 10}};
+        std::vector<char> t(3, TvoVarTypeInt);
+        if (withCont) {
+            c.push_back({TvoBndRa, 0, 5, 1});
+            t.push_back(TvoVarTypeCont);
+        }
+        q.BuildTyped({}, c, {}, t);
+        EXPECT_EQ(q.MakeInit().objGcd_, withCont ? 0 : 2);
+    }
+
+    // 2x + 3y + z = 7: a candidate with z continuous, not with z integer.
+    for (char zType : {TvoVarTypeCont, TvoVarTypeInt}) {
+        std::unique_ptr<PropProblem> qp(new PropProblem);
+        PropProblem& q = *qp;
+        q.BuildTyped({{TvoBndFx, 7, 7, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}},
+                     {{2, 3, 1}}, {TvoVarTypeInt, TvoVarTypeInt, zType});
+        EXPECT_EQ(q.MakeInit().impliedIntCands_.IsInVec(0), zType == TvoVarTypeCont);
+    }
+
+    // x + y <= 10 (row 0) and a ranged row 1 on column 2 only: column 2 is no dual candidate.
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({{TvoBndUp, 0, 10, 0}, {TvoBndRa, 0, 1, 0}},
+                 {{TvoBndRa, 0, 3, 0}, {TvoBndRa, 0, 3, 0}, {TvoBndRa, 0, 1, 0}}, {{1, 1, 0}, {0, 0, 1}},
+                 std::vector<char>(3, TvoVarTypeCont));
+    DomainPropagation& p = q.MakeInit();
+    EXPECT_GE(p.dualMinInf_[2], 1);
+    EXPECT_GE(p.dualMaxInf_[2], 1);
+    EXPECT_FALSE(p.dualCands_.IsInVec(2));
+    EXPECT_TRUE(p.dualCands_.IsInVec(0));
+    int up = -1, down = -1;
+    p.CalcLocksVarsI(0, up, down);
+    EXPECT_EQ(up, 0);
+    EXPECT_EQ(down, 0);
+    p.GetVarsData().GetUpsRW()[1] = 8;
+    p.CalcPrimalSums();
+    p.CalcLocksVarsI(0, up, down);
+    EXPECT_EQ(up, 1);
+    EXPECT_EQ(down, 0);
+
+    // A row dual bound derived from column 1 is ignored for column 1, used for column 0.
+    p.dualLoSrc_[0] = p.numCons_ + 1;
+    p.dualLo_[0] = -2;
+    p.CalcDualI(0, false);
+    p.CalcDualI(1, false);
+    EXPECT_EQ(p.dualMinInf_[0], 0);
+    EXPECT_EQ(p.dualMinFin_[0], -2);
+    EXPECT_EQ(p.dualMinInf_[1], 1);
+    EXPECT_EQ(p.work_, 2);
+}
+
+// ---- Dense recount over the current local data ----
+
+struct Recount {
+    std::vector<int> rowLen, colLen, minInf, maxInf, nonUnit, nInt, nBin, nFrac, dMinInf, dMaxInf;
+    std::vector<double> minFin, maxFin, fixed, gcd, dMin, dMax;
+    std::vector<bool> implied, dualCand;
+    double offset = 0, objMin = 0, objMax = 0, objGcd = 0;
+    int objMinInf = 0, objMaxInf = 0, objInt = 0, objIntegral = 0;
+};
+
+Recount RecountOf(const Dense& a, const RowColData& cons, const RowColData& vars, double base) {
+    const int m = cons.GetSize(), n = vars.GetSize();
+    const char* rk = cons.GetKeys();
+    const char* k = vars.GetKeys();
+    const char* t = vars.GetTypes();
+    const double* lo = vars.GetLos();
+    const double* up = vars.GetUps();
+    const double* c = vars.GetObj();
+    Recount r;
+    r.rowLen.assign(m, 0);
+    r.minInf = r.maxInf = r.nonUnit = r.nInt = r.nBin = r.nFrac = r.rowLen;
+    r.minFin.assign(m, 0);
+    r.maxFin = r.fixed = r.gcd = r.minFin;
+    r.implied.assign(m, false);
+    r.colLen.assign(n, 0);
+    r.dMinInf = r.dMaxInf = r.colLen;
+    r.dMin.assign(n, 0);
+    r.dMax = r.dMin;
+    r.dualCand.assign(n, false);
+    r.offset = base;
+    auto side = [](double v, char key, double l, double u, double& mn, int& mi, double& mx, int& xi) {
+        const bool pos = v > 0;
+        if (pos ? HasLo(key) : HasUp(key))
+            mn += v * (pos ? l : u);
+        else
+            ++mi;
+        if (pos ? HasUp(key) : HasLo(key))
+            mx += v * (pos ? u : l);
+        else
+            ++xi;
+    };
+    bool allIntegral = true;
+    for (int j = 0; j < n; ++j) {
+        if (k[j] == TvoBndFx) {
+            r.offset += c[j] * lo[j];
+            for (int i = 0; i < m; ++i) r.fixed[i] += a[i][j] * lo[j];
+            continue;
+        }
+        if (c[j] != 0) {
+            side(c[j], k[j], lo[j], up[j], r.objMin, r.objMinInf, r.objMax, r.objMaxInf);
+            r.objInt += IsInt(t[j]);
+            r.objIntegral += IsInt(t[j]) && IsIntegral(c[j], 1e-12);
+            if (IsInt(t[j]) && IsIntegral(c[j], 1e-12))
+                r.objGcd = r.objGcd == 0 ? std::fabs(c[j]) : Gcd(r.objGcd, c[j]);
+            else
+                allIntegral = false;
+        }
+        for (int i = 0; i < m; ++i) {
+            const double v = a[i][j];
+            if (v == 0 || rk[i] == TvoBndFr) continue;
+            ++r.rowLen[i];
+            ++r.colLen[j];
+            const bool integral = IsIntegral(v, 1e-12);
+            if (IsInt(t[j])) {
+                ++r.nInt[i];
+                if (integral) r.gcd[i] = r.gcd[i] == 0 ? std::fabs(v) : Gcd(r.gcd[i], v);
+            }
+            if (!integral) ++r.nFrac[i];
+            r.nBin[i] += t[j] == TvoVarTypeBin;
+            r.nonUnit[i] += std::fabs(v) != 1;
+            side(v, k[j], lo[j], up[j], r.minFin[i], r.minInf[i], r.maxFin[i], r.maxInf[i]);
+            // Row dual bounds straight from the row key: Lo gives a lower, Up an upper bound.
+            const bool loOk = rk[i] == TvoBndLo, upOk = rk[i] == TvoBndUp;
+            const bool minUsesLo = v > 0;
+            if (minUsesLo ? loOk : upOk) {
+            } else
+                ++r.dMinInf[j];
+            if (minUsesLo ? upOk : loOk) {
+            } else
+                ++r.dMaxInf[j];
+        }
+        r.dualCand[j] = r.dMinInf[j] == 0 || r.dMaxInf[j] == 0;
+    }
+    if (!allIntegral) r.objGcd = 0;
+    for (int i = 0; i < m; ++i) {
+        const int len = r.rowLen[i];
+        r.implied[i] =
+            rk[i] == TvoBndFx && len >= 2 && len == r.nInt[i] + 1 && r.nFrac[i] <= (len == 2 ? 2 : 1);
+    }
+    return r;
+}
+
+template <class V>
+std::vector<double> AsDouble(const V& v) {
+    return std::vector<double>(v.begin(), v.end());
+}
+
+// With sums false only what depends on the active entries is compared (lengths, partitions, counts,
+// lists, fixed activities); a stale gcd (-1) is not compared.
+void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a, const Matrix& rows,
+                   const Matrix& cols, bool sums = true) {
+    const int m = p.numCons_, n = p.numVars_;
+    const char* rk = p.cons_.GetKeys();
+    const char* k = p.vars_.GetKeys();
+    for (int i = 0; i < m; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.rowLen_[i], r.rowLen[i]);
+        EXPECT_EQ(p.fixedAct_[i], r.fixed[i]);
+        if (rk[i] != TvoBndFr) {
+            for (int q = 0; q < rows.GetVecLen(i); ++q)
+                EXPECT_EQ(q < p.rowLen_[i], k[rows.GetVecIdx(i)[q]] != TvoBndFx) << q;
+        }
+        if (sums) {
+            EXPECT_EQ(p.minActFin_[i], r.minFin[i]);
+            EXPECT_EQ(p.maxActFin_[i], r.maxFin[i]);
+            EXPECT_EQ(p.minActInf_[i], r.minInf[i]);
+            EXPECT_EQ(p.maxActInf_[i], r.maxInf[i]);
+        }
+        EXPECT_EQ(p.rowNonUnit_[i], r.nonUnit[i]);
+        EXPECT_EQ(p.rowInt_[i], r.nInt[i]);
+        EXPECT_EQ(p.rowBin_[i], r.nBin[i]);
+        EXPECT_EQ(p.rowFrac_[i], r.nFrac[i]);
+        if (p.rowGcd_[i] != -1) {
+            EXPECT_EQ(p.rowGcd_[i], r.gcd[i]);
+        }
+        EXPECT_EQ(p.impliedIntCands_.IsInVec(i), r.implied[i]);
+        const bool listed = rk[i] != TvoBndFr;
+        EXPECT_EQ(p.singletonRows_.IsInVec(i), listed && r.rowLen[i] == 1);
+        EXPECT_EQ(p.emptyRows_.IsInVec(i), listed && r.rowLen[i] == 0);
+        const int want = rk[i] == TvoBndLo ? i : rk[i] == TvoBndFr ? i : -1;
+        if (sums) {
+            EXPECT_EQ(p.dualLoSrc_[i], want);
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        SCOPED_TRACE(m + j);
+        EXPECT_EQ(p.colLen_[j], r.colLen[j]);
+        if (k[j] != TvoBndFx) {
+            for (int q = 0; q < cols.GetVecLen(j); ++q)
+                EXPECT_EQ(q < p.colLen_[j], rk[cols.GetVecIdx(j)[q]] != TvoBndFr) << q;
+            if (sums) {
+                EXPECT_EQ(p.dualMinInf_[j], r.dMinInf[j]);
+                EXPECT_EQ(p.dualMaxInf_[j], r.dMaxInf[j]);
+                EXPECT_EQ(p.dualMinFin_[j], 0);  // every row objective entry is 0 here
+                EXPECT_EQ(p.dualCands_.IsInVec(j), r.dualCand[j]);
+            }
+        } else {
+            EXPECT_FALSE(p.dualCands_.IsInVec(j));
+        }
+        const bool listed = k[j] != TvoBndFx;
+        EXPECT_EQ(p.singletonCols_.IsInVec(j), listed && r.colLen[j] == 1);
+        EXPECT_EQ(p.emptyCols_.IsInVec(j), listed && r.colLen[j] == 0);
+        if (sums) {
+            EXPECT_EQ(p.objSupport_.IsInVec(j), listed && p.vars_.GetObj()[j] != 0);
+        }
+    }
+    if (!sums) return;
+    EXPECT_EQ(p.objOffset_, r.offset);
+    EXPECT_EQ(p.objMinFin_, r.objMin);
+    EXPECT_EQ(p.objMaxFin_, r.objMax);
+    EXPECT_EQ(p.objMinInf_, r.objMinInf);
+    EXPECT_EQ(p.objMaxInf_, r.objMaxInf);
+    // Updates only ever clear the objective gcd (0: none found, its users search again).
+    EXPECT_EQ(p.objIntCount_, r.objInt);
+    EXPECT_EQ(p.objIntegralCount_, r.objIntegral);
+    // A gcd counts only while every support column is integer with an integral coefficient.
+    if (p.objGcd_ != 0 && p.objIntegralCount_ == p.objSupport_.size_) {
+        EXPECT_EQ(p.objGcd_, r.objGcd);
+    }
+    (void)a;
+}
+
+TEST(DomainPropTest, RandomInstancesMatchADenseRecount) {
+    const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<PropProblem> qp(new PropProblem);
+        PropProblem& q = *qp;
+        std::mt19937 rng(seed);
+        auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+        const int mm = 1 + pick(6), nn = 1 + pick(7);
+        auto item = [&](bool col) {
+            const TvoBoundKey key = static_cast<TvoBoundKey>(pick(5));
+            const double l = pick(5) - 2;
+            const double u = key == TvoBndFx ? l : l + 1 + pick(4);
+            const double c = col && pick(3) != 0 ? coefs[pick(8)] * (pick(2) + 1) : 0.0;
+            return LpItem{key, l, u, c};
+        };
+        std::vector<LpItem> r, c;
+        for (int i = 0; i < mm; ++i) r.push_back(item(false));
+        for (int j = 0; j < nn; ++j) c.push_back(item(true));
+        Dense a(mm, std::vector<double>(nn, 0.0));
+        for (auto& row : a)
+            for (double& v : row)
+                if (pick(2) == 0) v = coefs[pick(8)];
+        std::vector<char> types;
+        for (int j = 0; j < nn; ++j) {
+            const char t = static_cast<char>(
+                std::vector<int>{TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin, TvoVarTypeSemiInt}[pick(4)]);
+            types.push_back(t);
+        }
+        q.BuildTyped(r, c, a, types);
+        q.objConst = 1.5;
+        DomainPropagation& p = q.MakeInit();
+        ExpectMatches(p, RecountOf(a, q.cons, q.vars, q.objConst), a, q.rows, q.cols);
+        int ints = 0, bins = 0;
+        for (char t : types) {
+            ints += IsInt(t);
+            bins += t == TvoVarTypeBin;
+        }
+        EXPECT_EQ(p.GetNumInt(), ints);
+        EXPECT_EQ(p.GetNumBin(), bins);
+        // Recomputing one row from its full stored row gives the same figures.
+        for (int i = 0; i < mm; ++i)
+            if (q.cons.GetKeys()[i] != TvoBndFr) p.CalcPrimalI(i);
+        ExpectMatches(p, RecountOf(a, q.cons, q.vars, q.objConst), a, q.rows, q.cols);
+    }
+}
+
+// Column dual sums kept incrementally equal a recomputation from the current row dual bounds.
+void ExpectDualSumsFresh(DomainPropagation& p) {
+    const long long work = p.work_;
+    std::vector<double> mn(p.dualMinFin_.begin(), p.dualMinFin_.end()),
+        mx(p.dualMaxFin_.begin(), p.dualMaxFin_.end());
+    std::vector<int> mi(p.dualMinInf_.begin(), p.dualMinInf_.end()),
+        xi(p.dualMaxInf_.begin(), p.dualMaxInf_.end());
+    std::vector<bool> cand;
+    for (int j = 0; j < p.numVars_; ++j) cand.push_back(p.dualCands_.IsInVec(j));
+    for (int j = 0; j < p.numVars_; ++j) {
+        if (p.vars_.GetKeys()[j] == TvoBndFx) continue;
+        SCOPED_TRACE(j);
+        p.CalcDualI(j, false);
+        EXPECT_NEAR(p.dualMinFin_[j], mn[j], 1e-9);
+        EXPECT_NEAR(p.dualMaxFin_[j], mx[j], 1e-9);
+        EXPECT_EQ(p.dualMinInf_[j], mi[j]);
+        EXPECT_EQ(p.dualMaxInf_[j], xi[j]);
+        EXPECT_EQ(p.dualCands_.IsInVec(j), cand[j]);
+    }
+    p.work_ = work;
+}
+
+TEST(DomainPropTest, RowDualUpdatesMatchARecomputation) {
+    const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<PropProblem> qp(new PropProblem);
+        PropProblem& q = *qp;
+        std::mt19937 rng(seed);
+        auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+        const int mm = 1 + pick(5), nn = 1 + pick(6);
+        std::vector<LpItem> r, c;
+        for (int i = 0; i < mm; ++i) r.push_back({static_cast<TvoBoundKey>(pick(5)), -1, 1, 0});
+        for (int j = 0; j < nn; ++j) {
+            const TvoBoundKey k = pick(4) == 0 ? TvoBndFx : TvoBndRa;
+            c.push_back({k, 0, k == TvoBndFx ? 0.0 : 2.0, 1});
+        }
+        Dense a(mm, std::vector<double>(nn, 0.0));
+        for (auto& row : a)
+            for (double& v : row)
+                if (pick(2) == 0) v = coefs[pick(8)];
+        q.BuildTyped(r, c, a, std::vector<char>(nn, TvoVarTypeCont));
+        DomainPropagation& p = q.MakeInit();
+        for (int step = 0; step < 25; ++step) {
+            // A free row's update reaches columns whose own sums leave it out (it has no active
+            // entries), so the recount covers rows with bounds only; the edge test covers free rows.
+            const int i = pick(mm);
+            if (q.cons.GetKeys()[i] == TvoBndFr) continue;
+            const bool lower = pick(2) == 0;
+            const int choice = pick(3);
+            const int src = choice == 0 ? -1 : choice == 1 ? i : mm + pick(nn);
+            const double v = pick(7) - 3;
+            int& srcRef = lower ? p.dualLoSrc_[i] : p.dualUpSrc_[i];
+            double& valRef = lower ? p.dualLo_[i] : p.dualUp_[i];
+            if (lower)
+                p.UpdateDualBoundsLo(i, valRef, v, srcRef, src);
+            else
+                p.UpdateDualBoundsUp(i, valRef, v, srcRef, src);
+            srcRef = src;
+            valRef = v;
+            ExpectDualSumsFresh(p);
+        }
+    }
+}
+
+TEST(DomainPropTest, RowDualUpdateEdges) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    // Row 0 (Lo) on x0, x1; row 1 free on x0, x1.
+    q.BuildTyped({{TvoBndLo, 0, 0, 0}, {TvoBndFr, 0, 0, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
+                 {{1, 2}, {1, 1}}, {TvoVarTypeCont, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    p.chgCons_.Clear();
+    p.UpdateDualBoundsLo(0, 0, 0, 0, 0);
+    EXPECT_TRUE(Listed(p.chgCons_).empty());
+    EXPECT_EQ(p.work_, 0);
+
+    // A bound derived from column 1 moves for column 0 only.
+    const double min1 = p.dualMinFin_[1];
+    const int inf1 = p.dualMinInf_[1];
+    p.UpdateDualBoundsLo(0, 0, 0, 0, 2 + 1);
+    p.dualLoSrc_[0] = 3;
+    p.UpdateDualBoundsLo(0, 0, 5, 3, 3);
+    EXPECT_EQ(p.dualMinFin_[1], min1);
+    EXPECT_EQ(p.dualMinInf_[1], inf1 + 1);
+    const double min0 = p.dualMinFin_[0];
+    p.UpdateDualBoundsLo(0, 5, 7, 3, 3);
+    EXPECT_EQ(p.dualMinFin_[0], min0 + 2);
+    EXPECT_EQ(p.dualMinInf_[1], inf1 + 1);
+    EXPECT_EQ(Listed(p.chgCons_), std::vector<int>{0});
+
+    // A free row has no active entries but is walked over everything it stores.
+    p.work_ = 0;
+    p.UpdateDualBoundsUp(1, 0, 1, 1, 1);
+    EXPECT_EQ(p.work_, 2);
+
+    // The reset reads the attached keys, not the local ones.
+    q.cons.GetKeysRW()[0] = TvoBndLo;
+    p.GetConsData().GetKeysRW()[0] = TvoBndFx;
+    p.ResetRowDualSource(0);
+    EXPECT_EQ(p.dualLoSrc_[0], 0);
+    EXPECT_EQ(p.dualUpSrc_[0], -1);
+    for (TvoBoundKey k : {TvoBndRa, TvoBndFx, TvoBndFr}) {
+        q.cons.GetKeysRW()[1] = k;
+        p.ResetRowDualSource(1);
+        const int want = k == TvoBndFr ? 1 : -1;
+        EXPECT_EQ(p.dualLoSrc_[1], want);
+        EXPECT_EQ(p.dualUpSrc_[1], want);
+        EXPECT_EQ(p.dualLo_[1], 0);
+        EXPECT_EQ(p.dualUp_[1], 0);
+    }
+}
+
+TEST(DomainPropTest, FreeingAndFixingKeepTheActivePartsExact) {
+    const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<PropProblem> qp(new PropProblem);
+        PropProblem& q = *qp;
+        std::mt19937 rng(seed);
+        auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+        const int mm = 1 + pick(5), nn = 1 + pick(6);
+        std::vector<LpItem> r, c;
+        for (int i = 0; i < mm; ++i)
+            r.push_back({pick(3) == 0 ? TvoBndFx : TvoBndRa, -1, pick(3) == 0 ? -1.0 : 1.0, 0});
+        for (int j = 0; j < nn; ++j) {
+            const double l = pick(5) - 2;
+            c.push_back({pick(4) == 0 ? TvoBndFx : TvoBndRa, l, l + 2, 0});
+            if (c.back().key == TvoBndFx) c.back().up = l;
+        }
+        for (LpItem& it : r)
+            if (it.key == TvoBndFx) it.up = it.lo;
+        Dense a(mm, std::vector<double>(nn, 0.0));
+        for (auto& row : a)
+            for (double& v : row)
+                if (pick(2) == 0) v = coefs[pick(8)];
+        std::vector<char> types;
+        for (int j = 0; j < nn; ++j)
+            types.push_back(
+                static_cast<char>(std::vector<int>{TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin}[pick(3)]));
+        q.BuildTyped(r, c, a, types);
+        DomainPropagation& p = q.MakeInit();
+        char* rk = p.GetConsData().GetKeysRW();
+        char* k = p.GetVarsData().GetKeysRW();
+        double* lo = p.GetVarsData().GetLosRW();
+        double* up = p.GetVarsData().GetUpsRW();
+        for (int step = 0; step < 30; ++step) {
+            if (pick(2) == 0) {
+                const int i = pick(mm);
+                if (rk[i] == TvoBndFr) {
+                    p.UnFreeConsInMatrix(i);
+                    rk[i] = TvoBndFx;
+                    p.CalcPrimalI(i);
+                } else {
+                    p.FreeConsInMatrix(i);
+                    rk[i] = TvoBndFr;
+                }
+            } else {
+                const int j = pick(nn);
+                if (k[j] == TvoBndFx) {
+                    p.UnFixVarsInMatrix(j, lo[j]);
+                    k[j] = TvoBndRa;
+                    up[j] = lo[j] + 2;
+                } else {
+                    p.FixVarsInMatrix(j, lo[j]);
+                    k[j] = TvoBndFx;
+                    up[j] = lo[j];
+                }
+            }
+            ExpectMatches(p, RecountOf(a, p.cons_, p.vars_, 0), a, q.rows, q.cols, false);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+TEST(DomainPropTest, FreeingAndFixingEdges) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    // Column 0 in rows 0, 1, 2; row 3 is 2x + 3y + 0.5z = 1 on columns 1, 2, 3.
+    q.BuildTyped({{TvoBndUp, 0, 9, 0}, {TvoBndUp, 0, 9, 0}, {TvoBndUp, 0, 9, 0}, {TvoBndFx, 1, 1, 0}},
+                 {{TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}},
+                 {{1, 0, 0, 0}, {2, 0, 0, 0}, {1, 0, 0, 0}, {0, 2, 3, 0.5}},
+                 {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeInt, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    char* rk = p.GetConsData().GetKeysRW();
+    auto colOrder = [&] { return std::vector<int>(q.cols.GetVecIdx(0), q.cols.GetVecIdx(0) + 3); };
+    p.FreeConsInMatrix(1);
+    rk[1] = TvoBndFr;
+    EXPECT_EQ(p.colLen_[0], 2);
+    EXPECT_EQ(colOrder(), (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(test::ExcCodeOf([&] { p.FreeConsInMatrix(1); }), TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { p.FreeConsInMatrix(4); }), TvoRetPosBug);
+    // Fixing at 3 with entry 2 in the free row adds 6 to its fixed activity only.
+    p.FixVarsInMatrix(0, 3);
+    EXPECT_EQ(p.fixedAct_[1], 6);
+    EXPECT_EQ(p.rowLen_[1], 0);
+    p.UnFixVarsInMatrix(0, 3);
+    EXPECT_EQ(p.fixedAct_[1], 0);
+    p.UnFreeConsInMatrix(1);
+    rk[1] = TvoBndUp;
+    p.CalcPrimalI(1);
+    EXPECT_EQ(p.colLen_[0], 3);
+    EXPECT_EQ(colOrder(), (std::vector<int>{0, 2, 1}));
+
+    EXPECT_TRUE(p.impliedIntCands_.IsInVec(3));
+    p.FixVarsInMatrix(1, 0);
+    p.GetVarsData().GetKeysRW()[1] = TvoBndFx;
+    EXPECT_TRUE(p.impliedIntCands_.IsInVec(3));
+    EXPECT_EQ(p.rowGcd_[3], -1);
+    p.FixVarsInMatrix(2, 0);
+    p.GetVarsData().GetKeysRW()[2] = TvoBndFx;
+    EXPECT_FALSE(p.impliedIntCands_.IsInVec(3));
+    EXPECT_TRUE(p.singletonRows_.IsInVec(3));
+    // Fixing a column that is already out of its rows finds no entry to move.
+    EXPECT_EQ(test::ExcCodeOf([&] { p.FixVarsInMatrix(2, 0); }), TvoRetPosBug);
+}
+
+TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
+    const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
+    const char allTypes[] = {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin, TvoVarTypeSemiInt};
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<PropProblem> qp(new PropProblem);
+        PropProblem& q = *qp;
+        std::mt19937 rng(seed);
+        auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
+        const int mm = pick(5), nn = 1 + pick(6);
+        auto item = [&](bool col) {
+            const TvoBoundKey key = static_cast<TvoBoundKey>(pick(5));
+            const double l = pick(5) - 2;
+            const double u = key == TvoBndFx ? l : l + 1 + pick(4);
+            const double c = col && pick(3) != 0 ? coefs[pick(8)] * (pick(2) + 1) : 0.0;
+            return LpItem{key, l, u, c};
+        };
+        std::vector<LpItem> r, c;
+        for (int i = 0; i < mm; ++i) r.push_back(item(false));
+        for (int j = 0; j < nn; ++j) c.push_back(item(true));
+        Dense a(mm, std::vector<double>(nn, 0.0));
+        for (auto& row : a)
+            for (double& v : row)
+                if (pick(2) == 0) v = coefs[pick(8)];
+        std::vector<char> types;
+        for (int j = 0; j < nn; ++j) types.push_back(allTypes[pick(4)]);
+        q.BuildTyped(r, c, a, types);
+        q.objConst = 0.5;
+        DomainPropagation& p = q.MakeInit();
+        for (int step = 0; step < 40; ++step) {
+            const int what = pick(5);
+            if (what == 0) {
+                const int j = pick(nn);
+                p.UpdatePrimalTypes(mm + j, p.vars_.GetTypes()[j], allTypes[pick(4)], true);
+            } else {
+                const bool row = what == 1 && mm > 0;
+                const int k = row ? pick(mm) : pick(nn);
+                const RowColData& d = row ? p.cons_ : p.vars_;
+                LpItem nw = item(false);
+                // A bounded row changing to or from an equality is not re-tested for the implied
+                // integer candidates (the implied-integer step reads the key itself): keep
+                // equalities equalities here.
+                if (row && (d.GetKeys()[k] == TvoBndFx) != (nw.key == TvoBndFx)) {
+                    nw.key = d.GetKeys()[k] == TvoBndFx ? TvoBndFx : TvoBndRa;
+                    nw.up = nw.key == TvoBndFx ? nw.lo : nw.lo + 1;
+                }
+                p.UpdatePrimalBounds(row ? k : mm + k, d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k], nw.key,
+                                     nw.lo, nw.up, true, true);
+                EXPECT_TRUE(row ? p.chgCons_.IsInVec(k) : p.chgVars_.IsInVec(k));
+            }
+            ExpectMatches(p, RecountOf(a, p.cons_, p.vars_, q.objConst), a, q.rows, q.cols, true);
+            if (::testing::Test::HasFailure()) return;
+        }
+        // Undo: the attached data comes back; with dual updates the column dual sums follow too.
+        const bool withDual = seed % 2 == 0;
+        p.RevertActivity(withDual);
+        for (int j = 0; j < nn; ++j) EXPECT_EQ(p.vars_.GetTypes()[j], q.vars.GetTypes()[j]) << j;
+        const Recount back = RecountOf(a, q.cons, q.vars, q.objConst);
+        if (withDual) {
+            ExpectMatches(p, back, a, q.rows, q.cols, true);
+        } else {
+            ExpectMatches(p, back, a, q.rows, q.cols, false);
+            for (int i = 0; i < mm; ++i) {
+                EXPECT_EQ(p.minActFin_[i], back.minFin[i]);
+                EXPECT_EQ(p.maxActFin_[i], back.maxFin[i]);
+                EXPECT_EQ(p.minActInf_[i], back.minInf[i]);
+                EXPECT_EQ(p.maxActInf_[i], back.maxInf[i]);
+            }
+            EXPECT_EQ(p.objMinFin_, back.objMin);
+            EXPECT_EQ(p.objMaxInf_, back.objMaxInf);
+            EXPECT_EQ(p.objOffset_, back.offset);
+        }
+    }
+}
+
+TEST(DomainPropTest, UpdateEdges) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    // Row 0: 2x0 + 1x1 <= 100; row 1 free with 2x0. x0 Up 5 with objective 4.
+    q.BuildTyped({{TvoBndUp, 0, 100, 0}, {TvoBndFr, 0, 0, 0}}, {{TvoBndUp, 0, 5, 4}, {TvoBndRa, 0, 1, 0}},
+                 {{2, 1}, {2, 0}}, {TvoVarTypeCont, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    const int m = 2;
+    EXPECT_EQ(p.minActInf_[0], 1);
+    p.UpdatePrimalBounds(m + 0, TvoBndUp, 0, 5, TvoBndRa, 1, 5, true, true);
+    EXPECT_EQ(p.minActInf_[0], 0);
+    EXPECT_EQ(p.minActFin_[0], 2);
+    EXPECT_EQ(p.maxActFin_[0], 11);
+
+    p.chgCols_.Clear();
+    p.UpdatePrimalBounds(m + 0, TvoBndRa, 1, 5, TvoBndFx, 3, 3, true, true);
+    EXPECT_EQ(p.fixedAct_[0], 6);
+    EXPECT_EQ(p.fixedAct_[1], 6);
+    EXPECT_EQ(p.objOffset_, 12);
+    EXPECT_EQ(p.colLen_[0], 0);
+    EXPECT_FALSE(p.chgCols_.IsInVec(0));
+    EXPECT_EQ(p.minActFin_[0], 0);
+    EXPECT_EQ(p.maxActFin_[0], 1);
+    p.work_ = 0;
+    p.UpdatePrimalBounds(m + 0, TvoBndFx, 3, 3, TvoBndFx, 4, 4, true, true);
+    EXPECT_EQ(p.fixedAct_[1], 8);
+    EXPECT_EQ(p.objOffset_, 16);
+    EXPECT_EQ(p.maxActFin_[0], 1);
+    EXPECT_EQ(p.work_, 6);  // both sides walk the full column, then the refix does
+    p.UpdatePrimalBounds(m + 0, TvoBndFx, 4, 4, TvoBndRa, 1, 5, true, true);
+    EXPECT_EQ(p.fixedAct_[0], 0);
+    EXPECT_EQ(p.objOffset_, 0);
+    EXPECT_EQ(p.minActFin_[0], 2);
+    EXPECT_EQ(p.maxActFin_[0], 11);
+    EXPECT_EQ(p.objMinFin_, 4);
+
+    // Continuous to integer with an integral coefficient: gcd from nothing to 2, back: stale.
+    p.CalcPrimalI(0);  // fixing left the gcd stale; rebuild it (no integer column: 0)
+    EXPECT_EQ(p.rowGcd_[0], 0);
+    p.UpdatePrimalTypes(m + 0, TvoVarTypeCont, TvoVarTypeInt, true);
+    EXPECT_EQ(p.rowGcd_[0], 2);
+    p.UpdatePrimalTypes(m + 0, TvoVarTypeInt, TvoVarTypeCont, true);
+    EXPECT_EQ(p.rowGcd_[0], -1);
+    EXPECT_EQ(p.savedVarsTypes_.Get(0), TvoVarTypeCont);
+    for (int bad : {-1, m + 2}) {
+        EXPECT_EQ(test::ExcCodeOf([&] { p.UpdatePrimalTypes(bad, 0, 1, true); }), TvoRetPosBug);
+        EXPECT_EQ(
+            test::ExcCodeOf([&] { p.UpdatePrimalBounds(bad, TvoBndLo, 0, 0, TvoBndLo, 1, 0, true, true); }),
+            TvoRetPosBug);
+    }
+}
+
+TEST(DomainPropTest, AcceptanceTestOfCandidateBounds) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({}, {{TvoBndRa, 0, 10, 0}}, {}, {TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    const int item = 0;  // column 0 (m = 0)
+    const char cont = TvoVarTypeCont;
+    EXPECT_FALSE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 0.1));
+    EXPECT_TRUE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 0.3));
+    EXPECT_FALSE(p.DoTightVarLoBound(item, cont, TvoBndRa, 100, 110, 101.5));
+    EXPECT_TRUE(p.DoTightVarLoBound(item, cont, TvoBndRa, 100, 110, 102.5));
+    EXPECT_TRUE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 10 - 5e-7));
+
+    double colLo = 3.0, colUp = 8.0;
+    p.SetTightRefs(nullptr, nullptr, &colUp, &colLo);
+    EXPECT_FALSE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 3.0000005));
+    EXPECT_TRUE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 3.1));
+    colLo = DBL_MAX;
+    EXPECT_TRUE(p.DoTightVarLoBound(item, cont, TvoBndRa, 0, 10, 0.01));
+
+    p.SetTightRefs(nullptr, nullptr, nullptr, nullptr);
+    p.SetAcceptAnyTight(true);
+    for (char t : {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin}) {
+        EXPECT_TRUE(p.DoTightVarLoBound(item, t, TvoBndRa, 0, 10, 2e-6));
+        EXPECT_FALSE(p.DoTightVarLoBound(item, t, TvoBndRa, 0, 10, 5e-7));
+        EXPECT_TRUE(p.DoTightVarLoBound(item, t, TvoBndUp, 0, 10, -50));
+        EXPECT_TRUE(p.DoTightVarUpBound(item, t, TvoBndRa, 0, 10, 10 - 2e-6));
+        EXPECT_FALSE(p.DoTightVarUpBound(item, t, TvoBndRa, 0, 10, 10 - 5e-7));
+    }
+}
+
+TEST(DomainPropTest, CurrentValueOverloadsRecalcAndSavedChangeLists) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({{TvoBndUp, 0, 10, 0}, {TvoBndLo, 1, 0, 0}}, {{TvoBndRa, 0, 3, 1}, {TvoBndRa, 0, 3, 0}},
+                 {{1, 1}, {1, -1}}, {TvoVarTypeCont, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    const int m = 2;
+    p.UpdatePrimalBounds(m + 1, TvoBndRa, 1, 8, true, true);
+    EXPECT_EQ(p.maxActFin_[0], 11);
+    EXPECT_EQ(p.minActFin_[1], -8);
+    p.UpdatePrimalTypes(m + 0, TvoVarTypeInt, true);
+    EXPECT_EQ(p.vars_.GetTypes()[0], TvoVarTypeInt);
+    EXPECT_EQ(test::ExcCodeOf([&] { p.UpdatePrimalBounds(m + 2, TvoBndLo, 0, 0, true, true); }),
+              TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { p.UpdatePrimalTypes(-1, TvoVarTypeInt, true); }), TvoRetPosBug);
+
+    p.chgRows_.Clear();
+    p.chgCols_.Clear();
+    p.chgCols_.AddIdx(1);
+    p.SaveChangeLists();
+    p.chgCols_.Clear();
+    p.chgRows_.AddIdx(0);
+    p.RestoreChangeLists();
+    EXPECT_TRUE(Listed(p.chgRows_).empty());
+    EXPECT_EQ(Listed(p.chgCols_), std::vector<int>{1});
+
+    p.maxActFin_[0] = 99;
+    p.ReCalcAllSums();
+    ExpectMatches(p, RecountOf({{1, 1}, {1, -1}}, p.cons_, p.vars_, 0), {}, q.rows, q.cols, true);
+    EXPECT_EQ(Listed(p.chgCols_), (std::vector<int>{1, 0}));
+}
+
+}  // namespace
+}  // namespace tvo
