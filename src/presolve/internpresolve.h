@@ -258,6 +258,15 @@ public:
     void PresolveDoEmptyCons(int n, const int* rows, PresolveWorkWrapper& work);
     void PresolveDoEmptyVars(int n, const int* cols, PresolveWorkWrapper& work);
 
+    // ---- Bound conflicts (presolveboundconflict.cpp) ----
+    // A singleton row implied crossing bounds of its column: the final verdict and a certificate
+    // from the row (coef its entry) and the finite side of the column's derived bounds.
+    void PresolveDoInfeasibleBoundsSingletonVar(int row, int col, bool loFinite, bool upFinite, double lo,
+                                                double up, double coef);
+    // A ranged column whose bounds cross beyond the primal tolerance: a logged line and the
+    // certificate of every crossed range; the verdict is the caller's.
+    void PresolveDoInfeasibleBoundVarI(int col);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;
