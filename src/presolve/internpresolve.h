@@ -258,6 +258,16 @@ public:
     void PresolveDoEmptyCons(int n, const int* rows, PresolveWorkWrapper& work);
     void PresolveDoEmptyVars(int n, const int* cols, PresolveWorkWrapper& work);
 
+    // ---- Conversion to binary (presolveconvert2bin.cpp) ----
+    // Turns every integer or semi-integer column of range one into a shifted binary (nothing once
+    // the verdict is final) and returns how many; the scan is counted as kind 51 either way.
+    int PresolveDoConvert2Bin(PresolveWorkWrapper& work, PresolveStats& stats, bool updateSums);
+    // Counts one application of a record kind (type code) or driver step in the current pass.
+    void CountAction(int kind) {
+        actionLastRound_[kind] = pass_;
+        ++actionCount_[kind];
+    }
+
     // ---- Bound conflicts (presolveboundconflict.cpp) ----
     // A singleton row implied crossing bounds of its column: the final verdict and a certificate
     // from the row (coef its entry) and the finite side of the column's derived bounds.

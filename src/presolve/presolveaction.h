@@ -107,7 +107,6 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveScaleVar, ActScaleVar)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightCoeff, ActTightCoeff)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Int, ActConvert2Int)
-TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Bin, ActConvert2Bin)
 
 #undef TVO_PRESOLVE_ACTION_CLASS
 
@@ -115,5 +114,6 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Bin, ActConvert2Bin)
 
 // The elementary records (fixed columns, free rows, bounds, empty items, compression).
 #include "presolve/presolveelementary.h"
+#include "presolve/presolveconvert.h"
 
 #endif  // TVO_PRESOLVE_PRESOLVEACTION_H
