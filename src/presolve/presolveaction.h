@@ -112,8 +112,9 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Int, ActConvert2Int)
 
 }  // namespace tvo
 
-// The elementary records (fixed columns, free rows, bounds, empty items, compression).
-#include "presolve/presolveelementary.h"
+// The records with members of their own: the elementary ones (fixed columns, free rows, bounds,
+// empty items, compression) and the type conversions.
 #include "presolve/presolveconvert.h"
+#include "presolve/presolveelementary.h"
 
 #endif  // TVO_PRESOLVE_PRESOLVEACTION_H

@@ -24,7 +24,7 @@ public:
     void PostsolveSol(Sol<double>& sol, PostsolveWorkWrapper& post);
 
     int col = -1;
-    char type = TvoVarTypeInt;
+    char oldType = TvoVarTypeInt;  // the base holds the record's type code in `type`
     char key = TvoBndLo;
     double lo = 0;
     double up = 0;

@@ -69,13 +69,13 @@ void PresolveConvert2Bin::Presolve(int col_, PresolveStats& stats, PresolveWorkW
         RowColData& cons = *work.consData_;
         InternPresolve& p = *work.presolve_;
         col = col_;
-        type = vars.GetTypes()[col];
+        oldType = vars.GetTypes()[col];
         key = vars.GetKeys()[col];
         lo = vars.GetLos()[col];
         up = vars.GetUps()[col];
         if (key != TvoBndRa || !(std::fabs(up - 1.0 - lo) <= work.tolPrim_)) TVO_THROW(TvoRetPosBug);
 
-        work.UpdateBoundStatsVar(col, TvoBndRa, TvoBndRa, stats, true, type, TvoVarTypeBin);
+        work.UpdateBoundStatsVar(col, TvoBndRa, TvoBndRa, stats, true, oldType, TvoVarTypeBin);
         vars.GetTypesRW()[col] = TvoVarTypeBin;
         vars.SetKeyI(col, TvoBndRa);
         vars.SetLoI(col, 0.0);
@@ -103,7 +103,7 @@ void PresolveConvert2Bin::Presolve(int col_, PresolveStats& stats, PresolveWorkW
             }
         });
         work.ForEachSol([this, &work](Sol<double>& s) { PresolveSol(s, work); });
-        if (type != TvoVarTypeBin && p.logicsDelVar_ != nullptr && p.GetLogics() != nullptr)
+        if (oldType != TvoVarTypeBin && p.logicsDelVar_ != nullptr && p.GetLogics() != nullptr)
             p.logicsDelVar_(p, *work.numCons_ + col, true);
         p.CountAction(ActConvert2Bin);
     }
@@ -124,7 +124,7 @@ void PresolveConvert2Bin::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& 
     TVO_TRY {
         RowColData& vars = *post.vars_;
         InternPresolve& p = *post.presolve_;
-        vars.GetTypesRW()[col] = type;
+        vars.GetTypesRW()[col] = oldType;
         vars.SetKeyI(col, key);
         vars.SetLoI(col, lo);
         vars.SetUpI(col, up);
@@ -132,7 +132,7 @@ void PresolveConvert2Bin::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& 
         ForEachLiveEntry(*post.matrix_, *post.cons_, col,
                          [&](int r, double a) { ShiftRowBounds(*post.cons_, r, a * lo); });
         if (p.logicsDelVar_ != nullptr && p.GetLogics() != nullptr)
-            p.logicsDelVar_(p, *post.numCons_ + col, type == TvoVarTypeBin);
+            p.logicsDelVar_(p, *post.numCons_ + col, oldType == TvoVarTypeBin);
         post.ForEachSol([this, &post](Sol<double>& s) { PostsolveSol(s, post); });
     }
     TVO_CATCH
