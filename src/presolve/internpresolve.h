@@ -277,6 +277,11 @@ public:
     // certificate of every crossed range; the verdict is the caller's.
     void PresolveDoInfeasibleBoundVarI(int col);
 
+    // ---- Row singletons (presolverowsingleton.cpp) ----
+    // Reduces the listed singleton rows and those that become singletons meanwhile; rows (of the
+    // row count's dimension) is overwritten with later batches. Stops once the verdict is final.
+    void PresolveDoRowSingletons(int count, int* rows, PresolveWorkWrapper& work, bool updateSums);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;

@@ -79,7 +79,6 @@ public:
         Name() : PresolveAction(code) {}      \
     };
 
-TVO_PRESOLVE_ACTION_CLASS(PresolveRowSingleton, ActRowSingleton)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnSingleton, ActColumnSingleton)
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
 TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
@@ -113,8 +112,9 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Int, ActConvert2Int)
 }  // namespace tvo
 
 // The records with members of their own: the elementary ones (fixed columns, free rows, bounds,
-// empty items, compression) and the type conversions.
+// empty items, compression), the type conversions and the singleton reductions.
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveelementary.h"
+#include "presolve/presolvesingletons.h"
 
 #endif  // TVO_PRESOLVE_PRESOLVEACTION_H
