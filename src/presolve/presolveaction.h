@@ -79,7 +79,6 @@ public:
         Name() : PresolveAction(code) {}      \
     };
 
-TVO_PRESOLVE_ACTION_CLASS(PresolveColumnSingleton, ActColumnSingleton)
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
 TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElimBlock, ActImpliedFreeElimBlock)
