@@ -258,6 +258,30 @@ public:
     void PresolveDoEmptyCons(int n, const int* rows, PresolveWorkWrapper& work);
     void PresolveDoEmptyVars(int n, const int* cols, PresolveWorkWrapper& work);
 
+    // ---- Conversion to binary (presolveconvert2bin.cpp) ----
+    // Turns every integer or semi-integer column of range one into a shifted binary (nothing once
+    // the verdict is final) and returns how many; the scan is counted as kind 51 either way.
+    int PresolveDoConvert2Bin(PresolveWorkWrapper& work, PresolveStats& stats, bool updateSums);
+    // Counts one application of a record kind (type code) or driver step in the current pass.
+    void CountAction(int kind) {
+        actionLastRound_[kind] = pass_;
+        ++actionCount_[kind];
+    }
+
+    // ---- Bound conflicts (presolveboundconflict.cpp) ----
+    // A singleton row implied crossing bounds of its column: the final verdict and a certificate
+    // from the row (coef its entry) and the finite side of the column's derived bounds.
+    void PresolveDoInfeasibleBoundsSingletonVar(int row, int col, bool loFinite, bool upFinite, double lo,
+                                                double up, double coef);
+    // A ranged column whose bounds cross beyond the primal tolerance: a logged line and the
+    // certificate of every crossed range; the verdict is the caller's.
+    void PresolveDoInfeasibleBoundVarI(int col);
+
+    // ---- Row singletons (presolverowsingleton.cpp) ----
+    // Reduces the listed singleton rows and those that become singletons meanwhile; rows (of the
+    // row count's dimension) is overwritten with later batches. Stops once the verdict is final.
+    void PresolveDoRowSingletons(int count, int* rows, PresolveWorkWrapper& work, bool updateSums);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;

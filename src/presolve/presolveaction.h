@@ -79,8 +79,6 @@ public:
         Name() : PresolveAction(code) {}      \
     };
 
-TVO_PRESOLVE_ACTION_CLASS(PresolveRowSingleton, ActRowSingleton)
-TVO_PRESOLVE_ACTION_CLASS(PresolveColumnSingleton, ActColumnSingleton)
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
 TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElimBlock, ActImpliedFreeElimBlock)
@@ -107,13 +105,15 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveScaleVar, ActScaleVar)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightCoeff, ActTightCoeff)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Int, ActConvert2Int)
-TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Bin, ActConvert2Bin)
 
 #undef TVO_PRESOLVE_ACTION_CLASS
 
 }  // namespace tvo
 
-// The elementary records (fixed columns, free rows, bounds, empty items, compression).
+// The records with members of their own: the elementary ones (fixed columns, free rows, bounds,
+// empty items, compression), the type conversions and the singleton reductions.
+#include "presolve/presolveconvert.h"
 #include "presolve/presolveelementary.h"
+#include "presolve/presolvesingletons.h"
 
 #endif  // TVO_PRESOLVE_PRESOLVEACTION_H
