@@ -1,6 +1,5 @@
 // The extraction sequence of the logic store on the MIP models of the shared data: it runs
 // through, and a second run on a fresh store gives the same counts.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,21 +29,6 @@ public:
 
 namespace {
 
-std::vector<std::string> MipFiles() {
-    std::vector<std::string> files;
-    const std::string dir = datatest::kDataDir + "/mip";
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return files;
-    while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name.size() > 7 && name.compare(name.size() - 7, 7, ".mps.gz") == 0)
-            files.push_back(dir + "/" + name);
-    }
-    closedir(d);
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 struct Counts {
     long long offered[6];
     long long implications, bounds, cliques, covers;
@@ -73,7 +57,7 @@ Counts RunSequence(Tools& tools, int m, int n, const RowColData& cons, const Row
 }
 
 TEST(LogicsData, ExtractionSequenceIsRepeatable) {
-    const std::vector<std::string> files = MipFiles();
+    const std::vector<std::string> files = datatest::DataFilesEndingIn({"mip"}, ".mps.gz");
     if (files.empty()) GTEST_SKIP() << "no shared MIP data";
     long long implications = 0, bounds = 0;
     for (const std::string& file : files) {

@@ -68,8 +68,9 @@ TEST(OutOfMemoryWalk, MakeModel) {
 class OutOfMemoryAfiroTest : public OptimizeTest {
 protected:
     void SetUp() override {
+        // afiro ships with the repository: a missing file is a broken path, not a reason to skip.
         afiro_ = AfiroPath();
-        if (afiro_.empty()) GTEST_SKIP() << "examples/models/afiro.mps is missing";
+        ASSERT_FALSE(afiro_.empty()) << "examples/models/afiro.mps not found";
         OptimizeTest::SetUp();
         // The reference: the memory a model keeps once afiro was solved and the model cleared.
         ReadAfiro();
