@@ -2,7 +2,6 @@
 // through, and a second run on a fresh store gives the same counts.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
