@@ -1,0 +1,51 @@
+// The tree worker: processes one node of the branch-and-cut search at a time on a private copy of
+// the problem (local and global bounds, a compressed node LP with cut rows, its factor and
+// solutions, propagation, logic stores, branching statistics, pools and statistic tables).
+//
+// Items are addressed by a combined index: constraints first, then variables (j >= GetNumCons()).
+// Node-LP rows and columns map to problem items through GetLpPermCons / GetLpPermVars.
+//
+// This one header declares the whole class; each concern's bodies live in treeworker_*.cpp.
+#ifndef TVO_TREE_TREEWORKER_H
+#define TVO_TREE_TREEWORKER_H
+
+#include <cstdint>
+
+#include "memmanager/memstl.h"
+
+namespace tvo {
+
+class TreeWorker {
+public:
+    // --- node state -------------------------------------------------------------------------
+
+    // True when a node is being processed and it is the root.
+    bool IsRootNode() const;
+
+    // --- sizes --------------------------------------------------------------------------------
+
+    int GetNumCons() const;
+    int GetNumVars() const;
+
+    // --- compressed node LP -----------------------------------------------------------------
+
+    // Rows of the node LP that are model constraints; cut rows follow them.
+    int GetNumConsLpModel() const;
+    // Bound shift of a model row of the node LP (its bounds are the constraint's minus the shift).
+    double GetLpRowShift(int lpRow) const;
+    // Per node-LP row / column the problem item it stands for (may be empty).
+    const TvoVector<int>& GetLpPermCons() const;
+    const TvoVector<int>& GetLpPermVars() const;
+
+    // --- local and global bounds and types ----------------------------------------------------
+
+    void SetLocalBnd(int idx, char key, double lo, double up, bool ignored, bool toPropagation, bool updateLp,
+                     bool keepGlobal, bool syncLogics);
+    void SetLocalType(int idx, char type, bool ignored, bool toPropagation, bool keepGlobal);
+    void SetGlobalType(int idx, char type);
+    bool UpdateGlobalBnd(int idx, char key, double lo, double up, bool syncLogics);
+};
+
+}  // namespace tvo
+
+#endif  // TVO_TREE_TREEWORKER_H
