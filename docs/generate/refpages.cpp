@@ -1,6 +1,6 @@
 // Writes the reference pages of the interface from the tables the library is built from: the
-// parameter tables (name, type, default, range, allowed values), the return codes with their
-// description texts and the information items. Run at build time:
+// parameter tables (name, type, default, range, allowed values, meaning), the return codes with
+// their description texts and the information items with their meanings. Run at build time:
 //
 //   tarvo_refpages OUTPUT-DIR
 //
@@ -70,19 +70,21 @@ void WriteParameters(std::ostream& out) {
            "largest\n"
         << "finite double.\n\n"
         << "## Integer parameters\n\n"
-        << "| Name | Index | Type | Default | Range | Meaning of the values |\n|---|---|---|---|---|---|\n";
-#define TVO_PARAM_INT(slot, kind, def, min, max)                                       \
-    out << "| `" #slot "` | " << static_cast<int>(slot) << " | "                       \
-        << ((kind) == ParamKindNumber ? std::string("integer")                         \
-                                      : "`" + Narrow(tvo::EnumGroupNames[kind]) + "`") \
-        << " | " << (def) << " | " << (min) << " to " << (max) << " | "                \
-        << ((kind) == ParamKindNumber ? std::string() : AllowedValues(kind)) << " |\n";
+        << "| Name | Index | Type | Default | Range | Values | Meaning |\n|---|---|---|---|---|---|---|\n";
+#define TVO_PARAM_INT(slot, kind, def, min, max, meaning)                                          \
+    out << "| `" #slot "` | " << static_cast<int>(slot) << " | "                                   \
+        << ((kind) == ParamKindNumber ? std::string("integer")                                     \
+                                      : "`" + Narrow(tvo::EnumGroupNames[kind]) + "`")             \
+        << " | " << (def) << " | " << (min) << " to " << (max) << " | "                            \
+        << ((kind) == ParamKindNumber ? std::string() : AllowedValues(kind)) << " | " << (meaning) \
+        << " |\n";
     TVO_PARAM_INT_TABLE(TVO_PARAM_INT)
 #undef TVO_PARAM_INT
-    out << "\n## Double parameters\n\n| Name | Index | Type | Default | Range |\n|---|---|---|---|---|\n";
-#define TVO_PARAM_DB(slot, def, min, max)                                                         \
+    out << "\n## Double parameters\n\n"
+        << "| Name | Index | Type | Default | Range | Meaning |\n|---|---|---|---|---|---|\n";
+#define TVO_PARAM_DB(slot, def, min, max, meaning)                                                \
     out << "| `" #slot "` | " << static_cast<int>(slot) << " | double | " << Number(def) << " | " \
-        << Number(min) << " to " << Number(max) << " |\n";
+        << Number(min) << " to " << Number(max) << " | " << (meaning) << " |\n";
     TVO_PARAM_DB_TABLE(TVO_PARAM_DB)
 #undef TVO_PARAM_DB
 }
@@ -101,22 +103,17 @@ void WriteReturnCodes(std::ostream& out) {
     }
 }
 
-void WriteInfoGroup(std::ostream& out, int group, const char* type) {
-    const wchar_t* const* names = tvo::EnumMemberNames[group];
-    const int* values = tvo::EnumMemberValues[group];
-    for (int k = 0; names[k][0] != L'\0'; ++k) {
-        const std::string name = Narrow(names[k]);
-        if (IsRangeMarker(name)) continue;
-        out << "| `" << name << "` | " << values[k] << " | " << type << " |\n";
-    }
-}
-
 void WriteInformationItems(std::ostream& out) {
     out << "# Information items\n\n"
         << "Generated from the library's enumeration tables. Read them after a solve with `TvoGetIntInfo`\n"
-        << "and `TvoGetDbInfo`.\n\n| Name | Index | Type |\n|---|---|---|\n";
-    WriteInfoGroup(out, tvo::EnumIdxTvoInfoInt, "integer");
-    WriteInfoGroup(out, tvo::EnumIdxTvoInfoDb, "double");
+        << "and `TvoGetDbInfo`.\n\n| Name | Index | Type | Meaning |\n|---|---|---|---|\n";
+// The item lists hand their second argument through as the first: here the type column.
+#define TVO_INFO_ROW(type, member, meaning)                                                          \
+    out << "| `" #member "` | " << static_cast<int>(member) << " | " << (type) << " | " << (meaning) \
+        << " |\n";
+    TVO_INFO_INT_ITEMS(TVO_INFO_ROW, "integer")
+    TVO_INFO_DB_ITEMS(TVO_INFO_ROW, "double")
+#undef TVO_INFO_ROW
 }
 
 bool WritePage(const std::string& path, void (*write)(std::ostream&)) {

@@ -27,7 +27,7 @@ struct ParamTable<int> {
     static constexpr int kGroup = EnumIdxTvoParamInt;
     static constexpr std::size_t kSlots = kIntSlots;
     static void Fill(Param<int>& p) {
-#define TVO_PARAM_INT(slot, kind, def, min, max) p.SetElem(slot, kind, def, min, max);
+#define TVO_PARAM_INT(slot, kind, def, min, max, meaning) p.SetElem(slot, kind, def, min, max);
         TVO_PARAM_INT_TABLE(TVO_PARAM_INT)
 #undef TVO_PARAM_INT
     }
@@ -38,7 +38,7 @@ struct ParamTable<double> {
     static constexpr int kGroup = EnumIdxTvoParamDb;
     static constexpr std::size_t kSlots = kDbSlots;
     static void Fill(Param<double>& p) {
-#define TVO_PARAM_DB(slot, def, min, max) p.SetElem(slot, ParamKindNumber, def, min, max);
+#define TVO_PARAM_DB(slot, def, min, max, meaning) p.SetElem(slot, ParamKindNumber, def, min, max);
         TVO_PARAM_DB_TABLE(TVO_PARAM_DB)
 #undef TVO_PARAM_DB
     }

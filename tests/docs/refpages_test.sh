@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The generated reference pages name every member of the header's enumerations, and nothing else.
+# The generated reference pages name every member of the header's enumerations, and nothing else,
+# and give each a meaning.
 #   refpages_test.sh HEADER DOCS-DIR
 set -uo pipefail
 HEADER=$1 DOCS=$2
@@ -31,4 +32,11 @@ compare "parameters.md (double)" "$(members TvoParamDb)" "$(listed parameters.md
 compare "return-codes.md" "$(members TvoReturn)" "$(listed_codes)"
 compare "information-items.md (integer)" "$(members TvoInfoInt)" "$(listed information-items.md TvoInfoInt)"
 compare "information-items.md (double)" "$(members TvoInfoDb)" "$(listed information-items.md TvoInfoDb)"
+
+# Every row of a page ends with a meaning that is not empty.
+for page in parameters.md return-codes.md information-items.md; do
+  empty=$(awk -F'|' '/^\| (`Tvo|[0-9]+ \| `Tvo)/ { cell = $(NF - 1); gsub(/ /, "", cell); if (cell == "") print $2 $3 }' \
+    "$DOCS/$page")
+  [[ -z $empty ]] || { echo "FAIL: $page rows without a meaning:"; head -5 <<<"$empty"; failed=1; }
+done
 exit $failed
