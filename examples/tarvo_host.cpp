@@ -5,15 +5,21 @@
 // prints the solution status and objective; on request it writes the model in another format and
 // the solution file. Parameters are set by name before the model is read. See Usage() for the
 // flags and the exit codes.
+//
+// The host is written against the exported interface, with one exception: the meaning texts of
+// the return codes, which the interface does not hand out, come from the library's own
+// return-code table, compiled into the host.
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "interface/retcodes.h"
 #include "tarvo.h"
 
 namespace {
@@ -53,7 +59,12 @@ void Usage(std::FILE* out) {
                  "exit codes:\n"
                  "  0  success (a solve that stopped on a limit still prints its status and succeeds)\n"
                  "  1  the library reported an error (reading, solving or writing)\n"
-                 "  2  usage error: unknown option, missing value, unknown parameter or bad value\n");
+                 "  2  usage error: unknown option, missing value, unknown parameter or bad value\n"
+                 "\n"
+                 "The library's log goes to standard output. A library error is named in one line on\n"
+                 "standard error: the file, the step and the meaning of the return code. The library's\n"
+                 "full error report with its back-trace is shown only when TvoPrmIntLogLevel is above\n"
+                 "its default 5, e.g. --param TvoPrmIntLogLevel=6.\n");
 }
 
 // Names the fault in one line, then the usage.
@@ -123,11 +134,69 @@ std::string EnumName(TvoModel model, int group, int value) {
 // The model file, named in every error line.
 const char* gModelFile = "";
 
-// True when the call succeeded; otherwise names the file, the step and the return code in one line.
+// The library's log, passed on to standard output. A failed call ends with the library's error
+// report (the code, its name and description, then the back-trace); the host names the failure in
+// its own one-line error instead, so the report is passed on only at a log level above the
+// default. Everything else on the error stream, such as a reader naming the faulty line, is
+// passed on at every level. Worker threads of a solve may log at the same time, hence the lock.
+struct LogFilter {
+    std::mutex lock;
+    bool showReport = false;
+    bool inReport = false;      // dropping the rest of a report
+    bool blankPending = false;  // an empty error line held back: a report opens with one
+};
+LogFilter gLogFilter;
+
+void PassBlank(LogFilter& filter) {
+    if (filter.blankPending) std::fputs("\n", stdout);
+    filter.blankPending = false;
+}
+
+void LogToStdout(TvoStream stream, const char* text, void* handle) {
+    LogFilter& filter = *static_cast<LogFilter*>(handle);
+    const std::lock_guard<std::mutex> hold(filter.lock);
+    if (stream == TvoStrError && !filter.showReport) {
+        if (filter.inReport) return;
+        if (std::strcmp(text, "\n") == 0) {
+            PassBlank(filter);
+            filter.blankPending = true;
+            return;
+        }
+        if (std::strstr(text, "Tarvo returned : ") != nullptr) {
+            filter.inReport = true;
+            filter.blankPending = false;
+            return;
+        }
+    } else {
+        filter.inReport = false;
+    }
+    PassBlank(filter);
+    std::fputs(text, stdout);
+}
+
+// A call has returned: its report, if any, is over.
+void EndOfCall() {
+    const std::lock_guard<std::mutex> hold(gLogFilter.lock);
+    gLogFilter.inReport = false;
+    PassBlank(gLogFilter);
+}
+
+// The meaning of a return code in one line, from the library's return-code table.
+std::string Meaning(int code) {
+    std::string text;
+    for (const wchar_t* c = tvo::RetCodeDescription(code); *c != L'\0'; ++c) text += static_cast<char>(*c);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// True when the call succeeded; otherwise names the file, the step and the meaning of the return
+// code in one line.
 bool Check(TvoModel model, int rc, const char* step) {
+    EndOfCall();
     if (rc == TvoRetOk) return true;
-    std::fprintf(stderr, "tarvo_host: %s: %s failed: code %d %s\n", gModelFile, step, rc,
-                 EnumName(model, kGroupReturn, rc).c_str());
+    std::fflush(stdout);
+    std::fprintf(stderr, "tarvo_host: %s: %s failed: %s (code %d %s)\n", gModelFile, step,
+                 Meaning(rc).c_str(), rc, EnumName(model, kGroupReturn, rc).c_str());
     return false;
 }
 
@@ -204,9 +273,19 @@ int SetParam(TvoModel model, const std::string& setting) {
 }
 
 int Run(TvoModel model, const Options& opt) {
+    int defaultLevel = 0;
+    if (!Check(model, TvoGetIntParam(model, TvoPrmIntLogLevel, &defaultLevel), "reading the log level"))
+        return kExitLibrary;
     for (const std::string& p : opt.params) {
         const int code = SetParam(model, p);
         if (code != kExitOk) return code;
+    }
+    int level = 0;
+    if (!Check(model, TvoGetIntParam(model, TvoPrmIntLogLevel, &level), "reading the log level"))
+        return kExitLibrary;
+    {
+        const std::lock_guard<std::mutex> hold(gLogFilter.lock);
+        gLogFilter.showReport = level > defaultLevel;
     }
     if (!Check(model, TvoReadProblem(model, opt.model), "reading the problem")) return kExitLibrary;
     if (!Check(model, TvoPrintConsInfo(model, TvoStrInfo), "printing the constraints") ||
@@ -218,6 +297,7 @@ int Run(TvoModel model, const Options& opt) {
 
     if (opt.solve) {
         const int rc = TvoOptimize(model);
+        EndOfCall();
         if (StoppedEarly(rc))
             std::printf("Stopped early   : %s\n", EnumName(model, kGroupReturn, rc).c_str());
         else if (!Check(model, rc, "optimizing"))
@@ -252,8 +332,10 @@ int main(int argc, char** argv) {
     gModelFile = opt.model;
     TvoEnv env = nullptr;
     TvoModel model = nullptr;
-    if (TvoMakeEnv(&env) != TvoRetOk || TvoMakeModel(env, &model) != TvoRetOk) {
+    if (TvoMakeEnv(&env) != TvoRetOk || TvoMakeModel(env, &model) != TvoRetOk ||
+        TvoSetLoggingCallback(model, LogToStdout, &gLogFilter) != TvoRetOk) {
         std::fprintf(stderr, "tarvo_host: could not create the environment and the model\n");
+        TvoFreeModel(env, &model);
         TvoFreeEnv(&env);
         return kExitLibrary;
     }

@@ -33,7 +33,25 @@ expect 2 'TvoPrmIntLogLevel needs an integer' "$MODEL" --param TvoPrmIntLogLevel
 expect 2 'TvoPrmIntLogLevel needs an integer' "$MODEL" --param TvoPrmIntLogLevel=3x
 expect 2 'TvoPrmDbOptTimeLimit needs a number' "$MODEL" --param TvoPrmDbOptTimeLimit=fast
 expect 2 'unknown parameter TvoPrmDbNoSuch' "$MODEL" --param TvoPrmDbNoSuch=1
-expect 1 'no-such-file\.mps: reading the problem failed: code 7 TvoRetNoFile' "${Q[@]}" "$WORK/no-such-file.mps"
+expect 0 'TvoPrmIntLogLevel is above' --help
+
+# A library error: one line on standard error with the file and the meaning of the code. At the
+# default log level the library's report and back-trace stay out of the log, while what a reader
+# says about the faulty line stays in; above the default level the report is shown.
+err=$("$HOST" "$WORK/no-such-file.mps" 2>&1 >"$WORK/out.txt")
+got=$?
+if [[ $got != 1 || $(wc -l <<<"$err") != 1 ]] ||
+  ! grep -qE 'no-such-file\.mps: reading the problem failed: Tarvo could not find the specified file, please check the path\. \(code 7 TvoRetNoFile\)$' <<<"$err"; then
+  echo "FAIL: missing file -> exit $got, error output: $err"
+  failed=1
+fi
+grep -qE 'Back-trace|Tarvo returned' "$WORK/out.txt" && { echo "FAIL: report at the default log level"; failed=1; }
+printf 'NAME BAD\nROWS\n N COST\nGARBAGE\n' >"$WORK/bad.mps"
+expect 1 'bad\.mps: reading the problem failed: The read module could not read the specified MPS file' "$WORK/bad.mps"
+expect 1 'syntax error in the mps file at line : 4' "$WORK/bad.mps"
+out=$("$HOST" "$WORK/bad.mps" 2>/dev/null)
+grep -qE 'Back-trace|Tarvo returned' <<<"$out" && { echo "FAIL: report at the default log level"; failed=1; }
+expect 1 'Back-trace' --param TvoPrmIntLogLevel=6 "$WORK/bad.mps"
 
 # A plain solve reaches the known optimum.
 out=$("$HOST" "${Q[@]}" "$MODEL")
