@@ -9,7 +9,10 @@
 #include <random>
 #include <vector>
 
+#include "logic_testutil.h"
+#include "memmanager/memalloc.h"
 #include "mip/domainpropagation.h"
+#include "mip/logics.h"
 #include "support/testsupport.h"
 #include "tools/helpernum.h"
 #include "transform/lptestproblem.h"
@@ -591,24 +594,47 @@ TEST(DomainPropTest, FreeingAndFixingKeepTheActivePartsExact) {
         double* lo = p.GetVarsData().GetLosRW();
         double* up = p.GetVarsData().GetUpsRW();
         for (int step = 0; step < 30; ++step) {
+            // The work each call adds, from the lengths before it (the costs the calls are meant
+            // to have: every length walked counts once).
+            long long want = 0;
+            p.work_ = 0;
             if (pick(2) == 0) {
                 const int i = pick(mm);
+                const int full = q.rows.GetVecLen(i);
+                const int* idx = q.rows.GetVecIdx(i);
                 if (rk[i] == TvoBndFr) {
+                    want += full;
+                    for (int t = 0; t < full; ++t) {
+                        const int c = idx[t];
+                        if (k[c] == TvoBndFx) continue;
+                        want += 1 + q.cols.GetVecLen(c) - p.colLen_[c];
+                    }
                     p.UnFreeConsInMatrix(i);
+                    EXPECT_EQ(p.work_, want) << "unfree " << i;
                     rk[i] = TvoBndFx;
                     p.CalcPrimalI(i);
                 } else {
+                    want += p.rowLen_[i];
+                    for (int t = 0; t < p.rowLen_[i]; ++t) want += p.colLen_[idx[t]];
                     p.FreeConsInMatrix(i);
+                    EXPECT_EQ(p.work_, want) << "free " << i;
                     rk[i] = TvoBndFr;
                 }
             } else {
                 const int j = pick(nn);
+                const int full = q.cols.GetVecLen(j);
+                const int* idx = q.cols.GetVecIdx(j);
+                want += full;
                 if (k[j] == TvoBndFx) {
+                    for (int t = 0; t < full; ++t) want += rk[idx[t]] != TvoBndFr;
                     p.UnFixVarsInMatrix(j, lo[j]);
+                    EXPECT_EQ(p.work_, want) << "unfix " << j;
                     k[j] = TvoBndRa;
                     up[j] = lo[j] + 2;
                 } else {
+                    for (int t = 0; t < p.colLen_[j]; ++t) want += p.rowLen_[idx[t]];
                     p.FixVarsInMatrix(j, lo[j]);
+                    EXPECT_EQ(p.work_, want) << "fix " << j;
                     k[j] = TvoBndFx;
                     up[j] = lo[j];
                 }
@@ -661,6 +687,32 @@ TEST(DomainPropTest, FreeingAndFixingEdges) {
     EXPECT_EQ(test::ExcCodeOf([&] { p.FixVarsInMatrix(2, 0); }), TvoRetPosBug);
 }
 
+// Work of a column bound update to nw, from the lengths before it: each side that changes walks
+// the column (the full column while it is fixed), a refix walks the full column once more, fixing
+// walks the full column and the active rows, unfixing the full and the new active column twice
+// (restoring the entries, then its dual sums).
+long long ColumnUpdateWork(const DomainPropagation& p, const Matrix& cols, int j, const LpItem& nw) {
+    const char key = p.vars_.GetKeys()[j];
+    const double lo = p.vars_.GetLos()[j], up = p.vars_.GetUps()[j];
+    const int full = cols.GetVecLen(j);
+    const int* idx = cols.GetVecIdx(j);
+    const int walked = key == TvoBndFx ? full : p.colLen_[j];
+    long long want = 0;
+    if (key != nw.key || lo != nw.lo) want += walked;
+    if (key != nw.key || up != nw.up) want += walked;
+    if (key == TvoBndFx && nw.key == TvoBndFx) {
+        if (lo != nw.lo) want += full;
+    } else if (key == TvoBndFx) {
+        int active = 0;
+        for (int t = 0; t < full; ++t) active += p.cons_.GetKeys()[idx[t]] != TvoBndFr;
+        want += full + 2 * active;
+    } else if (nw.key == TvoBndFx) {
+        want += full;
+        for (int t = 0; t < p.colLen_[j]; ++t) want += p.rowLen_[idx[t]];
+    }
+    return want;
+}
+
 TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
     const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
     const char allTypes[] = {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin, TvoVarTypeSemiInt};
@@ -692,14 +744,19 @@ TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
         DomainPropagation& p = q.MakeInit();
         for (int step = 0; step < 40; ++step) {
             const int what = pick(5);
+            p.work_ = 0;
             if (what == 0) {
                 const int j = pick(nn);
-                p.UpdatePrimalTypes(mm + j, p.vars_.GetTypes()[j], allTypes[pick(4)], true);
+                const char t = allTypes[pick(4)];
+                const long long want = t == p.vars_.GetTypes()[j] ? 0 : p.colLen_[j];
+                p.UpdatePrimalTypes(mm + j, p.vars_.GetTypes()[j], t, true);
+                EXPECT_EQ(p.work_, want) << "type of " << j;
             } else {
                 const bool row = what == 1 && mm > 0;
                 const int k = row ? pick(mm) : pick(nn);
                 const RowColData& d = row ? p.cons_ : p.vars_;
                 LpItem nw = item(false);
+                const long long want = row ? -1 : ColumnUpdateWork(p, q.cols, k, nw);
                 // A bounded row changing to or from an equality is not re-tested for the implied
                 // integer candidates (the implied-integer step reads the key itself): keep
                 // equalities equalities here.
@@ -710,6 +767,9 @@ TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
                 p.UpdatePrimalBounds(row ? k : mm + k, d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k], nw.key,
                                      nw.lo, nw.up, true, true);
                 EXPECT_TRUE(row ? p.chgCons_.IsInVec(k) : p.chgVars_.IsInVec(k));
+                if (!row) {
+                    EXPECT_EQ(p.work_, want) << "bounds of " << k;
+                }
             }
             ExpectMatches(p, RecountOf(a, p.cons_, p.vars_, q.objConst), a, q.rows, q.cols, true);
             if (::testing::Test::HasFailure()) return;
@@ -849,6 +909,87 @@ TEST(DomainPropTest, CurrentValueOverloadsRecalcAndSavedChangeLists) {
     p.ReCalcAllSums();
     ExpectMatches(p, RecountOf({{1, 1}, {1, -1}}, p.cons_, p.vars_, 0), {}, q.rows, q.cols, true);
     EXPECT_EQ(Listed(p.chgCols_), (std::vector<int>{1, 0}));
+}
+
+TEST(DomainPropTest, OutOfMemoryInConstructionOrInitLeavesNothingBehind) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({{TvoBndUp, 0, 4, 0}, {TvoBndFx, 1, 1, 0}, {TvoBndFr, 0, 0, 0}},
+                 {{TvoBndRa, 0, 3, 1}, {TvoBndLo, 0, 0, 2}, {TvoBndFx, 1, 1, 0}},
+                 {{1, 2, 0}, {0, 3, 1}, {1, 0, 1}}, {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin});
+    // Warm the pools: their blocks stay with the memory manager once taken, so pool bytes (not
+    // the in-use flag, which mark arrays keep set) tell whether every pooled list came back.
+    q.MakeInit();
+    q.prop.reset();
+    const MemStats& stats = q.tools.GetMem()->GetMemAlloc().GetStats();
+    const MemStatTypes kinds[] = {MemStatRowColData, MemStatMipTreeWorkers, MemStatStaticMemoryPools};
+    std::vector<int64_t> before;
+    for (MemStatTypes kind : kinds) before.push_back(stats.GetCurBytes(kind));
+    struct Disarm {
+        ~Disarm() { FailCountedAllocation(0); }
+    } disarm;
+    for (long long k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        FailCountedAllocation(k);
+        const int code = test::ExcCodeOf([&] { q.MakeInit(); }, 0);
+        const bool failed = CountedAllocations() >= k;
+        FailCountedAllocation(0);
+        EXPECT_EQ(code, failed ? TvoRetSpace : 0);
+        q.prop.reset();
+        for (std::size_t t = 0; t < before.size(); ++t)
+            EXPECT_EQ(stats.GetCurBytes(kinds[t]), before[t]) << t;
+        if (!failed || HasFailure()) {
+            EXPECT_GT(k, 1);
+            break;
+        }
+    }
+}
+
+TEST(DomainPropTest, FixingsReachBothLogicStoresOnlyWithCoverPropagation) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({{TvoBndUp, 0, 1, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
+                 {{1, 1, 1}}, {TvoVarTypeBin, TvoVarTypeBin, TvoVarTypeInt});
+    DomainPropagation& p = q.MakeInit();
+    const int m = 1;
+    Logics first(&q.tools, 1, 3), second(&q.tools, 1, 3);
+    const std::vector<Lit> lits = {{m + 0, 0}, {m + 1, 0}, {m + 2, 0}};
+    for (Logics* s : {&first, &second}) ASSERT_TRUE(Add(q.tools, s->GetCoverGraph(), lits, 1));
+    const Cover* c1 = Find(q.tools, first.GetCoverGraph(), lits);
+    const Cover* c2 = Find(q.tools, second.GetCoverGraph(), lits);
+    auto counts = [](const Cover* c) { return std::make_pair(c->GetNumAtZero(), c->GetNumAtOne()); };
+    auto fix = [&](int item, char key, double v) {
+        p.UpdatePrimalBounds(item, key, v, key == TvoBndFx ? v : 1, true, true);
+    };
+
+    // Off: nothing reaches the stores.
+    p.SetLogics(&first, true);
+    p.SetLogics(&second, false);
+    fix(m + 0, TvoBndFx, 0);
+    EXPECT_EQ(counts(c1), std::make_pair(0, 0));
+    fix(m + 0, TvoBndRa, 0);
+
+    p.SetDoCoverPropagation(true);
+    fix(m + 0, TvoBndFx, 0);
+    EXPECT_EQ(counts(c1), std::make_pair(1, 0));
+    EXPECT_EQ(counts(c2), std::make_pair(1, 0));
+    // Refixed elsewhere: the old fixing leaves, the new one enters; the same value again is no news.
+    fix(m + 0, TvoBndFx, 1);
+    EXPECT_EQ(counts(c1), std::make_pair(0, 1));
+    fix(m + 0, TvoBndFx, 1);
+    EXPECT_EQ(counts(c2), std::make_pair(0, 1));
+    // A bound change that keeps the column free, and a fixed non-binary, tell nothing.
+    fix(m + 1, TvoBndRa, 0);
+    fix(m + 2, TvoBndFx, 0);
+    EXPECT_EQ(counts(c1), std::make_pair(0, 1));
+    fix(m + 0, TvoBndRa, 0);
+    EXPECT_EQ(counts(c1), std::make_pair(0, 0));
+    EXPECT_EQ(counts(c2), std::make_pair(0, 0));
+    // A missing store is passed over.
+    p.SetLogics(nullptr, true);
+    fix(m + 1, TvoBndFx, 0);
+    EXPECT_EQ(counts(c1), std::make_pair(0, 0));
+    EXPECT_EQ(counts(c2), std::make_pair(1, 0));
 }
 
 }  // namespace
