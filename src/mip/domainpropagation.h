@@ -27,6 +27,8 @@ namespace tvo {
 class Tools;
 class Matrix;
 class Logics;
+class TreeWorker;
+class BranchCut;
 template <class T>
 class Param;
 template <class SolReal>
@@ -137,6 +139,47 @@ public:
     // Whether a candidate bound is worth applying; nothing changes.
     bool DoTightVarLoBound(int item, char type, char key, double lo, double up, double newLo) const;
     bool DoTightVarUpBound(int item, char type, char key, double lo, double up, double newUp) const;
+
+    // ---- Hand-over of the recorded changes (domainprop_push.cpp, domainprop_search.cpp) ----
+    // Each walks a pooled copy of the recorded lists, constraints first, bounds before type; the
+    // propagation object itself is not changed. Into the worker's node bounds: a as updateLp, b
+    // (or the root) as keepGlobal, c in the place the worker does not read.
+    void UpdateActivity(TreeWorker& w, bool a, bool b, bool c);
+    // The same for a propagation built on the worker's compressed node LP: rows and columns map
+    // through the worker's node-LP permutations, cut rows are passed over.
+    void UpdateActivityFromCom(TreeWorker& w, bool a, bool b, bool c);
+    // Into the driver's global bounds and types.
+    void UpdateActivity(BranchCut& bc);
+    // Into the two tables; the indices whose type, key or used bounds changed are reported once
+    // each (consIdx and varsIdx hold m and n entries).
+    void UpdateActivity(RowColData& cons, RowColData& vars, int* nCons, int* consIdx, int* nVars,
+                        int* varsIdx);
+
+    // ---- Changed items and queries (domainprop_query.cpp, domainprop_search.cpp) ----
+    // The recorded items whose type, key or used bounds differ from the attached data, with the
+    // attached values (before this propagation); the arrays hold as many entries as the list.
+    void GetChangedCons(int& n, int* idx, char* type, char* key, double* lo, double* up);
+    void GetChangedVars(int& n, int* idx, char* type, char* key, double* lo, double* up);
+    // Put reported values back into the worker's node bounds and types.
+    void SetLocalCons(TreeWorker& w, int n, const int* idx, const char* type, const char* key,
+                      const double* lo, const double* up);
+    void SetLocalVars(TreeWorker& w, int n, const int* idx, const char* type, const char* key,
+                      const double* lo, const double* up);
+    // Records every non-free constraint and non-fixed variable, in increasing order.
+    void DoAll();
+    // Queries for internal callers: indices are not checked (debug builds assert).
+    bool AllObjVarsInteger() const;
+    bool IsRowIntegral(int row) const;
+    void GetImpliedBounds(int i, double* up, double* lo, double* step) const;
+    bool CanSetUpBound(int i, double x) const;
+    bool CanSetLoBound(int i, double x) const;
+    double GetTightRowScoreDown(int i, const Sol<double>& sol) const;
+    double GetTightRowScoreUp(int i, const Sol<double>& sol) const;
+
+    // ---- Consistency check (domainprop.cpp) ----
+    // Verifies the structure, recomputes every sum (as RecalcAllSums) and compares; with true the
+    // local data is first compared with the attached data. Code 33 at the first disagreement.
+    void Debug(bool withRef);
 
     // ---- Undo (domainprop_revert.cpp) ----
     // Puts the attached key and bounds back for every recorded row and column whose local values
@@ -311,6 +354,12 @@ public:
     Vec<double> roundValB_;
 
 private:
+    // Whether item k differs between the tables in its key or a bound its key uses (NaN differs).
+    static bool BoundsDiffer(const RowColData& a, const RowColData& b, int k);
+    void GetChangedItems(bool rows, int& n, int* idx, char* type, char* key, double* lo, double* up);
+    void PushToTable(bool rows, RowColData& table, int& n, int* out);
+    bool CanSetBound(int i, double x, bool upper) const;
+    double GetTightRowScore(int i, const Sol<double>& sol, bool down) const;
     // Adds entry (a, column j) to the counts and activity of row i.
     void AddRowEntry(int i, int j, double a);
     // Applies the implied-integer candidate rule to row i.
