@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "domainprop_random.h"
 #include "mip/branchcut.h"
 #include "mip/domainpropagation.h"
 #include "searchrecording.h"
@@ -409,45 +410,26 @@ TEST(DomainPropSearchTest, DebugTolerancesAndStructure) {
 }
 
 TEST(DomainPropSearchTest, DebugIsTheOracleOfRandomUpdates) {
-    const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
-    const char allTypes[] = {kCont, kInt, kBin, TvoVarTypeSemiInt};
     for (unsigned seed = 1; seed <= 30; ++seed) {
         SCOPED_TRACE(seed);
         std::unique_ptr<SearchProp> qp(new SearchProp);
         SearchProp& q = *qp;
-        std::mt19937 rng(seed);
-        auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
-        const int mm = pick(5), nn = 1 + pick(6);
-        auto item = [&](bool col) {
-            const TvoBoundKey key = static_cast<TvoBoundKey>(pick(5));
-            const double l = pick(5) - 2;
-            const double u = key == TvoBndFx ? l : l + 1 + pick(4);
-            const double c = col && pick(3) != 0 ? coefs[pick(8)] * (pick(2) + 1) : 0.0;
-            return LpItem{key, l, u, c};
-        };
-        std::vector<LpItem> r, c;
-        for (int i = 0; i < mm; ++i) r.push_back(item(false));
-        for (int j = 0; j < nn; ++j) c.push_back(item(true));
-        Dense a(mm, std::vector<double>(nn, 0.0));
-        for (auto& row : a)
-            for (double& v : row)
-                if (pick(2) == 0) v = coefs[pick(8)];
-        std::vector<char> types;
-        for (int j = 0; j < nn; ++j) types.push_back(allTypes[pick(4)]);
-        DomainPropagation& p = q.MakeInit(r, c, a, types);
+        RandomPropMip g(seed);
+        const int mm = g.m, nn = g.n;
+        DomainPropagation& p = q.MakeInit(g.rows, g.cols, g.a, g.types);
         const MemStats& stats = q.tools.GetMem()->GetMemAlloc().GetStats();
         p.Debug(true);
         const int64_t poolBefore = stats.GetCurBytes(MemStatStaticMemoryPools);
         for (int step = 0; step < 30; ++step) {
-            if (pick(5) == 0) {
-                const int j = pick(nn);
-                const char t = allTypes[pick(4)];
+            if (g.Pick(5) == 0) {
+                const int j = g.Pick(nn);
+                const char t = g.Type();
                 p.UpdatePrimalTypes(mm + j, t, true);
                 q.vars.GetTypesRW()[j] = t;
             } else {
-                const bool row = pick(2) == 0 && mm > 0;
-                const int k = row ? pick(mm) : pick(nn);
-                const LpItem nw = item(false);
+                const bool row = g.Pick(2) == 0 && mm > 0;
+                const int k = row ? g.Pick(mm) : g.Pick(nn);
+                const LpItem nw = g.Item(false);
                 p.UpdatePrimalBounds(row ? k : mm + k, nw.key, nw.lo, nw.up, true, true);
                 RowColData& ref = row ? q.cons : q.vars;
                 ref.SetKeyI(k, nw.key);

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "domainprop_random.h"
 #include "logic_testutil.h"
 #include "memmanager/memalloc.h"
 #include "mip/domainpropagation.h"
@@ -714,32 +715,16 @@ long long ColumnUpdateWork(const DomainPropagation& p, const Matrix& cols, int j
 }
 
 TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
-    const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
-    const char allTypes[] = {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin, TvoVarTypeSemiInt};
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         std::unique_ptr<PropProblem> qp(new PropProblem);
         PropProblem& q = *qp;
-        std::mt19937 rng(seed);
-        auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
-        const int mm = pick(5), nn = 1 + pick(6);
-        auto item = [&](bool col) {
-            const TvoBoundKey key = static_cast<TvoBoundKey>(pick(5));
-            const double l = pick(5) - 2;
-            const double u = key == TvoBndFx ? l : l + 1 + pick(4);
-            const double c = col && pick(3) != 0 ? coefs[pick(8)] * (pick(2) + 1) : 0.0;
-            return LpItem{key, l, u, c};
-        };
-        std::vector<LpItem> r, c;
-        for (int i = 0; i < mm; ++i) r.push_back(item(false));
-        for (int j = 0; j < nn; ++j) c.push_back(item(true));
-        Dense a(mm, std::vector<double>(nn, 0.0));
-        for (auto& row : a)
-            for (double& v : row)
-                if (pick(2) == 0) v = coefs[pick(8)];
-        std::vector<char> types;
-        for (int j = 0; j < nn; ++j) types.push_back(allTypes[pick(4)]);
-        q.BuildTyped(r, c, a, types);
+        RandomPropMip g(seed);
+        auto pick = [&](int k) { return g.Pick(k); };
+        auto item = [&](bool col) { return g.Item(col); };
+        const int mm = g.m, nn = g.n;
+        const Dense& a = g.a;
+        q.BuildTyped(g.rows, g.cols, a, g.types);
         q.objConst = 0.5;
         DomainPropagation& p = q.MakeInit();
         for (int step = 0; step < 40; ++step) {
@@ -747,7 +732,7 @@ TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
             p.work_ = 0;
             if (what == 0) {
                 const int j = pick(nn);
-                const char t = allTypes[pick(4)];
+                const char t = g.Type();
                 const long long want = t == p.vars_.GetTypes()[j] ? 0 : p.colLen_[j];
                 p.UpdatePrimalTypes(mm + j, p.vars_.GetTypes()[j], t, true);
                 EXPECT_EQ(p.work_, want) << "type of " << j;
