@@ -40,8 +40,8 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       rowMatrix_(rowMatrix),
       cons_(*tools, MemStatRowColData),
       vars_(*tools, MemStatRowColData),
-      baseObjOffset_(objOffset),
-      objOffset_(objOffset),
+      objConst_(objOffset),
+      objConstFixed_(objOffset),
       rowLen_(m, 0, TreeAlloc<int>(tools)),
       colLen_(n, 0, TreeAlloc<int>(tools)),
       minActFin_(m, 0.0, TreeAlloc<double>(tools)),
@@ -51,35 +51,35 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       fixedAct_(m, 0.0, TreeAlloc<double>(tools)),
       rowNegRange_(m, -DBL_MAX, TreeAlloc<double>(tools)),
       rowPosRange_(m, DBL_MAX, TreeAlloc<double>(tools)),
-      rowNonUnit_(m, 0, TreeAlloc<int>(tools)),
-      rowInt_(m, 0, TreeAlloc<int>(tools)),
-      rowBin_(m, 0, TreeAlloc<int>(tools)),
-      rowFrac_(m, 0, TreeAlloc<int>(tools)),
+      nonUnitCnt_(m, 0, TreeAlloc<int>(tools)),
+      intCnt_(m, 0, TreeAlloc<int>(tools)),
+      binCnt_(m, 0, TreeAlloc<int>(tools)),
+      nonIntCoefCnt_(m, 0, TreeAlloc<int>(tools)),
       rowGcd_(m, 0.0, TreeAlloc<double>(tools)),
       objMinFin_(0.0),
       objMinInf_(0),
       objMaxFin_(0.0),
       objMaxInf_(0),
       objSupport_(tools, n, kColPool),
-      objIntCount_(0),
-      objIntegralCount_(0),
+      numIntObj_(0),
+      numIntegralObj_(0),
       objGcd_(0.0),
       objScale_(0.0),
-      objScaleStamp_(-1),
+      objScaleCall_(-1),
       dualLo_(m, 0.0, TreeAlloc<double>(tools)),
       dualUp_(m, 0.0, TreeAlloc<double>(tools)),
       dualLoSrc_(m, 0, TreeAlloc<int>(tools)),
       dualUpSrc_(m, 0, TreeAlloc<int>(tools)),
-      dualMinFin_(n, 0.0, TreeAlloc<double>(tools)),
-      dualMaxFin_(n, 0.0, TreeAlloc<double>(tools)),
-      dualMinInf_(n, 0, TreeAlloc<int>(tools)),
-      dualMaxInf_(n, 0, TreeAlloc<int>(tools)),
-      dualCands_(tools, n, kColPool),
-      savedDualMin_(tools, n, kColPool),
-      savedDualMax_(tools, n, kColPool),
-      savedDualMinInf_(tools, n, kColPool),
-      savedDualMaxInf_(tools, n, kColPool),
-      impliedIntCands_(tools, m, kRowPool),
+      dualActLoFin_(n, 0.0, TreeAlloc<double>(tools)),
+      dualActUpFin_(n, 0.0, TreeAlloc<double>(tools)),
+      dualActLoInf_(n, 0, TreeAlloc<int>(tools)),
+      dualActUpInf_(n, 0, TreeAlloc<int>(tools)),
+      dualChgCols_(tools, n, kColPool),
+      savedDualActLoFin_(tools, n, kColPool),
+      savedDualActUpFin_(tools, n, kColPool),
+      savedDualActLoInf_(tools, n, kColPool),
+      savedDualActUpInf_(tools, n, kColPool),
+      impliedIntRows_(tools, m, kRowPool),
       singletonRows_(tools, m, kRowPool),
       singletonCols_(tools, n, kColPool),
       emptyRows_(tools, m, kRowPool),
@@ -95,9 +95,9 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       unfixedBins_(TreeAlloc<int>(tools)),
       workLimit_(INT64_MAX),
       work_(0),
-      cutoff_(DBL_MAX),
-      cutoffUser_(DBL_MAX),
-      objPropPending_(true),
+      cutOff_(DBL_MAX),
+      cutOffUser_(DBL_MAX),
+      objPropNeeded_(true),
       lpSol_(nullptr),
       tightSlacks_(true),
       tightSlacksTested_(false),
@@ -105,7 +105,7 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       dualFromSingletons_(true),
       dualFromRC_(true),
       lpMode_(false),
-      coverProp_(false),
+      doCoverProp_(false),
       rowUpRef_(nullptr),
       rowLoRef_(nullptr),
       colUpRef_(nullptr),
@@ -253,10 +253,10 @@ void DomainPropagation::Debug(bool withRef) {
         const Vec<double> minFin(minActFin_), maxFin(maxActFin_), dLo(dualLo_), dUp(dualUp_),
             fixed(fixedAct_);
         const Vec<int> minInf(minActInf_), maxInf(maxActInf_), dLoSrc(dualLoSrc_), dUpSrc(dualUpSrc_);
-        const Vec<int> frac(rowFrac_), nonUnit(rowNonUnit_), ints(rowInt_), bins(rowBin_);
-        const Vec<double> dMinFin(dualMinFin_), dMaxFin(dualMaxFin_);
-        const Vec<int> dMinInf(dualMinInf_), dMaxInf(dualMaxInf_);
-        const double offset = objOffset_, objMaxFin = objMaxFin_, objMinFin = objMinFin_;
+        const Vec<int> frac(nonIntCoefCnt_), nonUnit(nonUnitCnt_), ints(intCnt_), bins(binCnt_);
+        const Vec<double> dMinFin(dualActLoFin_), dMaxFin(dualActUpFin_);
+        const Vec<int> dMinInf(dualActLoInf_), dMaxInf(dualActUpInf_);
+        const double offset = objConstFixed_, objMaxFin = objMaxFin_, objMinFin = objMinFin_;
         const int objMaxInf = objMaxInf_, objMinInf = objMinInf_;
         RecalcAllSums();
 
@@ -265,7 +265,7 @@ void DomainPropagation::Debug(bool withRef) {
             const bool out = (vkeys[j] == TvoBndFx && colLen_[j] <= 0) || obj[j] == 0.0;
             if (out == objSupport_.IsInVec(j)) TVO_THROW(TvoRetPosBug);
         }
-        if (NotClose(offset, objOffset_)) TVO_THROW(TvoRetPosBug);
+        if (NotClose(offset, objConstFixed_)) TVO_THROW(TvoRetPosBug);
         if (objMaxInf != objMaxInf_ || objMinInf != objMinInf_) TVO_THROW(TvoRetPosBug);
         if (NotClose(objMaxFin, objMaxFin_) || NotClose(objMinFin, objMinFin_)) TVO_THROW(TvoRetPosBug);
         for (int i = 0; i < m; ++i) {
@@ -279,13 +279,13 @@ void DomainPropagation::Debug(bool withRef) {
             if (NotClose(dLo[i], dualLo_[i]) || NotClose(dUp[i], dualUp_[i])) TVO_THROW(TvoRetPosBug);
         }
         for (int j = 0; j < n; ++j) {
-            if (dMinInf[j] != dualMinInf_[j] || dMaxInf[j] != dualMaxInf_[j]) TVO_THROW(TvoRetPosBug);
-            if (NotClose(dMinFin[j], dualMinFin_[j]) || NotClose(dMaxFin[j], dualMaxFin_[j]))
+            if (dMinInf[j] != dualActLoInf_[j] || dMaxInf[j] != dualActUpInf_[j]) TVO_THROW(TvoRetPosBug);
+            if (NotClose(dMinFin[j], dualActLoFin_[j]) || NotClose(dMaxFin[j], dualActUpFin_[j]))
                 TVO_THROW(TvoRetPosBug);
         }
         for (int i = 0; i < m; ++i)
-            if (frac[i] != rowFrac_[i] || nonUnit[i] != rowNonUnit_[i] || ints[i] != rowInt_[i] ||
-                bins[i] != rowBin_[i])
+            if (frac[i] != nonIntCoefCnt_[i] || nonUnit[i] != nonUnitCnt_[i] || ints[i] != intCnt_[i] ||
+                bins[i] != binCnt_[i])
                 TVO_THROW(TvoRetPosBug);
         for (int i = 0; i < m; ++i)
             if (NotNear(fixed[i], fixedAct_[i])) TVO_THROW(TvoRetPosBug);

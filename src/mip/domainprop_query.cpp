@@ -67,13 +67,13 @@ void DomainPropagation::DoAll() {
 }
 
 bool DomainPropagation::AllObjVarsInteger() const {
-    return objIntCount_ == objSupport_.size_;
+    return numIntObj_ == objSupport_.size_;
 }
 
 bool DomainPropagation::IsRowIntegral(int row) const {
     TVO_DEBUG_ASSERT(row >= 0 && row < numCons_);
-    return rowLen_[row] > 0 && rowLen_[row] == rowInt_[row] && rowFrac_[row] == 0 &&
-           IsIntegral(fixedAct_[row], tolCoefInt_);
+    return rowLen_[row] > 0 && rowLen_[row] == intCnt_[row] && nonIntCoefCnt_[row] == 0 &&
+           IsIntegral(fixedAct_[row], tolIntCoef_);
 }
 
 void DomainPropagation::GetImpliedBounds(int i, double* up, double* lo, double* step) const {
@@ -108,7 +108,7 @@ void DomainPropagation::GetImpliedBounds(int i, double* up, double* lo, double* 
         const int r = idx[p];
         const double a = val[p];
         if (ckeys[r] == TvoBndFr || std::fabs(a) <= tolCoef_) continue;
-        if (rowFrac_[r] == 0 && rowGcd_[r] > 0) *step = std::max(*step, rowGcd_[r] / std::fabs(a));
+        if (nonIntCoefCnt_[r] == 0 && rowGcd_[r] > 0) *step = std::max(*step, rowGcd_[r] / std::fabs(a));
         const bool useUp = minActInf_[r] == 0 && HasUpBound(ckeys[r]);
         const bool useLo = maxActInf_[r] == 0 && HasLoBound(ckeys[r]);
         const double su = std::max(0.0, cons_.GetUps()[r] - minActFin_[r] - fixedAct_[r]);
@@ -180,7 +180,7 @@ double DomainPropagation::GetTightRowScore(int i, const Sol<double>& sol, bool d
         const bool tight = upperSide
                                ? HasUpBound(ckeys[r]) && std::fabs(cons_.GetUps()[r] - xs[r]) < tolPrim_
                                : HasLoBound(ckeys[r]) && std::fabs(cons_.GetLos()[r] - xs[r]) < tolPrim_;
-        if (tight) score += rowLen_[r] + 2.0 * rowInt_[r] + 4.0 * rowBin_[r];
+        if (tight) score += rowLen_[r] + 2.0 * intCnt_[r] + 4.0 * binCnt_[r];
     }
     return score;
 }

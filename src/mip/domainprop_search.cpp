@@ -25,7 +25,7 @@ void DomainPropagation::UpdateActivity(TreeWorker& w, bool a, bool b, bool c) {
         for (int t = 0; t < count; ++t) {
             const int k = copy.GetPtr()[t];
             w.SetLocalBnd(base + k, d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k], c, false, a, keepGlobal,
-                          !coverProp_);
+                          !doCoverProp_);
             w.SetLocalType(base + k, d.GetTypes()[k], c, false, keepGlobal);
         }
     }
@@ -58,7 +58,7 @@ void DomainPropagation::UpdateActivityFromCom(TreeWorker& w, bool a, bool b, boo
                 w.SetGlobalType(o, type);
                 w.UpdateGlobalBnd(o, key, lo, up, true);
             }
-            w.SetLocalBnd(o, key, lo, up, c, false, a, keepGlobal, !coverProp_);
+            w.SetLocalBnd(o, key, lo, up, c, false, a, keepGlobal, !doCoverProp_);
             w.SetLocalType(o, type, c, false, keepGlobal);
         }
     }
@@ -70,7 +70,7 @@ void DomainPropagation::UpdateActivityFromCom(TreeWorker& w, bool a, bool b, boo
             const int q = copy.GetPtr()[t];
             const int o = mW + permVars[q];
             w.SetLocalBnd(o, vars_.GetKeys()[q], vars_.GetLos()[q], vars_.GetUps()[q], c, false, a,
-                          keepGlobal, !coverProp_);
+                          keepGlobal, !doCoverProp_);
             w.SetLocalType(o, vars_.GetTypes()[q], c, false, keepGlobal);
         }
     }
@@ -89,10 +89,10 @@ void DomainPropagation::UpdateActivity(BranchCut& bc) {
         for (int t = 0; t < count; ++t) {
             const int k = copy.GetPtr()[t];
             if (side == 0) {
-                bc.SetGlobalSlackBnd(k, d.GetKeys()[k], !coverProp_, d.GetLos()[k], d.GetUps()[k]);
+                bc.SetGlobalSlackBnd(k, d.GetKeys()[k], !doCoverProp_, d.GetLos()[k], d.GetUps()[k]);
                 bc.SetGlobalSlackType(k, d.GetTypes()[k]);
             } else {
-                bc.SetGlobalOrgBnd(k, d.GetKeys()[k], !coverProp_, d.GetLos()[k], d.GetUps()[k]);
+                bc.SetGlobalOrgBnd(k, d.GetKeys()[k], !doCoverProp_, d.GetLos()[k], d.GetUps()[k]);
                 bc.SetGlobalOrgType(k, d.GetTypes()[k]);
             }
         }

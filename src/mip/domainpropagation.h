@@ -193,8 +193,8 @@ public:
     using Vec = std::vector<T, MemStl<T>>;
     Vec<int>& GetRowLengths() { return rowLen_; }
     Vec<int>& GetColLengths() { return colLen_; }
-    Vec<int>& GetDualInfCountLo() { return dualMinInf_; }
-    Vec<int>& GetDualInfCountUp() { return dualMaxInf_; }
+    Vec<int>& GetDualInfCountLo() { return dualActLoInf_; }
+    Vec<int>& GetDualInfCountUp() { return dualActUpInf_; }
     void SetTightRefs(const double* rowUp, const double* rowLo, const double* colUp, const double* colLo) {
         rowUpRef_ = rowUp;
         rowLoRef_ = rowLo;
@@ -210,17 +210,17 @@ public:
     }
     void SetLogics(Logics* logics, bool first) { (first ? logicsFirst_ : logicsSecond_) = logics; }
     void GetLogics(Logics*& logics, bool first) const { logics = first ? logicsFirst_ : logicsSecond_; }
-    void SetDoCoverPropagation(bool on) { coverProp_ = on; }
-    bool GetDoCoverPropagation() const { return coverProp_; }
+    void SetDoCoverPropagation(bool on) { doCoverProp_ = on; }
+    bool GetDoCoverPropagation() const { return doCoverProp_; }
     void SetWorkLimit(long long limit) { workLimit_ = limit; }
     long long GetWorkLimit() const { return workLimit_; }
     void SetCutOff(double v) {
-        cutoff_ = v;
-        objPropPending_ = true;
+        cutOff_ = v;
+        objPropNeeded_ = true;
     }
     void SetCutOffUser(double v) {
-        cutoffUser_ = v;
-        objPropPending_ = true;
+        cutOffUser_ = v;
+        objPropNeeded_ = true;
     }
     void SetDualFromSingletons(bool on) { dualFromSingletons_ = on; }
     bool GetDualFromSingletons() const { return dualFromSingletons_; }
@@ -252,8 +252,8 @@ public:
 
     RowColData cons_;
     RowColData vars_;
-    double baseObjOffset_;
-    double objOffset_;
+    double objConst_;
+    double objConstFixed_;
     Vec<int> rowLen_;
     Vec<int> colLen_;
 
@@ -265,10 +265,10 @@ public:
     Vec<double> fixedAct_;
     Vec<double> rowNegRange_;
     Vec<double> rowPosRange_;
-    Vec<int> rowNonUnit_;
-    Vec<int> rowInt_;
-    Vec<int> rowBin_;
-    Vec<int> rowFrac_;
+    Vec<int> nonUnitCnt_;
+    Vec<int> intCnt_;
+    Vec<int> binCnt_;
+    Vec<int> nonIntCoefCnt_;
     Vec<double> rowGcd_;  // 0: none yet; -1: stale, recomputed by its users
 
     // Objective summaries.
@@ -277,29 +277,29 @@ public:
     double objMaxFin_;
     int objMaxInf_;
     IntVector objSupport_;
-    int objIntCount_;
-    int objIntegralCount_;
+    int numIntObj_;
+    int numIntegralObj_;
     double objGcd_;
     double objScale_;
-    long long objScaleStamp_;
+    long long objScaleCall_;
 
     // Dual summaries.
     Vec<double> dualLo_;
     Vec<double> dualUp_;
     Vec<int> dualLoSrc_;  // -1 none; i the row's own key; m + j derived from column j
     Vec<int> dualUpSrc_;
-    Vec<double> dualMinFin_;
-    Vec<double> dualMaxFin_;
-    Vec<int> dualMinInf_;  // -1 in both counts: a finished column
-    Vec<int> dualMaxInf_;
-    IntVector dualCands_;
-    SparseVector<double, false> savedDualMin_;
-    SparseVector<double, false> savedDualMax_;
-    SparseVector<int, false> savedDualMinInf_;
-    SparseVector<int, false> savedDualMaxInf_;
+    Vec<double> dualActLoFin_;
+    Vec<double> dualActUpFin_;
+    Vec<int> dualActLoInf_;  // -1 in both counts: a finished column
+    Vec<int> dualActUpInf_;
+    IntVector dualChgCols_;
+    SparseVector<double, false> savedDualActLoFin_;
+    SparseVector<double, false> savedDualActUpFin_;
+    SparseVector<int, false> savedDualActLoInf_;
+    SparseVector<int, false> savedDualActUpInf_;
 
     // Lists and saved values.
-    IntVector impliedIntCands_;
+    IntVector impliedIntRows_;
     IntVector singletonRows_;
     IntVector singletonCols_;
     IntVector emptyRows_;
@@ -317,9 +317,9 @@ public:
     // Work, cutoffs and settings.
     long long workLimit_;
     long long work_;
-    double cutoff_;
-    double cutoffUser_;
-    bool objPropPending_;
+    double cutOff_;
+    double cutOffUser_;
+    bool objPropNeeded_;
     Sol<double>* lpSol_;
     bool tightSlacks_;
     bool tightSlacksTested_;
@@ -327,7 +327,7 @@ public:
     bool dualFromSingletons_;
     bool dualFromRC_;
     bool lpMode_;
-    bool coverProp_;
+    bool doCoverProp_;
     const double* rowUpRef_;
     const double* rowLoRef_;
     const double* colUpRef_;
@@ -343,9 +343,9 @@ public:
     double tolInt_;
     double tolFix_;
     double tolCoef_ = 1e-10;
-    double largeBound_ = 1e12;
+    double infBound_ = 1e12;
     double tightFactor_ = 0.2;
-    double tolCoefInt_ = 1e-12;
+    double tolIntCoef_ = 1e-12;
 
     long long stats_[kStatCount];
     Vec<int> roundIntA_;

@@ -77,11 +77,11 @@ TEST(DomainPropSearchTest, ChangesFromOutsideAndTheTablesVariant) {
     p.UpdatePrimalTypes(0, kInt, true);
     EXPECT_EQ(p.cons_.GetTypes()[0], kCont);
     EXPECT_TRUE(p.chgCons_.size_ == 0);
-    p.objPropPending_ = false;
+    p.objPropNeeded_ = false;
     p.UpdatePrimalBounds(2 + 1, TvoBndRa, 0, 1, true, true);
-    EXPECT_FALSE(p.objPropPending_);  // no change at all
+    EXPECT_FALSE(p.objPropNeeded_);  // no change at all
     p.UpdatePrimalBounds(2 + 0, TvoBndRa, 1, 3, true, true);
-    EXPECT_TRUE(p.objPropPending_);
+    EXPECT_TRUE(p.objPropNeeded_);
     for (int bad : {-1, 5}) {
         EXPECT_EQ(test::ExcCodeOf([&] { p.UpdatePrimalBounds(bad, TvoBndLo, 0, 0, true, true); }),
                   TvoRetPosBug);
@@ -386,7 +386,7 @@ TEST(DomainPropSearchTest, DebugTolerancesAndStructure) {
     p.singletonRows_.AddIdx(1);
     EXPECT_EQ(test::ExcCodeOf([&] { p.Debug(false); }), TvoRetPosBug);
     p.singletonRows_.RemoveIdx(1);
-    p.rowFrac_[1] = 1;
+    p.nonIntCoefCnt_[1] = 1;
     EXPECT_EQ(test::ExcCodeOf([&] { p.Debug(false); }), TvoRetPosBug);
     p.dualLoSrc_[1] = 5;
     EXPECT_EQ(test::ExcCodeOf([&] { p.Debug(false); }), TvoRetPosBug);

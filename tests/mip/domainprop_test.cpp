@@ -84,10 +84,10 @@ TEST(DomainPropTest, DefaultsStatisticsAndToleranceSnapshot) {
     EXPECT_EQ(got, nullptr);
     p.GetLogics(got, true);
     EXPECT_EQ(got, store);
-    EXPECT_EQ(p.cutoff_, DBL_MAX);
-    p.objPropPending_ = false;
+    EXPECT_EQ(p.cutOff_, DBL_MAX);
+    p.objPropNeeded_ = false;
     p.SetCutOff(5);
-    EXPECT_TRUE(p.objPropPending_);
+    EXPECT_TRUE(p.objPropNeeded_);
 
     for (int item : {-1, 21}) {
         const auto bad = static_cast<DomainPropStatItemInt>(item);
@@ -158,7 +158,7 @@ TEST(DomainPropTest, InitPartitionsAndListsFreeRowsAndFixedColumns) {
     // The fixed column is taken out: fixed activity and offset only, free q.rows included.
     EXPECT_EQ(p.fixedAct_[0], 6);
     EXPECT_EQ(p.fixedAct_[1], 3);
-    EXPECT_EQ(p.objOffset_, 12);
+    EXPECT_EQ(p.objConstFixed_, 12);
 
     p.work_ = 17;
     const std::vector<int> lens(p.rowLen_.begin(), p.rowLen_.end());
@@ -194,7 +194,7 @@ TEST(DomainPropTest, ObjectiveGcdImpliedIntegersDualCandidatesAndLocks) {
         PropProblem& q = *qp;
         q.BuildTyped({{TvoBndFx, 7, 7, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}},
                      {{2, 3, 1}}, {TvoVarTypeInt, TvoVarTypeInt, zType});
-        EXPECT_EQ(q.MakeInit().impliedIntCands_.IsInVec(0), zType == TvoVarTypeCont);
+        EXPECT_EQ(q.MakeInit().impliedIntRows_.IsInVec(0), zType == TvoVarTypeCont);
     }
 
     // x + y <= 10 (row 0) and a ranged row 1 on column 2 only: column 2 is no dual candidate.
@@ -204,10 +204,10 @@ TEST(DomainPropTest, ObjectiveGcdImpliedIntegersDualCandidatesAndLocks) {
                  {{TvoBndRa, 0, 3, 0}, {TvoBndRa, 0, 3, 0}, {TvoBndRa, 0, 1, 0}}, {{1, 1, 0}, {0, 0, 1}},
                  std::vector<char>(3, TvoVarTypeCont));
     DomainPropagation& p = q.MakeInit();
-    EXPECT_GE(p.dualMinInf_[2], 1);
-    EXPECT_GE(p.dualMaxInf_[2], 1);
-    EXPECT_FALSE(p.dualCands_.IsInVec(2));
-    EXPECT_TRUE(p.dualCands_.IsInVec(0));
+    EXPECT_GE(p.dualActLoInf_[2], 1);
+    EXPECT_GE(p.dualActUpInf_[2], 1);
+    EXPECT_FALSE(p.dualChgCols_.IsInVec(2));
+    EXPECT_TRUE(p.dualChgCols_.IsInVec(0));
     int up = -1, down = -1;
     p.CalcLocksVarsI(0, up, down);
     EXPECT_EQ(up, 0);
@@ -223,9 +223,9 @@ TEST(DomainPropTest, ObjectiveGcdImpliedIntegersDualCandidatesAndLocks) {
     p.dualLo_[0] = -2;
     p.CalcDualI(0, false);
     p.CalcDualI(1, false);
-    EXPECT_EQ(p.dualMinInf_[0], 0);
-    EXPECT_EQ(p.dualMinFin_[0], -2);
-    EXPECT_EQ(p.dualMinInf_[1], 1);
+    EXPECT_EQ(p.dualActLoInf_[0], 0);
+    EXPECT_EQ(p.dualActLoFin_[0], -2);
+    EXPECT_EQ(p.dualActLoInf_[1], 1);
     EXPECT_EQ(p.work_, 2);
 }
 
@@ -347,14 +347,14 @@ void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a,
             EXPECT_EQ(p.minActInf_[i], r.minInf[i]);
             EXPECT_EQ(p.maxActInf_[i], r.maxInf[i]);
         }
-        EXPECT_EQ(p.rowNonUnit_[i], r.nonUnit[i]);
-        EXPECT_EQ(p.rowInt_[i], r.nInt[i]);
-        EXPECT_EQ(p.rowBin_[i], r.nBin[i]);
-        EXPECT_EQ(p.rowFrac_[i], r.nFrac[i]);
+        EXPECT_EQ(p.nonUnitCnt_[i], r.nonUnit[i]);
+        EXPECT_EQ(p.intCnt_[i], r.nInt[i]);
+        EXPECT_EQ(p.binCnt_[i], r.nBin[i]);
+        EXPECT_EQ(p.nonIntCoefCnt_[i], r.nFrac[i]);
         if (p.rowGcd_[i] != -1) {
             EXPECT_EQ(p.rowGcd_[i], r.gcd[i]);
         }
-        EXPECT_EQ(p.impliedIntCands_.IsInVec(i), r.implied[i]);
+        EXPECT_EQ(p.impliedIntRows_.IsInVec(i), r.implied[i]);
         const bool listed = rk[i] != TvoBndFr;
         EXPECT_EQ(p.singletonRows_.IsInVec(i), listed && r.rowLen[i] == 1);
         EXPECT_EQ(p.emptyRows_.IsInVec(i), listed && r.rowLen[i] == 0);
@@ -370,13 +370,13 @@ void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a,
             for (int q = 0; q < cols.GetVecLen(j); ++q)
                 EXPECT_EQ(q < p.colLen_[j], rk[cols.GetVecIdx(j)[q]] != TvoBndFr) << q;
             if (sums) {
-                EXPECT_EQ(p.dualMinInf_[j], r.dMinInf[j]);
-                EXPECT_EQ(p.dualMaxInf_[j], r.dMaxInf[j]);
-                EXPECT_EQ(p.dualMinFin_[j], 0);  // every row objective entry is 0 here
-                EXPECT_EQ(p.dualCands_.IsInVec(j), r.dualCand[j]);
+                EXPECT_EQ(p.dualActLoInf_[j], r.dMinInf[j]);
+                EXPECT_EQ(p.dualActUpInf_[j], r.dMaxInf[j]);
+                EXPECT_EQ(p.dualActLoFin_[j], 0);  // every row objective entry is 0 here
+                EXPECT_EQ(p.dualChgCols_.IsInVec(j), r.dualCand[j]);
             }
         } else {
-            EXPECT_FALSE(p.dualCands_.IsInVec(j));
+            EXPECT_FALSE(p.dualChgCols_.IsInVec(j));
         }
         const bool listed = k[j] != TvoBndFx;
         EXPECT_EQ(p.singletonCols_.IsInVec(j), listed && r.colLen[j] == 1);
@@ -386,16 +386,16 @@ void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a,
         }
     }
     if (!sums) return;
-    EXPECT_EQ(p.objOffset_, r.offset);
+    EXPECT_EQ(p.objConstFixed_, r.offset);
     EXPECT_EQ(p.objMinFin_, r.objMin);
     EXPECT_EQ(p.objMaxFin_, r.objMax);
     EXPECT_EQ(p.objMinInf_, r.objMinInf);
     EXPECT_EQ(p.objMaxInf_, r.objMaxInf);
     // Updates only ever clear the objective gcd (0: none found, its users search again).
-    EXPECT_EQ(p.objIntCount_, r.objInt);
-    EXPECT_EQ(p.objIntegralCount_, r.objIntegral);
+    EXPECT_EQ(p.numIntObj_, r.objInt);
+    EXPECT_EQ(p.numIntegralObj_, r.objIntegral);
     // A gcd counts only while every support column is integer with an integral coefficient.
-    if (p.objGcd_ != 0 && p.objIntegralCount_ == p.objSupport_.size_) {
+    if (p.objGcd_ != 0 && p.numIntegralObj_ == p.objSupport_.size_) {
         EXPECT_EQ(p.objGcd_, r.objGcd);
     }
     (void)a;
@@ -451,21 +451,21 @@ TEST(DomainPropTest, RandomInstancesMatchADenseRecount) {
 // Column dual sums kept incrementally equal a recomputation from the current row dual bounds.
 void ExpectDualSumsFresh(DomainPropagation& p) {
     const long long work = p.work_;
-    std::vector<double> mn(p.dualMinFin_.begin(), p.dualMinFin_.end()),
-        mx(p.dualMaxFin_.begin(), p.dualMaxFin_.end());
-    std::vector<int> mi(p.dualMinInf_.begin(), p.dualMinInf_.end()),
-        xi(p.dualMaxInf_.begin(), p.dualMaxInf_.end());
+    std::vector<double> mn(p.dualActLoFin_.begin(), p.dualActLoFin_.end()),
+        mx(p.dualActUpFin_.begin(), p.dualActUpFin_.end());
+    std::vector<int> mi(p.dualActLoInf_.begin(), p.dualActLoInf_.end()),
+        xi(p.dualActUpInf_.begin(), p.dualActUpInf_.end());
     std::vector<bool> cand;
-    for (int j = 0; j < p.numVars_; ++j) cand.push_back(p.dualCands_.IsInVec(j));
+    for (int j = 0; j < p.numVars_; ++j) cand.push_back(p.dualChgCols_.IsInVec(j));
     for (int j = 0; j < p.numVars_; ++j) {
         if (p.vars_.GetKeys()[j] == TvoBndFx) continue;
         SCOPED_TRACE(j);
         p.CalcDualI(j, false);
-        EXPECT_NEAR(p.dualMinFin_[j], mn[j], 1e-9);
-        EXPECT_NEAR(p.dualMaxFin_[j], mx[j], 1e-9);
-        EXPECT_EQ(p.dualMinInf_[j], mi[j]);
-        EXPECT_EQ(p.dualMaxInf_[j], xi[j]);
-        EXPECT_EQ(p.dualCands_.IsInVec(j), cand[j]);
+        EXPECT_NEAR(p.dualActLoFin_[j], mn[j], 1e-9);
+        EXPECT_NEAR(p.dualActUpFin_[j], mx[j], 1e-9);
+        EXPECT_EQ(p.dualActLoInf_[j], mi[j]);
+        EXPECT_EQ(p.dualActUpInf_[j], xi[j]);
+        EXPECT_EQ(p.dualChgCols_.IsInVec(j), cand[j]);
     }
     p.work_ = work;
 }
@@ -526,17 +526,17 @@ TEST(DomainPropTest, RowDualUpdateEdges) {
     EXPECT_EQ(p.work_, 0);
 
     // A bound derived from column 1 moves for column 0 only.
-    const double min1 = p.dualMinFin_[1];
-    const int inf1 = p.dualMinInf_[1];
+    const double min1 = p.dualActLoFin_[1];
+    const int inf1 = p.dualActLoInf_[1];
     p.UpdateDualBoundsLo(0, 0, 0, 0, 2 + 1);
     p.dualLoSrc_[0] = 3;
     p.UpdateDualBoundsLo(0, 0, 5, 3, 3);
-    EXPECT_EQ(p.dualMinFin_[1], min1);
-    EXPECT_EQ(p.dualMinInf_[1], inf1 + 1);
-    const double min0 = p.dualMinFin_[0];
+    EXPECT_EQ(p.dualActLoFin_[1], min1);
+    EXPECT_EQ(p.dualActLoInf_[1], inf1 + 1);
+    const double min0 = p.dualActLoFin_[0];
     p.UpdateDualBoundsLo(0, 5, 7, 3, 3);
-    EXPECT_EQ(p.dualMinFin_[0], min0 + 2);
-    EXPECT_EQ(p.dualMinInf_[1], inf1 + 1);
+    EXPECT_EQ(p.dualActLoFin_[0], min0 + 2);
+    EXPECT_EQ(p.dualActLoInf_[1], inf1 + 1);
     EXPECT_EQ(Listed(p.chgCons_), std::vector<int>{0});
 
     // A free row has no active entries but is walked over everything it stores.
@@ -675,14 +675,14 @@ TEST(DomainPropTest, FreeingAndFixingEdges) {
     EXPECT_EQ(p.colLen_[0], 3);
     EXPECT_EQ(colOrder(), (std::vector<int>{0, 2, 1}));
 
-    EXPECT_TRUE(p.impliedIntCands_.IsInVec(3));
+    EXPECT_TRUE(p.impliedIntRows_.IsInVec(3));
     p.FixVarsInMatrix(1, 0);
     p.GetVarsData().GetKeysRW()[1] = TvoBndFx;
-    EXPECT_TRUE(p.impliedIntCands_.IsInVec(3));
+    EXPECT_TRUE(p.impliedIntRows_.IsInVec(3));
     EXPECT_EQ(p.rowGcd_[3], -1);
     p.FixVarsInMatrix(2, 0);
     p.GetVarsData().GetKeysRW()[2] = TvoBndFx;
-    EXPECT_FALSE(p.impliedIntCands_.IsInVec(3));
+    EXPECT_FALSE(p.impliedIntRows_.IsInVec(3));
     EXPECT_TRUE(p.singletonRows_.IsInVec(3));
     // Fixing a column that is already out of its rows finds no entry to move.
     EXPECT_EQ(test::ExcCodeOf([&] { p.FixVarsInMatrix(2, 0); }), TvoRetPosBug);
@@ -776,7 +776,7 @@ TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
             }
             EXPECT_EQ(p.objMinFin_, back.objMin);
             EXPECT_EQ(p.objMaxInf_, back.objMaxInf);
-            EXPECT_EQ(p.objOffset_, back.offset);
+            EXPECT_EQ(p.objConstFixed_, back.offset);
         }
     }
 }
@@ -799,7 +799,7 @@ TEST(DomainPropTest, UpdateEdges) {
     p.UpdatePrimalBounds(m + 0, TvoBndRa, 1, 5, TvoBndFx, 3, 3, true, true);
     EXPECT_EQ(p.fixedAct_[0], 6);
     EXPECT_EQ(p.fixedAct_[1], 6);
-    EXPECT_EQ(p.objOffset_, 12);
+    EXPECT_EQ(p.objConstFixed_, 12);
     EXPECT_EQ(p.colLen_[0], 0);
     EXPECT_FALSE(p.chgCols_.IsInVec(0));
     EXPECT_EQ(p.minActFin_[0], 0);
@@ -807,12 +807,12 @@ TEST(DomainPropTest, UpdateEdges) {
     p.work_ = 0;
     p.UpdatePrimalBounds(m + 0, TvoBndFx, 3, 3, TvoBndFx, 4, 4, true, true);
     EXPECT_EQ(p.fixedAct_[1], 8);
-    EXPECT_EQ(p.objOffset_, 16);
+    EXPECT_EQ(p.objConstFixed_, 16);
     EXPECT_EQ(p.maxActFin_[0], 1);
     EXPECT_EQ(p.work_, 6);  // both sides walk the full column, then the refix does
     p.UpdatePrimalBounds(m + 0, TvoBndFx, 4, 4, TvoBndRa, 1, 5, true, true);
     EXPECT_EQ(p.fixedAct_[0], 0);
-    EXPECT_EQ(p.objOffset_, 0);
+    EXPECT_EQ(p.objConstFixed_, 0);
     EXPECT_EQ(p.minActFin_[0], 2);
     EXPECT_EQ(p.maxActFin_[0], 11);
     EXPECT_EQ(p.objMinFin_, 4);
