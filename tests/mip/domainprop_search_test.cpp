@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domainprop_random.h"
+#include "memmanager/memalloc.h"
 #include "mip/branchcut.h"
 #include "mip/domainpropagation.h"
 #include "searchrecording.h"
@@ -52,7 +53,7 @@ DomainPropagation& TwoByTwo(SearchProp& q) {
     DomainPropagation& p =
         q.MakeInit({{TvoBndUp, 0, 8, 0}, {TvoBndLo, 1, 0, 0}}, {{TvoBndRa, 0, 3, 1}, {TvoBndRa, 0, 1, 0}},
                    {{1, 2}, {1, 1}}, {kInt, kBin});
-    p.UpdatePrimalBounds(1, TvoBndRa, 1, 5, true, false);
+    p.UpdatePrimalBounds(1, TvoBndRa, 1, 5, true, true);
     p.UpdatePrimalBounds(2 + 0, TvoBndFx, 2, 2, true, true);
     return p;
 }
@@ -466,6 +467,46 @@ TEST(DomainPropSearchTest, RecalcChargesItsWorkInitDoesNot) {
     EXPECT_EQ(p.work_, 0);
     p.RecalcAllSums();
     EXPECT_GT(p.work_, 0);
+}
+
+TEST(DomainPropSearchTest, OutOfMemoryInTheCheckAndTheReportsLeavesNothingBehind) {
+    std::unique_ptr<SearchProp> qp(new SearchProp);
+    SearchProp& q = *qp;
+    DomainPropagation& p = TwoByTwo(q);
+    RowColData cons(q.tools, MemStatRowColData), vars(q.tools, MemStatRowColData);
+    cons = q.cons;
+    vars = q.vars;
+    std::vector<int> idx(2), consIdx(2), varsIdx(2);
+    std::vector<char> type(2), key(2);
+    std::vector<double> lo(2), up(2);
+    int n = 0, nVars = 0;
+    auto report = [&] {
+        p.GetChangedCons(n, idx.data(), type.data(), key.data(), lo.data(), up.data());
+        p.GetChangedVars(n, idx.data(), type.data(), key.data(), lo.data(), up.data());
+        p.UpdateActivity(cons, vars, &n, consIdx.data(), &nVars, varsIdx.data());
+        p.Debug(false);
+    };
+    report();  // warm the pools
+    const MemStats& stats = q.tools.GetMem()->GetMemAlloc().GetStats();
+    const int64_t pool = stats.GetCurBytes(MemStatStaticMemoryPools);
+    const int64_t tree = stats.GetCurBytes(MemStatMipTreeWorkers);
+    struct Disarm {
+        ~Disarm() { FailCountedAllocation(0); }
+    } disarm;
+    for (long long k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        FailCountedAllocation(k);
+        const int code = test::ExcCodeOf(report, 0);
+        const bool failed = CountedAllocations() >= k;
+        FailCountedAllocation(0);
+        EXPECT_EQ(code, failed ? TvoRetSpace : 0);
+        EXPECT_EQ(stats.GetCurBytes(MemStatStaticMemoryPools), pool);
+        EXPECT_EQ(stats.GetCurBytes(MemStatMipTreeWorkers), tree);
+        if (!failed || HasFailure()) {
+            EXPECT_GT(k, 1);  // the check's snapshot allocates
+            break;
+        }
+    }
 }
 
 }  // namespace
