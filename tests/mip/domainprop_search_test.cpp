@@ -14,6 +14,7 @@
 #include "mip/domainpropagation.h"
 #include "searchrecording.h"
 #include "support/testsupport.h"
+#include "tools/excinfo.h"
 #include "transform/lptestproblem.h"
 #include "tree/treeworker.h"
 
@@ -373,16 +374,34 @@ TEST(DomainPropSearchTest, DebugTolerancesAndStructure) {
     q.vars.GetKeysRW()[2] = TvoBndRa;
     out.clear();
 
-    // A non-fixed column in row 1's inactive tail: one block.
+    // A non-fixed column in row 1's inactive tail: one block. The trace names the failed test's
+    // own line, then the function's handler.
     p.rowLen_[1] = 2;
-    EXPECT_EQ(test::ExcCodeOf([&] { p.Debug(false); }), TvoRetPosBug);
+    std::vector<int> lines;
+    auto traceLine = [&] {
+        try {
+            p.Debug(false);
+        } catch (const Exc& e) {
+            EXPECT_EQ(e.code_, TvoRetPosBug);
+            if (e.GetBackTrace() == nullptr || e.GetBackTrace()->size() != 2u) return -1;
+            const ExcTraceEntry& first = e.GetBackTrace()->front();
+            EXPECT_EQ(first.function, "void tvo::DomainPropagation::Debug(bool)");
+            EXPECT_EQ(first.file, "domainprop.cpp");
+            return first.line;
+        }
+        return 0;
+    };
+    lines.push_back(traceLine());
     EXPECT_EQ(CountOf(out, L"Unkown name"), 1);
     p.rowLen_[1] = 3;
     out.clear();
     // A column whose active part reaches a free row: no output.
-    p.colLen_[3] = 1;
-    EXPECT_EQ(test::ExcCodeOf([&] { p.Debug(false); }), TvoRetPosBug);
-    p.colLen_[3] = 0;
+    p.colLen_[0] = 3;
+    lines.push_back(traceLine());
+    p.colLen_[0] = 2;
+    EXPECT_GT(lines[0], 0);
+    EXPECT_GT(lines[1], 0);
+    EXPECT_NE(lines[0], lines[1]);
     // Bookkeeping lists against the lengths.
     p.singletonRows_.AddIdx(1);
     EXPECT_EQ(test::ExcCodeOf([&] { p.Debug(false); }), TvoRetPosBug);
