@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <memory>
 #include <random>
 #include <string>
@@ -350,6 +351,9 @@ TEST(DomainPropSearchTest, DebugTolerancesAndStructure) {
         EXPECT_EQ(test::ExcCodeOf([&] { p.Debug(false); }, 0), c.second ? 0 : TvoRetPosBug) << base;
         EXPECT_EQ(p.minActFin_[row], base);  // recomputed whatever the outcome
     }
+    // A NaN is no difference beyond an allowance: not reported.
+    p.maxActFin_[1] = std::nan("");
+    EXPECT_EQ(test::ExcCodeOf([&] { p.Debug(false); }, 0), 0);
     // Absolute test on the attached bounds: 1.0005 against 1 passes, 1.002 fails; without the
     // reference comparison nothing is read there.
     for (const auto& c : {std::make_pair(1.0005, 0), std::make_pair(1.002, static_cast<int>(TvoRetPosBug))}) {
