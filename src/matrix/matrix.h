@@ -103,6 +103,12 @@ public:
     int GetVecLen(int v) const { return size_[v]; }
     const int* GetVecIdx(int v) const { return idx_ + begin_[v]; }
     const double* GetVecVal(int v) const { return val_ + begin_[v]; }
+    // The three of vector v at once, nothing copied.
+    void GetVecPtr(const int& v, int& len, const int*& idx, const double*& val) const {
+        len = size_[v];
+        idx = idx_ + begin_[v];
+        val = val_ + begin_[v];
+    }
     // The same arrays whole, for inner loops that walk many vectors (indexed by vector for the
     // starts and lengths, by entry position for positions and values).
     const long long* GetVecStarts() const { return begin_; }

@@ -1,9 +1,13 @@
-// Domain propagation: construction, statistics and tear-down.
+// Domain propagation: construction, statistics, tear-down and the consistency check.
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 
+#include "matrix/matrix.h"
 #include "mip/domainpropagation.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/param.h"
 #include "tools/tools.h"
 
@@ -36,8 +40,8 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       rowMatrix_(rowMatrix),
       cons_(*tools, MemStatRowColData),
       vars_(*tools, MemStatRowColData),
-      baseObjOffset_(objOffset),
-      objOffset_(objOffset),
+      objConst_(objOffset),
+      objConstFixed_(objOffset),
       rowLen_(m, 0, TreeAlloc<int>(tools)),
       colLen_(n, 0, TreeAlloc<int>(tools)),
       minActFin_(m, 0.0, TreeAlloc<double>(tools)),
@@ -47,35 +51,35 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       fixedAct_(m, 0.0, TreeAlloc<double>(tools)),
       rowNegRange_(m, -DBL_MAX, TreeAlloc<double>(tools)),
       rowPosRange_(m, DBL_MAX, TreeAlloc<double>(tools)),
-      rowNonUnit_(m, 0, TreeAlloc<int>(tools)),
-      rowInt_(m, 0, TreeAlloc<int>(tools)),
-      rowBin_(m, 0, TreeAlloc<int>(tools)),
-      rowFrac_(m, 0, TreeAlloc<int>(tools)),
+      nonUnitCnt_(m, 0, TreeAlloc<int>(tools)),
+      intCnt_(m, 0, TreeAlloc<int>(tools)),
+      binCnt_(m, 0, TreeAlloc<int>(tools)),
+      nonIntCoefCnt_(m, 0, TreeAlloc<int>(tools)),
       rowGcd_(m, 0.0, TreeAlloc<double>(tools)),
       objMinFin_(0.0),
       objMinInf_(0),
       objMaxFin_(0.0),
       objMaxInf_(0),
       objSupport_(tools, n, kColPool),
-      objIntCount_(0),
-      objIntegralCount_(0),
+      numIntObj_(0),
+      numIntegralObj_(0),
       objGcd_(0.0),
       objScale_(0.0),
-      objScaleStamp_(-1),
+      objScaleCall_(-1),
       dualLo_(m, 0.0, TreeAlloc<double>(tools)),
       dualUp_(m, 0.0, TreeAlloc<double>(tools)),
       dualLoSrc_(m, 0, TreeAlloc<int>(tools)),
       dualUpSrc_(m, 0, TreeAlloc<int>(tools)),
-      dualMinFin_(n, 0.0, TreeAlloc<double>(tools)),
-      dualMaxFin_(n, 0.0, TreeAlloc<double>(tools)),
-      dualMinInf_(n, 0, TreeAlloc<int>(tools)),
-      dualMaxInf_(n, 0, TreeAlloc<int>(tools)),
-      dualCands_(tools, n, kColPool),
-      savedDualMin_(tools, n, kColPool),
-      savedDualMax_(tools, n, kColPool),
-      savedDualMinInf_(tools, n, kColPool),
-      savedDualMaxInf_(tools, n, kColPool),
-      impliedIntCands_(tools, m, kRowPool),
+      dualActLoFin_(n, 0.0, TreeAlloc<double>(tools)),
+      dualActUpFin_(n, 0.0, TreeAlloc<double>(tools)),
+      dualActLoInf_(n, 0, TreeAlloc<int>(tools)),
+      dualActUpInf_(n, 0, TreeAlloc<int>(tools)),
+      dualChgCols_(tools, n, kColPool),
+      savedDualActLoFin_(tools, n, kColPool),
+      savedDualActUpFin_(tools, n, kColPool),
+      savedDualActLoInf_(tools, n, kColPool),
+      savedDualActUpInf_(tools, n, kColPool),
+      impliedIntRows_(tools, m, kRowPool),
       singletonRows_(tools, m, kRowPool),
       singletonCols_(tools, n, kColPool),
       emptyRows_(tools, m, kRowPool),
@@ -91,9 +95,9 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       unfixedBins_(TreeAlloc<int>(tools)),
       workLimit_(INT64_MAX),
       work_(0),
-      cutoff_(DBL_MAX),
-      cutoffUser_(DBL_MAX),
-      objPropPending_(true),
+      cutOff_(DBL_MAX),
+      cutOffUser_(DBL_MAX),
+      objPropNeeded_(true),
       lpSol_(nullptr),
       tightSlacks_(true),
       tightSlacksTested_(false),
@@ -101,7 +105,7 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       dualFromSingletons_(true),
       dualFromRC_(true),
       lpMode_(false),
-      coverProp_(false),
+      doCoverProp_(false),
       rowUpRef_(nullptr),
       rowLoRef_(nullptr),
       colUpRef_(nullptr),
@@ -143,6 +147,150 @@ void DomainPropagation::StatSetInt(DomainPropStatItemInt item, long long value) 
 long long DomainPropagation::StatGetInt(DomainPropStatItemInt item) const {
     if (item < 0 || item >= kStatCount) TVO_THROW(TvoRetPosBug);
     return stats_[item];
+}
+
+}  // namespace tvo
+
+namespace tvo {
+
+namespace {
+
+// Sums kept incrementally may drift by rounding: small values agree to 1e-3, large ones to a
+// relative 1e-7. A NaN never fails (the check looks for bookkeeping faults, not for NaN).
+bool NotClose(double a, double b) {
+    return std::fabs(a - b) > std::max(1e-3, 1e-7 * std::max(std::fabs(a), std::fabs(b)));
+}
+bool NotNear(double a, double b) {
+    return std::fabs(a - b) > 1e-3;
+}
+
+}  // namespace
+
+void DomainPropagation::Debug(bool withRef) {
+    TVO_TRY {
+        const int m = numCons_, n = numVars_;
+        if (cons_.GetSize() != m || vars_.GetSize() != n) TVO_THROW(TvoRetPosBug);
+        if (withRef) {
+            if (consRef_->GetSize() != m || varsRef_->GetSize() != n) TVO_THROW(TvoRetPosBug);
+            for (int side = 0; side < 2; ++side) {
+                const RowColData& w = side == 0 ? cons_ : vars_;
+                const RowColData& r = side == 0 ? *consRef_ : *varsRef_;
+                for (int k = 0; k < (side == 0 ? m : n); ++k) {
+                    const char key = w.GetKeys()[k];
+                    if (key != r.GetKeys()[k]) {
+                        if (side == 1) {
+                            w.DisplayI(TvoStrDebug, k, L"Unkown name", nullptr);
+                            r.DisplayI(TvoStrDebug, k, L"Unkown name", nullptr);
+                        }
+                        TVO_THROW(TvoRetPosBug);
+                    }
+                    if (HasLoBound(key) && NotNear(w.GetLos()[k], r.GetLos()[k])) TVO_THROW(TvoRetPosBug);
+                    if (HasUpBound(key) && NotNear(w.GetUps()[k], r.GetUps()[k])) TVO_THROW(TvoRetPosBug);
+                }
+            }
+        }
+
+        const char* ckeys = cons_.GetKeys();
+        const char* vkeys = vars_.GetKeys();
+        for (int t = 0; t < singletonRows_.size_; ++t)
+            if (rowLen_[singletonRows_.items_[t]] != 1) TVO_THROW(TvoRetPosBug);
+        for (int t = 0; t < emptyRows_.size_; ++t)
+            if (rowLen_[emptyRows_.items_[t]] != 0) TVO_THROW(TvoRetPosBug);
+        for (int i = 0; i < m; ++i) {
+            if (rowLen_[i] == 1 && !singletonRows_.IsInVec(i)) TVO_THROW(TvoRetPosBug);
+            if (rowLen_[i] == 0 && ckeys[i] != TvoBndFr && !emptyRows_.IsInVec(i)) TVO_THROW(TvoRetPosBug);
+        }
+        for (int t = 0; t < singletonCols_.size_; ++t)
+            if (colLen_[singletonCols_.items_[t]] != 1) TVO_THROW(TvoRetPosBug);
+        for (int t = 0; t < emptyCols_.size_; ++t)
+            if (colLen_[emptyCols_.items_[t]] != 0) TVO_THROW(TvoRetPosBug);
+        for (int j = 0; j < n; ++j) {
+            if (colLen_[j] == 1 && !singletonCols_.IsInVec(j)) TVO_THROW(TvoRetPosBug);
+            if (colLen_[j] == 0 && vkeys[j] != TvoBndFx && !emptyCols_.IsInVec(j)) TVO_THROW(TvoRetPosBug);
+        }
+
+        // Active entries first: a row's tail holds fixed columns only, a column's tail free rows.
+        {
+            IntVector seenCols(tools_, n, kColPool);
+            for (int i = 0; i < m; ++i) {
+                if (ckeys[i] == TvoBndFr) continue;
+                int len = 0;
+                const int* idx = nullptr;
+                const double* val = nullptr;
+                rowMatrix_->GetVecPtr(i, len, idx, val);
+                for (int p = 0; p < len; ++p) {
+                    const int j = idx[p];
+                    if (seenCols.IsInVec(j)) TVO_THROW(TvoRetPosBug);
+                    seenCols.AddIdx(j);
+                    if (p >= rowLen_[i] && vkeys[j] != TvoBndFx) {
+                        vars_.DisplayI(TvoStrDebug, j, L"Unkown name", nullptr);
+                        TVO_THROW(TvoRetPosBug);
+                    }
+                }
+                seenCols.Clear();
+            }
+        }
+        {
+            IntVector seenRows(tools_, m, kRowPool);
+            for (int j = 0; j < n; ++j) {
+                if (vkeys[j] == TvoBndFx && colLen_[j] <= 0) continue;
+                int len = 0;
+                const int* idx = nullptr;
+                const double* val = nullptr;
+                colMatrix_->GetVecPtr(j, len, idx, val);
+                for (int p = 0; p < len; ++p) {
+                    const int i = idx[p];
+                    if (seenRows.IsInVec(i)) TVO_THROW(TvoRetPosBug);
+                    seenRows.AddIdx(i);
+                    if (p < colLen_[j] && ckeys[i] == TvoBndFr) TVO_THROW(TvoRetPosBug);
+                    if (p >= colLen_[j] && ckeys[i] != TvoBndFr) TVO_THROW(TvoRetPosBug);
+                }
+                seenRows.Clear();
+            }
+        }
+
+        // The kept figures, then everything recomputed from scratch to compare with.
+        const Vec<double> minFin(minActFin_), maxFin(maxActFin_), dLo(dualLo_), dUp(dualUp_),
+            fixed(fixedAct_);
+        const Vec<int> minInf(minActInf_), maxInf(maxActInf_), dLoSrc(dualLoSrc_), dUpSrc(dualUpSrc_);
+        const Vec<int> frac(nonIntCoefCnt_), nonUnit(nonUnitCnt_), ints(intCnt_), bins(binCnt_);
+        const Vec<double> dMinFin(dualActLoFin_), dMaxFin(dualActUpFin_);
+        const Vec<int> dMinInf(dualActLoInf_), dMaxInf(dualActUpInf_);
+        const double offset = objConstFixed_, objMaxFin = objMaxFin_, objMinFin = objMinFin_;
+        const int objMaxInf = objMaxInf_, objMinInf = objMinInf_;
+        RecalcAllSums();
+
+        const double* obj = vars_.GetObj();
+        for (int j = 0; j < n; ++j) {
+            const bool out = (vkeys[j] == TvoBndFx && colLen_[j] <= 0) || obj[j] == 0.0;
+            if (out == objSupport_.IsInVec(j)) TVO_THROW(TvoRetPosBug);
+        }
+        if (NotClose(offset, objConstFixed_)) TVO_THROW(TvoRetPosBug);
+        if (objMaxInf != objMaxInf_ || objMinInf != objMinInf_) TVO_THROW(TvoRetPosBug);
+        if (NotClose(objMaxFin, objMaxFin_) || NotClose(objMinFin, objMinFin_)) TVO_THROW(TvoRetPosBug);
+        for (int i = 0; i < m; ++i) {
+            if (minInf[i] != minActInf_[i] || maxInf[i] != maxActInf_[i]) TVO_THROW(TvoRetPosBug);
+            if (ckeys[i] != TvoBndFr &&
+                (NotClose(minFin[i], minActFin_[i]) || NotClose(maxFin[i], maxActFin_[i])))
+                TVO_THROW(TvoRetPosBug);
+        }
+        for (int i = 0; i < m; ++i) {
+            if (dLoSrc[i] != dualLoSrc_[i] || dUpSrc[i] != dualUpSrc_[i]) TVO_THROW(TvoRetPosBug);
+            if (NotClose(dLo[i], dualLo_[i]) || NotClose(dUp[i], dualUp_[i])) TVO_THROW(TvoRetPosBug);
+        }
+        for (int j = 0; j < n; ++j) {
+            if (dMinInf[j] != dualActLoInf_[j] || dMaxInf[j] != dualActUpInf_[j]) TVO_THROW(TvoRetPosBug);
+            if (NotClose(dMinFin[j], dualActLoFin_[j]) || NotClose(dMaxFin[j], dualActUpFin_[j]))
+                TVO_THROW(TvoRetPosBug);
+        }
+        for (int i = 0; i < m; ++i)
+            if (frac[i] != nonIntCoefCnt_[i] || nonUnit[i] != nonUnitCnt_[i] || ints[i] != intCnt_[i] ||
+                bins[i] != binCnt_[i])
+                TVO_THROW(TvoRetPosBug);
+        for (int i = 0; i < m; ++i)
+            if (NotNear(fixed[i], fixedAct_[i])) TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
 }
 
 }  // namespace tvo

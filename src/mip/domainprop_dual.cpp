@@ -8,11 +8,11 @@
 namespace tvo {
 
 void DomainPropagation::SaveDualOf(int j) {
-    if (savedDualMin_.IsInVec(j)) return;
-    savedDualMin_.AddIdx(j, dualMinFin_[j]);
-    savedDualMax_.AddIdx(j, dualMaxFin_[j]);
-    savedDualMinInf_.AddIdx(j, dualMinInf_[j]);
-    savedDualMaxInf_.AddIdx(j, dualMaxInf_[j]);
+    if (savedDualActLoFin_.IsInVec(j)) return;
+    savedDualActLoFin_.AddIdx(j, dualActLoFin_[j]);
+    savedDualActUpFin_.AddIdx(j, dualActUpFin_[j]);
+    savedDualActLoInf_.AddIdx(j, dualActLoInf_[j]);
+    savedDualActUpInf_.AddIdx(j, dualActUpInf_[j]);
 }
 
 void DomainPropagation::UpdateDualBounds(int i, double oldValue, double newValue, int oldSource,
@@ -27,18 +27,18 @@ void DomainPropagation::UpdateDualBounds(int i, double oldValue, double newValue
     for (int p = 0; p < len; ++p) {
         const int j = idx[p];
         const double a = val[p];
-        if (dualMinInf_[j] == -1 || dualMaxInf_[j] == -1 || keys[j] == TvoBndFx) continue;
+        if (dualActLoInf_[j] == -1 || dualActUpInf_[j] == -1 || keys[j] == TvoBndFx) continue;
         chgCols_.AddIfAbsent(j);
         if (!(std::fabs(a) > tolCoef_)) continue;
         // The lower row dual bound feeds the minimum for a > 0, the maximum for a < 0.
         const bool minSide = (a > 0) == lowerBound;
-        double& sum = minSide ? dualMinFin_[j] : dualMaxFin_[j];
-        int& inf = minSide ? dualMinInf_[j] : dualMaxInf_[j];
-        const int other = minSide ? dualMaxInf_[j] : dualMinInf_[j];
+        double& sum = minSide ? dualActLoFin_[j] : dualActUpFin_[j];
+        int& inf = minSide ? dualActLoInf_[j] : dualActUpInf_[j];
+        const int other = minSide ? dualActUpInf_[j] : dualActLoInf_[j];
         const int own = numCons_ + j;
         SaveDualOf(j);
         if (oldSource == -1 || oldSource == own) {
-            if (--inf == 0) dualCands_.AddIfAbsent(j);
+            if (--inf == 0) dualChgCols_.AddIfAbsent(j);
         } else {
             sum -= a * oldValue;
         }
@@ -46,7 +46,7 @@ void DomainPropagation::UpdateDualBounds(int i, double oldValue, double newValue
             sum += a * newValue;
         } else {
             ++inf;
-            if (other != 0) dualCands_.RemoveIdx(j);
+            if (other != 0) dualChgCols_.RemoveIdx(j);
         }
     }
 }

@@ -48,15 +48,15 @@ void DomainPropagation::UpdateColLenLists(int j) {
 }
 
 void DomainPropagation::RetestImpliedInt(int i) {
-    impliedIntCands_.RemoveIdx(i);
+    impliedIntRows_.RemoveIdx(i);
     CheckImpliedIntCand(i);
 }
 
 void DomainPropagation::AddRowCounts(int i, char type, double a) {
     if (a == 0) return;
-    const bool integral = IsIntegral(a, tolCoefInt_);
+    const bool integral = IsIntegral(a, tolIntCoef_);
     if (IsIntType(type)) {
-        ++rowInt_[i];
+        ++intCnt_[i];
         if (integral) {
             if (rowGcd_[i] == 0)
                 rowGcd_[i] = RoundHalfAway(std::fabs(a));
@@ -64,9 +64,9 @@ void DomainPropagation::AddRowCounts(int i, char type, double a) {
                 rowGcd_[i] = Gcd(rowGcd_[i], a);
         }
     }
-    if (!integral) ++rowFrac_[i];
-    if (type == TvoVarTypeBin) ++rowBin_[i];
-    if (std::fabs(a) != 1) ++rowNonUnit_[i];
+    if (!integral) ++nonIntCoefCnt_[i];
+    if (type == TvoVarTypeBin) ++binCnt_[i];
+    if (std::fabs(a) != 1) ++nonUnitCnt_[i];
 }
 
 void DomainPropagation::FreeConsInMatrix(int i) {
@@ -83,13 +83,13 @@ void DomainPropagation::FreeConsInMatrix(int i) {
         --colLen_[c];
         UpdateColLenLists(c);
     }
-    rowInt_[i] = rowBin_[i] = rowNonUnit_[i] = rowFrac_[i] = 0;
+    intCnt_[i] = binCnt_[i] = nonUnitCnt_[i] = nonIntCoefCnt_[i] = 0;
     rowGcd_[i] = 0;
     rowLen_[i] = 0;
     singletonRows_.RemoveIdx(i);
     emptyRows_.RemoveIdx(i);
     chgRows_.RemoveIdx(i);
-    impliedIntCands_.RemoveIdx(i);
+    impliedIntRows_.RemoveIdx(i);
 }
 
 void DomainPropagation::UnFreeConsInMatrix(int i) {
@@ -106,10 +106,10 @@ void DomainPropagation::UnFreeConsInMatrix(int i) {
         chgCols_.AddIfAbsent(c);
     }
     UpdateRowLenLists(i);
-    impliedIntCands_.RemoveIdx(i);
+    impliedIntRows_.RemoveIdx(i);
 
     work_ += rowLen_[i];
-    rowInt_[i] = rowBin_[i] = rowNonUnit_[i] = rowFrac_[i] = 0;
+    intCnt_[i] = binCnt_[i] = nonUnitCnt_[i] = nonIntCoefCnt_[i] = 0;
     rowGcd_[i] = 0;
     const int* idx = rowMatrix_->GetVecIdx(i);
     const double* val = rowMatrix_->GetVecVal(i);
@@ -141,11 +141,11 @@ void DomainPropagation::FixVarsInMatrix(int j, double value) {
         fixedAct_[r] += value * a;
         if (ckeys[r] == TvoBndFr) continue;
         if (a != 0) {
-            if (IsIntType(type)) --rowInt_[r];
-            if (!IsIntegral(a, tolCoefInt_)) --rowFrac_[r];
+            if (IsIntType(type)) --intCnt_[r];
+            if (!IsIntegral(a, tolIntCoef_)) --nonIntCoefCnt_[r];
             rowGcd_[r] = -1;
-            if (type == TvoVarTypeBin) --rowBin_[r];
-            if (std::fabs(a) != 1) --rowNonUnit_[r];
+            if (type == TvoVarTypeBin) --binCnt_[r];
+            if (std::fabs(a) != 1) --nonUnitCnt_[r];
         }
         chgRows_.AddIfAbsent(r);
         work_ += rowLen_[r];
@@ -157,9 +157,9 @@ void DomainPropagation::FixVarsInMatrix(int j, double value) {
         RetestImpliedInt(r);
     }
     SaveDualOf(j);
-    dualMinFin_[j] = dualMaxFin_[j] = 0;
-    dualMinInf_[j] = dualMaxInf_[j] = 0;
-    dualCands_.RemoveIdx(j);
+    dualActLoFin_[j] = dualActUpFin_[j] = 0;
+    dualActLoInf_[j] = dualActUpInf_[j] = 0;
+    dualChgCols_.RemoveIdx(j);
     colLen_[j] = 0;
     singletonCols_.RemoveIdx(j);
     emptyCols_.RemoveIdx(j);

@@ -6,24 +6,6 @@
 
 namespace tvo {
 
-namespace {
-
-bool HasLo(char key) {
-    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
-}
-bool HasUp(char key) {
-    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
-}
-
-// Whether item k of the local table differs from the attached one (NaN counts as different).
-bool DiffersFrom(const RowColData& local, const RowColData& attached, int k) {
-    const char key = local.GetKeys()[k];
-    return key != attached.GetKeys()[k] || (HasLo(key) && !(local.GetLos()[k] == attached.GetLos()[k])) ||
-           (HasUp(key) && !(local.GetUps()[k] == attached.GetUps()[k]));
-}
-
-}  // namespace
-
 void DomainPropagation::RevertActivity(bool updateDual) {
     // Walk copies: the updates run with recording off, so the lists stay as they are anyway.
     for (int side = 0; side < 2; ++side) {
@@ -38,7 +20,7 @@ void DomainPropagation::RevertActivity(bool updateDual) {
         const int base = side == 0 ? 0 : numCons_;
         for (int t = 0; t < count; ++t) {
             const int k = items[t];
-            if (!DiffersFrom(local, attached, k)) continue;
+            if (!BoundsDiffer(local, attached, k)) continue;
             UpdatePrimalBounds(base + k, local.GetKeys()[k], local.GetLos()[k], local.GetUps()[k],
                                attached.GetKeys()[k], attached.GetLos()[k], attached.GetUps()[k], false,
                                updateDual);

@@ -60,9 +60,9 @@ void DomainPropagation::AddRowEntry(int i, int j, double a) {
 
 void DomainPropagation::CheckImpliedIntCand(int i) {
     const int len = rowLen_[i];
-    if (cons_.GetKeys()[i] == TvoBndFx && len >= 2 && len == rowInt_[i] + 1 &&
-        rowFrac_[i] <= (len == 2 ? 2 : 1))
-        impliedIntCands_.AddIfAbsent(i);
+    if (cons_.GetKeys()[i] == TvoBndFx && len >= 2 && len == intCnt_[i] + 1 &&
+        nonIntCoefCnt_[i] <= (len == 2 ? 2 : 1))
+        impliedIntRows_.AddIfAbsent(i);
 }
 
 void DomainPropagation::CalcPrimalSums() {
@@ -73,17 +73,17 @@ void DomainPropagation::CalcPrimalSums() {
     rowGcd_.assign(m, 0.0);
     minActInf_.assign(m, 0);
     maxActInf_.assign(m, 0);
-    rowNonUnit_.assign(m, 0);
-    rowInt_.assign(m, 0);
-    rowBin_.assign(m, 0);
-    rowFrac_.assign(m, 0);
-    impliedIntCands_.Clear();
+    nonUnitCnt_.assign(m, 0);
+    intCnt_.assign(m, 0);
+    binCnt_.assign(m, 0);
+    nonIntCoefCnt_.assign(m, 0);
+    impliedIntRows_.Clear();
     objSupport_.Clear();
-    objOffset_ = baseObjOffset_;
+    objConstFixed_ = objConst_;
     objGcd_ = 0;
     objScale_ = 0;
-    objIntCount_ = 0;
-    objIntegralCount_ = 0;
+    numIntObj_ = 0;
+    numIntegralObj_ = 0;
 
     const char* keys = vars_.GetKeys();
     const char* types = vars_.GetTypes();
@@ -93,7 +93,7 @@ void DomainPropagation::CalcPrimalSums() {
         const int* idx = colMatrix_->GetVecIdx(j);
         const double* val = colMatrix_->GetVecVal(j);
         if (keys[j] == TvoBndFx && colLen_[j] == 0) {
-            objOffset_ += c[j] * lo[j];
+            objConstFixed_ += c[j] * lo[j];
             const int full = colMatrix_->GetVecLen(j);
             for (int p = 0; p < full; ++p) fixedAct_[idx[p]] += val[p] * lo[j];
             continue;
@@ -101,10 +101,10 @@ void DomainPropagation::CalcPrimalSums() {
         if (c[j] != 0) {
             objSupport_.AddIdx(j);
             if (IsIntType(types[j])) {
-                ++objIntCount_;
-                if (IsIntegral(c[j], tolCoefInt_)) {
+                ++numIntObj_;
+                if (IsIntegral(c[j], tolIntCoef_)) {
                     objGcd_ = FoldGcd(objGcd_, c[j]);
-                    ++objIntegralCount_;
+                    ++numIntegralObj_;
                 }
             }
         }
@@ -112,7 +112,7 @@ void DomainPropagation::CalcPrimalSums() {
             if (cons_.GetKeys()[idx[p]] != TvoBndFr) AddRowEntry(idx[p], j, val[p]);
     }
     for (int i = 0; i < m; ++i) CheckImpliedIntCand(i);
-    if (objIntegralCount_ != objSupport_.size_) objGcd_ = 0;
+    if (numIntegralObj_ != objSupport_.size_) objGcd_ = 0;
 
     objMinFin_ = objMaxFin_ = 0;
     objMinInf_ = objMaxInf_ = 0;
@@ -125,8 +125,8 @@ void DomainPropagation::CalcPrimalSums() {
 void DomainPropagation::CalcPrimalI(int i) {
     minActFin_[i] = maxActFin_[i] = fixedAct_[i] = rowGcd_[i] = 0;
     minActInf_[i] = maxActInf_[i] = 0;
-    rowNonUnit_[i] = rowInt_[i] = rowBin_[i] = rowFrac_[i] = 0;
-    impliedIntCands_.RemoveIdx(i);
+    nonUnitCnt_[i] = intCnt_[i] = binCnt_[i] = nonIntCoefCnt_[i] = 0;
+    impliedIntRows_.RemoveIdx(i);
     const int full = rowMatrix_->GetVecLen(i);
     const int* idx = rowMatrix_->GetVecIdx(i);
     const double* val = rowMatrix_->GetVecVal(i);
@@ -168,17 +168,17 @@ void DomainPropagation::CalcDualSums(bool save) {
     dualUp_.assign(numCons_, 0.0);
     dualLoSrc_.assign(numCons_, -1);
     dualUpSrc_.assign(numCons_, -1);
-    dualMinFin_.assign(numVars_, 0.0);
-    dualMaxFin_.assign(numVars_, 0.0);
-    dualMinInf_.resize(numVars_);
-    dualMaxInf_.resize(numVars_);
+    dualActLoFin_.assign(numVars_, 0.0);
+    dualActUpFin_.assign(numVars_, 0.0);
+    dualActLoInf_.resize(numVars_);
+    dualActUpInf_.resize(numVars_);
     for (int i = 0; i < numCons_; ++i) ReCalcDualConsI(i);
     for (int j = 0; j < numVars_; ++j) {
         if (save) SaveDualOf(j);
-        dualMinFin_[j] = dualMaxFin_[j] = 0;
-        dualMinInf_[j] = dualMaxInf_[j] = 0;
+        dualActLoFin_[j] = dualActUpFin_[j] = 0;
+        dualActLoInf_[j] = dualActUpInf_[j] = 0;
         if (vars_.GetKeys()[j] == TvoBndFx)
-            dualCands_.RemoveIdx(j);
+            dualChgCols_.RemoveIdx(j);
         else
             CalcDualI(j, save);
     }
@@ -195,9 +195,9 @@ bool DomainPropagation::DualTerm(int i, int j, double a, bool minSide, double& t
 
 void DomainPropagation::CalcDualI(int j, bool save) {
     if (save) SaveDualOf(j);
-    dualMinFin_[j] = dualMaxFin_[j] = 0;
-    dualMinInf_[j] = dualMaxInf_[j] = 0;
-    dualCands_.AddIfAbsent(j);
+    dualActLoFin_[j] = dualActUpFin_[j] = 0;
+    dualActLoInf_[j] = dualActUpInf_[j] = 0;
+    dualChgCols_.AddIfAbsent(j);
     const int len = colLen_[j];
     const int* idx = colMatrix_->GetVecIdx(j);
     const double* val = colMatrix_->GetVecVal(j);
@@ -207,16 +207,16 @@ void DomainPropagation::CalcDualI(int j, bool save) {
         if (!(std::fabs(a) > tolCoef_)) continue;
         double term = 0;
         if (DualTerm(idx[p], j, a, true, term)) {
-            dualMinFin_[j] += term;
+            dualActLoFin_[j] += term;
         } else {
-            ++dualMinInf_[j];
-            if (dualMaxInf_[j] != 0) dualCands_.RemoveIdx(j);
+            ++dualActLoInf_[j];
+            if (dualActUpInf_[j] != 0) dualChgCols_.RemoveIdx(j);
         }
         if (DualTerm(idx[p], j, a, false, term)) {
-            dualMaxFin_[j] += term;
+            dualActUpFin_[j] += term;
         } else {
-            ++dualMaxInf_[j];
-            if (dualMinInf_[j] != 0) dualCands_.RemoveIdx(j);
+            ++dualActUpInf_[j];
+            if (dualActLoInf_[j] != 0) dualChgCols_.RemoveIdx(j);
         }
     }
 }

@@ -102,11 +102,11 @@ void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo
     if (newKey == TvoBndFr) {
         minActFin_[i] = maxActFin_[i] = 0;
         minActInf_[i] = maxActInf_[i] = 0;
-        rowInt_[i] = rowBin_[i] = rowNonUnit_[i] = rowFrac_[i] = 0;
+        intCnt_[i] = binCnt_[i] = nonUnitCnt_[i] = nonIntCoefCnt_[i] = 0;
         rowGcd_[i] = 0;
         emptyRows_.RemoveIdx(i);
         singletonRows_.RemoveIdx(i);
-        impliedIntCands_.RemoveIdx(i);
+        impliedIntRows_.RemoveIdx(i);
     }
     if (oldKey == TvoBndFr && newKey != TvoBndFr) CalcPrimalI(i);
 }
@@ -160,7 +160,7 @@ void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, 
                          (HasUp(oldKey) && Differ(oldUp, newUp));
     if (record && changed) {
         chgCols_.AddIfAbsent(j);
-        if (c != 0) objPropPending_ = true;
+        if (c != 0) objPropNeeded_ = true;
     }
     UpdatePrimalBoundsOrgLo(j, oldKey, newKey, oldLo, newLo);
     UpdatePrimalBoundsOrgUp(j, oldKey, newKey, oldUp, newUp);
@@ -173,7 +173,7 @@ void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, 
             const int* idx = colMatrix_->GetVecIdx(j);
             const double* val = colMatrix_->GetVecVal(j);
             for (int p = 0; p < full; ++p) fixedAct_[idx[p]] += val[p] * d;
-            objOffset_ += d * c;
+            objConstFixed_ += d * c;
             work_ += full;
         }
     } else if (oldKey == TvoBndFx) {
@@ -184,35 +184,35 @@ void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, 
             if (IsIntType(type)) {
                 objGcd_ = 0;
                 objScale_ = 0;
-                ++objIntCount_;
-                if (IsIntegral(c, tolCoefInt_)) ++objIntegralCount_;
+                ++numIntObj_;
+                if (IsIntegral(c, tolIntCoef_)) ++numIntegralObj_;
             }
         }
-        objOffset_ -= c * oldLo;
+        objConstFixed_ -= c * oldLo;
         if (type == TvoVarTypeBin) unfixedBins_.push_back(numCons_ + j);
         CalcDualI(j, true);
         clearDual = false;
     } else if (newKey == TvoBndFx) {
         FixVarsInMatrix(j, newLo);
         objSupport_.RemoveIdx(j);
-        objOffset_ += newLo * c;
+        objConstFixed_ += newLo * c;
         if (c != 0 && IsIntType(type)) {
             objGcd_ = 0;
             objScale_ = 0;
-            --objIntCount_;
-            if (IsIntegral(c, tolCoefInt_)) --objIntegralCount_;
+            --numIntObj_;
+            if (IsIntegral(c, tolIntCoef_)) --numIntegralObj_;
         }
     } else {
         clearDual = false;
     }
     if (clearDual) {
         SaveDualOf(j);
-        dualMinFin_[j] = dualMaxFin_[j] = 0;
-        dualMinInf_[j] = dualMaxInf_[j] = 0;
-        dualCands_.RemoveIdx(j);
+        dualActLoFin_[j] = dualActUpFin_[j] = 0;
+        dualActLoInf_[j] = dualActUpInf_[j] = 0;
+        dualChgCols_.RemoveIdx(j);
     }
 
-    if (coverProp_) {
+    if (doCoverProp_) {
         const int lit = numCons_ + j;
         const bool bin = type == TvoVarTypeBin;
         Logics* stores[2] = {logicsFirst_, logicsSecond_};
@@ -250,10 +250,10 @@ void DomainPropagation::UpdatePrimalTypesOrg(int j, char oldType, char newType, 
     for (int p = 0; p < colLen_[j]; ++p) {
         const int r = idx[p];
         const double a = val[p];
-        rowInt_[r] += dInt;
-        rowBin_[r] += dBin;
+        intCnt_[r] += dInt;
+        binCnt_[r] += dBin;
         RetestImpliedInt(r);
-        if (IsIntegral(a, tolCoefInt_)) {
+        if (IsIntegral(a, tolIntCoef_)) {
             if (dInt == 1) {
                 if (rowGcd_[r] == 0)
                     rowGcd_[r] = RoundHalfAway(std::fabs(a));
@@ -267,9 +267,9 @@ void DomainPropagation::UpdatePrimalTypesOrg(int j, char oldType, char newType, 
     }
     const double c = vars_.GetObj()[j];
     if (dInt != 0 && objSupport_.IsInVec(j)) {
-        objIntCount_ += dInt;
-        if (IsIntegral(c, tolCoefInt_)) {
-            objIntegralCount_ += dInt;
+        numIntObj_ += dInt;
+        if (IsIntegral(c, tolIntCoef_)) {
+            numIntegralObj_ += dInt;
             objGcd_ = 0;
             objScale_ = 0;
         }

@@ -27,6 +27,8 @@ namespace tvo {
 class Tools;
 class Matrix;
 class Logics;
+class TreeWorker;
+class BranchCut;
 template <class T>
 class Param;
 template <class SolReal>
@@ -138,6 +140,47 @@ public:
     bool DoTightVarLoBound(int item, char type, char key, double lo, double up, double newLo) const;
     bool DoTightVarUpBound(int item, char type, char key, double lo, double up, double newUp) const;
 
+    // ---- Hand-over of the recorded changes (domainprop_push.cpp, domainprop_search.cpp) ----
+    // Each walks a pooled copy of the recorded lists, constraints first, bounds before type; the
+    // propagation object itself is not changed. Into the worker's node bounds: a as updateLp, b
+    // (or the root) as keepGlobal, c in the place the worker does not read.
+    void UpdateActivity(TreeWorker& w, bool a, bool b, bool c);
+    // The same for a propagation built on the worker's compressed node LP: rows and columns map
+    // through the worker's node-LP permutations, cut rows are passed over.
+    void UpdateActivityFromCom(TreeWorker& w, bool a, bool b, bool c);
+    // Into the driver's global bounds and types.
+    void UpdateActivity(BranchCut& bc);
+    // Into the two tables; the indices whose type, key or used bounds changed are reported once
+    // each (consIdx and varsIdx hold m and n entries).
+    void UpdateActivity(RowColData& cons, RowColData& vars, int* nCons, int* consIdx, int* nVars,
+                        int* varsIdx);
+
+    // ---- Changed items and queries (domainprop_query.cpp, domainprop_search.cpp) ----
+    // The recorded items whose type, key or used bounds differ from the attached data, with the
+    // attached values (before this propagation); the arrays hold as many entries as the list.
+    void GetChangedCons(int& n, int* idx, char* type, char* key, double* lo, double* up);
+    void GetChangedVars(int& n, int* idx, char* type, char* key, double* lo, double* up);
+    // Put reported values back into the worker's node bounds and types.
+    void SetLocalCons(TreeWorker& w, int n, const int* idx, const char* type, const char* key,
+                      const double* lo, const double* up);
+    void SetLocalVars(TreeWorker& w, int n, const int* idx, const char* type, const char* key,
+                      const double* lo, const double* up);
+    // Records every non-free constraint and non-fixed variable, in increasing order.
+    void DoAll();
+    // Queries for internal callers: indices are not checked (debug builds assert).
+    bool AllObjVarsInteger() const;
+    bool IsRowIntegral(int row) const;
+    void GetImpliedBounds(int i, double* up, double* lo, double* step) const;
+    bool CanSetUpBound(int i, double x) const;
+    bool CanSetLoBound(int i, double x) const;
+    double GetTightRowScoreDown(int i, const Sol<double>& sol) const;
+    double GetTightRowScoreUp(int i, const Sol<double>& sol) const;
+
+    // ---- Consistency check (domainprop.cpp) ----
+    // Verifies the structure, recomputes every sum (as RecalcAllSums) and compares; with true the
+    // local data is first compared with the attached data. Code 33 at the first disagreement.
+    void Debug(bool withRef);
+
     // ---- Undo (domainprop_revert.cpp) ----
     // Puts the attached key and bounds back for every recorded row and column whose local values
     // differ, and the first old type of every column whose type changed; nothing is recorded.
@@ -150,8 +193,8 @@ public:
     using Vec = std::vector<T, MemStl<T>>;
     Vec<int>& GetRowLengths() { return rowLen_; }
     Vec<int>& GetColLengths() { return colLen_; }
-    Vec<int>& GetDualInfCountLo() { return dualMinInf_; }
-    Vec<int>& GetDualInfCountUp() { return dualMaxInf_; }
+    Vec<int>& GetDualInfCountLo() { return dualActLoInf_; }
+    Vec<int>& GetDualInfCountUp() { return dualActUpInf_; }
     void SetTightRefs(const double* rowUp, const double* rowLo, const double* colUp, const double* colLo) {
         rowUpRef_ = rowUp;
         rowLoRef_ = rowLo;
@@ -167,17 +210,17 @@ public:
     }
     void SetLogics(Logics* logics, bool first) { (first ? logicsFirst_ : logicsSecond_) = logics; }
     void GetLogics(Logics*& logics, bool first) const { logics = first ? logicsFirst_ : logicsSecond_; }
-    void SetDoCoverPropagation(bool on) { coverProp_ = on; }
-    bool GetDoCoverPropagation() const { return coverProp_; }
+    void SetDoCoverPropagation(bool on) { doCoverProp_ = on; }
+    bool GetDoCoverPropagation() const { return doCoverProp_; }
     void SetWorkLimit(long long limit) { workLimit_ = limit; }
     long long GetWorkLimit() const { return workLimit_; }
     void SetCutOff(double v) {
-        cutoff_ = v;
-        objPropPending_ = true;
+        cutOff_ = v;
+        objPropNeeded_ = true;
     }
     void SetCutOffUser(double v) {
-        cutoffUser_ = v;
-        objPropPending_ = true;
+        cutOffUser_ = v;
+        objPropNeeded_ = true;
     }
     void SetDualFromSingletons(bool on) { dualFromSingletons_ = on; }
     bool GetDualFromSingletons() const { return dualFromSingletons_; }
@@ -209,8 +252,8 @@ public:
 
     RowColData cons_;
     RowColData vars_;
-    double baseObjOffset_;
-    double objOffset_;
+    double objConst_;
+    double objConstFixed_;
     Vec<int> rowLen_;
     Vec<int> colLen_;
 
@@ -222,10 +265,10 @@ public:
     Vec<double> fixedAct_;
     Vec<double> rowNegRange_;
     Vec<double> rowPosRange_;
-    Vec<int> rowNonUnit_;
-    Vec<int> rowInt_;
-    Vec<int> rowBin_;
-    Vec<int> rowFrac_;
+    Vec<int> nonUnitCnt_;
+    Vec<int> intCnt_;
+    Vec<int> binCnt_;
+    Vec<int> nonIntCoefCnt_;
     Vec<double> rowGcd_;  // 0: none yet; -1: stale, recomputed by its users
 
     // Objective summaries.
@@ -234,29 +277,29 @@ public:
     double objMaxFin_;
     int objMaxInf_;
     IntVector objSupport_;
-    int objIntCount_;
-    int objIntegralCount_;
+    int numIntObj_;
+    int numIntegralObj_;
     double objGcd_;
     double objScale_;
-    long long objScaleStamp_;
+    long long objScaleCall_;
 
     // Dual summaries.
     Vec<double> dualLo_;
     Vec<double> dualUp_;
     Vec<int> dualLoSrc_;  // -1 none; i the row's own key; m + j derived from column j
     Vec<int> dualUpSrc_;
-    Vec<double> dualMinFin_;
-    Vec<double> dualMaxFin_;
-    Vec<int> dualMinInf_;  // -1 in both counts: a finished column
-    Vec<int> dualMaxInf_;
-    IntVector dualCands_;
-    SparseVector<double, false> savedDualMin_;
-    SparseVector<double, false> savedDualMax_;
-    SparseVector<int, false> savedDualMinInf_;
-    SparseVector<int, false> savedDualMaxInf_;
+    Vec<double> dualActLoFin_;
+    Vec<double> dualActUpFin_;
+    Vec<int> dualActLoInf_;  // -1 in both counts: a finished column
+    Vec<int> dualActUpInf_;
+    IntVector dualChgCols_;
+    SparseVector<double, false> savedDualActLoFin_;
+    SparseVector<double, false> savedDualActUpFin_;
+    SparseVector<int, false> savedDualActLoInf_;
+    SparseVector<int, false> savedDualActUpInf_;
 
     // Lists and saved values.
-    IntVector impliedIntCands_;
+    IntVector impliedIntRows_;
     IntVector singletonRows_;
     IntVector singletonCols_;
     IntVector emptyRows_;
@@ -274,9 +317,9 @@ public:
     // Work, cutoffs and settings.
     long long workLimit_;
     long long work_;
-    double cutoff_;
-    double cutoffUser_;
-    bool objPropPending_;
+    double cutOff_;
+    double cutOffUser_;
+    bool objPropNeeded_;
     Sol<double>* lpSol_;
     bool tightSlacks_;
     bool tightSlacksTested_;
@@ -284,7 +327,7 @@ public:
     bool dualFromSingletons_;
     bool dualFromRC_;
     bool lpMode_;
-    bool coverProp_;
+    bool doCoverProp_;
     const double* rowUpRef_;
     const double* rowLoRef_;
     const double* colUpRef_;
@@ -300,9 +343,9 @@ public:
     double tolInt_;
     double tolFix_;
     double tolCoef_ = 1e-10;
-    double largeBound_ = 1e12;
+    double infBound_ = 1e12;
     double tightFactor_ = 0.2;
-    double tolCoefInt_ = 1e-12;
+    double tolIntCoef_ = 1e-12;
 
     long long stats_[kStatCount];
     Vec<int> roundIntA_;
@@ -311,6 +354,12 @@ public:
     Vec<double> roundValB_;
 
 private:
+    // Whether item k differs between the tables in its key or a bound its key uses (NaN differs).
+    static bool BoundsDiffer(const RowColData& a, const RowColData& b, int k);
+    void GetChangedItems(bool rows, int& n, int* idx, char* type, char* key, double* lo, double* up);
+    void PushToTable(bool rows, RowColData& table, int& n, int* out);
+    bool CanSetBound(int i, double x, bool upper) const;
+    double GetTightRowScore(int i, const Sol<double>& sol, bool down) const;
     // Adds entry (a, column j) to the counts and activity of row i.
     void AddRowEntry(int i, int j, double a);
     // Applies the implied-integer candidate rule to row i.

@@ -9,7 +9,11 @@
 #include <random>
 #include <vector>
 
+#include "domainprop_random.h"
+#include "logic_testutil.h"
+#include "memmanager/memalloc.h"
 #include "mip/domainpropagation.h"
+#include "mip/logics.h"
 #include "support/testsupport.h"
 #include "tools/helpernum.h"
 #include "transform/lptestproblem.h"
@@ -80,10 +84,10 @@ TEST(DomainPropTest, DefaultsStatisticsAndToleranceSnapshot) {
     EXPECT_EQ(got, nullptr);
     p.GetLogics(got, true);
     EXPECT_EQ(got, store);
-    EXPECT_EQ(p.cutoff_, DBL_MAX);
-    p.objPropPending_ = false;
+    EXPECT_EQ(p.cutOff_, DBL_MAX);
+    p.objPropNeeded_ = false;
     p.SetCutOff(5);
-    EXPECT_TRUE(p.objPropPending_);
+    EXPECT_TRUE(p.objPropNeeded_);
 
     for (int item : {-1, 21}) {
         const auto bad = static_cast<DomainPropStatItemInt>(item);
@@ -154,7 +158,7 @@ TEST(DomainPropTest, InitPartitionsAndListsFreeRowsAndFixedColumns) {
     // The fixed column is taken out: fixed activity and offset only, free q.rows included.
     EXPECT_EQ(p.fixedAct_[0], 6);
     EXPECT_EQ(p.fixedAct_[1], 3);
-    EXPECT_EQ(p.objOffset_, 12);
+    EXPECT_EQ(p.objConstFixed_, 12);
 
     p.work_ = 17;
     const std::vector<int> lens(p.rowLen_.begin(), p.rowLen_.end());
@@ -190,7 +194,7 @@ TEST(DomainPropTest, ObjectiveGcdImpliedIntegersDualCandidatesAndLocks) {
         PropProblem& q = *qp;
         q.BuildTyped({{TvoBndFx, 7, 7, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}},
                      {{2, 3, 1}}, {TvoVarTypeInt, TvoVarTypeInt, zType});
-        EXPECT_EQ(q.MakeInit().impliedIntCands_.IsInVec(0), zType == TvoVarTypeCont);
+        EXPECT_EQ(q.MakeInit().impliedIntRows_.IsInVec(0), zType == TvoVarTypeCont);
     }
 
     // x + y <= 10 (row 0) and a ranged row 1 on column 2 only: column 2 is no dual candidate.
@@ -200,10 +204,10 @@ TEST(DomainPropTest, ObjectiveGcdImpliedIntegersDualCandidatesAndLocks) {
                  {{TvoBndRa, 0, 3, 0}, {TvoBndRa, 0, 3, 0}, {TvoBndRa, 0, 1, 0}}, {{1, 1, 0}, {0, 0, 1}},
                  std::vector<char>(3, TvoVarTypeCont));
     DomainPropagation& p = q.MakeInit();
-    EXPECT_GE(p.dualMinInf_[2], 1);
-    EXPECT_GE(p.dualMaxInf_[2], 1);
-    EXPECT_FALSE(p.dualCands_.IsInVec(2));
-    EXPECT_TRUE(p.dualCands_.IsInVec(0));
+    EXPECT_GE(p.dualActLoInf_[2], 1);
+    EXPECT_GE(p.dualActUpInf_[2], 1);
+    EXPECT_FALSE(p.dualChgCols_.IsInVec(2));
+    EXPECT_TRUE(p.dualChgCols_.IsInVec(0));
     int up = -1, down = -1;
     p.CalcLocksVarsI(0, up, down);
     EXPECT_EQ(up, 0);
@@ -219,9 +223,9 @@ TEST(DomainPropTest, ObjectiveGcdImpliedIntegersDualCandidatesAndLocks) {
     p.dualLo_[0] = -2;
     p.CalcDualI(0, false);
     p.CalcDualI(1, false);
-    EXPECT_EQ(p.dualMinInf_[0], 0);
-    EXPECT_EQ(p.dualMinFin_[0], -2);
-    EXPECT_EQ(p.dualMinInf_[1], 1);
+    EXPECT_EQ(p.dualActLoInf_[0], 0);
+    EXPECT_EQ(p.dualActLoFin_[0], -2);
+    EXPECT_EQ(p.dualActLoInf_[1], 1);
     EXPECT_EQ(p.work_, 2);
 }
 
@@ -343,14 +347,14 @@ void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a,
             EXPECT_EQ(p.minActInf_[i], r.minInf[i]);
             EXPECT_EQ(p.maxActInf_[i], r.maxInf[i]);
         }
-        EXPECT_EQ(p.rowNonUnit_[i], r.nonUnit[i]);
-        EXPECT_EQ(p.rowInt_[i], r.nInt[i]);
-        EXPECT_EQ(p.rowBin_[i], r.nBin[i]);
-        EXPECT_EQ(p.rowFrac_[i], r.nFrac[i]);
+        EXPECT_EQ(p.nonUnitCnt_[i], r.nonUnit[i]);
+        EXPECT_EQ(p.intCnt_[i], r.nInt[i]);
+        EXPECT_EQ(p.binCnt_[i], r.nBin[i]);
+        EXPECT_EQ(p.nonIntCoefCnt_[i], r.nFrac[i]);
         if (p.rowGcd_[i] != -1) {
             EXPECT_EQ(p.rowGcd_[i], r.gcd[i]);
         }
-        EXPECT_EQ(p.impliedIntCands_.IsInVec(i), r.implied[i]);
+        EXPECT_EQ(p.impliedIntRows_.IsInVec(i), r.implied[i]);
         const bool listed = rk[i] != TvoBndFr;
         EXPECT_EQ(p.singletonRows_.IsInVec(i), listed && r.rowLen[i] == 1);
         EXPECT_EQ(p.emptyRows_.IsInVec(i), listed && r.rowLen[i] == 0);
@@ -366,13 +370,13 @@ void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a,
             for (int q = 0; q < cols.GetVecLen(j); ++q)
                 EXPECT_EQ(q < p.colLen_[j], rk[cols.GetVecIdx(j)[q]] != TvoBndFr) << q;
             if (sums) {
-                EXPECT_EQ(p.dualMinInf_[j], r.dMinInf[j]);
-                EXPECT_EQ(p.dualMaxInf_[j], r.dMaxInf[j]);
-                EXPECT_EQ(p.dualMinFin_[j], 0);  // every row objective entry is 0 here
-                EXPECT_EQ(p.dualCands_.IsInVec(j), r.dualCand[j]);
+                EXPECT_EQ(p.dualActLoInf_[j], r.dMinInf[j]);
+                EXPECT_EQ(p.dualActUpInf_[j], r.dMaxInf[j]);
+                EXPECT_EQ(p.dualActLoFin_[j], 0);  // every row objective entry is 0 here
+                EXPECT_EQ(p.dualChgCols_.IsInVec(j), r.dualCand[j]);
             }
         } else {
-            EXPECT_FALSE(p.dualCands_.IsInVec(j));
+            EXPECT_FALSE(p.dualChgCols_.IsInVec(j));
         }
         const bool listed = k[j] != TvoBndFx;
         EXPECT_EQ(p.singletonCols_.IsInVec(j), listed && r.colLen[j] == 1);
@@ -382,16 +386,16 @@ void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a,
         }
     }
     if (!sums) return;
-    EXPECT_EQ(p.objOffset_, r.offset);
+    EXPECT_EQ(p.objConstFixed_, r.offset);
     EXPECT_EQ(p.objMinFin_, r.objMin);
     EXPECT_EQ(p.objMaxFin_, r.objMax);
     EXPECT_EQ(p.objMinInf_, r.objMinInf);
     EXPECT_EQ(p.objMaxInf_, r.objMaxInf);
     // Updates only ever clear the objective gcd (0: none found, its users search again).
-    EXPECT_EQ(p.objIntCount_, r.objInt);
-    EXPECT_EQ(p.objIntegralCount_, r.objIntegral);
+    EXPECT_EQ(p.numIntObj_, r.objInt);
+    EXPECT_EQ(p.numIntegralObj_, r.objIntegral);
     // A gcd counts only while every support column is integer with an integral coefficient.
-    if (p.objGcd_ != 0 && p.objIntegralCount_ == p.objSupport_.size_) {
+    if (p.objGcd_ != 0 && p.numIntegralObj_ == p.objSupport_.size_) {
         EXPECT_EQ(p.objGcd_, r.objGcd);
     }
     (void)a;
@@ -447,21 +451,21 @@ TEST(DomainPropTest, RandomInstancesMatchADenseRecount) {
 // Column dual sums kept incrementally equal a recomputation from the current row dual bounds.
 void ExpectDualSumsFresh(DomainPropagation& p) {
     const long long work = p.work_;
-    std::vector<double> mn(p.dualMinFin_.begin(), p.dualMinFin_.end()),
-        mx(p.dualMaxFin_.begin(), p.dualMaxFin_.end());
-    std::vector<int> mi(p.dualMinInf_.begin(), p.dualMinInf_.end()),
-        xi(p.dualMaxInf_.begin(), p.dualMaxInf_.end());
+    std::vector<double> mn(p.dualActLoFin_.begin(), p.dualActLoFin_.end()),
+        mx(p.dualActUpFin_.begin(), p.dualActUpFin_.end());
+    std::vector<int> mi(p.dualActLoInf_.begin(), p.dualActLoInf_.end()),
+        xi(p.dualActUpInf_.begin(), p.dualActUpInf_.end());
     std::vector<bool> cand;
-    for (int j = 0; j < p.numVars_; ++j) cand.push_back(p.dualCands_.IsInVec(j));
+    for (int j = 0; j < p.numVars_; ++j) cand.push_back(p.dualChgCols_.IsInVec(j));
     for (int j = 0; j < p.numVars_; ++j) {
         if (p.vars_.GetKeys()[j] == TvoBndFx) continue;
         SCOPED_TRACE(j);
         p.CalcDualI(j, false);
-        EXPECT_NEAR(p.dualMinFin_[j], mn[j], 1e-9);
-        EXPECT_NEAR(p.dualMaxFin_[j], mx[j], 1e-9);
-        EXPECT_EQ(p.dualMinInf_[j], mi[j]);
-        EXPECT_EQ(p.dualMaxInf_[j], xi[j]);
-        EXPECT_EQ(p.dualCands_.IsInVec(j), cand[j]);
+        EXPECT_NEAR(p.dualActLoFin_[j], mn[j], 1e-9);
+        EXPECT_NEAR(p.dualActUpFin_[j], mx[j], 1e-9);
+        EXPECT_EQ(p.dualActLoInf_[j], mi[j]);
+        EXPECT_EQ(p.dualActUpInf_[j], xi[j]);
+        EXPECT_EQ(p.dualChgCols_.IsInVec(j), cand[j]);
     }
     p.work_ = work;
 }
@@ -522,17 +526,17 @@ TEST(DomainPropTest, RowDualUpdateEdges) {
     EXPECT_EQ(p.work_, 0);
 
     // A bound derived from column 1 moves for column 0 only.
-    const double min1 = p.dualMinFin_[1];
-    const int inf1 = p.dualMinInf_[1];
+    const double min1 = p.dualActLoFin_[1];
+    const int inf1 = p.dualActLoInf_[1];
     p.UpdateDualBoundsLo(0, 0, 0, 0, 2 + 1);
     p.dualLoSrc_[0] = 3;
     p.UpdateDualBoundsLo(0, 0, 5, 3, 3);
-    EXPECT_EQ(p.dualMinFin_[1], min1);
-    EXPECT_EQ(p.dualMinInf_[1], inf1 + 1);
-    const double min0 = p.dualMinFin_[0];
+    EXPECT_EQ(p.dualActLoFin_[1], min1);
+    EXPECT_EQ(p.dualActLoInf_[1], inf1 + 1);
+    const double min0 = p.dualActLoFin_[0];
     p.UpdateDualBoundsLo(0, 5, 7, 3, 3);
-    EXPECT_EQ(p.dualMinFin_[0], min0 + 2);
-    EXPECT_EQ(p.dualMinInf_[1], inf1 + 1);
+    EXPECT_EQ(p.dualActLoFin_[0], min0 + 2);
+    EXPECT_EQ(p.dualActLoInf_[1], inf1 + 1);
     EXPECT_EQ(Listed(p.chgCons_), std::vector<int>{0});
 
     // A free row has no active entries but is walked over everything it stores.
@@ -591,24 +595,47 @@ TEST(DomainPropTest, FreeingAndFixingKeepTheActivePartsExact) {
         double* lo = p.GetVarsData().GetLosRW();
         double* up = p.GetVarsData().GetUpsRW();
         for (int step = 0; step < 30; ++step) {
+            // The work each call adds, from the lengths before it (the costs the calls are meant
+            // to have: every length walked counts once).
+            long long want = 0;
+            p.work_ = 0;
             if (pick(2) == 0) {
                 const int i = pick(mm);
+                const int full = q.rows.GetVecLen(i);
+                const int* idx = q.rows.GetVecIdx(i);
                 if (rk[i] == TvoBndFr) {
+                    want += full;
+                    for (int t = 0; t < full; ++t) {
+                        const int c = idx[t];
+                        if (k[c] == TvoBndFx) continue;
+                        want += 1 + q.cols.GetVecLen(c) - p.colLen_[c];
+                    }
                     p.UnFreeConsInMatrix(i);
+                    EXPECT_EQ(p.work_, want) << "unfree " << i;
                     rk[i] = TvoBndFx;
                     p.CalcPrimalI(i);
                 } else {
+                    want += p.rowLen_[i];
+                    for (int t = 0; t < p.rowLen_[i]; ++t) want += p.colLen_[idx[t]];
                     p.FreeConsInMatrix(i);
+                    EXPECT_EQ(p.work_, want) << "free " << i;
                     rk[i] = TvoBndFr;
                 }
             } else {
                 const int j = pick(nn);
+                const int full = q.cols.GetVecLen(j);
+                const int* idx = q.cols.GetVecIdx(j);
+                want += full;
                 if (k[j] == TvoBndFx) {
+                    for (int t = 0; t < full; ++t) want += rk[idx[t]] != TvoBndFr;
                     p.UnFixVarsInMatrix(j, lo[j]);
+                    EXPECT_EQ(p.work_, want) << "unfix " << j;
                     k[j] = TvoBndRa;
                     up[j] = lo[j] + 2;
                 } else {
+                    for (int t = 0; t < p.colLen_[j]; ++t) want += p.rowLen_[idx[t]];
                     p.FixVarsInMatrix(j, lo[j]);
+                    EXPECT_EQ(p.work_, want) << "fix " << j;
                     k[j] = TvoBndFx;
                     up[j] = lo[j];
                 }
@@ -648,58 +675,73 @@ TEST(DomainPropTest, FreeingAndFixingEdges) {
     EXPECT_EQ(p.colLen_[0], 3);
     EXPECT_EQ(colOrder(), (std::vector<int>{0, 2, 1}));
 
-    EXPECT_TRUE(p.impliedIntCands_.IsInVec(3));
+    EXPECT_TRUE(p.impliedIntRows_.IsInVec(3));
     p.FixVarsInMatrix(1, 0);
     p.GetVarsData().GetKeysRW()[1] = TvoBndFx;
-    EXPECT_TRUE(p.impliedIntCands_.IsInVec(3));
+    EXPECT_TRUE(p.impliedIntRows_.IsInVec(3));
     EXPECT_EQ(p.rowGcd_[3], -1);
     p.FixVarsInMatrix(2, 0);
     p.GetVarsData().GetKeysRW()[2] = TvoBndFx;
-    EXPECT_FALSE(p.impliedIntCands_.IsInVec(3));
+    EXPECT_FALSE(p.impliedIntRows_.IsInVec(3));
     EXPECT_TRUE(p.singletonRows_.IsInVec(3));
     // Fixing a column that is already out of its rows finds no entry to move.
     EXPECT_EQ(test::ExcCodeOf([&] { p.FixVarsInMatrix(2, 0); }), TvoRetPosBug);
 }
 
+// Work of a column bound update to nw, from the lengths before it: each side that changes walks
+// the column (the full column while it is fixed), a refix walks the full column once more, fixing
+// walks the full column and the active rows, unfixing the full and the new active column twice
+// (restoring the entries, then its dual sums).
+long long ColumnUpdateWork(const DomainPropagation& p, const Matrix& cols, int j, const LpItem& nw) {
+    const char key = p.vars_.GetKeys()[j];
+    const double lo = p.vars_.GetLos()[j], up = p.vars_.GetUps()[j];
+    const int full = cols.GetVecLen(j);
+    const int* idx = cols.GetVecIdx(j);
+    const int walked = key == TvoBndFx ? full : p.colLen_[j];
+    long long want = 0;
+    if (key != nw.key || lo != nw.lo) want += walked;
+    if (key != nw.key || up != nw.up) want += walked;
+    if (key == TvoBndFx && nw.key == TvoBndFx) {
+        if (lo != nw.lo) want += full;
+    } else if (key == TvoBndFx) {
+        int active = 0;
+        for (int t = 0; t < full; ++t) active += p.cons_.GetKeys()[idx[t]] != TvoBndFr;
+        want += full + 2 * active;
+    } else if (nw.key == TvoBndFx) {
+        want += full;
+        for (int t = 0; t < p.colLen_[j]; ++t) want += p.rowLen_[idx[t]];
+    }
+    return want;
+}
+
 TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
-    const double coefs[] = {0.5, 1, 2, 3, -0.5, -1, -2, -3};
-    const char allTypes[] = {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin, TvoVarTypeSemiInt};
     for (unsigned seed = 1; seed <= 40; ++seed) {
         SCOPED_TRACE(seed);
         std::unique_ptr<PropProblem> qp(new PropProblem);
         PropProblem& q = *qp;
-        std::mt19937 rng(seed);
-        auto pick = [&](int k) { return static_cast<int>(rng() % static_cast<unsigned>(k)); };
-        const int mm = pick(5), nn = 1 + pick(6);
-        auto item = [&](bool col) {
-            const TvoBoundKey key = static_cast<TvoBoundKey>(pick(5));
-            const double l = pick(5) - 2;
-            const double u = key == TvoBndFx ? l : l + 1 + pick(4);
-            const double c = col && pick(3) != 0 ? coefs[pick(8)] * (pick(2) + 1) : 0.0;
-            return LpItem{key, l, u, c};
-        };
-        std::vector<LpItem> r, c;
-        for (int i = 0; i < mm; ++i) r.push_back(item(false));
-        for (int j = 0; j < nn; ++j) c.push_back(item(true));
-        Dense a(mm, std::vector<double>(nn, 0.0));
-        for (auto& row : a)
-            for (double& v : row)
-                if (pick(2) == 0) v = coefs[pick(8)];
-        std::vector<char> types;
-        for (int j = 0; j < nn; ++j) types.push_back(allTypes[pick(4)]);
-        q.BuildTyped(r, c, a, types);
+        RandomPropMip g(seed);
+        auto pick = [&](int k) { return g.Pick(k); };
+        auto item = [&](bool col) { return g.Item(col); };
+        const int mm = g.m, nn = g.n;
+        const Dense& a = g.a;
+        q.BuildTyped(g.rows, g.cols, a, g.types);
         q.objConst = 0.5;
         DomainPropagation& p = q.MakeInit();
         for (int step = 0; step < 40; ++step) {
             const int what = pick(5);
+            p.work_ = 0;
             if (what == 0) {
                 const int j = pick(nn);
-                p.UpdatePrimalTypes(mm + j, p.vars_.GetTypes()[j], allTypes[pick(4)], true);
+                const char t = g.Type();
+                const long long want = t == p.vars_.GetTypes()[j] ? 0 : p.colLen_[j];
+                p.UpdatePrimalTypes(mm + j, p.vars_.GetTypes()[j], t, true);
+                EXPECT_EQ(p.work_, want) << "type of " << j;
             } else {
                 const bool row = what == 1 && mm > 0;
                 const int k = row ? pick(mm) : pick(nn);
                 const RowColData& d = row ? p.cons_ : p.vars_;
                 LpItem nw = item(false);
+                const long long want = row ? -1 : ColumnUpdateWork(p, q.cols, k, nw);
                 // A bounded row changing to or from an equality is not re-tested for the implied
                 // integer candidates (the implied-integer step reads the key itself): keep
                 // equalities equalities here.
@@ -710,6 +752,9 @@ TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
                 p.UpdatePrimalBounds(row ? k : mm + k, d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k], nw.key,
                                      nw.lo, nw.up, true, true);
                 EXPECT_TRUE(row ? p.chgCons_.IsInVec(k) : p.chgVars_.IsInVec(k));
+                if (!row) {
+                    EXPECT_EQ(p.work_, want) << "bounds of " << k;
+                }
             }
             ExpectMatches(p, RecountOf(a, p.cons_, p.vars_, q.objConst), a, q.rows, q.cols, true);
             if (::testing::Test::HasFailure()) return;
@@ -731,7 +776,7 @@ TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
             }
             EXPECT_EQ(p.objMinFin_, back.objMin);
             EXPECT_EQ(p.objMaxInf_, back.objMaxInf);
-            EXPECT_EQ(p.objOffset_, back.offset);
+            EXPECT_EQ(p.objConstFixed_, back.offset);
         }
     }
 }
@@ -754,7 +799,7 @@ TEST(DomainPropTest, UpdateEdges) {
     p.UpdatePrimalBounds(m + 0, TvoBndRa, 1, 5, TvoBndFx, 3, 3, true, true);
     EXPECT_EQ(p.fixedAct_[0], 6);
     EXPECT_EQ(p.fixedAct_[1], 6);
-    EXPECT_EQ(p.objOffset_, 12);
+    EXPECT_EQ(p.objConstFixed_, 12);
     EXPECT_EQ(p.colLen_[0], 0);
     EXPECT_FALSE(p.chgCols_.IsInVec(0));
     EXPECT_EQ(p.minActFin_[0], 0);
@@ -762,12 +807,12 @@ TEST(DomainPropTest, UpdateEdges) {
     p.work_ = 0;
     p.UpdatePrimalBounds(m + 0, TvoBndFx, 3, 3, TvoBndFx, 4, 4, true, true);
     EXPECT_EQ(p.fixedAct_[1], 8);
-    EXPECT_EQ(p.objOffset_, 16);
+    EXPECT_EQ(p.objConstFixed_, 16);
     EXPECT_EQ(p.maxActFin_[0], 1);
     EXPECT_EQ(p.work_, 6);  // both sides walk the full column, then the refix does
     p.UpdatePrimalBounds(m + 0, TvoBndFx, 4, 4, TvoBndRa, 1, 5, true, true);
     EXPECT_EQ(p.fixedAct_[0], 0);
-    EXPECT_EQ(p.objOffset_, 0);
+    EXPECT_EQ(p.objConstFixed_, 0);
     EXPECT_EQ(p.minActFin_[0], 2);
     EXPECT_EQ(p.maxActFin_[0], 11);
     EXPECT_EQ(p.objMinFin_, 4);
@@ -849,6 +894,87 @@ TEST(DomainPropTest, CurrentValueOverloadsRecalcAndSavedChangeLists) {
     p.ReCalcAllSums();
     ExpectMatches(p, RecountOf({{1, 1}, {1, -1}}, p.cons_, p.vars_, 0), {}, q.rows, q.cols, true);
     EXPECT_EQ(Listed(p.chgCols_), (std::vector<int>{1, 0}));
+}
+
+TEST(DomainPropTest, OutOfMemoryInConstructionOrInitLeavesNothingBehind) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({{TvoBndUp, 0, 4, 0}, {TvoBndFx, 1, 1, 0}, {TvoBndFr, 0, 0, 0}},
+                 {{TvoBndRa, 0, 3, 1}, {TvoBndLo, 0, 0, 2}, {TvoBndFx, 1, 1, 0}},
+                 {{1, 2, 0}, {0, 3, 1}, {1, 0, 1}}, {TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin});
+    // Warm the pools: their blocks stay with the memory manager once taken, so pool bytes (not
+    // the in-use flag, which mark arrays keep set) tell whether every pooled list came back.
+    q.MakeInit();
+    q.prop.reset();
+    const MemStats& stats = q.tools.GetMem()->GetMemAlloc().GetStats();
+    const MemStatTypes kinds[] = {MemStatRowColData, MemStatMipTreeWorkers, MemStatStaticMemoryPools};
+    std::vector<int64_t> before;
+    for (MemStatTypes kind : kinds) before.push_back(stats.GetCurBytes(kind));
+    struct Disarm {
+        ~Disarm() { FailCountedAllocation(0); }
+    } disarm;
+    for (long long k = 1;; ++k) {
+        SCOPED_TRACE(k);
+        FailCountedAllocation(k);
+        const int code = test::ExcCodeOf([&] { q.MakeInit(); }, 0);
+        const bool failed = CountedAllocations() >= k;
+        FailCountedAllocation(0);
+        EXPECT_EQ(code, failed ? TvoRetSpace : 0);
+        q.prop.reset();
+        for (std::size_t t = 0; t < before.size(); ++t)
+            EXPECT_EQ(stats.GetCurBytes(kinds[t]), before[t]) << t;
+        if (!failed || HasFailure()) {
+            EXPECT_GT(k, 1);
+            break;
+        }
+    }
+}
+
+TEST(DomainPropTest, FixingsReachBothLogicStoresOnlyWithCoverPropagation) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({{TvoBndUp, 0, 1, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
+                 {{1, 1, 1}}, {TvoVarTypeBin, TvoVarTypeBin, TvoVarTypeInt});
+    DomainPropagation& p = q.MakeInit();
+    const int m = 1;
+    Logics first(&q.tools, 1, 3), second(&q.tools, 1, 3);
+    const std::vector<Lit> lits = {{m + 0, 0}, {m + 1, 0}, {m + 2, 0}};
+    for (Logics* s : {&first, &second}) ASSERT_TRUE(Add(q.tools, s->GetCoverGraph(), lits, 1));
+    const Cover* c1 = Find(q.tools, first.GetCoverGraph(), lits);
+    const Cover* c2 = Find(q.tools, second.GetCoverGraph(), lits);
+    auto counts = [](const Cover* c) { return std::make_pair(c->GetNumAtZero(), c->GetNumAtOne()); };
+    auto fix = [&](int item, char key, double v) {
+        p.UpdatePrimalBounds(item, key, v, key == TvoBndFx ? v : 1, true, true);
+    };
+
+    // Off: nothing reaches the stores.
+    p.SetLogics(&first, true);
+    p.SetLogics(&second, false);
+    fix(m + 0, TvoBndFx, 0);
+    EXPECT_EQ(counts(c1), std::make_pair(0, 0));
+    fix(m + 0, TvoBndRa, 0);
+
+    p.SetDoCoverPropagation(true);
+    fix(m + 0, TvoBndFx, 0);
+    EXPECT_EQ(counts(c1), std::make_pair(1, 0));
+    EXPECT_EQ(counts(c2), std::make_pair(1, 0));
+    // Refixed elsewhere: the old fixing leaves, the new one enters; the same value again is no news.
+    fix(m + 0, TvoBndFx, 1);
+    EXPECT_EQ(counts(c1), std::make_pair(0, 1));
+    fix(m + 0, TvoBndFx, 1);
+    EXPECT_EQ(counts(c2), std::make_pair(0, 1));
+    // A bound change that keeps the column free, and a fixed non-binary, tell nothing.
+    fix(m + 1, TvoBndRa, 0);
+    fix(m + 2, TvoBndFx, 0);
+    EXPECT_EQ(counts(c1), std::make_pair(0, 1));
+    fix(m + 0, TvoBndRa, 0);
+    EXPECT_EQ(counts(c1), std::make_pair(0, 0));
+    EXPECT_EQ(counts(c2), std::make_pair(0, 0));
+    // A missing store is passed over.
+    p.SetLogics(nullptr, true);
+    fix(m + 1, TvoBndFx, 0);
+    EXPECT_EQ(counts(c1), std::make_pair(0, 0));
+    EXPECT_EQ(counts(c2), std::make_pair(1, 0));
 }
 
 }  // namespace
