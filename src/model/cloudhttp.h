@@ -79,10 +79,12 @@ private:
 // Bytes from the wire as log text: UTF-8 converted, any other byte outside ASCII shown as '?'.
 std::wstring CloudTextForLog(const std::string& bytes);
 
-// Test-only hooks: an extra trusted certificate authority (a PEM file; empty for none) and the
-// time-out of connecting and of each wait for data (60 s unless shortened).
+// Test-only hooks: an extra trusted certificate authority (a PEM file; empty for none), the
+// time-out of connecting and of each wait for data (60 s; 0 restores it) and the reply cap
+// (kCloudReplyCap; 0 restores it).
 void CloudSetTestCaFile(const std::string& pemFile);
 void CloudSetTestTimeoutMs(long ms);
+void CloudSetTestReplyCap(std::size_t bytes);
 
 }  // namespace tvo
 

@@ -35,6 +35,7 @@ namespace {
 
 constexpr long kDefaultTimeoutMs = 60000;
 std::atomic<long> gTimeoutMs{kDefaultTimeoutMs};
+std::atomic<std::size_t> gReplyCap{kCloudReplyCap};
 std::mutex gCaMutex;
 std::string gTestCaFile;
 
@@ -150,6 +151,10 @@ void CloudSetTestCaFile(const std::string& pemFile) {
 
 void CloudSetTestTimeoutMs(long ms) {
     gTimeoutMs = ms > 0 ? ms : kDefaultTimeoutMs;
+}
+
+void CloudSetTestReplyCap(std::size_t bytes) {
+    gReplyCap = bytes > 0 ? bytes : kCloudReplyCap;
 }
 
 CloudExchange::CloudExchange(Log& log, const CloudSettings& settings, const CloudRequestSpec& spec)
@@ -268,9 +273,10 @@ std::string CloudExchange::ReadBody() {
             log_.Logs(TvoStrInfo, LogSrcGeneral, false)
                 << L"Response Content-Encoding = " << CloudTextForLog(encoding) << std::endl;
     }
+    const std::size_t cap = gReplyCap.load();
     const bool lengthKnown = response_->hasContentLength();
     const std::streamsize announced = lengthKnown ? response_->getContentLength64() : 0;
-    if (lengthKnown && (announced < 0 || static_cast<unsigned long long>(announced) > kCloudReplyCap))
+    if (lengthKnown && (announced < 0 || static_cast<unsigned long long>(announced) > cap))
         refuse(L"Response body is larger than the client accepts");
 
     std::string raw;
@@ -280,7 +286,7 @@ std::string CloudExchange::ReadBody() {
             reply_->read(buffer, sizeof buffer);
             const std::streamsize got = reply_->gcount();
             if (got <= 0) break;
-            if (raw.size() + static_cast<std::size_t>(got) > kCloudReplyCap)
+            if (raw.size() + static_cast<std::size_t>(got) > cap)
                 refuse(L"Response body is larger than the client accepts");
             raw.append(buffer, static_cast<std::size_t>(got));
         }
@@ -294,7 +300,7 @@ std::string CloudExchange::ReadBody() {
     if (!gzip) return raw;
     std::string plain;
     try {
-        GzipDecompressString(raw, plain, kCloudReplyCap);
+        GzipDecompressString(raw, plain, cap);
     } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception&) {
