@@ -562,7 +562,8 @@ public:
     void CloudGetModels(int* num);
     void CloudGetJobs(int* num);
     // Not supported: 39, no argument read.
-    void CloudGetAgentList(int* ids, int* cores, int* cpus, long long* ram, int* jobs, int* status, char* names);
+    void CloudGetAgentList(int* ids, int* cores, int* cpus, long long* ram, int* jobs, int* status,
+                           char* names);
     void CloudGetModelList(int* ids);
     void CloudGetJobList(int* ids);
     void CloudDelJob(int id);
