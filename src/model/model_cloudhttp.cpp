@@ -199,10 +199,15 @@ CloudExchange::CloudExchange(Log& log, const CloudSettings& settings, const Clou
         log_.Logs(TvoStrInfo, LogSrcGeneral, false) << L"Host server contacted at : " << CloudTextForLog(host)
                                                     << L" using port : " << port << std::endl;
 
-    if (tls)
-        session_.reset(new Poco::Net::HTTPSClientSession(host, port, ClientContext()));
-    else
-        session_.reset(new Poco::Net::HTTPClientSession(host, port));
+    try {
+        if (tls)
+            session_.reset(new Poco::Net::HTTPSClientSession(host, port, ClientContext()));
+        else
+            session_.reset(new Poco::Net::HTTPClientSession(host, port));
+    } catch (const Poco::Exception& e) {
+        // A TLS set-up that fails (no usable authorities) is a network failure like any other.
+        TVO_THROW(NetFailure(e));
+    }
     session_->setKeepAlive(false);
     session_->setTimeout(Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(gTimeoutMs.load()) * 1000));
 

@@ -136,5 +136,18 @@ TEST_F(CloudTlsTest, CertificatesThatDoNotCheckOutAreRefusedBeforeAnyRequestByte
     }
 }
 
+TEST_F(CloudTlsTest, ATlsSetUpThatFailsIsANetworkErrorThatKeepsTheModel) {
+    CloudSetTestCaFile(File("no-such-authority.pem"));
+    ASSERT_EQ(TvoCloudSetHttp(model_, "https://127.0.0.1:1"), TvoRetOk);
+    ASSERT_EQ(TvoAddEmptyVars(model_, 3), TvoRetOk);
+    EXPECT_EQ(TvoCloudQuery(model_, nullptr), TvoRetHTTPUnkown);
+    EXPECT_TRUE(Has(L"Post Http failed ")) << log_.c_str();
+    EXPECT_FALSE(Has(L"ConnectionRefused")) << log_.c_str();
+    int vars = 0;
+    ASSERT_EQ(TvoGetVars(model_, &vars), TvoRetOk);
+    EXPECT_EQ(vars, 3);
+    EXPECT_FALSE(ModelPeer::CloudEmpty(M()));
+}
+
 }  // namespace
 }  // namespace tvo
