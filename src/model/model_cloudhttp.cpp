@@ -253,6 +253,9 @@ int CloudExchange::Exchange(const std::string& body) {
         status = response_->getStatus();
     } catch (const Poco::Exception& e) {
         return NetFailure(e);
+    } catch (const std::ios_base::failure&) {
+        // A stream that failed without the network library's own exception: the connection broke.
+        return NetFailure(Poco::IOException("the connection failed while the request was sent"));
     }
     const int code = StatusCode(status);
     if (code == TvoRetOk && logLevel_ > 8)
@@ -298,7 +301,7 @@ std::string CloudExchange::ReadBody() {
     } catch (const Poco::Exception& e) {
         TVO_THROW(NetFailure(e));
     } catch (const std::ios_base::failure&) {
-        refuse(L"Connection to the cloud server failed while the response was read");
+        TVO_THROW(NetFailure(Poco::IOException("the connection failed while the response was read")));
     }
     if (lengthKnown && raw.size() != static_cast<std::size_t>(announced))
         refuse(L"Response body ended before its announced length");
