@@ -203,10 +203,14 @@ void Model::CloudRun() {
             try {
                 CloudGetModelInfo(cloudmodelid_, name, &cons, &vars, &nz);
             } catch (const Exc& e) {
-                if (e.code_ != TvoRetHTTP404) throw;
-                tools_.Logs(TvoStrError, LogSrcGeneral, false)
-                    << L"Could not access the model with id : " << cloudmodelid_ << std::endl;
-                throw;
+                if (e.code_ == TvoRetHTTP404) {
+                    tools_.Logs(TvoStrError, LogSrcGeneral, false)
+                        << L"Could not access the model with id : " << cloudmodelid_ << std::endl;
+                    throw;
+                }
+                // Not knowing the stored model does not stop the job; running out of memory or
+                // an internal error does.
+                if (e.code_ == TvoRetSpace || e.code_ == TvoRetPosBug) throw;
             }
             tools_.Logs(TvoStrInfo, LogSrcGeneral, false) << L"CloudRun   : " << std::endl;
             tools_.Logs(TvoStrInfo, LogSrcGeneral, false) << L"" << std::endl;
