@@ -24,7 +24,7 @@ using cloudtest::Occurrences;
 const char* const kTlsKey = "tls-sentinel-key";
 
 // Runs a shell command in dir; true when it succeeded.
-bool RunIn(const std::string& dir, const std::string& command) {
+bool RunInCertDir(const std::string& dir, const std::string& command) {
     return std::system(("cd '" + dir + "' && " + command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
@@ -33,14 +33,15 @@ bool RunIn(const std::string& dir, const std::string& command) {
 bool MakeCertificates(const std::string& dir, const std::string& name, const std::string& host, bool ipHost) {
     const std::string key = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
     const std::string san = ipHost ? "IP:" + host : "DNS:" + host;
-    return RunIn(dir, "openssl req -x509 " + key + " -keyout " + name + ".ca.key -out " + name +
-                          ".ca.pem -days 2 -subj /CN=" + name + "-test-authority") &&
-           RunIn(dir, "openssl req " + key + " -keyout " + name + ".key -out " + name +
-                          ".csr -subj /CN=" + host) &&
-           RunIn(dir,
-                 "printf 'subjectAltName=" + san + "\\nbasicConstraints=CA:FALSE\\n' > " + name + ".ext") &&
-           RunIn(dir, "openssl x509 -req -in " + name + ".csr -CA " + name + ".ca.pem -CAkey " + name +
-                          ".ca.key -CAcreateserial -out " + name + ".pem -days 2 -extfile " + name + ".ext");
+    return RunInCertDir(dir, "openssl req -x509 " + key + " -keyout " + name + ".ca.key -out " + name +
+                                 ".ca.pem -days 2 -subj /CN=" + name + "-test-authority") &&
+           RunInCertDir(dir, "openssl req " + key + " -keyout " + name + ".key -out " + name +
+                                 ".csr -subj /CN=" + host) &&
+           RunInCertDir(dir, "printf 'subjectAltName=" + san + "\\nbasicConstraints=CA:FALSE\\n' > " + name +
+                                 ".ext") &&
+           RunInCertDir(dir, "openssl x509 -req -in " + name + ".csr -CA " + name + ".ca.pem -CAkey " + name +
+                                 ".ca.key -CAcreateserial -out " + name + ".pem -days 2 -extfile " + name +
+                                 ".ext");
 }
 
 class CloudTlsTest : public ModelTest {
