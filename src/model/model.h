@@ -532,6 +532,54 @@ public:
     Sol<double>& GetCurrentSol() { return sol_; }
     SolutionPool& GetSolPoolRef() { return solpool_; }
 
+    // ---- Cloud settings, agents and placeholders (model_cloud.cpp) ----
+    void CloudSetHttp(const char* address);
+    void CloudSetHttpW(const wchar_t* address);
+    void CloudGetHttp(char* address);
+    void CloudGetHttpW(wchar_t* address);
+    void CloudSetApi(const char* key);
+    void CloudSetApiW(const wchar_t* key);
+    void CloudGetApi(char* key);
+    void CloudGetApiW(wchar_t* key);
+    void CloudSetModelId(int id);
+    void CloudSetJobId(int id);
+    void CloudGetModelId(int* id);
+    void CloudGetJobId(int* id);
+    void CloudGetLogLength(long long* len);
+    void CloudGetLogLengthW(long long* len);
+    void CloudGetLog(char* text);
+    void CloudGetLogW(wchar_t* text);
+    void CloudGetModelInfo(int id, char* name, int* cons, int* vars, long long* nz);
+    void CloudGetModelInfoW(int id, wchar_t* name, int* cons, int* vars, long long* nz);
+    void CloudAddAgent(int agent);
+    void CloudDelAgent(int agent);
+    void CloudDelAgentsAll();
+    void CloudPrintClientAgents();
+    void CloudPrintServerAgents();
+    void CloudPrintJobs();
+    void CloudPrintModels();
+    void CloudGetAgents(int* num);
+    void CloudGetModels(int* num);
+    void CloudGetJobs(int* num);
+    // Not supported: 39, no argument read.
+    void CloudGetAgentList(int* ids, int* cores, int* cpus, long long* ram, int* jobs, int* status,
+                           char* names);
+    void CloudGetModelList(int* ids);
+    void CloudGetJobList(int* ids);
+    void CloudDelJob(int id);
+    void CloudDelModel(int id);
+    void CloudSyncSol();
+    void CloudStop();
+    void CloudPrintLog();
+
+    // ---- Cloud operations (model_cloudops.cpp) ----
+    void CloudUpload();
+    void CloudRun();
+    void CloudSync();
+    void CloudOptimize();
+    // Checks the service's reply; status is never read or written.
+    void CloudQuery(TvoCloudStatus* status);
+
     // ---- Basis factor set-up and queries (model_basis.cpp) ----
     // Makes the head agree with the status keys (surplus basic items stay basic without a
     // position, missing ones are filled with slacks) and factorizes the basis matrix in lu_.
@@ -639,6 +687,14 @@ private:
     const wchar_t* Utf8ToWideBuf(const char* text);
     // Room for n wide characters and a terminator in widebuf_.
     wchar_t* WideBuf(std::size_t n);
+
+    // ---- Cloud operations' shared steps (model_cloudops.cpp) ----
+    int CloudLogLevel() const { return prmint_.GetElem(TvoPrmIntLogLevel).Get(ParamCur); }
+    // 48 after an error line (log level above 1) when the address or the key is unset; the
+    // lines differ by operation in their first letter's case.
+    void CloudRequireSettings(bool capitalised);
+    // The problem name in UTF-8, "cloud-problem" when it is empty.
+    std::string CloudProblemName();
 
     // ---- Shared by the building methods (model_buildargs.cpp) ----
     // The begin form of k items against [0, dim): begin array first (21, 25), then item by item
