@@ -156,19 +156,18 @@ TEST(CutPoolTest, TighterParallelCutIsStoredOrMerged) {
         EXPECT_DOUBLE_EQ(r.entries[1].second, 1);
         EXPECT_EQ(CutPoolTestPeer::AppendCount(p), counted + 1);
         if (merge) {
-            // Merged into the stored cut, which takes the new id; no draw.
+            // Merged into the stored cut, which takes the new id.
             EXPECT_EQ(p.GetNumCuts(), 1);
             EXPECT_EQ(p.GetCutId(0), 7UL);
             EXPECT_EQ(p.GetCutIdx(100), -1);
-            EXPECT_EQ(a.tools.GetGenerator()(), b.tools.GetGenerator()());
         } else {
             EXPECT_EQ(p.GetNumCuts(), 2);
             EXPECT_EQ(p.GetCutIdx(7), 1);
             const auto first = ReadBack(p, 0);
             EXPECT_DOUBLE_EQ(first.up, 4);
-            b.tools.GetGenerator()();
-            EXPECT_EQ(a.tools.GetGenerator()(), b.tools.GetGenerator()());
         }
+        // A tightening append never draws.
+        EXPECT_EQ(a.tools.GetGenerator()(), b.tools.GetGenerator()());
         EXPECT_TRUE(CutPoolTestPeer::Consistent(p));
     }
 }

@@ -356,7 +356,8 @@ bool CutPool::AppendST(CutMethod method, char key, double lo, double up, int nz,
         InsertRecord(p, n, id);
         ++appendCount_;
         ++numCuts_;
-        DrawStamp();
+        // A tighter copy of a stored cut keeps the stamp; any other stored cut renews it.
+        if (!tightened) DrawStamp();
         return true;
     }
     TVO_CATCH
