@@ -8,6 +8,7 @@
 
 #include "cuts/cutpool/cutpool.h"
 #include "cuts/cutpooltestpeer.h"
+#include "memmanager/memalloc.h"
 #include "support/testsupport.h"
 
 namespace tvo {
@@ -134,6 +135,46 @@ TEST(CutPoolDeleteTest, RandomSequenceKeepsTheModel) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace tvo
+
+namespace tvo {
+namespace {
+
+// Every allocation of an append, a deletion and a rescoring may fail: the failure arrives as code 2
+// and nothing leaks (the sanitizer build checks the latter).
+TEST(CutPoolOutOfMemoryTest, FailuresArriveAsCodeTwo) {
+    struct Disarm {
+        ~Disarm() { FailCountedAllocation(0); }
+    } disarm;
+    bool finished = false;
+    int failures = 0;
+    for (long long k = 1; k < 400 && !finished; ++k) {
+        cutpooltest::SizedTools t;
+        CutPool p(t.tools, 0, 6);
+        for (int c = 0; c < 4; ++c) ASSERT_TRUE(AppendCut(p, TvoBndUp, 0, 1, {c, c + 1}, {1, 2.0 + c}));
+        FailCountedAllocation(k);
+        const int code = test::ExcCodeOf([&] {
+            AppendCut(p, TvoBndUp, 0, 1, {0, 5}, {1, 3});
+            const std::vector<int> list = {3, 0};
+            p.Del(2, list.data());
+            Matrix out(t.tools, MemStatMatrix);
+            p.GetCopyColMatrix(out, false);
+        });
+        finished = CountedAllocations() < k;
+        FailCountedAllocation(0);
+        if (finished) {
+            EXPECT_EQ(code, -1);
+            EXPECT_TRUE(CutPoolTestPeer::Consistent(p));
+        } else {
+            EXPECT_EQ(code, TvoRetSpace) << k;
+            ++failures;
+        }
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(failures, 3);
 }
 
 }  // namespace

@@ -48,8 +48,8 @@ void CutPool::DelST(int n, const int* idx) {
                        MemStl<int>(&tools_.GetMem()->GetMemAlloc(), MemStatMipCuts));
         CheckDeleteList(n, idx, marks.data());
 
-        bounds_.DeleteIdx(n, idx);
         cuts_.ApiDeleteVarsIdx(n, idx);
+        bounds_.DeleteIdx(n, idx);
         if (checkDup_) {
             for (int k = 0; k < n; ++k) {
                 const int i = idx[k];
