@@ -402,6 +402,71 @@ TEST_F(CutQueueFixture, UpdateSolFollowsThePoint) {
         EXPECT_FALSE(std::isnan(e.score[7]));
 }
 
+// Activations one by one and a rebuild that finds the same cuts active give the same
+// orthogonality to every candidate, and both match the brute-force minimum over the LP cuts.
+TEST(CutQueueReferenceTest, IncrementalOrthogonalityMatchesRebuild) {
+    for (unsigned seed : {11u, 12u, 13u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> coef(-2, 2);
+        CutQueueWorkerData w(1, 6);
+        w.globalVars.SetKeyI(5, TvoBndFx);
+        std::vector<std::vector<std::pair<int, double>>> dense;
+        for (int k = 0; k < 16; ++k) {
+            std::vector<int> idx;
+            std::vector<double> val;
+            for (int j = 0; j < 6; ++j)
+                if (rng() % 2 == 0) {
+                    idx.push_back(j);
+                    val.push_back(coef(rng));
+                }
+            if (idx.empty()) continue;
+            // Violated by 50 at x = 0.
+            w.pool.Append(CutMethodMir, TvoBndUp, 0, -50, static_cast<int>(idx.size()), idx.data(),
+                          val.data(), 0, false, 1e-16, 1e-8, 1e-6);
+        }
+        const int n = w.pool.GetNumCuts();
+        std::vector<std::vector<double>> rows(n, std::vector<double>(6, 0.0));
+        for (int r = 0; r < n; ++r)
+            for (const auto& e : cutpooltest::ReadBack(w.pool, r).entries)
+                if (e.first != 5) rows[r][e.first] = e.second;
+        CutQueue inc(w.worker);
+        inc.RecalcScores();
+        inc.SetScoresValid(true);
+        std::vector<int> lp;
+        for (int r = 0; r < n; r += 3) {
+            if (CutQueueTestPeer::Status(inc, r) != CutQueueStatusQueued) continue;
+            inc.ActivateCut(w.pool.GetCutId(r));
+            lp.push_back(r);
+            w.active.insert(w.pool.GetCutId(r));
+        }
+        CutQueue full(w.worker);
+        full.RecalcScores();
+        int compared = 0;
+        for (int r = 0; r < n; ++r) {
+            if (CutQueueTestPeer::Status(inc, r) != CutQueueStatusQueued) continue;
+            ++compared;
+            double expected = 1;
+            for (int b : lp) {
+                double dot = 0;
+                double na = 0;
+                double nb = 0;
+                for (int j = 0; j < 6; ++j) {
+                    dot += rows[r][j] * rows[b][j];
+                    na += rows[r][j] * rows[r][j];
+                    nb += rows[b][j] * rows[b][j];
+                }
+                if (na * nb > 1e-5) expected = std::min(expected, 1 - std::fabs(dot) / (na * nb));
+            }
+            EXPECT_NEAR(CutQueueTestPeer::Elem(inc, r).score[3], expected, 1e-12) << r;
+            EXPECT_NEAR(CutQueueTestPeer::Elem(full, r).score[3], expected, 1e-12) << r;
+            EXPECT_EQ(full.IsDiscarded(r), expected < 0.4) << r;
+        }
+        EXPECT_GT(compared, 4);
+        EXPECT_GT(lp.size(), 1u);
+    }
+}
+
 TEST(CutQueueMemoryTest, DestructionReturnsTheStatistics) {
     CutQueueWorkerData w(2, 4);
     std::vector<int> idx = {0, 2};
