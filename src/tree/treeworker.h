@@ -15,6 +15,15 @@
 
 namespace tvo {
 
+class CutPool;
+class DomainPropagation;
+class RowColData;
+class Tools;
+template <class T>
+class Param;
+template <class SolReal>
+class Sol;
+
 class TreeWorker {
 public:
     // --- node state -------------------------------------------------------------------------
@@ -44,6 +53,23 @@ public:
     void SetLocalType(int idx, char type, bool ignored, bool toPropagation, bool keepGlobal);
     void SetGlobalType(int idx, char type);
     bool UpdateGlobalBnd(int idx, char key, double lo, double up, bool syncLogics);
+
+    // --- what the cut queue reads -------------------------------------------------------------
+    // The worker's own context, its double parameters, its global variable data (bounds, keys,
+    // objective and types valid in the whole tree) and its node-LP solution in the index space of
+    // its problem.
+    Tools& GetTools();
+    Param<double>& GetDbParam();
+    RowColData& GetGlobalVars();
+    Sol<double>& GetSolNodeLp();
+    // The worker's cut pool and user cut pool.
+    CutPool& GetCutPool();
+    CutPool& GetCutPoolUser();
+    // Whether the cut id is in the node LP, and whether the worker has in-validated it.
+    bool IsCutActive(unsigned long id) const;
+    bool IsCutInValidated(unsigned long id) const;
+    // The worker's propagation; the cut queue reads its row lengths.
+    DomainPropagation& GetDomainPropagation();
 };
 
 }  // namespace tvo
