@@ -7,11 +7,13 @@
 #include "memmanager/memman.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolvepush.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/helpernum.h"
 #include "tools/tools.h"
 
@@ -23,10 +25,6 @@ constexpr double kZero = 1e-12;
 constexpr double kLargeCoef = 100000;
 constexpr double kMaxScale = 1000;
 constexpr double kInf = 1e30;
-
-bool IsIntColumn(char type) {
-    return type == TvoVarTypeBin || type == TvoVarTypeInt || type == TvoVarTypeSemiInt;
-}
 
 // A set of row indices: append at the end, take from the front (the last entry moves there).
 class CandidateRows {
@@ -100,7 +98,7 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                     if (colCount[j] <= 0) continue;
                     if (std::fabs(val[t]) <= kZero) {
                         ++numZero[k];
-                    } else if (IsIntColumn(types[j])) {
+                    } else if (IsIntegerType(types[j])) {
                         ++numInt[k];
                         numIntegral[k] += IsIntegral(val[t], kZero);
                     } else {
@@ -122,7 +120,7 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                     const int j = idx[t];
                     const double a = std::fabs(val[t]);
                     if (colCount[j] <= 0 || a <= kZero) continue;
-                    if (a < kLargeCoef && !IsIntColumn(types[j])) {
+                    if (a < kLargeCoef && !IsIntegerType(types[j])) {
                         if (cont >= 0) TVO_THROW(TvoRetPosBug);
                         cont = j;
                         coef = val[t];
@@ -138,14 +136,8 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                                          kZero);
             };
             auto scaleRow = [&](int i, double s) {
-                PresolveScaleRow* a = TakeAction<PresolveScaleRow>();
-                try {
-                    a->Presolve(i, s, stats, work, true, true);
-                } catch (...) {
-                    FreeStackItem(a);
-                    throw;
-                }
-                PushAction(a);
+                ApplyAndPush<PresolveScaleRow>(
+                    *this, [&](PresolveScaleRow& a) { a.Presolve(i, s, stats, work, true, true); });
             };
 
             for (int i = 0; i < m; ++i) {
@@ -190,14 +182,8 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                 const double cs = std::fabs(c * s);
                 const bool scaled = std::fabs(cs - 1) > kZero;
                 if (scaled) {
-                    PresolveScaleVar* a = TakeAction<PresolveScaleVar>();
-                    try {
-                        a->Presolve(j, 1 / cs, stats, work, true, true);
-                    } catch (...) {
-                        FreeStackItem(a);
-                        throw;
-                    }
-                    PushAction(a);
+                    ApplyAndPush<PresolveScaleVar>(
+                        *this, [&](PresolveScaleVar& a) { a.Presolve(j, 1 / cs, stats, work, true, true); });
                     const char key = vars_->GetKeys()[j];
                     const double lo = vars_->GetLos()[j];
                     const double up = vars_->GetUps()[j];
@@ -212,27 +198,17 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                             status_ = isMip_ ? TvoSolStatIntInf : TvoSolStatPrimInf;
                             break;
                         }
-                        PresolveTightBounds* tb = TakeAction<PresolveTightBounds>();
-                        try {
-                            tb->Presolve(j, key, newLo, newUp, false, stats, work, true);
-                        } catch (...) {
-                            FreeStackItem(tb);
-                            throw;
-                        }
-                        PushAction(tb);
+                        ApplyAndPush<PresolveTightBounds>(*this, [&](PresolveTightBounds& tb) {
+                            tb.Presolve(j, key, newLo, newUp, false, stats, work, true);
+                        });
                     }
                 }
                 const char key = vars_->GetKeys()[j];
                 const bool binary = key == TvoBndRa && std::fabs(vars_->GetUps()[j] - 1) < tolPrim_ &&
                                     std::fabs(vars_->GetLos()[j]) < tolPrim_;
-                PresolveConvert2Int* a = TakeAction<PresolveConvert2Int>();
-                try {
-                    a->Presolve(j, binary ? TvoVarTypeBin : TvoVarTypeInt, false, stats, work);
-                } catch (...) {
-                    FreeStackItem(a);
-                    throw;
-                }
-                PushAction(a);
+                ApplyAndPush<PresolveConvert2Int>(*this, [&](PresolveConvert2Int& a) {
+                    a.Presolve(j, binary ? TvoVarTypeBin : TvoVarTypeInt, false, stats, work);
+                });
                 ++converted;
 
                 // The equality rows of column j count it as an integer entry from now on.

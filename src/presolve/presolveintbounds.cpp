@@ -5,6 +5,7 @@
 
 #include "logging/log.h"
 #include "presolve/internpresolve.h"
+#include "presolve/presolvepush.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/exc.h"
@@ -30,14 +31,9 @@ void InternPresolve::PresolveDoIntInfeasibleBounds(PresolveWorkWrapper& work, bo
             status_ = isMip_ ? TvoSolStatIntInf : TvoSolStatPrimInf;
         };
         auto tighten = [&](int col, char key, double lo, double up) {
-            PresolveTightBounds* a = TakeAction<PresolveTightBounds>();
-            try {
-                a->Presolve(col, key, lo, up, false, stats_, work, updateSums);
-            } catch (...) {
-                FreeStackItem(a);
-                throw;
-            }
-            PushAction(a);
+            ApplyAndPush<PresolveTightBounds>(*this, [&](PresolveTightBounds& a) {
+                a.Presolve(col, key, lo, up, false, stats_, work, updateSums);
+            });
         };
         const double tolInt = tolInt_;
         const double tol = tolPrim_;
@@ -84,15 +80,10 @@ void InternPresolve::PresolveDoIntInfeasibleBounds(PresolveWorkWrapper& work, bo
                 }
                 tighten(j, newKey, newLo, newUp);
                 if (meets && removeFixed) {
-                    PresolveFixVariable* fix = TakeAction<PresolveFixVariable>();
-                    try {
-                        fix->Presolve(j, stats_, work, updateSums, updateSums, key, newLo, newLo, true, false,
-                                      false);
-                    } catch (...) {
-                        FreeStackItem(fix);
-                        throw;
-                    }
-                    PushAction(fix);
+                    ApplyAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& fix) {
+                        fix.Presolve(j, stats_, work, updateSums, updateSums, key, newLo, newLo, true, false,
+                                     false);
+                    });
                 }
                 ++repaired;
                 continue;

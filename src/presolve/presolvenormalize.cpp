@@ -8,10 +8,12 @@
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
 #include "presolve/internpresolve.h"
+#include "presolve/presolvepush.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/helpernum.h"
 #include "tools/tools.h"
 
@@ -24,10 +26,6 @@ constexpr int kNormalization = 62;
 constexpr double kMultTol = 1e-8;
 constexpr double kMaxMult = 1e8;
 constexpr double kInf = 1e30;
-
-bool IsIntType(char type) {
-    return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;
-}
 
 // Greatest common divisor of integral values, gathered one at a time.
 class RoundedGcd {
@@ -97,7 +95,7 @@ void RoundIntegralRowBounds(InternPresolve& p, PresolveWorkWrapper& work) {
         for (int t = 0; t < len && integralRow; ++t) {
             const int j = idx[t];
             if (work.varsCount_[j] <= 0 || !(std::fabs(val[t]) > eps)) continue;
-            integralRow = IsIntType(types[j]) && IsIntegral(std::fabs(val[t]), 100 * tau);
+            integralRow = IsIntegerType(types[j]) && IsIntegral(std::fabs(val[t]), 100 * tau);
         }
         if (!integralRow) continue;
         const double lo = cons.GetLos()[i];
@@ -116,14 +114,9 @@ void RoundIntegralRowBounds(InternPresolve& p, PresolveWorkWrapper& work) {
             }
             if (key == TvoBndRa && std::fabs(newUp - newLo) < tau) newKey = TvoBndFx;
         }
-        PresolveTightBounds* a = p.TakeAction<PresolveTightBounds>();
-        try {
-            a->Presolve(i, newKey, newLo, newUp, true, p.stats_, work, true);
-        } catch (...) {
-            p.FreeStackItem(a);
-            throw;
-        }
-        p.PushAction(a);
+        ApplyAndPush<PresolveTightBounds>(p, [&](PresolveTightBounds& a) {
+            a.Presolve(i, newKey, newLo, newUp, true, p.stats_, work, true);
+        });
     }
 }
 
@@ -164,7 +157,7 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
                     if (colCount[j] <= 0) continue;
                     const double v = std::fabs(r[i] * val[t] * s[j]);
                     if (!(v > eps)) continue;
-                    const bool isInt = IsIntType(types[j]);
+                    const bool isInt = IsIntegerType(types[j]);
                     const bool isIntegral = integral(v);
                     if (f.n == 0) f.largest = f.smallest = v;
                     f.largest = std::max(f.largest, v);
@@ -224,7 +217,7 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
                     // Continuous columns of one magnitude get entries of magnitude 1; columns with
                     // only an upper bound are turned (the turn alone is no change).
                     for (int j = 0; j < n; ++j) {
-                        if (colCount[j] <= 0 || IsIntType(types[j])) continue;
+                        if (colCount[j] <= 0 || IsIntegerType(types[j])) continue;
                         const int len = matrix_->GetVecLen(j);
                         const int* idx = matrix_->GetVecIdx(j);
                         const double* val = matrix_->GetVecVal(j);
@@ -255,7 +248,7 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
                         if (!(std::fabs(v) > eps)) continue;
                         values.push_back(v);
                         ++cn;
-                        cInt += IsIntType(types[j]);
+                        cInt += IsIntegerType(types[j]);
                         if (integral(v)) {
                             ++cIntegral;
                             g.Add(std::fabs(v));
@@ -292,14 +285,8 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
                         ++rowObjChanges;
                     }
                     if (sigma != 1.0) {
-                        PresolveScaleObj* a = TakeAction<PresolveScaleObj>();
-                        try {
-                            a->Presolve(sigma, stats_, work, true);
-                        } catch (...) {
-                            FreeStackItem(a);
-                            throw;
-                        }
-                        PushAction(a);
+                        ApplyAndPush<PresolveScaleObj>(
+                            *this, [&](PresolveScaleObj& a) { a.Presolve(sigma, stats_, work, true); });
                     }
                 }
 
@@ -405,14 +392,8 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
 
             if (total != 0) {
                 if (rowObjChanges > 0) std::fill(s.begin(), s.end(), 1.0);
-                PresolveScaleAll* a = TakeAction<PresolveScaleAll>();
-                try {
-                    a->Presolve(r.data(), s.data(), stats_, work, true);
-                } catch (...) {
-                    FreeStackItem(a);
-                    throw;
-                }
-                PushAction(a);
+                ApplyAndPush<PresolveScaleAll>(
+                    *this, [&](PresolveScaleAll& a) { a.Presolve(r.data(), s.data(), stats_, work, true); });
             }
             RoundIntegralRowBounds(*this, work);
         }

@@ -52,35 +52,21 @@ void MapBounds(RowColData& data, int idx, bool negative, Map map, SetKey setKey)
     if (hasLo) data.SetUpI(idx, map(lo));
 }
 
-// Multiplies the entries of vector v of `along` by f, and each matching entry (index v) of the
-// vectors of `across` that it names.
-void ScaleVector(Matrix& along, Matrix& across, int v, double f) {
+// Multiplies (divide false) or divides the entries of vector v of `along` by f, and each
+// matching entry (index v) of the vectors of `across` that it names.
+void ScaleVector(Matrix& along, Matrix& across, int v, double f, bool divide) {
+    auto apply = [f, divide](double& x) { x = divide ? x / f : x * f; };
     const int len = along.GetVecLen(v);
     const int* idx = along.GetVecIdx(v);
     double* val = along.ModifyVecVal(v);
     for (int t = 0; t < len; ++t) {
-        val[t] *= f;
+        apply(val[t]);
         const int w = idx[t];
         const int wlen = across.GetVecLen(w);
         const int* widx = across.GetVecIdx(w);
         double* wval = across.ModifyVecVal(w);
         for (int q = 0; q < wlen; ++q)
-            if (widx[q] == v) wval[q] *= f;
-    }
-}
-
-void ScaleVectorBack(Matrix& along, Matrix& across, int v, double s) {
-    const int len = along.GetVecLen(v);
-    const int* idx = along.GetVecIdx(v);
-    double* val = along.ModifyVecVal(v);
-    for (int t = 0; t < len; ++t) {
-        val[t] /= s;
-        const int w = idx[t];
-        const int wlen = across.GetVecLen(w);
-        const int* widx = across.GetVecIdx(w);
-        double* wval = across.ModifyVecVal(w);
-        for (int q = 0; q < wlen; ++q)
-            if (widx[q] == v) wval[q] /= s;
+            if (widx[q] == v) apply(wval[q]);
     }
 }
 
@@ -119,7 +105,7 @@ void PresolveScaleRow::Presolve(int row_, double factor_, PresolveStats& stats, 
                 work.UpdateBoundStatsCon(row, cons.GetKeys()[row], newKey, stats, false, 0, 0);
                 cons.SetKeyI(row, newKey);
             });
-        if (scaleMatrix) ScaleVector(*work.matrixT_, *work.matrix_, row, s);
+        if (scaleMatrix) ScaleVector(*work.matrixT_, *work.matrix_, row, s, false);
         if (updateSums && work.sumsKept_) {
             work.actMin_[row] *= s;
             work.actMax_[row] *= s;
@@ -151,7 +137,7 @@ void PresolveScaleRow::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& pos
         MapBounds(
             cons, row, s < 0, [s](double b) { return b / s; },
             [&](char newKey) { cons.SetKeyI(row, newKey); });
-        if (scaleMatrix) ScaleVectorBack(*post.matrixT_, *post.matrix_, row, s);
+        if (scaleMatrix) ScaleVector(*post.matrixT_, *post.matrix_, row, s, true);
         post.ForEachSol([this](Sol<double>& sol) {
             sol.ModifyXs()[row] /= factor;
             sol.ModifyDualCons()[row] *= factor;
@@ -207,7 +193,7 @@ void PresolveScaleVar::Presolve(int col_, double factor_, PresolveStats& stats, 
                                   s * val[t], newKey, newLo, newUp, 1);
             }
         }
-        if (scaleMatrix) ScaleVector(*work.matrix_, *work.matrixT_, col, s);
+        if (scaleMatrix) ScaleVector(*work.matrix_, *work.matrixT_, col, s, false);
         work.ForEachSol([this, &work](Sol<double>& sol) { PresolveSol(sol, work); });
         p.CountAction(ActScaleVar);
     }
@@ -232,7 +218,7 @@ void PresolveScaleVar::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& pos
         MapBounds(
             vars, col, s < 0, [s](double b) { return b * s; },
             [&](char newKey) { vars.SetKeyI(col, newKey); });
-        if (scaleMatrix) ScaleVectorBack(*post.matrix_, *post.matrixT_, col, s);
+        if (scaleMatrix) ScaleVector(*post.matrix_, *post.matrixT_, col, s, true);
         post.ForEachSol([this](Sol<double>& sol) {
             if (factor < 0) TurnStatusKey(sol.ModifyKx()[col]);
             sol.ModifyRc()[col] /= factor;

@@ -4,6 +4,7 @@
 #include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolvepush.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -70,26 +71,14 @@ void PresolveScaleAll::Presolve(const double* rowF, const double* colF, Presolve
         // scale whole rows of the activity bounds.
         for (int j = 0; j < numVars; ++j) {
             if (colFactors[j] == 1.0) continue;
-            PresolveScaleVar* a = p.TakeAction<PresolveScaleVar>();
-            try {
-                a->Presolve(j, colFactors[j], stats, work, false, true);
-            } catch (...) {
-                p.FreeStackItem(a);
-                throw;
-            }
-            p.PushAction(a);
+            ApplyAndPush<PresolveScaleVar>(
+                p, [&](PresolveScaleVar& a) { a.Presolve(j, colFactors[j], stats, work, false, true); });
             DropScaledFromLogics(p, numCons + j, work.varsData_->GetTypes()[j] == TvoVarTypeBin, false);
         }
         for (int i = 0; i < numCons; ++i) {
             if (rowFactors[i] == 1.0) continue;
-            PresolveScaleRow* a = p.TakeAction<PresolveScaleRow>();
-            try {
-                a->Presolve(i, rowFactors[i], stats, work, false, true);
-            } catch (...) {
-                p.FreeStackItem(a);
-                throw;
-            }
-            p.PushAction(a);
+            ApplyAndPush<PresolveScaleRow>(
+                p, [&](PresolveScaleRow& a) { a.Presolve(i, rowFactors[i], stats, work, false, true); });
             DropScaledFromLogics(p, i, work.consData_->GetTypes()[i] == TvoVarTypeBin, true);
         }
         auto times = [](double a, double f) { return f * a; };
