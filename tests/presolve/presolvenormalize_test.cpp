@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "memmanager/memalloc.h"
 #include "presolvemipfixture.h"
 
 namespace tvo {
@@ -136,6 +137,28 @@ TEST_F(NormalizeTest, NoRowsLeavesEmptyColumnsAlone) {
     EXPECT_EQ(vars.GetObj()[0], 4.0);
     EXPECT_TRUE(presolve->stack_.empty());
     EXPECT_EQ(presolve->actionCount_[kNormalizationKind], 1);
+}
+
+// Every allocation of a call failing in turn: the call raises code 2 and leaves nothing behind
+// (the sanitizer build checks the leaks), until it has memory enough to finish.
+TEST(NormalizeOutOfMemoryTest, EachFailingAllocationRaisesTwo) {
+    bool finished = false;
+    for (long long k = 1; k <= 200 && !finished; ++k) {
+        SCOPED_TRACE(k);
+        MipPresolveProblem t;
+        t.SetUpMip({{TvoBndUp, 0, 7, 0}, {TvoBndFx, 3, 3, 0}},
+                   {{TvoBndRa, 0, 5, 3}, {TvoBndRa, 0, 5, 6}, {TvoBndUp, 0, 2, 0}}, {{2, 4, 0}, {0.5, 0, 3}},
+                   {kInt, kInt, kCont});
+        FailCountedAllocation(k);
+        const int code =
+            RaisedCode([&] { t.presolve->PresolveDoNormalization(*t.work, t.presolve->stats_, false); });
+        FailCountedAllocation(0);
+        if (code == 0)
+            finished = true;
+        else
+            EXPECT_EQ(code, TvoRetSpace);
+    }
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace
