@@ -248,6 +248,10 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
 void PresolveConvert2Int::Presolve(int index_, char newType_, bool isRow_, PresolveStats& stats,
                                    PresolveWorkWrapper& work) {
     TVO_TRY {
+        // The working solution counts as changed, duals included.
+        work.sol_->ModifyDualCons();
+        work.sol_->ModifyY();
+        work.sol_->ModifyRc();
         index = index_;
         newType = newType_;
         isRow = isRow_;

@@ -108,6 +108,14 @@ TEST_F(Convert2IntTest, SecondContinuousEntryIsAnInternalError) {
     EXPECT_EQ(RaisedCode([&] { Convert(); }), TvoRetPosBug);
 }
 
+TEST_F(Convert2IntTest, ScaledRangeWithoutIntegerIsInfeasible) {
+    // y + 0.5x = 1 with x in [0.6, 0.8]: x' = x / 2 must be integral but lies in [0.3, 0.4].
+    SetUpMip({{TvoBndFx, 1, 1, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0.6, 0.8, 0}}, {{1, 0.5}}, {kI, kC});
+    EXPECT_EQ(Convert(), 0);
+    EXPECT_EQ(presolve->status_, TvoSolStatIntInf);
+    EXPECT_EQ(vars.GetTypes()[1], TvoVarTypeCont);
+}
+
 TEST_F(Convert2IntTest, DecidedPresolveOnlyCounts) {
     SetUpMip({{TvoBndFx, 4, 4, 0}}, {{TvoBndRa, 0.5, 10.5, 1}, {TvoBndRa, 0, 5, 0}}, {{1, 2}}, {kC, kI});
     presolve->status_ = TvoSolStatIntInf;
