@@ -122,6 +122,8 @@ public:
         std::swap(VecIdx(v)[p], VecIdx(v)[q]);
         std::swap(VecVal(v)[p], VecVal(v)[q]);
     }
+    // The values of stored vector v, writable in place (rescaling); positions stay as they are.
+    double* ModifyVecVal(int v) { return VecVal(v); }
     // Stored entries per position of the other dimension, into counts[0 .. sizenum_ - 1].
     void GetSizeNz(int* counts) const;
     // The same in a new array of sizenum_ ints from the counting allocator under stat_ (null for

@@ -282,6 +282,18 @@ public:
     // row count's dimension) is overwritten with later batches. Stops once the verdict is final.
     void PresolveDoRowSingletons(int count, int* rows, PresolveWorkWrapper& work, bool updateSums);
 
+    // ---- Normalization, conversion to integer, integer bound repair ----
+    // Row, column and objective factors towards integral, balanced numbers and a fixed row
+    // orientation, then rounded bounds of integral rows; returns the number of factor changes
+    // (presolvenormalize.cpp). The scan is counted as kind 62 either way.
+    int PresolveDoNormalization(PresolveWorkWrapper& work, PresolveStats& stats, bool unused);
+    // Declares integer (or binary) the continuous columns that equality rows force to integral
+    // values, scaling rows and columns where needed; returns how many (presolveconvert2int.cpp).
+    int PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveStats& stats);
+    // Rounds the bounds of integer columns inwards and clips those of binaries to [0, 1]; a column
+    // no admissible value fits gives the final verdict (presolveintbounds.cpp). Kind 54.
+    void PresolveDoIntInfeasibleBounds(PresolveWorkWrapper& work, bool updateSums, bool removeFixed);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;

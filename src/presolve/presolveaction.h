@@ -98,13 +98,8 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDuplicates, ActColumnDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDupElim, ActColumnDupElim)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowDuplicates, ActRowDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowSparsify, ActRowSparsify)
-TVO_PRESOLVE_ACTION_CLASS(PresolveScaleAll, ActScaleAll)
-TVO_PRESOLVE_ACTION_CLASS(PresolveScaleObj, ActScaleObj)
-TVO_PRESOLVE_ACTION_CLASS(PresolveScaleRow, ActScaleRow)
-TVO_PRESOLVE_ACTION_CLASS(PresolveScaleVar, ActScaleVar)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightCoeff, ActTightCoeff)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
-TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Int, ActConvert2Int)
 
 #undef TVO_PRESOLVE_ACTION_CLASS
 
@@ -114,6 +109,7 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Int, ActConvert2Int)
 // empty items, compression), the type conversions and the singleton reductions.
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveelementary.h"
+#include "presolve/presolvescale.h"
 #include "presolve/presolvesingletons.h"
 
 #endif  // TVO_PRESOLVE_PRESOLVEACTION_H

@@ -1,5 +1,5 @@
-// Type conversions of integer columns: an integer column of two values becomes a binary shifted
-// by its lower bound, and postsolve shifts it back.
+// Type conversions: an integer column of two values becomes a binary shifted by its lower bound,
+// and postsolve shifts it back; a continuous column becomes integer or binary.
 #ifndef TVO_PRESOLVE_PRESOLVECONVERT_H
 #define TVO_PRESOLVE_PRESOLVECONVERT_H
 
@@ -28,6 +28,21 @@ public:
     char key = TvoBndLo;
     double lo = 0;
     double up = 0;
+};
+
+// A plain type change of one row or column (a continuous column found to take integral values
+// only); postsolve writes the old type back and restores nothing else.
+class PresolveConvert2Int : public PresolveAction {
+public:
+    PresolveConvert2Int() : PresolveAction(ActConvert2Int) {}
+    void Presolve(int index, char newType, bool isRow, PresolveStats& stats, PresolveWorkWrapper& work);
+    void PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work);
+    void Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post) override;
+
+    int index = -1;
+    char oldType = 0;
+    char newType = 0;
+    bool isRow = false;
 };
 
 }  // namespace tvo

@@ -1,0 +1,129 @@
+// Continuous columns that equality rows force to integral values, declared integer or binary.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "presolvemipfixture.h"
+
+namespace tvo {
+namespace {
+
+constexpr char kI = TvoVarTypeInt;
+constexpr char kC = TvoVarTypeCont;
+
+class Convert2IntTest : public ::testing::Test, public MipPresolveProblem {
+public:
+    int Convert() { return presolve->PresolveDoConvert2Int(*work, presolve->stats_); }
+    std::vector<double> Row(int i) { return DenseOf(cols)[static_cast<std::size_t>(i)]; }
+};
+
+TEST_F(Convert2IntTest, IntegralRowDeclaresItsContinuousColumnInteger) {
+    // x + 2y - z = 4 with y, z integer: x keeps its fractional bounds.
+    SetUpMip({{TvoBndFx, 4, 4, 0}}, {{TvoBndRa, 0.5, 10.5, 1}, {TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}},
+             {{1, 2, -1}}, {kC, kI, kI});
+    EXPECT_EQ(Convert(), 1);
+    EXPECT_EQ(vars.GetTypes()[0], TvoVarTypeInt);
+    EXPECT_EQ(vars.GetLos()[0], 0.5);
+    EXPECT_EQ(vars.GetUps()[0], 10.5);
+    EXPECT_EQ(StackTypes(), std::vector<int>{ActConvert2Int});
+    EXPECT_EQ(presolve->actionCount_[ActConvert2Int], 2);  // the record and the scan
+    CheckPresolveWork(*work, presolve->stats_, true);
+    UndoAll();
+    EXPECT_EQ(vars.GetTypes()[0], TvoVarTypeCont);
+}
+
+TEST_F(Convert2IntTest, FractionalCoefficientsScaleRowThenColumn) {
+    // 0.5y + 0.5z + x = 1, x in [0, 1.2]: y + z + 2x = 2, then x' = 2x in [0, 2.4] rounded to [0, 2].
+    SetUpMip({{TvoBndFx, 1, 1, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 1.2, 3}},
+             {{0.5, 0.5, 1}}, {kI, kI, kC});
+    EXPECT_EQ(Convert(), 1);
+    EXPECT_EQ(StackTypes(), (std::vector<int>{ActScaleRow, ActScaleVar, ActTightBounds, ActConvert2Int}));
+    EXPECT_EQ(Row(0), (std::vector<double>{1, 1, 1}));
+    EXPECT_DOUBLE_EQ(cons.GetLos()[0], 2.0);
+    EXPECT_EQ(vars.GetUps()[2], 2.0);
+    EXPECT_EQ(vars.GetTypes()[2], TvoVarTypeInt);
+    EXPECT_DOUBLE_EQ(vars.GetObj()[2], 1.5);
+    CheckPresolveWork(*work, presolve->stats_, true);
+
+    // The type record alone restores only the type.
+    PostsolveWorkWrapper post(*presolve);
+    PresolveAction* top = presolve->stack_.back();
+    presolve->stack_.pop_back();
+    top->Postsolve(presolve->stats_, post);
+    presolve->FreeStackItem(top);
+    EXPECT_EQ(vars.GetTypes()[2], TvoVarTypeCont);
+    EXPECT_EQ(vars.GetUps()[2], 2.0);
+    UndoAll();
+    EXPECT_EQ(Row(0), (std::vector<double>{0.5, 0.5, 1}));
+    EXPECT_DOUBLE_EQ(vars.GetUps()[2], 1.2);
+}
+
+TEST_F(Convert2IntTest, FractionalRightHandSideScalesTheRow) {
+    // 3y + x = 2.5: 6y + 2x = 5, then x' = 2x.
+    SetUpMip({{TvoBndFx, 2.5, 2.5, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 3, 0}}, {{3, 1}}, {kI, kC});
+    EXPECT_EQ(Convert(), 1);
+    EXPECT_EQ(StackTypes(), (std::vector<int>{ActScaleRow, ActScaleVar, ActConvert2Int}));
+    EXPECT_EQ(Row(0), (std::vector<double>{6, 1}));
+    EXPECT_DOUBLE_EQ(cons.GetLos()[0], 5.0);
+    EXPECT_DOUBLE_EQ(vars.GetUps()[1], 6.0);
+    EXPECT_EQ(vars.GetTypes()[1], TvoVarTypeInt);
+}
+
+TEST_F(Convert2IntTest, TinyCoefficientIsNoCandidate) {
+    SetUpMip({{TvoBndFx, 1, 1, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 3, 0}}, {{1, 0.0005}}, {kI, kC});
+    EXPECT_EQ(Convert(), 0);
+    EXPECT_TRUE(presolve->stack_.empty());
+}
+
+TEST_F(Convert2IntTest, UnitRangeBecomesBinary) {
+    for (const char type : {TvoVarTypeCont, TvoVarTypeSemiCont}) {
+        for (const double up : {1.0, 2.0}) {
+            MipPresolveProblem t;
+            t.SetUpMip({{TvoBndFx, 1, 1, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, up, 0}}, {{1, 1}},
+                       {kI, type});
+            EXPECT_EQ(t.presolve->PresolveDoConvert2Int(*t.work, t.presolve->stats_), 1);
+            EXPECT_EQ(t.vars.GetTypes()[1], up == 1.0 ? TvoVarTypeBin : TvoVarTypeInt)
+                << int(type) << " " << up;
+            EXPECT_EQ(RaisedCode([&] { CheckPresolveWork(*t.work, t.presolve->stats_, true); }), 0);
+        }
+    }
+}
+
+TEST_F(Convert2IntTest, ConvertedColumnMakesItsNeighbourACandidate) {
+    // Row 0: x + y = 2 (y integer); row 1: x + w + z = 3 holds two continuous columns until x is
+    // declared integer.
+    SetUpMip({{TvoBndFx, 2, 2, 0}, {TvoBndFx, 3, 3, 0}},
+             {{TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}},
+             {{1, 1, 0, 0}, {1, 0, 1, 1}}, {kC, kI, kC, kI});
+    EXPECT_EQ(Convert(), 2);
+    EXPECT_EQ(vars.GetTypes()[0], TvoVarTypeInt);
+    EXPECT_EQ(vars.GetTypes()[2], TvoVarTypeInt);
+}
+
+TEST_F(Convert2IntTest, SecondContinuousEntryIsAnInternalError) {
+    // Counters that miss one continuous entry of the row.
+    SetUpMip({{TvoBndFx, 2, 2, 0}}, {{TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}},
+             {{1, 1, 1}}, {kC, kC, kI});
+    work->consCount_[0] = 2;
+    EXPECT_EQ(RaisedCode([&] { Convert(); }), TvoRetPosBug);
+}
+
+TEST_F(Convert2IntTest, ScaledRangeWithoutIntegerIsInfeasible) {
+    // y + 0.5x = 1 with x in [0.6, 0.8]: x' = x / 2 must be integral but lies in [0.3, 0.4].
+    SetUpMip({{TvoBndFx, 1, 1, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0.6, 0.8, 0}}, {{1, 0.5}}, {kI, kC});
+    EXPECT_EQ(Convert(), 0);
+    EXPECT_EQ(presolve->status_, TvoSolStatIntInf);
+    EXPECT_EQ(vars.GetTypes()[1], TvoVarTypeCont);
+}
+
+TEST_F(Convert2IntTest, DecidedPresolveOnlyCounts) {
+    SetUpMip({{TvoBndFx, 4, 4, 0}}, {{TvoBndRa, 0.5, 10.5, 1}, {TvoBndRa, 0, 5, 0}}, {{1, 2}}, {kC, kI});
+    presolve->status_ = TvoSolStatIntInf;
+    EXPECT_EQ(Convert(), 0);
+    EXPECT_EQ(vars.GetTypes()[0], TvoVarTypeCont);
+    EXPECT_EQ(presolve->actionCount_[ActConvert2Int], 1);
+    EXPECT_EQ(presolve->actionLastRound_[ActConvert2Int], 2);
+}
+
+}  // namespace
+}  // namespace tvo

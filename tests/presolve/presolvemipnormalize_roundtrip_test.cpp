@@ -1,0 +1,233 @@
+// Round trip of the MIP conditioning reductions on small seeded pure-integer problems: bound
+// repair, normalization and conversion, then the reduced problem enumerated, its optimum carried
+// back by postsolve and checked against the enumeration of the original problem.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "presolvemipfixture.h"
+#include "tools/helpernum.h"
+
+namespace tvo {
+namespace {
+
+struct SmallMip {
+    std::vector<LpItem> rows, cols;
+    Dense a;
+    std::vector<char> types;
+    double objConst = 0;
+};
+
+struct Enumerated {
+    bool feasible = false;
+    double obj = std::numeric_limits<double>::infinity();
+    std::vector<double> x;
+};
+
+bool WithinItem(const LpItem& it, double v, double tol) {
+    if (KeyHasLower(it.key) && v < it.lo - tol) return false;
+    if (KeyHasUpper(it.key) && v > it.up + tol) return false;
+    return true;
+}
+
+// Every integral point within the column bounds; the best one that meets every row.
+Enumerated Enumerate(const SmallMip& p) {
+    Enumerated best;
+    const std::size_t n = p.cols.size();
+    std::vector<double> lo(n), up(n), x(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const LpItem& c = p.cols[j];
+        lo[j] = std::ceil(c.lo - 1e-9);
+        up[j] = std::floor(c.up + 1e-9);
+        if (c.key == TvoBndFr) {  // binaries only: their type bounds them
+            lo[j] = 0;
+            up[j] = 1;
+        }
+        if (lo[j] > up[j]) return best;
+        x[j] = lo[j];
+    }
+    for (;;) {
+        bool ok = true;
+        for (std::size_t i = 0; i < p.rows.size() && ok; ++i) {
+            double s = 0, scale = 1;
+            for (std::size_t j = 0; j < n; ++j) {
+                s += p.a[i][j] * x[j];
+                scale = std::max(scale, std::fabs(p.a[i][j]));
+            }
+            ok = WithinItem(p.rows[i], s, 1e-9 * scale);
+        }
+        if (ok) {
+            double obj = p.objConst;
+            for (std::size_t j = 0; j < n; ++j) obj += p.cols[j].obj * x[j];
+            if (obj < best.obj - 1e-12) {
+                best.feasible = true;
+                best.obj = obj;
+                best.x = x;
+            }
+        }
+        std::size_t j = 0;
+        while (j < n && x[j] >= up[j]) {
+            x[j] = lo[j];
+            ++j;
+        }
+        if (j == n) break;
+        x[j] += 1;
+    }
+    return best;
+}
+
+// Integer and binary columns of range at most 3 (now and then fractional bounds, or a free binary),
+// rows through a feasible point with random keys, scales and orientations.
+SmallMip RandomSmallMip(std::mt19937& rng) {
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    auto pick = [&](int k) { return static_cast<int>(u(rng) * k) % k; };
+    SmallMip p;
+    const int n = 1 + pick(8), m = 1 + pick(8);
+    std::vector<double> x0;
+    const double scales[] = {1, 2, 0.5, -1, -3, 0.25, 4, -0.5};
+    for (int j = 0; j < n; ++j) {
+        const bool binary = u(rng) < 0.3;
+        const double c = (pick(7) - 3) * (u(rng) < 0.3 ? 0.5 : 1.0);
+        if (binary) {
+            p.types.push_back(TvoVarTypeBin);
+            const bool free = u(rng) < 0.3;
+            p.cols.push_back({free ? TvoBndFr : TvoBndRa, 0, 1, c});
+            x0.push_back(pick(2));
+            continue;
+        }
+        p.types.push_back(TvoVarTypeInt);
+        const double lo = pick(5) - 2, range = 1 + pick(3);
+        const bool fractional = u(rng) < 0.3;
+        p.cols.push_back(
+            {TvoBndRa, fractional ? lo - 0.3 : lo, fractional ? lo + range + 0.4 : lo + range, c});
+        x0.push_back(lo + pick(static_cast<int>(range) + 1));
+    }
+    p.a.assign(static_cast<std::size_t>(m), std::vector<double>(static_cast<std::size_t>(n), 0.0));
+    const TvoBoundKey keys[] = {TvoBndLo, TvoBndUp, TvoBndRa, TvoBndFx};
+    for (int i = 0; i < m; ++i) {
+        const double f = scales[pick(8)];
+        double s = 0;
+        for (int j = 0; j < n; ++j) {
+            if (u(rng) < 0.4) continue;
+            const double a = pick(7) - 3;
+            p.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = a * f;
+            s += a * x0[static_cast<std::size_t>(j)];
+        }
+        TvoBoundKey key = keys[pick(4)];
+        // Slack now and then fractional; an equality off the point now and then (often infeasible).
+        double lo = s - pick(3) - (u(rng) < 0.3 ? 0.5 : 0), up = s + pick(3) + (u(rng) < 0.3 ? 0.5 : 0);
+        if (key == TvoBndFx) lo = up = u(rng) < 0.2 ? s + 0.5 : s;
+        lo *= f;
+        up *= f;
+        if (f < 0) {
+            std::swap(lo, up);
+            if (key == TvoBndLo)
+                key = TvoBndUp;
+            else if (key == TvoBndUp)
+                key = TvoBndLo;
+        }
+        p.rows.push_back({key, lo, up, 0});
+    }
+    const double objScale = u(rng) < 0.5 ? 1 : scales[pick(8)] * 3;
+    for (LpItem& c : p.cols) c.obj *= objScale;
+    p.objConst = pick(10);
+    return p;
+}
+
+class MipNormalizeRoundTripTest : public ::testing::Test {};
+
+TEST_F(MipNormalizeRoundTripTest, SeededPureIntegerProblems) {
+    std::mt19937 rng(20261218);
+    int solved = 0, infeasibleFound = 0;
+    for (int k = 0; k < 200; ++k) {
+        SCOPED_TRACE(k);
+        const SmallMip orig = RandomSmallMip(rng);
+        const Enumerated ref = Enumerate(orig);
+
+        MipPresolveProblem t;
+        t.objConst = orig.objConst;
+        t.SetUpMip(orig.rows, orig.cols, orig.a, orig.types, true, 0.0);
+        InternPresolve& p = *t.presolve;
+        p.PresolveDoIntInfeasibleBounds(*t.work, true, false);
+        p.PresolveDoNormalization(*t.work, p.stats_, false);
+        p.PresolveDoConvert2Int(*t.work, p.stats_);
+        if (!p.IsUndecided()) {
+            EXPECT_EQ(p.status_, TvoSolStatIntInf);
+            EXPECT_FALSE(ref.feasible) << "infeasible verdict on a feasible problem";
+            ++infeasibleFound;
+            continue;
+        }
+
+        // The reduced problem as it stands.
+        SmallMip red;
+        for (int i = 0; i < t.m; ++i)
+            red.rows.push_back(
+                {static_cast<TvoBoundKey>(t.cons.GetKeys()[i]), t.cons.GetLos()[i], t.cons.GetUps()[i], 0});
+        for (int j = 0; j < t.n; ++j)
+            red.cols.push_back({static_cast<TvoBoundKey>(t.vars.GetKeys()[j]), t.vars.GetLos()[j],
+                                t.vars.GetUps()[j], t.vars.GetObj()[j]});
+        red.a = DenseOf(t.cols);
+        red.types.assign(t.vars.GetTypes(), t.vars.GetTypes() + t.n);
+        red.objConst = p.objConst_;
+        for (char type : red.types) EXPECT_NE(type, TvoVarTypeCont);
+        const Enumerated opt = Enumerate(red);
+        ASSERT_EQ(opt.feasible, ref.feasible);
+        if (!opt.feasible) continue;
+        EXPECT_NEAR(opt.obj / p.objScale_, ref.obj, 1e-9 * (1 + std::fabs(ref.obj)));
+
+        for (int j = 0; j < t.n; ++j) t.sol.ModifyXx()[j] = opt.x[static_cast<std::size_t>(j)];
+        for (int i = 0; i < t.m; ++i) {
+            double s = 0;
+            for (int j = 0; j < t.n; ++j)
+                s += red.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
+                     opt.x[static_cast<std::size_t>(j)];
+            t.sol.ModifyXs()[i] = s;
+        }
+        t.UndoAll();
+
+        // The original problem is back, and the carried point is optimal for it.
+        EXPECT_EQ(DenseOf(t.cols), orig.a);
+        EXPECT_EQ(Transposed(DenseOf(t.rows)), orig.a);
+        for (int i = 0; i < t.m; ++i) {
+            const LpItem& r = orig.rows[static_cast<std::size_t>(i)];
+            EXPECT_EQ(t.cons.GetKeys()[i], r.key) << "row " << i;
+            if (KeyHasLower(r.key)) {
+                EXPECT_NEAR(t.cons.GetLos()[i], r.lo, 1e-12 * (1 + std::fabs(r.lo)));
+            }
+            if (KeyHasUpper(r.key)) {
+                EXPECT_NEAR(t.cons.GetUps()[i], r.up, 1e-12 * (1 + std::fabs(r.up)));
+            }
+        }
+        double obj = orig.objConst;
+        for (int j = 0; j < t.n; ++j) {
+            const LpItem& c = orig.cols[static_cast<std::size_t>(j)];
+            EXPECT_EQ(t.vars.GetKeys()[j], c.key) << "column " << j;
+            EXPECT_NEAR(t.vars.GetObj()[j], c.obj, 1e-12 * (1 + std::fabs(c.obj)));
+            const double x = t.sol.GetXx()[j];
+            EXPECT_TRUE(IsIntegral(x, 1e-9));
+            if (c.key != TvoBndFr) {
+                EXPECT_TRUE(WithinItem(c, x, 1e-9)) << "column " << j;
+            }
+            obj += c.obj * x;
+        }
+        EXPECT_NEAR(t.presolve->objConst_, orig.objConst, 1e-12 * (1 + orig.objConst));
+        for (int i = 0; i < t.m; ++i) {
+            double s = 0;
+            for (int j = 0; j < t.n; ++j)
+                s += orig.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * t.sol.GetXx()[j];
+            EXPECT_NEAR(t.sol.GetXs()[i], s, 1e-9 * (1 + std::fabs(s)));
+            EXPECT_TRUE(WithinItem(orig.rows[static_cast<std::size_t>(i)], s, 1e-9)) << "row " << i;
+        }
+        EXPECT_NEAR(obj, ref.obj, 1e-9 * (1 + std::fabs(ref.obj)));
+        ++solved;
+    }
+    // The seed gives both kinds of outcome in numbers.
+    EXPECT_GT(solved, 50);
+    EXPECT_GT(infeasibleFound, 5);
+}
+
+}  // namespace
+}  // namespace tvo
