@@ -5,6 +5,7 @@
 #include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -89,31 +90,6 @@ NewBounds Apply(const ImpliedSide& s, char colKey, double colLo, double colUp) {
     }
     b.key = k;
     return b;
-}
-
-void UndoInner(int type, PresolveStats& stats, PostsolveWorkWrapper& post) {
-    if (post.stack_->empty() || post.stack_->back()->type != type) TVO_THROW(TvoRetPosBug);
-    PresolveAction* inner = post.stack_->back();
-    post.stack_->pop_back();
-    try {
-        inner->Postsolve(stats, post);
-    } catch (...) {
-        post.presolve_->FreeStackItem(inner);
-        throw;
-    }
-    post.presolve_->FreeStackItem(inner);
-}
-
-template <class A, class F>
-void RunAndPush(InternPresolve& presolve, F f) {
-    A* action = presolve.TakeAction<A>();
-    try {
-        f(*action);
-    } catch (...) {
-        presolve.FreeStackItem(action);
-        throw;
-    }
-    presolve.PushAction(action);
 }
 
 }  // namespace
@@ -246,8 +222,8 @@ void PresolveRowSingleton::Postsolve(PresolveStats& stats, PostsolveWorkWrapper&
     TVO_TRY {
         RowColData& vars = *post.vars_;
         RowColData& cons = *post.cons_;
-        if (vars.GetKeys()[col] == TvoBndFx && fixRecorded) UndoInner(ActFixVariable, stats, post);
-        if (convertRecorded) UndoInner(ActConvert2Bin, stats, post);
+        if (vars.GetKeys()[col] == TvoBndFx && fixRecorded) UndoNested(ActFixVariable, stats, post);
+        if (convertRecorded) UndoNested(ActConvert2Bin, stats, post);
         const char k = vars.GetKeys()[col];
         const double lo = vars.GetLos()[col];
         const double up = vars.GetUps()[col];
@@ -260,7 +236,7 @@ void PresolveRowSingleton::Postsolve(PresolveStats& stats, PostsolveWorkWrapper&
         vars.SetLoI(col, colLo);
         vars.SetUpI(col, colUp);
         if (freeRowRecorded) {
-            UndoInner(ActFreeRow, stats, post);
+            UndoNested(ActFreeRow, stats, post);
             cons.SetKeyI(row, rowKey);
             cons.SetLoI(row, rowLo);
             cons.SetUpI(row, rowUp);
