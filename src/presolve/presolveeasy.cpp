@@ -76,6 +76,7 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                         FreeStackItem(c);
                     } else {
                         PushAction(c);
+                        work.AfterAction(stats_);
                         done = true;
                     }
                 }
