@@ -76,7 +76,6 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                         FreeStackItem(c);
                     } else {
                         PushAction(c);
-                        work.AfterAction(stats_);
                         done = true;
                     }
                 }

@@ -167,7 +167,6 @@ void InternPresolve::PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapp
                     list.RemoveIdx(row);
                     ++skipped;
                 }
-                if (removed || handedOn) work.AfterAction(stats_);
             }
             // A final verdict ends the call: the list may still hold the rows of the broken pass.
             if (!IsUndecided()) break;

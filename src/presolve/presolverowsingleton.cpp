@@ -120,7 +120,6 @@ void InternPresolve::PresolveDoRowSingletons(int count, int* rows, PresolveWorkW
                 }
                 RunAndPush<PresolveRowSingleton>(
                     *this, [&](PresolveRowSingleton& a) { a.Presolve(r, stats_, work, updateSums); });
-                work.AfterAction(stats_);
             }
             IntVector& list = work.singletonCons_;
             count = list.size_;

@@ -96,7 +96,6 @@ void InternPresolve::PresolveDoZeroObjSingletons(int count, int* list, PresolveW
                         DelFromLogics(row);
                     });
                 }
-                work.AfterAction(stats_);
             }
             // The next batch: the continuous columns that became candidates meanwhile.
             IntVector& zero = work.zeroObjSingletonVars_;
