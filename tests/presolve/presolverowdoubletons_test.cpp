@@ -217,17 +217,22 @@ TEST(EasyRowDoubletonsTest, RowsLeaveTheListWhenNothingIsReduced) {
 TEST(EasyRowDoubletonsTest, FixableOtherColumnIsFixedFirst) {
     struct Case {
         LpItem s;
+        bool mip;
+        TvoVarType typeS;
         std::vector<int> stack;
     };
     const double tB = 1e-6;
-    // After O is fixed, a free S goes in the same step; a bounded one stays.
+    // After O is fixed, a free S goes in the same step; a bounded one stays, and so does an
+    // integer one of a MIP, which has no integer partner left.
     const std::vector<Case> cases = {
-        {{TvoBndRa, 0, 10, 1}, {ActFixVariable}},
-        {{TvoBndFr, 0, 0, 1}, {ActFixVariable, ActFreeRow, ActColumnSingleton}},
+        {{TvoBndRa, 0, 10, 1}, false, TvoVarTypeCont, {ActFixVariable}},
+        {{TvoBndFr, 0, 0, 1}, false, TvoVarTypeCont, {ActFixVariable, ActFreeRow, ActColumnSingleton}},
+        {{TvoBndFr, 0, 0, 1}, true, TvoVarTypeInt, {ActFixVariable}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.s.key));
-        DoubletonProblem pr({TvoBndFx, 6, 6, 0}, c.s, 1, {TvoBndRa, 4, 4 + tB / 2, 2}, 1);
+        SCOPED_TRACE(testing::Message() << int(c.s.key) << c.mip);
+        DoubletonProblem pr({TvoBndFx, 6, 6, 0}, c.s, 1, {TvoBndRa, 4, 4 + tB / 2, 2}, 1, c.mip, c.typeS,
+                            c.mip ? TvoVarTypeInt : TvoVarTypeCont);
         ASSERT_EQ(pr.presolve->tolBound_, tB);
         pr.EasyDoubletons();
         CheckPresolveWork(*pr.work, pr.presolve->stats_, true);
