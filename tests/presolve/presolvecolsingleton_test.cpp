@@ -47,15 +47,6 @@ public:
             presolve->PushAction(action);
         return code;
     }
-    void UndoAll() {
-        PostsolveWorkWrapper post(*presolve);
-        while (!presolve->stack_.empty()) {
-            PresolveAction* a = presolve->stack_.back();
-            presolve->stack_.pop_back();
-            a->Postsolve(presolve->stats_, post);
-            presolve->FreeStackItem(a);
-        }
-    }
     std::unique_ptr<PresolveWorkWrapper> work;
     PresolveColumnSingleton* action = nullptr;
 };
@@ -74,7 +65,7 @@ TEST(ColSingletonTest, CostMovesThroughTheRowAndComesBack) {
 
     // The presolved problem is solved with y = 0.4 (a value with no exact binary form).
     pr.sol.ModifyXx()[1] = 0.4;
-    pr.UndoAll();
+    pr.UndoStack();
     EXPECT_EQ(pr.presolve->objConst_, 0.0);
     EXPECT_DOUBLE_EQ(pr.vars.GetObj()[1], 1.0);
     EXPECT_EQ(pr.vars.GetObj()[0], 4.0);
@@ -105,7 +96,7 @@ TEST(ColSingletonTest, ZeroOrTinyPivotChangesNothing) {
         EXPECT_EQ(pr.Reduce(), c.code);
         if (c.code == 0) {
             EXPECT_TRUE(pr.action->Refused());
-            pr.UndoAll();  // a refused record undoes nothing
+            pr.UndoStack();  // a refused record undoes nothing
         }
         EXPECT_EQ(pr.presolve->objConst_, 0.0);
         EXPECT_EQ(pr.cons.GetKeys()[1], TvoBndFx);
