@@ -22,10 +22,6 @@ constexpr double kZeroCost = 1e-10;
 constexpr int kRowKind = 0;
 constexpr int kColKind = 1;
 
-bool IsIntegerType(char t) {
-    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
-}
-
 // A pooled work vector of the kind, long enough for every entry of the list it is filled from.
 int* ListBuffer(SmartPtrPool<int>& buf, const IntVector& list) {
     if (list.dim_ > 0 && (buf.GetPtr() == nullptr ||
@@ -60,26 +56,11 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                 // An integer column of a MIP stays: substituting it out could lose integrality.
                 bool accept = cons_->GetKeys()[r] == TvoBndFx;
                 if (accept && isMip_)
-                    accept = !IsIntegerType(vars_->GetTypes()[j]);
+                    accept = !IsIntegerVarType(vars_->GetTypes()[j]);
                 else if (accept && work.hasSol_)
                     accept = (sol_->GetKs()[r] == TvoStaBa) != (sol_->GetKx()[j] == TvoStaBa);
-                bool done = false;
-                if (accept) {
-                    PresolveColumnSingleton* c = TakeAction<PresolveColumnSingleton>();
-                    try {
-                        c->Presolve(j, stats_, work, false);
-                    } catch (...) {
-                        FreeStackItem(c);
-                        throw;
-                    }
-                    if (c->Refused()) {
-                        FreeStackItem(c);
-                    } else {
-                        PushAction(c);
-                        done = true;
-                    }
-                }
-                if (!done) freeCols.RemoveIdx(j);
+                // A refused pivot leaves the column; it only leaves the list.
+                if (!accept || !SubstituteColumnSingleton(*this, j, work, false)) freeCols.RemoveIdx(j);
             }
 
             if (zeroObjSingletons && IsUndecided() && zeroCols.size_ > 0) {
@@ -90,8 +71,8 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                     const int j = zeroCols.items_[k];
                     if (j < 0 || j >= numVars_) TVO_THROW(TvoRetPosBug);
                     const char key = vars_->GetKeys()[j];
-                    if (work.varsCount_[j] == 1 && !IsIntegerType(vars_->GetTypes()[j]) && key != TvoBndFr &&
-                        key != TvoBndFx && std::fabs(vars_->GetObj()[j]) < kZeroCost)
+                    if (work.varsCount_[j] == 1 && !IsIntegerVarType(vars_->GetTypes()[j]) &&
+                        key != TvoBndFr && key != TvoBndFx && std::fabs(vars_->GetObj()[j]) < kZeroCost)
                         list[n++] = j;
                 }
                 zeroCols.Clear();

@@ -41,6 +41,25 @@ inline void UndoNested(int type, PresolveStats& stats, PostsolveWorkWrapper& pos
     TVO_CATCH
 }
 
+// Substitutes a column singleton out through its equality row and pushes the record; false, with
+// nothing changed and nothing pushed, when the reduction refuses the pivot.
+inline bool SubstituteColumnSingleton(InternPresolve& presolve, int col, PresolveWorkWrapper& work,
+                                      bool updateSums) {
+    PresolveColumnSingleton* c = presolve.TakeAction<PresolveColumnSingleton>();
+    try {
+        c->Presolve(col, presolve.stats_, work, updateSums);
+    } catch (...) {
+        presolve.FreeStackItem(c);
+        throw;
+    }
+    if (c->Refused()) {
+        presolve.FreeStackItem(c);
+        return false;
+    }
+    presolve.PushAction(c);
+    return true;
+}
+
 }  // namespace tvo
 
 #endif  // TVO_PRESOLVE_PRESOLVENESTED_H

@@ -16,10 +16,6 @@ namespace tvo {
 
 namespace {
 
-bool IsIntegerType(char t) {
-    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
-}
-
 // The driver's statistics slot of this pass.
 constexpr int kEasyRowDoubletonsSlot = 55;
 
@@ -48,24 +44,10 @@ void InternPresolve::PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapp
             });
         };
         // A refused substitution (a pivot giving no finite cost) leaves the column in the problem.
-        auto substitute = [&](int j) {
-            PresolveColumnSingleton* c = TakeAction<PresolveColumnSingleton>();
-            try {
-                c->Presolve(j, stats_, work, updateSums);
-            } catch (...) {
-                FreeStackItem(c);
-                throw;
-            }
-            if (c->Refused()) {
-                FreeStackItem(c);
-                return false;
-            }
-            PushAction(c);
-            return true;
-        };
+        auto substitute = [&](int j) { return SubstituteColumnSingleton(*this, j, work, updateSums); };
         // Integer columns stay integral when the row divides through by the pivot.
         auto keepsIntegral = [&](double c, double pivot, double other, int otherCol) {
-            return otherCol >= 0 && IsIntegerType(vars.GetTypes()[otherCol]) &&
+            return otherCol >= 0 && IsIntegerVarType(vars.GetTypes()[otherCol]) &&
                    IsIntegral(c / pivot, tolZero_) && IsIntegral(other / pivot, tolZero_);
         };
 
@@ -110,7 +92,7 @@ void InternPresolve::PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapp
                         }
                     } else if (vars.GetKeys()[o] == TvoBndFr && work.varsCount_[o] == 1) {
                         const bool allowed =
-                            isMip_ ? !IsIntegerType(vars.GetTypes()[o]) || keepsIntegral(c, aO, aS, s)
+                            isMip_ ? !IsIntegerVarType(vars.GetTypes()[o]) || keepsIntegral(c, aO, aS, s)
                                    : !warmStartFull_ || parity(o, row);
                         if (allowed && substitute(o)) {
                             o = -1;
@@ -129,7 +111,7 @@ void InternPresolve::PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapp
                     } else if (vars.GetKeys()[s] == TvoBndFr) {
                         // O gone by now (or never there) leaves no integer partner: S stays.
                         const bool allowed =
-                            isMip_ ? !IsIntegerType(vars.GetTypes()[s]) || keepsIntegral(c, aS, aO, o)
+                            isMip_ ? !IsIntegerVarType(vars.GetTypes()[s]) || keepsIntegral(c, aS, aO, o)
                                    : !warmStartFull_ || parity(s, row);
                         if (allowed && substitute(s)) {
                             s = -1;
@@ -149,7 +131,7 @@ void InternPresolve::PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapp
                                 keyS != TvoBndFx;
                     if (hand) {
                         if (isMip_)
-                            hand = !IsIntegerType(vars.GetTypes()[s]) || keepsIntegral(c, aS, aO, o);
+                            hand = !IsIntegerVarType(vars.GetTypes()[s]) || keepsIntegral(c, aS, aO, o);
                         else
                             hand = (!warmStartFull_ || parity(s, row)) &&
                                    (!(warmStartDual_ && sol_->GetKs()[row] == TvoStaBa) || smallDual(row));

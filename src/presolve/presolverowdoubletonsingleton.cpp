@@ -13,14 +13,6 @@
 
 namespace tvo {
 
-namespace {
-
-bool IsIntegerType(char t) {
-    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
-}
-
-}  // namespace
-
 void PresolveRowDoubletonWithSingleton::Presolve(int row_, int singletonCol_, int singletonKey_,
                                                  double singletonLo_, double singletonUp_,
                                                  double singletonCoef_, int otherCol_, int otherKey_,
@@ -61,7 +53,7 @@ void PresolveRowDoubletonWithSingleton::Presolve(int row_, int singletonCol_, in
         hasUpCand = hasUpCand && (!KeyHasUpper(otherKey) || upCand < uO);
         hasLoCand = hasLoCand && (!KeyHasLower(otherKey) || loCand > lO);
 
-        const bool integer = IsIntegerType(vars.GetTypes()[o]);
+        const bool integer = IsIntegerVarType(vars.GetTypes()[o]);
         const double allow = 100.0 * work.tolInt_;
         if (hasLoCand) {
             const double v = integer ? std::ceil(loCand - allow) : loCand;

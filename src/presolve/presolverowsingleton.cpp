@@ -15,10 +15,6 @@ namespace tvo {
 
 namespace {
 
-bool IsIntegerType(char t) {
-    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
-}
-
 // The row's first entry whose column is not fixed and whose magnitude exceeds tolZero; 33 when
 // there is none.
 void UsableEntry(const PresolveWorkWrapper& work, int row, int* col, double* coef) {
@@ -157,7 +153,7 @@ void PresolveRowSingleton::Presolve(int row_, PresolveStats& stats, PresolveWork
         colUp = vars.GetUps()[col];
 
         ImpliedSide side = Implied(rowKey, rowLo, rowUp, coef, work.tolZero_);
-        if (IsIntegerType(vars.GetTypes()[col])) {
+        if (IsIntegerVarType(vars.GetTypes()[col])) {
             const double allow = 100.0 * work.tolInt_;
             if (side.hasLo) side.lo = std::ceil(side.lo - allow);
             if (side.hasUp) side.up = std::floor(side.up + allow);

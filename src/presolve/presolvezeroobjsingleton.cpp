@@ -18,10 +18,6 @@ namespace {
 // Costs and row costs below this magnitude count as zero.
 constexpr double kZeroCost = 1e-10;
 
-bool IsContinuousType(char t) {
-    return t == TvoVarTypeCont || t == TvoVarTypeSemiCont;
-}
-
 char KeyOfSides(bool hasLo, bool hasUp) {
     if (hasLo && hasUp) return TvoBndRa;
     if (hasLo) return TvoBndLo;
@@ -69,7 +65,7 @@ void InternPresolve::PresolveDoZeroObjSingletons(int count, int* list, PresolveW
                 if (j < 0 || j >= numVars_) TVO_THROW(TvoRetPosBug);
                 int row = -1;
                 double coef = 0.0;
-                if (work.varsCount_[j] == 1 && IsContinuousType(vars_->GetTypes()[j]) &&
+                if (work.varsCount_[j] == 1 && !IsIntegerVarType(vars_->GetTypes()[j]) &&
                     vars_->GetKeys()[j] != TvoBndFx && std::fabs(vars_->GetObj()[j]) < kZeroCost) {
                     const int len = a.GetVecLen(j);
                     const int* idx = a.GetVecIdx(j);
