@@ -30,12 +30,14 @@ public:
         work = MakeWorkWithSums();
     }
     // Hands row 0 to the reduction as the easy pass does, with the current column data.
+    void HandOnWith(PresolveRowDoubletonWithSingleton& d) {
+        d.Presolve(0, 0, vars.GetKeys()[0], vars.GetLos()[0], vars.GetUps()[0], aS_, 1, vars.GetKeys()[1],
+                   vars.GetLos()[1], vars.GetUps()[1], aO_, presolve->stats_, *work, true);
+    }
     void HandOn() {
-        PresolveRowDoubletonWithSingleton* d = presolve->TakeAction<PresolveRowDoubletonWithSingleton>();
-        d->Presolve(0, 0, vars.GetKeys()[0], vars.GetLos()[0], vars.GetUps()[0], aS_, 1, vars.GetKeys()[1],
-                    vars.GetLos()[1], vars.GetUps()[1], aO_, presolve->stats_, *work, true);
-        presolve->PushAction(d);
-        action = d;
+        action = presolve->TakeAction<PresolveRowDoubletonWithSingleton>();
+        HandOnWith(*action);
+        presolve->PushAction(action);
     }
     void EasyDoubletons() {
         std::vector<int> rows = Listed(work->dblSingletonCons_);
@@ -121,6 +123,22 @@ TEST(RowDoubletonSingletonTest, CrossingBoundsEndPresolveWithoutNestedRecords) {
         EXPECT_FALSE(pr.action->fixActionPushed);
         EXPECT_EQ(pr.presolve->actionCount_[ActRowDoubletonWithSingleton], 0);
         EXPECT_EQ(pr.vars.GetKeys()[0], TvoBndRa);
+    }
+}
+
+TEST(RowDoubletonSingletonTest, FixedColumnIsAnInternalErrorWithNothingChanged) {
+    for (const int fixedCol : {0, 1}) {
+        SCOPED_TRACE(fixedCol);
+        const LpItem fixed = {TvoBndFx, 2, 2, 1}, ranged = {TvoBndRa, 0, 10, 2};
+        DoubletonProblem pr({TvoBndFx, 6, 6, 0}, fixedCol == 0 ? fixed : ranged, 1,
+                            fixedCol == 1 ? fixed : ranged, 1);
+        PresolveRowDoubletonWithSingleton* d = pr.presolve->TakeAction<PresolveRowDoubletonWithSingleton>();
+        EXPECT_EQ(RaisedCode([&] { pr.HandOnWith(*d); }), TvoRetPosBug);
+        pr.presolve->FreeStackItem(d);
+        EXPECT_TRUE(pr.presolve->stack_.empty());
+        EXPECT_EQ(pr.vars.GetKeys()[1 - fixedCol], TvoBndRa);
+        EXPECT_EQ(pr.vars.GetUps()[1 - fixedCol], 10.0);
+        EXPECT_EQ(pr.cons.GetKeys()[0], TvoBndFx);
     }
 }
 
