@@ -294,6 +294,25 @@ public:
     // no admissible value fits gives the final verdict (presolveintbounds.cpp). Kind 54.
     void PresolveDoIntInfeasibleBounds(PresolveWorkWrapper& work, bool updateSums, bool removeFixed);
 
+    // ---- Costless column singletons (presolvezeroobjsingleton.cpp) ----
+    // Folds the listed continuous zero-cost column singletons into their rows, then those that
+    // become candidates meanwhile; list must hold as many entries as the candidate list's dimension.
+    // Stops once the verdict is final.
+    void PresolveDoZeroObjSingletons(int count, int* list, PresolveWorkWrapper& work, bool updateSums);
+
+    // ---- Equality doubletons of the easy pass (presolverowdoubletons.cpp) ----
+    // Works through the listed equality doubletons holding a column singleton, and those that
+    // become candidates meanwhile (rows, of the row count's dimension, is overwritten); every row
+    // not reduced leaves the candidate list. Ends once the verdict is final.
+    void PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapper& work, bool updateSums);
+
+    // ---- The cheap pass (presolveeasy.cpp) ----
+    // Drains the enabled candidate lists (row singletons, free column singletons, costless column
+    // singletons, equality doubletons) until all are empty or the verdict is final; updateSums is
+    // handed to the reductions that keep the activity sums.
+    void EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bool rowSingletons, bool freeColSingletons,
+                      bool zeroObjSingletons, bool eqDoubletons);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;

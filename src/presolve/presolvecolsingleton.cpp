@@ -5,6 +5,7 @@
 #include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -56,14 +57,8 @@ void PresolveColumnSingleton::Presolve(int col_, PresolveStats& stats, PresolveW
         cons.SetObjI(row, moved);
         work.UpdateBoundStatsCon(row, TvoBndFx, TvoBndFr, stats, false, 0, 0);
         cons.SetKeyI(row, TvoBndFr);
-        PresolveFreeRow* freeRow = p.TakeAction<PresolveFreeRow>();
-        try {
-            freeRow->Presolve(row, stats, work, false, true);
-        } catch (...) {
-            p.FreeStackItem(freeRow);
-            throw;
-        }
-        p.PushAction(freeRow);
+        RunAndPush<PresolveFreeRow>(p,
+                                    [&](PresolveFreeRow& f) { f.Presolve(row, stats, work, false, true); });
         freeRowActionPushed = true;
         cons.SetObjI(row, 0.0);
 
@@ -109,18 +104,7 @@ void PresolveColumnSingleton::Postsolve(PresolveStats& stats, PostsolveWorkWrapp
         vars.SetKeyI(col, colKey);
         vars.SetLoI(col, colLo);
         vars.SetUpI(col, colUp);
-        if (freeRowActionPushed) {
-            if (post.stack_->empty() || post.stack_->back()->type != ActFreeRow) TVO_THROW(TvoRetPosBug);
-            PresolveAction* inner = post.stack_->back();
-            post.stack_->pop_back();
-            try {
-                inner->Postsolve(stats, post);
-            } catch (...) {
-                post.presolve_->FreeStackItem(inner);
-                throw;
-            }
-            post.presolve_->FreeStackItem(inner);
-        }
+        if (freeRowActionPushed) UndoNested(ActFreeRow, stats, post);
         cons.SetObjI(row, rowObj);
         cons.SetKeyI(row, rowKey);
         cons.SetLoI(row, rowLo);

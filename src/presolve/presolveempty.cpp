@@ -2,46 +2,13 @@
 // free-row or fixed-variable record that the empty-item record undoes itself at postsolve.
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
 
 namespace tvo {
-
-namespace {
-
-// Takes a record, runs f on it and pushes it; a failure gives the record back.
-template <class A, class F>
-void RunAndPush(InternPresolve& presolve, F f) {
-    A* action = presolve.TakeAction<A>();
-    try {
-        f(*action);
-    } catch (...) {
-        presolve.FreeStackItem(action);
-        throw;
-    }
-    presolve.PushAction(action);
-}
-
-// Pops the inner record that must lie on top of the stack, undoes and frees it.
-void UndoInner(int type, PresolveStats& stats, PostsolveWorkWrapper& post) {
-    TVO_TRY {
-        if (post.stack_->empty() || post.stack_->back()->type != type) TVO_THROW(TvoRetPosBug);
-        PresolveAction* inner = post.stack_->back();
-        post.stack_->pop_back();
-        try {
-            inner->Postsolve(stats, post);
-        } catch (...) {
-            post.presolve_->FreeStackItem(inner);
-            throw;
-        }
-        post.presolve_->FreeStackItem(inner);
-    }
-    TVO_CATCH
-}
-
-}  // namespace
 
 void PresolveEmptyRow::Presolve(int row_, PresolveStats& stats, PresolveWorkWrapper& work) {
     TVO_TRY {
@@ -77,7 +44,7 @@ void PresolveEmptyRow::PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work) 
 void PresolveEmptyRow::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post) {
     TVO_TRY {
         if (!freeRowRecorded) return;
-        UndoInner(ActFreeRow, stats, post);
+        UndoNested(ActFreeRow, stats, post);
         post.cons_->SetKeyI(row, key);
         post.cons_->SetLoI(row, lo);
         post.cons_->SetUpI(row, up);
@@ -124,7 +91,7 @@ void PresolveEmptyColumn::PresolveSol(Sol<double>& sol, PresolveWorkWrapper& wor
 
 void PresolveEmptyColumn::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post) {
     TVO_TRY {
-        if (fixRecorded) UndoInner(ActFixVariable, stats, post);
+        if (fixRecorded) UndoNested(ActFixVariable, stats, post);
     }
     TVO_CATCH
 }

@@ -5,6 +5,7 @@
 #include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -13,10 +14,6 @@
 namespace tvo {
 
 namespace {
-
-bool IsIntegerType(char t) {
-    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
-}
 
 // The row's first entry whose column is not fixed and whose magnitude exceeds tolZero; 33 when
 // there is none.
@@ -91,31 +88,6 @@ NewBounds Apply(const ImpliedSide& s, char colKey, double colLo, double colUp) {
     return b;
 }
 
-void UndoInner(int type, PresolveStats& stats, PostsolveWorkWrapper& post) {
-    if (post.stack_->empty() || post.stack_->back()->type != type) TVO_THROW(TvoRetPosBug);
-    PresolveAction* inner = post.stack_->back();
-    post.stack_->pop_back();
-    try {
-        inner->Postsolve(stats, post);
-    } catch (...) {
-        post.presolve_->FreeStackItem(inner);
-        throw;
-    }
-    post.presolve_->FreeStackItem(inner);
-}
-
-template <class A, class F>
-void RunAndPush(InternPresolve& presolve, F f) {
-    A* action = presolve.TakeAction<A>();
-    try {
-        f(*action);
-    } catch (...) {
-        presolve.FreeStackItem(action);
-        throw;
-    }
-    presolve.PushAction(action);
-}
-
 }  // namespace
 
 void InternPresolve::PresolveDoRowSingletons(int count, int* rows, PresolveWorkWrapper& work,
@@ -181,7 +153,7 @@ void PresolveRowSingleton::Presolve(int row_, PresolveStats& stats, PresolveWork
         colUp = vars.GetUps()[col];
 
         ImpliedSide side = Implied(rowKey, rowLo, rowUp, coef, work.tolZero_);
-        if (IsIntegerType(vars.GetTypes()[col])) {
+        if (IsIntegerVarType(vars.GetTypes()[col])) {
             const double allow = 100.0 * work.tolInt_;
             if (side.hasLo) side.lo = std::ceil(side.lo - allow);
             if (side.hasUp) side.up = std::floor(side.up + allow);
@@ -246,8 +218,8 @@ void PresolveRowSingleton::Postsolve(PresolveStats& stats, PostsolveWorkWrapper&
     TVO_TRY {
         RowColData& vars = *post.vars_;
         RowColData& cons = *post.cons_;
-        if (vars.GetKeys()[col] == TvoBndFx && fixRecorded) UndoInner(ActFixVariable, stats, post);
-        if (convertRecorded) UndoInner(ActConvert2Bin, stats, post);
+        if (vars.GetKeys()[col] == TvoBndFx && fixRecorded) UndoNested(ActFixVariable, stats, post);
+        if (convertRecorded) UndoNested(ActConvert2Bin, stats, post);
         const char k = vars.GetKeys()[col];
         const double lo = vars.GetLos()[col];
         const double up = vars.GetUps()[col];
@@ -260,7 +232,7 @@ void PresolveRowSingleton::Postsolve(PresolveStats& stats, PostsolveWorkWrapper&
         vars.SetLoI(col, colLo);
         vars.SetUpI(col, colUp);
         if (freeRowRecorded) {
-            UndoInner(ActFreeRow, stats, post);
+            UndoNested(ActFreeRow, stats, post);
             cons.SetKeyI(row, rowKey);
             cons.SetLoI(row, rowLo);
             cons.SetUpI(row, rowUp);

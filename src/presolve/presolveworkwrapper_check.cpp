@@ -112,7 +112,6 @@ void CheckPresolveWork(PresolveWorkWrapper& work, const PresolveStats& stats, bo
                 fresh.emptyVars += c == 0;
                 fresh.singletonVars += c == 1;
                 fresh.doubletonVars += c == 2;
-                if (c == 1 && varsKeys[j] == TvoBndFr) Expect(work.freeSingletonVars_.IsInVec(j));
             }
         }
         Expect(active == work.activeVars_);
@@ -127,6 +126,11 @@ void CheckPresolveWork(PresolveWorkWrapper& work, const PresolveStats& stats, bo
         if (n > 0) {
             CheckCountList(work.singletonVars_, varsCount, 1);
             CheckCountList(work.doubletonVars_, varsCount, 2);
+            // Every listed free singleton is one; the cheap pass takes off those it cannot use.
+            const IntVector& free = work.freeSingletonVars_;
+            for (int k = 0; k < free.size_; ++k)
+                Expect(varsKeys[free.items_[k]] == TvoBndFr &&
+                       varsCount[static_cast<std::size_t>(free.items_[k])] == 1);
         }
 
         // The empty counters are left out: the count updates count an item that reaches 0 by being

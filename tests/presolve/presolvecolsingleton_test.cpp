@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "presolve/postsolveworkwrapper.h"
@@ -24,9 +25,6 @@ public:
         sol.ModifyXs()[2] = 1.0;
         InternPresolve& p = Make();
         p.PreSolveLP();
-        // A zero or tiny pivot as stored (building and the pass-through drop zeros).
-        for (int t = 0; t < cols.GetVecLen(0) && std::fabs(a) < 1e-300; ++t)
-            if (cols.GetVecIdx(0)[t] == 1) const_cast<double*>(cols.GetVecVal(0))[t] = a;
         work = MakeWork();
         p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
                                 false, false);
@@ -35,6 +33,10 @@ public:
         cons.SetKeyI(0, TvoBndFr);
         const int removed[] = {0};
         p.PresolveDoFreeCons(1, removed, *work, true);
+        // A zero or subnormal pivot, written once the work state is counted: a matrix read drops a
+        // stored zero from the vector, so a zero entry can exist only behind the reads.
+        for (int t = 0; t < cols.GetVecLen(0) && std::fabs(a) < 1e-300; ++t)
+            if (cols.GetVecIdx(0)[t] == 1) const_cast<double*>(cols.GetVecVal(0))[t] = a;
     }
     int Reduce() {
         action = presolve->TakeAction<PresolveColumnSingleton>();
@@ -44,15 +46,6 @@ public:
         else
             presolve->PushAction(action);
         return code;
-    }
-    void UndoAll() {
-        PostsolveWorkWrapper post(*presolve);
-        while (!presolve->stack_.empty()) {
-            PresolveAction* a = presolve->stack_.back();
-            presolve->stack_.pop_back();
-            a->Postsolve(presolve->stats_, post);
-            presolve->FreeStackItem(a);
-        }
     }
     std::unique_ptr<PresolveWorkWrapper> work;
     PresolveColumnSingleton* action = nullptr;
@@ -72,7 +65,7 @@ TEST(ColSingletonTest, CostMovesThroughTheRowAndComesBack) {
 
     // The presolved problem is solved with y = 0.4 (a value with no exact binary form).
     pr.sol.ModifyXx()[1] = 0.4;
-    pr.UndoAll();
+    pr.UndoStack();
     EXPECT_EQ(pr.presolve->objConst_, 0.0);
     EXPECT_DOUBLE_EQ(pr.vars.GetObj()[1], 1.0);
     EXPECT_EQ(pr.vars.GetObj()[0], 4.0);
@@ -88,25 +81,30 @@ TEST(ColSingletonTest, CostMovesThroughTheRowAndComesBack) {
     EXPECT_EQ(pr.sol.GetRc()[0], 0.0);
 }
 
-TEST(ColSingletonTest, TinyPivotChangesNothing) {
+TEST(ColSingletonTest, ZeroOrTinyPivotChangesNothing) {
     struct Case {
         double a, cx;
         int code;
     };
-    // A cost over a subnormal pivot is refused (its quotient is not finite).
-    for (const Case& c : {Case{1e-320, 1.0, 0}, Case{-1e-320, 2.0, 0}}) {
+    // A cost over a zero or subnormal pivot is refused (its quotient is not finite); 0/0 and a cost
+    // that is not a number raise 27.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : {Case{1e-320, 1.0, 0}, Case{-1e-320, 2.0, 0}, Case{0.0, 1.0, 0}, Case{0.0, 0.0, 27},
+                          Case{2.0, nan, 27}}) {
         SCOPED_TRACE(testing::Message() << c.a << " " << c.cx);
         ColSingletonProblem pr(c.a, c.cx);
         EXPECT_EQ(pr.Reduce(), c.code);
         if (c.code == 0) {
             EXPECT_TRUE(pr.action->Refused());
-            pr.UndoAll();  // a refused record undoes nothing
+            pr.UndoStack();  // a refused record undoes nothing
         }
         EXPECT_EQ(pr.presolve->objConst_, 0.0);
         EXPECT_EQ(pr.cons.GetKeys()[1], TvoBndFx);
         EXPECT_EQ(pr.cons.GetObj()[1], 0.5);
         EXPECT_EQ(pr.vars.GetKeys()[0], TvoBndFr);
-        EXPECT_EQ(pr.vars.GetObj()[0], c.cx);
+        if (!std::isnan(c.cx)) {
+            EXPECT_EQ(pr.vars.GetObj()[0], c.cx);
+        }
         EXPECT_DOUBLE_EQ(pr.sol.GetXx()[0], 1.5);
     }
 }

@@ -12,6 +12,7 @@
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
 #include "presolve/internpresolve.h"
+#include "presolve/postsolveworkwrapper.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
@@ -62,6 +63,33 @@ public:
         w->ResetCounting(p.stats_, false);
         p.stats_.current = p.stats_.initial;
         return w;
+    }
+
+    // A work state with the activity sums computed and kept.
+    std::unique_ptr<PresolveWorkWrapper> MakeWorkWithSums() {
+        std::unique_ptr<PresolveWorkWrapper> w = MakeWork();
+        presolve->CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, vars, false,
+                                        false);
+        w->sumsKept_ = true;
+        return w;
+    }
+
+    // Undoes the whole stack as postsolve does.
+    void UndoStack() {
+        PostsolveWorkWrapper post(*presolve);
+        while (!presolve->stack_.empty()) {
+            PresolveAction* a = presolve->stack_.back();
+            presolve->stack_.pop_back();
+            a->Postsolve(presolve->stats_, post);
+            presolve->FreeStackItem(a);
+        }
+    }
+
+    // The type codes on the stack, bottom first.
+    std::vector<int> StackTypes() const {
+        std::vector<int> t;
+        for (const PresolveAction* a : presolve->stack_) t.push_back(a->type);
+        return t;
     }
 
     static std::vector<int> Listed(const IntVector& v) {

@@ -19,6 +19,41 @@
 
 namespace tvo {
 
+// Pushes a record and checks the work state after it (the activity sums with sums).
+inline void PushChecked(InternPresolve& p, PresolveWorkWrapper& w, PresolveAction* a, bool sums = true) {
+    p.PushAction(a);
+    CheckPresolveWork(w, p.stats_, sums);
+}
+
+// Fixes every Fx column, as the start pass does: the counts and activity sums never counted a
+// fixed column. Only for the start: a column fixed at 0 with cost 0 looks the same as one removed.
+inline void FixFixed(InternPresolve& p, PresolveWorkWrapper& w) {
+    for (int j = 0; j < p.numVars_; ++j) {
+        if (p.vars_->GetKeys()[j] != TvoBndFx) continue;
+        PresolveFixVariable* f = p.TakeAction<PresolveFixVariable>();
+        f->Presolve(j, p.stats_, w, false, false, TvoBndLo, 0.0, 0.0, true, false, false);
+        // The checker counts a fixed column at its bounds, the sums leave it out: the two agree on
+        // the sums only once every fixed column is removed.
+        PushChecked(p, w, f, false);
+    }
+}
+
+// Removes the rows free from the start; their entries never counted in the column counts.
+inline void FreeRows(InternPresolve& p, PresolveWorkWrapper& w) {
+    std::vector<int> all(static_cast<std::size_t>(p.numCons_));
+    for (int i = 0; i < p.numCons_; ++i) all[static_cast<std::size_t>(i)] = i;
+    p.PresolveDoFreeCons(p.numCons_, all.data(), w, false);
+}
+
+// Removes every row and column left empty.
+inline void EmptyItems(InternPresolve& p, PresolveWorkWrapper& w) {
+    std::vector<int> rows(static_cast<std::size_t>(p.numCons_)), cols(static_cast<std::size_t>(p.numVars_));
+    for (int i = 0; i < p.numCons_; ++i) rows[static_cast<std::size_t>(i)] = i;
+    for (int j = 0; j < p.numVars_; ++j) cols[static_cast<std::size_t>(j)] = j;
+    p.PresolveDoEmptyCons(p.numCons_, rows.data(), w);
+    p.PresolveDoEmptyVars(p.numVars_, cols.data(), w);
+}
+
 // One LP as plain arrays, and its solution as the public interface reports it.
 struct PlainLp {
     std::vector<LpItem> rows, cols;
@@ -132,12 +167,12 @@ public:
     using Reduction = std::function<void(InternPresolve&, PresolveWorkWrapper&)>;
 
     // With mip, the problem is presolved in MIP mode with a pool holding a copy of the working
-    // solution, which must stay equal to it throughout.
-    RoundTrip(const PlainLp& lp, bool mip) : lp_(lp), mip_(mip) {
+    // solution, which must stay equal to it throughout. A cold LP carries no start solution.
+    RoundTrip(const PlainLp& lp, bool mip, bool cold = false) : lp_(lp), mip_(mip) {
         Build(lp.rows, lp.cols, lp.a);
         objConst = lp.objConst;
-        for (int i = 0; i < m; ++i) sol.ModifyXs()[i] = 0.25 * i;
-        for (int j = 0; j < n; ++j) {
+        for (int i = 0; i < m && !(cold && !mip); ++i) sol.ModifyXs()[i] = 0.25 * i;
+        for (int j = 0; j < n && !(cold && !mip); ++j) {
             sol.ModifyXx()[j] = 0.5 * j - 1;
             sol.ModifyRc()[j] = 0.125 * j;
         }

@@ -10,35 +10,6 @@
 namespace tvo {
 namespace {
 
-// Pushes a record and checks the work state after it (the activity sums with sums).
-void PushChecked(InternPresolve& p, PresolveWorkWrapper& w, PresolveAction* a, bool sums = true) {
-    p.PushAction(a);
-    CheckPresolveWork(w, p.stats_, sums);
-}
-
-// Fixes every Fx column not removed yet, as the start pass does: the counts and activity sums
-// never counted a fixed column.
-void FixFixed(InternPresolve& p, PresolveWorkWrapper& w) {
-    for (int j = 0; j < p.numVars_; ++j) {
-        const RowColData& v = *p.vars_;
-        if (v.GetKeys()[j] != TvoBndFx ||
-            (v.GetLos()[j] == 0.0 && v.GetObj()[j] == 0.0 && w.varsCount_[j] == 0))
-            continue;
-        PresolveFixVariable* f = p.TakeAction<PresolveFixVariable>();
-        f->Presolve(j, p.stats_, w, false, false, TvoBndLo, 0.0, 0.0, true, false, false);
-        // The checker counts a fixed column at its bounds, the sums leave it out: the two agree on
-        // the sums only once every fixed column is removed.
-        PushChecked(p, w, f, false);
-    }
-}
-
-// Removes the rows free from the start; their entries never counted in the column counts.
-void FreeRows(InternPresolve& p, PresolveWorkWrapper& w) {
-    std::vector<int> all(static_cast<std::size_t>(p.numCons_));
-    for (int i = 0; i < p.numCons_; ++i) all[static_cast<std::size_t>(i)] = i;
-    p.PresolveDoFreeCons(p.numCons_, all.data(), w, false);
-}
-
 // Tightens every column bound that a row implies more tightly, and every row side that its
 // activity bounds make redundant: valid reductions that leave the optimum alone.
 void TightenImplied(InternPresolve& p, PresolveWorkWrapper& w) {
@@ -95,14 +66,6 @@ void TightenImplied(InternPresolve& p, PresolveWorkWrapper& w) {
     }
 }
 
-void EmptyItems(InternPresolve& p, PresolveWorkWrapper& w) {
-    std::vector<int> rows(static_cast<std::size_t>(p.numCons_)), cols(static_cast<std::size_t>(p.numVars_));
-    for (int i = 0; i < p.numCons_; ++i) rows[static_cast<std::size_t>(i)] = i;
-    for (int j = 0; j < p.numVars_; ++j) cols[static_cast<std::size_t>(j)] = j;
-    p.PresolveDoEmptyCons(p.numCons_, rows.data(), w);
-    p.PresolveDoEmptyVars(p.numVars_, cols.data(), w);
-}
-
 TEST(PresolveRoundTrip, RandomLpsReachTheOptimumWithoutPresolve) {
     std::mt19937 rng(36);
     int solved = 0, delCons = 0, delVars = 0, records = 0;
@@ -117,7 +80,7 @@ TEST(PresolveRoundTrip, RandomLpsReachTheOptimumWithoutPresolve) {
         rt.Apply(TightenImplied);
         rt.Apply(EmptyItems);
         ASSERT_TRUE(rt.presolve->IsUndecided());
-        rt.Apply(FixFixed);
+
         const PresolveCompress& c = rt.Compress();
         delCons += c.numDelCons;
         delVars += c.numDelVars;

@@ -27,16 +27,6 @@ public:
         std::vector<int> rows = {0, 1};
         presolve->PresolveDoRowSingletons(1, rows.data(), *work, true);
     }
-    // Undoes the whole stack as postsolve does.
-    void UndoAll() {
-        PostsolveWorkWrapper post(*presolve);
-        while (!presolve->stack_.empty()) {
-            PresolveAction* a = presolve->stack_.back();
-            presolve->stack_.pop_back();
-            a->Postsolve(presolve->stats_, post);
-            presolve->FreeStackItem(a);
-        }
-    }
     std::unique_ptr<PresolveWorkWrapper> work;
 };
 
@@ -75,7 +65,7 @@ TEST(RowSingletonTest, RowBecomesColumnBounds) {
         EXPECT_EQ(pr.vars.GetTypes()[0], c.typeAfter);
         // A fixing leaves row 1 a singleton of x1, reduced in the same call.
         EXPECT_EQ(pr.presolve->actionCount_[ActRowSingleton], c.key == TvoBndFx ? 2 : 1);
-        pr.UndoAll();  // the round trip gives the problem back, conversion included
+        pr.UndoStack();  // the round trip gives the problem back, conversion included
         EXPECT_EQ(pr.cons.GetKeys()[0], c.row.key);
         EXPECT_EQ(pr.cons.GetLos()[0], c.row.lo);
         EXPECT_EQ(pr.cons.GetUps()[0], c.row.up);
@@ -111,7 +101,7 @@ TEST(RowSingletonTest, ColumnAtTheRowsBoundBecomesBasicAndTheRangedRowNonbasic) 
     pr.sol.ModifyXx()[0] = 3.0;
     pr.sol.ModifyKx()[0] = TvoStaUp;
     pr.sol.ModifyRc()[0] = -4.0;
-    pr.UndoAll();
+    pr.UndoStack();
     EXPECT_EQ(pr.sol.GetKx()[0], TvoStaBa);
     EXPECT_DOUBLE_EQ(pr.sol.GetXs()[0], 6.0);
     // The free row's postsolve made the activity 6, at the upper bound.
@@ -125,7 +115,7 @@ TEST(RowSingletonTest, ColumnAtTheRowsBoundBecomesBasicAndTheRangedRowNonbasic) 
     mid.sol.ModifyXx()[0] = 2.0;
     mid.sol.ModifyKx()[0] = TvoStaLo;
     mid.sol.ModifyRc()[0] = 1.0;  // keyed at a bound the row gave: basic
-    mid.UndoAll();
+    mid.UndoStack();
     EXPECT_EQ(mid.sol.GetKx()[0], TvoStaBa);
     EXPECT_DOUBLE_EQ(mid.sol.GetXs()[0], 4.0);
     EXPECT_EQ(mid.sol.GetKs()[0], TvoStaUp);
