@@ -30,8 +30,8 @@ void ForEachLiveEntry(const Matrix& cols, const RowColData& cons, int col, F f) 
 // Moves every bound the row's key holds by delta.
 void ShiftRowBounds(RowColData& cons, int row, double delta) {
     const char k = cons.GetKeys()[row];
-    if (KeyHasLower(k)) cons.SetLoI(row, cons.GetLos()[row] + delta);
-    if (KeyHasUpper(k)) cons.SetUpI(row, cons.GetUps()[row] + delta);
+    if (HasLoBound(k)) cons.SetLoI(row, cons.GetLos()[row] + delta);
+    if (HasUpBound(k)) cons.SetUpI(row, cons.GetUps()[row] + delta);
 }
 
 }  // namespace

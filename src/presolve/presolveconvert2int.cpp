@@ -188,8 +188,8 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                     const double lo = vars_->GetLos()[j];
                     const double up = vars_->GetUps()[j];
                     const double t = tolInt_;
-                    const bool hasLo = KeyHasLower(key);
-                    const bool hasUp = KeyHasUpper(key);
+                    const bool hasLo = HasLoBound(key);
+                    const bool hasUp = HasUpBound(key);
                     const double newLo = hasLo ? std::ceil(lo - t) : -kInf;
                     const double newUp = hasUp ? std::floor(up + t) : kInf;
                     if ((hasLo && std::fabs(newLo - lo) > t) || (hasUp && std::fabs(up - newUp) > t)) {

@@ -56,7 +56,7 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                 // An integer column of a MIP stays: substituting it out could lose integrality.
                 bool accept = cons_->GetKeys()[r] == TvoBndFx;
                 if (accept && isMip_)
-                    accept = !IsIntegerVarType(vars_->GetTypes()[j]);
+                    accept = !IsIntegerType(vars_->GetTypes()[j]);
                 else if (accept && work.hasSol_)
                     accept = (sol_->GetKs()[r] == TvoStaBa) != (sol_->GetKx()[j] == TvoStaBa);
                 // A refused pivot leaves the column; it only leaves the list.
@@ -71,8 +71,8 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                     const int j = zeroCols.items_[k];
                     if (j < 0 || j >= numVars_) TVO_THROW(TvoRetPosBug);
                     const char key = vars_->GetKeys()[j];
-                    if (work.varsCount_[j] == 1 && !IsIntegerVarType(vars_->GetTypes()[j]) &&
-                        key != TvoBndFr && key != TvoBndFx && std::fabs(vars_->GetObj()[j]) < kZeroCost)
+                    if (work.varsCount_[j] == 1 && !IsIntegerType(vars_->GetTypes()[j]) && key != TvoBndFr &&
+                        key != TvoBndFx && std::fabs(vars_->GetObj()[j]) < kZeroCost)
                         list[n++] = j;
                 }
                 zeroCols.Clear();

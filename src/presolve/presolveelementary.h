@@ -9,6 +9,7 @@
 
 #include "presolve/presolveaction.h"
 #include "tarvo.h"
+#include "tools/helperbounds.h"
 
 namespace tvo {
 
@@ -18,17 +19,6 @@ class MarkArray;
 class PresolveWorkWrapper;
 template <class T>
 class Sol;
-
-inline bool KeyHasLower(char key) {
-    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
-}
-inline bool KeyHasUpper(char key) {
-    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
-}
-// Binary, integer and semi-integer columns; semi-continuous ones count as continuous.
-inline bool IsIntegerVarType(char type) {
-    return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;
-}
 
 // Removes one column at a fixed value: the value moves into the objective constant and the row
 // bounds; the column stays as a dead column (Fx, bounds 0, objective 0, count 0).

@@ -19,7 +19,7 @@ void PresolveEmptyRow::Presolve(int row_, PresolveStats& stats, PresolveWorkWrap
         lo = cons.GetLos()[row];
         up = cons.GetUps()[row];
         const double tol = work.tolPrim_;
-        if ((KeyHasLower(key) && lo > tol) || (KeyHasUpper(key) && up < -tol)) {
+        if ((HasLoBound(key) && lo > tol) || (HasUpBound(key) && up < -tol)) {
             p.status_ = p.isMip_ ? TvoSolStatIntInf : TvoSolStatPrimInf;
             return;
         }
@@ -63,12 +63,12 @@ void PresolveEmptyColumn::Presolve(int col_, PresolveStats& stats, PresolveWorkW
         bool atUpper;
         if (c > tol) {
             atUpper = false;
-            if (!KeyHasLower(k)) p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
+            if (!HasLoBound(k)) p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
         } else if (c < -tol) {
             atUpper = true;
-            if (!KeyHasUpper(k)) p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
+            if (!HasUpBound(k)) p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
         } else {
-            atUpper = !KeyHasLower(k) && KeyHasUpper(k);
+            atUpper = !HasLoBound(k) && HasUpBound(k);
         }
         fixRecorded = false;
         if (p.IsUndecided()) {

@@ -30,7 +30,7 @@ void PresolveFixVariable::Presolve(int col_, PresolveStats& stats, PresolveWorkW
     TVO_TRY {
         RowColData& vars = *work.varsData_;
         const char k = vars.GetKeys()[col_];
-        if (k != TvoBndFr && (atLower_ ? !KeyHasLower(k) : !KeyHasUpper(k))) TVO_THROW(TvoRetPosBug);
+        if (k != TvoBndFr && (atLower_ ? !HasLoBound(k) : !HasUpBound(k))) TVO_THROW(TvoRetPosBug);
         col = col_;
         atLower = atLower_;
         viaApi = viaApi_;
@@ -61,8 +61,8 @@ void PresolveFixVariable::Presolve(int col_, PresolveStats& stats, PresolveWorkW
             if (cons.GetKeys()[i] != TvoBndFr) {
                 const char rk = cons.GetKeys()[i];
                 work.consStamp_[i] = pass;
-                if (KeyHasLower(rk)) cons.SetLoI(i, cons.GetLos()[i] - v * a);
-                if (KeyHasUpper(rk)) cons.SetUpI(i, cons.GetUps()[i] - v * a);
+                if (HasLoBound(rk)) cons.SetLoI(i, cons.GetLos()[i] - v * a);
+                if (HasUpBound(rk)) cons.SetUpI(i, cons.GetUps()[i] - v * a);
                 if (updateRowCounts) work.UpdateCountCon(i, work.consCount_[i] - 1, stats, false);
                 --*work.remNz_;
                 if (updateActivities)
@@ -109,8 +109,8 @@ void PresolveFixVariable::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& 
             rows.push_back(i);
             coefs.push_back(a);
             const char rk = cons.GetKeys()[i];
-            if (KeyHasLower(rk)) cons.SetLoI(i, cons.GetLos()[i] + v * a);
-            if (KeyHasUpper(rk)) cons.SetUpI(i, cons.GetUps()[i] + v * a);
+            if (HasLoBound(rk)) cons.SetLoI(i, cons.GetLos()[i] + v * a);
+            if (HasUpBound(rk)) cons.SetUpI(i, cons.GetUps()[i] + v * a);
         });
         const double tolPrim = post.tolPrim_;
         post.ForEachSol([&](Sol<double>& s) {

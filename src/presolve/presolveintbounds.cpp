@@ -48,14 +48,14 @@ void InternPresolve::PresolveDoIntInfeasibleBounds(PresolveWorkWrapper& work, bo
                 double newLo = lo;
                 double newUp = up;
                 bool changed = false;
-                if (KeyHasLower(key)) {
+                if (HasLoBound(key)) {
                     const double c = std::ceil(lo - tolInt);
                     if (c - tolInt > lo) {
                         newLo = c;
                         changed = true;
                     }
                 }
-                if (KeyHasUpper(key)) {
+                if (HasUpBound(key)) {
                     const double f = std::floor(up + tolInt);
                     if (up > f + tolInt) {
                         newUp = f;

@@ -100,8 +100,8 @@ void RoundIntegralRowBounds(InternPresolve& p, PresolveWorkWrapper& work) {
         if (!integralRow) continue;
         const double lo = cons.GetLos()[i];
         const double up = cons.GetUps()[i];
-        const bool hasLo = KeyHasLower(key);
-        const bool hasUp = KeyHasUpper(key);
+        const bool hasLo = HasLoBound(key);
+        const bool hasUp = HasUpBound(key);
         const double newLo = hasLo ? std::ceil(lo - iota) : -kInf;
         const double newUp = hasUp ? std::floor(up + iota) : kInf;
         const bool moved = (hasLo && std::fabs(newLo - lo) > iota) || (hasUp && std::fabs(up - newUp) > iota);

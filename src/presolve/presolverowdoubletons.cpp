@@ -47,7 +47,7 @@ void InternPresolve::PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapp
         auto substitute = [&](int j) { return SubstituteColumnSingleton(*this, j, work, updateSums); };
         // Integer columns stay integral when the row divides through by the pivot.
         auto keepsIntegral = [&](double c, double pivot, double other, int otherCol) {
-            return otherCol >= 0 && IsIntegerVarType(vars.GetTypes()[otherCol]) &&
+            return otherCol >= 0 && IsIntegerType(vars.GetTypes()[otherCol]) &&
                    IsIntegral(c / pivot, tolZero_) && IsIntegral(other / pivot, tolZero_);
         };
 
@@ -92,7 +92,7 @@ void InternPresolve::PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapp
                         }
                     } else if (vars.GetKeys()[o] == TvoBndFr && work.varsCount_[o] == 1) {
                         const bool allowed =
-                            isMip_ ? !IsIntegerVarType(vars.GetTypes()[o]) || keepsIntegral(c, aO, aS, s)
+                            isMip_ ? !IsIntegerType(vars.GetTypes()[o]) || keepsIntegral(c, aO, aS, s)
                                    : !warmStartFull_ || parity(o, row);
                         if (allowed && substitute(o)) {
                             o = -1;
@@ -111,7 +111,7 @@ void InternPresolve::PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapp
                     } else if (vars.GetKeys()[s] == TvoBndFr) {
                         // O gone by now (or never there) leaves no integer partner: S stays.
                         const bool allowed =
-                            isMip_ ? !IsIntegerVarType(vars.GetTypes()[s]) || keepsIntegral(c, aS, aO, o)
+                            isMip_ ? !IsIntegerType(vars.GetTypes()[s]) || keepsIntegral(c, aS, aO, o)
                                    : !warmStartFull_ || parity(s, row);
                         if (allowed && substitute(s)) {
                             s = -1;
@@ -131,7 +131,7 @@ void InternPresolve::PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapp
                                 keyS != TvoBndFx;
                     if (hand) {
                         if (isMip_)
-                            hand = !IsIntegerVarType(vars.GetTypes()[s]) || keepsIntegral(c, aS, aO, o);
+                            hand = !IsIntegerType(vars.GetTypes()[s]) || keepsIntegral(c, aS, aO, o);
                         else
                             hand = (!warmStartFull_ || parity(s, row)) &&
                                    (!(warmStartDual_ && sol_->GetKs()[row] == TvoStaBa) || smallDual(row));

@@ -45,15 +45,15 @@ void PresolveRowDoubletonWithSingleton::Presolve(int row_, int singletonCol_, in
         const double lS = vars.GetLos()[s], uS = vars.GetUps()[s];
         const double lO = vars.GetLos()[o], uO = vars.GetUps()[o];
         const bool same = (aO >= 0 && aS >= 0) || (aO <= 0 && aS <= 0);
-        const bool sLo = KeyHasLower(singletonKey), sUp = KeyHasUpper(singletonKey);
+        const bool sLo = HasLoBound(singletonKey), sUp = HasUpBound(singletonKey);
         bool hasLoCand = false, hasUpCand = false;
         double loCand = 0.0, upCand = 0.0;
         if (same ? sLo : sUp) hasUpCand = true, upCand = (b - aS * (same ? lS : uS)) / aO;
         if (same ? sUp : sLo) hasLoCand = true, loCand = (b - aS * (same ? uS : lS)) / aO;
-        hasUpCand = hasUpCand && (!KeyHasUpper(otherKey) || upCand < uO);
-        hasLoCand = hasLoCand && (!KeyHasLower(otherKey) || loCand > lO);
+        hasUpCand = hasUpCand && (!HasUpBound(otherKey) || upCand < uO);
+        hasLoCand = hasLoCand && (!HasLoBound(otherKey) || loCand > lO);
 
-        const bool integer = IsIntegerVarType(vars.GetTypes()[o]);
+        const bool integer = IsIntegerType(vars.GetTypes()[o]);
         const double allow = 100.0 * work.tolInt_;
         if (hasLoCand) {
             const double v = integer ? std::ceil(loCand - allow) : loCand;

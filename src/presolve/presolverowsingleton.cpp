@@ -42,11 +42,11 @@ struct ImpliedSide {
 ImpliedSide Implied(char rowKey, double rowLo, double rowUp, double a, double tolZero) {
     ImpliedSide s;
     if (a > tolZero) {
-        if (KeyHasLower(rowKey)) s.hasLo = true, s.lo = rowLo / a;
-        if (KeyHasUpper(rowKey)) s.hasUp = true, s.up = rowUp / a;
+        if (HasLoBound(rowKey)) s.hasLo = true, s.lo = rowLo / a;
+        if (HasUpBound(rowKey)) s.hasUp = true, s.up = rowUp / a;
     } else if (a < -tolZero) {
-        if (KeyHasLower(rowKey)) s.hasUp = true, s.up = rowLo / a;
-        if (KeyHasUpper(rowKey)) s.hasLo = true, s.lo = rowUp / a;
+        if (HasLoBound(rowKey)) s.hasUp = true, s.up = rowLo / a;
+        if (HasUpBound(rowKey)) s.hasLo = true, s.lo = rowUp / a;
     } else {
         TVO_THROW(TvoRetPosBug);
     }
@@ -64,13 +64,13 @@ NewBounds Apply(const ImpliedSide& s, char colKey, double colLo, double colUp) {
     b.lo = colLo;
     b.up = colUp;
     if (s.hasLo) {
-        if (!KeyHasLower(colKey))
+        if (!HasLoBound(colKey))
             b.lo = s.lo, b.loNew = true;
         else if (s.lo > b.lo)
             b.lo = s.lo, b.loTight = true;
     }
     if (s.hasUp) {
-        if (!KeyHasUpper(colKey))
+        if (!HasUpBound(colKey))
             b.up = s.up, b.upNew = true;
         else if (s.up < b.up)
             b.up = s.up, b.upTight = true;
@@ -153,14 +153,14 @@ void PresolveRowSingleton::Presolve(int row_, PresolveStats& stats, PresolveWork
         colUp = vars.GetUps()[col];
 
         ImpliedSide side = Implied(rowKey, rowLo, rowUp, coef, work.tolZero_);
-        if (IsIntegerVarType(vars.GetTypes()[col])) {
+        if (IsIntegerType(vars.GetTypes()[col])) {
             const double allow = 100.0 * work.tolInt_;
             if (side.hasLo) side.lo = std::ceil(side.lo - allow);
             if (side.hasUp) side.up = std::floor(side.up + allow);
         }
         const NewBounds b = Apply(side, colKey, colLo, colUp);
-        const bool loFinite = KeyHasLower(colKey) || b.loNew;
-        const bool upFinite = KeyHasUpper(colKey) || b.upNew;
+        const bool loFinite = HasLoBound(colKey) || b.loNew;
+        const bool upFinite = HasUpBound(colKey) || b.upNew;
         if (loFinite && upFinite && b.lo > work.tolPrim_ + b.up) {
             p.PresolveDoInfeasibleBoundsSingletonVar(row, col, loFinite, upFinite, b.lo, b.up, coef);
             return;
@@ -224,10 +224,10 @@ void PresolveRowSingleton::Postsolve(PresolveStats& stats, PostsolveWorkWrapper&
         const double lo = vars.GetLos()[col];
         const double up = vars.GetUps()[col];
         const double tol = post.tolPrim_;
-        const bool loNew = KeyHasLower(k) && !KeyHasLower(colKey);
-        const bool loTight = KeyHasLower(k) && KeyHasLower(colKey) && colLo + tol < lo;
-        const bool upNew = KeyHasUpper(k) && !KeyHasUpper(colKey);
-        const bool upTight = KeyHasUpper(k) && KeyHasUpper(colKey) && up < colUp - tol;
+        const bool loNew = HasLoBound(k) && !HasLoBound(colKey);
+        const bool loTight = HasLoBound(k) && HasLoBound(colKey) && colLo + tol < lo;
+        const bool upNew = HasUpBound(k) && !HasUpBound(colKey);
+        const bool upTight = HasUpBound(k) && HasUpBound(colKey) && up < colUp - tol;
         vars.SetKeyI(col, colKey);
         vars.SetLoI(col, colLo);
         vars.SetUpI(col, colUp);
@@ -257,9 +257,9 @@ void PresolveRowSingleton::PostsolveSol(Sol<double>& sol, bool loNew, bool upNew
     const double tolPrim = post.tolPrim_;
     bool statusChanged = false;
     if (fixRecorded && colKey != TvoBndFx && kx[col] != TvoStaBa) {
-        if (KeyHasLower(colKey) && std::fabs(colLo - x[col]) < tolPrim) {
+        if (HasLoBound(colKey) && std::fabs(colLo - x[col]) < tolPrim) {
             kx[col] = TvoStaLo;
-        } else if (KeyHasUpper(colKey) && std::fabs(colUp - x[col]) < tolPrim) {
+        } else if (HasUpBound(colKey) && std::fabs(colUp - x[col]) < tolPrim) {
             kx[col] = TvoStaUp;
         } else {
             kx[col] = TvoStaBa;

@@ -39,8 +39,8 @@ void MapBounds(RowColData& data, int idx, bool negative, Map map, SetKey setKey)
     const char key = data.GetKeys()[idx];
     const double lo = data.GetLos()[idx];
     const double up = data.GetUps()[idx];
-    const bool hasLo = KeyHasLower(key);
-    const bool hasUp = KeyHasUpper(key);
+    const bool hasLo = HasLoBound(key);
+    const bool hasUp = HasUpBound(key);
     if (!negative) {
         if (hasLo) data.SetLoI(idx, map(lo));
         if (hasUp) data.SetUpI(idx, map(up));

@@ -9,6 +9,7 @@
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 
 namespace tvo {
 
@@ -17,10 +18,6 @@ namespace {
 // A kept value differs from a fresh one (a difference that is not a number does not count).
 bool Moved(long double kept, long double fresh) {
     return std::fabs(fresh - kept) > 1e-6L;
-}
-
-bool IsIntegerType(char type) {
-    return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;
 }
 
 }  // namespace
@@ -126,7 +123,7 @@ void InternPresolve::CalcPrimalImpliedVars(long double* minFin, long double* max
                 // upper side the other way round. The own term left out of fin is added back.
                 const bool isLower = lowerSide == (a > 0);
                 const bool ownFromUpper = isLower;  // own term of fin: a * up for a lower bound
-                const bool hasOwn = ownFromUpper ? KeyHasUpper(keys[j]) : KeyHasLower(keys[j]);
+                const bool hasOwn = ownFromUpper ? HasUpBound(keys[j]) : HasLoBound(keys[j]);
                 if (hasOwn != exact) continue;
                 long double v = rest / static_cast<long double>(a);
                 if (exact) v += static_cast<long double>(ownFromUpper ? up[j] : lo[j]);
@@ -154,8 +151,8 @@ void InternPresolve::CalcPrimalImpliedVars(long double* minFin, long double* max
         for (int i = 0; i < m; ++i) {
             const char key = rowKeys[i];
             if (key == TvoBndFr) continue;
-            if (KeyHasLower(key)) side(i, rowLo[i], work.actMax_[i], work.actMaxInf_[i], true);
-            if (KeyHasUpper(key)) side(i, rowUp[i], work.actMin_[i], work.actMinInf_[i], false);
+            if (HasLoBound(key)) side(i, rowLo[i], work.actMax_[i], work.actMaxInf_[i], true);
+            if (HasUpBound(key)) side(i, rowUp[i], work.actMin_[i], work.actMinInf_[i], false);
         }
     }
     TVO_CATCH
@@ -166,8 +163,8 @@ void InternPresolve::UpdatePrimalImpliedSums(int col, char oldKey, char newKey, 
                                              double newUp, const int* idx, const double* val) {
     TVO_TRY {
         // Exact comparisons; a NaN bound compares unequal and counts as a change.
-        if (oldKey == newKey && (!KeyHasLower(oldKey) || oldLo == newLo) &&
-            (!KeyHasUpper(oldKey) || oldUp == newUp))
+        if (oldKey == newKey && (!HasLoBound(oldKey) || oldLo == newLo) &&
+            (!HasUpBound(oldKey) || oldUp == newUp))
             return;
         const int pass = *work.pass_;
         *work.lastRowChangePass_ = pass;

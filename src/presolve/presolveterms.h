@@ -16,13 +16,13 @@ inline void MoveActivityTerms(long double& minFin, long double& maxFin, int& min
                               char key, double lo, double up, int sign) {
     if (!(a > 0) && !(a < 0)) return;
     const bool minAtLower = a > 0;
-    if (minAtLower ? KeyHasLower(key) : KeyHasUpper(key)) {
+    if (minAtLower ? HasLoBound(key) : HasUpBound(key)) {
         const double p = a * (minAtLower ? lo : up);
         minFin += sign > 0 ? static_cast<long double>(p) : -static_cast<long double>(p);
     } else {
         minInf += sign;
     }
-    if (minAtLower ? KeyHasUpper(key) : KeyHasLower(key)) {
+    if (minAtLower ? HasUpBound(key) : HasLoBound(key)) {
         const double p = a * (minAtLower ? up : lo);
         maxFin += sign > 0 ? static_cast<long double>(p) : -static_cast<long double>(p);
     } else {

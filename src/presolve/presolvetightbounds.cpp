@@ -76,8 +76,8 @@ void PresolveTightBounds::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& 
         data.SetUpI(idx, up);
         post.ForEachSol([&](Sol<double>& s) {
             char& k = isRow ? s.ModifyKs()[idx] : s.ModifyKx()[idx];
-            if (k == TvoStaLo && !KeyHasLower(key)) k = TvoStaSb;
-            if (k == TvoStaUp && !KeyHasUpper(key)) k = TvoStaSb;
+            if (k == TvoStaLo && !HasLoBound(key)) k = TvoStaSb;
+            if (k == TvoStaUp && !HasUpBound(key)) k = TvoStaSb;
             PostsolveSol(s, stats, post);
         });
     }
@@ -90,8 +90,8 @@ void PresolveTightBounds::PostsolveSol(Sol<double>& sol, PresolveStats& stats, P
     if (k == TvoStaBa) return;
     const double x = isRow ? sol.GetXs()[idx] : sol.GetXx()[idx];
     const double tol = post.tolPrim_;
-    const bool hasLo = KeyHasLower(key);
-    const bool hasUp = KeyHasUpper(key);
+    const bool hasLo = HasLoBound(key);
+    const bool hasUp = HasUpBound(key);
     if ((!hasLo || x - lo > tol) && (!hasUp || up - x > tol)) {
         k = TvoStaSb;
         return;

@@ -1,5 +1,6 @@
 // Construction and teardown of the presolve work state, and its bound-key statistics.
 #include "presolve/presolveworkwrapper.h"
+#include "tools/helperbounds.h"
 
 #include "memmanager/memalloc.h"
 #include "memmanager/memman.h"
@@ -164,13 +165,7 @@ void PresolveWorkWrapper::CountIntType(char type, int sign) {
     }
 }
 
-namespace {
-
-bool IsIntegerType(char type) {
-    return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void PresolveWorkWrapper::UpdateBoundStatsCon(int row, char oldKey, char newKey, PresolveStats& stats,
                                               bool typeChanged, char oldType, char newType) {

@@ -65,7 +65,7 @@ void InternPresolve::PresolveDoZeroObjSingletons(int count, int* list, PresolveW
                 if (j < 0 || j >= numVars_) TVO_THROW(TvoRetPosBug);
                 int row = -1;
                 double coef = 0.0;
-                if (work.varsCount_[j] == 1 && !IsIntegerVarType(vars_->GetTypes()[j]) &&
+                if (work.varsCount_[j] == 1 && !IsIntegerType(vars_->GetTypes()[j]) &&
                     vars_->GetKeys()[j] != TvoBndFx && std::fabs(vars_->GetObj()[j]) < kZeroCost) {
                     const int len = a.GetVecLen(j);
                     const int* idx = a.GetVecIdx(j);
@@ -130,10 +130,10 @@ void PresolveZeroObjColumnSingletons::Presolve(int col_, int row_, double coef_,
 
         // The column's range leaves the row: a bound of j moves the row side it can reach, a
         // missing one drops that side.
-        bool hasLo = KeyHasLower(rowKey), hasUp = KeyHasUpper(rowKey);
+        bool hasLo = HasLoBound(rowKey), hasUp = HasUpBound(rowKey);
         double lo = rowLo, up = rowUp;
         const double a = coef;
-        if (KeyHasLower(colKey)) {
+        if (HasLoBound(colKey)) {
             if (a < 0 && hasLo) lo -= a * colLo;
             if (a >= 0 && hasUp) up -= a * colLo;
         } else if (a < 0) {
@@ -141,7 +141,7 @@ void PresolveZeroObjColumnSingletons::Presolve(int col_, int row_, double coef_,
         } else {
             hasUp = false;
         }
-        if (KeyHasUpper(colKey)) {
+        if (HasUpBound(colKey)) {
             if (a < 0 && hasUp) up -= a * colUp;
             if (a >= 0 && hasLo) lo -= a * colUp;
         } else if (a < 0) {
@@ -235,8 +235,8 @@ void PresolveZeroObjColumnSingletons::PostsolveSol(Sol<double>& sol, PresolveSta
     (void)stats;
     const double tP = post.tolPrim_;
     const double L = rowLo, U = rowUp, l = colLo, u = colUp, a = coef;
-    const bool rLo = KeyHasLower(rowKey), rUp = KeyHasUpper(rowKey);
-    const bool cLo = KeyHasLower(colKey), cUp = KeyHasUpper(colKey);
+    const bool rLo = HasLoBound(rowKey), rUp = HasUpBound(rowKey);
+    const bool cLo = HasLoBound(colKey), cUp = HasUpBound(colKey);
     double* xs = sol.ModifyXs();
     double* xx = sol.ModifyXx();
     char* ks = sol.ModifyKs();

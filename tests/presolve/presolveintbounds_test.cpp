@@ -87,10 +87,10 @@ TEST(IntBoundsRepairTest, Cases) {
             } else {
                 EXPECT_EQ(t.StackTypes(), std::vector<int>{ActTightBounds});
                 EXPECT_EQ(t.vars.GetKeys()[0], c.newKey);
-                if (KeyHasLower(c.newKey)) {
+                if (HasLoBound(c.newKey)) {
                     EXPECT_EQ(t.vars.GetLos()[0], c.newLo);
                 }
-                if (KeyHasUpper(c.newKey)) {
+                if (HasUpBound(c.newKey)) {
                     EXPECT_EQ(t.vars.GetUps()[0], c.newUp);
                 }
                 // A column fixed here is left for the driver's removal of fixed columns, which the

@@ -28,8 +28,8 @@ struct Enumerated {
 };
 
 bool WithinItem(const LpItem& it, double v, double tol) {
-    if (KeyHasLower(it.key) && v < it.lo - tol) return false;
-    if (KeyHasUpper(it.key) && v > it.up + tol) return false;
+    if (HasLoBound(it.key) && v < it.lo - tol) return false;
+    if (HasUpBound(it.key) && v > it.up + tol) return false;
     return true;
 }
 
@@ -194,10 +194,10 @@ TEST_F(MipNormalizeRoundTripTest, SeededPureIntegerProblems) {
         for (int i = 0; i < t.m; ++i) {
             const LpItem& r = orig.rows[static_cast<std::size_t>(i)];
             EXPECT_EQ(t.cons.GetKeys()[i], r.key) << "row " << i;
-            if (KeyHasLower(r.key)) {
+            if (HasLoBound(r.key)) {
                 EXPECT_NEAR(t.cons.GetLos()[i], r.lo, 1e-12 * (1 + std::fabs(r.lo)));
             }
-            if (KeyHasUpper(r.key)) {
+            if (HasUpBound(r.key)) {
                 EXPECT_NEAR(t.cons.GetUps()[i], r.up, 1e-12 * (1 + std::fabs(r.up)));
             }
         }

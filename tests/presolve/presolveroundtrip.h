@@ -299,10 +299,10 @@ private:
         auto sameItem = [](const RowColData& d, int i, const LpItem& it) {
             EXPECT_EQ(d.GetKeys()[i], it.key) << i;
             EXPECT_EQ(d.GetObj()[i], it.obj) << i;
-            if (KeyHasLower(it.key)) {
+            if (HasLoBound(it.key)) {
                 EXPECT_NEAR(d.GetLos()[i], it.lo, 1e-7) << i;
             }
-            if (KeyHasUpper(it.key)) {
+            if (HasUpBound(it.key)) {
                 EXPECT_NEAR(d.GetUps()[i], it.up, 1e-7) << i;
             }
         };
@@ -312,10 +312,10 @@ private:
             const LpItem& c = lp_.cols[static_cast<std::size_t>(j)];
             sameItem(vars, j, c);
             const double x = sol.GetXx()[j];
-            if (KeyHasLower(c.key)) {
+            if (HasLoBound(c.key)) {
                 EXPECT_GE(x, c.lo - 1e-7) << j;
             }
-            if (KeyHasUpper(c.key)) {
+            if (HasUpBound(c.key)) {
                 EXPECT_LE(x, c.up + 1e-7) << j;
             }
             obj += c.obj * x;
@@ -334,10 +334,10 @@ private:
                 s += static_cast<long double>(a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]) *
                      sol.GetXx()[j];
             EXPECT_NEAR(sol.GetXs()[i], static_cast<double>(s), 1e-7) << i;
-            if (KeyHasLower(r.key)) {
+            if (HasLoBound(r.key)) {
                 EXPECT_GE(sol.GetXs()[i], r.lo - 1e-7) << i;
             }
-            if (KeyHasUpper(r.key)) {
+            if (HasUpBound(r.key)) {
                 EXPECT_LE(sol.GetXs()[i], r.up + 1e-7) << i;
             }
             basic += sol.GetKs()[i] == TvoStaBa;

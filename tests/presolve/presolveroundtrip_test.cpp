@@ -25,7 +25,7 @@ void TightenImplied(InternPresolve& p, PresolveWorkWrapper& w) {
         const char key = v.GetKeys()[j];
         if (key == TvoBndFx) continue;
         double newLo = v.GetLos()[j], newUp = v.GetUps()[j];
-        bool hasLo = KeyHasLower(key), hasUp = KeyHasUpper(key), change = false;
+        bool hasLo = HasLoBound(key), hasUp = HasUpBound(key), change = false;
         if (loS[static_cast<std::size_t>(j)] >= 0 &&
             (!hasLo || lo[static_cast<std::size_t>(j)] > newLo + 1e-6)) {
             newLo = static_cast<double>(lo[static_cast<std::size_t>(j)]);

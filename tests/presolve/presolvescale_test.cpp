@@ -46,8 +46,8 @@ public:
                        std::vector<double>& up) {
             const char key = d.GetKeys()[k];
             keys.push_back(key);
-            lo.push_back(KeyHasLower(key) ? d.GetLos()[k] : 0.0);
-            up.push_back(KeyHasUpper(key) ? d.GetUps()[k] : 0.0);
+            lo.push_back(HasLoBound(key) ? d.GetLos()[k] : 0.0);
+            up.push_back(HasUpBound(key) ? d.GetUps()[k] : 0.0);
         };
         for (int i = 0; i < m; ++i) item(cons, i, s.ckeys, s.clo, s.cup);
         for (int j = 0; j < n; ++j) {

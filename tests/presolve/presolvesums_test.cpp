@@ -72,7 +72,7 @@ TEST_F(SumsTest, RecomputationMatchesDenseDefinitionOnRandomProblems) {
                 const double a = lp.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
                 const LpItem& c = lp.cols[static_cast<std::size_t>(j)];
                 if (a == 0.0 || c.key == TvoBndFx) continue;
-                const bool l = KeyHasLower(c.key), u = KeyHasUpper(c.key);
+                const bool l = HasLoBound(c.key), u = HasUpBound(c.key);
                 if (a > 0 ? l : u)
                     mn += a * (a > 0 ? c.lo : c.up);
                 else
@@ -119,7 +119,7 @@ TEST_F(SumsTest, ImpliedBoundsMatchDenseDefinitionOnRandomProblems) {
                 // Extreme activity of the rest: max for the lower side, min for the upper side.
                 for (int side = 0; side < 2; ++side) {
                     const bool lowerSide = side == 0;
-                    if (lowerSide ? !KeyHasLower(r.key) : !KeyHasUpper(r.key)) continue;
+                    if (lowerSide ? !HasLoBound(r.key) : !HasUpBound(r.key)) continue;
                     long double rest = 0;
                     bool finite = true;
                     for (std::size_t k = 0; k < nn; ++k) {
@@ -127,7 +127,7 @@ TEST_F(SumsTest, ImpliedBoundsMatchDenseDefinitionOnRandomProblems) {
                         const LpItem& c = lp.cols[k];
                         if (k == j || a == 0.0 || c.key == TvoBndFx) continue;
                         const bool atUp = (a > 0) == lowerSide;
-                        if (atUp ? !KeyHasUpper(c.key) : !KeyHasLower(c.key)) {
+                        if (atUp ? !HasUpBound(c.key) : !HasLoBound(c.key)) {
                             finite = false;
                             break;
                         }

@@ -54,10 +54,10 @@ TEST(ZeroObjSingletonTest, ColumnRangeMovesIntoTheRow) {
         EXPECT_EQ(pr.StackTypes(), std::vector<int>{ActZeroObjColumnSingletons});
         EXPECT_EQ(pr.presolve->actionCount_[ActZeroObjColumnSingletons], 1);
         EXPECT_EQ(pr.cons.GetKeys()[0], c.key);
-        if (KeyHasLower(c.key)) {
+        if (HasLoBound(c.key)) {
             EXPECT_DOUBLE_EQ(pr.cons.GetLos()[0], c.lo);
         }
-        if (KeyHasUpper(c.key)) {
+        if (HasUpBound(c.key)) {
             EXPECT_DOUBLE_EQ(pr.cons.GetUps()[0], c.up);
         }
         EXPECT_EQ(pr.vars.GetKeys()[0], TvoBndFx);

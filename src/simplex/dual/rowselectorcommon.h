@@ -15,6 +15,7 @@
 #include "solution/sol.h"
 #include "tarvo.h"
 #include "tools/assertion.h"
+#include "tools/helperbounds.h"
 #include "tools/param.h"
 #include "tools/randomgenerator.h"
 #include "tools/tools.h"
@@ -22,13 +23,6 @@
 
 namespace tvo {
 namespace rowselect {
-
-inline bool KeyHasLower(char k) {
-    return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx;
-}
-inline bool KeyHasUpper(char k) {
-    return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx;
-}
 
 // How far the variable basic at position p lies beyond its bounds (0 when within them, and
 // always 0 for a free variable); below is false only when it lies above an upper bound. A basic
@@ -43,11 +37,11 @@ SimReal BasicInfeasibility(int p, const Sol<SimReal>& sol, int m, const FakeRowC
     const char key = view.GetKeys()[item];
     SimReal infeas = 0;
     below = true;
-    if (KeyHasLower(key)) {
+    if (HasLoBound(key)) {
         const SimReal d = static_cast<SimReal>(view.GetLos()[item]) - x;
         if (d >= 0) infeas = d;
     }
-    if (KeyHasUpper(key)) {
+    if (HasUpBound(key)) {
         infeas = std::max(infeas, x - static_cast<SimReal>(view.GetUps()[item]));
         below = !(x > static_cast<SimReal>(view.GetUps()[item]));
     }
