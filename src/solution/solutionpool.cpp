@@ -39,7 +39,7 @@ SolutionPool::SolutionPool(Tools* tools)
       tolRelObj_(0.03),
       tolImprove_(1e-12),
       tolValue_(1e-06),
-      mutex_(new SolutionPoolMutex()) {}
+      mutex_(new PoolMutex()) {}
 
 SolutionPool::~SolutionPool() {
     try {

@@ -24,7 +24,7 @@
 namespace tvo {
 
 class RowColData;
-class SolutionPoolMutex;  // solution/solutionpool_lock.h
+class PoolMutex;  // tools/poollock.h
 class Tools;
 
 // How a pooled solution was found. Values 5, 7, 9, 10, 13 and 15 are not used.
@@ -168,7 +168,7 @@ private:
     double tolImprove_;  // how much an offer must undercut the worst entry of a full pool
     double tolValue_;    // largest difference of one value at which two solutions count as equal
     // The reader-writer lock, held apart so that users of the pool need not parse Boost.Thread.
-    std::unique_ptr<SolutionPoolMutex> mutex_;
+    std::unique_ptr<PoolMutex> mutex_;
 };
 
 }  // namespace tvo

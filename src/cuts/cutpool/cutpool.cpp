@@ -39,7 +39,7 @@ CutPool::CutPool(Tools& tools, unsigned long idSeed, int vars)
       merge_(false),
       scale_(true),
       checkDup_(true),
-      mutex_(new CutPoolMutex()) {
+      mutex_(new PoolMutex()) {
     cuts_.ResizeCache();
     DrawStamp();
     if (vars > 0) cuts_.ApiAppendEmptyCons(vars);

@@ -60,7 +60,7 @@ struct CutListElem {
     unsigned long id;
 };
 
-class CutPoolMutex;  // cuts/cutpool/cutpool_lock.h
+class PoolMutex;  // tools/poollock.h
 
 class CutPool {
 public:
@@ -172,7 +172,7 @@ private:
     bool merge_;
     bool scale_;
     bool checkDup_;
-    std::unique_ptr<CutPoolMutex> mutex_;
+    std::unique_ptr<PoolMutex> mutex_;
 };
 
 }  // namespace tvo
