@@ -282,6 +282,22 @@ public:
     // row count's dimension) is overwritten with later batches. Stops once the verdict is final.
     void PresolveDoRowSingletons(int count, int* rows, PresolveWorkWrapper& work, bool updateSums);
 
+    // ---- Forcing, implied free and implied bound rows (presolveforcingrow.cpp, presolveimpliedrow.cpp) ----
+    // Over every row against the given activity bounds: the forcing test (row bounds tightened to
+    // the activity with isMip), then the implied free test; stops once the verdict is final.
+    void ImpliedFreeAndForcingRows(long double* rowMin, long double* rowMax, int* minInf, int* maxInf,
+                                   PresolveWorkWrapper& work, PresolveStats& stats, bool isMip,
+                                   bool isImpliedFree, bool isForcing);
+    // True when it recorded a forcing row or a row-bound tightening; false otherwise, also when it
+    // proved the problem infeasible (the verdict is then set).
+    bool CheckForcingConstraint(int row, long double* rowMin, long double* rowMax, int* minInf, int* maxInf,
+                                bool tightenRows, PresolveWorkWrapper& work, PresolveStats& stats);
+    // 0 nothing, 2 the row freed, -1 its lower side dropped, 1 its upper side dropped. The fourth
+    // argument has no effect.
+    int CheckImpliedFreeConstraint(int row, long double* minAct, long double* maxAct, int* minInf,
+                                   int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats, bool unused,
+                                   bool useLower, bool useUpper, bool freeTwoSided, bool allowBndRow);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;

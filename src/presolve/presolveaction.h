@@ -86,11 +86,8 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElim, ActImpliedFreeElim)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowDoubletonWithSingleton, ActRowDoubletonWithSingleton)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowDoubletons, ActRowDoubletons)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowTripletons, ActRowTripletons)
-TVO_PRESOLVE_ACTION_CLASS(PresolveForcingRow, ActForcingRow)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeVar, ActImpliedFreeVar)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedBndVar, ActImpliedBndVar)
-TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeRow, ActImpliedFreeRow)
-TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedBndRow, ActImpliedBndRow)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDoubletons, ActColumnDoubletons)
 TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable)
 TVO_PRESOLVE_ACTION_CLASS(PresolveZeroObjColumnSingletons, ActZeroObjColumnSingletons)
@@ -114,6 +111,7 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveConvert2Int, ActConvert2Int)
 // empty items, compression), the type conversions and the singleton reductions.
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveelementary.h"
+#include "presolve/presolveimpliedrows.h"
 #include "presolve/presolvesingletons.h"
 
 #endif  // TVO_PRESOLVE_PRESOLVEACTION_H

@@ -319,6 +319,31 @@ public:
     std::unique_ptr<PresolveWorkWrapper> work;
 };
 
+// The start pass of a round trip, as the driver runs it before any reduction: every Fx column not
+// removed yet is fixed (the counts and activity sums never counted a fixed column).
+inline void RoundTripFixFixed(InternPresolve& p, PresolveWorkWrapper& w) {
+    for (int j = 0; j < p.numVars_; ++j) {
+        const RowColData& v = *p.vars_;
+        if (v.GetKeys()[j] != TvoBndFx ||
+            (v.GetLos()[j] == 0.0 && v.GetObj()[j] == 0.0 && w.varsCount_[j] == 0))
+            continue;
+        PresolveFixVariable* f = p.TakeAction<PresolveFixVariable>();
+        f->Presolve(j, p.stats_, w, false, false, TvoBndLo, 0.0, 0.0, true, false, false);
+        p.PushAction(f);
+        // The checker counts a fixed column at its bounds, the sums leave it out: the two agree on
+        // the sums only once every fixed column is removed.
+        CheckPresolveWork(w, p.stats_, false);
+    }
+}
+
+// The other half of the start pass: the rows free from the start go; their entries never counted
+// in the column counts.
+inline void RoundTripFreeRows(InternPresolve& p, PresolveWorkWrapper& w) {
+    std::vector<int> all(static_cast<std::size_t>(p.numCons_));
+    for (int i = 0; i < p.numCons_; ++i) all[static_cast<std::size_t>(i)] = i;
+    p.PresolveDoFreeCons(p.numCons_, all.data(), w, false);
+}
+
 }  // namespace tvo
 
 #endif  // TVO_TESTS_PRESOLVE_PRESOLVEROUNDTRIP_H

@@ -16,29 +16,6 @@ void PushChecked(InternPresolve& p, PresolveWorkWrapper& w, PresolveAction* a, b
     CheckPresolveWork(w, p.stats_, sums);
 }
 
-// Fixes every Fx column not removed yet, as the start pass does: the counts and activity sums
-// never counted a fixed column.
-void FixFixed(InternPresolve& p, PresolveWorkWrapper& w) {
-    for (int j = 0; j < p.numVars_; ++j) {
-        const RowColData& v = *p.vars_;
-        if (v.GetKeys()[j] != TvoBndFx ||
-            (v.GetLos()[j] == 0.0 && v.GetObj()[j] == 0.0 && w.varsCount_[j] == 0))
-            continue;
-        PresolveFixVariable* f = p.TakeAction<PresolveFixVariable>();
-        f->Presolve(j, p.stats_, w, false, false, TvoBndLo, 0.0, 0.0, true, false, false);
-        // The checker counts a fixed column at its bounds, the sums leave it out: the two agree on
-        // the sums only once every fixed column is removed.
-        PushChecked(p, w, f, false);
-    }
-}
-
-// Removes the rows free from the start; their entries never counted in the column counts.
-void FreeRows(InternPresolve& p, PresolveWorkWrapper& w) {
-    std::vector<int> all(static_cast<std::size_t>(p.numCons_));
-    for (int i = 0; i < p.numCons_; ++i) all[static_cast<std::size_t>(i)] = i;
-    p.PresolveDoFreeCons(p.numCons_, all.data(), w, false);
-}
-
 // Tightens every column bound that a row implies more tightly, and every row side that its
 // activity bounds make redundant: valid reductions that leave the optimum alone.
 void TightenImplied(InternPresolve& p, PresolveWorkWrapper& w) {
@@ -112,12 +89,12 @@ TEST(PresolveRoundTrip, RandomLpsReachTheOptimumWithoutPresolve) {
         if (SolvePlain(lp).status != TvoSolStatOpt) continue;
         SCOPED_TRACE(trial);
         RoundTrip rt(lp, trial % 2 == 1);
-        rt.Apply(FixFixed);
-        rt.Apply(FreeRows);
+        rt.Apply(RoundTripFixFixed);
+        rt.Apply(RoundTripFreeRows);
         rt.Apply(TightenImplied);
         rt.Apply(EmptyItems);
         ASSERT_TRUE(rt.presolve->IsUndecided());
-        rt.Apply(FixFixed);
+        rt.Apply(RoundTripFixFixed);
         const PresolveCompress& c = rt.Compress();
         delCons += c.numDelCons;
         delVars += c.numDelVars;
