@@ -298,6 +298,11 @@ public:
                                    int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats, bool unused,
                                    bool useLower, bool useUpper, bool freeTwoSided, bool allowBndRow);
 
+    // ---- Duplicate column singletons (presolvedupsingletons.cpp) ----
+    // Stuffs the rows of the listed columns (singletons neither fixed nor free) side by side and
+    // records the outcome as bound tightenings and fixings; the bool is not read.
+    void PresolveDoDupColumnSingletons(int count, int* list, PresolveWorkWrapper& work, bool unused);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;

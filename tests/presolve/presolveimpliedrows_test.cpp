@@ -281,7 +281,7 @@ TEST(ImpliedRowsRoundTrip, RandomLpsWithForcingAndRedundantRowsKeepTheirOptimum)
         const PlainLp lp = ForcingLp(rng, m, n);
         if (SolvePlain(lp).status != TvoSolStatOpt) continue;
         SCOPED_TRACE(trial);
-        RoundTrip rt(lp, trial % 2 == 1);
+        class RoundTrip rt(lp, trial % 2 == 1);  // a function of that name may share the unity batch
         rt.Apply(RoundTripFixFixed);
         rt.Apply(RoundTripFreeRows);
         rt.Apply(ForcingAndImpliedRows);
