@@ -303,6 +303,11 @@ public:
     // records the outcome as bound tightenings and fixings; the bool is not read.
     void PresolveDoDupColumnSingletons(int count, int* list, PresolveWorkWrapper& work, bool unused);
 
+    // ---- Objective tightening (presolveobjtight.cpp) ----
+    // Column bounds from the MIP cut-off (nothing while none is set); count receives the number of
+    // bound changes. A minimum of the objective beyond the cut-off sets the infeasible verdict.
+    void ObjTight(PresolveWorkWrapper& work, PresolveStats& stats, int& count);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;
