@@ -88,6 +88,15 @@ void LogicsPermanentFix(InternPresolve& presolve, int literal, bool binary, doub
 template <class L>
 void LogicsDelVar(InternPresolve& presolve, int literal, bool binary);
 
+// The dual activity of a column over the row dual bounds: finite parts of its smallest and largest
+// value and the numbers of infinite terms in each.
+struct DualActivity {
+    long double minAct = 0.0L;
+    long double maxAct = 0.0L;
+    int minInf = 0;
+    int maxInf = 0;
+};
+
 class InternPresolve {
 public:
     template <class T>
@@ -308,6 +317,30 @@ public:
     // bound changes. A minimum of the objective beyond the cut-off sets the infeasible verdict.
     void ObjTight(PresolveWorkWrapper& work, PresolveStats& stats, int& count);
 
+    // ---- Dual bounds and dual fixing (presolvedualfixing.cpp) ----
+    // A column's dual activity over the given row dual bounds; a bound whose source is the column
+    // itself or noSource counts as infinite.
+    DualActivity CalcDualImpliedSumsOfVar(int col, long double* dualLo, long double* dualUp, int* dualLoSrc,
+                                          int* dualUpSrc, int noSource, PresolveWorkWrapper& work);
+    // The dual bound a continuous singleton column gives its row (found into row): -1 a lower one,
+    // 1 an upper one, 0 none. A column without a live entry raises 33.
+    int CalcDualImpliedBoundsFromSingleton(int col, int& row, long double* dualLo, long double* dualUp,
+                                           int* dualLoSrc, int* dualUpSrc, int noSource,
+                                           PresolveWorkWrapper& work);
+    // Rebuilds the row dual bounds: row keys, then singleton columns, then up to three sweeps over
+    // the columns with more entries; marks in colUsedForDual (noSource) every column used.
+    void CalcDualImpliedBoundsOnY(long double* dualLo, long double* dualUp, int* dualLoSrc, int* dualUpSrc,
+                                  int* colUsedForDual, int noSource, PresolveWorkWrapper& work,
+                                  bool fromSingletons, bool fromColumns);
+    // Fixes the columns of two or more (one) entries whose reduced cost has one sign over the dual
+    // bounds in the work state; numFixed receives how many. The int and bool have no effect.
+    void DualFixingVars(int& numFixed, int* colUsedForDual, int unused, PresolveWorkWrapper& work,
+                        PresolveStats& stats, bool unused2);
+    void DualFixingSingletonVar(int& numFixed, int* colUsedForDual, int unused, PresolveWorkWrapper& work,
+                                PresolveStats& stats);
+    // Two rounds of dual bounds and fixing, the second with the bounds propagated through columns.
+    void DualFixing(PresolveWorkWrapper& work, PresolveStats& stats);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;
@@ -414,6 +447,8 @@ public:
     Vec<double> savedVarsUpVal_;
 
 private:
+    void DualFixingColumns(int& numFixed, int* colUsedForDual, PresolveWorkWrapper& work,
+                           PresolveStats& stats, bool singletons);
     void FreeLocals();
     // Sets the status key of one row (column) that ends postsolve at Fx in every carried solution
     // from the sign of its dual slack (reduced cost).
