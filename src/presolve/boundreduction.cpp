@@ -66,8 +66,8 @@ BoundReducer<SolReal>::BoundReducer(Tools& tools, int numRows, int numCols, cons
       infeasible_(0) {}
 
 template <class SolReal>
-RowActivity BoundReducer<SolReal>::ComputeActivity(int r) const {
-    RowActivity act;
+ActivitySums BoundReducer<SolReal>::ComputeActivity(int r) const {
+    ActivitySums act;
     const int len = rowMatrix_.GetVecLen(r);
     const int* idx = rowMatrix_.GetVecIdx(r);
     const double* val = rowMatrix_.GetVecVal(r);
@@ -144,7 +144,7 @@ void BoundReducer<SolReal>::DualColumnPass(int& numChanged, int* changedCols) {
     SmartPtrPool<double> minAct(&tools_, 0, __FILE__, __LINE__);
     SmartPtrPool<double> maxAct(&tools_, 0, __FILE__, __LINE__);
     for (int r = 0; r < numRows_; ++r) {
-        const RowActivity act = ComputeActivity(r);
+        const ActivitySums act = ComputeActivity(r);
         StoreSum(act.minAct, act.minInf, minAct.GetPtr()[r], minInf.GetPtr()[r]);
         StoreSum(act.maxAct, act.maxInf, maxAct.GetPtr()[r], maxInf.GetPtr()[r]);
     }
@@ -283,7 +283,7 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
         if (rKey == TvoBndFr) continue;
 
         ++work_;
-        RowActivity act = ComputeActivity(r);
+        ActivitySums act = ComputeActivity(r);
         if (act.minInf >= 2 && act.maxInf >= 2) continue;
         const double L = rLos[r];
         const double U = rUps[r];
@@ -332,7 +332,7 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
 }
 
 template <class SolReal>
-bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, RowActivity& act, bool& loSide,
+bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, ActivitySums& act, bool& loSide,
                                                  bool& upSide, int& tightened) {
     if (a == 0.0) return true;
     const char rKey = rows_.GetKeys()[r];
@@ -417,7 +417,7 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, RowActi
 }
 
 template <class SolReal>
-bool BoundReducer<SolReal>::ApplyLower(int j, double a, long double f, RowActivity& act, bool& flag,
+bool BoundReducer<SolReal>::ApplyLower(int j, double a, long double f, ActivitySums& act, bool& flag,
                                        int& tightened) {
     const char key = keys_[j];
     if (!(f > -kInfBound) || (KeyHasLo(key) && !(f > los_[j] + 1e-12L))) return true;
@@ -447,7 +447,7 @@ bool BoundReducer<SolReal>::ApplyLower(int j, double a, long double f, RowActivi
 }
 
 template <class SolReal>
-bool BoundReducer<SolReal>::ApplyUpper(int j, double a, long double f, RowActivity& act, bool& flag,
+bool BoundReducer<SolReal>::ApplyUpper(int j, double a, long double f, ActivitySums& act, bool& flag,
                                        int& tightened) {
     const char key = keys_[j];
     if (!(f < kInfBound) || (KeyHasUp(key) && !(f < ups_[j] - 1e-12L))) return true;

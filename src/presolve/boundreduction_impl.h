@@ -5,6 +5,7 @@
 #define TVO_PRESOLVE_BOUNDREDUCTION_IMPL_H
 
 #include "matrix/matrix.h"
+#include "presolve/activitysums.h"
 #include "rowcol/rowcoldata.h"
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
@@ -47,14 +48,6 @@ private:
     SmartPtrPool<MarkArray> marks_;
 };
 
-// Activity of one row: finite parts and counts of infinite terms.
-struct RowActivity {
-    long double minAct = 0.0L;
-    long double maxAct = 0.0L;
-    int minInf = 0;
-    int maxInf = 0;
-};
-
 struct Settings {
     int workFactor;
     int relaxMode;
@@ -78,16 +71,16 @@ public:
 
 private:
     // boundreduction.cpp
-    RowActivity ComputeActivity(int r) const;
+    ActivitySums ComputeActivity(int r) const;
     void DualColumnPass(int& numChanged, int* changedCols);
     void DualColumn(int j, const int* minInf, const int* maxInf, const double* minAct, const double* maxAct,
                     int& numChanged, int* changedCols);
     void Propagate(int* queue, int queueLen, int& numChanged, int* changedCols, int* rowSideUsed);
     // Tightens column j from one entry of row r; false on an infeasibility.
-    bool TightenColumnFromRow(int r, int j, double a, RowActivity& act, bool& loSide, bool& upSide,
+    bool TightenColumnFromRow(int r, int j, double a, ActivitySums& act, bool& loSide, bool& upSide,
                               int& tightened);
-    bool ApplyLower(int j, double a, long double f, RowActivity& act, bool& flag, int& tightened);
-    bool ApplyUpper(int j, double a, long double f, RowActivity& act, bool& flag, int& tightened);
+    bool ApplyLower(int j, double a, long double f, ActivitySums& act, bool& flag, int& tightened);
+    bool ApplyUpper(int j, double a, long double f, ActivitySums& act, bool& flag, int& tightened);
     void ListChanged(int j, int& numChanged, int* changedCols);
 
     // boundreduction_finish.cpp

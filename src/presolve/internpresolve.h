@@ -19,6 +19,7 @@
 
 #include "memmanager/memstl.h"
 #include "model/callbackhandle.h"
+#include "presolve/activitysums.h"
 #include "presolve/presolveaction.h"
 #include "presolve/presolveactionpools.h"
 #include "presolve/presolvestats.h"
@@ -87,15 +88,6 @@ template <class L>
 void LogicsPermanentFix(InternPresolve& presolve, int literal, bool binary, double value);
 template <class L>
 void LogicsDelVar(InternPresolve& presolve, int literal, bool binary);
-
-// The dual activity of a column over the row dual bounds: finite parts of its smallest and largest
-// value and the numbers of infinite terms in each.
-struct DualActivity {
-    long double minAct = 0.0L;
-    long double maxAct = 0.0L;
-    int minInf = 0;
-    int maxInf = 0;
-};
 
 class InternPresolve {
 public:
@@ -320,7 +312,7 @@ public:
     // ---- Dual bounds and dual fixing (presolvedualfixing.cpp) ----
     // A column's dual activity over the given row dual bounds; a bound whose source is the column
     // itself or noSource counts as infinite.
-    DualActivity CalcDualImpliedSumsOfVar(int col, long double* dualLo, long double* dualUp, int* dualLoSrc,
+    ActivitySums CalcDualImpliedSumsOfVar(int col, long double* dualLo, long double* dualUp, int* dualLoSrc,
                                           int* dualUpSrc, int noSource, PresolveWorkWrapper& work);
     // The dual bound a continuous singleton column gives its row (found into row): -1 a lower one,
     // 1 an upper one, 0 none. A column without a live entry raises 33.

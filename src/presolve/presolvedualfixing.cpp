@@ -38,10 +38,10 @@ struct DualBounds {
 
 }  // namespace
 
-DualActivity InternPresolve::CalcDualImpliedSumsOfVar(int col, long double* dualLo, long double* dualUp,
+ActivitySums InternPresolve::CalcDualImpliedSumsOfVar(int col, long double* dualLo, long double* dualUp,
                                                       int* dualLoSrc, int* dualUpSrc, int noSource,
                                                       PresolveWorkWrapper& work) {
-    DualActivity act;
+    ActivitySums act;
     const DualBounds d{dualLo, dualUp, dualLoSrc, dualUpSrc, noSource};
     const Matrix& a = *work.matrix_;
     const int len = a.GetVecLen(col);
@@ -164,7 +164,7 @@ void InternPresolve::CalcDualImpliedBoundsOnY(long double* dualLo, long double* 
                 if (key == TvoBndFx || key == TvoBndRa || IsIntegralType(vars.GetTypes()[j]) ||
                     work.varsCount_[j] < 2)
                     continue;
-                DualActivity act =
+                ActivitySums act =
                     CalcDualImpliedSumsOfVar(j, dualLo, dualUp, dualLoSrc, dualUpSrc, noSource, work);
                 bool useMin = false;
                 bool useMax = false;
@@ -265,7 +265,7 @@ void InternPresolve::DualFixingColumns(int& numFixed, int* colUsedForDual, Preso
             colUsedForDual[j] == -1)
             continue;
         if (warmStartFull_ && work.sol_->GetKx()[j] == TvoStaBa) continue;
-        const DualActivity act = CalcDualImpliedSumsOfVar(j, work.dualLo_, work.dualUp_, work.dualLoSrc_,
+        const ActivitySums act = CalcDualImpliedSumsOfVar(j, work.dualLo_, work.dualUp_, work.dualLoSrc_,
                                                           work.dualUpSrc_, -1, work);
         const double c = vars.GetObj()[j];
         int fix = 0;  // -1 at the lower bound, 1 at the upper one

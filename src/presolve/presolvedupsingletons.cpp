@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "matrix/matrix.h"
+#include "presolve/activitysums.h"
 #include "presolve/internpresolve.h"
 #include "presolve/presolvenested.h"
 #include "presolve/presolveworkwrapper.h"
@@ -21,13 +22,6 @@ namespace {
 
 // Bound values beyond this magnitude count as infinite in the row activities here.
 constexpr double kBig = 1e10;
-
-struct SideActivity {
-    long double minAct = 0.0L;
-    long double maxAct = 0.0L;
-    int minInf = 0;
-    int maxInf = 0;
-};
 
 // The stuffing's view of the entries of one row side, with the mirroring x -> -x of the candidates
 // whose bounds and cost point the other way.
@@ -82,7 +76,7 @@ private:
     SmartPtrPool<double> ratio_;
     SmartPtrPool<int> cand_;
     int numCand_ = 0;
-    SideActivity act_;
+    ActivitySums act_;
 };
 
 void Stuffing::Mirror(int k) {
@@ -106,7 +100,7 @@ void Stuffing::Scan(int phase) {
     char* mirrored = mirrored_.GetPtr();
     for (int k = 0; k < n_; ++k) mirrored[k] = 0;
     numCand_ = 0;
-    act_ = SideActivity();
+    act_ = ActivitySums();
     for (int k = 0; k < n_; ++k) {
         const double a = coef_[k];
         const double c = obj_[k];

@@ -20,10 +20,7 @@ public:
         InternPresolve& p = Make();
         p.isMip_ = mip;
         p.PreSolveLP();
-        work = MakeWork();
-        p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
-                                false, false);
-        work->sumsKept_ = true;
+        work = MakeWorkWithSums(*this);
         used.assign(static_cast<std::size_t>(n), 0);
     }
     void Bounds(bool fromSingletons, bool fromColumns) {
@@ -103,10 +100,10 @@ TEST(DualBounds, OwnBoundIsNeverUsedForTheColumn) {
     t.Load({kRa, kRa}, {{TvoBndLo, 0.0, 0.0, 3.0}, {TvoBndRa, 0.0, 1.0, 1.0}}, {{1.0, 1.0}, {0.0, 1.0}});
     t.Bounds(true, false);
     ASSERT_EQ(t.m + 0, t.work->dualUpSrc_[0]);
-    const DualActivity own = t.presolve->CalcDualImpliedSumsOfVar(
+    const ActivitySums own = t.presolve->CalcDualImpliedSumsOfVar(
         0, t.work->dualLo_, t.work->dualUp_, t.work->dualLoSrc_, t.work->dualUpSrc_, -1, *t.work);
     EXPECT_EQ(1, own.maxInf);
-    const DualActivity other = t.presolve->CalcDualImpliedSumsOfVar(
+    const ActivitySums other = t.presolve->CalcDualImpliedSumsOfVar(
         1, t.work->dualLo_, t.work->dualUp_, t.work->dualLoSrc_, t.work->dualUpSrc_, -1, *t.work);
     EXPECT_EQ(1, other.maxInf);  // row 1 has no dual bound
     EXPECT_EQ(3.0L, other.maxAct);
@@ -205,27 +202,9 @@ PlainLp DualLp(std::mt19937& rng, int m, int n) {
 }
 
 TEST(DualFixingRoundTrip, RandomLpsKeepTheirOptimum) {
-    std::mt19937 rng(110);
-    int solved = 0, fixed = 0;
-    for (int trial = 0; trial < 60; ++trial) {
-        const int m = 1 + static_cast<int>(rng() % 10), n = 1 + static_cast<int>(rng() % 10);
-        const PlainLp lp = DualLp(rng, m, n);
-        if (SolvePlain(lp).status != TvoSolStatOpt) continue;
-        SCOPED_TRACE(trial);
-        class RoundTrip rt(lp, trial % 2 == 1);  // a function of that name may share the unity batch
-        rt.Apply(RoundTripFixFixed);
-        rt.Apply(RoundTripFreeRows);
-        const std::size_t before = rt.presolve->stack_.size();
-        rt.Apply(DualFixingStep);
-        if (!rt.presolve->IsUndecided()) break;
-        fixed += static_cast<int>(rt.presolve->stack_.size() - before);
-        rt.Compress();
-        rt.SolveAndCheck();
-        ++solved;
-        if (::testing::Test::HasFailure()) break;
-    }
-    EXPECT_GE(solved, 20);
-    EXPECT_GT(fixed, 10);
+    const RoundTripTally t = RunRoundTrips(110, 60, 10, DualLp, DualFixingStep);
+    EXPECT_GE(t.solved, 20);
+    EXPECT_GT(t.records[ActFixVariable], 10);
 }
 
 }  // namespace

@@ -158,10 +158,7 @@ protected:
         InternPresolve& p = Make();
         p.isMip_ = mip;
         p.PreSolveLP();
-        work = MakeWork();
-        p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
-                                false, false);
-        work->sumsKept_ = true;
+        work = MakeWorkWithSums(*this);
     }
     void Run() {
         std::vector<int> list;
@@ -234,27 +231,9 @@ void DupSingletons(InternPresolve& p, PresolveWorkWrapper& w) {
 }
 
 TEST(DupSingletonsRoundTrip, RandomLpsWithManySingletonsKeepTheirOptimum) {
-    std::mt19937 rng(1090);
-    int solved = 0, fixed = 0;
-    for (int trial = 0; trial < 60; ++trial) {
-        const int m = 1 + static_cast<int>(rng() % 10), n = 1 + static_cast<int>(rng() % 10);
-        const PlainLp lp = SingletonLp(rng, m, n);
-        if (SolvePlain(lp).status != TvoSolStatOpt) continue;
-        SCOPED_TRACE(trial);
-        class RoundTrip rt(lp, trial % 2 == 1);  // a function of that name may share the unity batch
-        rt.Apply(RoundTripFixFixed);
-        rt.Apply(RoundTripFreeRows);
-        const std::size_t before = rt.presolve->stack_.size();
-        rt.Apply(DupSingletons);
-        if (!rt.presolve->IsUndecided()) continue;
-        fixed += static_cast<int>(rt.presolve->stack_.size() - before);
-        rt.Compress();
-        rt.SolveAndCheck();
-        ++solved;
-        if (::testing::Test::HasFailure()) break;
-    }
-    EXPECT_GE(solved, 20);
-    EXPECT_GT(fixed, 10);
+    const RoundTripTally t = RunRoundTrips(1090, 60, 10, SingletonLp, DupSingletons);
+    EXPECT_GE(t.solved, 20);
+    EXPECT_GT(t.records[ActFixVariable], 10);
 }
 
 }  // namespace

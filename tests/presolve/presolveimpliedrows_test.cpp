@@ -21,10 +21,7 @@ public:
         p.isMip_ = mip;
         p.PreSolveLP();
         p.SaveOrigData();
-        work = MakeWork();
-        p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
-                                false, false);
-        work->sumsKept_ = true;
+        work = MakeWorkWithSums(*this);
     }
     int Implied(int row, bool freeTwoSided, bool allowBndRow) {
         return presolve->CheckImpliedFreeConstraint(row, work->actMin_, work->actMax_, work->actMinInf_,
@@ -274,31 +271,10 @@ void ForcingAndImpliedRows(InternPresolve& p, PresolveWorkWrapper& w) {
 }
 
 TEST(ImpliedRowsRoundTrip, RandomLpsWithForcingAndRedundantRowsKeepTheirOptimum) {
-    std::mt19937 rng(39);
-    int solved = 0, forcing = 0, freed = 0;
-    for (int trial = 0; trial < 60; ++trial) {
-        const int m = 1 + static_cast<int>(rng() % 12), n = 1 + static_cast<int>(rng() % 12);
-        const PlainLp lp = ForcingLp(rng, m, n);
-        if (SolvePlain(lp).status != TvoSolStatOpt) continue;
-        SCOPED_TRACE(trial);
-        class RoundTrip rt(lp, trial % 2 == 1);  // a function of that name may share the unity batch
-        rt.Apply(RoundTripFixFixed);
-        rt.Apply(RoundTripFreeRows);
-        rt.Apply(ForcingAndImpliedRows);
-        if (!rt.presolve->IsUndecided()) continue;
-        rt.Apply(RoundTripFixFixed);
-        for (const PresolveAction* a : rt.presolve->stack_) {
-            forcing += a->type == ActForcingRow;
-            freed += a->type == ActImpliedFreeRow || a->type == ActImpliedBndRow;
-        }
-        rt.Compress();
-        rt.SolveAndCheck();
-        ++solved;
-        if (::testing::Test::HasFailure()) break;
-    }
-    EXPECT_GE(solved, 20);
-    EXPECT_GT(forcing, 5);
-    EXPECT_GT(freed, 5);
+    const RoundTripTally t = RunRoundTrips(39, 60, 12, ForcingLp, ForcingAndImpliedRows);
+    EXPECT_GE(t.solved, 20);
+    EXPECT_GT(t.records[ActForcingRow], 5);
+    EXPECT_GT(t.records[ActImpliedFreeRow] + t.records[ActImpliedBndRow], 5);
 }
 
 }  // namespace

@@ -24,10 +24,7 @@ public:
         InternPresolve& p = Make();
         p.isMip_ = true;
         p.PreSolveLP();
-        work = MakeWork();
-        p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
-                                false, false);
-        work->sumsKept_ = true;
+        work = MakeWorkWithSums(*this);
         RoundTripFixFixed(p, *work);
     }
     int Run() {

@@ -126,6 +126,15 @@ inline PlainLp RandomLp(std::mt19937& rng, int m, int n) {
     return lp;
 }
 
+// A work state over the problem's presolve object with the activity sums computed and kept.
+inline std::unique_ptr<PresolveWorkWrapper> MakeWorkWithSums(PresolveProblem& problem) {
+    std::unique_ptr<PresolveWorkWrapper> w = problem.MakeWork();
+    problem.presolve->CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w,
+                                            problem.vars, false, false);
+    w->sumsKept_ = true;
+    return w;
+}
+
 // The presolve object over one problem with its work state, activity sums computed.
 class RoundTrip : public PresolveProblem {
 public:
@@ -150,10 +159,7 @@ public:
         p.isMip_ = mip_;
         p.PreSolveLP();
         p.SaveOrigData();
-        work = MakeWork();
-        p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
-                                false, false);
-        work->sumsKept_ = true;
+        work = MakeWorkWithSums(*this);
         // The sums leave fixed columns out, the checker counts them at their bounds: the two agree
         // once the start pass removed the fixed columns, so the sums are checked from then on.
         CheckPresolveWork(*work, p.stats_, false);
@@ -342,6 +348,48 @@ inline void RoundTripFreeRows(InternPresolve& p, PresolveWorkWrapper& w) {
     std::vector<int> all(static_cast<std::size_t>(p.numCons_));
     for (int i = 0; i < p.numCons_; ++i) all[static_cast<std::size_t>(i)] = i;
     p.PresolveDoFreeCons(p.numCons_, all.data(), w, false);
+}
+
+// Round trips of one reduction step on seeded random LPs of up to maxSize rows and columns: the
+// start pass, the step, compression, the solve and postsolve checked against the solve without
+// presolve. MIP mode on every other trial. Counts the LPs solved and the records the step left by
+// type code; the loop stops at the first failure.
+struct RoundTripTally {
+    int solved = 0;
+    std::vector<int> records = std::vector<int>(kPresolveActionStatSlots, 0);
+    int Records() const {
+        int total = 0;
+        for (int r : records) total += r;
+        return total;
+    }
+};
+
+template <class MakeLp>
+RoundTripTally RunRoundTrips(unsigned seed, int trials, int maxSize, MakeLp makeLp,
+                             const RoundTrip::Reduction& step) {
+    std::mt19937 rng(seed);
+    RoundTripTally tally;
+    for (int trial = 0; trial < trials; ++trial) {
+        const int m = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxSize));
+        const int n = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxSize));
+        const PlainLp lp = makeLp(rng, m, n);
+        if (SolvePlain(lp).status != TvoSolStatOpt) continue;
+        SCOPED_TRACE(trial);
+        class RoundTrip rt(lp, trial % 2 == 1);  // a test's function of that name may be in scope
+        rt.Apply(RoundTripFixFixed);
+        rt.Apply(RoundTripFreeRows);
+        const std::size_t before = rt.presolve->stack_.size();
+        rt.Apply(step);
+        if (!rt.presolve->IsUndecided()) continue;
+        rt.Apply(RoundTripFixFixed);
+        for (std::size_t k = before; k < rt.presolve->stack_.size(); ++k)
+            ++tally.records[static_cast<std::size_t>(rt.presolve->stack_[k]->type)];
+        rt.Compress();
+        rt.SolveAndCheck();
+        ++tally.solved;
+        if (::testing::Test::HasFailure()) break;
+    }
+    return tally;
 }
 
 }  // namespace tvo
