@@ -20,6 +20,26 @@ namespace {
 // The driver's number of the forcing and implied free row pass.
 constexpr int kForcingRowsPass = 58;
 
+// With the start basis kept, a forcing row may go only with exactly one basic item: the row
+// itself with no basic column, or one basic column of a nonbasic row (fixed along). Any other
+// pattern would leave the reduced problem with a basis of the wrong size, or leave a basic column
+// free of the row that forces it.
+bool ForcingKeepsBasis(int row, PresolveWorkWrapper& work) {
+    if (!work.presolve_->warmStartFull_) return true;
+    const Sol<double>& sol = *work.sol_;
+    const RowColData& vars = *work.varsData_;
+    const Matrix& at = *work.matrixT_;
+    const int len = at.GetVecLen(row);
+    const int* idx = at.GetVecIdx(row);
+    int held = 0;
+    for (int t = 0; t < len; ++t) {
+        const int j = idx[t];
+        if (vars.GetKeys()[j] != TvoBndFx && work.varsCount_[j] > 0 && sol.GetKx()[j] == TvoStaBa) ++held;
+    }
+    const bool rowBasic = sol.GetKs()[row] == TvoStaBa;
+    return rowBasic ? held == 0 : held == 1;
+}
+
 }  // namespace
 
 void InternPresolve::ImpliedFreeAndForcingRows(long double* rowMin, long double* rowMax, int* minInf,
@@ -74,6 +94,7 @@ bool InternPresolve::CheckForcingConstraint(int row, long double* rowMin, long d
             if (fMin > U + tol) return infeasible();
             forceUpper = true;
         }
+        if ((forceLower || forceUpper) && !ForcingKeepsBasis(row, work)) return false;
         if (forceLower || forceUpper) {
             FillAndPush<PresolveForcingRow>(
                 *this, [&](PresolveForcingRow& a) { a.Presolve(row, forceLower, stats, work, true); });
@@ -179,11 +200,14 @@ void PresolveForcingRow::Presolve(int row_, bool atLower_, PresolveStats& stats,
             fix(j, val.GetPtr()[t]);
         }
 
+        // A held column is free to leave its forced bound once the row is gone, so the row stays
+        // while one is held: unless the row is nonbasic and holds one basic column, which then goes
+        // with it (one basic item for one row).
         const bool rowBasic = work.sol_->GetKs()[row] == TvoStaBa;
         bool removeRow = true;
         if (keepBasis && !rowBasic && held == 1)
             fix(heldCol, heldCoef);
-        else if (held > 0 && !rowBasic)
+        else if (held > 0)
             removeRow = false;
         if (removeRow) {
             work.UpdateBoundStatsCon(row, rowKey, TvoBndFr, stats, false, 0, 0);

@@ -216,6 +216,35 @@ TEST(ImpliedRowsCases, PostsolveMakesOneItemBasicAndFixesTheDualSigns) {
     }
 }
 
+TEST(ImpliedRowsCases, KeptStartBasisAllowsOnlyOneBasicItemPerForcingRow) {
+    // x + y >= 2 over [0, 1]^2 with the start basis kept. Row basic, no basic column: removed.
+    // Row nonbasic with y basic: y goes with it. Row basic with y basic, or nonbasic with none:
+    // refused, the basis would lose its size.
+    struct Case {
+        char ks, kx, ky;
+        bool forced;
+    };
+    const Case cases[] = {{TvoStaBa, TvoStaUp, TvoStaUp, true},
+                          {TvoStaLo, TvoStaUp, TvoStaBa, true},
+                          {TvoStaBa, TvoStaUp, TvoStaBa, false},
+                          {TvoStaLo, TvoStaUp, TvoStaUp, false}};
+    for (const Case& c : cases) {
+        ImpliedRowsBench t;
+        t.Load({{TvoBndLo, 2.0, 0.0, 0.0}}, {kX01, kX01}, {{1.0, 1.0}});
+        t.presolve->warmStartFull_ = true;
+        t.sol.ModifyKs()[0] = c.ks;
+        t.sol.ModifyKx()[0] = c.kx;
+        t.sol.ModifyKx()[1] = c.ky;
+        EXPECT_EQ(c.forced, t.Forcing(0, false));
+        if (c.forced) {
+            EXPECT_EQ((std::vector<int>{ActFixVariable, ActFixVariable, ActFreeRow, ActForcingRow}),
+                      t.StackTypes());
+        } else {
+            EXPECT_TRUE(t.presolve->stack_.empty());
+        }
+    }
+}
+
 TEST_F(ImpliedRowsTest, WrongNestedRecordIsAnInternalError) {
     Load({{TvoBndLo, 2.0, 0.0, 0.0}}, {kX01, kX01}, {{1.0, 1.0}});
     ASSERT_TRUE(Forcing(0, false));
