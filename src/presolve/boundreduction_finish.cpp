@@ -26,7 +26,7 @@ void RestoreTable(const RowColData& orig, RowColData& work, int n) {
 // How far a relaxed bound moves out for a column of k entries: short columns change the row
 // activities little, so they may move further.
 double Widening(int k) {
-    static const double kWidening[] = {3.6, 3.0, 2.6, 2.2, 2.0, 1.6, 1.2, 1.0, 0.5, 0.01};
+    static constexpr double kWidening[] = {3.6, 3.0, 2.6, 2.2, 2.0, 1.6, 1.2, 1.0, 0.5, 0.01};
     return k < 10 ? kWidening[k] : 1e-4;
 }
 
