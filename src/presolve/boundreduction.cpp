@@ -1,23 +1,499 @@
-// Stand-in of the bound reduction by row activities (see boundreduction.h).
+// Bound reduction by row activities: set-up, the dual column pass and the propagation over the
+// rows (see boundreduction.h); the end of the call is in boundreduction_finish.cpp.
 #include "presolve/boundreduction.h"
 
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "presolve/boundreduction_impl.h"
+#include "tools/assertion.h"
 #include "tools/exc.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
+namespace boundreduction {
+
+namespace {
+
+// A row side is usable only when its bound exists and is not beyond the infinity threshold.
+bool RowHasLo(char k, double l) {
+    return KeyHasLo(k) && l > -kInfBound;
+}
+bool RowHasUp(char k, double u) {
+    return KeyHasUp(k) && u < kInfBound;
+}
+
+// A sum stored for the dual pass: outside the double range it counts as an infinite side.
+void StoreSum(long double sum, int inf, double& stored, int& storedInf) {
+    if (std::fabs(sum) > static_cast<long double>(DBL_MAX)) {
+        stored = 0.0;
+        storedInf = 2;
+        return;
+    }
+    stored = static_cast<double>(sum);
+    storedInf = inf;
+}
+
+}  // namespace
 
 template <class SolReal>
-void DoPrimalBoundReduction(Tools& /*tools*/, int numCand, int* candRows, int& /*numChanged*/,
-                            int* /*changedCols*/, int* rowSideUsed, const int& numRows,
-                            const int& /*numCols*/, const RowColData& /*origRows*/,
-                            const RowColData& /*origCols*/, RowColData& /*rows*/, RowColData& /*cols*/,
-                            const Matrix& /*colMatrix*/, const Matrix& /*rowMatrix*/, Sol<SolReal>* /*sol*/,
-                            int /*workFactor*/, int /*relaxMode*/, double /*tol*/, double /*coefThreshold*/,
-                            double /*intTol*/, bool /*columnPass*/, bool /*roundIntegers*/) {
+BoundReducer<SolReal>::BoundReducer(Tools& tools, int numRows, int numCols, const RowColData& origRows,
+                                    const RowColData& origCols, RowColData& rows, RowColData& cols,
+                                    const Matrix& colMatrix, const Matrix& rowMatrix,
+                                    const Settings& settings)
+    : tools_(tools),
+      numRows_(numRows),
+      numCols_(numCols),
+      origRows_(origRows),
+      origCols_(origCols),
+      rows_(rows),
+      cols_(cols),
+      colMatrix_(colMatrix),
+      rowMatrix_(rowMatrix),
+      set_(settings),
+      keys_(cols.GetKeysRW()),
+      los_(cols.GetLosRW()),
+      ups_(cols.GetUpsRW()),
+      types_(cols.GetTypes()),
+      queued_(&tools, 0),
+      listed_(&tools, 2),
+      rowMoved_(&tools, 2),
+      rowChanges_(&tools, 2, __FILE__, __LINE__),
+      numRowChanges_(0),
+      work_(0),
+      tightenings_(0),
+      infeasible_(0) {}
+
+template <class SolReal>
+ActivitySums BoundReducer<SolReal>::ComputeActivity(int r) const {
+    ActivitySums act;
+    const int len = rowMatrix_.GetVecLen(r);
+    const int* idx = rowMatrix_.GetVecIdx(r);
+    const double* val = rowMatrix_.GetVecVal(r);
+    for (int t = 0; t < len; ++t) {
+        const double a = val[t];
+        if (a == 0.0) continue;
+        const int j = idx[t];
+        const char k = keys_[j];
+        const bool finLo = FiniteLo(k, los_[j]);
+        const bool finUp = FiniteUp(k, ups_[j]);
+        // a > 0: the upper bound makes the maximum; a < 0: it makes the minimum.
+        long double& upSum = a > 0.0 ? act.maxAct : act.minAct;
+        int& upInf = a > 0.0 ? act.maxInf : act.minInf;
+        long double& loSum = a > 0.0 ? act.minAct : act.maxAct;
+        int& loInf = a > 0.0 ? act.minInf : act.maxInf;
+        if (finUp)
+            upSum += static_cast<long double>(a) * ups_[j];
+        else
+            ++upInf;
+        if (finLo)
+            loSum += static_cast<long double>(a) * los_[j];
+        else
+            ++loInf;
+    }
+    return act;
+}
+
+template <class SolReal>
+void BoundReducer<SolReal>::ListChanged(int j, int& numChanged, int* changedCols) {
+    if (listed_.Has(j)) return;
+    listed_.Add(j);
+    changedCols[numChanged++] = j;
+}
+
+template <class SolReal>
+void BoundReducer<SolReal>::Run(int numCand, int* candRows, int& numChanged, int* changedCols,
+                                int* rowSideUsed, Sol<SolReal>* sol) {
+    // The queue and the output list are written by index: they must be able to hold every row
+    // and every column.
+    TVO_ASSERT(candRows != nullptr || numRows_ == 0);
+    TVO_ASSERT(changedCols != nullptr || numCols_ == 0);
+    TVO_ASSERT(tools_.GetMem()->GetSize(0) >= static_cast<unsigned long>(numRows_));
+    TVO_ASSERT(tools_.GetMem()->GetSize(2) >= static_cast<unsigned long>(numRows_ + numCols_));
+    TVO_ASSERT(numCand <= numRows_);
+
+    if (rowSideUsed != nullptr)
+        for (int i = 0; i < numRows_; ++i) rowSideUsed[i] = 0;
+    int queueLen = numCand;
+    if (numCand < 0) {
+        for (int i = 0; i < numRows_; ++i) candRows[i] = i;
+        queueLen = numRows_;
+    }
+    for (int q = 0; q < queueLen; ++q) queued_.Add(candRows[q]);
+
+    if (numCand < 0 && set_.columnPass) DualColumnPass(numChanged, changedCols);
+    Propagate(candRows, queueLen, numChanged, changedCols, rowSideUsed);
+
+    if (infeasible_ != 0) {
+        Restore();
+    } else {
+        if (tightenings_ > 0) {
+            SnapOrRelax();
+            if (sol != nullptr) UpdateSolution(*sol);
+        }
+        RewriteRecords();
+    }
+    for (int q = 0; q < numChanged; ++q) listed_.Remove(changedCols[q]);
+}
+
+template <class SolReal>
+void BoundReducer<SolReal>::DualColumnPass(int& numChanged, int* changedCols) {
+    SmartPtrPool<int> minInf(&tools_, 0, __FILE__, __LINE__);
+    SmartPtrPool<int> maxInf(&tools_, 0, __FILE__, __LINE__);
+    SmartPtrPool<double> minAct(&tools_, 0, __FILE__, __LINE__);
+    SmartPtrPool<double> maxAct(&tools_, 0, __FILE__, __LINE__);
+    for (int r = 0; r < numRows_; ++r) {
+        const ActivitySums act = ComputeActivity(r);
+        StoreSum(act.minAct, act.minInf, minAct.GetPtr()[r], minInf.GetPtr()[r]);
+        StoreSum(act.maxAct, act.maxInf, maxAct.GetPtr()[r], maxInf.GetPtr()[r]);
+    }
+    for (int j = 0; j < numCols_; ++j)
+        if (keys_[j] != TvoBndFx)
+            DualColumn(j, minInf.GetPtr(), maxInf.GetPtr(), minAct.GetPtr(), maxAct.GetPtr(), numChanged,
+                       changedCols);
+}
+
+template <class SolReal>
+void BoundReducer<SolReal>::DualColumn(int j, const int* minInf, const int* maxInf, const double* minAct,
+                                       const double* maxAct, int& numChanged, int* changedCols) {
+    const char key = keys_[j];
+    const double l = los_[j];
+    const double u = ups_[j];
+    const double c = cols_.GetObj()[j];
+    const bool integral = set_.roundIntegers && TypeIsIntegral(types_[j]);
+    const bool hasLo = key == TvoBndLo || key == TvoBndRa;
+    const bool hasUp = key == TvoBndUp || key == TvoBndRa;
+    const double loP = hasLo ? l : -1e30;
+    const double upP = hasUp ? u : 1e30;
+    // With a cost of one sign only the direction that does not worsen the objective is open.
+    bool raise = c <= 0.0;
+    bool lower = c >= 0.0;
+    // Zero strictly inside the range: the column cannot be pushed to one end for free.
+    if ((key == TvoBndLo && l < 0.0) || (key == TvoBndUp && u > 0.0) ||
+        (key == TvoBndRa && l < 0.0 && 0.0 < u))
+        raise = lower = false;
+    double candLo = DBL_MAX;
+    double candUp = -DBL_MAX;
+    const double thr = set_.coefThreshold;
+
+    const int len = colMatrix_.GetVecLen(j);
+    const int* idx = colMatrix_.GetVecIdx(j);
+    const double* val = colMatrix_.GetVecVal(j);
+    const char* rKeys = rows_.GetKeys();
+    const double* rLos = rows_.GetLos();
+    const double* rUps = rows_.GetUps();
+    // The own term of a sum: its finite part, or 0 when the column's missing bound is the one
+    // infinite term; false when the sum holds another infinite term.
+    auto ownTerm = [](int inf, bool has, double term, double& own) {
+        if (inf == 0) {
+            own = has ? term : 0.0;
+            return true;
+        }
+        if (inf == 1 && !has) {
+            own = 0.0;
+            return true;
+        }
+        return false;
+    };
+    for (int t = 0; t < len && (raise || lower); ++t) {
+        const double a = val[t];
+        const bool pos = a > thr;
+        const bool neg = a < -thr;
+        if (!pos && !neg) continue;
+        const int r = idx[t];
+        const bool rLo = KeyHasLo(rKeys[r]);
+        const bool rUp = KeyHasUp(rKeys[r]);
+        double v = 0.0;
+        double w = 0.0;
+        double own = 0.0;
+        if (raise) {
+            // Raising the column moves the sum that its upper term sits in towards the row's bound.
+            const bool needUp = pos;
+            const int inf = pos ? maxInf[r] : minInf[r];
+            if ((needUp ? rUp : rLo) && ownTerm(inf, hasUp, a * upP, own))
+                v = pos ? (rUps[r] - maxAct[r] + own) / a : (rLos[r] - minAct[r] + own) / a;
+            else
+                raise = false;
+        }
+        if (lower) {
+            const bool needLo = pos;
+            const int inf = pos ? minInf[r] : maxInf[r];
+            if ((needLo ? rLo : rUp) && ownTerm(inf, hasLo, a * loP, own))
+                w = pos ? (rLos[r] - minAct[r] + own) / a : (rUps[r] - maxAct[r] + own) / a;
+            else
+                lower = false;
+        }
+        if (integral) {
+            v = std::floor(v + set_.tol);
+            w = std::ceil(w - set_.intTol);
+        }
+        if (raise && v < candLo) {
+            candLo = v;
+            if (hasLo && v <= l + set_.tol) raise = false;
+        }
+        if (lower && w > candUp) {
+            candUp = w;
+            if (hasUp && w >= u - set_.tol) lower = false;
+        }
+    }
+    if (!(std::fabs(candLo) <= 1e8)) raise = false;
+    if (!(std::fabs(candUp) <= 1e8)) lower = false;
+    if (!raise && !lower) return;
+    const double newLo = hasUp ? std::min(candLo, u) : candLo;
+    const double newUp = hasLo ? std::max(candUp, l) : candUp;
+
+    char newKey = key;
+    if (raise && lower) {
+        // A costless column whose two pushes cross has no consistent pair: it keeps its bounds.
+        if (newLo - newUp >= set_.tol) return;
+        los_[j] = newLo;
+        ups_[j] = newUp;
+        newKey = std::fabs(newUp - newLo) < set_.tol ? TvoBndFx : TvoBndRa;
+    } else if (raise) {
+        los_[j] = newLo;
+        newKey = hasUp ? (std::fabs(u - newLo) < set_.tol ? TvoBndFx : TvoBndRa) : TvoBndLo;
+    } else {
+        ups_[j] = newUp;
+        newKey = hasLo ? (std::fabs(newUp - l) < set_.tol ? TvoBndFx : TvoBndRa) : TvoBndUp;
+    }
+    keys_[j] = newKey;
+    ListChanged(j, numChanged, changedCols);
+}
+
+template <class SolReal>
+void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged, int* changedCols,
+                                      int* rowSideUsed) {
+    const long long workLimit = static_cast<long long>(numRows_) * set_.workFactor;
+    const char* rKeys = rows_.GetKeys();
+    const double* rLos = rows_.GetLos();
+    const double* rUps = rows_.GetUps();
+    int* changes = rowChanges_.GetPtr();
+    Tools::Generator& gen = tools_.GetGenerator();
+    while (queueLen > 0) {
+        if (work_ >= workLimit || infeasible_ != 0) break;
+        const double q = gen();
+        int k = static_cast<int>(std::floor(q * queueLen));
+        if (k < 0) k = 0;
+        if (k > queueLen - 1) k = queueLen - 1;
+        std::swap(queue[k], queue[queueLen - 1]);
+        const int r = queue[--queueLen];
+        queued_.Remove(r);
+        const char rKey = rKeys[r];
+        if (rKey == TvoBndFr) continue;
+
+        ++work_;
+        ActivitySums act = ComputeActivity(r);
+        if (act.minInf >= 2 && act.maxInf >= 2) continue;
+        const double L = rLos[r];
+        const double U = rUps[r];
+        const long double tol100 = 100.0L * set_.tol;
+        if ((act.maxInf == 0 && KeyHasLo(rKey) && L - tol100 > act.maxAct + 1e-8L * std::fabs(act.maxAct)) ||
+            (act.minInf == 0 && KeyHasUp(rKey) && U + tol100 < act.minAct - 1e-8L * std::fabs(act.minAct))) {
+            ++infeasible_;
+            break;
+        }
+
+        int tightened = 0;
+        numRowChanges_ = 0;
+        const int len = rowMatrix_.GetVecLen(r);
+        const int* idx = rowMatrix_.GetVecIdx(r);
+        const double* val = rowMatrix_.GetVecVal(r);
+        for (int t = 0; t < len; ++t) {
+            bool loSide = false;
+            bool upSide = false;
+            if (!TightenColumnFromRow(r, idx[t], val[t], act, loSide, upSide, tightened)) {
+                for (int p = 0; p < numRowChanges_; ++p) rowMoved_.Remove(changes[p]);
+                break;
+            }
+            if (rowSideUsed != nullptr) {
+                int& s = rowSideUsed[r];
+                if (loSide) s = s == 0 ? -1 : (s == 1 ? 2 : s);
+                if (upSide) s = s == 0 ? 1 : (s == -1 ? 2 : s);
+            }
+        }
+        for (int p = 0; p < numRowChanges_; ++p) {
+            const int c = changes[p];
+            ListChanged(c, numChanged, changedCols);
+            rowMoved_.Remove(c);
+            const int clen = colMatrix_.GetVecLen(c);
+            const int* cidx = colMatrix_.GetVecIdx(c);
+            for (int t = 0; t < clen; ++t) {
+                const int i = cidx[t];
+                if (i == r || rKeys[i] == TvoBndFr || queued_.Has(i)) continue;
+                queued_.Add(i);
+                queue[queueLen++] = i;
+            }
+        }
+        numRowChanges_ = 0;
+        tightenings_ += tightened;
+    }
+    for (int p = 0; p < queueLen; ++p) queued_.Remove(queue[p]);
+}
+
+template <class SolReal>
+bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, ActivitySums& act, bool& loSide,
+                                                 bool& upSide, int& tightened) {
+    if (a == 0.0) return true;
+    const char rKey = rows_.GetKeys()[r];
+    const double L = rows_.GetLos()[r];
+    const double U = rows_.GetUps()[r];
+    const long double al = a;
+    const bool integral = set_.roundIntegers && TypeIsIntegral(types_[j]);
+
+    // Conditions a candidate; false drops it. single: it came from the one infinite term.
+    auto condition = [&](long double& f, long double used, bool isLower, bool single) {
+        if (std::fabs(f) < 1e-9L) f = 0.0L;
+        const long double mag = std::fabs(used);
+        if (mag > 1e8L && f != 0.0L) f += (isLower ? -1e-9L : 1e-9L) * mag;
+        if (!(std::fabs(act.maxAct) < 1e10L)) return false;
+        if (single) {
+            const long double lim = std::min(1e5L / std::fabs(al), 1e6L);
+            if (isLower && KeyHasLo(keys_[j]) && !(f < lim)) return false;
+            if (!isLower && KeyHasUp(keys_[j]) && !(f > -lim)) return false;
+        }
+        if (integral) f = isLower ? std::ceil(f - set_.tol) : std::floor(f + set_.tol);
+        // A candidate past the double range would store an infinite bound.
+        return std::fabs(f) <= static_cast<long double>(DBL_MAX);
+    };
+
+    if (RowHasLo(rKey, L)) {
+        long double f = 0.0L;
+        bool have = false;
+        bool single = false;
+        if (a > 0.0) {
+            if (act.maxInf == 0) {
+                f = ups_[j] + (L - act.maxAct) / al;
+                have = true;
+            } else if (act.maxInf == 1 && !FiniteUp(keys_[j], ups_[j])) {
+                f = (L - act.maxAct) / al;
+                have = single = true;
+            }
+            if (have && condition(f, act.maxAct, true, single) &&
+                !ApplyLower(j, a, f, act, loSide, tightened))
+                return false;
+        } else {
+            if (act.maxInf == 0) {
+                f = los_[j] + (L - act.maxAct) / al;
+                have = true;
+            } else if (act.maxInf == 1 && !FiniteLo(keys_[j], los_[j])) {
+                f = (L - act.maxAct) / al;
+                have = single = true;
+            }
+            if (have && condition(f, act.maxAct, false, single) &&
+                !ApplyUpper(j, a, f, act, loSide, tightened))
+                return false;
+        }
+    }
+    if (RowHasUp(rKey, U)) {
+        long double f = 0.0L;
+        bool have = false;
+        bool single = false;
+        if (a > 0.0) {
+            if (act.minInf == 0) {
+                f = los_[j] + (U - act.minAct) / al;
+                have = true;
+            } else if (act.minInf == 1 && !FiniteLo(keys_[j], los_[j])) {
+                f = (U - act.minAct) / al;
+                have = single = true;
+            }
+            if (have && condition(f, act.minAct, false, single) &&
+                !ApplyUpper(j, a, f, act, upSide, tightened))
+                return false;
+        } else {
+            if (act.minInf == 0) {
+                f = ups_[j] + (U - act.minAct) / al;
+                have = true;
+            } else if (act.minInf == 1 && !FiniteUp(keys_[j], ups_[j])) {
+                f = (U - act.minAct) / al;
+                have = single = true;
+            }
+            if (have && condition(f, act.minAct, true, single) &&
+                !ApplyLower(j, a, f, act, upSide, tightened))
+                return false;
+        }
+    }
+    return true;
+}
+
+template <class SolReal>
+bool BoundReducer<SolReal>::ApplyLower(int j, double a, long double f, ActivitySums& act, bool& flag,
+                                       int& tightened) {
+    const char key = keys_[j];
+    if (!(f > -kInfBound) || (KeyHasLo(key) && !(f > los_[j] + 1e-12L))) return true;
+    ++tightened;
+    flag = true;
+    if (KeyHasUp(key) && f > ups_[j]) {
+        if (f - ups_[j] > 100.0L * set_.tol) {
+            ++infeasible_;
+            return false;
+        }
+        f = ups_[j];
+    }
+    long double oldLo = los_[j];
+    if (!FiniteLo(key, los_[j])) {
+        --(a > 0.0 ? act.minInf : act.maxInf);
+        oldLo = 0.0L;
+    }
+    los_[j] = static_cast<double>(f);
+    if (key == TvoBndUp) keys_[j] = TvoBndRa;
+    if (key == TvoBndFr) keys_[j] = TvoBndLo;
+    (a > 0.0 ? act.minAct : act.maxAct) += (f - oldLo) * a;
+    if (!rowMoved_.Has(j)) {
+        rowMoved_.Add(j);
+        rowChanges_.GetPtr()[numRowChanges_++] = j;
+    }
+    return true;
+}
+
+template <class SolReal>
+bool BoundReducer<SolReal>::ApplyUpper(int j, double a, long double f, ActivitySums& act, bool& flag,
+                                       int& tightened) {
+    const char key = keys_[j];
+    if (!(f < kInfBound) || (KeyHasUp(key) && !(f < ups_[j] - 1e-12L))) return true;
+    ++tightened;
+    flag = true;
+    if (KeyHasLo(key) && f < los_[j]) {
+        if (los_[j] - f > 100.0L * set_.tol) {
+            ++infeasible_;
+            return false;
+        }
+        f = los_[j];
+    }
+    long double oldUp = ups_[j];
+    if (!FiniteUp(key, ups_[j])) {
+        --(a > 0.0 ? act.maxInf : act.minInf);
+        oldUp = 0.0L;
+    }
+    ups_[j] = static_cast<double>(f);
+    if (key == TvoBndLo) keys_[j] = TvoBndRa;
+    if (key == TvoBndFr) keys_[j] = TvoBndUp;
+    (a > 0.0 ? act.maxAct : act.minAct) += (f - oldUp) * a;
+    if (!rowMoved_.Has(j)) {
+        rowMoved_.Add(j);
+        rowChanges_.GetPtr()[numRowChanges_++] = j;
+    }
+    return true;
+}
+
+template class BoundReducer<double>;
+template class BoundReducer<long double>;
+
+}  // namespace boundreduction
+
+template <class SolReal>
+void DoPrimalBoundReduction(Tools& tools, int numCand, int* candRows, int& numChanged, int* changedCols,
+                            int* rowSideUsed, const int& numRows, const int& numCols,
+                            const RowColData& origRows, const RowColData& origCols, RowColData& rows,
+                            RowColData& cols, const Matrix& colMatrix, const Matrix& rowMatrix,
+                            Sol<SolReal>* sol, int workFactor, int relaxMode, double tol,
+                            double coefThreshold, double intTol, bool columnPass, bool roundIntegers) {
     TVO_TRY {
-        if (numCand < 0 && candRows != nullptr)
-            for (int i = 0; i < numRows; ++i) candRows[i] = i;
-        if (rowSideUsed != nullptr)
-            for (int i = 0; i < numRows; ++i) rowSideUsed[i] = 0;
+        const boundreduction::Settings settings{workFactor, relaxMode,  tol,          coefThreshold,
+                                                intTol,     columnPass, roundIntegers};
+        boundreduction::BoundReducer<SolReal> reducer(tools, numRows, numCols, origRows, origCols, rows, cols,
+                                                      colMatrix, rowMatrix, settings);
+        reducer.Run(numCand, candRows, numChanged, changedCols, rowSideUsed, sol);
     }
     TVO_CATCH
 }

@@ -19,6 +19,7 @@
 
 #include "memmanager/memstl.h"
 #include "model/callbackhandle.h"
+#include "presolve/activitysums.h"
 #include "presolve/presolveaction.h"
 #include "presolve/presolveactionpools.h"
 #include "presolve/presolvestats.h"
@@ -313,6 +314,56 @@ public:
     void EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bool rowSingletons, bool freeColSingletons,
                       bool zeroObjSingletons, bool eqDoubletons);
 
+    // ---- Forcing, implied free and implied bound rows (presolveforcingrow.cpp, presolveimpliedrow.cpp) ----
+    // Over every row against the given activity bounds: the forcing test (row bounds tightened to
+    // the activity with isMip), then the implied free test; stops once the verdict is final.
+    void ImpliedFreeAndForcingRows(long double* rowMin, long double* rowMax, int* minInf, int* maxInf,
+                                   PresolveWorkWrapper& work, PresolveStats& stats, bool isMip,
+                                   bool isImpliedFree, bool isForcing);
+    // True when it recorded a forcing row or a row-bound tightening; false otherwise, also when it
+    // proved the problem infeasible (the verdict is then set).
+    bool CheckForcingConstraint(int row, long double* rowMin, long double* rowMax, int* minInf, int* maxInf,
+                                bool tightenRows, PresolveWorkWrapper& work, PresolveStats& stats);
+    // 0 nothing, 2 the row freed, -1 its lower side dropped, 1 its upper side dropped. The fourth
+    // argument has no effect.
+    int CheckImpliedFreeConstraint(int row, long double* minAct, long double* maxAct, int* minInf,
+                                   int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats, bool unused,
+                                   bool useLower, bool useUpper, bool freeTwoSided, bool allowBndRow);
+
+    // ---- Duplicate column singletons (presolvedupsingletons.cpp) ----
+    // Stuffs the rows of the listed columns (singletons neither fixed nor free) side by side and
+    // records the outcome as bound tightenings and fixings; the bool is not read.
+    void PresolveDoDupColumnSingletons(int count, int* list, PresolveWorkWrapper& work, bool unused);
+
+    // ---- Objective tightening (presolveobjtight.cpp) ----
+    // Column bounds from the MIP cut-off (nothing while none is set); count receives the number of
+    // bound changes. A minimum of the objective beyond the cut-off sets the infeasible verdict.
+    void ObjTight(PresolveWorkWrapper& work, PresolveStats& stats, int& count);
+
+    // ---- Dual bounds and dual fixing (presolvedualfixing.cpp) ----
+    // A column's dual activity over the given row dual bounds; a bound whose source is the column
+    // itself or noSource counts as infinite.
+    ActivitySums CalcDualImpliedSumsOfVar(int col, long double* dualLo, long double* dualUp, int* dualLoSrc,
+                                          int* dualUpSrc, int noSource, PresolveWorkWrapper& work);
+    // The dual bound a continuous singleton column gives its row (found into row): -1 a lower one,
+    // 1 an upper one, 0 none. A column without a live entry raises 33.
+    int CalcDualImpliedBoundsFromSingleton(int col, int& row, long double* dualLo, long double* dualUp,
+                                           int* dualLoSrc, int* dualUpSrc, int noSource,
+                                           PresolveWorkWrapper& work);
+    // Rebuilds the row dual bounds: row keys, then singleton columns, then up to three sweeps over
+    // the columns with more entries; marks in colUsedForDual (noSource) every column used.
+    void CalcDualImpliedBoundsOnY(long double* dualLo, long double* dualUp, int* dualLoSrc, int* dualUpSrc,
+                                  int* colUsedForDual, int noSource, PresolveWorkWrapper& work,
+                                  bool fromSingletons, bool fromColumns);
+    // Fixes the columns of two or more (one) entries whose reduced cost has one sign over the dual
+    // bounds in the work state; numFixed receives how many. The int and bool have no effect.
+    void DualFixingVars(int& numFixed, int* colUsedForDual, int unused, PresolveWorkWrapper& work,
+                        PresolveStats& stats, bool unused2);
+    void DualFixingSingletonVar(int& numFixed, int* colUsedForDual, int unused, PresolveWorkWrapper& work,
+                                PresolveStats& stats);
+    // Two rounds of dual bounds and fixing, the second with the bounds propagated through columns.
+    void DualFixing(PresolveWorkWrapper& work, PresolveStats& stats);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;
@@ -419,6 +470,8 @@ public:
     Vec<double> savedVarsUpVal_;
 
 private:
+    void DualFixingColumns(int& numFixed, int* colUsedForDual, PresolveWorkWrapper& work,
+                           PresolveStats& stats, bool singletons);
     void FreeLocals();
     // Sets the status key of one row (column) that ends postsolve at Fx in every carried solution
     // from the sign of its dual slack (reduced cost).

@@ -85,11 +85,8 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElimBlock, ActImpliedFreeElimBlock)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElim, ActImpliedFreeElim)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowDoubletons, ActRowDoubletons)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowTripletons, ActRowTripletons)
-TVO_PRESOLVE_ACTION_CLASS(PresolveForcingRow, ActForcingRow)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeVar, ActImpliedFreeVar)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedBndVar, ActImpliedBndVar)
-TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeRow, ActImpliedFreeRow)
-TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedBndRow, ActImpliedBndRow)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDoubletons, ActColumnDoubletons)
 TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDuplicates, ActColumnDuplicates)
@@ -107,6 +104,7 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 // empty items, compression), the type conversions and the singleton reductions.
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveelementary.h"
+#include "presolve/presolveimpliedrows.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolvesingletons.h"
 

@@ -7,7 +7,7 @@
 #include "memmanager/memman.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
-#include "presolve/presolvepush.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -136,7 +136,7 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                                          kZero);
             };
             auto scaleRow = [&](int i, double s) {
-                ApplyAndPush<PresolveScaleRow>(
+                RunAndPush<PresolveScaleRow>(
                     *this, [&](PresolveScaleRow& a) { a.Presolve(i, s, stats, work, true, true); });
             };
 
@@ -182,7 +182,7 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                 const double cs = std::fabs(c * s);
                 const bool scaled = std::fabs(cs - 1) > kZero;
                 if (scaled) {
-                    ApplyAndPush<PresolveScaleVar>(
+                    RunAndPush<PresolveScaleVar>(
                         *this, [&](PresolveScaleVar& a) { a.Presolve(j, 1 / cs, stats, work, true, true); });
                     const char key = vars_->GetKeys()[j];
                     const double lo = vars_->GetLos()[j];
@@ -198,7 +198,7 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                             status_ = isMip_ ? TvoSolStatIntInf : TvoSolStatPrimInf;
                             break;
                         }
-                        ApplyAndPush<PresolveTightBounds>(*this, [&](PresolveTightBounds& tb) {
+                        RunAndPush<PresolveTightBounds>(*this, [&](PresolveTightBounds& tb) {
                             tb.Presolve(j, key, newLo, newUp, false, stats, work, true);
                         });
                     }
@@ -206,7 +206,7 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                 const char key = vars_->GetKeys()[j];
                 const bool binary = key == TvoBndRa && std::fabs(vars_->GetUps()[j] - 1) < tolPrim_ &&
                                     std::fabs(vars_->GetLos()[j]) < tolPrim_;
-                ApplyAndPush<PresolveConvert2Int>(*this, [&](PresolveConvert2Int& a) {
+                RunAndPush<PresolveConvert2Int>(*this, [&](PresolveConvert2Int& a) {
                     a.Presolve(j, binary ? TvoVarTypeBin : TvoVarTypeInt, false, stats, work);
                 });
                 ++converted;

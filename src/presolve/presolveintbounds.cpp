@@ -5,7 +5,7 @@
 
 #include "logging/log.h"
 #include "presolve/internpresolve.h"
-#include "presolve/presolvepush.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/exc.h"
@@ -31,7 +31,7 @@ void InternPresolve::PresolveDoIntInfeasibleBounds(PresolveWorkWrapper& work, bo
             status_ = isMip_ ? TvoSolStatIntInf : TvoSolStatPrimInf;
         };
         auto tighten = [&](int col, char key, double lo, double up) {
-            ApplyAndPush<PresolveTightBounds>(*this, [&](PresolveTightBounds& a) {
+            RunAndPush<PresolveTightBounds>(*this, [&](PresolveTightBounds& a) {
                 a.Presolve(col, key, lo, up, false, stats_, work, updateSums);
             });
         };
@@ -80,7 +80,7 @@ void InternPresolve::PresolveDoIntInfeasibleBounds(PresolveWorkWrapper& work, bo
                 }
                 tighten(j, newKey, newLo, newUp);
                 if (meets && removeFixed) {
-                    ApplyAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& fix) {
+                    RunAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& fix) {
                         fix.Presolve(j, stats_, work, updateSums, updateSums, key, newLo, newLo, true, false,
                                      false);
                     });

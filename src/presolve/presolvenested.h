@@ -23,12 +23,16 @@ A* RunAndPush(InternPresolve& presolve, F f) {
     return action;
 }
 
-// Pops the nested record of the given type that must lie on top of the stack (33 otherwise),
-// undoes and frees it.
+// The top record, which must have the type code (33 otherwise).
+inline PresolveAction& NestedTop(int type, PostsolveWorkWrapper& post) {
+    if (post.stack_->empty() || post.stack_->back()->type != type) TVO_THROW(TvoRetPosBug);
+    return *post.stack_->back();
+}
+
+// Pops the top record, which must have the type code (33 otherwise), undoes and frees it.
 inline void UndoNested(int type, PresolveStats& stats, PostsolveWorkWrapper& post) {
     TVO_TRY {
-        if (post.stack_->empty() || post.stack_->back()->type != type) TVO_THROW(TvoRetPosBug);
-        PresolveAction* inner = post.stack_->back();
+        PresolveAction* inner = &NestedTop(type, post);
         post.stack_->pop_back();
         try {
             inner->Postsolve(stats, post);

@@ -8,7 +8,7 @@
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
 #include "presolve/internpresolve.h"
-#include "presolve/presolvepush.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -114,7 +114,7 @@ void RoundIntegralRowBounds(InternPresolve& p, PresolveWorkWrapper& work) {
             }
             if (key == TvoBndRa && std::fabs(newUp - newLo) < tau) newKey = TvoBndFx;
         }
-        ApplyAndPush<PresolveTightBounds>(p, [&](PresolveTightBounds& a) {
+        RunAndPush<PresolveTightBounds>(p, [&](PresolveTightBounds& a) {
             a.Presolve(i, newKey, newLo, newUp, true, p.stats_, work, true);
         });
     }
@@ -285,7 +285,7 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
                         ++rowObjChanges;
                     }
                     if (sigma != 1.0) {
-                        ApplyAndPush<PresolveScaleObj>(
+                        RunAndPush<PresolveScaleObj>(
                             *this, [&](PresolveScaleObj& a) { a.Presolve(sigma, stats_, work, true); });
                     }
                 }
@@ -392,7 +392,7 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
 
             if (total != 0) {
                 if (rowObjChanges > 0) std::fill(s.begin(), s.end(), 1.0);
-                ApplyAndPush<PresolveScaleAll>(
+                RunAndPush<PresolveScaleAll>(
                     *this, [&](PresolveScaleAll& a) { a.Presolve(r.data(), s.data(), stats_, work, true); });
             }
             RoundIntegralRowBounds(*this, work);

@@ -4,7 +4,7 @@
 #include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
-#include "presolve/presolvepush.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -71,13 +71,13 @@ void PresolveScaleAll::Presolve(const double* rowF, const double* colF, Presolve
         // scale whole rows of the activity bounds.
         for (int j = 0; j < numVars; ++j) {
             if (colFactors[j] == 1.0) continue;
-            ApplyAndPush<PresolveScaleVar>(
+            RunAndPush<PresolveScaleVar>(
                 p, [&](PresolveScaleVar& a) { a.Presolve(j, colFactors[j], stats, work, false, true); });
             DropScaledFromLogics(p, numCons + j, work.varsData_->GetTypes()[j] == TvoVarTypeBin, false);
         }
         for (int i = 0; i < numCons; ++i) {
             if (rowFactors[i] == 1.0) continue;
-            ApplyAndPush<PresolveScaleRow>(
+            RunAndPush<PresolveScaleRow>(
                 p, [&](PresolveScaleRow& a) { a.Presolve(i, rowFactors[i], stats, work, false, true); });
             DropScaledFromLogics(p, i, work.consData_->GetTypes()[i] == TvoVarTypeBin, true);
         }

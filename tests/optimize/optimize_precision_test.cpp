@@ -276,7 +276,7 @@ const PrecCase kCases[] = {
     {"NearParallel8Spread", Block::NearParallel, 8, 0, 0, 20, 2, false},
     // Optimal when scaled, inaccurate once unscaled: the clean-up re-solve runs in long double.
     {"Hilbert8Scaled", Block::Hilbert, 8, 0, 1, 0, 1, true},
-    {"Vandermonde8ScaledBoundedSpread", Block::Vandermonde, 8, 4, 1, 20, 1, true},
+    {"Vandermonde8ScaledBoundedSpread", Block::Vandermonde, 8, 4, 1, 20, 3, true},
     {"NearParallel12ScaledBounded", Block::NearParallel, 12, 4, 1, 0, 1, true},
     {"NearParallel10ScaledSpread", Block::NearParallel, 10, 0, 1, 20, 3, true},
     // {"Hilbert9Scaled", Block::Hilbert, 9, 0, 1, 0, 3, false},  // ends "primal infeasible"

@@ -185,10 +185,7 @@ public:
         p.isMip_ = mip_;
         p.PreSolveLP();
         p.SaveOrigData();
-        work = MakeWork();
-        p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
-                                false, false);
-        work->sumsKept_ = true;
+        work = MakeWorkWithSums();
         // The sums leave fixed columns out, the checker counts them at their bounds: the two agree
         // once the start pass removed the fixed columns, so the sums are checked from then on.
         CheckPresolveWork(*work, p.stats_, false);
@@ -353,6 +350,65 @@ public:
     SolutionPool pool{&tools};
     std::unique_ptr<PresolveWorkWrapper> work;
 };
+
+// After a reduction step: every Fx column the step left that is not removed yet is fixed, as the
+// driver's next pass does (a removed column is Fx at 0 with cost 0 and no entries).
+inline void FixNewlyFixed(InternPresolve& p, PresolveWorkWrapper& w) {
+    for (int j = 0; j < p.numVars_; ++j) {
+        const RowColData& v = *p.vars_;
+        if (v.GetKeys()[j] != TvoBndFx ||
+            (v.GetLos()[j] == 0.0 && v.GetObj()[j] == 0.0 && w.varsCount_[j] == 0))
+            continue;
+        PresolveFixVariable* f = p.TakeAction<PresolveFixVariable>();
+        f->Presolve(j, p.stats_, w, false, false, TvoBndLo, 0.0, 0.0, true, false, false);
+        p.PushAction(f);
+        // The checker counts a fixed column at its bounds, the sums leave it out: the two agree on
+        // the sums only once every fixed column is removed.
+        CheckPresolveWork(w, p.stats_, false);
+    }
+}
+
+// Round trips of one reduction step on seeded random LPs of up to maxSize rows and columns: the
+// start pass, the step, compression, the solve and postsolve checked against the solve without
+// presolve. MIP mode on every other trial. Counts the LPs solved and the records the step left by
+// type code; the loop stops at the first failure.
+struct RoundTripTally {
+    int solved = 0;
+    std::vector<int> records = std::vector<int>(kPresolveActionStatSlots, 0);
+    int Records() const {
+        int total = 0;
+        for (int r : records) total += r;
+        return total;
+    }
+};
+
+template <class MakeLp>
+RoundTripTally RunRoundTrips(unsigned seed, int trials, int maxSize, MakeLp makeLp,
+                             const RoundTrip::Reduction& step) {
+    std::mt19937 rng(seed);
+    RoundTripTally tally;
+    for (int trial = 0; trial < trials; ++trial) {
+        const int m = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxSize));
+        const int n = 1 + static_cast<int>(rng() % static_cast<unsigned>(maxSize));
+        const PlainLp lp = makeLp(rng, m, n);
+        if (SolvePlain(lp).status != TvoSolStatOpt) continue;
+        SCOPED_TRACE(trial);
+        class RoundTrip rt(lp, trial % 2 == 1);  // a test's function of that name may be in scope
+        rt.Apply(FixFixed);
+        rt.Apply(FreeRows);
+        const std::size_t before = rt.presolve->stack_.size();
+        rt.Apply(step);
+        if (!rt.presolve->IsUndecided()) continue;
+        rt.Apply(FixNewlyFixed);
+        for (std::size_t k = before; k < rt.presolve->stack_.size(); ++k)
+            ++tally.records[static_cast<std::size_t>(rt.presolve->stack_[k]->type)];
+        rt.Compress();
+        rt.SolveAndCheck();
+        ++tally.solved;
+        if (::testing::Test::HasFailure()) break;
+    }
+    return tally;
+}
 
 }  // namespace tvo
 

@@ -80,7 +80,7 @@ TEST(PresolveRoundTrip, RandomLpsReachTheOptimumWithoutPresolve) {
         rt.Apply(TightenImplied);
         rt.Apply(EmptyItems);
         ASSERT_TRUE(rt.presolve->IsUndecided());
-
+        rt.Apply(FixNewlyFixed);
         const PresolveCompress& c = rt.Compress();
         delCons += c.numDelCons;
         delVars += c.numDelVars;

@@ -309,7 +309,13 @@ TYPED_TEST(DualEndToEndTest, SmallProgramsMatchTheReference) {
         run.Solve();
         ExpectMatchesReference(run, &c, c.name);
         if (std::string(c.name) == "phase one") {
-            EXPECT_GT(run.p->history.GetTotalCount(SimCmdIsPhaseOne), 0);
+            // Bound tightening boxes both columns, which makes the start dual feasible; without it
+            // the run needs phase one.
+            LoopRun<R> plain(c);
+            plain.p->PrmInt(TvoPrmIntInternal1) = 0;
+            plain.Solve();
+            ExpectMatchesReference(plain, &c, "phase one plain");
+            EXPECT_GT(plain.p->history.GetTotalCount(SimCmdIsPhaseOne), 0);
         }
         // The same seed takes the same path.
         LoopRun<R> again(c);
@@ -614,6 +620,7 @@ TYPED_TEST(DualEndToEndTest, ExceptionInTheLoopCleansUpAndTravelsOn) {
     LoopRun<R> run(CaseNamed("phase one"));
     SimProblem<R>& p = *run.p;
     p.PrmInt(TvoPrmIntSimLogLevel) = 10;
+    p.PrmInt(TvoPrmIntInternal1) = 0;  // bound tightening would make phase one unnecessary
     ThrowingCallbackState st;
     st.fakecons = p.fakecons.get();
     st.fakevars = p.fakevars.get();

@@ -76,6 +76,10 @@ template <class R>
 std::unique_ptr<TightRun<R>> CutOffRun() {
     std::unique_ptr<TightRun<R>> r(
         new TightRun<R>({Item(TvoBndRa, -50, 50)}, {Item(TvoBndLo, 0, kInf, 2), Item(TvoBndRa, 0, 100, 1)}));
+    // Entering the mode fixes both columns at 0 by the signs of their costs; the copies get the
+    // problem's bounds back so that only the cut-off acts below.
+    SetItem(r->Vars(), 0, TvoBndLo, 0, kInf);
+    SetItem(r->Vars(), 1, TvoBndRa, 0, 100);
     r->p.sol->ModifyRc()[0] = 2;
     r->p.sol->ModifyRc()[1] = 1;
     r->Cmd().ClearFlags();

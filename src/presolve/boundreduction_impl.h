@@ -1,0 +1,124 @@
+// The state of one bound-reduction call (boundreduction.h), shared by the files that hold its
+// steps: set-up, dual column pass and propagation (boundreduction.cpp), and the end of the call
+// (boundreduction_finish.cpp). Nothing outlives the call.
+#ifndef TVO_PRESOLVE_BOUNDREDUCTION_IMPL_H
+#define TVO_PRESOLVE_BOUNDREDUCTION_IMPL_H
+
+#include "matrix/matrix.h"
+#include "presolve/activitysums.h"
+#include "rowcol/rowcoldata.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tarvo.h"
+#include "tools/tools.h"
+#include "vector/vectors.h"
+
+namespace tvo {
+namespace boundreduction {
+
+// Bound values beyond this magnitude count as infinite in every activity sum.
+constexpr double kInfBound = 1e15;
+
+inline bool KeyHasLo(char k) {
+    return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx;
+}
+inline bool KeyHasUp(char k) {
+    return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx;
+}
+inline bool TypeIsIntegral(char t) {
+    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
+}
+// Whether a column's lower (upper) bound enters the activity sums as a finite term.
+inline bool FiniteLo(char k, double l) {
+    return KeyHasLo(k) && !(l < -kInfBound);
+}
+inline bool FiniteUp(char k, double u) {
+    return KeyHasUp(k) && !(u > kInfBound);
+}
+
+// A set of indices kept by stamps in a pooled mark array.
+class MarkSet {
+public:
+    MarkSet(Tools* tools, int kind) : marks_(tools, kind, __FILE__, __LINE__) {}
+    bool Has(int i) const { return marks_.GetPtr()->GetMarkIdx(i) >= 0; }
+    void Add(int i) { marks_.GetPtr()->marks_[i] = marks_.GetPtr()->marker_; }
+    void Remove(int i) { marks_.GetPtr()->marks_[i] = -1; }
+
+private:
+    SmartPtrPool<MarkArray> marks_;
+};
+
+struct Settings {
+    int workFactor;
+    int relaxMode;
+    double tol;
+    double coefThreshold;
+    double intTol;
+    bool columnPass;
+    bool roundIntegers;
+};
+
+template <class SolReal>
+class BoundReducer {
+public:
+    BoundReducer(Tools& tools, int numRows, int numCols, const RowColData& origRows,
+                 const RowColData& origCols, RowColData& rows, RowColData& cols, const Matrix& colMatrix,
+                 const Matrix& rowMatrix, const Settings& settings);
+
+    // The whole call (boundreduction.h).
+    void Run(int numCand, int* candRows, int& numChanged, int* changedCols, int* rowSideUsed,
+             Sol<SolReal>* sol);
+
+private:
+    // boundreduction.cpp
+    ActivitySums ComputeActivity(int r) const;
+    void DualColumnPass(int& numChanged, int* changedCols);
+    void DualColumn(int j, const int* minInf, const int* maxInf, const double* minAct, const double* maxAct,
+                    int& numChanged, int* changedCols);
+    void Propagate(int* queue, int queueLen, int& numChanged, int* changedCols, int* rowSideUsed);
+    // Tightens column j from one entry of row r; false on an infeasibility.
+    bool TightenColumnFromRow(int r, int j, double a, ActivitySums& act, bool& loSide, bool& upSide,
+                              int& tightened);
+    bool ApplyLower(int j, double a, long double f, ActivitySums& act, bool& flag, int& tightened);
+    bool ApplyUpper(int j, double a, long double f, ActivitySums& act, bool& flag, int& tightened);
+    void ListChanged(int j, int& numChanged, int* changedCols);
+
+    // boundreduction_finish.cpp
+    void Restore();
+    bool IsChanged(int j) const;
+    void SnapOrRelax();
+    void UpdateSolution(Sol<SolReal>& sol) const;
+    void RewriteRecords();
+
+    Tools& tools_;
+    const int numRows_;
+    const int numCols_;
+    const RowColData& origRows_;
+    const RowColData& origCols_;
+    RowColData& rows_;
+    RowColData& cols_;
+    const Matrix& colMatrix_;
+    const Matrix& rowMatrix_;
+    const Settings set_;
+
+    // Working column tables (writable views taken once).
+    char* keys_;
+    double* los_;
+    double* ups_;
+    const char* types_;
+
+    MarkSet queued_;    // rows in the queue
+    MarkSet listed_;    // columns already in changedCols
+    MarkSet rowMoved_;  // columns changed by the row being processed
+    SmartPtrPool<int> rowChanges_;
+    int numRowChanges_;
+
+    long long work_;
+    long long tightenings_;
+    int infeasible_;
+};
+
+}  // namespace boundreduction
+}  // namespace tvo
+
+#endif  // TVO_PRESOLVE_BOUNDREDUCTION_IMPL_H

@@ -1,0 +1,343 @@
+// Dual fixing: bounds on the row duals from the rows' keys and from the reduced-cost conditions of
+// columns with a missing bound, then columns whose reduced cost has one sign over those bounds are
+// fixed at the bound an optimum takes (or prove the problem dual infeasible).
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "presolve/internpresolve.h"
+#include "presolve/presolvenested.h"
+#include "presolve/presolveworkwrapper.h"
+#include "rowcol/rowcoldata.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+
+namespace tvo {
+
+namespace {
+
+// The driver's numbers of the dual fixing run and its two column passes.
+constexpr int kDualFixingRun = 63;
+constexpr int kDualFixingVars = 64;
+constexpr int kDualFixingSingletons = 65;
+
+bool IsIntegralType(char t) {
+    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
+}
+
+// The four dual-bound arrays and their no-source marker.
+struct DualBounds {
+    long double* lo;
+    long double* up;
+    int* loSrc;
+    int* upSrc;
+    int noSource;
+    bool HasLo(int i) const { return loSrc[i] != noSource; }
+    bool HasUp(int i) const { return upSrc[i] != noSource; }
+};
+
+}  // namespace
+
+ActivitySums InternPresolve::CalcDualImpliedSumsOfVar(int col, long double* dualLo, long double* dualUp,
+                                                      int* dualLoSrc, int* dualUpSrc, int noSource,
+                                                      PresolveWorkWrapper& work) {
+    ActivitySums act;
+    const DualBounds d{dualLo, dualUp, dualLoSrc, dualUpSrc, noSource};
+    const Matrix& a = *work.matrix_;
+    const int len = a.GetVecLen(col);
+    const int* idx = a.GetVecIdx(col);
+    const double* val = a.GetVecVal(col);
+    const int own = numCons_ + col;
+    for (int t = 0; t < len; ++t) {
+        const int i = idx[t];
+        const double v = val[t];
+        if (work.consCount_[i] < 1 || !(std::fabs(v) > tolZero_)) continue;
+        // A bound this column gave its row never counts for the column itself.
+        const bool lo = d.HasLo(i) && d.loSrc[i] != own;
+        const bool up = d.HasUp(i) && d.upSrc[i] != own;
+        const bool minFromLo = v > 0.0;
+        if (minFromLo ? lo : up)
+            act.minAct += static_cast<long double>(v) * (minFromLo ? d.lo[i] : d.up[i]);
+        else
+            ++act.minInf;
+        if (minFromLo ? up : lo)
+            act.maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
+        else
+            ++act.maxInf;
+    }
+    return act;
+}
+
+int InternPresolve::CalcDualImpliedBoundsFromSingleton(int col, int& row, long double* dualLo,
+                                                       long double* dualUp, int* dualLoSrc, int* dualUpSrc,
+                                                       int noSource, PresolveWorkWrapper& work) {
+    TVO_TRY {
+        const DualBounds d{dualLo, dualUp, dualLoSrc, dualUpSrc, noSource};
+        const Matrix& a = *work.matrix_;
+        const int len = a.GetVecLen(col);
+        const int* idx = a.GetVecIdx(col);
+        const double* val = a.GetVecVal(col);
+        int t = 0;
+        while (t < len && work.consCount_[idx[t]] <= 0) ++t;
+        if (t == len) TVO_THROW(TvoRetPosBug);
+        const int i = idx[t];
+        const double v = val[t];
+        row = i;
+        const char key = work.varsData_->GetKeys()[col];
+        // The reduced-cost condition of the missing bound: without an upper bound c - a·y >= 0.
+        int side = 0;  // -1 lower dual bound, 1 upper
+        if (v > tolZero_) {
+            if (key == TvoBndLo) side = 1;
+            if (key == TvoBndUp || key == TvoBndFr) side = -1;
+        } else if (v < -tolZero_) {
+            if (key == TvoBndLo || key == TvoBndFr) side = -1;
+            if (key == TvoBndUp) side = 1;
+        }
+        if (side == 0) return 0;
+        const double cand = work.varsData_->GetObj()[col] / v;
+        const int src = numCons_ + col;
+        if (side < 0) {
+            if (d.HasLo(i) && !(cand > d.lo[i] + work.tolDual_)) return 0;
+            d.lo[i] = cand;
+            d.loSrc[i] = src;
+        } else {
+            if (d.HasUp(i) && !(cand < d.up[i] - work.tolDual_)) return 0;
+            d.up[i] = cand;
+            d.upSrc[i] = src;
+        }
+        if (d.HasLo(i) && d.HasUp(i) && d.lo[i] > d.up[i] + 1000.0L * work.tolDual_)
+            status_ = isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
+        return side;
+    }
+    TVO_CATCH
+}
+
+void InternPresolve::CalcDualImpliedBoundsOnY(long double* dualLo, long double* dualUp, int* dualLoSrc,
+                                              int* dualUpSrc, int* colUsedForDual, int noSource,
+                                              PresolveWorkWrapper& work, bool fromSingletons,
+                                              bool fromColumns) {
+    TVO_TRY {
+        const DualBounds d{dualLo, dualUp, dualLoSrc, dualUpSrc, noSource};
+        const RowColData& cons = *work.consData_;
+        const RowColData& vars = *work.varsData_;
+        const int m = numCons_;
+        for (int i = 0; i < m; ++i) {
+            d.lo[i] = d.up[i] = 0.0L;
+            d.loSrc[i] = d.upSrc[i] = noSource;
+            const char k = cons.GetKeys()[i];
+            // A row's slack: the dual of a row without a lower (upper) side cannot be positive
+            // (negative) beyond its own cost.
+            const double r = -cons.GetObj()[i];
+            if (k == TvoBndFr || k == TvoBndLo) {
+                d.lo[i] = r;
+                d.loSrc[i] = i;
+            }
+            if (k == TvoBndFr || k == TvoBndUp) {
+                d.up[i] = r;
+                d.upSrc[i] = i;
+            }
+        }
+        if (!IsUndecided()) return;
+
+        if (fromSingletons) {
+            for (int j = 0; j < numVars_ && IsUndecided(); ++j) {
+                if (work.varsCount_[j] != 1 || vars.GetKeys()[j] == TvoBndFr ||
+                    IsIntegralType(vars.GetTypes()[j]))
+                    continue;
+                int row = -1;
+                CalcDualImpliedBoundsFromSingleton(j, row, dualLo, dualUp, dualLoSrc, dualUpSrc, noSource,
+                                                   work);
+            }
+            if (!IsUndecided()) return;
+            for (int i = 0; i < m; ++i) {
+                if (d.loSrc[i] >= m) colUsedForDual[d.loSrc[i] - m] = noSource;
+                if (d.upSrc[i] >= m) colUsedForDual[d.upSrc[i] - m] = noSource;
+            }
+        }
+        if (!fromColumns) return;
+
+        const Matrix& a = *work.matrix_;
+        for (int sweep = 0; sweep < 3 && IsUndecided(); ++sweep) {
+            int changes = 0;
+            for (int j = 0; j < numVars_; ++j) {
+                const char key = vars.GetKeys()[j];
+                if (key == TvoBndFx || key == TvoBndRa || IsIntegralType(vars.GetTypes()[j]) ||
+                    work.varsCount_[j] < 2)
+                    continue;
+                ActivitySums act =
+                    CalcDualImpliedSumsOfVar(j, dualLo, dualUp, dualLoSrc, dualUpSrc, noSource, work);
+                bool useMin = false;
+                bool useMax = false;
+                if (act.minInf <= 1 && (key == TvoBndLo || key == TvoBndFr)) {
+                    useMin = true;
+                    useMax = key == TvoBndFr && act.maxInf <= 1;
+                } else if (act.maxInf <= 1 && (key == TvoBndUp || key == TvoBndFr)) {
+                    useMax = true;
+                } else {
+                    continue;
+                }
+                const double c = vars.GetObj()[j];
+                const int src = m + j;
+                const int len = a.GetVecLen(j);
+                const int* idx = a.GetVecIdx(j);
+                const double* val = a.GetVecVal(j);
+                // Takes a candidate bound of row i and keeps the column's own sums current.
+                auto take = [&](int i, double v, bool lower, double coef) {
+                    if (lower) {
+                        if (d.HasLo(i) && !(v > d.lo[i] + work.tolDual_)) return;
+                        long double& sum = coef > 0.0 ? act.minAct : act.maxAct;
+                        int& inf = coef > 0.0 ? act.minInf : act.maxInf;
+                        if (d.HasLo(i) && d.loSrc[i] != src)
+                            sum += static_cast<long double>(coef) * (v - d.lo[i]);
+                        else {
+                            sum += static_cast<long double>(coef) * v;
+                            --inf;
+                        }
+                        d.lo[i] = v;
+                        d.loSrc[i] = src;
+                    } else {
+                        if (d.HasUp(i) && !(v < d.up[i] - work.tolDual_)) return;
+                        long double& sum = coef > 0.0 ? act.maxAct : act.minAct;
+                        int& inf = coef > 0.0 ? act.maxInf : act.minInf;
+                        if (d.HasUp(i) && d.upSrc[i] != src)
+                            sum += static_cast<long double>(coef) * (v - d.up[i]);
+                        else {
+                            sum += static_cast<long double>(coef) * v;
+                            --inf;
+                        }
+                        d.up[i] = v;
+                        d.upSrc[i] = src;
+                    }
+                    ++changes;
+                    colUsedForDual[j] = noSource;
+                };
+                for (int t = 0; t < len; ++t) {
+                    const int i = idx[t];
+                    const double v = val[t];
+                    if (work.consCount_[i] < 1 || !(std::fabs(v) > tolZero_)) continue;
+                    const bool pos = v > 0.0;
+                    // Whether the column's own sums read the bound of row i (never one it gave).
+                    auto readsLo = [&]() { return d.HasLo(i) && d.loSrc[i] != src; };
+                    auto readsUp = [&]() { return d.HasUp(i) && d.upSrc[i] != src; };
+                    if (useMax) {
+                        const bool has = pos ? readsUp() : readsLo();
+                        const long double term = static_cast<long double>(v) * (pos ? d.up[i] : d.lo[i]);
+                        bool ok = true;
+                        long double own = 0.0L;
+                        if (act.maxInf == 0)
+                            own = term;
+                        else if (act.maxInf != 1 || has)
+                            ok = false;
+                        if (ok) take(i, static_cast<double>((c - act.maxAct + own) / v), pos, v);
+                    }
+                    if (useMin) {
+                        const bool has = pos ? readsLo() : readsUp();
+                        const long double term = static_cast<long double>(v) * (pos ? d.lo[i] : d.up[i]);
+                        bool ok = true;
+                        long double own = 0.0L;
+                        if (act.minInf == 0)
+                            own = term;
+                        else if (act.minInf != 1 || has)
+                            ok = false;
+                        if (ok) take(i, static_cast<double>((c - act.minAct + own) / v), !pos, v);
+                    }
+                    if (d.HasLo(i) && d.HasUp(i) && d.lo[i] > d.up[i] + 1000.0L * work.tolDual_) {
+                        status_ = isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
+                        break;
+                    }
+                }
+            }
+            if (changes == 0) break;
+        }
+    }
+    TVO_CATCH
+}
+
+void InternPresolve::DualFixingColumns(int& numFixed, int* colUsedForDual, PresolveWorkWrapper& work,
+                                       PresolveStats& stats, bool singletons) {
+    numFixed = 0;
+    const RowColData& vars = *work.varsData_;
+    const double tolD = work.tolDual_;
+    for (int j = 0; j < numVars_ && IsUndecided(); ++j) {
+        const int cnt = work.varsCount_[j];
+        const char key = vars.GetKeys()[j];
+        if ((singletons ? cnt != 1 : cnt < 2) || key == TvoBndFx || key == TvoBndFr ||
+            colUsedForDual[j] == -1)
+            continue;
+        if (warmStartFull_ && work.sol_->GetKx()[j] == TvoStaBa) continue;
+        const ActivitySums act = CalcDualImpliedSumsOfVar(j, work.dualLo_, work.dualUp_, work.dualLoSrc_,
+                                                          work.dualUpSrc_, -1, work);
+        const double c = vars.GetObj()[j];
+        int fix = 0;  // -1 at the lower bound, 1 at the upper one
+        bool unbounded = false;
+        if (act.maxInf == 0) {
+            // The smallest reduced cost over the dual bounds.
+            const long double dmin = c - act.maxAct;
+            if (dmin > tolD) {
+                if (key == TvoBndLo || key == TvoBndRa) fix = -1;
+                if (key == TvoBndUp) unbounded = true;
+            } else if (std::fabs(dmin) < tolD && key == TvoBndLo) {
+                fix = -1;
+            }
+        }
+        if (fix == 0 && !unbounded && act.minInf == 0) {
+            const long double dmax = c - act.minAct;
+            if (dmax < -tolD) {
+                if (key == TvoBndUp || key == TvoBndRa) fix = 1;
+                if (key == TvoBndLo) unbounded = true;
+            } else if (std::fabs(dmax) < tolD && key == TvoBndUp) {
+                fix = 1;
+            }
+        }
+        if (unbounded) {
+            status_ = isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
+            break;
+        }
+        if (fix == 0) continue;
+        const double lo = vars.GetLos()[j];
+        const double up = vars.GetUps()[j];
+        RunAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& f) {
+            f.Presolve(j, stats, work, true, true, key, lo, up, fix < 0, false, false);
+        });
+        ++numFixed;
+    }
+    CountAction(singletons ? kDualFixingSingletons : kDualFixingVars);
+}
+
+void InternPresolve::DualFixingVars(int& numFixed, int* colUsedForDual, int /*unused*/,
+                                    PresolveWorkWrapper& work, PresolveStats& stats, bool /*unused2*/) {
+    TVO_TRY {
+        DualFixingColumns(numFixed, colUsedForDual, work, stats, false);
+    }
+    TVO_CATCH
+}
+
+void InternPresolve::DualFixingSingletonVar(int& numFixed, int* colUsedForDual, int /*unused*/,
+                                            PresolveWorkWrapper& work, PresolveStats& stats) {
+    TVO_TRY {
+        DualFixingColumns(numFixed, colUsedForDual, work, stats, true);
+    }
+    TVO_CATCH
+}
+
+void InternPresolve::DualFixing(PresolveWorkWrapper& work, PresolveStats& stats) {
+    TVO_TRY {
+        if (IsUndecided()) {
+            SmartPtrPool<int> used(tools_, 1, __FILE__, __LINE__);
+            int* colUsed = used.GetPtr();
+            for (int j = 0; j < numVars_; ++j) colUsed[j] = 0;
+            int fixed = 0;
+            for (int round = 0; round < 2; ++round) {
+                if (!IsUndecided()) break;
+                CalcDualImpliedBoundsOnY(work.dualLo_, work.dualUp_, work.dualLoSrc_, work.dualUpSrc_,
+                                         colUsed, -1, work, true, round == 1);
+                if (IsUndecided()) DualFixingVars(fixed, colUsed, -1, work, stats, false);
+                if (IsUndecided()) DualFixingSingletonVar(fixed, colUsed, -1, work, stats);
+            }
+        }
+        CountAction(kDualFixingRun);
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,387 @@
+// Bound reduction by row activities: the dual column pass, the propagation, the restore after an
+// infeasibility, snapping and relaxation, the solution update, and repeatability by seed.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "presolve/boundreduction.h"
+#include "smartptr/smartptr.h"
+#include "support/testsupport.h"
+#include "tools/randomgenerator.h"
+#include "transform/lptestproblem.h"
+
+namespace tvo {
+namespace {
+
+const LpItem kFreeItem{TvoBndFr, 0.0, 0.0, 0.0};
+
+struct BoundReductionRun {
+    int relaxMode = 0;
+    double tol = 1e-6;
+    double coefThreshold = 1e-12;
+    double intTol = 1e-6;
+    bool columnPass = true;
+    bool roundIntegers = false;
+    int numCand = -1;
+    int workFactor = 10;
+};
+
+class BoundReductionTest : public ::testing::Test, public LpTestProblem {
+protected:
+    // Runs the reduction on working copies of the tables; the originals stay in cons and vars.
+    template <class SolReal>
+    void Run(const BoundReductionRun& o, Sol<SolReal>* s = nullptr) {
+        wRows.reset(new RowColData(cons));
+        wCols.reset(new RowColData(vars));
+        SmartPtrPool<int> cand(&tools, 0, __FILE__, __LINE__);
+        SmartPtrPool<int> changed(&tools, 2, __FILE__, __LINE__);
+        for (int i = 0; i < o.numCand; ++i) cand.GetPtr()[i] = i;
+        int numChanged = 0;
+        sides.assign(static_cast<std::size_t>(m), 7);
+        DoPrimalBoundReduction<SolReal>(tools, o.numCand, cand.GetPtr(), numChanged, changed.GetPtr(),
+                                        sides.data(), m, n, cons, vars, *wRows, *wCols, cols, rows, s,
+                                        o.workFactor, o.relaxMode, o.tol, o.coefThreshold, o.intTol,
+                                        o.columnPass, o.roundIntegers);
+        changedList.assign(changed.GetPtr(), changed.GetPtr() + numChanged);
+    }
+    void Run(const BoundReductionRun& o) { Run<double>(o, nullptr); }
+
+    char Key(int j) const { return wCols->GetKeys()[j]; }
+    double Lo(int j) const { return wCols->GetLos()[j]; }
+    double Up(int j) const { return wCols->GetUps()[j]; }
+    void SetType(int j, TvoVarType t) { vars.GetTypesRW()[j] = static_cast<char>(t); }
+
+    // Every array and record of a working table equals the table it was copied from, byte for byte.
+    static void ExpectSameBytes(const RowColData& a, const RowColData& b, int count) {
+        const std::size_t k = static_cast<std::size_t>(count);
+        EXPECT_EQ(0, std::memcmp(a.GetKeys(), b.GetKeys(), k));
+        EXPECT_EQ(0, std::memcmp(a.GetLos(), b.GetLos(), k * sizeof(double)));
+        EXPECT_EQ(0, std::memcmp(a.GetUps(), b.GetUps(), k * sizeof(double)));
+        for (int j = 0; j < count; ++j) {
+            EXPECT_EQ(a.GetElems()[j].key, b.GetElems()[j].key);
+            EXPECT_EQ(0, std::memcmp(&a.GetElems()[j].lo, &b.GetElems()[j].lo, sizeof(double)));
+            EXPECT_EQ(0, std::memcmp(&a.GetElems()[j].up, &b.GetElems()[j].up, sizeof(double)));
+        }
+    }
+
+    std::unique_ptr<RowColData> wRows;
+    std::unique_ptr<RowColData> wCols;
+    std::vector<int> sides;
+    std::vector<int> changedList;
+    int tightenedAny = 0;
+};
+
+TEST_F(BoundReductionTest, DualPassAndPropagationFixByObjectiveSign) {
+    // x + y <= 10 with y fixed at 1 and x worth raising: x ends fixed at 9.
+    Build({{TvoBndUp, 0.0, 10.0, 0.0}}, {{TvoBndRa, 0.0, 100.0, -1.0}, {TvoBndFx, 1.0, 1.0, 0.0}},
+          {{1.0, 1.0}});
+    Run({});
+    EXPECT_EQ(TvoBndFx, Key(0));
+    EXPECT_EQ(9.0, Lo(0));
+    EXPECT_EQ(9.0, Up(0));
+    EXPECT_EQ(std::vector<int>{0}, changedList);
+    EXPECT_EQ(1, sides[0]);  // the upper side gave the bound
+    EXPECT_EQ(TvoBndFx, wCols->GetElems()[0].key);
+    EXPECT_EQ(9.0, wCols->GetElems()[0].up);
+}
+
+TEST_F(BoundReductionTest, DualPassLowersColumnWithPositiveCost) {
+    // x + y >= 0 with y fixed at 1 and x worth lowering: the dual pass alone fixes x at 0.
+    Build({{TvoBndLo, 0.0, 0.0, 0.0}}, {{TvoBndRa, 0.0, 100.0, 1.0}, {TvoBndFx, 1.0, 1.0, 0.0}},
+          {{1.0, 1.0}});
+    Run({});
+    EXPECT_EQ(TvoBndFx, Key(0));
+    EXPECT_EQ(0.0, Lo(0));
+    EXPECT_EQ(0.0, Up(0));
+    EXPECT_EQ(0, sides[0]);  // the propagation did not use the row
+}
+
+TEST_F(BoundReductionTest, ForcedRowFixesBothColumnsFromItsLowerSide) {
+    Build({{TvoBndLo, 2.0, 0.0, 0.0}}, {{TvoBndRa, 0.0, 1.0, 0.0}, {TvoBndRa, 0.0, 1.0, 0.0}}, {{1.0, 1.0}});
+    Run({});
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(TvoBndFx, Key(j));
+        EXPECT_EQ(1.0, Lo(j));
+        EXPECT_EQ(1.0, Up(j));
+    }
+    EXPECT_EQ(-1, sides[0]);
+    EXPECT_EQ(2u, changedList.size());
+}
+
+TEST_F(BoundReductionTest, OwnMissingBoundIsTheOneInfiniteTerm) {
+    // x free, y in [0, 4]: x + y <= 10 gives x <= 10; x + y + z <= 10 with z free gives nothing.
+    Build({{TvoBndUp, 0.0, 10.0, 0.0}, {TvoBndUp, 0.0, 10.0, 0.0}},
+          {kFreeItem, {TvoBndRa, 0.0, 4.0, 0.0}, kFreeItem, kFreeItem},
+          {{1.0, 1.0, 0.0, 0.0}, {0.0, 0.0, 1.0, 1.0}});
+    BoundReductionRun o;
+    o.columnPass = false;
+    Run(o);
+    EXPECT_EQ(TvoBndUp, Key(0));
+    EXPECT_EQ(10.0, Up(0));
+    EXPECT_EQ(TvoBndFr, Key(2));
+    EXPECT_EQ(TvoBndFr, Key(3));
+}
+
+TEST_F(BoundReductionTest, IntegerBoundsRoundWithTolerance) {
+    Build({{TvoBndLo, 2.0000001, 0.0, 0.0}, {TvoBndUp, 0.0, 2.9999995, 0.0}}, {{TvoBndRa, 0.0, 10.0, 0.0}},
+          {{1.0}, {1.0}});
+    SetType(0, TvoVarTypeInt);
+    BoundReductionRun o;
+    o.columnPass = false;
+    o.roundIntegers = true;
+    Run(o);
+    EXPECT_EQ(2.0, Lo(0));
+    EXPECT_EQ(3.0, Up(0));
+    o.roundIntegers = false;
+    Run(o);
+    EXPECT_DOUBLE_EQ(2.0000001, Lo(0));
+    EXPECT_DOUBLE_EQ(2.9999995, Up(0));
+}
+
+TEST_F(BoundReductionTest, InfeasibleRowRestoresTablesByteForByte) {
+    // z <= 5 and a cost would tighten z; x + y >= 21 over [0, 10] is infeasible beyond the margin.
+    Build({{TvoBndUp, 0.0, 5.0, 0.0}, {TvoBndLo, 21.0, 0.0, 0.0}},
+          {{TvoBndRa, 0.0, 10.0, 0.0}, {TvoBndRa, 0.0, 10.0, 0.0}, {TvoBndRa, 0.0, 10.0, -1.0}},
+          {{0.0, 0.0, 1.0}, {1.0, 1.0, 0.0}});
+    for (int seed = 1; seed <= 4; ++seed) {
+        tools.GetGenerator().Seed(static_cast<std::uint32_t>(seed));
+        Run({});
+        ExpectSameBytes(*wCols, vars, n);
+        ExpectSameBytes(*wRows, cons, m);
+    }
+}
+
+TEST_F(BoundReductionTest, CrossingWithinMarginMeetsTheOtherBound) {
+    // x + y >= 20.00005 over [0, 10]: within 100 tol of the maximum, so both end at 10, not undone.
+    Build({{TvoBndLo, 20.00005, 0.0, 0.0}}, {{TvoBndRa, 0.0, 10.0, 0.0}, {TvoBndRa, 0.0, 10.0, 0.0}},
+          {{1.0, 1.0}});
+    BoundReductionRun o;
+    o.columnPass = false;
+    Run(o);
+    for (int j = 0; j < 2; ++j) {
+        EXPECT_EQ(TvoBndFx, Key(j));
+        EXPECT_EQ(10.0, Lo(j));
+        EXPECT_EQ(10.0, Up(j));
+    }
+}
+
+TEST_F(BoundReductionTest, RandomRelaxationWidensByColumnLength) {
+    // x (12 entries): 10 <= x <= 50 from two rows, ten loose rows x + y_i <= 1000. z (1 entry): a
+    // ranged row 10 <= z <= 50. w (1 entry, no upper bound of its own): w <= 50.
+    const int loose = 10;
+    std::vector<LpItem> r = {{TvoBndLo, 10.0, 0.0, 0.0}, {TvoBndUp, 0.0, 50.0, 0.0}};
+    for (int i = 0; i < loose; ++i) r.push_back({TvoBndUp, 0.0, 1000.0, 0.0});
+    r.push_back({TvoBndRa, 10.0, 50.0, 0.0});
+    r.push_back({TvoBndUp, 0.0, 50.0, 0.0});
+    std::vector<LpItem> c = {
+        {TvoBndRa, 0.0, 100.0, 0.0}, {TvoBndRa, 0.0, 100.0, 0.0}, {TvoBndLo, 0.0, 0.0, 0.0}};
+    for (int i = 0; i < loose; ++i) c.push_back({TvoBndRa, 0.0, 1.0, 0.0});
+    Dense a(r.size(), std::vector<double>(c.size(), 0.0));
+    a[0][0] = a[1][0] = 1.0;
+    for (int i = 0; i < loose; ++i) a[2 + i][0] = a[2 + i][3 + i] = 1.0;
+    a[2 + loose][1] = 1.0;
+    a[3 + loose][2] = 1.0;
+    Build(r, c, a);
+    BoundReductionRun o;
+    o.columnPass = false;
+    o.relaxMode = 5;
+    Run(o);
+    EXPECT_EQ(TvoBndRa, Key(0));
+    EXPECT_GE(10.0 - Lo(0), 1e-4);
+    EXPECT_LT(10.0 - Lo(0), 1.5e-4);
+    EXPECT_GE(Up(0) - 50.0, 1e-4);
+    EXPECT_LT(Up(0) - 50.0, 1.5e-4);
+    EXPECT_NEAR(10.0 - Lo(0), Up(0) - 50.0, 1e-12);  // one draw for both sides
+    EXPECT_GE(10.0 - Lo(1), 3.0);
+    EXPECT_LT(10.0 - Lo(1), 4.5);
+    EXPECT_GE(Up(1) - 50.0, 3.0);
+    EXPECT_LT(Up(1) - 50.0, 4.5);
+    // No upper bound before the call: a tenth of the widening, the lower bound stays at its origin.
+    EXPECT_EQ(TvoBndRa, Key(2));
+    EXPECT_EQ(0.0, Lo(2));
+    EXPECT_GE(Up(2) - 50.0, 0.3);
+    EXPECT_LT(Up(2) - 50.0, 0.45);
+    for (int j = 3; j < n; ++j) EXPECT_EQ(TvoBndRa, Key(j)) << j;
+}
+
+TEST_F(BoundReductionTest, NoCandidatesStillRewritesRecords) {
+    Build({{TvoBndUp, 0.0, 1.0, 0.0}}, {{TvoBndRa, 0.0, 10.0, 0.0}}, {{1.0}});
+    // Arrays and records disagree before the call; the records follow the arrays afterwards.
+    vars.GetElemsRW()[0].up = 77.0;
+    vars.GetElemsRW()[0].key = TvoBndLo;
+    BoundReductionRun o;
+    o.numCand = 0;
+    Run(o);
+    EXPECT_EQ(10.0, Up(0));
+    EXPECT_EQ(10.0, wCols->GetElems()[0].up);
+    EXPECT_EQ(TvoBndRa, wCols->GetElems()[0].key);
+    EXPECT_TRUE(changedList.empty());
+}
+
+TEST_F(BoundReductionTest, FreeRowIsNeverProcessed) {
+    Build({{TvoBndFr, 1.0, 2.0, 0.0}}, {{TvoBndRa, 0.0, 10.0, -1.0}, {TvoBndRa, 0.0, 10.0, 1.0}},
+          {{1.0, 1.0}});
+    BoundReductionRun o;
+    o.workFactor = 1;
+    Run(o);
+    ExpectSameBytes(*wCols, vars, n);
+    EXPECT_EQ(0, sides[0]);
+}
+
+TEST_F(BoundReductionTest, DualPassSkipsSmallPositiveEntry) {
+    // Read as negative, 1e-10 x + y >= -1e-9 would raise x's lower bound to 90.
+    Build({{TvoBndLo, -1e-9, 0.0, 0.0}}, {{TvoBndRa, 0.0, 100.0, -1.0}, {TvoBndFx, 0.0, 0.0, 0.0}},
+          {{1e-10, 1.0}});
+    BoundReductionRun o;
+    o.coefThreshold = 1e-9;
+    Run(o);
+    EXPECT_EQ(TvoBndRa, Key(0));
+    EXPECT_EQ(0.0, Lo(0));
+    EXPECT_EQ(100.0, Up(0));
+}
+
+TEST_F(BoundReductionTest, CostlessColumnWithCrossingPushesKeepsItsBounds) {
+    // x free at cost 0 with 3 <= x <= 5: raising gives lower 5, lowering gives upper 3. The pass
+    // leaves x alone; the propagation then gives [3, 5].
+    Build({{TvoBndLo, 3.0, 0.0, 0.0}, {TvoBndUp, 0.0, 5.0, 0.0}}, {kFreeItem}, {{1.0}, {1.0}});
+    Run({});
+    EXPECT_EQ(TvoBndRa, Key(0));
+    EXPECT_EQ(3.0, Lo(0));
+    EXPECT_EQ(5.0, Up(0));
+}
+
+TEST_F(BoundReductionTest, HugeCoefficientsGiveNoCandidateAndRaiseNothing) {
+    Build({{TvoBndUp, 0.0, 1e300, 0.0}}, {{TvoBndRa, -1e10, 1e10, -1.0}, {TvoBndRa, -1e10, 1e10, 1.0}},
+          {{1e300, 1e300}});
+    int code = test::ExcCodeOf([&] { Run({}); }, 0);
+    EXPECT_EQ(0, code);
+    ExpectSameBytes(*wCols, vars, n);
+}
+
+TEST_F(BoundReductionTest, SolutionFollowsFixedColumns) {
+    Build({{TvoBndLo, 2.0, 0.0, 0.0}},
+          {{TvoBndRa, 0.0, 1.0, 0.0}, {TvoBndRa, 0.0, 1.0, 0.0}, {TvoBndRa, 0.0, 1.0, 0.0}},
+          {{1.0, 1.0, 0.0}});
+    // x0 at its lower bound, x1 basic, x2 untouched.
+    sol.ModifyKx()[0] = TvoStaLo;
+    sol.ModifyKx()[1] = TvoStaBa;
+    sol.ModifyKx()[2] = TvoStaLo;
+    sol.ModifyXx()[0] = 0.0;
+    sol.ModifyXx()[1] = 0.25;
+    sol.ModifyXx()[2] = 0.0;
+    BoundReductionRun o;
+    o.columnPass = false;
+    o.relaxMode = 0;
+    Run<double>(o, &sol);
+    EXPECT_EQ(TvoStaFx, sol.GetKx()[0]);
+    EXPECT_EQ(1.0, sol.GetXx()[0]);
+    EXPECT_EQ(TvoStaBa, sol.GetKx()[1]);
+    EXPECT_EQ(0.25, sol.GetXx()[1]);
+    EXPECT_EQ(TvoStaLo, sol.GetKx()[2]);
+}
+
+// A random sparse problem with mixed keys, for the repeatability check.
+void BuildRandomProblem(LpTestProblem& p, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(-5.0, 5.0);
+    const int rowsN = 30, colsN = 25;
+    std::vector<LpItem> r, c;
+    for (int i = 0; i < rowsN; ++i) {
+        const double lo = u(rng), w = std::fabs(u(rng));
+        const TvoBoundKey keys[] = {TvoBndLo, TvoBndUp, TvoBndRa, TvoBndFr};
+        r.push_back({keys[rng() % 4], lo, lo + w + 20.0, 0.0});
+    }
+    for (int j = 0; j < colsN; ++j) {
+        const TvoBoundKey keys[] = {TvoBndLo, TvoBndUp, TvoBndRa, TvoBndRa, TvoBndFr};
+        c.push_back({keys[rng() % 5], -10.0 + u(rng), 10.0 + u(rng), std::round(u(rng))});
+    }
+    Dense a(rowsN, std::vector<double>(colsN, 0.0));
+    for (int i = 0; i < rowsN; ++i)
+        for (int j = 0; j < colsN; ++j)
+            if (rng() % 5 == 0) a[i][j] = std::round(u(rng) * 4.0) / 4.0;
+    p.Build(r, c, a);
+}
+
+TEST_F(BoundReductionTest, SameSeedSameResultInBothPrecisions) {
+    BuildRandomProblem(*this, 11);
+    for (int mode : {0, 1, 5}) {
+        BoundReductionRun o;
+        o.relaxMode = mode;
+        tools.GetGenerator().Seed(1234);
+        Run<double>(o, nullptr);
+        const RowColData firstCols(*wCols);
+        const std::vector<int> firstList = changedList;
+        const std::vector<int> firstSides = sides;
+        tools.GetGenerator().Seed(1234);
+        Run<long double>(o, nullptr);
+        ExpectSameBytes(*wCols, firstCols, n);
+        EXPECT_EQ(firstList, changedList) << mode;
+        EXPECT_EQ(firstSides, sides) << mode;
+    }
+}
+
+TEST_F(BoundReductionTest, TightenedBoundsKeepEveryFeasiblePoint) {
+    // Propagation only cuts off infeasible points: rows are built around a few sampled points of
+    // the column bounds (tight on some sides), and every such point must stay within the new bounds.
+    for (unsigned seed = 1; seed <= 8; ++seed) {
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<double> u(-5.0, 5.0);
+        const int rowsN = 20, colsN = 15, numPoints = 4;
+        std::vector<LpItem> c;
+        for (int j = 0; j < colsN; ++j) {
+            const TvoBoundKey keys[] = {TvoBndLo, TvoBndUp, TvoBndRa, TvoBndRa, TvoBndFr};
+            c.push_back({keys[rng() % 5], -10.0 + u(rng), 10.0 + u(rng), 0.0});
+        }
+        std::vector<std::vector<double>> points(numPoints, std::vector<double>(colsN));
+        for (auto& x : points)
+            for (int j = 0; j < colsN; ++j) {
+                const bool hasLo = c[j].key == TvoBndLo || c[j].key == TvoBndRa;
+                const bool hasUp = c[j].key == TvoBndUp || c[j].key == TvoBndRa;
+                const double lo = hasLo ? c[j].lo : -30.0, up = hasUp ? c[j].up : 30.0;
+                x[j] = std::uniform_real_distribution<double>(lo, up)(rng);
+            }
+        Dense a(rowsN, std::vector<double>(colsN, 0.0));
+        std::vector<LpItem> r;
+        for (int i = 0; i < rowsN; ++i) {
+            for (int j = 0; j < colsN; ++j)
+                if (rng() % 4 == 0) a[i][j] = std::round(u(rng) * 4.0) / 4.0;
+            double lo = 1e300, up = -1e300;
+            for (const auto& x : points) {
+                double s = 0.0;
+                for (int j = 0; j < colsN; ++j) s += a[i][j] * x[j];
+                lo = std::min(lo, s);
+                up = std::max(up, s);
+            }
+            const TvoBoundKey keys[] = {TvoBndLo, TvoBndUp, TvoBndRa};
+            r.push_back({keys[rng() % 3], lo - 1e-6, up + 1e-6, 0.0});
+        }
+        LpTestProblem p;
+        p.Build(r, c, a);
+        for (int mode : {0, 1}) {
+            RowColData wr(p.cons), wc(p.vars);
+            SmartPtrPool<int> cand(&p.tools, 0, __FILE__, __LINE__);
+            SmartPtrPool<int> changed(&p.tools, 2, __FILE__, __LINE__);
+            int numChanged = 0;
+            DoPrimalBoundReduction<double>(p.tools, -1, cand.GetPtr(), numChanged, changed.GetPtr(), nullptr,
+                                           p.m, p.n, p.cons, p.vars, wr, wc, p.cols, p.rows, nullptr, 10,
+                                           mode, 1e-9, 1e-12, 0.0, false, false);
+            for (const std::vector<double>& x : points)
+                for (int j = 0; j < p.n; ++j) {
+                    const char k = wc.GetKeys()[j];
+                    if (k == TvoBndLo || k == TvoBndRa || k == TvoBndFx) {
+                        EXPECT_GE(x[j], wc.GetLos()[j] - 1e-7) << seed << " " << j;
+                    }
+                    if (k == TvoBndUp || k == TvoBndRa || k == TvoBndFx) {
+                        EXPECT_LE(x[j], wc.GetUps()[j] + 1e-7) << seed << " " << j;
+                    }
+                }
+            tightenedAny += numChanged;
+        }
+    }
+    EXPECT_GT(tightenedAny, 0);
+}
+
+}  // namespace
+}  // namespace tvo

@@ -1,0 +1,211 @@
+// Row dual bounds from row keys and columns, and dual fixing over them: the single tests, the
+// dual infeasibility proofs, and round trips on random LPs.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "presolvefixture.h"
+#include "presolveroundtrip.h"
+
+namespace tvo {
+namespace {
+
+class DualBench : public PresolveProblem {
+public:
+    void Load(const std::vector<LpItem>& r, const std::vector<LpItem>& c, const Dense& a, bool mip = false,
+              const std::vector<TvoVarType>& types = {}) {
+        Build(r, c, a);
+        for (std::size_t j = 0; j < types.size(); ++j) vars.GetTypesRW()[j] = static_cast<char>(types[j]);
+        InternPresolve& p = Make();
+        p.isMip_ = mip;
+        p.PreSolveLP();
+        work = MakeWorkWithSums();
+        used.assign(static_cast<std::size_t>(n), 0);
+    }
+    void Bounds(bool fromSingletons, bool fromColumns) {
+        presolve->CalcDualImpliedBoundsOnY(work->dualLo_, work->dualUp_, work->dualLoSrc_, work->dualUpSrc_,
+                                           used.data(), -1, *work, fromSingletons, fromColumns);
+    }
+    // Sets the dual bounds of row i by hand (a missing side as source -1).
+    void SetDual(int i, bool hasLo, double lo, bool hasUp, double up) {
+        work->dualLo_[i] = lo;
+        work->dualUp_[i] = up;
+        work->dualLoSrc_[i] = hasLo ? i : -1;
+        work->dualUpSrc_[i] = hasUp ? i : -1;
+    }
+    int FixVars() {
+        int fixed = -1;
+        presolve->DualFixingVars(fixed, used.data(), -1, *work, presolve->stats_, false);
+        return fixed;
+    }
+    std::unique_ptr<PresolveWorkWrapper> work;
+    std::vector<int> used;
+};
+
+const LpItem kRa{TvoBndRa, -1.0, 1.0, 0.0};
+
+TEST(DualBounds, RowKeysGiveTheSlackBounds) {
+    DualBench t;
+    t.Load({{TvoBndLo, 0.0, 0.0, 0.0}, {TvoBndUp, 0.0, 0.0, 0.0}, kRa, {TvoBndFx, 1.0, 1.0, 0.0}},
+           {{TvoBndRa, 0.0, 1.0, 1.0}}, {{1.0}, {1.0}, {1.0}, {1.0}});
+    t.Bounds(true, true);
+    EXPECT_EQ(0, t.work->dualLoSrc_[0]);
+    EXPECT_EQ(0.0L, t.work->dualLo_[0]);
+    EXPECT_EQ(-1, t.work->dualUpSrc_[0]);
+    EXPECT_EQ(1, t.work->dualUpSrc_[1]);
+    EXPECT_EQ(-1, t.work->dualLoSrc_[1]);
+    for (int i = 2; i < 4; ++i) {
+        EXPECT_EQ(-1, t.work->dualLoSrc_[i]);
+        EXPECT_EQ(-1, t.work->dualUpSrc_[i]);
+    }
+}
+
+TEST(DualBounds, SingletonColumnsBoundTheirRowsDual) {
+    // Row 0 holds a Lo column of cost 3 and entry 2 (upper dual 1.5); row 1 an entry 1e-13; row 2
+    // an integer column; all rows ranged.
+    DualBench t;
+    t.Load({kRa, kRa, kRa}, {{TvoBndLo, 0.0, 0.0, 3.0}, {TvoBndLo, 0.0, 0.0, 3.0}, {TvoBndLo, 0.0, 0.0, 3.0}},
+           {{2.0, 0.0, 0.0}, {0.0, 1e-13, 0.0}, {0.0, 0.0, 1.0}}, false,
+           {TvoVarTypeCont, TvoVarTypeCont, TvoVarTypeInt});
+    t.Bounds(true, false);
+    EXPECT_EQ(t.m + 0, t.work->dualUpSrc_[0]);
+    EXPECT_DOUBLE_EQ(1.5, static_cast<double>(t.work->dualUp_[0]));
+    EXPECT_EQ(-1, t.work->dualLoSrc_[0]);
+    EXPECT_EQ(-1, t.work->dualUpSrc_[1]);
+    EXPECT_EQ(-1, t.work->dualLoSrc_[1]);
+    EXPECT_EQ(-1, t.work->dualUpSrc_[2]);
+    EXPECT_EQ(-1, t.work->dualLoSrc_[2]);
+    EXPECT_EQ(-1, t.used[0]);
+    EXPECT_EQ(0, t.used[1]);
+    EXPECT_EQ(0, t.used[2]);
+    int row = -1;
+    EXPECT_EQ(0, t.presolve->CalcDualImpliedBoundsFromSingleton(1, row, t.work->dualLo_, t.work->dualUp_,
+                                                                t.work->dualLoSrc_, t.work->dualUpSrc_, -1,
+                                                                *t.work));
+    EXPECT_EQ(1, row);
+}
+
+TEST(DualBounds, CrossingSingletonBoundsAreDualInfeasible) {
+    for (bool mip : {false, true}) {
+        DualBench t;
+        t.Load({kRa}, {{TvoBndLo, 0.0, 0.0, 2.0}, {TvoBndUp, 0.0, 0.0, 5.0}}, {{1.0, 1.0}}, mip);
+        t.Bounds(true, false);
+        EXPECT_EQ(mip ? TvoSolStatIntUnBndInf : TvoSolStatDualInf, t.presolve->status_);
+    }
+}
+
+TEST(DualBounds, OwnBoundIsNeverUsedForTheColumn) {
+    DualBench t;
+    t.Load({kRa, kRa}, {{TvoBndLo, 0.0, 0.0, 3.0}, {TvoBndRa, 0.0, 1.0, 1.0}}, {{1.0, 1.0}, {0.0, 1.0}});
+    t.Bounds(true, false);
+    ASSERT_EQ(t.m + 0, t.work->dualUpSrc_[0]);
+    const ActivitySums own = t.presolve->CalcDualImpliedSumsOfVar(
+        0, t.work->dualLo_, t.work->dualUp_, t.work->dualLoSrc_, t.work->dualUpSrc_, -1, *t.work);
+    EXPECT_EQ(1, own.maxInf);
+    const ActivitySums other = t.presolve->CalcDualImpliedSumsOfVar(
+        1, t.work->dualLo_, t.work->dualUp_, t.work->dualLoSrc_, t.work->dualUpSrc_, -1, *t.work);
+    EXPECT_EQ(1, other.maxInf);  // row 1 has no dual bound
+    EXPECT_EQ(3.0L, other.maxAct);
+}
+
+// Column x with entries 1 in two ranged rows whose duals lie in [-1, 0.25]: the dual activity of x
+// lies in [-2, 0.5].
+struct FixCase {
+    const char* name;
+    LpItem col;
+    bool mip;
+    int fixed;     // columns fixed
+    bool atLower;  // where
+    int status;    // verdict afterwards
+    bool usedForDual;
+    bool basicWarm;
+    bool rowWithoutDual;
+};
+
+TEST(DualFixing, SignOfTheReducedCostFixesOrProvesUnboundedness) {
+    const FixCase cases[] = {
+        {"Lo, rc >= 0.5", {TvoBndLo, 0.0, 0.0, 1.0}, false, 1, true, TvoSolStatUnk, false, false, false},
+        {"Up, rc >= 0.5, LP",
+         {TvoBndUp, 0.0, 4.0, 1.0},
+         false,
+         0,
+         true,
+         TvoSolStatDualInf,
+         false,
+         false,
+         false},
+        {"Up, rc >= 0.5, MIP",
+         {TvoBndUp, 0.0, 4.0, 1.0},
+         true,
+         0,
+         true,
+         TvoSolStatIntUnBndInf,
+         false,
+         false,
+         false},
+        {"Ra, rc >= 0.5", {TvoBndRa, 0.0, 4.0, 1.0}, false, 1, true, TvoSolStatUnk, false, false, false},
+        {"Lo, smallest rc 0", {TvoBndLo, 0.0, 0.0, 0.5}, false, 1, true, TvoSolStatUnk, false, false, false},
+        {"Ra, smallest rc 0", {TvoBndRa, 0.0, 4.0, 0.5}, false, 0, true, TvoSolStatUnk, false, false, false},
+        {"Ra, rc <= -0.5", {TvoBndRa, 0.0, 4.0, -2.5}, false, 1, false, TvoSolStatUnk, false, false, false},
+        {"dual-bound source", {TvoBndLo, 0.0, 0.0, 1.0}, false, 0, true, TvoSolStatUnk, true, false, false},
+        {"basic, warm start", {TvoBndLo, 0.0, 0.0, 1.0}, false, 0, true, TvoSolStatUnk, false, true, false},
+        {"row without dual bound",
+         {TvoBndLo, 0.0, 0.0, 1.0},
+         false,
+         0,
+         true,
+         TvoSolStatUnk,
+         false,
+         false,
+         true},
+    };
+    for (const FixCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DualBench t;
+        t.Load({kRa, kRa}, {c.col}, {{1.0}, {1.0}}, c.mip);
+        t.SetDual(0, true, -1.0, true, 0.25);
+        t.SetDual(1, true, -1.0, !c.rowWithoutDual, 0.25);
+        if (c.usedForDual) t.used[0] = -1;
+        if (c.basicWarm) {
+            t.presolve->warmStartFull_ = true;
+            t.sol.ModifyKx()[0] = TvoStaBa;
+        }
+        EXPECT_EQ(c.fixed, t.FixVars());
+        EXPECT_EQ(c.status, t.presolve->status_);
+        ASSERT_EQ(static_cast<std::size_t>(c.fixed), t.presolve->stack_.size());
+        if (c.fixed == 1) {
+            const PresolveFixVariable& f = *static_cast<PresolveFixVariable*>(t.presolve->stack_[0]);
+            EXPECT_EQ(c.atLower, f.atLower);
+            EXPECT_EQ(TvoBndFx, t.vars.GetKeys()[0]);
+        }
+    }
+}
+
+void DualFixingStep(InternPresolve& p, PresolveWorkWrapper& w) {
+    p.DualFixing(w, p.stats_);
+    EXPECT_TRUE(p.IsUndecided());  // every problem here has an optimum
+}
+
+// A random LP with singleton columns of one-sided bounds, so that rows get dual bounds.
+PlainLp DualLp(std::mt19937& rng, int m, int n) {
+    PlainLp lp = RandomLp(rng, m, n);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int i = 0; i < m; ++i) {
+        if (u(rng) < 0.4) continue;
+        const double a = u(rng) < 0.5 ? -1.0 : 1.0;
+        const double c = std::round(u(rng) * 6) / 2 + 0.5;
+        lp.cols.push_back(u(rng) < 0.5 ? LpItem{TvoBndLo, 0.0, 0.0, c} : LpItem{TvoBndUp, 0.0, 0.0, -c});
+        for (int r = 0; r < m; ++r) lp.a[static_cast<std::size_t>(r)].push_back(r == i ? a : 0.0);
+    }
+    return lp;
+}
+
+TEST(DualFixingRoundTrip, RandomLpsKeepTheirOptimum) {
+    const RoundTripTally t = RunRoundTrips(110, 60, 10, DualLp, DualFixingStep);
+    EXPECT_GE(t.solved, 20);
+    EXPECT_GT(t.records[ActFixVariable], 10);
+}
+
+}  // namespace
+}  // namespace tvo
