@@ -406,6 +406,7 @@ int main(int argc, char** argv) {
         };
         const std::string sameD = same(key, out);
         const std::string sameQ = quad ? same(key + "#quad", q) : std::string();
+        if (network) same(key + "#dual", dual);
 
         fs::path input = Decompressed(file, tmp);
         const double proc = input.empty() ? -1.0 : RunRepeated({host, input.string()}, fs::path(), repeat);
