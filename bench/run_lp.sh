@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# LP benchmark: installs clp and glpsol for the comparison, builds the benchmarks and solves every
-# LP under ../shared/data/lp (or the models given). A measurement, not a test.
+# LP benchmark: installs clp and glpsol for the comparison, builds the benchmarks and the host and
+# solves every LP and network under ../shared/data (or the models given); arguments go to
+# bench_lp_bench (--quad, --repeat N, --record FILE, --no-others, --tmlim S). A measurement, not a test.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$ROOT/scripts/setup.sh" --bench

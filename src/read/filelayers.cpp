@@ -147,6 +147,23 @@ typedef std::codecvt<wchar_t, char, std::mbstate_t> WideCvt;
 const WideCvt& GlobalCvt() {
     return std::use_facet<WideCvt>(std::locale());
 }
+
+// Whether the facet keeps no shift state and converts each of the 128 ASCII bytes to the wide
+// character of the same value.
+bool ReadsAsciiAsIs(const WideCvt& cvt) {
+    if (cvt.encoding() < 0) return false;
+    char bytes[128];
+    wchar_t wide[128];
+    for (int c = 0; c < 128; ++c) bytes[c] = static_cast<char>(c);
+    std::mbstate_t state = std::mbstate_t();
+    const char* fromNext = nullptr;
+    wchar_t* toNext = nullptr;
+    if (cvt.in(state, bytes, bytes + 128, fromNext, wide, wide + 128, toNext) != WideCvt::ok) return false;
+    if (fromNext != bytes + 128 || toNext != wide + 128) return false;
+    for (int c = 0; c < 128; ++c)
+        if (wide[c] != static_cast<wchar_t>(c)) return false;
+    return true;
+}
 }  // namespace
 
 WideFromBytesBuf::WideFromBytesBuf(ByteInput& in)
@@ -158,7 +175,8 @@ WideFromBytesBuf::WideFromBytesBuf(ByteInput& in)
       carry_(0),
       end_(false),
       failed_(false),
-      conversionError_(false) {
+      conversionError_(false),
+      asciiAsIs_(ReadsAsciiAsIs(cvt_)) {
     setg(wide_.get(), wide_.get(), wide_.get());
 }
 
@@ -180,10 +198,23 @@ WideFromBytesBuf::int_type WideFromBytesBuf::underflow() {
             }
         }
         if (have == 0) break;
-        const char* fromNext = nullptr;
-        wchar_t* toNext = nullptr;
-        const WideCvt::result r = cvt_.in(state_, bytes_.get(), bytes_.get() + have, fromNext, wide_.get(),
-                                          wide_.get() + kBlock, toNext);
+        // A leading run of ASCII bytes (usually the whole block) is widened as is; the facet takes
+        // the rest from the first other byte.
+        std::streamsize ascii = 0;
+        if (asciiAsIs_) {
+            const char* b = bytes_.get();
+            wchar_t* w = wide_.get();
+            while (ascii < have && static_cast<unsigned char>(b[ascii]) < 0x80) {
+                w[ascii] = static_cast<wchar_t>(b[ascii]);
+                ++ascii;
+            }
+        }
+        const char* fromNext = bytes_.get() + ascii;
+        wchar_t* toNext = wide_.get() + ascii;
+        WideCvt::result r = WideCvt::ok;
+        if (ascii < have)
+            r = cvt_.in(state_, bytes_.get() + ascii, bytes_.get() + have, fromNext, wide_.get() + ascii,
+                        wide_.get() + kBlock, toNext);
         carry_ = bytes_.get() + have - fromNext;
         std::memmove(bytes_.get(), fromNext, static_cast<std::size_t>(carry_));
         if (r == WideCvt::error || (end_ && carry_ > 0 && toNext == wide_.get())) {

@@ -160,6 +160,9 @@ private:
     bool failed_;
     std::exception_ptr inputError_;
     bool conversionError_;
+    // The facet is stateless and reads every ASCII byte as the same character: runs of ASCII are
+    // widened directly, without the facet.
+    bool asciiAsIs_;
 };
 
 // A wide stream buffer that converts with the global locale's facet in blocks of 50,000 and hands

@@ -59,21 +59,38 @@ bool IsDecimal(const wchar_t* p) {
     return *p == 0;
 }
 
-}  // namespace
+// Plain decimals without exponent of at most 15 significant digits and 22 decimals: the digits
+// form an exact integer and 10^decimals an exact power, so their one correctly rounded quotient is
+// the value strtod gives. False (nothing set) for any other text.
+bool PlainDecimal(const wchar_t* p, double* value) {
+    static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const bool negative = *p == L'-';
+    if (*p == L'+' || *p == L'-') ++p;
+    long long mantissa = 0;
+    int significant = 0;
+    int decimals = 0;
+    bool point = false;
+    for (;; ++p) {
+        if (IsDigit(*p)) {
+            if (mantissa != 0 || *p != L'0') ++significant;
+            if (significant > 15) return false;
+            mantissa = 10 * mantissa + (*p - L'0');
+            if (point && ++decimals > 22) return false;
+        } else if (*p == L'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (*p != 0) return false;  // an exponent
+    const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
+    *value = negative ? -magnitude : magnitude;
+    return true;
+}
 
-bool MpsParseNumber(const wchar_t* text, double* value) noexcept {
-    if (text == nullptr) return false;
-    const wchar_t* body = (*text == L'+' || *text == L'-') ? text + 1 : text;
-    const bool negative = *text == L'-';
-    if (IsWord(body, "inf") || IsWord(body, "infinity")) {
-        *value = negative ? -HUGE_VAL : HUGE_VAL;
-        return true;
-    }
-    if (IsWord(body, "nan")) {
-        *value = negative ? -std::nan("") : std::nan("");
-        return true;
-    }
-    if (!IsDecimal(text)) return false;
+// The conversion of a decimal (IsDecimal) through strtod in the "C" locale.
+bool ConvertDecimal(const wchar_t* text, double* value) noexcept {
     // Only ASCII digits, signs, points and exponent letters are left: narrow them.
     char small[64];
     std::string large;
@@ -99,6 +116,30 @@ bool MpsParseNumber(const wchar_t* text, double* value) noexcept {
     if (errno == ERANGE && std::isinf(v)) return false;
     *value = v;
     return true;
+}
+
+}  // namespace
+
+bool MpsParseNumber(const wchar_t* text, double* value) noexcept {
+    if (text == nullptr) return false;
+    const wchar_t* body = (*text == L'+' || *text == L'-') ? text + 1 : text;
+    const bool negative = *text == L'-';
+    // Most fields are numbers: a digit or a point never starts a word.
+    if (IsDigit(*body) || *body == L'.') {
+        if (!IsDecimal(text)) return false;
+        if (PlainDecimal(text, value)) return true;
+        return ConvertDecimal(text, value);
+    }
+    if (IsWord(body, "inf") || IsWord(body, "infinity")) {
+        *value = negative ? -HUGE_VAL : HUGE_VAL;
+        return true;
+    }
+    if (IsWord(body, "nan")) {
+        *value = negative ? -std::nan("") : std::nan("");
+        return true;
+    }
+    if (!IsDecimal(text)) return false;
+    return ConvertDecimal(text, value);
 }
 
 }  // namespace tvo

@@ -13,19 +13,40 @@ struct MpsHelperT<M>::ColumnBatch {
           objective(MpsWorkVector<double>(tools, MemStatOther)),
           integer(MpsWorkVector<int>(tools, MemStatOther)) {}
 
-    // Column room B: begins holds B + 1 starts, objective and integer B entries.
+    // Column room B: the batch is flushed at B columns. The vectors only grow as columns come
+    // (begins one start ahead), so a small model does not pay for a room it never fills.
     void SizeColumns(std::size_t room) {
         columnRoom = room;
-        begins.assign(room + 1, 0);
-        objective.assign(room, 0.0);
-        integer.assign(room, 0);
+        const std::size_t have = std::min(room, kFirstColumns);
+        begins.assign(have + 1, 0);
+        objective.assign(have, 0.0);
+        integer.assign(have, 0);
     }
-    // Entry room Z of rows and values; their contents are dropped.
+    // Makes column position c of the batch usable, all zero when new.
+    void ReachColumn(std::size_t c) {
+        if (c < objective.size()) return;
+        const std::size_t n = std::max(c + 1, std::min(columnRoom, 2 * objective.size()));
+        begins.resize(n + 1, 0);
+        objective.resize(n, 0.0);
+        integer.resize(n, 0);
+    }
+    // Entry room Z; rows and values grow as entries come, their contents are dropped here.
     void SizeEntries(std::size_t room) {
         entryRoom = room;
-        rows.assign(room, 0);
-        values.assign(room, 0.0);
+        const std::size_t have = std::max<std::size_t>(1, std::min(room, kFirstEntries));
+        rows.assign(have, 0);
+        values.assign(have, 0.0);
     }
+    // Makes entry position e of the batch usable.
+    void ReachEntry(std::size_t e) {
+        if (e < rows.size()) return;
+        const std::size_t n = std::max(e + 1, std::min(entryRoom, 2 * rows.size()));
+        rows.resize(n, 0);
+        values.resize(n, 0.0);
+    }
+
+    static constexpr std::size_t kFirstColumns = 1024;
+    static constexpr std::size_t kFirstEntries = 8192;
 
     MpsNameList names;  // every column of the section, by variable index
     TvoVector<long long> begins;
@@ -48,7 +69,7 @@ void MpsHelperT<M>::ReadColumnsSection() {
         const std::size_t rowCount = static_cast<std::size_t>(numCons_);
         const std::size_t k = std::max<std::size_t>(3 * rowCount, 20000);
         ColumnBatch batch(MpsModelTools(*model_));
-        MpsResizeNames(batch.names, k);
+        MpsResizeNames(batch.names, std::min(k, ColumnBatch::kFirstColumns));
         batch.SizeColumns(k);
         batch.SizeEntries(std::max(2 * rowCount, 8 * k));
         std::wstring current;
@@ -81,6 +102,7 @@ void MpsHelperT<M>::ReadColumnsSection() {
                 }
                 CopyName(current, field2_);
             }
+            batch.ReachColumn(batch.columns);
             batch.integer[batch.columns] = intMarker_ ? 1 : 0;
             if (!TakeColumnEntry(batch, field3_, field4_)) return;
             if (field5_ != nullptr && !TakeColumnEntry(batch, field5_, field6_)) return;
@@ -106,8 +128,7 @@ template <class M>
 void MpsHelperT<M>::CloseColumn(ColumnBatch& batch, const wchar_t* name) {
     TVO_TRY {
         const std::size_t at = static_cast<std::size_t>(numVars_) + batch.columns;
-        if (at == batch.names.size())
-            MpsResizeNames(batch.names, batch.names.size() + batch.names.size() / 2 + 1);
+        if (at >= batch.names.size()) MpsResizeNames(batch.names, std::max(at + 1, 2 * batch.names.size()));
         batch.names[at].assign(name);
         batch.begins[batch.columns + 1] = static_cast<long long>(batch.entries);
         ++batch.columns;
@@ -153,11 +174,8 @@ bool MpsHelperT<M>::TakeColumnEntry(ColumnBatch& batch, const wchar_t* row, cons
         model_->GetIdxNameConsW(row, &i);
         if (i >= 0) {
             // A row named more than once in a column can exceed the room kept for one column.
-            if (batch.entries == batch.entryRoom) {
-                batch.entryRoom += batch.entryRoom / 2 + 1;
-                batch.rows.resize(batch.entryRoom);
-                batch.values.resize(batch.entryRoom);
-            }
+            if (batch.entries == batch.entryRoom) batch.entryRoom += batch.entryRoom / 2 + 1;
+            batch.ReachEntry(batch.entries);
             batch.rows[batch.entries] = i;
             batch.values[batch.entries] = v;
             ++batch.entries;

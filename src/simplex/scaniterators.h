@@ -17,6 +17,7 @@
 
 #include <utility>
 
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -45,9 +46,10 @@ struct Chunk {
 
 // K exchanges of two slots drawn uniformly, a first and then b.
 inline void ShuffleChunks(Chunk* slots, int k, Tools* tools) {
+    RandomGenerator& generator = tools->GetGenerator();
     for (int t = 0; t < k; ++t) {
-        const int a = tools->Uniform(k);
-        const int b = tools->Uniform(k);
+        const int a = generator.Below(k);
+        const int b = generator.Below(k);
         if (a != b) std::swap(slots[a], slots[b]);
     }
 }

@@ -24,6 +24,10 @@ public:
 
     // One double in [0, 1); advances the engine.
     double operator()() { return generator_(); }
+    // A value in 0 .. n-1 from one draw, spread over 0 .. 1073741823 first; n must be at least 1.
+    // Inline: the simplex's chunked scans make hundreds of these per iteration. The scaled draw is
+    // never negative, so truncation is the floor.
+    int Below(int n) { return static_cast<int>((*this)() * 1073741823.5) % n; }
     // Sets the engine's state; x must lie in 1 .. 2147483646.
     void Seed(std::uint32_t x) { engine_.seed(x); }
 

@@ -1,7 +1,5 @@
 #include "tools/tools.h"
 
-#include <cmath>
-
 #include "memmanager/memman.h"
 #include "tools/exc.h"
 #include "tools/randomgenerator.h"
@@ -11,8 +9,6 @@ namespace tvo {
 namespace {
 
 constexpr std::uint32_t kModulus = 2147483647U;
-// Half of the engine's modulus: spreads one draw over 0 .. 1073741823.
-constexpr double kUniformScale = 1073741823.5;
 
 }  // namespace
 
@@ -80,9 +76,7 @@ void Tools::Reseed() {
 }
 
 int Tools::Uniform(int n) {
-    double u = (*generator_)();
-    int r = static_cast<int>(std::floor(u * kUniformScale));
-    return r % n;
+    return generator_->Below(n);
 }
 
 }  // namespace tvo

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -156,6 +157,85 @@ TEST_F(DimacsTest, SecondProblemLineAndSelfLoopAreAccepted) {
     int nz = -1;
     model_.GetANzVarsI(0, &nz);
     EXPECT_EQ(nz, 0);  // -1 and +1 in one row cancel
+}
+
+struct ArcTextCase {
+    const wchar_t* line;  // an arc line of a minimum-cost network of 3 nodes
+    double lo, up, obj;
+    bool negativeZeroObj;
+};
+
+// Plain integer fields and the forms only a stream reads give the values a stream reads.
+TEST_F(DimacsTest, ArcFieldsReadAsThroughAStream) {
+    const ArcTextCase cases[] = {
+        {L"a 1 2 0 4 3", 0.0, 4.0, 3.0, false},
+        {L"a 1 2 0 4 -3", 0.0, 4.0, -3.0, false},
+        {L"a  1\t2\t0 4   7", 0.0, 4.0, 7.0, false},
+        {L"a 1 2 0 4 7\r", 0.0, 4.0, 7.0, false},
+        {L"a 1 2 0 4 7x", 0.0, 4.0, 7.0, false},
+        {L"a 1 2 0 4 -0", 0.0, 4.0, -0.0, true},
+        {L"a 1 2 0 4 2.5", 0.0, 4.0, 2.5, false},
+        {L"a 1 2 0 4 1e3", 0.0, 4.0, 1000.0, false},
+        {L"a 1 2 0 +4 5", 0.0, 4.0, 5.0, false},
+        {L"a 1 2 0 4 123456789012345", 0.0, 4.0, 123456789012345.0, false},
+        {L"a 1 2 0 4 12345678901234567891", 0.0, 4.0, 12345678901234567891.0, false},
+        {L"a 01 002 3 9 1", 3.0, 9.0, 1.0, false},
+    };
+    for (const ArcTextCase& c : cases) {
+        model_.Clear(false);
+        ASSERT_EQ(Read(std::wstring(L"p min 3 1\n") + c.line + L"\n"), 0) << c.line;
+        ASSERT_EQ(Vars(), 1) << c.line;
+        ExpectArc(0, TvoBndRa, c.lo, c.obj, 0, 1);
+        EXPECT_EQ(UpVar(0), c.up) << c.line;
+        double obj = 1.0;
+        model_.GetObjVarsI(0, &obj);
+        if (obj == 0.0) {
+            EXPECT_EQ(std::signbit(obj), c.negativeZeroObj) << c.line;
+        }
+    }
+    // A field that does not fit an int fails as through a stream.
+    model_.Clear(false);
+    EXPECT_EQ(Read(L"p min 3 1\na 1 99999999999 0 4 3\n"), TvoRetReadNetFile);
+}
+
+// Arcs enter the model in buckets of 10000: every arc, loops included, in reading order; a line
+// that fails leaves the arcs before it in the model.
+TEST_F(DimacsTest, ArcsCrossingBucketsKeepTheirOrder) {
+    const int arcs = 25003;
+    std::wstring text = L"p min 100 " + std::to_wstring(arcs) + L"\n";
+    auto tailOf = [](int k) { return k % 100; };
+    auto headOf = [](int k) { return k % 1000 == 7 ? k % 100 : (k + 1) % 100; };  // some loops
+    for (int k = 0; k < arcs; ++k)
+        text += L"a " + std::to_wstring(tailOf(k) + 1) + L" " + std::to_wstring(headOf(k) + 1) + L" 0 " +
+                std::to_wstring(k % 5 + 1) + L" " + std::to_wstring(k) + L"\n";
+    ASSERT_EQ(Read(text), 0);
+    ASSERT_EQ(Vars(), arcs);
+    for (int k : {0, 9999, 10000, 10001, 19999, 20000, arcs - 1}) {
+        ExpectArc(k, TvoBndRa, 0.0, k, tailOf(k), headOf(k));
+        EXPECT_EQ(UpVar(k), k % 5 + 1.0) << k;
+    }
+    for (int k : {7, 10007, 25007 - 1000}) {
+        int nz = -1;
+        model_.GetANzVarsI(k, &nz);
+        EXPECT_EQ(nz, 0) << k;
+    }
+
+    Model failing(nullptr);
+    std::wistringstream in(L"p min 3 3\na 1 2 0 1 1\na 2 3 0 1 1\na 1 x\n");
+    Log& log = ModelPeer::GetTools(failing).GetLog();
+    int code = 0;
+    try {
+        ReadDimacsFileEstimate(failing, log, in, nodes_, arcs_, type_);
+        in.clear();
+        in.seekg(0);
+        ReadDimacsFile(failing, log, in, nodes_, arcs_, type_, false);
+    } catch (const Exc& e) {
+        code = e.code_;
+    }
+    EXPECT_EQ(code, TvoRetReadNetFile);
+    int n = 0;
+    failing.GetVars(&n);
+    EXPECT_EQ(n, 2);
 }
 
 struct BadCase {

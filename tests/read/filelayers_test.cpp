@@ -235,5 +235,35 @@ TEST(ByteBuffers, BytesTheLocaleRefusesAreReported) {
     EXPECT_TRUE(buf.ConversionError());
 }
 
+// ASCII runs are widened without the facet: in a UTF-8 locale, multibyte characters between them,
+// one of them split by the 50,000-byte block edge, still come out whole and in place.
+TEST(ByteBuffers, AsciiRunsAndMultibyteCharactersInterleave) {
+    std::locale utf8;
+    try {
+        utf8 = std::locale("C.UTF-8");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    }
+    const std::locale previous = std::locale::global(utf8);
+    std::string bytes(49999, 'a');
+    std::wstring expected(49999, L'a');
+    bytes += "\xc3\xa9 x\xe2\x82\xac";  // e acute across the block edge, a blank, x, the euro sign
+    expected += L"\u00e9 x\u20ac";
+    bytes += std::string(60000, 'b') + "\xc3\xa9";
+    expected += std::wstring(60000, L'b') + L"\u00e9";
+    std::wstring back;
+    bool conversionError = true;
+    {
+        MemoryInput input(bytes.data(), bytes.size());
+        WideFromBytesBuf buf(input);
+        std::wistream in(&buf);
+        back.assign(std::istreambuf_iterator<wchar_t>(in), std::istreambuf_iterator<wchar_t>());
+        conversionError = buf.ConversionError();
+    }
+    std::locale::global(previous);
+    EXPECT_FALSE(conversionError);
+    EXPECT_TRUE(back == expected) << back.size() << " of " << expected.size();
+}
+
 }  // namespace
 }  // namespace tvo

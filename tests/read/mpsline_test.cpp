@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,6 +214,29 @@ TEST(MpsNumberTest, AcceptedAndRefusedTexts) {
         double w = -7;
         EXPECT_FALSE(MpsParseNumber(text, &w)) << text;
         EXPECT_EQ(w, -7) << text;
+    }
+}
+
+// Plain decimals of every length around the exact limits (15 significant digits, 22 decimals),
+// with signs, leading zeros and a point anywhere: bit for bit what strtod gives.
+TEST(MpsNumberTest, PlainDecimalsMatchStrtodBitForBit) {
+    std::mt19937 random(20261218u);
+    const char* signs[] = {"", "+", "-"};
+    for (int n = 0; n < 200000; ++n) {
+        std::string text = signs[random() % 3];
+        const int intDigits = static_cast<int>(random() % 19);
+        const int zeros = random() % 4 == 0 ? static_cast<int>(random() % 4) : 0;
+        text.append(static_cast<std::size_t>(zeros), '0');
+        for (int d = 0; d < intDigits; ++d) text += static_cast<char>('0' + random() % 10);
+        const bool point = random() % 2 == 0;
+        const int fracDigits = point ? static_cast<int>(random() % 26) : 0;
+        if (point) text += '.';
+        for (int d = 0; d < fracDigits; ++d) text += static_cast<char>('0' + random() % 10);
+        if (zeros + intDigits + fracDigits == 0) continue;
+        const double expected = std::strtod(text.c_str(), nullptr);
+        double got = 0;
+        ASSERT_TRUE(MpsParseNumber(std::wstring(text.begin(), text.end()).c_str(), &got)) << text;
+        ASSERT_EQ(std::memcmp(&expected, &got, sizeof got), 0) << text << " " << expected << " " << got;
     }
 }
 

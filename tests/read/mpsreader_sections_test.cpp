@@ -71,7 +71,8 @@ TEST_F(MpsSectionsTest, ManyColumnsTakeSeveralBatches) {
     }
     text += L"RHS\nENDATA\n";
     ASSERT_EQ(Read(text, false), 0);
-    EXPECT_GT(M().AddVarsCalls(), 1);
+    // A batch of 20,000 columns, then the room grows to 80,000 and takes the rest.
+    EXPECT_EQ(M().AddVarsCalls(), 2);
     ASSERT_EQ(M().Vars().size(), static_cast<std::size_t>(cols));
     long long nz = 0;
     for (int j = 0; j < cols; ++j) {

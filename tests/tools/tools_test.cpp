@@ -97,6 +97,23 @@ TEST(ToolsRandomTest, UniformFollowsTheHalfModulusScale) {
     }
 }
 
+// The draws behind the simplex's chunk shuffles: a long stream from an independent engine, floor
+// of the half-modulus scale, over seeds and ranges up to the scale itself.
+TEST(ToolsRandomTest, UniformMatchesAnIndependentEngineOverLongStreams) {
+    for (std::uint32_t seed : {1u, 1234u, 2147483646u}) {
+        Tools tools(nullptr);
+        tools.SetSeed(seed);
+        boost::random::minstd_rand engine(seed);
+        for (int i = 0; i < 200000; ++i) {
+            const double u = static_cast<double>(engine() - 1) / 2147483646.0;
+            const int r = static_cast<int>(std::floor(u * 1073741823.5));
+            const int n = i % 3 == 0 ? 1 + i % 200 : (i % 3 == 1 ? 1073741823 : 1 + (i * 7919) % 1000003);
+            const int got = i % 2 == 0 ? tools.Uniform(n) : tools.GetGenerator().Below(n);
+            ASSERT_EQ(r % n, got) << "seed " << seed << " draw " << i;
+        }
+    }
+}
+
 TEST(ToolsContextTest, ContextsKeepEnvAndCopyTheParentLog) {
     Env env;
     Tools parent(&env);

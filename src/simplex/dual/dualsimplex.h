@@ -226,9 +226,14 @@ protected:
     int SelectColumnInternal(int r, SimReal& alphaLeave, SimReal& pivotEnter, SimReal& xLeave,
                              SimReal& infeas, bool toLower, SimReal& rowNorm2, SimReal tolBase);
 
-    // One entry of the pivot row in the first pass; false when the call must return -2.
+    // One entry of the pivot row in the first pass; false when the call must return -2. Small, to be
+    // inlined: most entries are basic or of the wrong sign; only a candidate goes on to
+    // ScanCandidate.
     template <bool doboundswap, bool doshifting>
     bool ScanEntry(RatioScan& s, int item, SimReal alpha);
+    // A non-basic entry of the pivot row whose sign lets it bound the step.
+    template <bool doboundswap, bool doshifting>
+    bool ScanCandidate(RatioScan& s, int item, SimReal alpha, bool freeItem, bool lowerType);
 
     // Moves the dual slack d of a candidate whose sign is wrong or too close to zero.
     void ShiftDualSlack(RatioScan& s, int item, SimReal alpha, bool lowerType, SimReal& d);

@@ -202,23 +202,30 @@ void DualSimplex<SimReal>::ShiftDualSlack(RatioScan& s, int item, SimReal alpha,
 
 template <class SimReal>
 template <bool doboundswap, bool doshifting>
-bool DualSimplex<SimReal>::ScanEntry(RatioScan& s, int item, SimReal alpha) {
+inline bool DualSimplex<SimReal>::ScanEntry(RatioScan& s, int item, SimReal alpha) {
+    const bool logical = item < cons_;
+    const int j = item - cons_;
+    const char status = logical ? s.ks[item] : s.kx[j];
+    if (status == TvoStaBa) {
+        if (item == s.leaving) *s.alphaLeave = alpha;
+        return true;
+    }
+    *s.xLeave += alpha * (logical ? s.xs[item] : s.xx[j]);
+    const bool freeItem = status == TvoStaSb;
+    const bool lowerType = alpha < -s.t.tolPiv && (status == TvoStaLo || freeItem);
+    const bool upperType = alpha > s.t.tolPiv && (status == TvoStaUp || freeItem);
+    if (!lowerType && !upperType) return true;
+    return ScanCandidate<doboundswap, doshifting>(s, item, alpha, freeItem, lowerType);
+}
+
+template <class SimReal>
+template <bool doboundswap, bool doshifting>
+bool DualSimplex<SimReal>::ScanCandidate(RatioScan& s, int item, SimReal alpha, bool freeItem,
+                                         bool lowerType) {
     TVO_TRY {
         const bool logical = item < cons_;
         const int j = item - cons_;
-        const char status = logical ? s.ks[item] : s.kx[j];
-        if (status == TvoStaBa) {
-            if (item == s.leaving) *s.alphaLeave = alpha;
-            return true;
-        }
-        *s.xLeave += alpha * (logical ? s.xs[item] : s.xx[j]);
-
         const RatioTolerances& t = s.t;
-        const bool freeItem = status == TvoStaSb;
-        const bool lowerType = alpha < -t.tolPiv && (status == TvoStaLo || freeItem);
-        const bool upperType = alpha > t.tolPiv && (status == TvoStaUp || freeItem);
-        if (!lowerType && !upperType) return true;
-
         const RowColElem& elem = logical ? s.consElems[item] : s.varsElems[j];
         bool ranged = false;
         if (!freeItem && elem.key == TvoBndRa) {
