@@ -47,8 +47,7 @@ BranchWorkerData::BranchWorkerData(int cons, int vars, std::uint32_t seed)
       tightUp(static_cast<std::size_t>(cons + vars), 0.0) {
     Build(FreeRows(cons), BinaryColumns(vars), Dense());
     for (int j = 0; j < vars; ++j) this->vars.GetTypesRW()[j] = TvoVarTypeBin;
-    prop.reset(new DomainPropagation(&tools, m, n, &this->cons, &this->vars, 0.0, &cols, &rows, &dbParams));
-    prop->Init(this->cons, this->vars);
+    RebuildPropagation();
     tools.SetSeed(seed);
     BranchWorkerRecords()[&worker] = this;
     branch.emplace(tools, worker);
@@ -57,6 +56,12 @@ BranchWorkerData::BranchWorkerData(int cons, int vars, std::uint32_t seed)
 BranchWorkerData::~BranchWorkerData() {
     branch.reset();
     BranchWorkerRecords().erase(&worker);
+}
+
+void BranchWorkerData::RebuildPropagation() {
+    prop.reset();
+    prop.reset(new DomainPropagation(&tools, m, n, &cons, &vars, 0.0, &cols, &rows, &dbParams));
+    prop->Init(cons, vars);
 }
 
 void BranchWorkerData::FixVar(int j, double v) {

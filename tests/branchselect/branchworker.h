@@ -34,6 +34,8 @@ struct BranchWorkerData : public LpTestProblem {
     double* Activities() { return sol.ModifyXs(); }
     // Fixes variable j at v in the local data.
     void FixVar(int j, double v);
+    // Builds the propagation again over the current local data (its self-check compares them).
+    void RebuildPropagation();
 
     PseudoCost pseudoCost;
     Inference inference;
