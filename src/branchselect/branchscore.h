@@ -6,6 +6,7 @@
 #define TVO_BRANCHSELECT_BRANCHSCORE_H
 
 #include <array>
+#include <cmath>
 
 #include "tools/tools.h"
 
@@ -21,6 +22,12 @@ const BranchWeights& DefaultBranchWeights();
 // The saturating ratio r(t) = 1 - 1 / (t + 1): 0 at 0, 0.5 at 1, towards 1 as t grows.
 inline double SaturatingRatio(double t) {
     return 1.0 - 1.0 / (t + 1.0);
+}
+
+// The fractional part of an LP value as every branching figure takes it: x - floor(x), in [0, 1)
+// also for negative values (-0.3 has 0.7).
+inline double FractionalPart(double x) {
+    return x - std::floor(x);
 }
 
 // How the mean fractional-count change h of an index compares with the side's average k (each

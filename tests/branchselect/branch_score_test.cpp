@@ -105,6 +105,13 @@ TEST(BranchScoreTest, FractionalCountRatio) {
     for (const Case& c : cases) EXPECT_NEAR(FracChangeRatio(c.h, c.k), c.ratio, 1e-12) << c.h << " " << c.k;
 }
 
+TEST(BranchScoreTest, FractionalPartOfNegativeValues) {
+    EXPECT_NEAR(FractionalPart(2.25), 0.25, 1e-15);
+    EXPECT_NEAR(FractionalPart(-0.3), 0.7, 1e-15);
+    EXPECT_NEAR(FractionalPart(-2.75), 0.25, 1e-15);
+    EXPECT_EQ(FractionalPart(-3.0), 0.0);
+}
+
 TEST(BranchScoreTest, DrawsOneWithoutPeakDataAndFiveWithIt) {
     CandidateScoreInput in = NeutralCandidate();
     int draws = 0;
