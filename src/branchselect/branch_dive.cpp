@@ -83,10 +83,14 @@ double Branch::DiveScore(bool up, DiveForm form, int mode, double index, double 
             in.logAvg[k] = std::max(0.1, in.logAvg[k]);
         }
         if (form != DivePlain) {
+            // The list's means are its last elements; a list without them is the worker's fault.
+            const TvoVector<double>& widths = worker_->GetFracWidths();
+            const TvoVector<double>& fracScores = worker_->GetFracScores();
+            if (widths.empty() || fracScores.empty()) TVO_THROW(TvoRetPosBug);
             in.width = width;
-            in.meanWidth = worker_->GetFracWidths().back();
+            in.meanWidth = widths.back();
             in.fracScore = fracScore;
-            in.meanFracScore = worker_->GetFracScores().back();
+            in.meanFracScore = fracScores.back();
             in.tight = up ? worker_->GetTightRowScoreUp(j) : worker_->GetTightRowScoreDown(j);
             in.tightNorm = up ? tightRowNormUp_ : tightRowNormDown_;
         }

@@ -144,6 +144,10 @@ TEST(BranchDiveTest, NotANumberIsAnInternalErrorAndTheWeightsComeBack) {
     EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());
     EXPECT_EQ(test::ExcCodeOf([&] { d.branch->GetBranchScoreUpDiveInf(0, 2, nan, 1.0, 1.0); }), TvoRetPosBug);
     EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());
+    // A fractional list without its appended means is refused the same way.
+    d.fracWidths.clear();
+    EXPECT_EQ(test::ExcCodeOf([&] { d.branch->GetBranchScoreDownDive(0, 2, 0.5, 1.0, 1.0); }), TvoRetPosBug);
+    EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());
     // The plain forms hand the NaN back.
     EXPECT_TRUE(std::isnan(d.branch->GetBranchScoreDown(0, 2, nan)));
 }
