@@ -1,14 +1,27 @@
-// One child of a branching decision. A single-variable child changes the bounds of one item and
-// carries the change in its own fields; a branch-list child (branching on a clique) carries an
-// owned list of bound changes instead, and its six key and bound accessors refuse to answer.
+// The branching frame of one tree worker and the children of a branching decision.
+//
+// BranchVar is one child. A single-variable child changes the bounds of one item and carries the
+// change in its own fields; a branch-list child (branching on a clique) carries an owned list of
+// bound changes instead, and its six key and bound accessors refuse to answer.
+//
+// Branch belongs to one tree worker and lives as long as it: the children of the last decision,
+// the score weights, the work storage of one decision, the strong-branching iteration total and
+// the host's choice from the branching callback. Its operations that read the worker are in the
+// branch_*.cpp files.
+//
 // Items are named by their combined index: constraint i is i, variable j is numCons + j.
 #ifndef TVO_BRANCHSELECT_BRANCH_H
 #define TVO_BRANCHSELECT_BRANCH_H
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "branchselect/branchscore.h"
+#include "memmanager/memstl.h"
 #include "tarvo.h"
+#include "vector/sparsevector.h"
+#include "vector/vectors.h"
 
 namespace tvo {
 
@@ -81,6 +94,126 @@ private:
     double childBound_ = 0;
     bool down_ = false;
     BranchListPtr list_;
+};
+
+class Logics;
+class Tools;
+class TreeWorker;
+
+// The strong-branching result of one candidate.
+struct StrongBranchElem {
+    int var;      // combined index
+    double frac;  // fractional part of its LP value
+    int downRet;  // OptimizeRet of the two child LPs
+    int upRet;
+    double downObj;  // their objectives, -DBL_MAX for none
+    double upObj;
+    double downGain;
+    double upGain;
+    double downFracChange;
+    double upFracChange;
+};
+
+class Branch {
+public:
+    // Sized for the worker's constraints and variables; code 2 when memory runs out.
+    Branch(Tools& tools, TreeWorker& worker);
+    ~Branch();
+    Branch(const Branch&) = delete;
+    Branch& operator=(const Branch&) = delete;
+
+    // The children of the last decision, in the order they were made.
+    int GetNumBranchVars() const { return static_cast<int>(branchVars_.size()); }
+    const BranchVar& GetBranchVar(int i) const { return branchVars_[static_cast<std::size_t>(i)]; }
+
+    // The score weights as they stand (their defaults outside a jittered call).
+    const BranchWeights& GetWeights() const { return weights_; }
+
+    // --- candidate scores, implication scores, children ----------------------------------------
+
+    // The candidate score before and after strong branching under the rule of the decision in
+    // progress; five draws when every peak and smoothed maximum exceeds 1e-6, else one.
+    double GetBranchScore(const CandidateScoreInput& in);
+    double GetBranchScoreStrong(const CandidateScoreInput& in);
+
+    // Adds the implication scores of the worker's binary candidates from one logic store; with
+    // reset the four vectors start as numCons + numVars zeros. The means are those of this store's
+    // call: a tiny positive value when nothing was found.
+    void CalcImplicationScores(Logics& logics, double& meanA, double& meanB, TvoVector<double>& implDownA,
+                               TvoVector<double>& implDownB, TvoVector<double>& implUpA,
+                               TvoVector<double>& implUpB, bool reset);
+
+    // Empties the strong-branching records of the decision.
+    void ResetStrongBranch();
+
+    // Appends a single-variable child, or a child that carries a list of bound changes.
+    void AddBranchVar(int var, char oldKey, char newKey, bool down, double x, double oldLo, double oldUp,
+                      double newLo, double newUp, double childBound);
+    void AddBranchVarList(int var, int n, const int* idx, const double* xs, const char* oldKeys, double x,
+                          double childBound, const double* oldLos, const double* oldUps, const char* newKeys,
+                          const double* newLos, const double* newUps, bool down);
+
+    // Branches on a clique through candidate c (a variable) when a binding clique qualifies:
+    // appends the down child, then the up child, each holding one half of the clique's free
+    // members. False, with nothing appended, when no clique applies or one of its free members is
+    // not a binary variable on [0, 1]. A side whose half came out empty is reported through
+    // downMade / upMade as not made: its plain child is the caller's. Code 33 when the worker's
+    // debug solution applies and neither child contains it.
+    bool AddCliqueChildren(int c, double downBound, double upBound, bool* downMade, bool* upMade);
+
+    // --- diving scores (index: a combined index, truncated toward zero) --------------------------
+
+    // Full forms: the weights are jittered for the call (33 draws) and restored; code 33 when the
+    // score is not a number.
+    double GetBranchScoreDownDive(int mode, double index, double dist, double width, double fracScore);
+    double GetBranchScoreUpDive(int mode, double index, double dist, double width, double fracScore);
+    // As the full forms with weights 8 to 10 zero for the call (27 draws).
+    double GetBranchScoreDownDiveInf(int mode, double index, double dist, double width, double fracScore);
+    double GetBranchScoreUpDiveInf(int mode, double index, double dist, double width, double fracScore);
+    // Plain forms for the node-LP weighting: no node-list figures, no jitter, no NaN check.
+    double GetBranchScoreDown(int mode, double index, double dist);
+    double GetBranchScoreUp(int mode, double index, double dist);
+
+    // --- the host's branching callback -------------------------------------------------------
+
+    // Stores the host's variable choice (0 .. numVars - 1, -1 for none); not checked here.
+    void SetUserBranchVar(int j) { userBranchIdx_ = j; }
+    int GetUserBranchVar() const { return userBranchIdx_; }
+    // Writes the scored candidates that are variables, best score first, as column indices; the
+    // arrays need room for numVars entries.
+    void GetCandidateScores(int* num, int* vars, double* scores);
+
+private:
+    enum DiveForm { DiveFull, DiveInfeasible, DivePlain };
+    double DiveScore(bool up, DiveForm form, int mode, double index, double dist, double width,
+                     double fracScore);
+
+    friend struct BranchTestPeer;
+
+    Tools* tools_;
+    TreeWorker* worker_;
+    std::vector<BranchVar, MemStl<BranchVar>> branchVars_;
+    std::int64_t totalIters_;
+    int rule_;
+    BranchWeights weights_;
+    TvoVector<double> tightRowScoreDown_;
+    TvoVector<double> tightRowScoreUp_;
+    TvoVector<int> sbCount_;
+    TvoVector<int> sbDoneVar_;
+    TvoVector<double> sbDoneX_;
+    TvoVector<int> sbDoneDownRet_;
+    TvoVector<int> sbDoneUpRet_;
+    TvoVector<double> sbDoneDownObj_;
+    TvoVector<double> sbDoneUpObj_;
+    SparseVector<int, false> sbPos_;
+    TvoVector<StrongBranchElem> sbElems_;
+    double tightRowNormDown_;
+    double tightRowNormUp_;
+    int userBranchIdx_;
+    TvoVector<IdxPair<double>> candScores_;
+    TvoVector<int> sbOrder_;
+    TvoVector<IdxPair<double>> sbListNoData_;
+    TvoVector<IdxPair<double>> sbListUnreliable_;
 };
 
 }  // namespace tvo

@@ -94,6 +94,10 @@ public:
     // Every free member is forced to literal value 1.
     bool IsTight() const { return length_ > 0 && GetNumFree() > 0 && numAtZero_ == rhs_; }
     bool IsViolated() const { return numAtZero_ > rhs_; }
+    // Some members are free, more of them than the zeros the cover still allows.
+    bool IsBinding() const {
+        return GetNumFree() > 0 && rhs_ > 0 && numAtZero_ < rhs_ && GetNumFree() > rhs_ - numAtZero_;
+    }
     // The cover still restricts its free members and is not yet tight.
     bool IsActive() const;
     // Whether the literal lists of the two covers are equal, members and directions.

@@ -15,8 +15,12 @@
 
 namespace tvo {
 
+class BranchLog;
 class CutPool;
 class DomainPropagation;
+class Inference;
+class Logics;
+class PseudoCost;
 class RowColData;
 class Tools;
 template <class T>
@@ -70,6 +74,31 @@ public:
     bool IsCutInValidated(unsigned long id) const;
     // The worker's propagation; the cut queue reads its row lengths.
     DomainPropagation& GetDomainPropagation();
+
+    // --- what branching's scores and children read --------------------------------------------
+    // The worker's full branching statistics (used for decisions).
+    PseudoCost& GetPseudoCost();
+    Inference& GetInference();
+    BranchLog& GetBranchLog();
+    // The node-local constraint and variable data (keys, bounds, types, branch weights).
+    RowColData& GetLocalCons();
+    RowColData& GetLocalVars();
+    // The list of fractional items of the node: combined indices, and per item its domain width
+    // and fractionality score, each with the list's mean appended as the last element.
+    TvoVector<int>& GetFracVars();
+    TvoVector<double>& GetFracWidths();
+    TvoVector<double>& GetFracScores();
+    // The tight-row score of the down and the up side of a combined index.
+    double GetTightRowScoreDown(int idx);
+    double GetTightRowScoreUp(int idx);
+    // The global logic store (extracted at the root) and the node-local one.
+    Logics& GetLogics();
+    Logics& GetLocalLogics();
+    // The loaded debug solution: whether it applies to the node, the flag that it still lies in
+    // the node, and whether the current local and global bounds contain it.
+    bool IsDebugSolValid();
+    void SetDebugSolOnPath(bool onPath);
+    bool DebugSolCheck();
 };
 
 }  // namespace tvo

@@ -1,0 +1,135 @@
+// The diving scores: how attractive rounding one index down or up is, from the worker's full
+// statistics and its node's fractional list. The full and infeasibility forms jitter the weights
+// for the length of the call; the plain forms serve the node-LP weighting.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "branchselect/branch.h"
+#include "branchselect/branchlog.h"
+#include "mip/inference.h"
+#include "mip/pseudocost.h"
+#include "rowcol/rowcoldata.h"
+#include "tools/exc.h"
+#include "tools/tools.h"
+#include "tree/treeworker.h"
+
+namespace tvo {
+
+namespace {
+
+// Puts the weights back on every way out of a jittered score.
+class WeightsRestorer {
+public:
+    explicit WeightsRestorer(BranchWeights& w) : w_(w), saved_(w) {}
+    ~WeightsRestorer() { w_ = saved_; }
+    WeightsRestorer(const WeightsRestorer&) = delete;
+    WeightsRestorer& operator=(const WeightsRestorer&) = delete;
+
+private:
+    BranchWeights& w_;
+    BranchWeights saved_;
+};
+
+// The jitter order of the full forms (16 before 15), and of the infeasibility forms, which zero
+// 8, 9 and 10 instead.
+const int kFullJitter[16] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 15, 17, 18, 19};
+const int kInfJitter[13] = {4, 5, 6, 7, 11, 12, 13, 14, 16, 15, 17, 18, 19};
+
+}  // namespace
+
+double Branch::DiveScore(bool up, DiveForm form, int mode, double index, double dist, double width,
+                         double fracScore) {
+    TVO_TRY {
+        const int j = static_cast<int>(index);
+        Tools::Generator& gen = tools_->GetGenerator();
+        std::optional<WeightsRestorer> restorer;
+        if (form == DiveFull) {
+            restorer.emplace(weights_);
+            JitterBranchWeights(weights_, kFullJitter, 16, gen);
+        } else if (form == DiveInfeasible) {
+            restorer.emplace(weights_);
+            weights_[8] = weights_[9] = weights_[10] = 0.0;
+            JitterBranchWeights(weights_, kInfJitter, 13, gen);
+        }
+
+        DiveScoreInput in;
+        long long count = 0;
+        long long strong = 0;
+        long long stamp = 0;
+        const PseudoCost& pc = worker_->GetPseudoCost();
+        const Inference& inf = worker_->GetInference();
+        const BranchLog& log = worker_->GetBranchLog();
+        if (up) {
+            pc.GetPseudoCostUpI(j, &count, &strong, &in.gain, &in.change, &stamp);
+            in.avgGain = pc.GetAvgPseudoCostUp();
+            in.avgChange = pc.GetAvgFracChangeUp();
+            inf.GetInferenceUpI(j, &count, &in.inf[0], &in.inf[1], &in.inf[2], &in.inf[3], 1);
+            inf.GetAvgInferenceUp(&in.infAvg[0], &in.infAvg[1], &in.infAvg[2], &in.infAvg[3]);
+            log.GetBranchLogUpI(j, &count, &in.log[0], &in.log[1], &in.log[2], &in.log[3], 1);
+            log.GetAvgBranchLogUp(&in.logAvg[0], &in.logAvg[1], &in.logAvg[2], &in.logAvg[3]);
+        } else {
+            pc.GetPseudoCostDownI(j, &count, &strong, &in.gain, &in.change, &stamp);
+            in.avgGain = pc.GetAvgPseudoCostDown();
+            in.avgChange = pc.GetAvgFracChangeDown();
+            inf.GetInferenceDownI(j, &count, &in.inf[0], &in.inf[1], &in.inf[2], &in.inf[3], 1);
+            inf.GetAvgInferenceDown(&in.infAvg[0], &in.infAvg[1], &in.infAvg[2], &in.infAvg[3]);
+            log.GetBranchLogDownI(j, &count, &in.log[0], &in.log[1], &in.log[2], &in.log[3], 1);
+            log.GetAvgBranchLogDown(&in.logAvg[0], &in.logAvg[1], &in.logAvg[2], &in.logAvg[3]);
+        }
+        in.avgGain = std::max(0.08, in.avgGain);
+        for (int k = 0; k < 4; ++k) {
+            in.infAvg[k] = std::max(0.1, in.infAvg[k]);
+            in.logAvg[k] = std::max(0.1, in.logAvg[k]);
+        }
+        if (form != DivePlain) {
+            // The list's means are its last elements; a list without them is the worker's fault.
+            const TvoVector<double>& widths = worker_->GetFracWidths();
+            const TvoVector<double>& fracScores = worker_->GetFracScores();
+            if (widths.empty() || fracScores.empty()) TVO_THROW(TvoRetPosBug);
+            in.width = width;
+            in.meanWidth = widths.back();
+            in.fracScore = fracScore;
+            in.meanFracScore = fracScores.back();
+            in.tight = up ? worker_->GetTightRowScoreUp(j) : worker_->GetTightRowScoreDown(j);
+            in.tightNorm = up ? tightRowNormUp_ : tightRowNormDown_;
+        }
+
+        double score = CalcDiveScore(mode, dist, in, weights_, gen);
+        if (form != DivePlain && std::isnan(score)) TVO_THROW(TvoRetPosBug);
+
+        const int numCons = worker_->GetNumCons();
+        const char type = j < numCons ? worker_->GetLocalCons().GetTypes()[j]
+                                      : worker_->GetLocalVars().GetTypes()[j - numCons];
+        if (type == TvoVarTypeBin) score *= 1.2;
+        return score;
+    }
+    TVO_CATCH
+}
+
+double Branch::GetBranchScoreDownDive(int mode, double index, double dist, double width, double fracScore) {
+    return DiveScore(false, DiveFull, mode, index, dist, width, fracScore);
+}
+
+double Branch::GetBranchScoreUpDive(int mode, double index, double dist, double width, double fracScore) {
+    return DiveScore(true, DiveFull, mode, index, dist, width, fracScore);
+}
+
+double Branch::GetBranchScoreDownDiveInf(int mode, double index, double dist, double width,
+                                         double fracScore) {
+    return DiveScore(false, DiveInfeasible, mode, index, dist, width, fracScore);
+}
+
+double Branch::GetBranchScoreUpDiveInf(int mode, double index, double dist, double width, double fracScore) {
+    return DiveScore(true, DiveInfeasible, mode, index, dist, width, fracScore);
+}
+
+double Branch::GetBranchScoreDown(int mode, double index, double dist) {
+    return DiveScore(false, DivePlain, mode, index, dist, 1.0, 1.0);
+}
+
+double Branch::GetBranchScoreUp(int mode, double index, double dist) {
+    return DiveScore(true, DivePlain, mode, index, dist, 1.0, 1.0);
+}
+
+}  // namespace tvo

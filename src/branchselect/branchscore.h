@@ -1,0 +1,114 @@
+// The arithmetic of the branching scores, over explicit input records: the candidate score before
+// and after strong branching, the dive score, the score weights and their jitter. The Branch frame
+// gathers the inputs from its worker; everything here reads only its arguments and draws only from
+// the generator it is given, so the same inputs and seed give the same score.
+#ifndef TVO_BRANCHSELECT_BRANCHSCORE_H
+#define TVO_BRANCHSELECT_BRANCHSCORE_H
+
+#include <array>
+#include <cmath>
+
+#include "tools/tools.h"
+
+namespace tvo {
+
+// Entry k of the score weights; entries 0, 24, 25, 29 and 36 hold no weight.
+constexpr int kNumBranchWeights = 37;
+typedef std::array<double, kNumBranchWeights> BranchWeights;
+
+// The defaults every Branch starts with and returns to after each jitter.
+const BranchWeights& DefaultBranchWeights();
+
+// The saturating ratio r(t) = 1 - 1 / (t + 1): 0 at 0, 0.5 at 1, towards 1 as t grows.
+inline double SaturatingRatio(double t) {
+    return 1.0 - 1.0 / (t + 1.0);
+}
+
+// The fractional part of an LP value as every branching figure takes it: x - floor(x), in [0, 1)
+// also for negative values (-0.3 has 0.7).
+inline double FractionalPart(double x) {
+    return x - std::floor(x);
+}
+
+// How the mean fractional-count change h of an index compares with the side's average k (each
+// first moved to +-0.001 when smaller in magnitude); larger is better.
+double FracChangeRatio(double h, double k);
+
+// The host's branch weight as the score reads it: not finite counts as 1 and negative as 0, so
+// no host value can turn the weight term into the top score or into a NaN.
+double EffectiveBranchWeight(double w);
+
+// Multiplies each listed weight by 1 + 0.01 (u2 - u1), two draws per weight in list order.
+void JitterBranchWeights(BranchWeights& w, const int* order, int n, Tools::Generator& gen);
+
+// The figures of one side (down or up) of a candidate.
+struct CandidateSide {
+    double meanGain = 0;    // pseudo-cost mean gain; the strong-branching gain after strong branching
+    double meanChange = 0;  // mean fractional-count change; the strong-branching change after it
+    double avgGain = 0.08;  // side average gain (at least 0.08)
+    double avgChange = 0;   // side average fractional-count change
+    double peak = 0;        // peak and smoothed gain of the full pseudo-costs, and their maxima
+    double smooth = 0;
+    double maxPeak = 0;
+    double maxSmooth = 0;
+    double inf[4] = {0, 0, 0, 0};  // reductions, new bounds, fixings, integer fixings
+    double infAvg[4] = {0.1, 0.1, 0.1, 0.1};
+    double log[4] = {0, 0, 0, 0};  // iteration-limit rate, infeasible rate, cut-off rate, iterations
+    double logAvg[4] = {0.1, 0.1, 0.1, 0.1};
+    double implA = 0;  // implication count and cost scores of the candidate
+    double implB = 0;
+    double tight = 0;  // tight-row score and its average
+    double avgTight = 0;
+};
+
+// Everything one candidate score reads.
+struct CandidateScoreInput {
+    double f = 0.5;  // fractional part of the LP value
+    double x = 0;    // node and root LP values
+    double xRoot = 0;
+    CandidateSide down;
+    CandidateSide up;
+    double implMeanA = 1e-12;
+    double implMeanB = 1e-12;
+    double branchWeight = 1;  // the host's weight of the candidate and the mean over the candidates
+    double avgWeight = 1;
+    double width = 1;  // domain width and the candidates' mean width
+    double meanWidth = 1;
+    double fracScore = 0;  // fractionality score and the candidates' mean
+    double meanScore = 0;
+    double tolInt = 1e-6;
+    double wD = 1.0;  // side weights
+    double wU = 0.5;
+};
+
+// The candidate score under branching rule `rule`; afterStrong selects the form after strong
+// branching (gains taken as given, sides multiplied, no adjustment of the pseudo-cost weight).
+// Draws five values when the four peak and smoothed maxima exceed 1e-6, else one.
+double CandidateScore(const CandidateScoreInput& in, const BranchWeights& w, int rule, bool afterStrong,
+                      Tools::Generator& gen);
+
+// Everything one dive score reads, for one index and one direction.
+struct DiveScoreInput {
+    double gain = 0;  // pseudo-cost mean gain, side average (at least 0.08), mean change, average
+    double avgGain = 0.08;
+    double change = 0;
+    double avgChange = 0;
+    double inf[4] = {0, 0, 0, 0};
+    double infAvg[4] = {0.1, 0.1, 0.1, 0.1};
+    double log[4] = {0, 0, 0, 0};
+    double logAvg[4] = {0.1, 0.1, 0.1, 0.1};
+    double width = 1;  // the candidate's width and the list's mean width
+    double meanWidth = 1;
+    double fracScore = 1;  // the candidate's fractionality score and the list's mean
+    double meanFracScore = 1;
+    double tight = 1;  // tight-row score and its divisor
+    double tightNorm = 1;
+};
+
+// The combined dive score; mode selects the distance term. Draws one value.
+double CalcDiveScore(int mode, double dist, const DiveScoreInput& in, const BranchWeights& w,
+                     Tools::Generator& gen);
+
+}  // namespace tvo
+
+#endif  // TVO_BRANCHSELECT_BRANCHSCORE_H

@@ -1,0 +1,167 @@
+// The diving scores: the combination over explicit figures, and the six forms of the frame with
+// their draws, their binary factor, their weight jitter and its undoing on every path.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "branchselect/branchworker.h"
+#include "support/testsupport.h"
+#include "tools/randomgenerator.h"
+
+namespace tvo {
+namespace {
+
+constexpr std::uint32_t kDiveSeed = 99;
+
+// The value the generator of a context seeded with kDiveSeed gives after `skip` draws.
+double DiveDrawAfter(int skip) {
+    Tools tools(nullptr);
+    tools.SetSeed(kDiveSeed);
+    for (int k = 0; k < skip; ++k) tools.GetGenerator()();
+    return tools.GetGenerator()();
+}
+
+// How many draws were made since tools was seeded with kDiveSeed: its next value matched against
+// a fresh twin's.
+int DrawsMade(Tools& tools) {
+    const double next = tools.GetGenerator()();
+    for (int k = 0; k < 60; ++k)
+        if (DiveDrawAfter(k) == next) return k;
+    return -1;
+}
+
+// The figures of an index without any statistics: pseudo-cost and branch-log readers give the
+// side averages (1.0), the inference reader zeros.
+DiveScoreInput NoDataFigures() {
+    DiveScoreInput in;
+    in.gain = 1;
+    in.avgGain = 1;
+    in.change = 1;
+    in.avgChange = 1;
+    for (int k = 0; k < 4; ++k) {
+        in.log[k] = 1;
+        in.logAvg[k] = 1;
+        in.infAvg[k] = 1;
+    }
+    return in;
+}
+
+double SeededDive(int mode, double dist, const DiveScoreInput& in, const BranchWeights& w) {
+    Tools tools(nullptr);
+    tools.SetSeed(kDiveSeed);
+    return CalcDiveScore(mode, dist, in, w, tools.GetGenerator());
+}
+
+TEST(BranchDiveTest, CombinationWithoutData) {
+    const double score = SeededDive(0, 1.0, NoDataFigures(), DefaultBranchWeights());
+    EXPECT_NEAR(score, -0.00745 * (1 + 0.01 * DiveDrawAfter(0)), 1e-15);
+    EXPECT_GE(score, -0.0075245);
+    EXPECT_LE(score, -0.00745);
+}
+
+TEST(BranchDiveTest, DistanceTermsByMode) {
+    BranchWeights w = DefaultBranchWeights();
+    w[33] = 0;  // mode 0 then adds nothing
+    const DiveScoreInput in = NoDataFigures();
+    const double factor = 1 + 0.01 * DiveDrawAfter(0);
+    const double base = SeededDive(0, 0.25, in, w);
+    EXPECT_NEAR((SeededDive(2, 0.25, in, w) - base) / factor, 2.0, 1e-12);
+    EXPECT_NEAR((SeededDive(1, 0.25, in, w) - base) / factor, 1 - 1 / 0.85, 1e-12);
+    EXPECT_NEAR((SeededDive(1, 0.25, in, w) - base) / factor, -0.1765, 1e-4);
+}
+
+TEST(BranchDiveTest, ZeroWidthAndZeroMeanScoreLeaveTheirTermsOut) {
+    const BranchWeights& w = DefaultBranchWeights();
+    DiveScoreInput in = NoDataFigures();
+    const double base = SeededDive(0, 1.0, in, w);
+    const double factor = 1 + 0.01 * DiveDrawAfter(0);
+    in.width = 0;
+    EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor, -0.0001 * 0.5, 1e-15);
+    in = NoDataFigures();
+    in.meanFracScore = 0;
+    EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor, -0.005 * 0.5, 1e-15);
+}
+
+// Variable 0 continuous, variable 1 binary; no statistics anywhere.
+struct DiveWorker : public BranchWorkerData {
+    DiveWorker() : BranchWorkerData(2, 2, kDiveSeed) {
+        vars.GetTypesRW()[0] = TvoVarTypeCont;
+        fracVars.assign({2, 3});
+        fracWidths.assign({1, 1, 1});
+        fracScores.assign({1, 1, 1});
+        tightDown.assign(4, 1.0);
+        tightUp.assign(4, 1.0);
+    }
+};
+
+TEST(BranchDiveTest, PlainFormsFromEmptyStatistics) {
+    DiveWorker d;
+    const double cont = d.branch->GetBranchScoreDown(0, 2.0, 1.0);
+    EXPECT_NEAR(cont, -0.00745 * (1 + 0.01 * DiveDrawAfter(0)), 1e-15);
+    EXPECT_EQ(DrawsMade(d.tools), 1);
+
+    d.tools.SetSeed(kDiveSeed);
+    const double binary = d.branch->GetBranchScoreUp(0, 3.9, 1.0);  // index truncated to 3
+    EXPECT_NEAR(binary, 1.2 * -0.00745 * (1 + 0.01 * DiveDrawAfter(0)), 1e-15);
+}
+
+TEST(BranchDiveTest, DrawsOfEachFormAndWeightsRestored) {
+    DiveWorker d;
+    struct Form {
+        const char* name;
+        double (Branch::*full)(int, double, double, double, double);
+        int draws;
+    } forms[] = {{"down", &Branch::GetBranchScoreDownDive, 33},
+                 {"up", &Branch::GetBranchScoreUpDive, 33},
+                 {"down inf", &Branch::GetBranchScoreDownDiveInf, 27},
+                 {"up inf", &Branch::GetBranchScoreUpDiveInf, 27}};
+    for (const Form& f : forms) {
+        d.tools.SetSeed(kDiveSeed);
+        const double score = ((*d.branch).*f.full)(0, 3, 0.5, 1.0, 1.0);
+        EXPECT_FALSE(std::isnan(score)) << f.name;
+        EXPECT_EQ(DrawsMade(d.tools), f.draws) << f.name;
+        EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights()) << f.name;
+    }
+    d.tools.SetSeed(kDiveSeed);
+    d.branch->GetBranchScoreDown(0, 2, 1.0);
+    EXPECT_EQ(DrawsMade(d.tools), 1);
+}
+
+TEST(BranchDiveTest, FullAndInfeasibilityFormsDifferOnlyInTheirDraws) {
+    // Weights 8 to 10 do not enter the dive score: with the same draws for the weights that do,
+    // both forms agree closely (the jitter moves a weight by at most 1%).
+    DiveWorker d;
+    const double full = d.branch->GetBranchScoreDownDive(0, 3, 0.5, 1.0, 1.0);
+    const double inf = d.branch->GetBranchScoreDownDiveInf(0, 3, 0.5, 1.0, 1.0);
+    EXPECT_NEAR(full, inf, 0.03 * std::fabs(full) + 1e-3);
+}
+
+TEST(BranchDiveTest, NotANumberIsAnInternalErrorAndTheWeightsComeBack) {
+    DiveWorker d;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(test::ExcCodeOf([&] { d.branch->GetBranchScoreDownDive(0, 2, nan, 1.0, 1.0); }), TvoRetPosBug);
+    EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());
+    EXPECT_EQ(test::ExcCodeOf([&] { d.branch->GetBranchScoreUpDiveInf(0, 2, nan, 1.0, 1.0); }), TvoRetPosBug);
+    EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());
+    // A fractional list without its appended means is refused the same way.
+    d.fracWidths.clear();
+    EXPECT_EQ(test::ExcCodeOf([&] { d.branch->GetBranchScoreDownDive(0, 2, 0.5, 1.0, 1.0); }), TvoRetPosBug);
+    EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());
+    // The plain forms hand the NaN back.
+    EXPECT_TRUE(std::isnan(d.branch->GetBranchScoreDown(0, 2, nan)));
+}
+
+TEST(BranchDiveTest, NodeFiguresEnterTheFullForms) {
+    DiveWorker d;
+    d.tools.SetSeed(kDiveSeed);
+    const double base = d.branch->GetBranchScoreDownDive(0, 2, 1.0, 1.0, 1.0);
+    d.tightDown[2] = 3.0;  // a larger tight-row score lowers the score
+    d.tools.SetSeed(kDiveSeed);
+    const double tight = d.branch->GetBranchScoreDownDive(0, 2, 1.0, 1.0, 1.0);
+    const double factor = 1 + 0.01 * DiveDrawAfter(32);
+    EXPECT_NEAR((tight - base) / factor, -0.5 * (0.75 - 0.5), 1e-12);
+}
+
+}  // namespace
+}  // namespace tvo
