@@ -75,6 +75,9 @@ void Node::Free(Node* node, MemStatTypes stat) {
 void Node::AddChild(Node& child) {
     if (child.is_linked())
         TvoAssertionFailedMsg("!child.is_linked()", __PRETTY_FUNCTION__, __FILE__, __LINE__);
+    // A node stands in its own parent's list only: unlinking goes through the parent pointer.
+    if (child.parent_ != this)
+        TvoAssertionFailedMsg("child.parent_==this", __PRETTY_FUNCTION__, __FILE__, __LINE__);
     if (childrenCreated_ >= kMaxChildren) TVO_THROW(TvoRetPosBug);
     children_.push_back(child);
     ++childrenCreated_;

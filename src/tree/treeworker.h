@@ -25,7 +25,7 @@ template <class SolReal>
 class Sol;
 
 // --- node differences: where a cut is valid, and so which pool holds it -----------------------
-enum TreeWorkerCutMethodValid {
+enum TreeWorkerCutMethodValid : int {
     TreeWorkerCutMethodValidGlobal = 0,
     TreeWorkerCutMethodValidGlobalUser = 1,
     TreeWorkerCutMethodValidLocal = 2,

@@ -163,6 +163,11 @@ TEST_F(NodeTreeTest, LinkFaultsAreInternalErrorsInEveryBuild) {
     EXPECT_EQ(other.GetNumChildrenCreated(), 0);
 
     a.RemoveFromParent(false);
+    // Not its parent: linking it there would break unlinking through the parent pointer.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(test::ExcCodeOf([&] { other.AddChild(a); }), TvoRetPosBug);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(kInternalErrorLine), std::string::npos);
+    EXPECT_FALSE(a.is_linked());
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(test::ExcCodeOf([&] { a.RemoveFromParent(false); }), TvoRetPosBug);
     EXPECT_NE(::testing::internal::GetCapturedStderr().find(kInternalErrorLine), std::string::npos);
