@@ -100,14 +100,16 @@ TEST(BoundDiffCompress, ShrinksOnlyBeyondFivePercent) {
         DiffTools t;
         BoundDiff b(&t.tools);
         for (int i = 0; i < k.changes; ++i) AppendTagged(b, i < k.distinct ? i : 0, i);
-        const size_t cap = b.GetIdx().capacity();
+        auto capacities = [&b] {
+            return std::vector<size_t>{b.GetIdx().capacity(),    b.GetOldKey().capacity(),
+                                       b.GetNewKey().capacity(), b.GetOldLo().capacity(),
+                                       b.GetNewLo().capacity(),  b.GetOldUp().capacity(),
+                                       b.GetNewUp().capacity(),  b.GetX().capacity()};
+        };
+        const std::vector<size_t> before = capacities();
         b.Compress(true, 30);
         ASSERT_EQ(b.GetNum(), k.distinct);
-        const size_t want = k.shrinks ? static_cast<size_t>(k.distinct) : cap;
-        EXPECT_EQ(b.GetIdx().capacity(), want);
-        EXPECT_EQ(b.GetOldKey().capacity(), k.shrinks ? want : b.GetOldKey().capacity());
-        EXPECT_EQ(b.GetNewUp().capacity(), k.shrinks ? want : b.GetNewUp().capacity());
-        EXPECT_EQ(b.GetX().capacity(), k.shrinks ? want : b.GetX().capacity());
+        EXPECT_EQ(capacities(), k.shrinks ? std::vector<size_t>(8, static_cast<size_t>(k.distinct)) : before);
     }
 }
 
