@@ -28,6 +28,14 @@ class Param;
 template <class SolReal>
 class Sol;
 
+// --- node differences: where a cut is valid, and so which pool holds it -----------------------
+enum TreeWorkerCutMethodValid : int {
+    TreeWorkerCutMethodValidGlobal = 0,
+    TreeWorkerCutMethodValidGlobalUser = 1,
+    TreeWorkerCutMethodValidLocal = 2,
+    TreeWorkerCutMethodValidLocalUser = 3
+};
+
 class TreeWorker {
 public:
     // --- node state -------------------------------------------------------------------------
@@ -99,6 +107,21 @@ public:
     bool IsDebugSolValid();
     void SetDebugSolOnPath(bool onPath);
     bool DebugSolCheck();
+
+    // --- what moving through node differences calls --------------------------------------------
+    // Status key and primal value of combined entry j of the LP solution (cut rows after the
+    // variables); clears the solution-valid flags.
+    void SetSolution(int j, char statusKey, double value, double dual);
+    // The dual pricing weights, indexed by combined entry; changed in place.
+    TvoVector<double>& GetDualWeights();
+    // Puts a valid cut into the node LP / takes an active one out.
+    void CutsActivate(unsigned long id, bool record);
+    void CutsInActivate(unsigned long id, bool record);
+    // Makes every cut of the pool valid / no longer valid for the worker; the pool is only read.
+    void CutsValidate(TreeWorkerCutMethodValid valid, CutPool& pool);
+    void CutsInValidate(TreeWorkerCutMethodValid valid, CutPool& pool);
+    // The cut id wanted in cut row pos; oldId is not used.
+    void CutsReOrder(int pos, unsigned long oldId, unsigned long newId);
 };
 
 }  // namespace tvo
