@@ -49,8 +49,6 @@ bool DomainPropagation::IsObjCoeffInteger() {
         if (!search) return false;
         if (!CanScaleObjCoeffInteger()) return false;
         if (objScale_ == 0) TVO_THROW(TvoRetPosBug);
-        // A scale found for an earlier support may leave a gcd behind; the lattice is rebuilt.
-        objGcd_ = 0;
         RecalcObjGcd();
         return objScale_ != 0;
     }
