@@ -245,6 +245,7 @@ TEST(DomainPropPrimalTest, ObjectivePass) {
         EXPECT_NEAR(q.Up(0), 1.5, 1e-7);
         EXPECT_NEAR(q.Up(1), 1.5, 1e-7);
         EXPECT_EQ(p.StatGetInt(DomainPropStatTightenByCutoff), 2);
+        EXPECT_EQ(p.StatGetInt(DomainPropStatNewBounds), 2);  // Lo became Ra
         q.CheckAndRevert();
     }
     {
@@ -288,6 +289,20 @@ TEST(DomainPropPrimalTest, EmptyRows) {
     }
     EXPECT_EQ(p.DoRowEmpty(), DomainPropRetNone);
     EXPECT_EQ(p.StatGetInt(DomainPropStatEmptyRows), 3);
+    {
+        // A slack that is not basic in the attached LP solution stays, and then the tested
+        // switch does not fix the row either.
+        PrimalProp q2;
+        DomainPropagation& p2 = q2.Make({{TvoBndUp, 0, 5, 0}}, {{TvoBndRa, 0, 1, 0}}, {{0}}, {kC});
+        q2.sol.ModifyKs()[0] = TvoStaUp;
+        p2.SetLpSol(&q2.sol);
+        p2.SetTightSlacksTested(true);
+        EXPECT_EQ(p2.DoRowEmpty(), DomainPropRetNone);
+        EXPECT_EQ(p2.cons_.GetKeys()[0], TvoBndUp);
+        q2.sol.ModifyKs()[0] = TvoStaBa;
+        EXPECT_EQ(p2.DoRowEmpty(), DomainPropRetReduced);
+        EXPECT_EQ(p2.cons_.GetKeys()[0], TvoBndFr);
+    }
     EXPECT_EQ(p.StatGetInt(DomainPropStatFreeCons), 3);
     q.CheckAndRevert();
 }
