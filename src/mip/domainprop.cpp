@@ -119,10 +119,10 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       tolInt_(dbParams->GetElem(TvoPrmDbMipTolInt).Get(ParamCur)),
       tolFix_(tolPrim_),
       stats_{},
-      roundIntA_(TreeAlloc<int>(tools)),
+      roundRows_(TreeAlloc<int>(tools)),
       roundIntB_(TreeAlloc<int>(tools)),
-      roundValA_(TreeAlloc<double>(tools)),
-      roundValB_(TreeAlloc<double>(tools)) {}
+      roundMinAct_(TreeAlloc<double>(tools)),
+      roundMaxAct_(TreeAlloc<double>(tools)) {}
 
 DomainPropagation::~DomainPropagation() {
     Clear();

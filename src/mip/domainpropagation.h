@@ -66,6 +66,13 @@ enum DomainPropStatItemInt : int {
     DomainPropStatImpliedInteger = 20,
 };
 
+// Tightens the upper (lower) bound of column j of vars to value when that is a tightening by
+// more than roundTol (always when the side is missing): integer columns are rounded inwards with
+// roundTol, and a ranged column whose bounds come within fixTol is fixed. With apply false
+// nothing is written. Returns whether it is a tightening.
+bool TightenVarUpBound(RowColData& vars, int j, bool apply, double value, double roundTol, double fixTol);
+bool TightenVarLoBound(RowColData& vars, int j, bool apply, double value, double roundTol, double fixTol);
+
 class DomainPropagation {
 public:
     static constexpr int kStatCount = 21;
@@ -175,6 +182,66 @@ public:
     bool CanSetLoBound(int i, double x) const;
     double GetTightRowScoreDown(int i, const Sol<double>& sol) const;
     double GetTightRowScoreUp(int i, const Sol<double>& sol) const;
+
+    // ---- Objective lattice and cutoff (domainprop_cutoff.cpp) ----
+    // The cutoff a new solution must beat, lowered onto the objective lattice when one is known
+    // and capped a little above the largest objective value the bounds allow.
+    double GetCutOff();
+    bool IsObjCoeffInteger();
+    bool CanScaleObjCoeffInteger();
+    void RecalcObjGcd();
+
+    // ---- Recorded row and cutoff propagation (domainprop_rowprop.cpp) ----
+    // Tentative column bounds from row i's activity range, written into the local variable data;
+    // each changed column is listed once in touched with its key and bounds from before (items
+    // m + j). The row sums, matrices and lists are not touched: the caller settles the recording.
+    DomainPropRet DoPrimalBoundReductionDom(int row, IntVector& touched, SparseVector<char, false>& keys,
+                                            SparseVector<double, false>& los,
+                                            SparseVector<double, false>& ups);
+    // The same over the objective cutoff constraint; clears and settles its own recording.
+    DomainPropRet DoPrimalBoundReductionDomObj(IntVector& touched, SparseVector<char, false>& keys,
+                                               SparseVector<double, false>& los,
+                                               SparseVector<double, false>& ups);
+    // One column of one row view; the sums and counts of the view follow each applied bound.
+    DomainPropRet DoPrimalBoundReductionDomVar(IntVector& touched, SparseVector<char, false>& keys,
+                                               SparseVector<double, false>& los,
+                                               SparseVector<double, false>& ups, int j, double a,
+                                               int& changes, bool& fromLo, bool& fromUp, const char* types,
+                                               const char* vkeys, const double* vlos, const double* vups,
+                                               int& infMax, int& infMin, double& actMax, double& actMin,
+                                               bool hasLo, bool hasUp, double lo, double up);
+    // Commits every recorded item through the bound updates, or writes the saved values back when
+    // the outcome is infeasible or a cutoff; settled items are marked and passed over next time.
+    DomainPropRet SettleRecordedBounds(DomainPropRet outcome, IntVector& touched,
+                                       SparseVector<char, false>& keys, SparseVector<double, false>& los,
+                                       SparseVector<double, false>& ups, bool objective);
+
+    // ---- Row reductions (domainprop_rowreduce.cpp) ----
+    DomainPropRet DoRowEmpty();
+    DomainPropRet DoRowSingletons();
+    DomainPropRet DoImpliedIntegers();
+
+    // ---- Primal bound reduction (domainprop_primal.cpp) ----
+    // keepSides: rows listed with -1 keep their lower side, +1 their upper side, else both, in the
+    // plain slack relaxation.
+    DomainPropRet DoPrimalBoundReduction(SparseVector<int, false>& keepSides);
+    DomainPropRet DoEasyPrimalBoundReduction(SparseVector<int, false>& keepSides, int maxRounds);
+
+    // ---- Recursive simple rounding (domainprop_rounding.cpp) ----
+    // Probes column idx - m with a tentative upper (lower) bound value: false when that proves
+    // infeasible; cutOffFound is set when it cuts the node off. Everything is put back before the
+    // return except, at depth 0, columns listed in keys (reset to the attached data); keys, los and
+    // ups are not written.
+    bool SimpleRoundDownRecursive(int idx, double value, int depth, int maxDepth, int maxRows,
+                                  long long effort, SparseVector<char, false>& keys,
+                                  SparseVector<double, false>& los, SparseVector<double, false>& ups,
+                                  bool& cutOffFound);
+    bool SimpleRoundUpRecursive(int idx, double value, int depth, int maxDepth, int maxRows, long long effort,
+                                SparseVector<char, false>& keys, SparseVector<double, false>& los,
+                                SparseVector<double, false>& ups, bool& cutOffFound);
+    // Whether the tentative bound of item idx lifts the smallest objective above the cutoff.
+    bool IsCutOffByUpBound(int idx, double newUp);
+    bool IsCutOffByLoBound(int idx, double newLo);
 
     // ---- Consistency check (domainprop.cpp) ----
     // Verifies the structure, recomputes every sum (as RecalcAllSums) and compares; with true the
@@ -348,12 +415,33 @@ public:
     double tolIntCoef_ = 1e-12;
 
     long long stats_[kStatCount];
-    Vec<int> roundIntA_;
+    // Undo log of the rounding probe: a row and its two finite activity sums before a change.
+    Vec<int> roundRows_;
     Vec<int> roundIntB_;
-    Vec<double> roundValA_;
-    Vec<double> roundValB_;
+    Vec<double> roundMinAct_;
+    Vec<double> roundMaxAct_;
 
 private:
+    void BumpStat(DomainPropStatItemInt item) { StatSetInt(item, StatGetInt(item) + 1); }
+    // Writes key and bounds of local item k (row or column table) to the arrays and the record.
+    static void WriteBounds(RowColData& d, int k, char key, double lo, double up);
+    // One side of the rounding probe; up selects the lower-bound (up) routine.
+    bool SimpleRoundRecursive(bool up, int idx, double value, int depth, int maxDepth, int maxRows,
+                              long long effort, SparseVector<char, false>& keys,
+                              SparseVector<double, false>& los, SparseVector<double, false>& ups,
+                              bool& cutOffFound);
+    bool IsCutOffByBound(int idx, double value, bool upper);
+    // Row pass steps of the primal bound reduction; false ends the pass.
+    void ForceRow(int i, bool atMin);
+    void RelaxOrTightenSlacks(int i, SparseVector<int, false>* keepSides, DomainPropRet& state, bool* again);
+    void RoundIntegralRow(int i, DomainPropRet& state);
+    // Exact fixed activity of row i over its inactive entries, stored.
+    double RecalcFixedAct(int i);
+    // Recorded propagation of every queued row, settled one by one.
+    void RecordedRowPass(IntVector& queue, IntVector& touched, SparseVector<char, false>& keys,
+                         SparseVector<double, false>& los, SparseVector<double, false>& ups,
+                         DomainPropRet& state, bool* again);
+
     // Whether item k differs between the tables in its key or a bound its key uses (NaN differs).
     static bool BoundsDiffer(const RowColData& a, const RowColData& b, int k);
     void GetChangedItems(bool rows, int& n, int* idx, char* type, char* key, double* lo, double* up);

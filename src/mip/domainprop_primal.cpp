@@ -1,0 +1,373 @@
+// Domain propagation: the row-driven rounds of primal bound reduction (forcing rows, slack
+// relaxation and tightening, integral-row rounding, recorded row and cutoff propagation).
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "mip/domainpropagation.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/helperbounds.h"
+#include "tools/helpernum.h"
+
+namespace tvo {
+
+namespace {
+
+constexpr int kRowPool = 0;
+constexpr int kColPool = 1;
+constexpr int kItemPool = 2;
+
+bool Going(DomainPropRet s) {
+    return s == DomainPropRetNone || s == DomainPropRetReduced;
+}
+
+// The recording of one call, from the context's pools.
+struct Recording {
+    Recording(Tools* tools, int dim)
+        : touched(tools, dim, kItemPool),
+          keys(tools, dim, kItemPool),
+          los(tools, dim, kItemPool),
+          ups(tools, dim, kItemPool) {}
+    void Clear() {
+        touched.Clear();
+        keys.Clear();
+        los.Clear();
+        ups.Clear();
+    }
+    IntVector touched;
+    SparseVector<char, false> keys;
+    SparseVector<double, false> los;
+    SparseVector<double, false> ups;
+};
+
+}  // namespace
+
+void DomainPropagation::ForceRow(int i, bool atMin) {
+    const int len = rowLen_[i];
+    // Fixing a column moves it out of the row's active part: walk a copy.
+    SmartPtrPool<int> cols(tools_, kColPool, __FILE__, __LINE__);
+    SmartPtrPool<double> coefs(tools_, kColPool, __FILE__, __LINE__);
+    std::copy(rowMatrix_->GetVecIdx(i), rowMatrix_->GetVecIdx(i) + len, cols.GetPtr());
+    std::copy(rowMatrix_->GetVecVal(i), rowMatrix_->GetVecVal(i) + len, coefs.GetPtr());
+    for (int p = 0; p < len; ++p) {
+        const int j = cols.GetPtr()[p];
+        const double a = coefs.GetPtr()[p];
+        if (a == 0) continue;
+        const char key = vars_.GetKeys()[j];
+        if (key == TvoBndFx) TVO_THROW(TvoRetPosBug);
+        const bool atLower = (a > 0) == atMin;
+        if (atLower ? !HasLoBound(key) : !HasUpBound(key)) TVO_THROW(TvoRetPosBug);
+        const double v = atLower ? vars_.GetLos()[j] : vars_.GetUps()[j];
+        UpdatePrimalBounds(numCons_ + j, key, vars_.GetLos()[j], vars_.GetUps()[j], TvoBndFx, v, v, true,
+                           true);
+        const char type = vars_.GetTypes()[j];
+        BumpStat(DomainPropStatFix);
+        if (type == TvoVarTypeBin)
+            BumpStat(DomainPropStatFixBin);
+        else if (type == TvoVarTypeInt || type == TvoVarTypeSemiInt)
+            BumpStat(DomainPropStatFixInteger);
+    }
+}
+
+void DomainPropagation::RelaxOrTightenSlacks(int i, SparseVector<int, false>* keepSides, DomainPropRet& state,
+                                             bool* again) {
+    if (lpSol_ != nullptr && lpSol_->GetKs()[i] != TvoStaBa) return;
+    const double tol = tolPrim_;
+    const char k = cons_.GetKeys()[i];
+    const double lo = cons_.GetLos()[i];
+    const double up = cons_.GetUps()[i];
+    const double actMin = fixedAct_[i] + minActFin_[i];
+    const double actMax = fixedAct_[i] + maxActFin_[i];
+    const bool minFinite = minActInf_[i] == 0;
+    const bool maxFinite = maxActInf_[i] == 0;
+    auto reduced = [&]() {
+        state = DomainPropRetReduced;
+        if (again != nullptr) *again = true;
+    };
+    if (tightSlacks_) {
+        bool lowRed = HasLoBound(k) && minFinite && lo - tol <= actMin;
+        bool upRed = HasUpBound(k) && maxFinite && actMax <= up + tol;
+        if (keepSides != nullptr && keepSides->IsInVec(i)) {
+            const int side = keepSides->Get(i);
+            if (side != 1) lowRed = false;
+            if (side != -1) upRed = false;
+        }
+        const bool lowOk = lowRed || !HasLoBound(k);
+        const bool upOk = upRed || !HasUpBound(k);
+        if (lowOk && upOk) {
+            UpdatePrimalBounds(i, k, lo, up, TvoBndFr, lo, up, true, true);
+            BumpStat(DomainPropStatFreeCons);
+        } else if (lowRed) {
+            if (k != TvoBndFx && k != TvoBndUp && k != TvoBndRa) TVO_THROW(TvoRetPosBug);
+            UpdatePrimalBounds(i, k, lo, up, TvoBndUp, lo, up, true, true);
+            BumpStat(DomainPropStatFreeBndOnCons);
+        } else if (upRed) {
+            UpdatePrimalBounds(i, k, lo, up, TvoBndLo, lo, up, true, true);
+            BumpStat(DomainPropStatFreeBndOnCons);
+        } else {
+            return;
+        }
+        reduced();
+        return;
+    }
+    if (!tightSlacksTested_) return;
+    const char type = cons_.GetTypes()[i];
+    const bool lowStrict = HasLoBound(k) && minFinite && lo + tol <= actMin;
+    const bool upStrict = HasUpBound(k) && maxFinite && actMax <= up - tol;
+    if (lowStrict && DoTightVarLoBound(i, type, k, lo, up, actMin)) {
+        reduced();
+        char nk = k;
+        if (k == TvoBndFx || k == TvoBndRa) {
+            if (actMin - tol > up) {
+                state = DomainPropRetPrimalInfeasible;
+                return;
+            }
+            if (k == TvoBndRa && std::fabs(up - actMin) < tol) nk = TvoBndFx;
+        } else if (k != TvoBndLo) {
+            TVO_THROW(TvoRetPosBug);
+        }
+        UpdatePrimalBounds(i, k, lo, up, nk, actMin, up, true, true);
+        BumpStat(DomainPropStatTightCons);
+    }
+    const char k2 = cons_.GetKeys()[i];
+    const double lo2 = cons_.GetLos()[i];
+    const double up2 = cons_.GetUps()[i];
+    if (upStrict && DoTightVarUpBound(i, type, k2, lo2, up2, actMax)) {
+        reduced();
+        char nk = k2;
+        if (k2 == TvoBndFx || k2 == TvoBndRa) {
+            if (lo2 > actMax + tol) {
+                state = DomainPropRetPrimalInfeasible;
+                return;
+            }
+            if (k2 == TvoBndRa && std::fabs(actMax - lo2) < tol) nk = TvoBndFx;
+        } else if (k2 != TvoBndUp) {
+            TVO_THROW(TvoRetPosBug);
+        }
+        UpdatePrimalBounds(i, k2, lo2, up2, nk, lo2, actMax, true, true);
+        BumpStat(DomainPropStatTightCons);
+    }
+}
+
+void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
+    const int len = rowLen_[i];
+    if (len <= 0 || intCnt_[i] != len) return;
+    const double tol = tolPrim_;
+    const char k = cons_.GetKeys()[i];
+    double step = 1;
+    if (nonUnitCnt_[i] != 0) {
+        const double f = fixedAct_[i];
+        const bool worth =
+            (HasLoBound(k) && cons_.GetLos()[i] - f != 0) || (HasUpBound(k) && cons_.GetUps()[i] - f != 0);
+        if (!worth || !gcdTighten_) return;
+        const double* val = rowMatrix_->GetVecVal(i);
+        if (nonIntCoefCnt_[i] > 0) {
+            work_ += len;
+            const double s =
+                FindIntegralScale(len, val, MultiplierCandidateCount, MultiplierCandidates, true, 1e10, 1e-8);
+            if (!(s >= 1)) return;
+            step = GcdOfValues(len, val, s) / s;
+        } else {
+            if (rowGcd_[i] < 0) {
+                work_ += len;
+                rowGcd_[i] = GcdOfValues(len, val, 0);
+            }
+            return;
+        }
+    }
+    // Rounding onto the lattice F + step * z of the values the row's activity can take.
+    const double f = RecalcFixedAct(i);
+    const double lo = cons_.GetLos()[i];
+    const double up = cons_.GetUps()[i];
+    if (k == TvoBndFx) {
+        if (!IsIntegral((lo - f) / step, 100 * tol)) {
+            BumpStat(DomainPropStatGcdTights);
+            state = DomainPropRetPrimalInfeasible;
+        }
+        return;
+    }
+    if (HasLoBound(k) && lo - f != 0) {
+        double nl = f + step * std::ceil((lo - f) / step - tolInt_);
+        if (nl > lo + tol) {
+            if (HasUpBound(k) && std::fabs(up - nl) < tol) nl = up;
+            UpdatePrimalBounds(i, k, lo, up, k, nl, up, true, true);
+            BumpStat(DomainPropStatGcdTights);
+        }
+    }
+    const char k2 = cons_.GetKeys()[i];
+    const double lo2 = cons_.GetLos()[i];
+    const double up2 = cons_.GetUps()[i];
+    if (HasUpBound(k2) && k2 != TvoBndFx && up2 - f != 0) {
+        double nu = f + step * std::floor((up2 - f) / step + tolInt_);
+        if (nu < up2 - tol) {
+            char nk = k2;
+            if (HasLoBound(k2) && std::fabs(nu - lo2) < tol) {
+                nu = lo2;
+                nk = TvoBndFx;
+            }
+            UpdatePrimalBounds(i, k2, lo2, up2, nk, lo2, nu, true, true);
+            BumpStat(DomainPropStatGcdTights);
+        }
+    }
+    if (cons_.GetKeys()[i] == TvoBndRa && cons_.GetUps()[i] < cons_.GetLos()[i] - tol) {
+        BumpStat(DomainPropStatGcdTights);
+        state = DomainPropRetPrimalInfeasible;
+    }
+}
+
+void DomainPropagation::RecordedRowPass(IntVector& queue, IntVector& touched, SparseVector<char, false>& keys,
+                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
+                                        DomainPropRet& state, bool* again) {
+    for (int t = 0; t < queue.size_ && Going(state); ++t) {
+        touched.Clear();
+        keys.Clear();
+        los.Clear();
+        ups.Clear();
+        const DomainPropRet r = DoPrimalBoundReductionDom(queue.items_[t], touched, keys, los, ups);
+        if (touched.size_ > 0 && state == DomainPropRetNone) state = DomainPropRetReduced;
+        work_ += touched.size_;
+        if (SettleRecordedBounds(r, touched, keys, los, ups, false) == DomainPropRetReduced &&
+            r == DomainPropRetNone) {
+            state = DomainPropRetReduced;
+            if (again != nullptr) *again = true;
+        }
+        if (r == DomainPropRetPrimalInfeasible) state = r;
+    }
+}
+
+DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>& keepSides) {
+    TVO_TRY {
+        DomainPropRet state = DomainPropRetNone;
+        bool again = true;
+        IntVector queue(tools_, numCons_, kRowPool);
+        Recording rec(tools_, numCons_ + numVars_);
+        const double tol = tolPrim_;
+        for (;;) {
+            if (work_ >= workLimit_ || !again) return state;
+            again = false;
+            for (int step = 0; step < 3; ++step) {
+                if (step > 0 && work_ >= workLimit_) break;
+                const DomainPropRet r = step == 0   ? DoImpliedIntegers()
+                                        : step == 1 ? DoRowSingletons()
+                                                    : DoRowEmpty();
+                if (r == DomainPropRetReduced) {
+                    state = r;
+                    again = true;
+                } else if (r == DomainPropRetPrimalInfeasible || r == DomainPropRetDualInfeasible) {
+                    return r;
+                }
+            }
+            if (chgRows_.size_ == 0) return state;
+            if (queue.size_ != 0) TVO_THROW(TvoRetPosBug);
+            SmartPtrPool<int> snapshot(tools_, kRowPool, __FILE__, __LINE__);
+            const int count = chgRows_.size_;
+            std::copy(chgRows_.items_, chgRows_.items_ + count, snapshot.GetPtr());
+            chgRows_.Clear();
+            if (work_ < workLimit_) {
+                for (int t = 0; t < count && Going(state); ++t) {
+                    const int i = snapshot.GetPtr()[t];
+                    const char k = cons_.GetKeys()[i];
+                    if (k == TvoBndFr || IsIntegerType(cons_.GetTypes()[i])) continue;
+                    if (rowLen_[i] > 0) {
+                        bool atMin = false, atMax = false;
+                        const double U = cons_.GetUps()[i];
+                        const double L = cons_.GetLos()[i];
+                        const double actMin = fixedAct_[i] + minActFin_[i];
+                        const double actMax = fixedAct_[i] + maxActFin_[i];
+                        if (HasUpBound(k) && minActInf_[i] == 0 && !(actMin < U - tol)) {
+                            if (actMin <= U + tol) {
+                                atMin = true;
+                            } else {
+                                state = DomainPropRetPrimalInfeasible;
+                                break;
+                            }
+                        }
+                        if (!atMin && HasLoBound(k) && maxActInf_[i] == 0 && !(actMax > L + tol)) {
+                            if (actMax >= L - tol) {
+                                atMax = true;
+                            } else {
+                                state = DomainPropRetPrimalInfeasible;
+                                break;
+                            }
+                        }
+                        if (atMin || atMax) {
+                            ForceRow(i, atMin);
+                            state = DomainPropRetReduced;
+                            again = true;
+                        }
+                    }
+                    RelaxOrTightenSlacks(i, &keepSides, state, &again);
+                    if (!Going(state)) break;
+                    const char k2 = cons_.GetKeys()[i];
+                    if (k2 != TvoBndFr && (minActInf_[i] <= 1 || maxActInf_[i] <= 1)) queue.AddIfAbsent(i);
+                    if (k2 != TvoBndFr) RoundIntegralRow(i, state);
+                }
+                if (queue.size_ == 0) return state;
+                if (work_ < workLimit_ && Going(state)) {
+                    if (objPropNeeded_) {
+                        rec.Clear();
+                        const DomainPropRet r =
+                            DoPrimalBoundReductionDomObj(rec.touched, rec.keys, rec.los, rec.ups);
+                        if (rec.touched.size_ > 0 && state == DomainPropRetNone) state = DomainPropRetReduced;
+                        work_ += rec.touched.size_;
+                        SettleRecordedBounds(r, rec.touched, rec.keys, rec.los, rec.ups, true);
+                        if (r == DomainPropRetReduced) again = true;
+                        if (r != DomainPropRetNone) state = r;
+                    }
+                    if (Going(state))
+                        RecordedRowPass(queue, rec.touched, rec.keys, rec.los, rec.ups, state, &again);
+                }
+            }
+            queue.Clear();
+            // A cutoff of the objective pass ends the call: no later round may hide it.
+            if (!Going(state)) return state;
+        }
+    }
+    TVO_CATCH
+    return DomainPropRetNone;
+}
+
+DomainPropRet DomainPropagation::DoEasyPrimalBoundReduction(SparseVector<int, false>& keepSides,
+                                                            int maxRounds) {
+    TVO_TRY {
+        DomainPropRet state = DomainPropRetNone;
+        if (maxRounds <= 0 || work_ >= workLimit_) return state;
+        IntVector queue(tools_, numCons_, kRowPool);
+        Recording rec(tools_, numCons_ + numVars_);
+        for (int round = 0;; ++round) {
+            if (work_ >= workLimit_ || round >= maxRounds) return state;
+            if (chgRows_.size_ == 0) return state;
+            if (queue.size_ != 0) TVO_THROW(TvoRetPosBug);
+            SmartPtrPool<int> snapshot(tools_, kRowPool, __FILE__, __LINE__);
+            const int count = chgRows_.size_;
+            std::copy(chgRows_.items_, chgRows_.items_ + count, snapshot.GetPtr());
+            work_ += count;
+            chgRows_.Clear();
+            if (work_ < workLimit_) {
+                work_ += count;
+                for (int t = 0; t < count && Going(state); ++t) {
+                    const int i = snapshot.GetPtr()[t];
+                    if (cons_.GetKeys()[i] == TvoBndFr || IsIntegerType(cons_.GetTypes()[i])) continue;
+                    RelaxOrTightenSlacks(i, &keepSides, state, nullptr);
+                    if (!Going(state)) break;
+                    if (cons_.GetKeys()[i] != TvoBndFr && (minActInf_[i] <= 1 || maxActInf_[i] <= 1))
+                        queue.AddIfAbsent(i);
+                }
+                if (queue.size_ == 0) return state;
+                if (work_ < workLimit_ && Going(state)) {
+                    work_ += queue.size_;
+                    RecordedRowPass(queue, rec.touched, rec.keys, rec.los, rec.ups, state, nullptr);
+                }
+            }
+            queue.Clear();
+            if (state == DomainPropRetPrimalInfeasible) return state;
+        }
+    }
+    TVO_CATCH
+    return DomainPropRetNone;
+}
+
+}  // namespace tvo

@@ -1,0 +1,369 @@
+// Domain propagation: tentative column bounds from the activity range of one row or of the
+// objective cutoff constraint, recorded so that they can be committed or restored as a whole.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "mip/domainpropagation.h"
+#include "tools/exc.h"
+#include "tools/helperbounds.h"
+
+namespace tvo {
+
+namespace {
+
+// Bounds beyond this magnitude count as infinite in the recorded propagation.
+constexpr double kLargeBound = 1e12;
+// Marks a settled item of a recording.
+constexpr char kSettled = 127;
+
+bool FiniteLo(char key, double lo) {
+    return HasLoBound(key) && lo >= -kLargeBound;
+}
+bool FiniteUp(char key, double up) {
+    return HasUpBound(key) && up <= kLargeBound;
+}
+
+// Candidates within 1e-9 of zero become zero; next to a huge activity they are widened outwards
+// (sign -1 lowers a lower bound, +1 raises an upper bound) by its rounding error.
+double SnapCandidate(double t, double act, double sign) {
+    if (std::fabs(t) < 1e-9) return 0;
+    if (std::fabs(act) > 1e8) t += sign * 1e-9 * std::fabs(act);
+    return t;
+}
+
+void Record(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
+            SparseVector<double, false>& ups, int item, char key, double lo, double up) {
+    if (touched.IsInVec(item)) return;
+    touched.AddIdx(item);
+    keys.ChangeIdx(item, key);
+    los.ChangeIdx(item, lo);
+    ups.ChangeIdx(item, up);
+}
+
+}  // namespace
+
+void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, double up) {
+    d.SetKeyI(k, key);
+    d.SetLoI(k, lo);
+    d.SetUpI(k, up);
+}
+
+DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& touched,
+                                                           SparseVector<char, false>& keys,
+                                                           SparseVector<double, false>& los,
+                                                           SparseVector<double, false>& ups) {
+    TVO_TRY {
+        const int i = row;
+        const char key = cons_.GetKeys()[i];
+        if (key == TvoBndFr) return DomainPropRetNone;
+        int infMin = minActInf_[i];
+        int infMax = maxActInf_[i];
+        if (infMin > 1 && infMax > 1) return DomainPropRetNone;
+        double actMax = fixedAct_[i] + maxActFin_[i];
+        double actMin = fixedAct_[i] + minActFin_[i];
+        const double lo = cons_.GetLos()[i];
+        const double up = cons_.GetUps()[i];
+        const bool hasLo = HasLoBound(key);
+        const bool hasUp = HasUpBound(key);
+        const double tol = tolPrim_;
+
+        // Quick decision from the stored sums and the range terms of the set-up: can any column
+        // of the row gain a bound at all?
+        const double pos = rowPosRange_[i];
+        const double neg = rowNegRange_[i];
+        const bool run =
+            (infMax == 0 && hasLo && actMax + 1e-8 * std::fabs(actMax) < lo - 100 * tol) ||
+            (infMin == 0 && hasUp && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol) || pos == -DBL_MAX ||
+            (infMax <= 1 && hasLo && (pos == DBL_MAX || lo - actMax + pos > 0)) ||
+            (infMin <= 1 && hasUp && (pos == DBL_MAX || up - actMin - pos < 0)) || neg == DBL_MAX ||
+            (infMax <= 1 && hasLo && (neg == -DBL_MAX || lo - actMax - neg > 0)) ||
+            (infMin <= 1 && hasUp && (neg == -DBL_MAX || up - actMin + neg < 0));
+        if (!run) return DomainPropRetNone;
+
+        const int len = rowLen_[i];
+        const int* idx = rowMatrix_->GetVecIdx(i);
+        const double* val = rowMatrix_->GetVecVal(i);
+        const char* types = vars_.GetTypes();
+        const char* vkeys = vars_.GetKeys();
+        const double* vlos = vars_.GetLos();
+        const double* vups = vars_.GetUps();
+        work_ += len;
+        actMax = actMin = 0;
+        infMax = infMin = 0;
+        for (int p = 0; p < len; ++p) {
+            const int j = idx[p];
+            const double a = val[p];
+            const bool fl = FiniteLo(vkeys[j], vlos[j]);
+            const bool fu = FiniteUp(vkeys[j], vups[j]);
+            if (a > 0) {
+                fu ? actMax += a * vups[j] : ++infMax;
+                fl ? actMin += a * vlos[j] : ++infMin;
+            } else if (a < 0) {
+                fu ? actMin += a * vups[j] : ++infMin;
+                fl ? actMax += a * vlos[j] : ++infMax;
+            }
+        }
+        actMax += fixedAct_[i];
+        actMin += fixedAct_[i];
+        if (infMin > 1 && infMax > 1) return DomainPropRetNone;
+        if (infMax == 0 && hasLo && lo - 100 * tol > actMax + 1e-8 * std::fabs(actMax))
+            return DomainPropRetPrimalInfeasible;
+        if (infMin == 0 && hasUp && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol)
+            return DomainPropRetPrimalInfeasible;
+        work_ += len;
+        int changes = 0;
+        for (int p = 0; p < len; ++p) {
+            bool fromLo = false, fromUp = false;
+            const DomainPropRet r = DoPrimalBoundReductionDomVar(
+                touched, keys, los, ups, idx[p], val[p], changes, fromLo, fromUp, types, vkeys, vlos, vups,
+                infMax, infMin, actMax, actMin, hasLo, hasUp, lo, up);
+            if (r == DomainPropRetPrimalInfeasible) return r;
+        }
+        return DomainPropRetNone;
+    }
+    TVO_CATCH
+    return DomainPropRetNone;
+}
+
+DomainPropRet DomainPropagation::DoPrimalBoundReductionDomVar(
+    IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
+    SparseVector<double, false>& ups, int j, double a, int& changes, bool& fromLo, bool& fromUp,
+    const char* types, const char* vkeys, const double* vlos, const double* vups, int& infMax, int& infMin,
+    double& actMax, double& actMin, bool hasLo, bool hasUp, double lo, double up) {
+    const double tol = tolPrim_;
+    const double lim = std::min(1e5 / std::fabs(a), 1e6);
+    const char type = types[j];
+    const bool integer = !lpMode_ && IsIntegerType(type);
+
+    // Applies candidate lower bound t; side says which row side it came from.
+    auto applyLo = [&](double t, bool fromLower) -> bool {
+        const char key = vkeys[j];
+        const double cl = vlos[j];
+        const double cu = vups[j];
+        if (integer) t = std::ceil(t - tolInt_);
+        if (!DoTightVarLoBound(numCons_ + j, type, key, cl, cu, t)) return true;
+        if (!(t > -kLargeBound) || (HasLoBound(key) && !(t > cl + 1e-12))) return true;
+        ++changes;
+        (fromLower ? fromLo : fromUp) = true;
+        if (HasUpBound(key) && cu < t) {
+            if (cu - t < -100 * tol) return false;
+            t = cu;
+        }
+        double old = cl;
+        if (!FiniteLo(key, cl)) {
+            old = 0;
+            --(a > 0 ? infMin : infMax);
+        }
+        Record(touched, keys, los, ups, numCons_ + j, key, cl, cu);
+        double nlo = t, nup = cu;
+        char nkey = key;
+        if (key == TvoBndFr) nkey = TvoBndLo;
+        if (key == TvoBndUp) nkey = TvoBndRa;
+        if (HasUpBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
+            nkey = TvoBndFx;
+            if (a > 0)
+                nlo = nup;
+            else
+                nup = nlo;
+        }
+        WriteBounds(vars_, j, nkey, nlo, nup);
+        (a > 0 ? actMin : actMax) += (t - old) * a;
+        return true;
+    };
+    auto applyUp = [&](double t, bool fromLower) -> bool {
+        const char key = vkeys[j];
+        const double cl = vlos[j];
+        const double cu = vups[j];
+        if (integer) t = std::floor(t + tolInt_);
+        if (!DoTightVarUpBound(numCons_ + j, type, key, cl, cu, t)) return true;
+        if (!(t < kLargeBound) || (HasUpBound(key) && !(t < cu - 1e-12))) return true;
+        ++changes;
+        (fromLower ? fromLo : fromUp) = true;
+        if (HasLoBound(key) && t < cl) {
+            if (t - cl < -100 * tol) return false;
+            t = cl;
+        }
+        double old = cu;
+        if (!FiniteUp(key, cu)) {
+            old = 0;
+            --(a > 0 ? infMax : infMin);
+        }
+        Record(touched, keys, los, ups, numCons_ + j, key, cl, cu);
+        double nlo = cl, nup = t;
+        char nkey = key;
+        if (key == TvoBndFr) nkey = TvoBndUp;
+        if (key == TvoBndLo) nkey = TvoBndRa;
+        if (HasLoBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
+            nkey = TvoBndFx;
+            nup = nlo;
+        }
+        WriteBounds(vars_, j, nkey, nlo, nup);
+        (a > 0 ? actMax : actMin) += (t - old) * a;
+        return true;
+    };
+
+    if (hasLo && lo > -kLargeBound) {
+        const char key = vkeys[j];
+        if (a > 0) {
+            bool have = false;
+            double t = 0;
+            if (infMax == 0) {
+                t = (lo - actMax) / a + vups[j];
+                have = true;
+            } else if (infMax == 1 && !FiniteUp(key, vups[j])) {
+                t = (lo - actMax) / a;
+                have = !(HasLoBound(key) && t >= lim);
+            }
+            if (have && !applyLo(SnapCandidate(t, actMax, -1), true)) return DomainPropRetPrimalInfeasible;
+        } else if (a < 0) {
+            bool have = false;
+            double t = 0;
+            if (infMax == 0) {
+                t = (lo - actMax) / a + vlos[j];
+                have = true;
+            } else if (infMax == 1 && !FiniteLo(key, vlos[j])) {
+                t = (lo - actMax) / a;
+                have = !(HasUpBound(key) && t <= -lim);
+            }
+            if (have && !applyUp(SnapCandidate(t, actMax, 1), true)) return DomainPropRetPrimalInfeasible;
+        }
+    }
+    if (hasUp && up < kLargeBound) {
+        const char key = vkeys[j];
+        if (a > 0) {
+            bool have = false;
+            double t = 0;
+            if (infMin == 0) {
+                t = (up - actMin) / a + vlos[j];
+                have = true;
+            } else if (infMin == 1 && !FiniteLo(key, vlos[j])) {
+                t = (up - actMin) / a;
+                have = !(HasUpBound(key) && t <= -lim);
+            }
+            if (have && !applyUp(SnapCandidate(t, actMin, 1), false)) return DomainPropRetPrimalInfeasible;
+        } else if (a < 0) {
+            bool have = false;
+            double t = 0;
+            if (infMin == 0) {
+                t = (up - actMin) / a + vups[j];
+                have = true;
+            } else if (infMin == 1 && !FiniteUp(key, vups[j])) {
+                t = (up - actMin) / a;
+                have = !(HasLoBound(key) && t >= lim);
+            }
+            if (have && !applyLo(SnapCandidate(t, actMin, -1), false)) return DomainPropRetPrimalInfeasible;
+        }
+    }
+    return DomainPropRetNone;
+}
+
+DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched,
+                                                              SparseVector<char, false>& keys,
+                                                              SparseVector<double, false>& los,
+                                                              SparseVector<double, false>& ups) {
+    TVO_TRY {
+        const double cut = GetCutOff();
+        if (!(cut < DBL_MAX)) {
+            objPropNeeded_ = false;
+            return DomainPropRetNone;
+        }
+        touched.Clear();
+        keys.Clear();
+        los.Clear();
+        ups.Clear();
+        const double top = objMaxFin_ + objConstFixed_;
+        const double bottom = objMinFin_ + objConstFixed_;
+        double actMax = top + 1e-8 * std::fabs(top);
+        double actMin = bottom - 1e-8 * std::fabs(bottom);
+        int infMax = objMaxInf_;
+        int infMin = objMinInf_;
+        if (infMin == 0 && cut + 100 * tolPrim_ < actMin) return DomainPropRetCutOff;
+        if (infMin <= 1 || infMax <= 1) {
+            work_ += objSupport_.size_;
+            const double* c = vars_.GetObj();
+            const char* types = vars_.GetTypes();
+            const char* vkeys = vars_.GetKeys();
+            const double* vlos = vars_.GetLos();
+            const double* vups = vars_.GetUps();
+            int changes = 0;
+            for (int t = 0; t < objSupport_.size_; ++t) {
+                const int j = objSupport_.items_[t];
+                if (!(std::fabs(c[j]) > 1e-15)) continue;
+                bool fromLo = false, fromUp = false;
+                const DomainPropRet r = DoPrimalBoundReductionDomVar(
+                    touched, keys, los, ups, j, c[j], changes, fromLo, fromUp, types, vkeys, vlos, vups,
+                    infMax, infMin, actMax, actMin, false, true, -DBL_MAX, cut);
+                if (r == DomainPropRetPrimalInfeasible) return r;
+            }
+        }
+        DomainPropRet result = touched.size_ > 0 ? DomainPropRetReduced : DomainPropRetNone;
+        work_ += touched.size_;
+        result = SettleRecordedBounds(result, touched, keys, los, ups, true);
+        objPropNeeded_ = false;
+        return result;
+    }
+    TVO_CATCH
+    return DomainPropRetNone;
+}
+
+DomainPropRet DomainPropagation::SettleRecordedBounds(DomainPropRet outcome, IntVector& touched,
+                                                      SparseVector<char, false>& keys,
+                                                      SparseVector<double, false>& los,
+                                                      SparseVector<double, false>& ups, bool objective) {
+    TVO_TRY {
+        const bool restore = outcome == DomainPropRetCutOff || outcome == DomainPropRetPrimalInfeasible ||
+                             outcome == DomainPropRetDualInfeasible;
+        DomainPropRet result = outcome;
+        for (int t = touched.size_ - 1; t >= 0; --t) {
+            const int item = touched.items_[t];
+            const char k0 = keys.Get(item);
+            if (k0 == kSettled) continue;
+            const double l0 = los.Get(item);
+            const double u0 = ups.Get(item);
+            const bool row = item < numCons_;
+            RowColData& d = row ? cons_ : vars_;
+            const int k = row ? item : item - numCons_;
+            if (restore) {
+                WriteBounds(d, k, k0, l0, u0);
+            } else {
+                char key = d.GetKeys()[k];
+                const double l = d.GetLos()[k];
+                double u = d.GetUps()[k];
+                if (row) {
+                    if (key == TvoBndFr) BumpStat(DomainPropStatFreeCons);
+                } else {
+                    if (key == TvoBndRa && std::fabs(u - l) < tolFix_) {
+                        key = TvoBndFx;
+                        if (objective) u = l;
+                    }
+                    const char type = d.GetTypes()[k];
+                    if (key != k0 && k0 != TvoBndRa) {
+                        BumpStat(DomainPropStatNewBounds);
+                        if (IsIntegerType(type)) BumpStat(DomainPropStatNewBoundsInteger);
+                    }
+                    if (key == TvoBndFx) {
+                        BumpStat(DomainPropStatFix);
+                        if (type == TvoVarTypeBin)
+                            BumpStat(DomainPropStatFixBin);
+                        else if (type == TvoVarTypeInt || type == TvoVarTypeSemiInt)
+                            BumpStat(DomainPropStatFixInteger);
+                    } else {
+                        BumpStat(DomainPropStatTight);
+                        if (IsIntegerType(type)) BumpStat(DomainPropStatTightInteger);
+                    }
+                    if (objective) BumpStat(DomainPropStatTightenByCutoff);
+                }
+                UpdatePrimalBounds(item, k0, l0, u0, key, l, u, true, true);
+                result = DomainPropRetReduced;
+            }
+            keys.ChangeIdx(item, kSettled);
+        }
+        return result;
+    }
+    TVO_CATCH
+    return outcome;
+}
+
+}  // namespace tvo

@@ -1,0 +1,246 @@
+// Domain propagation: empty rows, row singletons and implied integer columns.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "mip/domainpropagation.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/helperbounds.h"
+#include "tools/helpernum.h"
+
+namespace tvo {
+
+namespace {
+
+constexpr int kRowPool = 0;
+constexpr int kColPool = 1;
+
+}  // namespace
+
+double DomainPropagation::RecalcFixedAct(int i) {
+    const int len = rowMatrix_->GetVecLen(i);
+    const int* idx = rowMatrix_->GetVecIdx(i);
+    const double* val = rowMatrix_->GetVecVal(i);
+    const double* lo = vars_.GetLos();
+    double f = 0;
+    for (int p = rowLen_[i]; p < len; ++p) f += val[p] * lo[idx[p]];
+    fixedAct_[i] = f;
+    return f;
+}
+
+DomainPropRet DomainPropagation::DoRowEmpty() {
+    TVO_TRY {
+        DomainPropRet result = DomainPropRetNone;
+        if (emptyRows_.size_ == 0) return result;
+        SmartPtrPool<int> copy(tools_, kRowPool, __FILE__, __LINE__);
+        const int count = emptyRows_.size_;
+        std::copy(emptyRows_.items_, emptyRows_.items_ + count, copy.GetPtr());
+        work_ += count;
+        const double tol = tolPrim_;
+        for (int t = 0; t < count; ++t) {
+            const int i = copy.GetPtr()[t];
+            const char key = cons_.GetKeys()[i];
+            if (rowLen_[i] != 0 || key == TvoBndFr) continue;
+            const double lo = cons_.GetLos()[i];
+            const double up = cons_.GetUps()[i];
+            auto violated = [&](double f) {
+                return (HasLoBound(key) && f + tol < lo) || (HasUpBound(key) && up < f - tol);
+            };
+            if (violated(fixedAct_[i]) && violated(RecalcFixedAct(i))) return DomainPropRetPrimalInfeasible;
+            if (result != DomainPropRetNone) continue;
+            if (tightSlacks_) {
+                if (lpSol_ != nullptr && lpSol_->GetKs()[i] != TvoStaBa) continue;
+                RecalcFixedAct(i);
+                UpdatePrimalBounds(i, key, lo, up, TvoBndFr, lo, up, true, true);
+            } else if (tightSlacksTested_ && key != TvoBndFx) {
+                const double f = RecalcFixedAct(i);
+                UpdatePrimalBounds(i, key, lo, up, TvoBndFx, f, f, true, true);
+            } else {
+                continue;
+            }
+            BumpStat(DomainPropStatFreeCons);
+            BumpStat(DomainPropStatEmptyRows);
+            result = DomainPropRetReduced;
+        }
+        return result;
+    }
+    TVO_CATCH
+    return DomainPropRetNone;
+}
+
+DomainPropRet DomainPropagation::DoRowSingletons() {
+    TVO_TRY {
+        DomainPropRet result = DomainPropRetNone;
+        if (singletonRows_.size_ == 0) return result;
+        SmartPtrPool<int> copy(tools_, kRowPool, __FILE__, __LINE__);
+        const int count = singletonRows_.size_;
+        std::copy(singletonRows_.items_, singletonRows_.items_ + count, copy.GetPtr());
+        work_ += count;
+        const double tol = tolPrim_;
+        for (int t = 0; t < count && result != DomainPropRetPrimalInfeasible; ++t) {
+            const int i = copy.GetPtr()[t];
+            const char rkey = cons_.GetKeys()[i];
+            if (rowLen_[i] != 1 || rkey == TvoBndFr) continue;
+            const int j = rowMatrix_->GetVecIdx(i)[0];
+            const double a = rowMatrix_->GetVecVal(i)[0];
+            const double f = RecalcFixedAct(i);
+            const double rlo = cons_.GetLos()[i];
+            const double rup = cons_.GetUps()[i];
+            double lower = -DBL_MAX, upper = DBL_MAX;
+            if (a > tolCoef_) {
+                if (HasLoBound(rkey)) lower = (rlo - f) / a;
+                if (HasUpBound(rkey)) upper = (rup - f) / a;
+            } else if (a < -tolCoef_) {
+                if (HasLoBound(rkey)) upper = (rlo - f) / a;
+                if (HasUpBound(rkey)) lower = (rup - f) / a;
+            }
+            const char type = vars_.GetTypes()[j];
+            if (IsIntegerType(type)) {
+                if (lower > -DBL_MAX) lower = std::ceil(lower - tolInt_);
+                if (upper < DBL_MAX) upper = std::floor(upper + tolInt_);
+            }
+            const char oldKey = vars_.GetKeys()[j];
+            const double oldLo = vars_.GetLos()[j];
+            const double oldUp = vars_.GetUps()[j];
+            char key = oldKey;
+            double lj = oldLo, uj = oldUp;
+            bool changed = false;
+            if (lower > -DBL_MAX) {
+                if (HasLoBound(key)) {
+                    if (lj < lower - tol) {
+                        lj = lower;
+                        changed = true;
+                    }
+                } else {
+                    lj = lower;
+                    changed = true;
+                    key = HasUpBound(key) ? TvoBndRa : TvoBndLo;
+                }
+            }
+            if (upper < DBL_MAX) {
+                if (HasUpBound(key)) {
+                    if (upper + tol < uj) {
+                        uj = upper;
+                        changed = true;
+                    }
+                } else {
+                    uj = upper;
+                    changed = true;
+                    key = HasLoBound(key) ? TvoBndRa : TvoBndUp;
+                }
+            }
+            if (changed) {
+                if (key == TvoBndRa) {
+                    if (uj + tol < lj) return DomainPropRetPrimalInfeasible;
+                    if (uj - lj < tolFix_) {
+                        const double v = lj == oldLo ? lj : uj;
+                        key = TvoBndFx;
+                        lj = uj = v;
+                        if (type == TvoVarTypeBin)
+                            BumpStat(DomainPropStatFixBin);
+                        else if (type == TvoVarTypeInt || type == TvoVarTypeSemiInt)
+                            BumpStat(DomainPropStatFixInteger);
+                        else
+                            BumpStat(DomainPropStatFix);
+                    }
+                }
+                UpdatePrimalBounds(numCons_ + j, oldKey, oldLo, oldUp, key, lj, uj, true, true);
+                BumpStat(DomainPropStatRowSingTights);
+                result = DomainPropRetReduced;
+            }
+            if (tightSlacks_ && (lpSol_ == nullptr || lpSol_->GetKs()[i] == TvoStaBa)) {
+                UpdatePrimalBounds(i, rkey, rlo, rup, TvoBndFr, rlo, rup, true, true);
+                BumpStat(DomainPropStatFreeCons);
+                result = DomainPropRetReduced;
+            }
+        }
+        return result;
+    }
+    TVO_CATCH
+    return DomainPropRetNone;
+}
+
+DomainPropRet DomainPropagation::DoImpliedIntegers() {
+    TVO_TRY {
+        DomainPropRet result = DomainPropRetNone;
+        if (impliedIntRows_.size_ == 0) return result;
+        SmartPtrPool<int> copy(tools_, kRowPool, __FILE__, __LINE__);
+        SmartPtrPool<double> mags(tools_, kColPool, __FILE__, __LINE__);
+        const int count = impliedIntRows_.size_;
+        std::copy(impliedIntRows_.items_, impliedIntRows_.items_ + count, copy.GetPtr());
+        work_ += count;
+        const double tol = tolPrim_;
+        const char* types = vars_.GetTypes();
+        for (int t = 0; t < count; ++t) {
+            const int i = copy.GetPtr()[t];
+            const double rhs = cons_.GetLos()[i] - fixedAct_[i];
+            const int len = rowLen_[i];
+            const bool rowOk = IsIntegral(rhs, tol) && cons_.GetKeys()[i] == TvoBndFx && len > 1 &&
+                               len == intCnt_[i] + 1 && nonIntCoefCnt_[i] <= (len == 2 ? 2 : 1);
+            if (!rowOk) {
+                impliedIntRows_.RemoveIdx(i);
+                continue;
+            }
+            const int* idx = rowMatrix_->GetVecIdx(i);
+            const double* val = rowMatrix_->GetVecVal(i);
+            int nMags = 0;
+            int cont = -1;
+            double ac = 0, ai = -1;
+            bool fail = false;
+            for (int p = 0; p < len && !fail; ++p) {
+                const double mag = std::fabs(val[p]);
+                if (mag <= tolCoef_) continue;
+                if (IsIntegerType(types[idx[p]])) {
+                    if (len > 2 && !IsIntegral(mag, 10 * tol)) {
+                        fail = true;
+                    } else {
+                        mags.GetPtr()[nMags++] = mag;
+                        if (len == 2) ai = mag;
+                    }
+                } else {
+                    cont = idx[p];
+                    ac = mag;
+                }
+            }
+            bool proved = false;
+            if (!fail && cont >= 0) {
+                if (len == 2) {
+                    proved = ai > 0 && IsIntegral(ai / ac, 10 * tol) && IsIntegral(rhs / ac, 10 * tol);
+                } else {
+                    if (rowGcd_[i] < 0) {
+                        rowGcd_[i] = GcdOfValues(nMags, mags.GetPtr(), 0);
+                        work_ += nMags;
+                    }
+                    proved = IsIntegral(Gcd(rowGcd_[i], rhs) / ac, 10 * tol);
+                }
+            }
+            if (!proved) {
+                impliedIntRows_.RemoveIdx(i);
+                continue;
+            }
+            const int c = cont;
+            UpdatePrimalTypes(numCons_ + c, types[c], TvoVarTypeInt, true);
+            BumpStat(DomainPropStatImpliedInteger);
+            result = DomainPropRetReduced;
+            const char oldKey = vars_.GetKeys()[c];
+            const double oldLo = vars_.GetLos()[c];
+            const double oldUp = vars_.GetUps()[c];
+            char key = oldKey;
+            double lo = oldLo, up = oldUp;
+            if (HasUpBound(key)) up = std::floor(up + tol);
+            if (HasLoBound(key)) lo = std::ceil(lo - tol);
+            if (key == TvoBndRa && std::fabs(up - lo) < tol) key = TvoBndFx;
+            if (key == oldKey && lo == oldLo && up == oldUp) continue;
+            if (HasLoBound(key) && HasUpBound(key) && up + tol < lo) return DomainPropRetPrimalInfeasible;
+            UpdatePrimalBoundsOrg(c, oldKey, oldLo, oldUp, key, lo, up, true);
+        }
+        return result;
+    }
+    TVO_CATCH
+    return DomainPropRetNone;
+}
+
+}  // namespace tvo

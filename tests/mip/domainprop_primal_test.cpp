@@ -1,0 +1,528 @@
+// Domain propagation, primal side: the effective cutoff on the objective lattice, the recorded
+// propagation of a row or of the cutoff, the row reductions and the rounds of primal bound
+// reduction. Debug is the oracle of the state after every step.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "mip/domainpropagation.h"
+#include "support/testsupport.h"
+#include "tools/helperbounds.h"
+#include "transform/lptestproblem.h"
+
+namespace tvo {
+namespace {
+
+const char kC = TvoVarTypeCont, kI = TvoVarTypeInt;
+
+struct PrimalProp : public LpTestProblem {
+    DomainPropagation& Make(const std::vector<LpItem>& r, const std::vector<LpItem>& c, const Dense& a,
+                            const std::vector<char>& types, double tolPrim = 1e-6, double tolInt = 1e-5) {
+        Build(r, c, a);
+        for (std::size_t j = 0; j < types.size(); ++j) vars.GetTypesRW()[j] = types[j];
+        TolPrim() = tolPrim;
+        dbParams.GetElem(TvoPrmDbMipTolInt).Get(1) = tolInt;
+        prop.reset(new DomainPropagation(&tools, m, n, &cons, &vars, objConst, &cols, &rows, &dbParams));
+        prop->Init(cons, vars);
+        return *prop;
+    }
+    // The recording containers of one row pass.
+    struct Rec {
+        explicit Rec(PrimalProp& q)
+            : touched(&q.tools, q.m + q.n, 2),
+              keys(&q.tools, q.m + q.n, 2),
+              los(&q.tools, q.m + q.n, 2),
+              ups(&q.tools, q.m + q.n, 2) {}
+        IntVector touched;
+        SparseVector<char, false> keys;
+        SparseVector<double, false> los;
+        SparseVector<double, false> ups;
+    };
+    double Lo(int j) const { return prop->vars_.GetLos()[j]; }
+    double Up(int j) const { return prop->vars_.GetUps()[j]; }
+    char Key(int j) const { return prop->vars_.GetKeys()[j]; }
+    // The state is consistent, and consistent with the attached data once the changes are undone.
+    void CheckAndRevert() {
+        ASSERT_EQ(test::ExcCodeOf([&] { prop->Debug(false); }, 0), 0);
+        prop->RevertActivity(true);
+        ASSERT_EQ(test::ExcCodeOf([&] { prop->Debug(true); }, 0), 0);
+    }
+    std::unique_ptr<DomainPropagation> prop;
+};
+
+std::vector<int> Items(const IntVector& v) {
+    return std::vector<int>(v.items_, v.items_ + v.size_);
+}
+
+TEST(DomainPropPrimalTest, CutOffOnTheObjectiveLattice) {
+    {
+        PrimalProp q;
+        DomainPropagation& p = q.Make({}, {{TvoBndLo, 0, 0, 2}, {TvoBndLo, 0, 0, 4}}, {}, {kI, kI});
+        p.SetCutOff(10);
+        const double cut = p.GetCutOff();
+        EXPECT_NEAR(cut, 8.2, 1e-12);
+        EXPECT_TRUE(8 < cut - 1e-10);
+        EXPECT_FALSE(8.5 < cut - 1e-10);
+    }
+    {
+        PrimalProp q;
+        DomainPropagation& p = q.Make({}, {{TvoBndLo, 0, 0, 0.5}, {TvoBndLo, 0, 0, 1.5}}, {}, {kI, kI});
+        p.SetCutOff(7.5);
+        EXPECT_NEAR(p.GetCutOff(), 7.05, 1e-12);
+        EXPECT_EQ(p.objScale_, 2);
+        EXPECT_EQ(p.objGcd_, 1);
+    }
+    {
+        // No cutoff at all: a little above the largest objective value the bounds allow.
+        PrimalProp q;
+        DomainPropagation& p = q.Make({}, {{TvoBndRa, 0, 1e9, 1}}, {}, {kC});
+        EXPECT_NEAR(p.GetCutOff(), 1e9 + 10, 1e-6);
+    }
+    {
+        PrimalProp q;
+        DomainPropagation& p = q.Make({}, {{TvoBndLo, 0, 0, 1e-16}, {TvoBndLo, 0, 0, 3}}, {}, {kI, kI});
+        // As after a change of the objective support: the gcd is looked for again.
+        p.objGcd_ = 0;
+        p.objScale_ = 1;
+        p.RecalcObjGcd();
+        EXPECT_EQ(p.objGcd_, 0);
+        EXPECT_EQ(p.objScale_, 0);
+    }
+    {
+        // A huge integral objective: a gcd of 1, no useful lattice, no failure.
+        PrimalProp q;
+        DomainPropagation& p = q.Make({}, {{TvoBndLo, 0, 0, 4e10}, {TvoBndLo, 0, 0, 6e10}}, {}, {kI, kI});
+        p.SetCutOff(1e11);
+        EXPECT_LE(p.GetCutOff(), 1e11);
+        EXPECT_GT(p.GetCutOff(), 1e11 - 1.5);
+    }
+}
+
+TEST(DomainPropPrimalTest, ScaleSearchSchedule) {
+    for (int support : {60, 40}) {
+        SCOPED_TRACE(support);
+        PrimalProp q;
+        std::vector<LpItem> cols;
+        for (int j = 0; j < support; ++j) cols.push_back(LpItem{TvoBndRa, 0, 1, j % 2 == 0 ? M_PI : M_E});
+        DomainPropagation& p = q.Make({}, cols, {}, std::vector<char>(support, kI));
+        p.StatSetInt(DomainPropStatCalled, 1000);
+        EXPECT_FALSE(p.IsObjCoeffInteger());
+        EXPECT_EQ(p.objScaleCall_, 1000);
+        p.StatSetInt(DomainPropStatCalled, 1050);
+        const long long work = p.work_;
+        EXPECT_FALSE(p.IsObjCoeffInteger());
+        EXPECT_EQ(p.objScaleCall_, support < 50 ? 1050 : 1000);
+        EXPECT_EQ(p.work_ - work, support < 50 ? support : 0);
+        p.StatSetInt(DomainPropStatCalled, 1100);
+        EXPECT_FALSE(p.IsObjCoeffInteger());
+        EXPECT_EQ(p.objScaleCall_, 1100);
+    }
+}
+
+TEST(DomainPropPrimalTest, RowPropagationRecordsAndSettles) {
+    PrimalProp q;
+    DomainPropagation& p =
+        q.Make({{TvoBndLo, 3, 0, 0}}, {{TvoBndRa, 0, 2, 0}, {TvoBndRa, 0, 2, 0}}, {{1, 1}}, {kI, kI});
+    PrimalProp::Rec r(q);
+    const long long work = p.work_;
+    EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+    EXPECT_EQ(p.work_ - work, 4);
+    EXPECT_EQ(Items(r.touched), (std::vector<int>{1, 2}));
+    for (int item : {1, 2}) {
+        EXPECT_EQ(r.keys.Get(item), TvoBndRa);
+        EXPECT_EQ(r.los.Get(item), 0);
+        EXPECT_EQ(r.ups.Get(item), 2);
+        EXPECT_EQ(q.Lo(item - 1), 1);
+    }
+    // Tentative: the sums still describe the old bounds.
+    EXPECT_EQ(p.minActFin_[0], 0);
+    EXPECT_EQ(p.SettleRecordedBounds(DomainPropRetNone, r.touched, r.keys, r.los, r.ups, false),
+              DomainPropRetReduced);
+    EXPECT_EQ(p.minActFin_[0], 2);
+    EXPECT_EQ(p.StatGetInt(DomainPropStatTight), 2);
+    EXPECT_EQ(p.StatGetInt(DomainPropStatTightInteger), 2);
+    EXPECT_EQ(p.StatGetInt(DomainPropStatNewBounds), 0);
+    EXPECT_EQ(p.SettleRecordedBounds(DomainPropRetNone, r.touched, r.keys, r.los, r.ups, false),
+              DomainPropRetNone);
+    EXPECT_EQ(p.StatGetInt(DomainPropStatTight), 2);
+    q.CheckAndRevert();
+}
+
+TEST(DomainPropPrimalTest, RowPropagationEdges) {
+    {
+        // Infeasible before any column changes.
+        PrimalProp q;
+        DomainPropagation& p =
+            q.Make({{TvoBndUp, 0, -5, 0}}, {{TvoBndRa, 0, 10, 0}, {TvoBndRa, 0, 3, 0}}, {{1, -1}}, {kC, kC});
+        PrimalProp::Rec r(q);
+        EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups),
+                  DomainPropRetPrimalInfeasible);
+        EXPECT_EQ(r.touched.size_, 0);
+    }
+    {
+        // Nothing to gain; a quick reject costs no work.
+        PrimalProp q;
+        DomainPropagation& p =
+            q.Make({{TvoBndUp, 0, 1, 0}, {TvoBndUp, 0, 10, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
+                   {{1, 1}, {1, -1}}, {kC, kC});
+        PrimalProp::Rec r(q);
+        EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+        EXPECT_EQ(r.touched.size_, 0);
+        const long long work = p.work_;
+        EXPECT_EQ(p.DoPrimalBoundReductionDom(1, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+        EXPECT_EQ(p.work_, work);
+    }
+    {
+        // A free row and a row with two infinite terms on both sides derive nothing.
+        PrimalProp q;
+        DomainPropagation& p = q.Make({{TvoBndFr, 0, 0, 0}, {TvoBndLo, 1, 0, 0}},
+                                      {{TvoBndFr, 0, 0, 0}, {TvoBndFr, 0, 0, 0}}, {{1, 1}, {1, 1}}, {kC, kC});
+        PrimalProp::Rec r(q);
+        for (int i : {0, 1})
+            EXPECT_EQ(p.DoPrimalBoundReductionDom(i, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+        EXPECT_EQ(r.touched.size_, 0);
+    }
+    // Residual bounds of a column carrying the only infinite term, dropped beyond the limit when the
+    // column already has that side.
+    struct Case {
+        TvoBoundKey yKey;
+        double rhs;
+        bool derived;
+        double yLo;
+    };
+    for (const Case& c : {Case{TvoBndLo, 3, true, 2}, Case{TvoBndLo, 3e5 + 1, false, 0},
+                          Case{TvoBndFr, 3e5 + 1, true, 3e5}}) {
+        SCOPED_TRACE(c.rhs);
+        PrimalProp q;
+        DomainPropagation& p =
+            q.Make({{TvoBndLo, c.rhs, 0, 0}}, {{TvoBndRa, 0, 1, 0}, {c.yKey, 0, 0, 0}}, {{1, 1}}, {kC, kC});
+        PrimalProp::Rec r(q);
+        EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+        EXPECT_EQ(r.touched.size_, c.derived ? 1 : 0);
+        if (c.derived) {
+            EXPECT_EQ(q.Lo(1), c.yLo);
+            EXPECT_TRUE(HasLoBound(q.Key(1)));
+        }
+        p.SettleRecordedBounds(DomainPropRetNone, r.touched, r.keys, r.los, r.ups, false);
+        q.CheckAndRevert();
+    }
+    {
+        // A candidate within 1e-9 of zero is exactly zero.
+        PrimalProp q;
+        DomainPropagation& p = q.Make({{TvoBndLo, 1 + 1e-10, 0, 0}},
+                                      {{TvoBndRa, 0, 1, 0}, {TvoBndRa, -1, 1, 0}}, {{1, 1}}, {kC, kC});
+        PrimalProp::Rec r(q);
+        p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups);
+        EXPECT_EQ(Items(r.touched), std::vector<int>{2});
+        EXPECT_EQ(q.Lo(1), 0.0);
+        EXPECT_FALSE(std::signbit(q.Lo(1)));
+        p.SettleRecordedBounds(DomainPropRetPrimalInfeasible, r.touched, r.keys, r.los, r.ups, false);
+        EXPECT_EQ(q.Lo(1), -1);
+        q.CheckAndRevert();
+    }
+}
+
+TEST(DomainPropPrimalTest, ObjectivePass) {
+    {
+        PrimalProp q;
+        DomainPropagation& p = q.Make({}, {{TvoBndLo, 0, 0, 1}, {TvoBndLo, 0, 0, 1}}, {}, {kC, kC});
+        PrimalProp::Rec r(q);
+        r.touched.AddIdx(0);
+        p.objPropNeeded_ = true;
+        EXPECT_EQ(p.DoPrimalBoundReductionDomObj(r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+        EXPECT_FALSE(p.objPropNeeded_);
+        EXPECT_EQ(Items(r.touched), std::vector<int>{0});
+        r.touched.Clear();
+
+        p.SetCutOff(1.5);
+        const long long work = p.work_;
+        EXPECT_EQ(p.DoPrimalBoundReductionDomObj(r.touched, r.keys, r.los, r.ups), DomainPropRetReduced);
+        EXPECT_EQ(p.work_ - work, 4);
+        EXPECT_FALSE(p.objPropNeeded_);
+        EXPECT_NEAR(q.Up(0), 1.5, 1e-7);
+        EXPECT_NEAR(q.Up(1), 1.5, 1e-7);
+        EXPECT_EQ(p.StatGetInt(DomainPropStatTightenByCutoff), 2);
+        EXPECT_EQ(p.StatGetInt(DomainPropStatNewBounds), 2);  // Lo became Ra
+        q.CheckAndRevert();
+    }
+    {
+        PrimalProp q;
+        DomainPropagation& p = q.Make({}, {{TvoBndRa, 3, 5, 1}, {TvoBndRa, 0, 5, 1}}, {}, {kC, kC});
+        PrimalProp::Rec r(q);
+        p.SetCutOff(2.9);
+        EXPECT_EQ(p.DoPrimalBoundReductionDomObj(r.touched, r.keys, r.los, r.ups), DomainPropRetCutOff);
+        EXPECT_TRUE(p.objPropNeeded_);
+        EXPECT_EQ(r.touched.size_, 0);
+        EXPECT_EQ(q.Up(1), 5);
+    }
+    {
+        // A cutoff this large derives no bound.
+        PrimalProp q;
+        DomainPropagation& p = q.Make({}, {{TvoBndLo, 0, 0, 1}, {TvoBndLo, 0, 0, 1}}, {}, {kC, kC});
+        PrimalProp::Rec r(q);
+        p.SetCutOff(2e12);
+        EXPECT_EQ(p.DoPrimalBoundReductionDomObj(r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+        EXPECT_EQ(r.touched.size_, 0);
+    }
+}
+
+TEST(DomainPropPrimalTest, EmptyRows) {
+    {
+        PrimalProp q;
+        DomainPropagation& p =
+            q.Make({{TvoBndLo, 1, 0, 0}, {TvoBndLo, 2, 0, 0}}, {{TvoBndRa, 0, 1, 0}}, {{0}, {0}}, {kC});
+        EXPECT_EQ(p.DoRowEmpty(), DomainPropRetPrimalInfeasible);
+        EXPECT_EQ(p.StatGetInt(DomainPropStatEmptyRows), 0);
+    }
+    PrimalProp q;
+    DomainPropagation& p = q.Make({{TvoBndUp, 0, 5, 0}, {TvoBndUp, 0, 5, 0}, {TvoBndRa, -1, 5, 0}},
+                                  {{TvoBndRa, 0, 1, 0}}, {{0}, {0}, {0}}, {kC});
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(p.DoRowEmpty(), DomainPropRetReduced);
+        int freed = 0;
+        for (int i = 0; i < 3; ++i) freed += p.cons_.GetKeys()[i] == TvoBndFr;
+        EXPECT_EQ(freed, call + 1);
+        ASSERT_EQ(test::ExcCodeOf([&] { p.Debug(false); }, 0), 0);
+    }
+    EXPECT_EQ(p.DoRowEmpty(), DomainPropRetNone);
+    EXPECT_EQ(p.StatGetInt(DomainPropStatEmptyRows), 3);
+    {
+        // A slack that is not basic in the attached LP solution stays, and then the tested
+        // switch does not fix the row either.
+        PrimalProp q2;
+        DomainPropagation& p2 = q2.Make({{TvoBndUp, 0, 5, 0}}, {{TvoBndRa, 0, 1, 0}}, {{0}}, {kC});
+        q2.sol.ModifyKs()[0] = TvoStaUp;
+        p2.SetLpSol(&q2.sol);
+        p2.SetTightSlacksTested(true);
+        EXPECT_EQ(p2.DoRowEmpty(), DomainPropRetNone);
+        EXPECT_EQ(p2.cons_.GetKeys()[0], TvoBndUp);
+        q2.sol.ModifyKs()[0] = TvoStaBa;
+        EXPECT_EQ(p2.DoRowEmpty(), DomainPropRetReduced);
+        EXPECT_EQ(p2.cons_.GetKeys()[0], TvoBndFr);
+    }
+    EXPECT_EQ(p.StatGetInt(DomainPropStatFreeCons), 3);
+    q.CheckAndRevert();
+}
+
+TEST(DomainPropPrimalTest, RowSingletons) {
+    struct Case {
+        LpItem row;
+        double coef;
+        LpItem col;
+        char type;
+        char key;
+        double lo, up;
+    };
+    const Case cases[] = {
+        {{TvoBndLo, 3, 0, 0}, 2, {TvoBndRa, 0, 10, 0}, kI, TvoBndRa, 2, 10},
+        {{TvoBndLo, 3, 0, 0}, 2, {TvoBndRa, 0, 10, 0}, kC, TvoBndRa, 1.5, 10},
+        {{TvoBndUp, 0, 4.0000000001, 0}, 1, {TvoBndLo, 0, 0, 0}, kI, TvoBndRa, 0, 4},
+        {{TvoBndRa, 2, 2.0000001, 0}, 1, {TvoBndRa, 0, 5, 0}, kC, TvoBndFx, 2.0000001, 2.0000001},
+        {{TvoBndLo, 3, 0, 0}, 1e-11, {TvoBndRa, 0, 10, 0}, kC, TvoBndRa, 0, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coef);
+        PrimalProp q;
+        DomainPropagation& p = q.Make({c.row}, {c.col}, {{c.coef}}, {c.type});
+        EXPECT_EQ(p.DoRowSingletons(), DomainPropRetReduced);
+        EXPECT_EQ(q.Key(0), c.key);
+        EXPECT_NEAR(q.Lo(0), c.lo, 1e-12);
+        EXPECT_NEAR(q.Up(0), c.up, 1e-12);
+        EXPECT_EQ(p.cons_.GetKeys()[0], TvoBndFr);
+        q.CheckAndRevert();
+    }
+}
+
+TEST(DomainPropPrimalTest, ImpliedIntegers) {
+    struct Case {
+        std::vector<double> row;
+        double rhs;
+        std::vector<char> types;
+        bool implied;
+    };
+    const Case cases[] = {
+        {{1, 1, -2}, 4, {kC, kI, kI}, true},
+        {{1, 2}, 3, {kC, kI}, true},
+        {{2, 1}, 3, {kC, kI}, false},
+    };
+    for (const Case& c : cases) {
+        PrimalProp q;
+        std::vector<LpItem> cols(c.row.size(), LpItem{TvoBndRa, -10, 10, 0});
+        DomainPropagation& p = q.Make({{TvoBndFx, c.rhs, c.rhs, 0}}, cols, {c.row}, c.types);
+        EXPECT_EQ(p.DoImpliedIntegers(), c.implied ? DomainPropRetReduced : DomainPropRetNone);
+        EXPECT_EQ(p.vars_.GetTypes()[0], c.implied ? kI : kC);
+        EXPECT_EQ(p.StatGetInt(DomainPropStatImpliedInteger), c.implied ? 1 : 0);
+        q.CheckAndRevert();
+    }
+    PrimalProp q;
+    DomainPropagation& p =
+        q.Make({{TvoBndFx, 3, 3, 0}}, {{TvoBndRa, 0.2, 3.7, 0}, {TvoBndRa, 0, 5, 0}}, {{1, 1}}, {kC, kI});
+    EXPECT_EQ(p.DoImpliedIntegers(), DomainPropRetReduced);
+    EXPECT_EQ(q.Lo(0), 1);
+    EXPECT_EQ(q.Up(0), 3);
+    q.CheckAndRevert();
+}
+
+TEST(DomainPropPrimalTest, PrimalBoundReductionScenarios) {
+    SparseVector<int, false>* none = nullptr;
+    struct Case {
+        const char* name;
+        std::vector<LpItem> rows;
+        std::vector<LpItem> cols;
+        Dense a;
+        std::vector<char> types;
+        bool tested;
+        DomainPropRet ret;
+    };
+    const LpItem nonneg{TvoBndLo, 0, 0, 0};
+    const LpItem int02{TvoBndRa, 0, 2, 0};
+    const Case cases[] = {
+        {"forcing",
+         {{TvoBndUp, 0, 0, 0}},
+         {nonneg, nonneg, nonneg},
+         {{1, 1, 1}},
+         {kC, kC, kC},
+         false,
+         DomainPropRetReduced},
+        {"infeasible",
+         {{TvoBndLo, 5, 0, 0}},
+         {int02, int02},
+         {{1, 1}},
+         {kC, kC},
+         false,
+         DomainPropRetPrimalInfeasible},
+        {"free",
+         {{TvoBndRa, -10, 10, 0}},
+         {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
+         {{1, 1}},
+         {kC, kC},
+         false,
+         DomainPropRetReduced},
+        {"tested",
+         {{TvoBndRa, -10, 10, 0}},
+         {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
+         {{1, 1}},
+         {kC, kC},
+         true,
+         DomainPropRetReduced},
+        {"rounded", {{TvoBndUp, 0, 2.5, 0}}, {int02, int02}, {{1, 1}}, {kI, kI}, false, DomainPropRetNone},
+        {"equality",
+         {{TvoBndFx, 2.5, 2.5, 0}},
+         {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}},
+         {{1, 1}},
+         {kI, kI},
+         false,
+         DomainPropRetPrimalInfeasible},
+        {"scaled",
+         {{TvoBndUp, 0, 1.1, 0}},
+         {{TvoBndRa, 0, 10, 0}, {TvoBndRa, 0, 10, 0}},
+         {{0.5, 0.25}},
+         {kI, kI},
+         false,
+         DomainPropRetReduced},
+        {"crossing",
+         {{TvoBndRa, 2.3, 2.7, 0}},
+         {{TvoBndFr, 0, 0, 0}, {TvoBndFr, 0, 0, 0}},
+         {{1, 1}},
+         {kI, kI},
+         false,
+         DomainPropRetPrimalInfeasible},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrimalProp q;
+        DomainPropagation& p = q.Make(c.rows, c.cols, c.a, c.types);
+        if (c.tested) {
+            p.SetTightSlacks(false);
+            p.SetTightSlacksTested(true);
+        }
+        SparseVector<int, false> keep(&q.tools, q.m, 0);
+        (void)none;
+        EXPECT_EQ(p.DoPrimalBoundReduction(keep), c.ret);
+        const std::string name = c.name;
+        if (name == "forcing") {
+            EXPECT_EQ(p.StatGetInt(DomainPropStatFix), 3);
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(q.Key(j), TvoBndFx);
+        } else if (name == "free") {
+            EXPECT_EQ(p.cons_.GetKeys()[0], TvoBndFr);
+            EXPECT_EQ(p.StatGetInt(DomainPropStatFreeCons), 1);
+        } else if (name == "tested") {
+            EXPECT_EQ(p.cons_.GetKeys()[0], TvoBndRa);
+            EXPECT_EQ(p.cons_.GetLos()[0], 0);
+            EXPECT_EQ(p.cons_.GetUps()[0], 2);
+            EXPECT_EQ(p.StatGetInt(DomainPropStatTightCons), 2);
+        } else if (name == "rounded") {
+            EXPECT_EQ(p.cons_.GetUps()[0], 2);
+            EXPECT_EQ(q.Up(0), 2);
+        } else if (name == "scaled") {
+            EXPECT_NEAR(p.cons_.GetUps()[0], 1.0, 1e-12);
+            EXPECT_EQ(q.Up(0), 2);
+            EXPECT_EQ(q.Up(1), 4);
+        } else if (name == "crossing") {
+            EXPECT_EQ(p.StatGetInt(DomainPropStatGcdTights), 3);
+        }
+        if (c.ret != DomainPropRetPrimalInfeasible) {
+            q.CheckAndRevert();
+        } else {
+            p.RevertActivity(true);
+            ASSERT_EQ(test::ExcCodeOf([&] { p.Debug(true); }, 0), 0);
+        }
+    }
+}
+
+TEST(DomainPropPrimalTest, UnitRowRoundedOntoItsLowerBoundIsFixed) {
+    // x + y in [1.2, 2.5] over integers: the rounded upper bound meets the rounded lower one.
+    PrimalProp q;
+    DomainPropagation& p =
+        q.Make({{TvoBndRa, 1.2, 2.5, 0}}, {{TvoBndFr, 0, 0, 0}, {TvoBndFr, 0, 0, 0}}, {{1, 1}}, {kI, kI});
+    SparseVector<int, false> keep(&q.tools, q.m, 0);
+    EXPECT_EQ(p.DoPrimalBoundReduction(keep), DomainPropRetNone);
+    EXPECT_EQ(p.cons_.GetKeys()[0], TvoBndFx);
+    EXPECT_EQ(p.cons_.GetLos()[0], 2);
+    EXPECT_EQ(p.cons_.GetUps()[0], 2);
+    q.CheckAndRevert();
+}
+
+TEST(DomainPropPrimalTest, CutOffFromTheObjectivePassEndsTheCall) {
+    PrimalProp q;
+    DomainPropagation& p = q.Make({{TvoBndUp, 0, 9, 0}, {TvoBndLo, 3, 0, 0}},
+                                  {{TvoBndRa, 3, 5, 1}, {TvoBndRa, 0, 5, 0}}, {{1, 1}, {1, 0}}, {kI, kI});
+    p.SetCutOff(1);
+    SparseVector<int, false> keep(&q.tools, q.m, 0);
+    EXPECT_EQ(p.DoPrimalBoundReduction(keep), DomainPropRetCutOff);
+    p.RevertActivity(true);
+    ASSERT_EQ(test::ExcCodeOf([&] { p.Debug(true); }, 0), 0);
+}
+
+TEST(DomainPropPrimalTest, EasyFormWorkAndRounds) {
+    PrimalProp q;
+    DomainPropagation& p =
+        q.Make({{TvoBndUp, 0, 10, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}}, {{1, -1}}, {kC, kC});
+    p.SetTightSlacks(false);
+    SparseVector<int, false> keep(&q.tools, q.m, 0);
+    EXPECT_EQ(p.DoEasyPrimalBoundReduction(keep, 0), DomainPropRetNone);
+    EXPECT_EQ(p.work_, 0);
+    EXPECT_EQ(p.chgRows_.size_, 1);
+    EXPECT_EQ(p.DoEasyPrimalBoundReduction(keep, 5), DomainPropRetNone);
+    EXPECT_EQ(p.work_, 3);  // twice the snapshot, the queue, a quick reject
+    EXPECT_EQ(p.chgRows_.size_, 0);
+    // keepSides holds the upper side in the plain relaxation.
+    PrimalProp q2;
+    DomainPropagation& p2 =
+        q2.Make({{TvoBndUp, 0, 10, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}}, {{1, 1}}, {kC, kC});
+    SparseVector<int, false> keep2(&q2.tools, q2.m, 0);
+    keep2.AddIdx(0, 1);
+    EXPECT_EQ(p2.DoEasyPrimalBoundReduction(keep2, 3), DomainPropRetNone);
+    EXPECT_EQ(p2.cons_.GetKeys()[0], TvoBndUp);
+    keep2.Clear();
+    p2.chgRows_.AddIdx(0);
+    EXPECT_EQ(p2.DoEasyPrimalBoundReduction(keep2, 3), DomainPropRetReduced);
+    EXPECT_EQ(p2.cons_.GetKeys()[0], TvoBndFr);
+    q2.CheckAndRevert();
+}
+
+}  // namespace
+}  // namespace tvo
