@@ -197,11 +197,7 @@ void CutsCgMirGenerator<CutReal>::Propagate(CutsCgMirGeneratorCut slot, int& num
     }
     SmartPtrPool<int> idx(&tools, 1, __FILE__, __LINE__);
     SmartPtrPool<double> val(&tools, 1, __FILE__, __LINE__);
-    int nz = vec.size_;
-    for (int p = 0; p < nz; ++p) {
-        idx.GetPtr()[p] = vec.items_[p].idx;
-        val.GetPtr()[p] = vec.items_[p].val;
-    }
+    int nz = CopyCutToArrays(vec, idx.GetPtr(), val.GetPtr());
     Param<double>& db = worker.GetDbParam();
     const bool useLocalData = intPrm[2] == 1;
     const bool lpSpace = useLocalData && slot <= CutsCgMirGeneratorCutBaseCg;

@@ -95,11 +95,7 @@ int AddCut(TreeWorker& worker, CutMethod method, SparseVector<double, false>& cu
     Tools& tools = worker.GetTools();
     SmartPtrPool<int> idx(&tools, 1, __FILE__, __LINE__);
     SmartPtrPool<double> val(&tools, 1, __FILE__, __LINE__);
-    const int nz = cut.size_;
-    for (int p = 0; p < nz; ++p) {
-        idx.GetPtr()[p] = cut.items_[p].idx;
-        val.GetPtr()[p] = cut.items_[p].val;
-    }
+    const int nz = CopyCutToArrays(cut, idx.GetPtr(), val.GetPtr());
     return AddCut(worker, method, key, nz, idx.GetPtr(), val.GetPtr(), lo, up, useLocalData, local,
                   numTightened);
 }

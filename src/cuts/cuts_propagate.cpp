@@ -12,15 +12,6 @@ namespace tvo {
 
 namespace {
 
-// Finite parts and missing-bound counts of the smallest and largest activity, kept up to date
-// while bounds tighten.
-struct PropagationActivity {
-    double minAct = 0;
-    double maxAct = 0;
-    int minInf = 0;
-    int maxInf = 0;
-};
-
 // Where the row's derived bounds go.
 struct PropagationTarget {
     TreeWorker& worker;
@@ -85,33 +76,7 @@ void PropagateCut(TreeWorker& worker, char& key, double& lo, double& up, int& nz
     const bool rowLo = HasLoBound(key) && lo > -1e12;
     const bool rowUp = HasUpBound(key) && up < 1e12;
 
-    PropagationActivity act;
-    for (int i = 0; i < nz; ++i) {
-        const double a = val[i];
-        const int j = idx[i];
-        if (a == 0) continue;
-        const bool hasLo = HasLoBound(keys[j]);
-        const bool hasUp = HasUpBound(keys[j]);
-        if (a > 0) {
-            if (hasLo)
-                act.minAct += a * los[j];
-            else
-                ++act.minInf;
-            if (hasUp)
-                act.maxAct += a * ups[j];
-            else
-                ++act.maxInf;
-        } else {
-            if (hasUp)
-                act.minAct += a * ups[j];
-            else
-                ++act.minInf;
-            if (hasLo)
-                act.maxAct += a * los[j];
-            else
-                ++act.maxInf;
-        }
-    }
+    CutActivityRange act = CutRowActivityRange(nz, idx, val, vars);
 
     for (int i = 0; i < nz; ++i) {
         const double a = val[i];
@@ -129,7 +94,7 @@ void PropagateCut(TreeWorker& worker, char& key, double& lo, double& up, int& nz
             // The lower side bounds the largest activity, the upper side the smallest.
             const double rhs = lowerSide ? lo : up;
             const double used = lowerSide ? act.maxAct : act.minAct;
-            const int inf = lowerSide ? act.maxInf : act.minInf;
+            const int inf = lowerSide ? act.infMax : act.infMin;
             const bool derivesLower = (a > 0) == lowerSide;
             // The bound of this column that the activity used counts with.
             const bool termHas = derivesLower ? hasUp : hasLo;
@@ -164,10 +129,10 @@ void PropagateCut(TreeWorker& worker, char& key, double& lo, double& up, int& nz
                 const double delta = a * (b - (wasMissing ? 0 : loj));
                 if (a > 0) {
                     act.minAct += delta;
-                    if (wasMissing) --act.minInf;
+                    if (wasMissing) --act.infMin;
                 } else {
                     act.maxAct += delta;
-                    if (wasMissing) --act.maxInf;
+                    if (wasMissing) --act.infMax;
                 }
                 loj = b;
                 hasLo = true;
@@ -186,10 +151,10 @@ void PropagateCut(TreeWorker& worker, char& key, double& lo, double& up, int& nz
                 const double delta = a * (b - (wasMissing ? 0 : upj));
                 if (a > 0) {
                     act.maxAct += delta;
-                    if (wasMissing) --act.maxInf;
+                    if (wasMissing) --act.infMax;
                 } else {
                     act.minAct += delta;
-                    if (wasMissing) --act.minInf;
+                    if (wasMissing) --act.infMin;
                 }
                 upj = b;
                 hasUp = true;
@@ -205,16 +170,11 @@ void PropagateCut(TreeWorker& worker, SparseVector<double, false>& cut, char& ke
     Tools& tools = worker.GetTools();
     SmartPtrPool<int> idx(&tools, 1, __FILE__, __LINE__);
     SmartPtrPool<double> val(&tools, 1, __FILE__, __LINE__);
-    int nz = cut.size_;
-    for (int p = 0; p < nz; ++p) {
-        idx.GetPtr()[p] = cut.items_[p].idx;
-        val.GetPtr()[p] = cut.items_[p].val;
-    }
+    int nz = CopyCutToArrays(cut, idx.GetPtr(), val.GetPtr());
     bool local = false;
     PropagateCut(worker, key, lo, up, nz, idx.GetPtr(), val.GetPtr(), useLocalData, flag, local, numTightened,
                  tolPrim, tolInt, eps);
-    cut.Clear();
-    for (int p = 0; p < nz; ++p) cut.AddIdx(idx.GetPtr()[p], val.GetPtr()[p]);
+    RefillCutFromArrays(cut, nz, idx.GetPtr(), val.GetPtr());
 }
 
 }  // namespace tvo

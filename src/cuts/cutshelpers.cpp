@@ -93,28 +93,13 @@ void ScaleCutIntegral(Tools& tools, SparseVector<double, false>& vec, char& key,
                       const RowColData& vars) {
     SmartPtrPool<int> idx(&tools, 1, __FILE__, __LINE__);
     SmartPtrPool<double> val(&tools, 1, __FILE__, __LINE__);
-    int nz = vec.size_;
-    for (int p = 0; p < nz; ++p) {
-        idx.GetPtr()[p] = vec.items_[p].idx;
-        val.GetPtr()[p] = vec.items_[p].val;
-    }
+    int nz = CopyCutToArrays(vec, idx.GetPtr(), val.GetPtr());
     ScaleCutIntegral(key, lo, up, nz, idx.GetPtr(), val.GetPtr(), 1e-6, 1e-12, vars);
-    vec.Clear();
-    for (int p = 0; p < nz; ++p) vec.AddIdx(idx.GetPtr()[p], val.GetPtr()[p]);
+    RefillCutFromArrays(vec, nz, idx.GetPtr(), val.GetPtr());
 }
 
-namespace {
-
-// Finite parts and missing-bound counts of the row's smallest and largest activity.
-struct ActivityRange {
-    double minAct = 0;
-    double maxAct = 0;
-    int infMin = 0;
-    int infMax = 0;
-};
-
-ActivityRange RowActivityRange(int nz, const int* idx, const double* val, const RowColData& vars) {
-    ActivityRange r;
+CutActivityRange CutRowActivityRange(int nz, const int* idx, const double* val, const RowColData& vars) {
+    CutActivityRange r;
     const char* keys = vars.GetKeys();
     const double* los = vars.GetLos();
     const double* ups = vars.GetUps();
@@ -122,32 +107,20 @@ ActivityRange RowActivityRange(int nz, const int* idx, const double* val, const 
         const double a = val[i];
         const int j = idx[i];
         if (a == 0) continue;
-        const bool hasLo = HasLoBound(keys[j]);
-        const bool hasUp = HasUpBound(keys[j]);
-        if (a > 0) {
-            if (hasLo)
-                r.minAct += a * los[j];
-            else
-                ++r.infMin;
-            if (hasUp)
-                r.maxAct += a * ups[j];
-            else
-                ++r.infMax;
-        } else {
-            if (hasUp)
-                r.minAct += a * ups[j];
-            else
-                ++r.infMin;
-            if (hasLo)
-                r.maxAct += a * los[j];
-            else
-                ++r.infMax;
-        }
+        // The bound each activity counts the term at: lower for the minimum when a > 0.
+        const bool minHas = a > 0 ? HasLoBound(keys[j]) : HasUpBound(keys[j]);
+        const bool maxHas = a > 0 ? HasUpBound(keys[j]) : HasLoBound(keys[j]);
+        if (minHas)
+            r.minAct += a * (a > 0 ? los[j] : ups[j]);
+        else
+            ++r.infMin;
+        if (maxHas)
+            r.maxAct += a * (a > 0 ? ups[j] : los[j]);
+        else
+            ++r.infMax;
     }
     return r;
 }
-
-}  // namespace
 
 void TightenCutCoefs(char& key, double& lo, double& up, int& nz, int* idx, double* val, double tolPrim,
                      double tolInt, double eps, const RowColData& vars) {
@@ -156,7 +129,7 @@ void TightenCutCoefs(char& key, double& lo, double& up, int& nz, int* idx, doubl
     const char* types = vars.GetTypes();
     const double* los = vars.GetLos();
     const double* ups = vars.GetUps();
-    ActivityRange r = RowActivityRange(nz, idx, val, vars);
+    CutActivityRange r = CutRowActivityRange(nz, idx, val, vars);
     const bool rowLo = HasLoBound(key);
     const bool rowUp = HasUpBound(key);
     bool changed = true;

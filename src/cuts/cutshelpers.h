@@ -16,6 +16,29 @@ class Tools;
 template <class SolReal>
 class Sol;
 
+// Finite parts of the row's smallest and largest activity over the column bounds, and the number
+// of terms whose bound needed for each is missing. Zero entries count nowhere.
+struct CutActivityRange {
+    double minAct = 0;
+    double maxAct = 0;
+    int infMin = 0;
+    int infMax = 0;
+};
+CutActivityRange CutRowActivityRange(int nz, const int* idx, const double* val, const RowColData& vars);
+
+// The entries of a sparse vector into arrays (in order), and back; the count is returned / given.
+inline int CopyCutToArrays(const SparseVector<double, false>& vec, int* idx, double* val) {
+    for (int p = 0; p < vec.size_; ++p) {
+        idx[p] = vec.items_[p].idx;
+        val[p] = vec.items_[p].val;
+    }
+    return vec.size_;
+}
+inline void RefillCutFromArrays(SparseVector<double, false>& vec, int nz, const int* idx, const double* val) {
+    vec.Clear();
+    for (int p = 0; p < nz; ++p) vec.AddIdx(idx[p], val[p]);
+}
+
 // Scales the row by a positive factor that makes its coefficients integral where a small one
 // exists (largest coefficient at most 10000 afterwards), divides an all-integral row on integer
 // columns by its gcd and then rounds its sides inward. nz and idx are not changed.

@@ -116,6 +116,17 @@ CutRet CutsImplied::CenerateCuts(Logics& logics, int numCons, int numVars, RowCo
         numBounds += count;
         if (count > 0 && status == CutRetNone) status = CutRetBounds;
     };
+    // Counts what AddCut did: 2 a pool cut, 1 bound changes of its own, besides its propagation's.
+    auto countAddCut = [&](int result, int tightened) {
+        numBounds += tightened;
+        if (result == 2) {
+            if (status != CutRetAbort) status = CutRetCuts;
+            ++numCuts;
+        } else if (result == 1) {
+            if (status != CutRetCuts && status != CutRetAbort) status = CutRetBounds;
+            ++numBounds;
+        }
+    };
     // Propagates (or, with asCut, adds) the two-entry inequality of binary b and column j.
     auto handleColumn = [&](int b, int j, const ImpliedInequality& q, bool asCut) {
         int* idx = pairIdx.GetPtr();
@@ -124,18 +135,9 @@ CutRet CutsImplied::CenerateCuts(Logics& logics, int numCons, int numVars, RowCo
         val[0] = q.cb, val[1] = q.sign;
         if (asCut) {
             int tightened = 0;
-            const int r = AddCut(worker, CutMethodImpliedBnd, TvoBndUp, 2, idx, val, -DBL_MAX, q.rhs, local,
-                                 local, tightened);
-            if (r == 2) {
-                if (status != CutRetAbort) status = CutRetCuts;
-                ++numCuts;
-                numBounds += tightened;
-            } else if (r == 1) {
-                if (status != CutRetCuts && status != CutRetAbort) status = CutRetBounds;
-                numBounds += tightened + 1;
-            } else {
-                numBounds += tightened;
-            }
+            countAddCut(AddCut(worker, CutMethodImpliedBnd, TvoBndUp, 2, idx, val, -DBL_MAX, q.rhs, local,
+                               local, tightened),
+                        tightened);
             return;
         }
         char key = TvoBndUp;
@@ -240,18 +242,9 @@ CutRet CutsImplied::CenerateCuts(Logics& logics, int numCons, int numVars, RowCo
                 const double viol = CutViolation(TvoBndUp, rowVec, sol, -DBL_MAX, q.rhs);
                 if (acceptable && viol > tolPrim) {
                     int tightened = 0;
-                    const int r = AddCut(worker, CutMethodImpliedSlackBnd, rowVec, TvoBndUp, local, local,
-                                         -DBL_MAX, q.rhs, tightened);
-                    if (r == 2) {
-                        status = CutRetCuts;
-                        ++numCuts;
-                        numBounds += tightened;
-                    } else if (r == 1) {
-                        if (status != CutRetCuts) status = CutRetBounds;
-                        numBounds += tightened + 1;
-                    } else {
-                        numBounds += tightened;
-                    }
+                    countAddCut(AddCut(worker, CutMethodImpliedSlackBnd, rowVec, TvoBndUp, local, local,
+                                       -DBL_MAX, q.rhs, tightened),
+                                tightened);
                 } else {
                     char key = TvoBndUp;
                     double lo = -DBL_MAX, up = q.rhs;

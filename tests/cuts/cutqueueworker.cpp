@@ -164,7 +164,7 @@ void CutQueueWorkerData::BuildMatrices() {
     cols.ApiApplyCache();
     matByRow.ApiTransposeCopy(cols, true);
     lpByRow.ApiTransposeCopy(cols, true);
-    lpByCol.ApiTransposeCopy(matByRow, true);
+    lpByCol.Swap(cols);
     FillCutPrm(static_cast<int>(longest), numVars);
 }
 
@@ -181,6 +181,15 @@ std::vector<CutQueueWorkerData::PoolCut> CutQueueWorkerData::Cuts(CutPool& p) {
         out.push_back(c);
     }
     return out;
+}
+
+std::vector<CutQueueWorkerData::PoolCut> CutQueueWorkerData::AllCuts() {
+    std::vector<PoolCut> all = Cuts(pool);
+    if (localPoolStore) {
+        const std::vector<PoolCut> local = Cuts(*localPoolStore);
+        all.insert(all.end(), local.begin(), local.end());
+    }
+    return all;
 }
 
 void CutQueueWorkerData::FillCutPrm(int longestRow, int numVarsForDefaults) {

@@ -62,6 +62,8 @@ struct CutQueueWorkerData {
         std::vector<double> val;
     };
     std::vector<PoolCut> Cuts(CutPool& p);
+    // The cuts of the worker's pool followed by those of its local pool.
+    std::vector<PoolCut> AllCuts();
     // The worker's defaults of the per-family cut settings for longest row L and V variables.
     void FillCutPrm(int longestRow, int numVarsForDefaults);
 

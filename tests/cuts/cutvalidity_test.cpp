@@ -124,11 +124,7 @@ void CheckRandomProblems(bool pureBinary, unsigned seed) {
         int cuts = 0, bounds = 0;
         Coeff(w.worker, 0, 5, 1000, cuts, bounds);
         Implied(w.worker, 0, 5, 1000, cuts, bounds);
-        std::vector<CutQueueWorkerData::PoolCut> all = w.Cuts(w.pool);
-        if (w.localPoolStore) {
-            const auto local = w.Cuts(*w.localPoolStore);
-            all.insert(all.end(), local.begin(), local.end());
-        }
+        const std::vector<CutQueueWorkerData::PoolCut> all = w.AllCuts();
         cutsSeen += static_cast<int>(all.size());
         for (const auto& x : p.feasible) {
             for (const auto& c : all) ASSERT_TRUE(CutHolds(c, x)) << "seed " << seed << " trial " << trial;
