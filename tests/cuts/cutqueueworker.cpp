@@ -162,8 +162,8 @@ void CutQueueWorkerData::BuildMatrices() {
     for (int j = 0; j < numVars; ++j)
         cols.ApiAppendVar(static_cast<int>(colIdx[j].size()), colIdx[j].data(), colVal[j].data());
     cols.ApiApplyCache();
-    matByRow.ApiTransposeCopy(cols, true);
-    lpByRow.ApiTransposeCopy(cols, true);
+    matByRow.ApiTransposeCopy(cols, false);
+    lpByRow.ApiTransposeCopy(cols, false);
     lpByCol.Swap(cols);
     FillCutPrm(static_cast<int>(longest), numVars);
 }
