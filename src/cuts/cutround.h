@@ -4,6 +4,8 @@
 #ifndef TVO_CUTS_CUTROUND_H
 #define TVO_CUTS_CUTROUND_H
 
+#include <new>
+
 #include "cuts/cutpool/cutpool.h"
 #include "tools/exc.h"
 #include "tree/treeworker.h"
@@ -97,7 +99,8 @@ template <class Generator>
 Generator& CutGeneratorOf(TreeWorker& worker, CutMethod method) {
     void* held = worker.GetCutGenerator(method);
     if (held != nullptr) return *static_cast<Generator*>(held);
-    Generator* made = new Generator(worker.GetTools(), worker);
+    Generator* made = new (std::nothrow) Generator(worker.GetTools(), worker);
+    if (made == nullptr) TVO_THROW(TvoRetSpace);
     worker.SetCutGenerator(method, made);
     if (worker.GetCutGenerator(method) != made) {
         delete made;
