@@ -231,16 +231,28 @@ TEST(CutsImpliedRound, ContradictionEndsTheCallBeforeTheSecondPass) {
 }
 
 TEST(CutsImpliedRound, BinaryCoefficientOutsideTheWindowIsNeverACut) {
-    ImpliedWorker iw(1, 1e7);
-    CutQueueWorkerData& w = iw.w;
-    iw.OneForcesAtMost(0, 1, 0, 1e7);  // 1e7 x_0 + x_1 <= 1e7
-    iw.Fractional(0);
-    w.SetValue(0, 0.5);
-    w.SetValue(1, 6e6);
-    int cuts = 0, bounds = 0;
-    Implied(w.worker, 0, 5, 100, cuts, bounds);
-    EXPECT_EQ(cuts, 0);
-    EXPECT_TRUE(w.appended.empty());
+    struct Case {
+        const char* name;
+        double up;        // the target's upper bound
+        double v;         // x_0 = 1 forces x_1 <= v: (up - v) x_0 + x_1 <= up
+        double target;    // x_1 at the LP point (x_0 at 0.5), violating the inequality
+        bool propagates;  // the candidate's propagation rounds x_1's upper bound down
+    };
+    for (const Case& c :
+         {Case{"coefficient 1e7", 1e7, 0, 6e6, false}, Case{"coefficient 0.01", 10.01, 10, 10.01, true}}) {
+        SCOPED_TRACE(c.name);
+        ImpliedWorker iw(1, c.up);
+        CutQueueWorkerData& w = iw.w;
+        iw.OneForcesAtMost(0, 1, c.v, c.up);
+        iw.Fractional(0);
+        w.SetValue(0, 0.5);
+        w.SetValue(1, c.target);
+        int cuts = 0, bounds = 0;
+        Implied(w.worker, 0, 5, 100, cuts, bounds);
+        EXPECT_EQ(cuts, 0);
+        EXPECT_TRUE(w.appended.empty());
+        EXPECT_EQ(bounds > 0, c.propagates) << "the candidate is only propagated";
+    }
 }
 
 TEST(CutsImpliedRound, RowTargetGivesASlackCut) {
