@@ -11,15 +11,18 @@
 
 #include <cstdint>
 
+#include "cuts/cutpool/cutpool.h"
 #include "memmanager/memstl.h"
 
 namespace tvo {
 
 class BranchLog;
 class CutPool;
+class Logics;
+class Matrix;
+class Node;
 class DomainPropagation;
 class Inference;
-class Logics;
 class PseudoCost;
 class RowColData;
 class Tools;
@@ -28,13 +31,36 @@ class Param;
 template <class SolReal>
 class Sol;
 
-// --- node differences: where a cut is valid, and so which pool holds it -----------------------
+// --- what the cut rounds use (cut steps, validity of a cut, statistic items) ---------------------
+
+// Result of a cut round and of the worker's other cut steps.
+enum CutRet {
+    CutRetNone = 0,
+    CutRetBounds = 1,
+    CutRetAdded = 2,
+    CutRetLpChanged = 3,
+    CutRetInfeasible = 4,
+    CutRetDoFilter = 5,
+    CutRetDoGenerate = 6,
+    CutRetStop = 7,
+    // The cut rounds' own names for the same values.
+    CutRetCuts = CutRetAdded,
+    CutRetAbort = CutRetInfeasible,
+    CutRetStopChanged = CutRetDoFilter,
+    CutRetTerminate = CutRetStop
+};
+
+// Where a cut is valid, and so which worker pool holds it.
 enum TreeWorkerCutMethodValid : int {
     TreeWorkerCutMethodValidGlobal = 0,
     TreeWorkerCutMethodValidGlobalUser = 1,
     TreeWorkerCutMethodValidLocal = 2,
     TreeWorkerCutMethodValidLocalUser = 3
 };
+
+// Statistic item enumerations of the worker (items addressed by number here).
+enum TreeWorkerStatItemInt : int;
+enum TreeWorkerStatItemDb : int;
 
 class TreeWorker {
 public:
@@ -122,6 +148,55 @@ public:
     void CutsInValidate(TreeWorkerCutMethodValid valid, CutPool& pool);
     // The cut id wanted in cut row pos; oldId is not used.
     void CutsReOrder(int pos, unsigned long oldId, unsigned long newId);
+
+    // --- what the cut rounds read and write ---------------------------------------------------
+    // Parameters, node, statistics and the cut timer slot.
+    Param<int>& GetIntParam();
+    const Node* GetNode() const;
+    long long StatGetInt(TreeWorkerStatItemInt item, bool withBase);
+    double StatGetDb(TreeWorkerStatItemDb item);
+    void StartTimer(int i);
+    void StopTimer(int i);
+    // Per-family cut settings (13 x 14 integer, 13 x 6 double) and statistics (13 x 15, 13 x 3).
+    long long CutPrmGetInt(CutMethod method, int item);
+    double CutPrmGetDb(CutMethod method, int item);
+    long long CutStatGetInt(CutMethod method, int item);
+    void CutStatIncInt(CutMethod method, int item, long long delta);
+    void CutStatSetInt(CutMethod method, int item, long long value);
+    void CutStatSetDb(CutMethod method, int item, double value);
+    // The per-family generator objects (owned by the worker).
+    void* GetCutGenerator(CutMethod method);
+    void SetCutGenerator(CutMethod method, void* generator);
+    // Problem data beyond the above: logic stores, row and column data, row-ordered matrix.
+    RowColData& GetGlobalCons();
+    Matrix& GetMatrixByRow();
+    int GetMaxRows() const;
+    int GetMaxCols() const;
+    // The node LP.
+    int GetNumConsLp() const;
+    int GetNumVarsLp() const;
+    RowColData& GetLpCons();
+    RowColData& GetLpVars();
+    Matrix& GetLpMatrixByCol();
+    Matrix& GetLpMatrixByRow();
+    Sol<double>& GetLpSol();
+    // The fractional list of the node-LP solution, rebuilt into the worker's own vectors.
+    void GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, TvoVector<double>& fractions,
+                     TvoVector<double>& widths, TvoVector<double>& scores, double& sum, bool shuffle);
+    TvoVector<int>& GetFracBasisPos();
+    TvoVector<double>& GetFracValues();
+    // Bounds: recorded extremes, one-sided tightening (item = GetNumCons() + column).
+    double GetVarMinBnd(int j) const;
+    double GetVarMaxBnd(int j) const;
+    bool UpdateGlobalLoBnd(int item, double& lo, bool localFixRecorded);
+    bool UpdateGlobalUpBnd(int item, double& up, bool localFixRecorded);
+    bool UpdateLocalLoBnd(int item, double& lo, bool alsoGlobal, bool unused, bool updatePropagation,
+                          bool updateLogics);
+    bool UpdateLocalUpBnd(int item, double& up, bool alsoGlobal, bool unused, bool updatePropagation,
+                          bool updateLogics);
+    // Hands a cut in problem columns to a worker pool; id receives the cut's id.
+    bool CutsAppend(TreeWorkerCutMethodValid valid, CutMethod method, unsigned long& id, char key, double lo,
+                    double up, int nz, int* idx, double* val, bool record);
 };
 
 }  // namespace tvo

@@ -1,0 +1,209 @@
+// The CG/MIR generator (one aggregated node-LP row turned into a GMI, MIR, CG or strengthened CG
+// cut) and the common exit of every generated cut, AddCut: integral scaling, coefficient
+// strengthening, the bounds the cut implies, then the worker's cut pool or a bound change.
+//
+// Everything here runs on the thread of the worker passed in and touches only that worker.
+#ifndef TVO_CUTS_CUTS_H
+#define TVO_CUTS_CUTS_H
+
+#include "cuts/cutpool/cutpool.h"
+#include "cuts/cutshelpers.h"
+#include "memmanager/memstl.h"
+#include "vector/sparsevector.h"
+
+namespace tvo {
+
+class RowColData;
+class Tools;
+class TreeWorker;
+template <class SolReal>
+class Sol;
+
+// Slot (and cut kind) of the generator.
+enum CutsCgMirGeneratorCut {
+    CutsCgMirGeneratorCutBase = 0,
+    CutsCgMirGeneratorCutBaseCg = 1,
+    CutsCgMirGeneratorCutKnap = 2,
+    CutsCgMirGeneratorCutKnapCg = 3,
+    CutsCgMirGeneratorCutGmi = 4,
+    CutsCgMirGeneratorCutMir = 5,
+    CutsCgMirGeneratorCutCg = 6,
+    CutsCgMirGeneratorCutStCg = 7,
+    CutsCgMirGeneratorCutSlots = 8
+};
+
+// Result of building a slot; 0 is a usable row, anything else no cut.
+enum CutGeneratorRet {
+    CutGeneratorRetOk = 0,
+    CutGeneratorRetNoBound = 1,
+    CutGeneratorRetTooLong = 2,
+    CutGeneratorRetNotViolated = 3,
+    CutGeneratorRetEmpty = 4,
+    CutGeneratorRetFreeVar = 5,
+    CutGeneratorRetWeak = 6,
+    CutGeneratorRetBadFrac = 8,
+    CutGeneratorRetSmallCoef = 10,
+    CutGeneratorRetLargeCoef = 11,
+    CutGeneratorRetContNeg = 12,
+    CutGeneratorRetContSlackNeg = 13,
+    CutGeneratorRetContNoBound = 14
+};
+
+// Statistics of the last row built in a slot.
+enum CgMirStatDb {
+    CgMirStatDbMaxCoeff = 0,
+    CgMirStatDbMinCoeff,
+    CgMirStatDbAvCoeff,
+    CgMirStatDbTwoNorm,
+    CgMirStatDbActivity,
+    CgMirStatDbAbsViol,
+    CgMirStatDbRelViol,
+    CgMirStatDbRhsFrac,
+    CgMirStatDbItems
+};
+enum CgMirStatInt {
+    CgMirStatIntNumNz = 0,
+    CgMirStatIntNumCont,
+    CgMirStatIntNumInt,
+    CgMirStatIntNumBin,
+    CgMirStatIntAPos,
+    CgMirStatIntANeg,
+    CgMirStatIntAContPos,
+    CgMirStatIntAContNeg,
+    CgMirStatIntAInt,
+    CgMirStatIntANonInt,
+    CgMirStatIntItems
+};
+
+template <class CutReal>
+class CutsCgMirGenerator {
+public:
+    // A base row: lo <= vec * x <= up under key, plus the bounds of its knapsack form.
+    struct BaseRecord {
+        BaseRecord(Tools* tools, int dim) : vec(tools, dim, 2) {}
+        char key = TvoBndFr;
+        CutReal lo = 0;
+        CutReal up = 0;
+        char knapKey = TvoBndFr;
+        CutReal knapLo = 0;
+        CutReal knapUp = 0;
+        SparseVector<double, false> vec;
+        bool flag0 = false;
+        bool flag1 = false;
+    };
+    // A finished cut of one kind, with the fractional part its rounding recorded.
+    struct CutRecord {
+        CutRecord(Tools* tools, int dim) : vec(tools, dim, 2) {}
+        char key = TvoBndFr;
+        CutReal lo = 0;
+        CutReal up = 0;
+        SparseVector<double, false> vec;
+        CutReal f0 = 0;
+    };
+
+    CutsCgMirGenerator(TreeWorker& worker, SparseVector<double, false>& mult0,
+                       SparseVector<double, false>& mult1);
+    ~CutsCgMirGenerator() = default;
+    CutsCgMirGenerator(const CutsCgMirGenerator&) = delete;
+    CutsCgMirGenerator& operator=(const CutsCgMirGenerator&) = delete;
+
+    // Empties every record and aggregation list; settings, statistics and knapsack bounds stay.
+    void Reset();
+
+    CutGeneratorRet GetRet(CutsCgMirGeneratorCut k) const { return ret[k]; }
+    bool GetLocal(CutsCgMirGeneratorCut k) const { return local[k]; }
+    bool GetConvOut(CutsCgMirGeneratorCut k) const { return convOut[k]; }
+    SparseVector<double, false>& GetCut(CutsCgMirGeneratorCut k);
+    void GetBounds(CutsCgMirGeneratorCut k, char& key, CutReal& lo, CutReal& up) const;
+    double GetDbStat(CutsCgMirGeneratorCut k, int item) const { return dbStat[k][item]; }
+    int GetIntStat(CutsCgMirGeneratorCut k, int item) const { return intStat[k][item]; }
+    double GetDbPrm(int i) const { return dbPrm[i]; }
+    void SetDbPrm(int i, double value) { dbPrm[i] = value; }
+    int GetIntPrm(int i) const { return intPrm[i]; }
+    void SetIntPrm(int i, int value) { intPrm[i] = value; }
+
+    // Writes value as j's coefficient; a tiny one is dropped with its share at j's bound moved
+    // onto the sides. True when one had to be dropped without the bound that would absorb it.
+    bool SetCoefClean(SparseVector<double, false>& vec, char key, CutReal& lo, CutReal& up, int j,
+                      CutReal value, CutReal old, CutReal varLo, CutReal varUp, CutReal eps0, CutReal eps1,
+                      CutReal eps2, char varKey);
+    // Propagates the slot's row (when usable) and adds the bounds it tightened.
+    void Propagate(CutsCgMirGeneratorCut slot, int& numTightened);
+    // Rewrites the slot's vector in place, unchanged.
+    void Compact(CutsCgMirGeneratorCut slot, int& count);
+    // Removes negligible coefficients; CutGeneratorRetNoBound when one lacked its absorbing bound.
+    CutGeneratorRet DropTinyCoefs(SparseVector<double, false>& vec);
+    // Fills the statistics of the kind from the row at the node-LP point.
+    void CalcCutStats(CutsCgMirGeneratorCut kind, const SparseVector<double, false>& vec, char key,
+                      CutReal lo, CutReal up);
+
+    TreeWorker& worker;
+    Tools& tools;
+    int numCons;
+    int numVars;
+    Sol<double>& solOrig;
+    Sol<double>& solLp;
+    SparseVector<double, false>* mult[2];
+    CutReal scale;
+    BaseRecord base0;
+    BaseRecord base1;
+    CutRecord cutMir;
+    CutRecord cutCg;
+    CutRecord cutStCg;
+    CutRecord cutGmi;
+    IntVector colMark;
+    IntVector aggrRows0;
+    SparseVector<int, false> aggrSide0;
+    IntVector aggrRows1;
+    SparseVector<int, false> aggrSide1;
+    CutGeneratorRet ret[CutsCgMirGeneratorCutSlots];
+    bool local[CutsCgMirGeneratorCutSlots];
+    bool convIn[CutsCgMirGeneratorCutSlots];
+    bool convOut[CutsCgMirGeneratorCutSlots];
+    double dbPrm[9];
+    int intPrm[5];
+    double dbStat[CutsCgMirGeneratorCutSlots][CgMirStatDbItems];
+    int intStat[CutsCgMirGeneratorCutSlots][CgMirStatIntItems];
+    SparseVector<int, false> varMark;
+    TvoVector<int> work0;
+    TvoVector<int> work1;
+    TvoVector<int> work2;
+    TvoVector<double> work3;
+    TvoVector<double> work4;
+    TvoVector<double> work5;
+
+private:
+    BaseRecord& Base(int b) { return b == 0 ? base0 : base1; }
+    CutRecord* Record(CutsCgMirGeneratorCut k);
+    const CutRecord* Record(CutsCgMirGeneratorCut k) const;
+};
+
+extern template class CutsCgMirGenerator<double>;
+
+// Bound propagation with one row in arrays (only read); numTightened receives the accepted bound
+// changes. useLocalData picks the local (or, with lpSpace, the node-LP) column data and local
+// updates; lpSpace maps the row's node-LP columns to problem columns before each update. local
+// and eps are not used.
+void PropagateCut(TreeWorker& worker, char& key, double& lo, double& up, int& nz, int* idx, double* val,
+                  bool useLocalData, bool lpSpace, bool& local, int& numTightened, double tolPrim,
+                  double tolInt, double eps);
+// The same on a sparse vector, refilled afterwards from the arrays (zero values included).
+void PropagateCut(TreeWorker& worker, SparseVector<double, false>& cut, char& key, double& lo, double& up,
+                  bool useLocalData, double tolPrim, double tolInt, double eps, bool flag, int& numTightened);
+
+// The common exit of a cut in problem columns: 0 nothing done, 1 a bound of its single column
+// tightened, 2 appended to the worker's pool. The arrays are changed in place.
+int AddCut(TreeWorker& worker, CutMethod method, char key, int nz, int* idx, double* val, double lo,
+           double up, bool useLocalData, bool local, int& numTightened);
+// The same for a sparse vector, which is left unchanged.
+int AddCut(TreeWorker& worker, CutMethod method, SparseVector<double, false>& cut, char key,
+           bool useLocalData, bool local, double lo, double up, int& numTightened);
+// The name node processing gives the same exit.
+inline int AddWorkerCut(TreeWorker& worker, CutMethod method, char key, int nz, int* idx, double* val,
+                        double lo, double up, bool useLocalData, bool local, int& numTightened) {
+    return AddCut(worker, method, key, nz, idx, val, lo, up, useLocalData, local, numTightened);
+}
+
+}  // namespace tvo
+
+#endif  // TVO_CUTS_CUTS_H

@@ -1,0 +1,198 @@
+// Row scaling, coefficient strengthening, cut violation and the small-cover search, on rows whose
+// results are worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <vector>
+
+#include "cuts/cutshelpers.h"
+#include "memmanager/memman.h"
+#include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
+#include "tools/tools.h"
+
+namespace tvo {
+namespace {
+
+// Columns of the given types (TvoVarTypeInt unless named) on [lo, up] with key TvoBndRa.
+struct HelperColumns {
+    explicit HelperColumns(std::vector<char> types, double lo = 0, double up = 10)
+        : tools(nullptr), vars(SizeOf(tools, static_cast<int>(types.size())), MemStatMipCuts) {
+        const int n = static_cast<int>(types.size());
+        vars.Expand(n);
+        for (int j = 0; j < n; ++j) {
+            vars.GetTypesRW()[j] = types[j];
+            vars.SetKeyI(j, TvoBndRa);
+            vars.SetLoI(j, lo);
+            vars.SetUpI(j, up);
+        }
+    }
+    static Tools& SizeOf(Tools& t, int n) {
+        t.GetMem()->SetSize(1, n, n + 1);
+        return t;
+    }
+    Tools tools;
+    RowColData vars;
+};
+
+struct ScaleCase {
+    const char* name;
+    std::vector<char> types;
+    char key;
+    double lo, up;
+    std::vector<double> val;
+    double wantLo, wantUp;
+    std::vector<double> wantVal;
+};
+
+TEST(CutsHelpersScale, RowsScaledAndRoundedAsWorkedOut) {
+    const char I = TvoVarTypeInt, C = TvoVarTypeCont;
+    const std::vector<ScaleCase> cases = {
+        {"half and one and a half", {I, I}, TvoBndUp, -DBL_MAX, 2.2, {0.5, 1.5}, -DBL_MAX, 4, {1, 3}},
+        {"gcd three", {I, I}, TvoBndLo, 4, 0, {3, 6}, 2, 0, {1, 2}},
+        {"continuous column keeps sides", {I, C}, TvoBndUp, 0, 7.5, {2, 4}, 0, 7.5, {2, 4}},
+        {"multiplier too large", {I, I}, TvoBndUp, 0, 5, {30, 0.001}, 0, 5, {30, 0.001}},
+        {"ranged row both sides", {I, I}, TvoBndRa, 0.5, 4.5, {2, 2}, 1, 2, {1, 1}},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HelperColumns cols(c.types);
+        std::vector<int> idx = {0, 1};
+        std::vector<double> val = c.val;
+        int nz = 2;
+        char key = c.key;
+        double lo = c.lo, up = c.up;
+        ScaleCutIntegral(key, lo, up, nz, idx.data(), val.data(), 1e-6, 1e-12, cols.vars);
+        EXPECT_EQ(nz, 2);
+        EXPECT_EQ(key, c.key);
+        if (c.key != TvoBndUp) {
+            EXPECT_DOUBLE_EQ(lo, c.wantLo);
+        }
+        if (c.key != TvoBndLo) {
+            EXPECT_DOUBLE_EQ(up, c.wantUp);
+        }
+        EXPECT_DOUBLE_EQ(val[0], c.wantVal[0]);
+        EXPECT_DOUBLE_EQ(val[1], c.wantVal[1]);
+    }
+}
+
+TEST(CutsHelpersScale, SparseFormRefillsTheVectorInOrder) {
+    HelperColumns cols({TvoVarTypeInt, TvoVarTypeInt});
+    SparseVector<double, false> v(&cols.tools, 2, 1);
+    v.AddIdx(1, 1.5);
+    v.AddIdx(0, 0.5);
+    char key = TvoBndUp;
+    double lo = -DBL_MAX, up = 2.2;
+    ScaleCutIntegral(cols.tools, v, key, lo, up, cols.vars);
+    ASSERT_EQ(v.size_, 2);
+    EXPECT_EQ(v.items_[0].idx, 1);
+    EXPECT_DOUBLE_EQ(v.Get(1), 3);
+    EXPECT_DOUBLE_EQ(v.Get(0), 1);
+    EXPECT_DOUBLE_EQ(up, 4);
+}
+
+TEST(CutsHelpersTighten, RowsWithNonZeroActivityOrFreeKeyAreLeftAlone) {
+    HelperColumns cols({TvoVarTypeInt, TvoVarTypeInt}, 0, 1);
+    std::vector<int> idx = {0, 1};
+    for (char key : {char(TvoBndFr), char(TvoBndUp)}) {
+        std::vector<double> val = {3, 1};
+        int nz = 2;
+        double lo = -DBL_MAX, up = 2;
+        TightenCutCoefs(key, lo, up, nz, idx.data(), val.data(), 1e-6, 1e-6, 1e-12, cols.vars);
+        EXPECT_EQ(nz, 2);
+        EXPECT_EQ(val[0], 3);
+        EXPECT_EQ(up, 2);
+    }
+}
+
+TEST(CutsHelpersTighten, LowerSideOnColumnsAtZeroIsStrengthened) {
+    // 5 x0 + x1 >= 2 on integers in [0, 1] and minAct = 0 (both lower bounds 0), maxAct = 6 with
+    // no upper side: x0 alone reaches the side, so its coefficient drops to lo - minAct = 2.
+    HelperColumns cols({TvoVarTypeInt, TvoVarTypeInt}, 0, 1);
+    std::vector<int> idx = {0, 1};
+    std::vector<double> val = {5, 1};
+    int nz = 2;
+    char key = TvoBndLo;
+    double lo = 2, up = 0;
+    TightenCutCoefs(key, lo, up, nz, idx.data(), val.data(), 1e-6, 1e-6, 1e-12, cols.vars);
+    EXPECT_EQ(nz, 2);
+    EXPECT_DOUBLE_EQ(val[0], 2);
+    EXPECT_DOUBLE_EQ(val[1], 1);
+    EXPECT_DOUBLE_EQ(lo, 2);
+    // The strengthened row cuts off no 0-1 point that the original row admits, and admits no other.
+    for (int a = 0; a <= 1; ++a)
+        for (int b = 0; b <= 1; ++b) EXPECT_EQ(5 * a + b >= 2, 2 * a + b >= 2);
+}
+
+TEST(CutsHelpersViolation, SatisfiedAndFreeCutsHaveNone) {
+    HelperColumns cols({TvoVarTypeInt, TvoVarTypeInt});
+    Sol<double> sol(&cols.tools);
+    sol.ExpandVars(2);
+    sol.ModifyXx()[0] = 1;
+    sol.ModifyXx()[1] = 2;
+    SparseVector<double, false> cut(&cols.tools, 2, 1);
+    cut.AddIdx(0, 1);
+    cut.AddIdx(1, 1);
+    EXPECT_EQ(CutViolation(TvoBndUp, cut, sol, 0, 3), 0);
+    EXPECT_DOUBLE_EQ(CutViolation(TvoBndUp, cut, sol, 0, 2.5), 0.5);
+    EXPECT_DOUBLE_EQ(CutViolation(TvoBndLo, cut, sol, 4, 0), 1);
+    EXPECT_EQ(CutViolation(TvoBndFr, cut, sol, 10, -10), 0);
+}
+
+struct CoverCase {
+    const char* name;
+    double capacity;
+    std::vector<double> x;
+    int maxTests;
+    bool found;
+    std::vector<double> weights;
+};
+
+TEST(CutsHelpersCover, BestSmallCoverBySize) {
+    const std::vector<CoverCase> cases = {
+        {"pair of the two heaviest", 8, {}, 1000, true, {5, 4}},
+        {"no pair, the triple", 9.5, {}, 1000, true, {5, 4, 3}},
+        {"pair of the best score", 6.5, {0.2, 0.3, 0.9}, 1000, true, {4, 3}},
+        {"no tests allowed", 6.5, {}, 0, false, {}},
+        {"nothing covers", 20, {}, 1000, false, {}},
+        {"scores never positive", 6.5, {0.1, 0.1, 0.1}, 1000, false, {}},
+    };
+    const std::vector<int> idx = {10, 11, 12};
+    const std::vector<double> w = {5, 4, 3};
+    for (const CoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int size = -1;
+        int coverIdx[5] = {};
+        double coverWeight[5] = {};
+        const bool found =
+            FindSmallCover(c.capacity, 3, idx.data(), w.data(), c.x.empty() ? nullptr : c.x.data(), size,
+                           coverIdx, coverWeight, c.maxTests, true);
+        ASSERT_EQ(found, c.found);
+        if (!found) {
+            EXPECT_EQ(size, 0);
+            continue;
+        }
+        ASSERT_EQ(size, static_cast<int>(c.weights.size()));
+        for (int k = 0; k < size; ++k) {
+            EXPECT_EQ(coverWeight[k], c.weights[k]);
+            EXPECT_EQ(coverIdx[k], idx[c.weights[k] == 5 ? 0 : c.weights[k] == 4 ? 1 : 2]);
+        }
+    }
+}
+
+TEST(CutsHelpersCover, TestBudgetEndsTheSearch) {
+    // Weights 1 .. 1 need a cover of five; with only three tests in all no size gets that far.
+    const std::vector<int> idx = {0, 1, 2, 3, 4, 5};
+    const std::vector<double> w(6, 1.0);
+    int size = 0;
+    int coverIdx[5];
+    double coverWeight[5];
+    EXPECT_FALSE(
+        FindSmallCover(4.5, 6, idx.data(), w.data(), nullptr, size, coverIdx, coverWeight, 3, false));
+    EXPECT_TRUE(
+        FindSmallCover(4.5, 6, idx.data(), w.data(), nullptr, size, coverIdx, coverWeight, 100000, false));
+    EXPECT_EQ(size, 5);
+}
+
+}  // namespace
+}  // namespace tvo
