@@ -98,8 +98,8 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 
 }  // namespace tvo
 
-// The records with members of their own: the aggregations, the elementary ones (fixed columns, free rows, bounds,
-// empty items, compression), the type conversions and the singleton reductions.
+// The records with members of their own: the aggregations, the elementary ones (fixed columns, free
+// rows, bounds, empty items, compression), the type conversions and the singleton reductions.
 #include "presolve/presolveaggregation.h"
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveelementary.h"

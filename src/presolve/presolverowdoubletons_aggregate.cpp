@@ -385,15 +385,18 @@ void PresolveRowDoubletons::PostsolveSol(Sol<double>& sol, PresolveStats& stats,
     const double rho = rc[B];
     switch (kx[B]) {
         case TvoStaBa:
-        case TvoStaSb:
+        case TvoStaSb: {
+            const bool keptBasic = kx[B] == TvoStaBa;
             kx[A] = TvoStaBa;
             ks[r] = TvoStaFx;
             d[r] += rho / cb;
             y[r] = o + d[r];
             rc[B] = 0.0;
             rc[A] = 0.0;
-            if (std::fabs(parallelRatio) > 1e-10) {
-                // Only a·xA + b·xB matters: one of the two goes onto a bound, the row turns basic.
+            // Only a·xA + b·xB matters: one of the two goes onto a bound, the row turns basic. With
+            // B nonbasic the row and A already hold their one basic item: moving B onto a bound
+            // would leave both basic, so the pair stays as it is.
+            if (keptBasic && std::fabs(parallelRatio) > 1e-10) {
                 const bool lower = HasLoBound(kB) || (kB == TvoBndFr && x[B] >= 0);
                 double tB = 0.0, tA = 0.0;
                 char sB = TvoStaSb, sA = TvoStaSb;
@@ -420,6 +423,7 @@ void PresolveRowDoubletons::PostsolveSol(Sol<double>& sol, PresolveStats& stats,
                 }
             }
             break;
+        }
         case TvoStaLo:
             if (HasLoBound(keptKey) && lB <= keptLo + tolP) {
                 aAtOwnBoundOrEnter();

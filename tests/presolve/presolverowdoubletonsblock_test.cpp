@@ -74,8 +74,12 @@ TEST(RowDoubletonAggregation, BoundsMoveOntoTheKeptColumn) {
         ASSERT_TRUE(t.presolve->IsUndecided());
         t.Check();
         EXPECT_EQ(t.vars.GetKeys()[1], c.key);
-        if (HasLoBound(c.key)) EXPECT_NEAR(t.vars.GetLos()[1], c.lo, 1e-12);
-        if (HasUpBound(c.key)) EXPECT_NEAR(t.vars.GetUps()[1], c.up, 1e-12);
+        if (HasLoBound(c.key)) {
+            EXPECT_NEAR(t.vars.GetLos()[1], c.lo, 1e-12);
+        }
+        if (HasUpBound(c.key)) {
+            EXPECT_NEAR(t.vars.GetUps()[1], c.up, 1e-12);
+        }
         t.UndoStack();
         EXPECT_EQ(t.vars.GetKeys()[1], c.kept.key);
         EXPECT_EQ(t.vars.GetKeys()[0], c.elim.key);
@@ -142,31 +146,42 @@ TEST(RowDoubletonAggregation, FoldsTheColumnAndTheCostAndRestoresThemExactly) {
     EXPECT_EQ(t.vars.GetUps()[0], 100.0);
 }
 
-TEST(RowDoubletonAggregation, ParallelColumnsCancelAndPostsolveLeavesTheRowBasic) {
+TEST(RowDoubletonAggregation, ParallelColumnsCancelAndPostsolveKeepsOneBasicItemForTheRow) {
     // x + 2y = 4, x + 2y <= 6 and -x - 2y <= 10: y's column is twice x's.
-    AggregationProblem t({{TvoBndFx, 4, 4, 0}, {TvoBndUp, 0, 6, 0}, {TvoBndUp, 0, 10, 0}},
-                         {{TvoBndRa, 0, 4, 1}, {TvoBndRa, 0, 3, 1}}, {{1, 2}, {1, 2}, {-1, -2}});
-    PresolveRowDoubletons& d = t.Aggregate(0, 0, 1);
-    ASSERT_TRUE(t.presolve->IsUndecided());
-    EXPECT_EQ(d.parallelRatio, 2.0);
-    EXPECT_EQ(t.work->varsCount_[1], 0);
-    EXPECT_EQ(t.Coef(1, 1), 0.0);
-    EXPECT_EQ(t.Coef(2, 1), 0.0);
-    t.Check();
-    // The reduced problem leaves y basic inside its range.
-    t.sol.ModifyXx()[1] = 1.5;
-    t.sol.ModifyKx()[1] = TvoStaBa;
-    t.sol.ModifyRc()[1] = 0;
-    t.UndoStack();
-    const double x = t.sol.GetXx()[0], y = t.sol.GetXx()[1];
-    EXPECT_NEAR(x + 2 * y, 4.0, 1e-12);
-    EXPECT_EQ(t.sol.GetKs()[0], TvoStaBa);
-    const bool xAtBound =
-        (t.sol.GetKx()[0] == TvoStaLo && x == 0) || (t.sol.GetKx()[0] == TvoStaUp && x == 4);
-    const bool yAtBound =
-        (t.sol.GetKx()[1] == TvoStaLo && y == 0) || (t.sol.GetKx()[1] == TvoStaUp && y == 3);
-    EXPECT_NE(xAtBound, yAtBound);
-    EXPECT_TRUE(t.sol.GetKx()[0] == TvoStaBa || t.sol.GetKx()[1] == TvoStaBa);
+    for (const char keptStatus : {TvoStaBa, TvoStaSb}) {
+        SCOPED_TRACE(static_cast<int>(keptStatus));
+        AggregationProblem t({{TvoBndFx, 4, 4, 0}, {TvoBndUp, 0, 6, 0}, {TvoBndUp, 0, 10, 0}},
+                             {{TvoBndRa, 0, 4, 1}, {TvoBndRa, 0, 3, 1}}, {{1, 2}, {1, 2}, {-1, -2}});
+        PresolveRowDoubletons& d = t.Aggregate(0, 0, 1);
+        ASSERT_TRUE(t.presolve->IsUndecided());
+        EXPECT_EQ(d.parallelRatio, 2.0);
+        EXPECT_EQ(t.work->varsCount_[1], 0);
+        EXPECT_EQ(t.Coef(1, 1), 0.0);
+        EXPECT_EQ(t.Coef(2, 1), 0.0);
+        t.Check();
+        // The reduced problem leaves y, whose column is empty, inside its range.
+        t.sol.ModifyXx()[1] = 1.5;
+        t.sol.ModifyKx()[1] = keptStatus;
+        t.sol.ModifyRc()[1] = 0;
+        t.UndoStack();
+        const double x = t.sol.GetXx()[0], y = t.sol.GetXx()[1];
+        EXPECT_NEAR(x + 2 * y, 4.0, 1e-12);
+        EXPECT_GE(x, 0.0);
+        EXPECT_LE(x, 4.0);
+        // Removing the row and x took exactly one basic item with them.
+        const int basic =
+            (t.sol.GetKs()[0] == TvoStaBa) + (t.sol.GetKx()[0] == TvoStaBa) + (t.sol.GetKx()[1] == TvoStaBa);
+        EXPECT_EQ(basic, keptStatus == TvoStaBa ? 2 : 1);
+        if (keptStatus == TvoStaBa) {
+            // The pair moved onto a bound of one of the two; the row is basic.
+            EXPECT_EQ(t.sol.GetKs()[0], TvoStaBa);
+            const bool xAtBound =
+                (t.sol.GetKx()[0] == TvoStaLo && x == 0) || (t.sol.GetKx()[0] == TvoStaUp && x == 4);
+            const bool yAtBound =
+                (t.sol.GetKx()[1] == TvoStaLo && y == 0) || (t.sol.GetKx()[1] == TvoStaUp && y == 3);
+            EXPECT_NE(xAtBound, yAtBound);
+        }
+    }
 }
 
 TEST(RowDoubletonAggregation, AKeptColumnAtAnImpliedBoundTurnsBasic) {
@@ -235,7 +250,9 @@ TEST(RowDoubletonBlock, CandidateAndEliminationChoice) {
         const int counter = t.Block({0});
         t.Check();
         ASSERT_EQ(counter, c.elim < 0 ? 0 : 1);
-        if (c.elim >= 0) EXPECT_EQ(t.Records().at(0)->elimCol, c.elim);
+        if (c.elim >= 0) {
+            EXPECT_EQ(t.Records().at(0)->elimCol, c.elim);
+        }
     }
 }
 
