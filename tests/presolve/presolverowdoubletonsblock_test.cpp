@@ -237,6 +237,7 @@ TEST(RowDoubletonBlock, CandidateAndEliminationChoice) {
         {"m0 above 1e4 rejects though m1 is small", 1, 1, 5, TvoVarTypeCont, TvoVarTypeCont, 2e4, -1},
         {"the column creating smaller coefficients goes", 1, 1, 5, TvoVarTypeCont, TvoVarTypeCont, 50, 0},
         {"an integer column is kept before a continuous one", 1, 1, 5, TvoVarTypeInt, TvoVarTypeCont, 0, 1},
+        {"a semi-continuous column counts as continuous", 1, 1, 5, TvoVarTypeInt, TvoVarTypeSemiCont, 0, 1},
         {"integer 2x + 4y = 8 eliminates x", 2, 4, 8, TvoVarTypeInt, TvoVarTypeInt, 0, 0},
         {"integer 4x + 2y = 8 eliminates y", 4, 2, 8, TvoVarTypeInt, TvoVarTypeInt, 0, 1},
         {"integer 2x + 3y = 6 is rejected", 2, 3, 6, TvoVarTypeInt, TvoVarTypeInt, 0, -1},

@@ -58,6 +58,19 @@ TEST(RowTripletonBlock, WhichRowsAndColumnsQualify) {
     }
 }
 
+TEST(RowTripletonBlock, AnEntryOfARemovedColumnDoesNotCount) {
+    // k1 + k2 + e + w = 3 with w fixed and removed: three entries count.
+    AggregationProblem t({{TvoBndFx, 3, 3, 0}}, {kTen, kTen, kFree, {TvoBndRa, 0, 1, 0}}, {{1, 1, 1, 1}});
+    PresolveFixVariable* f = t.presolve->TakeAction<PresolveFixVariable>();
+    f->Presolve(3, t.presolve->stats_, *t.work, true, true, TvoBndRa, 0, 1, true, false, false);
+    t.presolve->PushAction(f);
+    ASSERT_EQ(t.work->consCount_[0], 3);
+    ASSERT_EQ(t.TripletonBlock({0}), 1);
+    EXPECT_EQ(Tripletons(t).at(0)->elimCol, 2);
+    t.UndoStack();
+    EXPECT_EQ(DenseOf(t.cols), (Dense{{1, 1, 1, 1}}));
+}
+
 TEST(RowTripletonBlock, ACancelledEntryIsDeletedAndSaved) {
     // Row 0: k1 + k2 + e = 3 eliminates e with K1 = k2, K2 = k1. Row 1: k1 + 2 k2 + 2 e + w <= 10
     // becomes -k1 + w <= 4: k2's entry cancels.
