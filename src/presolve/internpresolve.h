@@ -307,6 +307,19 @@ public:
     // not reduced leaves the candidate list. Ends once the verdict is final.
     void PresolveDoRowDoubletons(int n, int* rows, PresolveWorkWrapper& work, bool updateSums);
 
+    // ---- Aggregation of equality doubletons and tripletons ----
+    // Scores and orders the listed rows, then aggregates equality doubletons in chains through
+    // their kept columns (rows, of the doubleton list's dimension, is reordered and overwritten);
+    // counter grows by one a reduction.
+    // elimMatrix keeps what postsolve restores (presolverowdoubletons_block.cpp).
+    void PresolveDoRowDoubletonsBlock(int n, int* rows, int& counter, Matrix& elimMatrix,
+                                      PresolveWorkWrapper& work, bool updateSums);
+    // Aggregates the listed equality tripletons that hold an implied free column, sweeping while
+    // sweeps reduce; rows must hold as many entries as the tripleton list's dimension. The
+    // activity sums are not kept: updateSums must be false (presolverowtripletons.cpp).
+    void PresolveDoRowTripletonsBlock(int n, int* rows, int& counter, Matrix& elimMatrix,
+                                      PresolveWorkWrapper& work, bool updateSums);
+
     // ---- The cheap pass (presolveeasy.cpp) ----
     // Drains the enabled candidate lists (row singletons, free column singletons, costless column
     // singletons, equality doubletons) until all are empty or the verdict is final; updateSums is

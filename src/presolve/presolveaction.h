@@ -83,8 +83,6 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
 TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElimBlock, ActImpliedFreeElimBlock)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElim, ActImpliedFreeElim)
-TVO_PRESOLVE_ACTION_CLASS(PresolveRowDoubletons, ActRowDoubletons)
-TVO_PRESOLVE_ACTION_CLASS(PresolveRowTripletons, ActRowTripletons)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeVar, ActImpliedFreeVar)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedBndVar, ActImpliedBndVar)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDoubletons, ActColumnDoubletons)
@@ -100,8 +98,9 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 
 }  // namespace tvo
 
-// The records with members of their own: the elementary ones (fixed columns, free rows, bounds,
-// empty items, compression), the type conversions and the singleton reductions.
+// The records with members of their own: the aggregations, the elementary ones (fixed columns, free
+// rows, bounds, empty items, compression), the type conversions and the singleton reductions.
+#include "presolve/presolveaggregation.h"
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveelementary.h"
 #include "presolve/presolveimpliedrows.h"

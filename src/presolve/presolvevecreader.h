@@ -16,6 +16,8 @@ public:
     int Size() const { return nz_; }
     int Idx(int t) const { return idx_.GetPtr()[t]; }
     double Val(int t) const { return val_.GetPtr()[t]; }
+    const int* Idx() const { return idx_.GetPtr(); }
+    const double* Val() const { return val_.GetPtr(); }
 
 private:
     SmartPtrPool<int> idx_;

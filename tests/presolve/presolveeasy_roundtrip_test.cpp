@@ -66,18 +66,6 @@ void Easy(InternPresolve& p, PresolveWorkWrapper& w) {
     p.EasyPresolve(w, true, true, true, true, true);
 }
 
-// A slack basis as the start solution of a warm-started LP.
-void SlackBasis(RoundTrip& rt) {
-    for (int i = 0; i < rt.m; ++i) rt.sol.ModifyKs()[i] = TvoStaBa;
-    for (int j = 0; j < rt.n; ++j) {
-        const char k = rt.vars.GetKeys()[j];
-        rt.sol.ModifyKx()[j] = k == TvoBndUp   ? TvoStaUp
-                               : k == TvoBndFx ? TvoStaFx
-                               : k == TvoBndFr ? TvoStaSb
-                                               : TvoStaLo;
-    }
-}
-
 TEST(EasyPresolveRoundTrip, RandomSingletonLpsReachTheOptimumWithoutPresolve) {
     std::mt19937 rng(37);
     int solved = 0;

@@ -368,6 +368,18 @@ inline void FixNewlyFixed(InternPresolve& p, PresolveWorkWrapper& w) {
     }
 }
 
+// A slack basis as the start solution of a warm-started LP.
+inline void SlackBasis(RoundTrip& rt) {
+    for (int i = 0; i < rt.m; ++i) rt.sol.ModifyKs()[i] = TvoStaBa;
+    for (int j = 0; j < rt.n; ++j) {
+        const char k = rt.vars.GetKeys()[j];
+        rt.sol.ModifyKx()[j] = k == TvoBndUp   ? TvoStaUp
+                               : k == TvoBndFx ? TvoStaFx
+                               : k == TvoBndFr ? TvoStaSb
+                                               : TvoStaLo;
+    }
+}
+
 // Round trips of one reduction step on seeded random LPs of up to maxSize rows and columns: the
 // start pass, the step, compression, the solve and postsolve checked against the solve without
 // presolve. MIP mode on every other trial. Counts the LPs solved and the records the step left by
