@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cwchar>
 
 #include "memmanager/memman.h"
 #include "names/namesize.h"
+#include "names/nametext.h"
 #include "tools/exc.h"
 #include "tools/helperarray.h"
 #include "tools/tools.h"
@@ -39,11 +39,11 @@ std::size_t NameHash(const wchar_t* name) {
 }
 
 bool NamesElemEqual::operator()(const NamesElem& a, const NamesElem& b) const {
-    return std::wcscmp(a.name_.c_str(), b.name_.c_str()) == 0;
+    return SameNameText(a.name_.c_str(), b.name_.c_str());
 }
 
 bool NamesElemEqual::operator()(const wchar_t* a, const NamesElem& b) const {
-    return std::wcscmp(a, b.name_.c_str()) == 0;
+    return SameNameText(a, b.name_.c_str());
 }
 
 bool InsertHashSetOptimized(NamesElem& elem, NamesIndex& index, Tools& owner) {
