@@ -272,6 +272,14 @@ const wchar_t* NamesMap::GetName(int i) const {
     TVO_CATCH
 }
 
+void NamesMap::SwapNameText(int i, std::wstring& text) {
+    TVO_TRY {
+        CheckIdx(i);
+        names_[i].swap(text);
+    }
+    TVO_CATCH
+}
+
 int NamesMap::GetNameSize(int i, bool utf8) {
     TVO_TRY {
         CheckIdx(i);

@@ -79,6 +79,9 @@ public:
     void AddName(const wchar_t* name);
     void ChangeName(int i, const wchar_t* name);
     const wchar_t* GetName(int i) const;
+    // Exchanges item i's name text with text, index untouched: only for a map that is cleared
+    // next, when its names move to the list form without copies.
+    void SwapNameText(int i, std::wstring& text);
     int GetNameSize(int i, bool utf8);
     // Item with that name, or -1 (always -1 for the empty name).
     int GetIdx(const wchar_t* name) const;
