@@ -2,7 +2,7 @@
 // each objective against the known optima and prints one line per model, then a summary with the
 // shifted geometric means (shift 0.01 s) and their ratios to clp's.
 //
-// Usage: lp_bench [--no-others] [--quad] [--repeat N] [--record FILE] [--tmlim S]
+// Usage: lp_bench [--no-others] [--quad] [--repeat N] [--record FILE] [--tmlim S] [--host PATH]
 //                 [file.mps[.gz] | file.lp | file.net ...]
 //        (default: every problem under ../shared/data/lp and ../shared/data/net)
 //
@@ -12,6 +12,8 @@
 //   --record F   the file of the previous run's iterations and objectives (default
 //                lp_bench.record beside this program); rewritten at the end
 //   --tmlim S    glpsol's time limit in seconds (default 60): it has no network simplex
+//   --host PATH  the command-line host to time (default: the one built beside this program), so
+//                a kept copy of an older build can be measured in the same sitting
 //
 // Columns, ours: status, relative error against known_optima.csv ("-" without an entry), simplex
 // iterations, read time and solve time in this process, the solve time per iteration, the wall
@@ -305,6 +307,7 @@ int main(int argc, char** argv) {
     double tmlim = 60.0;
     fs::path recordFile = fs::path(argv[0]).parent_path() / "lp_bench.record";
     std::vector<fs::path> files;
+    std::string host = TVO_BENCH_HOST;
     const fs::path data(TVO_BENCH_DATA_DIR);
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
@@ -318,6 +321,8 @@ int main(int argc, char** argv) {
             recordFile = argv[++i];
         } else if (arg == "--tmlim" && i + 1 < argc) {
             tmlim = std::atof(argv[++i]);
+        } else if (arg == "--host" && i + 1 < argc) {
+            host = argv[++i];
         } else {
             files.push_back(arg);
         }
@@ -344,7 +349,6 @@ int main(int argc, char** argv) {
         clp = FindOnPath("clp");
         glpsol = FindOnPath("glpsol");
     }
-    const std::string host = TVO_BENCH_HOST;
     fs::path tmp = fs::temp_directory_path() / ("lp_bench." + std::to_string(getpid()));
     fs::create_directories(tmp);
     const fs::path clpOut = tmp / "clp.out";

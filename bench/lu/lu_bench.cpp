@@ -28,6 +28,7 @@
 #include "memmanager/memman.h"
 #include "simplex/lu/lu.h"
 #include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/tools.h"
 #include "vector/sparsevector.h"
 

@@ -164,12 +164,15 @@ void Names::SwitchToList() {
         try {
             list_->HintSize(n);
             list_->AddEmpty(n);
-            for (int i = 0; i < n; ++i) {
-                list_->ChangeName(i, map_->GetName(i));
-            }
         } catch (...) {
             list_->Clear();
             throw;
+        }
+        // The texts move over (the map is cleared next); nothing below allocates.
+        std::wstring text;
+        for (int i = 0; i < n; ++i) {
+            map_->SwapNameText(i, text);
+            list_->SwapNameText(i, text);
         }
         map_->Clear();
         mapMode_ = false;

@@ -94,6 +94,14 @@ void NamesList::ChangeName(int i, const wchar_t* name) {
     TVO_CATCH
 }
 
+void NamesList::SwapNameText(int i, std::wstring& text) {
+    TVO_TRY {
+        CheckIdx(i);
+        records_[positions_[i]].name_.swap(text);
+    }
+    TVO_CATCH
+}
+
 const wchar_t* NamesList::GetName(int i) const {
     TVO_TRY {
         CheckIdx(i);

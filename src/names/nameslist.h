@@ -25,6 +25,8 @@ public:
     void AddEmpty(int n);
     void AddName(const wchar_t* name);
     void ChangeName(int i, const wchar_t* name);
+    // Exchanges item i's name text with text (no copy).
+    void SwapNameText(int i, std::wstring& text);
     // Null for an item without a name; valid until the list next changes.
     const wchar_t* GetName(int i) const;
     // Length in wide characters, or with utf8 in bytes of the UTF-8 form.

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cwchar>
 
 #include "memmanager/memman.h"
 #include "names/namesize.h"
+#include "names/nametext.h"
 #include "tools/exc.h"
 #include "tools/helperarray.h"
 #include "tools/tools.h"
@@ -39,11 +39,11 @@ std::size_t NameHash(const wchar_t* name) {
 }
 
 bool NamesElemEqual::operator()(const NamesElem& a, const NamesElem& b) const {
-    return std::wcscmp(a.name_.c_str(), b.name_.c_str()) == 0;
+    return SameNameText(a.name_.c_str(), b.name_.c_str());
 }
 
 bool NamesElemEqual::operator()(const wchar_t* a, const NamesElem& b) const {
-    return std::wcscmp(a, b.name_.c_str()) == 0;
+    return SameNameText(a, b.name_.c_str());
 }
 
 bool InsertHashSetOptimized(NamesElem& elem, NamesIndex& index, Tools& owner) {
@@ -268,6 +268,14 @@ const wchar_t* NamesMap::GetName(int i) const {
     TVO_TRY {
         CheckIdx(i);
         return names_[i].empty() ? nullptr : names_[i].c_str();
+    }
+    TVO_CATCH
+}
+
+void NamesMap::SwapNameText(int i, std::wstring& text) {
+    TVO_TRY {
+        CheckIdx(i);
+        names_[i].swap(text);
     }
     TVO_CATCH
 }

@@ -22,9 +22,11 @@ class Tools;
 // The name hash: h ^= 130h + (h >> 2) + c + 2654435769 over the characters, modulo 2^64.
 std::size_t NameHash(const wchar_t* name);
 
-// The record of one item and the element of the index. A copy gets a fresh, unlinked hook.
-class NamesElem : public boost::intrusive::unordered_set_base_hook<
-                      boost::intrusive::link_mode<boost::intrusive::safe_link>> {
+// The record of one item and the element of the index. A copy gets a fresh, unlinked hook. The
+// hook keeps the name's hash, so a look-up compares texts only where the hashes agree.
+class NamesElem
+    : public boost::intrusive::unordered_set_base_hook<
+          boost::intrusive::link_mode<boost::intrusive::safe_link>, boost::intrusive::store_hash<true>> {
 public:
     NamesElem() : idx_(-1) {}
     NamesElem(const NamesElem& other) : hook_type(), name_(other.name_), idx_(other.idx_) {}
@@ -40,7 +42,7 @@ public:
 
 private:
     typedef boost::intrusive::unordered_set_base_hook<
-        boost::intrusive::link_mode<boost::intrusive::safe_link>>
+        boost::intrusive::link_mode<boost::intrusive::safe_link>, boost::intrusive::store_hash<true>>
         hook_type;
 };
 
@@ -56,7 +58,8 @@ struct NamesElemEqual {
 };
 
 typedef boost::intrusive::unordered_set<NamesElem, boost::intrusive::hash<NamesElemHash>,
-                                        boost::intrusive::equal<NamesElemEqual>>
+                                        boost::intrusive::equal<NamesElemEqual>,
+                                        boost::intrusive::compare_hash<true>>
     NamesIndex;
 
 // Links a record (at its final place, with a non-empty name) into the index; a name already
@@ -76,6 +79,9 @@ public:
     void AddName(const wchar_t* name);
     void ChangeName(int i, const wchar_t* name);
     const wchar_t* GetName(int i) const;
+    // Exchanges item i's name text with text, index untouched: only for a map that is cleared
+    // next, when its names move to the list form without copies.
+    void SwapNameText(int i, std::wstring& text);
     int GetNameSize(int i, bool utf8);
     // Item with that name, or -1 (always -1 for the empty name).
     int GetIdx(const wchar_t* name) const;

@@ -7,6 +7,7 @@
 
 #include "logging/log.h"
 #include "read/mpsnumber.h"
+#include "read/mpswork.h"
 #include "tools/exc.h"
 
 namespace tvo {
@@ -24,7 +25,7 @@ bool IsBlank(wchar_t c) {
     return c == L' ';
 }
 bool Equal(const wchar_t* a, const wchar_t* b) {
-    return a != nullptr && std::wcscmp(a, b) == 0;
+    return a != nullptr && SameNameText(a, b);
 }
 
 // Cuts the next blank-separated token out of the text at *p; null when none is left.
@@ -80,15 +81,26 @@ bool MpsLineReader::ReadLine() {
             std::getline(*stream_, buffer_);
             if (stream_->fail()) return false;
             ++line_;
-            // The text ends at a NUL character, as it would in a C string.
-            buffer_.resize(std::wcslen(buffer_.c_str()));
-            const std::size_t length = buffer_.size();
-            if (length == 0 || buffer_[0] == L'*') continue;
-            // The short-line test looks at the text, not at the carriage return of a CRLF end.
-            const std::size_t textLength = buffer_[length - 1] == L'\r' ? length - 1 : length;
+            if (buffer_.empty() || buffer_[0] == L'*') continue;
+            // One pass: the text ends at a NUL character, as it would in a C string, and tabs and
+            // line-end characters become blanks.
+            wchar_t* text = &buffer_[0];
+            std::size_t length = buffer_.size();
+            std::size_t lastReturn = length;
             for (std::size_t i = 0; i < length; ++i) {
-                if (buffer_[i] == L'\t' || buffer_[i] == L'\n' || buffer_[i] == L'\r') buffer_[i] = L' ';
+                const wchar_t c = text[i];
+                if (c < 0 || c >= L' ') continue;
+                if (c == L'\0') {
+                    length = i;
+                } else if (c == L'\t' || c == L'\n' || c == L'\r') {
+                    if (c == L'\r') lastReturn = i;
+                    text[i] = L' ';
+                }
             }
+            buffer_.resize(length);
+            if (length == 0) continue;
+            // The short-line test looks at the text, not at the carriage return of a CRLF end.
+            const std::size_t textLength = lastReturn == length - 1 ? length - 1 : length;
             if (length < static_cast<std::size_t>(kPaddedLength)) buffer_.resize(kPaddedLength, L' ');
             if (!IsBlank(buffer_[0])) {
                 SplitHeaderLine();

@@ -6,7 +6,7 @@ namespace tvo {
 template <class M>
 struct MpsHelperT<M>::ColumnBatch {
     explicit ColumnBatch(Tools& tools)
-        : names(MemStl<MpsName>(&tools.GetMem()->GetMemAlloc(), MemStatRowColData)),
+        : names(tools, MemStatRowColData),
           begins(MpsWorkVector<long long>(tools, MemStatOther)),
           rows(MpsWorkVector<int>(tools, MemStatOther)),
           values(MpsWorkVector<double>(tools, MemStatOther)),
@@ -48,7 +48,7 @@ struct MpsHelperT<M>::ColumnBatch {
     static constexpr std::size_t kFirstColumns = 1024;
     static constexpr std::size_t kFirstEntries = 8192;
 
-    MpsNameList names;  // every column of the section, by variable index
+    MpsNamePool names;  // every column of the section, by variable index
     TvoVector<long long> begins;
     TvoVector<int> rows;
     TvoVector<double> values;
@@ -69,7 +69,6 @@ void MpsHelperT<M>::ReadColumnsSection() {
         const std::size_t rowCount = static_cast<std::size_t>(numCons_);
         const std::size_t k = std::max<std::size_t>(3 * rowCount, 20000);
         ColumnBatch batch(MpsModelTools(*model_));
-        MpsResizeNames(batch.names, std::min(k, ColumnBatch::kFirstColumns));
         batch.SizeColumns(k);
         batch.SizeEntries(std::max(2 * rowCount, 8 * k));
         std::wstring current;
@@ -85,7 +84,7 @@ void MpsHelperT<M>::ReadColumnsSection() {
                 ReportSyntaxError();
                 return;
             }
-            if (current.empty() || current != field2_) {
+            if (current.empty() || !SameNameText(current.c_str(), field2_)) {
                 if (!current.empty()) CloseColumn(batch, current.c_str());
                 if (batch.columns == batch.columnRoom || batch.entryRoom - batch.entries < rowCount) {
                     FlushColumns(batch);
@@ -119,7 +118,8 @@ void MpsHelperT<M>::ReadColumnsSection() {
         }
         if (!current.empty()) CloseColumn(batch, current.c_str());
         FlushColumns(batch);
-        for (int j = 0; j < numVars_; ++j) model_->SetNameVarsIW(j, batch.names[j].c_str());
+        for (int j = 0; j < numVars_; ++j)
+            model_->SetNameVarsIW(j, batch.names.Get(static_cast<std::size_t>(j)));
     }
     TVO_CATCH
 }
@@ -127,9 +127,7 @@ void MpsHelperT<M>::ReadColumnsSection() {
 template <class M>
 void MpsHelperT<M>::CloseColumn(ColumnBatch& batch, const wchar_t* name) {
     TVO_TRY {
-        const std::size_t at = static_cast<std::size_t>(numVars_) + batch.columns;
-        if (at >= batch.names.size()) MpsResizeNames(batch.names, std::max(at + 1, 2 * batch.names.size()));
-        batch.names[at].assign(name);
+        batch.names.Add(name);
         batch.begins[batch.columns + 1] = static_cast<long long>(batch.entries);
         ++batch.columns;
     }
@@ -165,7 +163,7 @@ bool MpsHelperT<M>::TakeColumnEntry(ColumnBatch& batch, const wchar_t* row, cons
     TVO_TRY {
         double v = 0.0;
         if (!ConvertNumber(value, &v)) return false;
-        if (objName_ == row) {
+        if (SameNameText(objName_.c_str(), row)) {
             batch.objective[batch.columns] = v;
             return true;
         }

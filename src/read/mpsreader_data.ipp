@@ -74,7 +74,7 @@ bool MpsHelperT<M>::ApplyRhsPair(const wchar_t* row, const wchar_t* value) {
             if (!ConvertNumber(value, &v)) return false;
             if (key == TvoBndUp || key == TvoBndFx) model_->SetUpConsI(i, v);
             if (key == TvoBndLo || key == TvoBndFx) model_->SetLoConsI(i, v);
-        } else if (objName_ == row) {
+        } else if (SameNameText(objName_.c_str(), row)) {
             if (!ConvertNumber(value, &v)) return false;
             model_->SetObjFix(0.0 - v);
         } else {

@@ -6,7 +6,7 @@ namespace tvo {
 namespace mpsdetail {
 
 inline bool Is(const wchar_t* text, const wchar_t* word) {
-    return text != nullptr && std::wcscmp(text, word) == 0;
+    return text != nullptr && SameNameText(text, word);
 }
 
 }  // namespace mpsdetail
@@ -181,10 +181,9 @@ void MpsHelperT<M>::ReadRowsSection() {
     TVO_TRY {
         numCons_ = 0;
         Tools& tools = MpsModelTools(*model_);
-        MpsNameList names(MemStl<MpsName>(&tools.GetMem()->GetMemAlloc(), MemStatRowColData));
+        MpsNamePool names(tools, MemStatRowColData);
         TvoVector<int> types = MpsWorkVector<int>(tools, MemStatRowColData);
         std::size_t room = 1000;
-        MpsResizeNames(names, room);
         types.resize(room);
         int keepFreeRows = 0;
         model_->GetIntParam(TvoPrmIntMpsReadFreeCons, &keepFreeRows);
@@ -213,7 +212,7 @@ void MpsHelperT<M>::ReadRowsSection() {
                                 << std::endl;
                             return;
                     }
-                    model_->SetNameConsIW(i, names[i].c_str());
+                    model_->SetNameConsIW(i, names.Get(static_cast<std::size_t>(i)));
                     model_->SetKeyConsI(i, key);
                 }
                 if (mpsdetail::Is(field1_, L"COLUMNS")) {
@@ -239,10 +238,9 @@ void MpsHelperT<M>::ReadRowsSection() {
             }
             if (static_cast<std::size_t>(numCons_) == room) {
                 room = room * 3 / 2 + 1000;
-                MpsResizeNames(names, room);
                 types.resize(room);
             }
-            names[numCons_].assign(field3_);
+            names.Add(field3_);
             types[numCons_] = type;
             ++numCons_;
         }
