@@ -10,6 +10,7 @@
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/param.h"
 #include "tools/tools.h"
 #include "tree/treeworker.h"
@@ -17,18 +18,6 @@
 namespace tvo {
 
 namespace {
-
-bool IsIntegerType(char type) {
-    return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;
-}
-
-bool KeyHasLower(char key) {
-    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
-}
-
-bool KeyHasUpper(char key) {
-    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
-}
 
 // The running maxima of one call; each starts at 1.
 struct ImplicationMaxima {
@@ -108,8 +97,8 @@ void Branch::CalcImplicationScores(Logics& logics, double& meanA, double& meanB,
                     const bool met = impliesLower ? b <= xk + tolFeas : xk - tolFeas <= b;
                     if (met) {
                         const bool fixes = impliesLower
-                                               ? KeyHasUpper(keys[v]) && std::fabs(ups[v] - b) < tolFeas
-                                               : KeyHasLower(keys[v]) && std::fabs(b - los[v]) < tolFeas;
+                                               ? HasUpBound(keys[v]) && std::fabs(ups[v] - b) < tolFeas
+                                               : HasLoBound(keys[v]) && std::fabs(b - los[v]) < tolFeas;
                         if (integer && fixes) {
                             entryA += 1;
                             maxEntryA = std::max(maxEntryA, entryA);

@@ -18,10 +18,10 @@ namespace {
 
 // A row side is usable only when its bound exists and is not beyond the infinity threshold.
 bool RowHasLo(char k, double l) {
-    return KeyHasLo(k) && l > -kInfBound;
+    return HasLoBound(k) && l > -kInfBound;
 }
 bool RowHasUp(char k, double u) {
-    return KeyHasUp(k) && u < kInfBound;
+    return HasUpBound(k) && u < kInfBound;
 }
 
 // A sum stored for the dual pass: outside the double range it counts as an infinite side.
@@ -161,7 +161,7 @@ void BoundReducer<SolReal>::DualColumn(int j, const int* minInf, const int* maxI
     const double l = los_[j];
     const double u = ups_[j];
     const double c = cols_.GetObj()[j];
-    const bool integral = set_.roundIntegers && TypeIsIntegral(types_[j]);
+    const bool integral = set_.roundIntegers && IsIntegerType(types_[j]);
     const bool hasLo = key == TvoBndLo || key == TvoBndRa;
     const bool hasUp = key == TvoBndUp || key == TvoBndRa;
     const double loP = hasLo ? l : -1e30;
@@ -202,8 +202,8 @@ void BoundReducer<SolReal>::DualColumn(int j, const int* minInf, const int* maxI
         const bool neg = a < -thr;
         if (!pos && !neg) continue;
         const int r = idx[t];
-        const bool rLo = KeyHasLo(rKeys[r]);
-        const bool rUp = KeyHasUp(rKeys[r]);
+        const bool rLo = HasLoBound(rKeys[r]);
+        const bool rUp = HasUpBound(rKeys[r]);
         double v = 0.0;
         double w = 0.0;
         double own = 0.0;
@@ -288,8 +288,10 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
         const double L = rLos[r];
         const double U = rUps[r];
         const long double tol100 = 100.0L * set_.tol;
-        if ((act.maxInf == 0 && KeyHasLo(rKey) && L - tol100 > act.maxAct + 1e-8L * std::fabs(act.maxAct)) ||
-            (act.minInf == 0 && KeyHasUp(rKey) && U + tol100 < act.minAct - 1e-8L * std::fabs(act.minAct))) {
+        if ((act.maxInf == 0 && HasLoBound(rKey) &&
+             L - tol100 > act.maxAct + 1e-8L * std::fabs(act.maxAct)) ||
+            (act.minInf == 0 && HasUpBound(rKey) &&
+             U + tol100 < act.minAct - 1e-8L * std::fabs(act.minAct))) {
             ++infeasible_;
             break;
         }
@@ -339,7 +341,7 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
     const double L = rows_.GetLos()[r];
     const double U = rows_.GetUps()[r];
     const long double al = a;
-    const bool integral = set_.roundIntegers && TypeIsIntegral(types_[j]);
+    const bool integral = set_.roundIntegers && IsIntegerType(types_[j]);
 
     // Conditions a candidate; false drops it. single: it came from the one infinite term.
     auto condition = [&](long double& f, long double used, bool isLower, bool single) {
@@ -349,8 +351,8 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
         if (!(std::fabs(act.maxAct) < 1e10L)) return false;
         if (single) {
             const long double lim = std::min(1e5L / std::fabs(al), 1e6L);
-            if (isLower && KeyHasLo(keys_[j]) && !(f < lim)) return false;
-            if (!isLower && KeyHasUp(keys_[j]) && !(f > -lim)) return false;
+            if (isLower && HasLoBound(keys_[j]) && !(f < lim)) return false;
+            if (!isLower && HasUpBound(keys_[j]) && !(f > -lim)) return false;
         }
         if (integral) f = isLower ? std::ceil(f - set_.tol) : std::floor(f + set_.tol);
         // A candidate past the double range would store an infinite bound.
@@ -420,10 +422,10 @@ template <class SolReal>
 bool BoundReducer<SolReal>::ApplyLower(int j, double a, long double f, ActivitySums& act, bool& flag,
                                        int& tightened) {
     const char key = keys_[j];
-    if (!(f > -kInfBound) || (KeyHasLo(key) && !(f > los_[j] + 1e-12L))) return true;
+    if (!(f > -kInfBound) || (HasLoBound(key) && !(f > los_[j] + 1e-12L))) return true;
     ++tightened;
     flag = true;
-    if (KeyHasUp(key) && f > ups_[j]) {
+    if (HasUpBound(key) && f > ups_[j]) {
         if (f - ups_[j] > 100.0L * set_.tol) {
             ++infeasible_;
             return false;
@@ -450,10 +452,10 @@ template <class SolReal>
 bool BoundReducer<SolReal>::ApplyUpper(int j, double a, long double f, ActivitySums& act, bool& flag,
                                        int& tightened) {
     const char key = keys_[j];
-    if (!(f < kInfBound) || (KeyHasUp(key) && !(f < ups_[j] - 1e-12L))) return true;
+    if (!(f < kInfBound) || (HasUpBound(key) && !(f < ups_[j] - 1e-12L))) return true;
     ++tightened;
     flag = true;
-    if (KeyHasLo(key) && f < los_[j]) {
+    if (HasLoBound(key) && f < los_[j]) {
         if (los_[j] - f > 100.0L * set_.tol) {
             ++infeasible_;
             return false;

@@ -85,8 +85,8 @@ void BoundReducer<SolReal>::SnapOrRelax() {
                     relax = u0 - u > 0.001;
                 }
                 if (relax) {
-                    u = KeyHasUp(key0) ? std::min(u + 0.1, u0) : u + 0.1;
-                    l = KeyHasLo(key0) ? std::max(l - 0.1, l0) : l - 0.1;
+                    u = HasUpBound(key0) ? std::min(u + 0.1, u0) : u + 0.1;
+                    l = HasLoBound(key0) ? std::max(l - 0.1, l0) : l - 0.1;
                 } else if (u - l < 1e-12) {
                     keys_[j] = TvoBndFx;
                     l = u;
@@ -99,8 +99,8 @@ void BoundReducer<SolReal>::SnapOrRelax() {
         } else if (keys_[j] == TvoBndRa && key0 != TvoBndFx) {
             const double q = gen();
             const double d = Widening(colMatrix_.GetVecLen(j)) * (1.0 + 0.5 * q);
-            u = KeyHasUp(key0) ? std::min(u + d, u0) : u + 0.1 * d;
-            l = KeyHasLo(key0) ? std::max(l - d, l0) : l - 0.1 * d;
+            u = HasUpBound(key0) ? std::min(u + d, u0) : u + 0.1 * d;
+            l = HasLoBound(key0) ? std::max(l - d, l0) : l - 0.1 * d;
         }
     }
 }

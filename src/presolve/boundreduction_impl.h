@@ -10,6 +10,7 @@
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
 #include "tarvo.h"
+#include "tools/helperbounds.h"
 #include "tools/tools.h"
 #include "vector/vectors.h"
 
@@ -19,21 +20,12 @@ namespace boundreduction {
 // Bound values beyond this magnitude count as infinite in every activity sum.
 constexpr double kInfBound = 1e15;
 
-inline bool KeyHasLo(char k) {
-    return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx;
-}
-inline bool KeyHasUp(char k) {
-    return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx;
-}
-inline bool TypeIsIntegral(char t) {
-    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
-}
 // Whether a column's lower (upper) bound enters the activity sums as a finite term.
 inline bool FiniteLo(char k, double l) {
-    return KeyHasLo(k) && !(l < -kInfBound);
+    return HasLoBound(k) && !(l < -kInfBound);
 }
 inline bool FiniteUp(char k, double u) {
-    return KeyHasUp(k) && !(u > kInfBound);
+    return HasUpBound(k) && !(u > kInfBound);
 }
 
 // A set of indices kept by stamps in a pooled mark array.

@@ -50,10 +50,6 @@ public:
     SmartPtrPool<double> up;
 };
 
-bool IsIntegerColumn(char type) {
-    return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;
-}
-
 // Tightens one bound of column j in place; false when it would cross the other bound beyond the
 // tolerance.
 bool ObjTightVar(int j, double c, const ObjBound& ob, RowColData& vars, ObjTightChanges& changes,
@@ -87,7 +83,7 @@ bool ObjTightVar(int j, double c, const ObjBound& ob, RowColData& vars, ObjTight
     }
     if (std::fabs(v) < 1e-9) v = 0.0;
     if (std::fabs(ob.m) > 1e8 && v != 0.0) v += (upper ? 1e-9 : -1e-9) * std::fabs(ob.m);
-    if (IsIntegerColumn(type)) v = upper ? std::floor(v + tolInt) : std::ceil(v - tolInt);
+    if (IsIntegerType(type)) v = upper ? std::floor(v + tolInt) : std::ceil(v - tolInt);
 
     if (upper) {
         if (!IsUpBoundTighter(j, type, key, lo, up, v, 1.0, 1e-6) || !(v < 1e10) ||
@@ -169,7 +165,7 @@ void InternPresolve::ObjTight(PresolveWorkWrapper& work, PresolveStats& stats, i
                 }
                 // The objective takes values on a grid of step g when every column is integral
                 // with integral cost.
-                if (IsIntegerColumn(vars.GetTypes()[j]) && g >= 0.0 && IsIntegral(c, tolZero_))
+                if (IsIntegerType(vars.GetTypes()[j]) && g >= 0.0 && IsIntegral(c, tolZero_))
                     g = g == 0.0 ? std::round(std::fabs(c)) : Gcd(g, c);
                 else
                     g = -1.0;
