@@ -364,6 +364,17 @@ public:
     // Two rounds of dual bounds and fixing, the second with the bounds propagated through columns.
     void DualFixing(PresolveWorkWrapper& work, PresolveStats& stats);
 
+    // ---- Implied free columns (presolveimpliedfreeelim.cpp, presolveimpliedfreevar.cpp,
+    // presolveimpliedbndvar.cpp) ----
+    // Whether every finite bound of a column is implied by its rows (none from excludeRow); with
+    // requireSign the implied range must also lie on one side of zero. Fx and Fr columns give false.
+    bool IsImpliedFreeVar(int col, long double* minAct, long double* maxAct, int* minInf, int* maxInf,
+                          int excludeRow, PresolveWorkWrapper& work, PresolveStats& stats, bool readByApi,
+                          bool requireSign);
+    // Hands the continuous implied free columns of 2 to 6 entries, best fill first, to one block of
+    // substitutions; total grows by the number handed over. The bool is not read.
+    void PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& total, bool unused);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;

@@ -81,8 +81,6 @@ public:
 
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
 TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
-TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElimBlock, ActImpliedFreeElimBlock)
-TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElim, ActImpliedFreeElim)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowDoubletons, ActRowDoubletons)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowTripletons, ActRowTripletons)
 TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeVar, ActImpliedFreeVar)
@@ -104,6 +102,7 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 // empty items, compression), the type conversions and the singleton reductions.
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveelementary.h"
+#include "presolve/presolveimpliedfree.h"
 #include "presolve/presolveimpliedrows.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolvesingletons.h"
