@@ -375,6 +375,23 @@ public:
     // substitutions; total grows by the number handed over. The bool is not read.
     void PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& total, bool unused);
 
+    // Frees the continuous doubleton columns of two equality rows whose bounds are implied, pairs
+    // rows with them (rows of fewest candidates first) and hands the pairs to one column-doubleton
+    // record (an LP only above 0.1 % of the columns); count grows by the pairs handed over. The
+    // first int is not read.
+    void ImpliedFreeDoubletonVars(int unused, int& count, long double* rowMin, long double* rowMax, int* minInf,
+                                  int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats, bool updateSums);
+    // Drops the implied bounds of continuous columns of minCount..maxCount entries, freeing those
+    // left without one (numImpliedFree counts them); noRow is what GetImpliedVarBounds gives for
+    // no row. The second count is only zeroed.
+    void ImpliedPrimalFree(int& numImpliedFree, int& unused, int minCount, int maxCount, long double* rowMin,
+                           long double* rowMax, int* minInf, int* maxInf, int noRow, PresolveWorkWrapper& work,
+                           PresolveStats& stats, bool signRule, bool doReduce);
+    // ImpliedPrimalFree over the column singletons, counted as driver step 60.
+    void ImpliedFreeSingletons(int& numImpliedFree, int& unused, long double* rowMin, long double* rowMax,
+                               int* minInf, int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats,
+                               bool doReduce);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;

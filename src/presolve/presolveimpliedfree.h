@@ -6,8 +6,10 @@
 
 #include <vector>
 
+#include "memmanager/memman.h"
 #include "presolve/presolveaction.h"
 #include "tarvo.h"
+#include "tools/tools.h"
 
 namespace tvo {
 
@@ -17,6 +19,21 @@ class PresolveWorkWrapper;
 class Tools;
 template <class T>
 class Sol;
+
+// Arrays a record owns, counted under presolve memory; null for a count of 0.
+template <class T>
+T* AllocRecordArray(Tools* tools, int n) {
+    return n > 0 ? tools->GetMem()->GetMemAlloc().Alloc<T>(static_cast<unsigned long>(n), __FILE__, __LINE__,
+                                                           MemStatPresolve)
+                 : nullptr;
+}
+
+template <class T>
+void FreeRecordArray(Tools* tools, T*& p) {
+    T* q = p;
+    p = nullptr;
+    if (q != nullptr) tools->GetMem()->GetMemAlloc().DeAlloc(q, __FILE__, __LINE__, MemStatPresolve);
+}
 
 // The tightest bounds the activity bounds of a column's non-free rows imply on it, with the rows
 // giving them (-1 when none; the bounds are then -1e50 and 1e50). With readByApi the column is read
@@ -69,6 +86,66 @@ public:
 
 private:
     void Release();
+};
+
+// Free doubleton columns in two equality rows: a multiple of the pivot row of each pair is added
+// to the column's other row so that the column leaves it. One record holds every pair of a call
+// and copies of the rows the call changed.
+class PresolveColumnDoubletons : public PresolveAction {
+public:
+    PresolveColumnDoubletons() : PresolveAction(ActColumnDoubletons) {}
+    ~PresolveColumnDoubletons() override;
+    // Pair t is (pivotRows[t], cols[t]); numPivots and numCols are equal.
+    void Presolve(int numPivots, const int* pivotRows, int numCols, const int* cols, PresolveStats& stats,
+                  PresolveWorkWrapper& work, bool updateSums);
+    void PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work);
+    void Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post) override;
+
+    Tools* tools = nullptr;
+    int numPivots = 0;
+    int* pivotRows = nullptr;
+    int numCols = 0;
+    int* cols = nullptr;
+    int numSavedRows = 0;
+    int* savedRows = nullptr;
+    double* savedRhs = nullptr;
+    int* targetRows = nullptr;
+    double* factors = nullptr;
+    Matrix* savedMatrix = nullptr;
+
+private:
+    void Release();
+};
+
+// A column whose bounds its rows imply becomes free; postsolve puts its bounds back and turns a
+// superbasic column at a restored bound nonbasic there.
+class PresolveImpliedFreeVar : public PresolveAction {
+public:
+    PresolveImpliedFreeVar() : PresolveAction(ActImpliedFreeVar) {}
+    void Presolve(int col, PresolveStats& stats, PresolveWorkWrapper& work, bool updateSums);
+    void PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work);
+    void Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post) override;
+
+    int col = -1;
+    char origKey = 0;
+    double origLo = 0;
+    double origUp = 0;
+};
+
+// One implied bound of a row or column (index below the row count: a row; else the row count plus
+// the column) is dropped by a key change; the bound values stay stored. A binary column losing a
+// bound first becomes integer (that record lies beneath this one).
+class PresolveImpliedBndVar : public PresolveAction {
+public:
+    PresolveImpliedBndVar() : PresolveAction(ActImpliedBndVar) {}
+    void Presolve(int index, bool lower, PresolveStats& stats, PresolveWorkWrapper& work, bool updateSums);
+    void PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work);
+    void Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post) override;
+
+    int index = -1;
+    char oldKey = 0;
+    double oldLo = 0;
+    double oldUp = 0;
 };
 
 }  // namespace tvo

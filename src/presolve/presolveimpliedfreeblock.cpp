@@ -25,20 +25,6 @@ namespace {
 constexpr double kTolCoef = 1e-4;
 constexpr double kMaxPivotRatio = 1000.0;
 
-template <class T>
-T* AllocBlockArray(Tools* tools, int n) {
-    return n > 0 ? tools->GetMem()->GetMemAlloc().Alloc<T>(static_cast<unsigned long>(n), __FILE__, __LINE__,
-                                                           MemStatPresolve)
-                 : nullptr;
-}
-
-template <class T>
-void FreeBlockArray(Tools* tools, T*& p) {
-    T* q = p;
-    p = nullptr;
-    if (q != nullptr) tools->GetMem()->GetMemAlloc().DeAlloc(q, __FILE__, __LINE__, MemStatPresolve);
-}
-
 int BlockFill(int c, int r) {
     return (c - 1) * (r - 1) - r - c;
 }
@@ -57,9 +43,9 @@ void PresolveImpliedFreeElimBlock::Release() {
     delete savedRows;
     savedRows = nullptr;
     if (tools != nullptr) {
-        FreeBlockArray(tools, savedRowIdx);
-        FreeBlockArray(tools, savedRowLo);
-        FreeBlockArray(tools, savedRowUp);
+        FreeRecordArray(tools, savedRowIdx);
+        FreeRecordArray(tools, savedRowLo);
+        FreeRecordArray(tools, savedRowUp);
     }
 }
 
@@ -75,7 +61,7 @@ void PresolveImpliedFreeElimBlock::Presolve(int count, const int* cols, int maxF
         Matrix& a = *work.matrix_;
         Matrix& at = *work.matrixT_;
         numSavedRows = 0;
-        savedRowIdx = AllocBlockArray<int>(tools, m);
+        savedRowIdx = AllocRecordArray<int>(tools, m);
 
         // One mark array serves the rows here, then the columns (of the larger dimension).
         SmartPtrPool<MarkArray> markHolder(tools, m > n ? 0 : 1, __FILE__, __LINE__);
@@ -95,8 +81,8 @@ void PresolveImpliedFreeElimBlock::Presolve(int count, const int* cols, int maxF
 
         if (numSavedRows > 0) {
             savedRows = new Matrix(*tools, MemStatMatrix);
-            savedRowLo = AllocBlockArray<double>(tools, numSavedRows);
-            savedRowUp = AllocBlockArray<double>(tools, numSavedRows);
+            savedRowLo = AllocRecordArray<double>(tools, numSavedRows);
+            savedRowUp = AllocRecordArray<double>(tools, numSavedRows);
             savedRows->ApiHintVars(numSavedRows);
             savedRows->ApiAppendEmptyCons(n);
             for (int k = 0; k < numSavedRows; ++k) {

@@ -227,7 +227,7 @@ TEST_F(ImpliedFreeElimTest, BlockWithoutLiveRowsSavesAndRestoresNothing) {
 
 // A random LP with some rows turned into equalities at an optimal point and free or wide-bounded
 // continuous columns of 2 to 6 entries added over them.
-PlainLp RandomLpWithImpliedFree(std::mt19937& rng, int m, int n) {
+PlainLp RandomLpWithFreeColumns(std::mt19937& rng, int m, int n, int maxCount) {
     PlainLp lp = RandomLp(rng, m, n);
     const PlainSol s = SolvePlain(lp);
     if (s.status != TvoSolStatOpt) return lp;
@@ -243,7 +243,8 @@ PlainLp RandomLpWithImpliedFree(std::mt19937& rng, int m, int n) {
     if (eqRows.size() < 2) return lp;
     const int extra = 1 + static_cast<int>(u(rng) * 4);
     for (int e = 0; e < extra; ++e) {
-        const int cnt = std::min(static_cast<int>(eqRows.size()), 2 + static_cast<int>(u(rng) * 5));
+        const int cnt =
+            std::min(static_cast<int>(eqRows.size()), 2 + static_cast<int>(u(rng) * (maxCount - 1)));
         const double key = u(rng);
         LpItem c = key < 0.5
                        ? LpItem{TvoBndFr, 0.0, 0.0, 0.0}
@@ -260,6 +261,14 @@ PlainLp RandomLpWithImpliedFree(std::mt19937& rng, int m, int n) {
     return lp;
 }
 
+PlainLp RandomLpWithImpliedFree(std::mt19937& rng, int m, int n) {
+    return RandomLpWithFreeColumns(rng, m, n, 6);
+}
+
+PlainLp RandomLpWithFreeDoubletons(std::mt19937& rng, int m, int n) {
+    return RandomLpWithFreeColumns(rng, m, n, 2);
+}
+
 void ElimStep(InternPresolve& p, PresolveWorkWrapper& w) {
     int total = 0;
     p.PresolveDoImpliedFreeElim(w, total, false);
@@ -273,6 +282,28 @@ TEST(ImpliedFreeElimRoundTrip, RandomLpsRestoreTheOptimumAndABasis) {
     const RoundTripTally tally = RunRoundTrips(4040u, 120, 7, RandomLpWithImpliedFree, ElimStep);
     EXPECT_GT(tally.solved, 40);
     EXPECT_GT(tally.records[ActImpliedFreeElim], 20);
+}
+
+// The implied free doubleton columns paired and combined out of one row each; with easy, the easy
+// pass then removes the free column singletons left behind.
+void DoubletonStep(InternPresolve& p, PresolveWorkWrapper& w, bool easy) {
+    int count = 0;
+    p.ImpliedFreeDoubletonVars(0, count, w.actMin_, w.actMax_, w.actMinInf_, w.actMaxInf_, w, p.stats_, true);
+    if (easy) p.EasyPresolve(w, true, true, true, true, true);
+}
+
+TEST(ImpliedFreeDoubletonRoundTrip, RandomLpsRestoreTheOptimumAndABasis) {
+    for (bool easy : {false, true}) {
+        SCOPED_TRACE(easy);
+        const RoundTripTally tally =
+            RunRoundTrips(4041u, 120, 7, RandomLpWithFreeDoubletons,
+                          [easy](InternPresolve& p, PresolveWorkWrapper& w) { DoubletonStep(p, w, easy); });
+        EXPECT_GT(tally.solved, 40);
+        EXPECT_GT(tally.records[ActColumnDoubletons], 20);
+        if (easy) {
+            EXPECT_GT(tally.records[ActColumnSingleton], 10);
+        }
+    }
 }
 
 }  // namespace
