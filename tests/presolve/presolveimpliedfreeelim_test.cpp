@@ -211,6 +211,39 @@ TEST_F(ImpliedFreeElimTest, SubstitutionCancelsAndPostsolveRestoresRowAndReduced
     EXPECT_DOUBLE_EQ(0.0, presolve->objConst_);
 }
 
+TEST_F(ImpliedFreeElimTest, KeptDualsNeedSmallDualsAndARowOfTheOtherBasisStatus) {
+    struct Case {
+        char colStatus;
+        char rowStatus[2];
+        double rc;
+        double dual;
+        int total;
+    };
+    const std::vector<Case> cases = {
+        // Only row 0 is accepted (row 1 ties its fill estimate).
+        {TvoStaBa, {TvoStaFx, TvoStaBa}, 0.0, 0.0, 1},  // a nonbasic row for a basic column
+        {TvoStaBa, {TvoStaBa, TvoStaFx}, 0.0, 0.0, 0},  // the accepted row is basic too
+        {TvoStaSb, {TvoStaBa, TvoStaFx}, 0.0, 0.0, 1},  // a basic row for a nonbasic column
+        {TvoStaBa, {TvoStaFx, TvoStaBa}, 1.0, 0.0, 0},  // reduced cost too large
+        {TvoStaBa, {TvoStaFx, TvoStaBa}, 0.0, 1.0, 0},  // no row of small dual
+    };
+    for (std::size_t t = 0; t < cases.size(); ++t) {
+        SCOPED_TRACE(t);
+        const Case& c = cases[t];
+        ElimBench b;
+        b.Load({Eq(1.0), Eq(2.0)}, {{TvoBndFr, 0.0, 0.0, 0.0}, {TvoBndRa, 0.0, 3.0, 0.0}}, {{1, 1}, {1, 0}},
+               true);
+        b.presolve->warmStartDual_ = true;
+        b.sol.ModifyKx()[0] = c.colStatus;
+        b.sol.ModifyRc()[0] = c.rc;
+        for (int i = 0; i < 2; ++i) {
+            b.sol.ModifyKs()[i] = c.rowStatus[i];
+            b.sol.ModifyDualCons()[i] = c.dual;
+        }
+        EXPECT_EQ(c.total, b.Search());
+    }
+}
+
 TEST_F(ImpliedFreeElimTest, BlockWithoutLiveRowsSavesAndRestoresNothing) {
     Load({{TvoBndFr, 0.0, 0.0, 0.0}}, {{TvoBndFr, 0.0, 0.0, 1.0}}, {{1}});
     FreeRows(*presolve, *work);
@@ -304,6 +337,21 @@ TEST(ImpliedFreeDoubletonRoundTrip, RandomLpsRestoreTheOptimumAndABasis) {
             EXPECT_GT(tally.records[ActColumnSingleton], 10);
         }
     }
+}
+
+// Implied bounds of every continuous column dropped (up to six entries), then the elimination.
+void ImpliedBoundsStep(InternPresolve& p, PresolveWorkWrapper& w) {
+    int numFree = 0, other = 0;
+    p.ImpliedPrimalFree(numFree, other, 1, 6, w.actMin_, w.actMax_, w.actMinInf_, w.actMaxInf_, -1, w,
+                        p.stats_, true, true);
+    ElimStep(p, w);
+}
+
+TEST(ImpliedBoundsRoundTrip, RandomLpsRestoreTheOptimumAndABasis) {
+    const RoundTripTally tally = RunRoundTrips(4042u, 120, 7, RandomLpWithImpliedFree, ImpliedBoundsStep);
+    EXPECT_GT(tally.solved, 40);
+    EXPECT_GT(tally.records[ActImpliedFreeVar], 10);
+    EXPECT_GT(tally.records[ActImpliedBndVar], 5);
 }
 
 }  // namespace
