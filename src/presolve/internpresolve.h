@@ -379,14 +379,15 @@ public:
     // rows with them (rows of fewest candidates first) and hands the pairs to one column-doubleton
     // record (an LP only above 0.1 % of the columns); count grows by the pairs handed over. The
     // first int is not read.
-    void ImpliedFreeDoubletonVars(int unused, int& count, long double* rowMin, long double* rowMax, int* minInf,
-                                  int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats, bool updateSums);
+    void ImpliedFreeDoubletonVars(int unused, int& count, long double* rowMin, long double* rowMax,
+                                  int* minInf, int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats,
+                                  bool updateSums);
     // Drops the implied bounds of continuous columns of minCount..maxCount entries, freeing those
     // left without one (numImpliedFree counts them); noRow is what GetImpliedVarBounds gives for
     // no row. The second count is only zeroed.
     void ImpliedPrimalFree(int& numImpliedFree, int& unused, int minCount, int maxCount, long double* rowMin,
-                           long double* rowMax, int* minInf, int* maxInf, int noRow, PresolveWorkWrapper& work,
-                           PresolveStats& stats, bool signRule, bool doReduce);
+                           long double* rowMax, int* minInf, int* maxInf, int noRow,
+                           PresolveWorkWrapper& work, PresolveStats& stats, bool signRule, bool doReduce);
     // ImpliedPrimalFree over the column singletons, counted as driver step 60.
     void ImpliedFreeSingletons(int& numImpliedFree, int& unused, long double* rowMin, long double* rowMax,
                                int* minInf, int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats,
