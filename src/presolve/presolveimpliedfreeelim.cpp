@@ -266,9 +266,9 @@ void PresolveImpliedFreeElim::Presolve(int row_, int col_, double pivot_, MarkAr
             }
             MarkI(inR, k);
         }
+        // Row r leaves: its dual no longer prices any of its columns.
         for (int t = 0; t < rowR.Size(); ++t) {
             const int k = rowR.Idx(t);
-            if (!IsMarked(inR, k)) continue;
             const double ark = rowR.Val(t);
             work.ForEachSol([&](Sol<double>& s) { s.ModifyRc()[k] += s.GetDualCons()[r] * ark; });
         }

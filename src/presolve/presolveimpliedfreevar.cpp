@@ -89,7 +89,7 @@ void InternPresolve::ImpliedFreeDoubletonVars(int /*unused*/, int& count, long d
         std::vector<char> marked(static_cast<std::size_t>(n), 0);
         int numCands = 0;
 
-        for (int j = 0; j < n && IsUndecided(); ++j) {
+        for (int j = 0; j < n; ++j) {
             if (work.varsCount_[j] != 2) continue;
             const char type = vars.GetTypes()[j];
             if (type != TvoVarTypeCont && type != TvoVarTypeSemiCont) continue;
