@@ -115,6 +115,21 @@ TEST_F(ImpliedFreeElimTest, LpNeedsMoreCandidatesThanTheLimit) {
     }
 }
 
+TEST_F(ImpliedFreeElimTest, NegativeFillEstimatesComeBeforeZero) {
+    // Column 0: count 3 over rows 0-2 of count 5 each (estimate 2·4 - 5 - 3 = 0); column 1: count 2
+    // over rows 3-4 of count 2 (estimate -3): column 1 goes first although its index is higher.
+    const Dense a = {{1, 0, 1, 2, 3, 4, 0},
+                     {1, 0, 2, 3, 4, 1, 0},
+                     {1, 0, 3, 4, 1, 2, 0},
+                     {0, 1, 0, 0, 0, 0, 1},
+                     {0, 1, 0, 0, 0, 0, -1}};
+    std::vector<LpItem> colItems(7, {TvoBndRa, 0.0, 1.0, 0.0});
+    colItems[0] = colItems[1] = {TvoBndFr, 0.0, 0.0, 0.0};
+    Load(std::vector<LpItem>(5, Eq(1.0)), colItems, a, true);
+    EXPECT_EQ(2, Search());
+    EXPECT_EQ((std::vector<int>{1, 0}), Eliminated());
+}
+
 TEST_F(ImpliedFreeElimTest, PivotIsTheShortestEligibleRowUnlessUnstable) {
     struct Case {
         std::vector<double> colEntries;  // the column's coefficients in rows 0..3
