@@ -82,6 +82,20 @@ TEST_F(ImpliedFreeVarTest, DoubletonCandidatesByKeyImpliedSignAndEntrySize) {
     EXPECT_EQ(1, presolve->actionCount_[61]);
 }
 
+TEST_F(ImpliedFreeVarTest, MipRecordsAnEmptyActionWithoutPairsAnLpNothing) {
+    for (bool mip : {true, false}) {
+        SCOPED_TRACE(mip);
+        FreeVarBench b;
+        b.Load({EqRow(1.0)}, {{TvoBndRa, 0.0, 1.0, 0.0}}, {{1}}, mip);
+        EXPECT_EQ(0, b.Doubletons());
+        EXPECT_EQ(mip ? std::vector<int>{ActColumnDoubletons} : std::vector<int>{}, b.StackTypes());
+        EXPECT_EQ(1, b.presolve->actionCount_[61]);
+        b.work.reset();
+        b.UndoStack();
+        EXPECT_EQ((Dense{{1}}), DenseOf(b.cols));
+    }
+}
+
 TEST_F(ImpliedFreeVarTest, TwoCandidatesSharingBothRowsFormOnePair) {
     // x and y, both Lo 0, in x + y = 2 and x - y = 0 with nothing else: each has implied bounds
     // from the other's; both are freed, only one is paired.
@@ -151,6 +165,47 @@ TEST_F(ImpliedFreeVarTest, ColumnDoubletonsSkipSmallPivotsAndCancelEntries) {
     EXPECT_DOUBLE_EQ(4.0, cons.GetUps()[1]);
     EXPECT_DOUBLE_EQ(4.0, sol.GetXs()[1]);
     EXPECT_DOUBLE_EQ(0.5 - 2.0 * 0.25, sol.GetDualCons()[0]);
+}
+
+TEST_F(ImpliedFreeVarTest, TargetRowThatBecomesAPivotRowIsCombinedUpdated) {
+    // Pair (row 0, c0) turns row 1 into c1 - 2 x2 + x3 = 1; pair (row 1, c1) then subtracts that
+    // updated row from row 2 (c1 - x2 + x3 = 0), leaving x2 = -1 with x3 cancelled.
+    const Dense a = {{1, 0, 1, 0}, {2, 1, 0, 1}, {0, 1, -1, 1}};
+    const std::vector<double> c = {0, 0, 1, 2};
+    Load({EqRow(1.0), EqRow(3.0), EqRow(0.0)},
+         {kFree, kFree, {TvoBndRa, -5.0, 5.0, c[2]}, {TvoBndRa, -5.0, 5.0, c[3]}}, a);
+    PresolveColumnDoubletons* d = presolve->TakeAction<PresolveColumnDoubletons>();
+    const int piv[] = {0, 1}, cs[] = {0, 1};
+    d->Presolve(2, piv, 2, cs, presolve->stats_, *work, true);
+    presolve->PushAction(d);
+    CheckPresolveWork(*work, presolve->stats_, true);
+    EXPECT_DOUBLE_EQ(-2.0, d->factors[0]);
+    EXPECT_DOUBLE_EQ(-1.0, d->factors[1]);
+    EXPECT_EQ((Dense{{1, 0, 1, 0}, {0, 1, -2, 1}, {0, 0, 1, 0}}), DenseOf(cols));
+    EXPECT_DOUBLE_EQ(-1.0, cons.GetLos()[2]);
+
+    // Duals of the reduced problem and reduced costs priced by them; postsolve must give duals that
+    // price the original rows to the same reduced costs.
+    const Dense reduced = DenseOf(cols);
+    const double y[] = {0.5, 0.25, -0.75};
+    for (int i = 0; i < 3; ++i) sol.ModifyDualCons()[i] = y[i];
+    for (int j = 0; j < 4; ++j) {
+        double rc = c[static_cast<std::size_t>(j)];
+        for (int i = 0; i < 3; ++i)
+            rc -= reduced[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * y[i];
+        sol.ModifyRc()[j] = rc;
+    }
+    work.reset();
+    UndoStack();
+    EXPECT_EQ(a, DenseOf(cols));
+    EXPECT_DOUBLE_EQ(1.0, sol.GetDualCons()[1]);   // 0.25 + (-1)(-0.75), undone first
+    EXPECT_DOUBLE_EQ(-1.5, sol.GetDualCons()[0]);  // 0.5 + (-2)(1.0) with the restored dual
+    for (int j = 0; j < 4; ++j) {
+        double rc = c[static_cast<std::size_t>(j)];
+        for (int i = 0; i < 3; ++i)
+            rc -= a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * sol.GetDualCons()[i];
+        EXPECT_NEAR(rc, sol.GetRc()[j], 1e-12) << j;
+    }
 }
 
 TEST_F(ImpliedFreeVarTest, ColumnDoubletonsEmptyCallAndDualGuard) {
