@@ -377,6 +377,35 @@ public:
     // Two rounds of dual bounds and fixing, the second with the bounds propagated through columns.
     void DualFixing(PresolveWorkWrapper& work, PresolveStats& stats);
 
+    // ---- Implied free columns (presolveimpliedfreeelim.cpp, presolveimpliedfreevar.cpp,
+    // presolveimpliedbndvar.cpp) ----
+    // Whether every finite bound of a column is implied by its rows (none from excludeRow); with
+    // requireSign the implied range must also lie on one side of zero. Fx and Fr columns give false.
+    bool IsImpliedFreeVar(int col, long double* minAct, long double* maxAct, int* minInf, int* maxInf,
+                          int excludeRow, PresolveWorkWrapper& work, PresolveStats& stats, bool readByApi,
+                          bool requireSign);
+    // Hands the continuous implied free columns of 2 to 6 entries, best fill first, to one block of
+    // substitutions; total grows by the number handed over. The bool is not read.
+    void PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& total, bool unused);
+
+    // Frees the continuous doubleton columns of two equality rows whose bounds are implied, pairs
+    // rows with them (rows of fewest candidates first) and hands the pairs to one column-doubleton
+    // record (an LP only above 0.1 % of the columns); count grows by the pairs handed over. The
+    // first int is not read.
+    void ImpliedFreeDoubletonVars(int unused, int& count, long double* rowMin, long double* rowMax,
+                                  int* minInf, int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats,
+                                  bool updateSums);
+    // Drops the implied bounds of continuous columns of minCount..maxCount entries, freeing those
+    // left without one (numImpliedFree counts them); noRow is what GetImpliedVarBounds gives for
+    // no row. The second count is only zeroed.
+    void ImpliedPrimalFree(int& numImpliedFree, int& unused, int minCount, int maxCount, long double* rowMin,
+                           long double* rowMax, int* minInf, int* maxInf, int noRow,
+                           PresolveWorkWrapper& work, PresolveStats& stats, bool signRule, bool doReduce);
+    // ImpliedPrimalFree over the column singletons, counted as driver step 60.
+    void ImpliedFreeSingletons(int& numImpliedFree, int& unused, long double* rowMin, long double* rowMax,
+                               int* minInf, int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats,
+                               bool doReduce);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;

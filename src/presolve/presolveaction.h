@@ -81,11 +81,6 @@ public:
 
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
 TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
-TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElimBlock, ActImpliedFreeElimBlock)
-TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeElim, ActImpliedFreeElim)
-TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedFreeVar, ActImpliedFreeVar)
-TVO_PRESOLVE_ACTION_CLASS(PresolveImpliedBndVar, ActImpliedBndVar)
-TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDoubletons, ActColumnDoubletons)
 TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDuplicates, ActColumnDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDupElim, ActColumnDupElim)
@@ -98,11 +93,13 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 
 }  // namespace tvo
 
-// The records with members of their own: the aggregations, the elementary ones (fixed columns, free
-// rows, bounds, empty items, compression), the type conversions and the singleton reductions.
+// The records with members of their own: the aggregations, the implied free columns, the
+// elementary ones (fixed columns, free rows, bounds, empty items, compression), the type
+// conversions and the singleton reductions.
 #include "presolve/presolveaggregation.h"
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveelementary.h"
+#include "presolve/presolveimpliedfree.h"
 #include "presolve/presolveimpliedrows.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolvesingletons.h"
