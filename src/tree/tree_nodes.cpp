@@ -140,10 +140,7 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
             treeWorkers_[i]->CalcNodeScoreSerial(worker, *child, s[0], s[1], s[2], s[3], s[4]);
             child->SetSubtreeScore(s[0]);
             child->CountEvent();
-            for (Node* a = parent; a != nullptr; a = a->GetParentRW()) {
-                a->UpdateSubtreeStats();
-                a->CountEvent();
-            }
+            UpdateAncestors(parent);
             activityVecs_[i].push_back(
                 TreeWorkerActivity{child, true, false, false, {s[0], s[1], s[2], s[3], s[4]}});
         }

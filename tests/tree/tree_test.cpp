@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "support/testsupport.h"
@@ -261,6 +262,19 @@ TEST_F(TreePruneTest, PruningAnOnlyChildRemovesTheChainWithNoticesDeepestFirst) 
         EXPECT_FALSE(list[0].insert || list[0].taken || list[0].pushed);
     }
     EXPECT_EQ(test::ExcCodeOf([&] { t.PruneNode(only, TvoNodeTypePrune); }), TvoRetPosBug);
+
+    // A worker standing on the deepest removed node climbs one level per notice and ends on the
+    // nearest ancestor that stays; the nodes wait for the other worker.
+    TreeRecOf(t.GetTreeWorker(0)).node = &only;
+    TreeRec().calls.clear();
+    t.WorkerApplyActivityVec(t.GetTreeWorker(0), nullptr);
+    EXPECT_EQ(TreeRec().calls,
+              std::vector<std::string>({"w0 MoveSerial 1 00", "w0 RemoveFromQueue 3", "w0 MoveSerial 0 00",
+                                        "w0 RemoveFromQueue 1", "w0 GetPseudoCost", "w0 AppendLogics"}));
+    EXPECT_EQ(TreeRecOf(t.GetTreeWorker(0)).node, root);
+    EXPECT_EQ(t.GetPruneSet().size(), 2u);
+    t.WorkerApplyActivityVec(t.GetTreeWorker(1), nullptr);
+    EXPECT_TRUE(t.GetPruneSet().empty());
 }
 
 TEST_F(TreePruneTest, BranchRangePruneFindsStrictConflictsOnly) {
