@@ -5,7 +5,14 @@
 #ifndef TVO_MIP_BRANCHCUT_H
 #define TVO_MIP_BRANCHCUT_H
 
+#include "memmanager/memstl.h"
+
 namespace tvo {
+
+class BranchLog;
+class Inference;
+class Logics;
+class PseudoCost;
 
 class BranchCut {
 public:
@@ -15,6 +22,19 @@ public:
     void SetGlobalSlackType(int i, char type);
     void SetGlobalOrgBnd(int j, char key, bool permanentFix, double lo, double up);
     void SetGlobalOrgType(int j, char type);
+
+    // --- what the search tree reads: sizes, statistics, logic store, saved dual weights --------
+
+    int GetNumCons() const;
+    int GetNumVars() const;
+    PseudoCost& GetPseudoCost();
+    Inference& GetInference();
+    BranchLog& GetBranchLog();
+    Logics& GetLogics();
+    bool HasDualWeights() const;
+    TvoVector<double>& GetDualWeights();
+    // Fixes the store's binaries permanently from the global bounds, then appends it.
+    void AppendLogics(Logics& l);
 };
 
 }  // namespace tvo

@@ -13,9 +13,15 @@
 
 #include "cuts/cutpool/cutpool.h"
 #include "memmanager/memstl.h"
+#include "model/callbackhandle.h"
+
+namespace Poco {
+class NotificationQueue;
+}  // namespace Poco
 
 namespace tvo {
 
+class BranchCut;
 class BranchLog;
 class CutPool;
 class Logics;
@@ -25,7 +31,12 @@ class DomainPropagation;
 class Inference;
 class PseudoCost;
 class RowColData;
+class SolutionPool;
 class Tools;
+class Tree;
+struct TvoBoundSet;
+template <class T>
+class Info;
 template <class T>
 class Param;
 template <class SolReal>
@@ -197,6 +208,40 @@ public:
     // Hands a cut in problem columns to a worker pool; id receives the cut's id.
     bool CutsAppend(TreeWorkerCutMethodValid valid, CutMethod method, unsigned long& id, char key, double lo,
                     double up, int nz, int* idx, double* val, bool record);
+
+    // --- what the search tree calls: construction, queue, exchange ------------------------------
+    // A worker of the driver with index idx on the tree, standing on start (may be null).
+    TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree, Node* start, Param<int>& intParam,
+               Param<double>& dbParam, Info<long long>& intInfo, Info<double>& dbInfo, int numCons,
+               int numVars, RowColData* cons, RowColData* vars, Matrix* matCol, Matrix* matRow,
+               RowColData* cons2, RowColData* vars2, Sol<double>& sol1, Sol<double>& sol2,
+               SolutionPool* intPool, SolutionPool* startPool, Poco::NotificationQueue& finishedQueue,
+               OptimizeCallback callback, void* userData, double objConst);
+    // Workers built without a problem (the stand-ins of the tests).
+    TreeWorker() = default;
+    int GetWorkerIdx() const;
+    void SetWorkerIdx(int idx);
+    void SetNode(Node* node);
+    Node* GetNodeRW();
+    void MoveSerial(Node* target, bool flag1, bool flag2);
+    void CalcNodeScoreSerial(TreeWorker& scoringWorker, Node& n, double& s0, double& s1, double& s2,
+                             double& s3, double& s4);
+    void InsertNodeScoreSerial(Node& n, double s0, double s1, double s2, double s3, double s4);
+    void RemoveFromQueue(Node& n);
+    void AddGlobalBnd(TvoVector<TvoBoundSet>& list);
+    void AppendLogics(Logics& l);
+    PseudoCost& GetPseudoCostDiff();
+    Inference& GetInferenceDiff();
+    BranchLog& GetBranchLogDiff();
+    Logics& GetLogicsDiff();
+    TvoVector<unsigned long>& GetNewCutIds();
+    TvoVector<unsigned long>& GetNewUserCutIds();
+    void ClearNewCutIds();
+    void ClearNewUserCutIds();
+    bool IsCutKnown(unsigned long id) const;
+    bool CutsValidate(TreeWorkerCutMethodValid kind, CutMethod method, unsigned long id, char key, double lo,
+                      double up, int nz, int* idx, double* val);
+    void SetSolRootLp(const Sol<double>& s);
 };
 
 }  // namespace tvo

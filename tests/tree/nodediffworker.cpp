@@ -85,7 +85,9 @@ void TreeWorker::SetSolution(int j, char statusKey, double value, double dual) {
 }
 
 TvoVector<double>& TreeWorker::GetDualWeights() {
-    return NodeDiffRecord(this).weights;
+    auto found = NodeDiffWorkers().find(this);
+    if (found != NodeDiffWorkers().end()) return found->second->weights;
+    return TreeRecOf(*this).dualWeights;
 }
 
 void TreeWorker::CutsActivate(unsigned long id, bool record) {
@@ -111,6 +113,262 @@ void TreeWorker::CutsReOrder(int pos, unsigned long oldId, unsigned long newId) 
     d.calls.push_back("CutsReOrder " + std::to_string(pos) + " " + std::to_string(oldId) + " " +
                       std::to_string(newId));
     d.cutOrder[pos] = newId;
+}
+
+// ---- The search tree's workers and driver ----
+
+namespace {
+
+std::map<const BranchCut*, TreeRecordingDriver*>& TreeRecDrivers() {
+    static std::map<const BranchCut*, TreeRecordingDriver*> drivers;
+    return drivers;
+}
+
+TreeRecordingDriver& TreeRecDriverOf(const BranchCut* b) {
+    return *TreeRecDrivers().at(b);
+}
+
+void TreeRecLog(const TreeWorker* w, const std::string& call) {
+    TreeRec().calls.push_back("w" + std::to_string(TreeRecOf(*w).idx) + " " + call);
+}
+
+}  // namespace
+
+TreeRecording& TreeRec() {
+    static TreeRecording rec;
+    return rec;
+}
+
+void TreeRecReset() {
+    TreeRecording& r = TreeRec();
+    r.calls.clear();
+    r.score = nullptr;
+    r.workers.clear();
+}
+
+TreeRecordingWorker& TreeRecOf(const TreeWorker& w) {
+    return *TreeRec().workers.at(&w);
+}
+
+TreeRecordingWorker::TreeRecordingWorker(int cons, int vars, Node* start)
+    : tools(nullptr),
+      idx(-1),
+      node(start),
+      pseudoCost(tools, cons, vars),
+      pseudoCostDiff(tools, cons, vars),
+      inference(tools, cons, vars),
+      inferenceDiff(tools, cons, vars),
+      branchLog(tools, cons, vars),
+      branchLogDiff(tools, cons, vars),
+      logicsDiff(&tools, cons, vars),
+      pool(tools, 1, vars),
+      dualWeights(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)),
+      newCutIds(MemStl<unsigned long>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)),
+      newUserCutIds(MemStl<unsigned long>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)),
+      trial(false) {
+    // The pool's append checks cut lengths against the context's sizes.
+    tools.GetMem()->SetSize(cons, vars, cons + vars);
+}
+
+TreeRecordingDriver::TreeRecordingDriver(int cons, int vars)
+    : tools(nullptr),
+      numCons(cons),
+      numVars(vars),
+      pseudoCost(tools, cons, vars),
+      inference(tools, cons, vars),
+      branchLog(tools, cons, vars),
+      logics(&tools, cons, vars),
+      hasWeights(false),
+      weights(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)),
+      appendLogicsCalls(0) {
+    TreeRecDrivers()[&driver] = this;
+}
+
+TreeRecordingDriver::~TreeRecordingDriver() {
+    TreeRecDrivers().erase(&driver);
+}
+
+TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree, Node* start, Param<int>&,
+                       Param<double>&, Info<long long>&, Info<double>&, int numCons, int numVars, RowColData*,
+                       RowColData*, Matrix*, Matrix*, RowColData*, RowColData*, Sol<double>&, Sol<double>&,
+                       SolutionPool*, SolutionPool*, Poco::NotificationQueue&, OptimizeCallback, void*,
+                       double) {
+    (void)parent;
+    (void)branchCut;
+    (void)tree;
+    TreeRecording& r = TreeRec();
+    auto rec = std::make_unique<TreeRecordingWorker>(numCons, numVars, start);
+    rec->idx = idx;
+    rec->dualWeights.assign(static_cast<size_t>(numCons + numVars), -1.0);
+    r.workers[this] = std::move(rec);
+}
+
+int TreeWorker::GetWorkerIdx() const {
+    return TreeRecOf(*this).idx;
+}
+
+void TreeWorker::SetWorkerIdx(int idx) {
+    TreeRecOf(*this).idx = idx;
+    TreeRecLog(this, "SetWorkerIdx");
+}
+
+void TreeWorker::SetNode(Node* node) {
+    TreeRecOf(*this).node = node;
+}
+
+const Node* TreeWorker::GetNode() const {
+    return TreeRecOf(*this).node;
+}
+
+void TreeWorker::MoveSerial(Node* target, bool flag1, bool flag2) {
+    TreeRecLog(this, "MoveSerial " + std::to_string(target->GetId()) + " " + Flags({flag1, flag2}));
+    TreeRecOf(*this).node = target;
+}
+
+void TreeWorker::CalcNodeScoreSerial(TreeWorker& scoringWorker, Node& n, double& s0, double& s1, double& s2,
+                                     double& s3, double& s4) {
+    TreeRecLog(this, "CalcNodeScoreSerial " + std::to_string(TreeRecOf(scoringWorker).idx) + " " +
+                         std::to_string(n.GetId()));
+    const int idx = TreeRecOf(*this).idx;
+    double s[5];
+    for (int k = 0; k < 5; ++k) s[k] = 1000.0 * (idx + 1) + 10.0 * static_cast<double>(n.GetId()) + k;
+    if (TreeRec().score) TreeRec().score(idx, n, s);
+    s0 = s[0];
+    s1 = s[1];
+    s2 = s[2];
+    s3 = s[3];
+    s4 = s[4];
+}
+
+void TreeWorker::InsertNodeScoreSerial(Node& n, double s0, double s1, double s2, double s3, double s4) {
+    TreeRecLog(this, "Insert " + std::to_string(n.GetId()));
+    TreeRecOf(*this).queue[n.GetId()] = {s0, s1, s2, s3, s4};
+}
+
+void TreeWorker::RemoveFromQueue(Node& n) {
+    TreeRecLog(this, "RemoveFromQueue " + std::to_string(n.GetId()));
+    TreeRecOf(*this).queue.erase(n.GetId());
+}
+
+void TreeWorker::AddGlobalBnd(TvoVector<TvoBoundSet>& list) {
+    TreeRecordingWorker& w = TreeRecOf(*this);
+    if (w.trial) return;
+    w.bounds.insert(w.bounds.end(), list.begin(), list.end());
+    list.clear();
+}
+
+void TreeWorker::AppendLogics(Logics& l) {
+    (void)l;
+    TreeRecLog(this, "AppendLogics");
+}
+
+PseudoCost& TreeWorker::GetPseudoCost() {
+    TreeRecLog(this, "GetPseudoCost");
+    return TreeRecOf(*this).pseudoCost;
+}
+
+Inference& TreeWorker::GetInference() {
+    return TreeRecOf(*this).inference;
+}
+
+BranchLog& TreeWorker::GetBranchLog() {
+    return TreeRecOf(*this).branchLog;
+}
+
+PseudoCost& TreeWorker::GetPseudoCostDiff() {
+    return TreeRecOf(*this).pseudoCostDiff;
+}
+
+Inference& TreeWorker::GetInferenceDiff() {
+    return TreeRecOf(*this).inferenceDiff;
+}
+
+BranchLog& TreeWorker::GetBranchLogDiff() {
+    return TreeRecOf(*this).branchLogDiff;
+}
+
+Logics& TreeWorker::GetLogicsDiff() {
+    return TreeRecOf(*this).logicsDiff;
+}
+
+TvoVector<unsigned long>& TreeWorker::GetNewCutIds() {
+    return TreeRecOf(*this).newCutIds;
+}
+
+TvoVector<unsigned long>& TreeWorker::GetNewUserCutIds() {
+    return TreeRecOf(*this).newUserCutIds;
+}
+
+void TreeWorker::ClearNewCutIds() {
+    TreeRecOf(*this).newCutIds.clear();
+}
+
+void TreeWorker::ClearNewUserCutIds() {
+    TreeRecOf(*this).newUserCutIds.clear();
+}
+
+CutPool& TreeWorker::GetCutPool() {
+    return TreeRecOf(*this).pool;
+}
+
+bool TreeWorker::IsCutKnown(unsigned long id) const {
+    return TreeRecOf(*this).known.count(id) != 0;
+}
+
+bool TreeWorker::CutsValidate(TreeWorkerCutMethodValid kind, CutMethod method, unsigned long id, char key,
+                              double lo, double up, int nz, int* idx, double* val) {
+    (void)method;
+    (void)key;
+    (void)lo;
+    (void)up;
+    (void)idx;
+    TreeRecordingWorker& w = TreeRecOf(*this);
+    if (w.known.count(id) != 0) return false;
+    w.known.insert(id);
+    w.validated.emplace_back(int(kind), id, nz, nz > 0 ? val[0] : 0.0);
+    return true;
+}
+
+void TreeWorker::SetSolRootLp(const Sol<double>& s) {
+    (void)s;
+    TreeRecLog(this, "SetSolRootLp");
+}
+
+int BranchCut::GetNumCons() const {
+    return TreeRecDriverOf(this).numCons;
+}
+
+int BranchCut::GetNumVars() const {
+    return TreeRecDriverOf(this).numVars;
+}
+
+PseudoCost& BranchCut::GetPseudoCost() {
+    return TreeRecDriverOf(this).pseudoCost;
+}
+
+Inference& BranchCut::GetInference() {
+    return TreeRecDriverOf(this).inference;
+}
+
+BranchLog& BranchCut::GetBranchLog() {
+    return TreeRecDriverOf(this).branchLog;
+}
+
+Logics& BranchCut::GetLogics() {
+    return TreeRecDriverOf(this).logics;
+}
+
+bool BranchCut::HasDualWeights() const {
+    return TreeRecDriverOf(this).hasWeights;
+}
+
+TvoVector<double>& BranchCut::GetDualWeights() {
+    return TreeRecDriverOf(this).weights;
+}
+
+void BranchCut::AppendLogics(Logics& l) {
+    (void)l;
+    ++TreeRecDriverOf(this).appendLogicsCalls;
 }
 
 }  // namespace tvo
