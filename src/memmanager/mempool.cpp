@@ -1,5 +1,6 @@
 #include "memmanager/mempool.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -55,13 +56,15 @@ void MemPool::allocate_block() {
     TVO_TRY {
         if (elemsize_ > std::numeric_limits<uint64_t>::max() / blocksize_) throw std::bad_alloc();
         const uint64_t bytes = elemsize_ * blocksize_;
+        // Capacities grow geometrically: growing the hook vector to the exact new size would copy
+        // every hook on every new block, quadratic in the number of pooled elements.
         if (freeslots_.empty()) {
-            blocks_.reserve(blocks_.size() + 1);
-            used_.reserve(used_.size() + 1);
+            if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 1);
+            if (used_.size() == used_.capacity()) used_.reserve(2 * used_.size() + 1);
         }
         const size_t hookCount = hooks_.size() + blocksize_;
         std::vector<TvoMemPoolHook> moved;
-        if (hookCount > hooks_.capacity()) moved.reserve(hookCount);
+        if (hookCount > hooks_.capacity()) moved.reserve(std::max(hookCount, 2 * hooks_.capacity()));
 
         char* block = static_cast<char*>(std::malloc(bytes));
         if (block == nullptr) throw std::bad_alloc();
