@@ -122,6 +122,16 @@ public:
     void CutsInValidate(TreeWorkerCutMethodValid valid, CutPool& pool);
     // The cut id wanted in cut row pos; oldId is not used.
     void CutsReOrder(int pos, unsigned long oldId, unsigned long newId);
+
+    // --- what implication propagation calls -----------------------------------------------------
+    // One-sided global tightening; bound receives the resulting global bound. True on a change.
+    bool UpdateGlobalLoBnd(int item, double& bound, bool syncLogics);
+    bool UpdateGlobalUpBnd(int item, double& bound, bool syncLogics);
+    // One-sided local tightening (alsoGlobal: the global bound first); bound receives the result.
+    bool UpdateLocalLoBnd(int item, double& bound, bool alsoGlobal, bool noEffect, bool updatePropagation,
+                          bool updateLogics);
+    bool UpdateLocalUpBnd(int item, double& bound, bool alsoGlobal, bool noEffect, bool updatePropagation,
+                          bool updateLogics);
 };
 
 }  // namespace tvo
