@@ -94,8 +94,8 @@ TEST(DomainPropDualTest, ReducedCostSidesUseTheOnlyInfiniteTerm) {
     EXPECT_EQ(p.dualActUpInf_[0], -1);
     // A column with key Lo whose minimum has two infinite terms derives nothing.
     LoopProp r;
-    DomainPropagation& s = r.Make({{TvoBndLo, 0, 0, 0}, {TvoBndLo, 0, 0, 0}}, {{TvoBndLo, 0, 0, 1}},
-                                  {{-1}, {-1}}, {kLoopC});
+    DomainPropagation& s =
+        r.Make({{TvoBndLo, 0, 0, 0}, {TvoBndLo, 0, 0, 0}}, {{TvoBndLo, 0, 0, 1}}, {{-1}, {-1}}, {kLoopC});
     ASSERT_EQ(s.dualActLoInf_[0], 2);
     IntVector rr(&r.tools, 2, 0);
     EXPECT_EQ(s.ImproveDualBoundFromRCJ(0, rr), DomainPropRetNone);
@@ -131,12 +131,14 @@ TEST(DomainPropDualTest, DualFixingBySmallestReducedCost) {
         DomainPropRet want;
         char wantKey;
     };
-    for (const Case& k : {Case{TvoBndLo, 0, DomainPropRetReduced, TvoBndFx}, Case{TvoBndRa, 0, DomainPropRetNone, TvoBndRa},
-                          Case{TvoBndUp, 1, DomainPropRetDualInfeasible, TvoBndUp},
-                          Case{TvoBndFr, 5, DomainPropRetNone, TvoBndFr}}) {
+    for (const Case& k :
+         {Case{TvoBndLo, 0, DomainPropRetReduced, TvoBndFx}, Case{TvoBndRa, 0, DomainPropRetNone, TvoBndRa},
+          Case{TvoBndUp, 1, DomainPropRetDualInfeasible, TvoBndUp},
+          Case{TvoBndFr, 5, DomainPropRetNone, TvoBndFr}}) {
         LoopProp q;
-        DomainPropagation& p =
-            q.Make({{TvoBndUp, 0, 10, 0}}, {{static_cast<TvoBoundKey>(k.key), 1, 3, k.c}, {TvoBndRa, 0, 1, 0}}, {{1, 1}}, {kLoopC, kLoopC});
+        DomainPropagation& p = q.Make({{TvoBndUp, 0, 10, 0}},
+                                      {{static_cast<TvoBoundKey>(k.key), 1, 3, k.c}, {TvoBndRa, 0, 1, 0}},
+                                      {{1, 1}}, {kLoopC, kLoopC});
         p.chgCols_.Clear();
         p.chgCols_.AddIdx(0);
         SparseVector<int, false> keep(&q.tools, 1, 0);
@@ -155,7 +157,8 @@ TEST(DomainPropDualTest, DerivedDualBoundsLiveOnlyDuringTheCall) {
         DomainPropagation& p = q.Make({{TvoBndUp, 0, 0, 0}, {TvoBndLo, 0, 0, 0}},
                                       {{TvoBndUp, -5, 0, c}, {TvoBndLo, 0, 0, 3}, {TvoBndRa, 0, 2, 1}},
                                       {{2, 0, 1}, {0, 2, 1}}, {kLoopC, kLoopC, kLoopC});
-        const std::vector<double> lo(p.dualLo_.begin(), p.dualLo_.end()), up(p.dualUp_.begin(), p.dualUp_.end());
+        const std::vector<double> lo(p.dualLo_.begin(), p.dualLo_.end()),
+            up(p.dualUp_.begin(), p.dualUp_.end());
         const std::vector<int> ls(p.dualLoSrc_.begin(), p.dualLoSrc_.end()),
             us(p.dualUpSrc_.begin(), p.dualUpSrc_.end());
         SparseVector<int, false> keep(&q.tools, 2, 0);
@@ -208,11 +211,11 @@ TEST(DomainPropLoopTest, FullRecomputationEvery500thCall) {
 }
 
 TEST(DomainPropLoopTest, GcdTighteningSchedule) {
-    // 2x + 2y <= 3 over integers becomes <= 2 only while gcd tightening is on.
+    // x/2 + y/2 <= 3/4 over integers becomes <= 1/2 only while gcd tightening is on.
     for (const long long call : {1LL, 100LL, 101LL, 198LL, 199LL}) {
         LoopProp q;
-        DomainPropagation& p =
-            q.Make({{TvoBndUp, 0, 3, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}}, {{2, 2}}, {kLoopI, kLoopI});
+        DomainPropagation& p = q.Make({{TvoBndUp, 0, 0.75, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}},
+                                      {{0.5, 0.5}}, {kLoopI, kLoopI});
         p.StatSetInt(DomainPropStatCalled, call - 1);
         q.Loop();
         const bool on = call <= 100 || call == 199;
@@ -226,8 +229,8 @@ TEST(DomainPropLoopTest, OutcomesOfTheFullLoop) {
     // Nothing to do: None, nothing counted.
     {
         LoopProp q;
-        DomainPropagation& p = q.Make({{TvoBndUp, 0, 0, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}}, {{1, -1}},
-                                      {kLoopC, kLoopC});
+        DomainPropagation& p = q.Make({{TvoBndUp, 0, 0, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
+                                      {{1, -1}}, {kLoopC, kLoopC});
         EXPECT_EQ(q.Loop(), DomainPropRetNone);
         EXPECT_EQ(p.StatGetInt(DomainPropStatReduced), 0);
         EXPECT_EQ(q.out[0] | q.out[1] | q.out[2] | q.out[3], 0);
@@ -243,14 +246,15 @@ TEST(DomainPropLoopTest, OutcomesOfTheFullLoop) {
         EXPECT_NEAR(q.Up(0), 0.5, 1e-9);
         EXPECT_NEAR(q.Lo(1), 0.5, 1e-9);
         EXPECT_GT(q.out[0], 0);
-        q.Consistent(false);
         EXPECT_EQ(p.chgRows_.size_ + p.chgCols_.size_, 0);
+        q.Consistent(false);
     }
     // Infeasible after tightenings: everything undone, the dual sums of every column put back.
     {
         LoopProp q;
-        DomainPropagation& p = q.Make({{TvoBndUp, 0, 0.9, 0}, {TvoBndLo, 1.5, 0, 0}},
-                                      {{TvoBndRa, 0, 1, 1}, {TvoBndRa, 0, 1, 1}}, {{1, 1}, {1, 1}}, {kLoopC, kLoopC});
+        DomainPropagation& p =
+            q.Make({{TvoBndUp, 0, 0.9, 0}, {TvoBndLo, 1.5, 0, 0}}, {{TvoBndRa, 0, 1, 1}, {TvoBndRa, 0, 1, 1}},
+                   {{1, 1}, {1, 1}}, {kLoopC, kLoopC});
         const DomainPropRet r = q.Loop();
         EXPECT_EQ(r, DomainPropRetPrimalInfeasible);
         EXPECT_EQ(p.StatGetInt(DomainPropStatInfeasible), 1);
@@ -267,11 +271,16 @@ TEST(DomainPropLoopTest, EasyAndLpLoops) {
         EXPECT_EQ(o[0] | o[1] | o[2] | o[3], 0);
         EXPECT_EQ(p.DoLpDomainPropagation(o[0], o[1], o[2], o[3], 0), DomainPropRetNone);
         EXPECT_EQ(q.Up(0), 5);
-        // LP view: the integer column keeps a fractional bound; LP mode is put back.
+    }
+    {
+        LoopProp q;
+        DomainPropagation& p = q.Make({{TvoBndUp, 0, 3, 0}}, {{TvoBndRa, 0, 5, -1}}, {{2}}, {kLoopI});
+        // LP view: the integer column keeps a fractional bound (then, its row being free, the empty
+        // column is fixed there by its cost); LP mode is put back.
         EXPECT_EQ(p.DoLpDomainPropagation(o[0], o[1], o[2], o[3], 5), DomainPropRetReduced);
         EXPECT_NEAR(q.Up(0), 1.5, 1e-9);
         EXPECT_FALSE(p.lpMode_);
-        EXPECT_EQ(p.StatGetInt(DomainPropStatCalled), 3);
+        EXPECT_EQ(p.StatGetInt(DomainPropStatCalled), 1);
         q.Consistent(false);
     }
     {
@@ -286,9 +295,8 @@ TEST(DomainPropLoopTest, EasyAndLpLoops) {
     {
         // Easy form with one round runs the easy primal reduction once.
         LoopProp q;
-        DomainPropagation& p = q.Make({{TvoBndUp, 0, 0, 0}, {TvoBndUp, 0, 0, 0}},
-                                      {{TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 1, 4, 0}},
-                                      {{1, -1, 0}, {0, 1, -1}}, {kLoopC, kLoopC, kLoopC});
+        DomainPropagation& p = q.Make({{TvoBndUp, 0, 1, 0}}, {{TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}},
+                                      {{1, 1}}, {kLoopC, kLoopC});
         EXPECT_EQ(p.DoEasyDomainPropagation(o[0], o[1], o[2], o[3], 1), DomainPropRetReduced);
         q.Consistent(false);
     }
@@ -296,8 +304,26 @@ TEST(DomainPropLoopTest, EasyAndLpLoops) {
 
 struct ProbeBuffers {
     explicit ProbeBuffers(int m, int n)
-        : ci(m), vi(n), ct(m), ck(m), vt(n), vk(n), cl(m), cu(m), vl(n), vu(n), ci2(m), vi2(n), ct2(m), ck2(m),
-          vt2(n), vk2(n), cl2(m), cu2(m), vl2(n), vu2(n) {}
+        : ci(m),
+          vi(n),
+          ct(m),
+          ck(m),
+          vt(n),
+          vk(n),
+          cl(m),
+          cu(m),
+          vl(n),
+          vu(n),
+          ci2(m),
+          vi2(n),
+          ct2(m),
+          ck2(m),
+          vt2(n),
+          vk2(n),
+          cl2(m),
+          cu2(m),
+          vl2(n),
+          vu2(n) {}
     std::vector<int> ci, vi;
     std::vector<char> ct, ck, vt, vk;
     std::vector<double> cl, cu, vl, vu;
@@ -309,18 +335,18 @@ struct ProbeBuffers {
     int dc[4] = {-1, -1, -1, -1}, uc[4] = {-1, -1, -1, -1};
     void Run(LoopProp& q, int item, double downUp, double upLo) {
         q.prop->DoProbing(q.cons, q.vars, item, downUp, upLo, downRes, dnc, ci.data(), ct.data(), ck.data(),
-                          cl.data(), cu.data(), dnv, vi.data(), vt.data(), vk.data(), vl.data(), vu.data(), dc[0],
-                          dc[1], dc[2], dc[3], upRes, unc, ci2.data(), ct2.data(), ck2.data(), cl2.data(), cu2.data(),
-                          unv, vi2.data(), vt2.data(), vk2.data(), vl2.data(), vu2.data(), uc[0], uc[1], uc[2], uc[3],
-                          false, INT_MAX, false);
+                          cl.data(), cu.data(), dnv, vi.data(), vt.data(), vk.data(), vl.data(), vu.data(),
+                          dc[0], dc[1], dc[2], dc[3], upRes, unc, ci2.data(), ct2.data(), ck2.data(),
+                          cl2.data(), cu2.data(), unv, vi2.data(), vt2.data(), vk2.data(), vl2.data(),
+                          vu2.data(), uc[0], uc[1], uc[2], uc[3], false, INT_MAX, false);
     }
 };
 
 TEST(DomainPropProbingTest, BothSidesFromTheSameState) {
     // x + y >= 1.5 over binaries: x = 0 is infeasible, x = 1 forces y = 1.
     LoopProp q;
-    DomainPropagation& p =
-        q.Make({{TvoBndLo, 1.5, 0, 0}}, {{TvoBndRa, 0, 1, 1}, {TvoBndRa, 0, 1, 1}}, {{1, 1}}, {kLoopB, kLoopB});
+    DomainPropagation& p = q.Make({{TvoBndLo, 1.5, 0, 0}}, {{TvoBndRa, 0, 1, 1}, {TvoBndRa, 0, 1, 1}},
+                                  {{1, 1}}, {kLoopB, kLoopB});
     p.SetTightSlacks(true);
     p.SetDualFromRC(true);
     p.chgCols_.AddIfAbsent(1);
@@ -349,9 +375,10 @@ TEST(DomainPropProbingTest, BothSidesFromTheSameState) {
 }
 
 TEST(DomainPropProbingTest, FreeItemGetsOneSidedKeys) {
-    // x free, x + y >= 1 with y in [0, 2]: x <= 0 forces y >= 1; x >= 3 changes nothing.
+    // x free (cost 1: no dual fixing), x + y >= 1 with y >= 0: x <= 0 forces y >= 1; x >= 3
+    // changes nothing.
     LoopProp q;
-    q.Make({{TvoBndLo, 1, 0, 0}}, {{TvoBndFr, 0, 0, 0}, {TvoBndRa, 0, 2, 0}}, {{1, 1}}, {kLoopC, kLoopC});
+    q.Make({{TvoBndLo, 1, 0, 0}}, {{TvoBndFr, 0, 0, 1}, {TvoBndLo, 0, 0, 0}}, {{1, 1}}, {kLoopC, kLoopC});
     ProbeBuffers b(1, 2);
     b.Run(q, 1, 0, 3);
     ASSERT_EQ(b.dnv, 1);
