@@ -38,7 +38,8 @@ void DomainPropagation::CheckLoopSizes(bool withMatrices) const {
 }
 
 bool DomainPropagation::ObjBoundTest() {
-    const double bound = objMinInf_ != 0 ? -DBL_MAX : objMinFin_ + objConst_;
+    // The minimum leaves fixed columns out: their share is in the offset with the fixed part.
+    const double bound = objMinInf_ != 0 ? -DBL_MAX : objMinFin_ + objConstFixed_;
     if (!(bound > GetCutOff() - 1e-10)) return false;
     status_ = DomainPropRetCutOff;
     return true;
