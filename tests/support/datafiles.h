@@ -67,8 +67,9 @@ inline void PrintTo(const KnownLp& lp, std::ostream* os) {
     *os << lp.file;
 }
 
-// The "lp" rows of known_optima.csv whose file lies in the lp folder; empty when the folder is absent.
-inline std::vector<KnownLp> KnownLps() {
+// The rows of known_optima.csv of one kind ("lp", "mip") whose file lies in the folder of that
+// name; empty when the folder is absent.
+inline std::vector<KnownLp> KnownOptima(const std::string& wanted) {
     std::vector<KnownLp> lps;
     std::ifstream in(kDataDir + "/known_optima.csv");
     std::string line;
@@ -79,10 +80,19 @@ inline std::vector<KnownLp> KnownLps() {
         std::getline(row, file, ',');
         std::getline(row, kind, ',');
         std::getline(row, value, ',');
-        if (kind != "lp" || file.compare(0, 3, "lp/") != 0) continue;
+        if (kind != wanted || file.compare(0, wanted.size() + 1, wanted + "/") != 0) continue;
         lps.push_back(KnownLp{file, std::stod(value)});
     }
     return lps;
+}
+
+inline std::vector<KnownLp> KnownLps() {
+    return KnownOptima("lp");
+}
+
+// The "mip" twin: the integer programs of the mip folder with their known optima.
+inline std::vector<KnownLp> KnownMips() {
+    return KnownOptima("mip");
 }
 
 }  // namespace datatest
