@@ -20,8 +20,8 @@ bool DomainPropagation::BoundsDiffer(const RowColData& a, const RowColData& b, i
            (HasUpBound(key) && !(a.GetUps()[k] == b.GetUps()[k]));
 }
 
-void DomainPropagation::GetChangedItems(bool rows, int& n, int* idx, char* type, char* key, double* lo,
-                                        double* up) {
+void DomainPropagation::GetChangedItems(bool rows, bool local, int& n, int* idx, char* type, char* key,
+                                        double* lo, double* up) {
     n = 0;
     const IntVector& listed = rows ? chgCons_ : chgVars_;
     if (listed.size_ == 0) return;
@@ -38,21 +38,30 @@ void DomainPropagation::GetChangedItems(bool rows, int& n, int* idx, char* type,
         if (seen.IsInVec(k)) continue;
         seen.AddIdx(k);
         if (work.GetTypes()[k] == ref.GetTypes()[k] && !BoundsDiffer(work, ref, k)) continue;
+        const RowColData& out = local ? work : ref;
         idx[n] = k;
-        type[n] = ref.GetTypes()[k];
-        key[n] = ref.GetKeys()[k];
-        lo[n] = ref.GetLos()[k];
-        up[n] = ref.GetUps()[k];
+        type[n] = out.GetTypes()[k];
+        key[n] = out.GetKeys()[k];
+        lo[n] = out.GetLos()[k];
+        up[n] = out.GetUps()[k];
         ++n;
     }
 }
 
 void DomainPropagation::GetChangedCons(int& n, int* idx, char* type, char* key, double* lo, double* up) {
-    GetChangedItems(true, n, idx, type, key, lo, up);
+    GetChangedItems(true, false, n, idx, type, key, lo, up);
+}
+
+void DomainPropagation::GetChangedConsLocal(int& n, int* idx, char* type, char* key, double* lo, double* up) {
+    GetChangedItems(true, true, n, idx, type, key, lo, up);
 }
 
 void DomainPropagation::GetChangedVars(int& n, int* idx, char* type, char* key, double* lo, double* up) {
-    GetChangedItems(false, n, idx, type, key, lo, up);
+    GetChangedItems(false, false, n, idx, type, key, lo, up);
+}
+
+void DomainPropagation::GetChangedVarsLocal(int& n, int* idx, char* type, char* key, double* lo, double* up) {
+    GetChangedItems(false, true, n, idx, type, key, lo, up);
 }
 
 void DomainPropagation::DoAll() {

@@ -29,6 +29,7 @@ class Matrix;
 class Logics;
 class TreeWorker;
 class BranchCut;
+class CoverGraph;
 template <class T>
 class Param;
 template <class SolReal>
@@ -243,6 +244,60 @@ public:
     bool IsCutOffByUpBound(int idx, double newUp);
     bool IsCutOffByLoBound(int idx, double newLo);
 
+    // ---- Dual bound tightening and reduction (domainprop_dualred.cpp) ----
+    // Row dual bounds derived from a column (source m + col); each tightened row is added to rows.
+    DomainPropRet CalcDualBoundsFromSingleton(int col, IntVector& rows);
+    DomainPropRet ImproveDualBoundFromRCJ(int col, IntVector& rows);
+    DomainPropRet TightenDual(IntVector& rows);
+    // Empty columns and dual fixing; with tighten the derived row dual bounds live only during
+    // the call. A failure of the tightening goes to the propagation status.
+    DomainPropRet DoDualBoundReduction(SparseVector<int, false>& keepSides, bool tighten);
+
+    // ---- Implication and cover propagation (domainprop_implication*.cpp, domainprop_cover.cpp) ----
+    // Bounds implied by fixed binaries; with a worker they go into its node (and global) bounds.
+    DomainPropRet DoImplicationPropagation(int& numChanges, int& numNewBounds, int& numFixed,
+                                           int& numFixedInteger, long long workLimit, TreeWorker* worker,
+                                           bool allItems);
+    DomainPropRet DoCoverPropagation(int& numFixed, long long workLimit);
+
+    // ---- Propagation loops (domainprop_loop.cpp) ----
+    DomainPropRet DoDomainPropagation(int& numChanges, int& numNewBounds, int& numFixed,
+                                      int& numFixedInteger);
+    DomainPropRet DoEasyDomainPropagation(int& numChanges, int& numNewBounds, int& numFixed,
+                                          int& numFixedInteger, int maxRounds);
+    DomainPropRet DoLpDomainPropagation(int& numChanges, int& numNewBounds, int& numFixed,
+                                        int& numFixedInteger, int maxRounds);
+
+    // ---- Probing (domainprop_probing.cpp) ----
+    // Propagates item with its upper bound lowered to downUp, then with its lower bound raised to
+    // upLo, and puts everything back. cons and vars are the attached tables; the arrays hold m and
+    // n entries. A probe ending in 1, 2 or 3 leaves its lists empty.
+    void DoProbing(RowColData& cons, RowColData& vars, int& item, double downUp, double upLo,
+                   DomainPropRet& downResult, int& downNumCons, int* downConsIdx, char* downConsType,
+                   char* downConsKey, double* downConsLo, double* downConsUp, int& downNumVars,
+                   int* downVarsIdx, char* downVarsType, char* downVarsKey, double* downVarsLo,
+                   double* downVarsUp, int& downCount1, int& downCount2, int& downCount3, int& downCount4,
+                   DomainPropRet& upResult, int& upNumCons, int* upConsIdx, char* upConsType, char* upConsKey,
+                   double* upConsLo, double* upConsUp, int& upNumVars, int* upVarsIdx, char* upVarsType,
+                   char* upVarsKey, double* upVarsLo, double* upVarsUp, int& upCount1, int& upCount2,
+                   int& upCount3, int& upCount4, bool easy, int easyRounds, bool keepSlackSettings);
+    // The recorded items that differ from the attached data, with their local values.
+    void GetChangedConsLocal(int& n, int* idx, char* type, char* key, double* lo, double* up);
+    void GetChangedVarsLocal(int& n, int* idx, char* type, char* key, double* lo, double* up);
+
+    // Where implied bounds go when not into the local data (the tree worker's bounds).
+    class ImpliedBoundTarget {
+    public:
+        virtual ~ImpliedBoundTarget() = default;
+        // Tightens the global bound; b receives the bound kept. True when it changed.
+        virtual bool Global(int item, double& b, bool lower) = 0;
+        virtual bool Local(int item, double b, bool lower, bool alsoGlobal, bool noEffect, bool updateProp,
+                           bool updateLogics) = 0;
+        virtual bool IsRoot() = 0;
+    };
+    DomainPropRet RunImplicationPropagation(int& numChanges, int& numNewBounds, int& numFixed,
+                                            int& numFixedInteger, ImpliedBoundTarget* target, bool allItems);
+
     // ---- Consistency check (domainprop.cpp) ----
     // Verifies the structure, recomputes every sum (as RecalcAllSums) and compares; with true the
     // local data is first compared with the attached data. Code 33 at the first disagreement.
@@ -444,7 +499,43 @@ private:
 
     // Whether item k differs between the tables in its key or a bound its key uses (NaN differs).
     static bool BoundsDiffer(const RowColData& a, const RowColData& b, int k);
-    void GetChangedItems(bool rows, int& n, int* idx, char* type, char* key, double* lo, double* up);
+    void GetChangedItems(bool rows, bool local, int& n, int* idx, char* type, char* key, double* lo,
+                         double* up);
+    // Dual side helpers.
+    bool DualBoundsCross(int i) const;
+    bool TakeDualBound(int i, int j, double v, bool lower, IntVector& rows);
+    void FinishDualColumn(int j);
+    void FixColumnAt(int j, bool atLower);
+    DomainPropRet DoColEmpty();
+    DomainPropRet DoDualFixing();
+    void TakeBackDerivedDualBounds(IntVector& rows);
+    void ApplyImpliedBound(int k, double b, bool lower);
+    // One cover from a graph's hash set; false when it cannot be satisfied.
+    bool PropagateCover(CoverGraph& graph, std::uint64_t hash, int& numFixed, DomainPropRet& result);
+    // Loop helpers.
+    void CheckLoopSizes(bool withMatrices) const;
+    bool ObjBoundTest();
+    void OpenLoop();
+    void ClearLoopRecords();
+    void CloseLoop(bool stopped, bool countWork);
+    // The outputs of one probe.
+    struct ProbeOutput {
+        int& numCons;
+        int* consIdx;
+        char* consType;
+        char* consKey;
+        double* consLo;
+        double* consUp;
+        int& numVars;
+        int* varsIdx;
+        char* varsType;
+        char* varsKey;
+        double* varsLo;
+        double* varsUp;
+        int* count[4];
+    };
+    DomainPropRet ProbeSide(RowColData& cons, RowColData& vars, int item, bool down, double value,
+                            ProbeOutput& out, bool easy, int easyRounds);
     void PushToTable(bool rows, RowColData& table, int& n, int* out);
     bool CanSetBound(int i, double x, bool upper) const;
     double GetTightRowScore(int i, const Sol<double>& sol, bool down) const;

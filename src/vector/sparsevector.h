@@ -272,6 +272,15 @@ public:
         --size_;
         --nextmarker_;
     }
+    // Exchanges the entry at position pos with the last entry, marks included.
+    void SwapWithLast(int pos) {
+        const int last = size_ - 1;
+        if (pos == last) return;
+        int* marks = mark_->GetMarks();
+        std::swap(marks[items_[pos]], marks[items_[last]]);
+        std::swap(items_[pos], items_[last]);
+    }
+    void SwapToLast(int pos) { SwapWithLast(pos); }
     // Empties in O(1) by advancing the stamp past every entry.
     void Clear() {
         if (size_ > 0) {

@@ -64,6 +64,24 @@ bool TreeWorker::UpdateGlobalBnd(int idx, char key, double lo, double up, bool s
     Record("global", idx, key, lo, up, syncLogics);
     return true;
 }
+bool TreeWorker::UpdateGlobalLoBnd(int item, double& bound, bool syncLogics) {
+    Record("glo", item, bound, syncLogics);
+    return SearchRecorder::current->boundChanges;
+}
+bool TreeWorker::UpdateGlobalUpBnd(int item, double& bound, bool syncLogics) {
+    Record("gup", item, bound, syncLogics);
+    return SearchRecorder::current->boundChanges;
+}
+bool TreeWorker::UpdateLocalLoBnd(int item, double& bound, bool alsoGlobal, bool noEffect,
+                                  bool updatePropagation, bool updateLogics) {
+    Record("llo", item, bound, alsoGlobal, noEffect, updatePropagation, updateLogics);
+    return SearchRecorder::current->boundChanges;
+}
+bool TreeWorker::UpdateLocalUpBnd(int item, double& bound, bool alsoGlobal, bool noEffect,
+                                  bool updatePropagation, bool updateLogics) {
+    Record("lup", item, bound, alsoGlobal, noEffect, updatePropagation, updateLogics);
+    return SearchRecorder::current->boundChanges;
+}
 
 void BranchCut::SetGlobalSlackBnd(int i, char key, bool permanentFix, double lo, double up) {
     Record("slack", i, key, permanentFix, lo, up);

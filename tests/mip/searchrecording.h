@@ -19,6 +19,8 @@ struct SearchRecorder {
     SearchRecorder& operator=(const SearchRecorder&) = delete;
 
     bool root = false;
+    // What the one-sided bound updates report (whether the bound changed).
+    bool boundChanges = true;
     int numCons = 0;
     int numConsLpModel = 0;
     TvoVector<int> permCons;

@@ -91,6 +91,11 @@ inline std::vector<KnownLp> KnownLps() {
     return KnownOptima("lp");
 }
 
+// The "mip" twin: the integer programs of the mip folder with their known optima.
+inline std::vector<KnownLp> KnownMips() {
+    return KnownOptima("mip");
+}
+
 }  // namespace datatest
 }  // namespace tvo
 
