@@ -119,7 +119,7 @@ enum BranchRet : int {
 // constraint upper, [2] variable lower, [3] variable upper bound.
 struct BoundChangeCounts {
     long long total[4] = {0, 0, 0, 0};
-    long long tightened[4] = {0, 0, 0, 0};  // an existing bound moved
+    long long tightened[4] = {0, 0, 0, 0};   // an existing bound moved
     long long fixedOrNew[4] = {0, 0, 0, 0};  // the item became fixed or the bound is new
 };
 
@@ -153,10 +153,10 @@ public:
 
     // Makes the branching decision of the worker's node under rule (TvoMipBranch 0 .. 5, else
     // code 33) over the worker's fractional candidates; spare1 and spare2 are not used.
-    BranchRet DoBranch(int rule, TvoVector<int>& vars, TvoVector<double>& fractions, TvoVector<double>& widths,
-                       TvoVector<double>& scores, double& spare1, int& spare2, int& numInfeasible,
-                       int& numCutOff, long long& sbIters, bool stopOnFixings, bool noLookahead,
-                       int branchCall, int heurArg);
+    BranchRet DoBranch(int rule, TvoVector<int>& vars, TvoVector<double>& fractions,
+                       TvoVector<double>& widths, TvoVector<double>& scores, double& spare1, int& spare2,
+                       int& numInfeasible, int& numCutOff, long long& sbIters, bool stopOnFixings,
+                       bool noLookahead, int branchCall, int heurArg);
 
     // --- strong-branching bookkeeping ----------------------------------------------------------
 

@@ -37,8 +37,9 @@ bool LogicsAllowFix(TreeWorker& w, int c, double v) {
     for (CoverGraph* g : graphs) {
         const Cover* blocking = nullptr;
         if (g->CanFix(c, v, &blocking)) continue;
-        if (blocking != nullptr && blocking->CheckFix(c, numCons, cons.GetKeys(), cons.GetLos(), cons.GetUps(), v,
-                                                      vars.GetKeys(), vars.GetLos(), vars.GetUps()))
+        if (blocking != nullptr &&
+            blocking->CheckFix(c, numCons, cons.GetKeys(), cons.GetLos(), cons.GetUps(), v, vars.GetKeys(),
+                               vars.GetLos(), vars.GetUps()))
             continue;
         return false;
     }
@@ -76,12 +77,12 @@ long long Sum4(const long long (&v)[4]) {
 }  // namespace
 
 BranchRet Branch::RoundingProbe(BranchDecision& d) {
+    // Pool kind 2 holds vectors over all constraints and variables.
     const int total = d.numCons + d.numVars;
-    SparseVector<char, false> keys(tools_, total, MemStatMipBranch);
-    SparseVector<double, false> los(tools_, total, MemStatMipBranch);
-    SparseVector<double, false> ups(tools_, total, MemStatMipBranch);
-    const long long effort =
-        SaturatingIntCast<long long>(std::max(0.1 * d.numCons, 0.1 * d.numVars));
+    SparseVector<char, false> keys(tools_, total, 2);
+    SparseVector<double, false> los(tools_, total, 2);
+    SparseVector<double, false> ups(tools_, total, 2);
+    const long long effort = SaturatingIntCast<long long>(std::max(0.1 * d.numCons, 0.1 * d.numVars));
     DomainPropagation& prop = worker_->GetDomainPropagation();
     BranchRet result = BranchRetBranched;
     for (int p = 0; p < d.numFrac; ++p) {
@@ -155,7 +156,8 @@ void Branch::MakeChildren(BranchDecision& d) {
         } else {
             tools_->Logs(TvoStrWarning, LogSrcGeneral, false)
                 << L"Branching variable " << j
-                << L" chosen in the callback is ignored: it is not a fractional integer variable" << std::endl;
+                << L" chosen in the callback is ignored: it is not a fractional integer variable"
+                << std::endl;
         }
     }
 
@@ -186,7 +188,8 @@ void Branch::MakeChildren(BranchDecision& d) {
     }
     if (needDown) {
         const double newUp = std::floor(x + d.tolInt);
-        char newKey = k == TvoBndLo ? static_cast<char>(TvoBndRa) : (k == TvoBndFr ? static_cast<char>(TvoBndUp) : k);
+        char newKey =
+            k == TvoBndLo ? static_cast<char>(TvoBndRa) : (k == TvoBndFr ? static_cast<char>(TvoBndUp) : k);
         double newLo = lo;
         // Only a child that keeps a lower bound can meet it.
         if ((newKey == TvoBndRa || newKey == TvoBndFx) && std::fabs(newUp - lo) < d.tolFeas) {
@@ -200,7 +203,8 @@ void Branch::MakeChildren(BranchDecision& d) {
     }
     if (needUp) {
         const double newLo = std::ceil(x - d.tolInt);
-        char newKey = k == TvoBndUp ? static_cast<char>(TvoBndRa) : (k == TvoBndFr ? static_cast<char>(TvoBndLo) : k);
+        char newKey =
+            k == TvoBndUp ? static_cast<char>(TvoBndRa) : (k == TvoBndFr ? static_cast<char>(TvoBndLo) : k);
         double newUp = up;
         if ((newKey == TvoBndRa || newKey == TvoBndFx) && std::fabs(up - newLo) < d.tolFeas) {
             newKey = TvoBndFx;
@@ -210,9 +214,10 @@ void Branch::MakeChildren(BranchDecision& d) {
     }
 }
 
-BranchRet Branch::DoBranch(int rule, TvoVector<int>& vars, TvoVector<double>& fractions, TvoVector<double>& widths,
-                           TvoVector<double>& scores, double&, int&, int& numInfeasible, int& numCutOff,
-                           long long& sbIters, bool stopOnFixings, bool noLookahead, int branchCall, int heurArg) {
+BranchRet Branch::DoBranch(int rule, TvoVector<int>& vars, TvoVector<double>& fractions,
+                           TvoVector<double>& widths, TvoVector<double>& scores, double&, int&,
+                           int& numInfeasible, int& numCutOff, long long& sbIters, bool stopOnFixings,
+                           bool noLookahead, int branchCall, int heurArg) {
     TVO_TRY {
         // Checked before the probe can change any bound.
         if (rule < 0 || rule > 5) TVO_THROW(TvoRetPosBug);
@@ -251,8 +256,8 @@ BranchRet Branch::DoBranch(int rule, TvoVector<int>& vars, TvoVector<double>& fr
 
         // Step 2: preparation. The weights come back on every way out.
         ResetStrongBranch();
-        CalcImplicationScores(worker_->GetLogics(), d.implMeanA, d.implMeanB, d.implDownA, d.implDownB, d.implUpA,
-                              d.implUpB, true);
+        CalcImplicationScores(worker_->GetLogics(), d.implMeanA, d.implMeanB, d.implDownA, d.implDownB,
+                              d.implUpA, d.implUpB, true);
         CalcImplicationScores(worker_->GetLocalLogics(), d.implMeanA, d.implMeanB, d.implDownA, d.implDownB,
                               d.implUpA, d.implUpB, false);
         WeightsRestorer restorer(weights_);
@@ -269,7 +274,8 @@ BranchRet Branch::DoBranch(int rule, TvoVector<int>& vars, TvoVector<double>& fr
         sbDoneDownObj_.clear();
         sbDoneUpObj_.clear();
         ReadAverages(worker_->GetPseudoCost(), worker_->GetInference(), worker_->GetBranchLog(), d.full);
-        ReadAverages(worker_->GetPseudoCostDiff(), worker_->GetInferenceDiff(), worker_->GetBranchLogDiff(), d.diff);
+        ReadAverages(worker_->GetPseudoCostDiff(), worker_->GetInferenceDiff(), worker_->GetBranchLogDiff(),
+                     d.diff);
 
         // Steps 3 to 6: limits and ranking; step 7: strong branching.
         ComputeLimits(d);
@@ -290,9 +296,10 @@ BranchRet Branch::DoBranch(int rule, TvoVector<int>& vars, TvoVector<double>& fr
         }
 
         // Step 12.
-        worker_->StatSetInt(static_cast<TreeWorkerStatItemInt>(kStatIntBoundChanges),
-                            worker_->StatGetInt(static_cast<TreeWorkerStatItemInt>(kStatIntBoundChanges), false) +
-                                Sum4(d.counts.total));
+        worker_->StatSetInt(
+            static_cast<TreeWorkerStatItemInt>(kStatIntBoundChanges),
+            worker_->StatGetInt(static_cast<TreeWorkerStatItemInt>(kStatIntBoundChanges), false) +
+                Sum4(d.counts.total));
         worker_->StatSetInt(
             static_cast<TreeWorkerStatItemInt>(kStatIntBoundsTightened),
             worker_->StatGetInt(static_cast<TreeWorkerStatItemInt>(kStatIntBoundsTightened), false) +

@@ -55,10 +55,10 @@ void Branch::FillScoreInput(BranchDecision& d, int p, bool diff, CandidateScoreI
     const std::size_t sp = static_cast<std::size_t>(p);
     const int c = (*d.vars)[sp];
     const BranchStatsView& v = diff ? d.diff : d.full;
-    const double x = c < d.numCons ? worker_->GetSolNodeLp().GetXs()[c]
-                                   : worker_->GetSolNodeLp().GetXx()[c - d.numCons];
-    const double xRoot = c < d.numCons ? worker_->GetSolRootLp().GetXs()[c]
-                                       : worker_->GetSolRootLp().GetXx()[c - d.numCons];
+    const double x =
+        c < d.numCons ? worker_->GetSolNodeLp().GetXs()[c] : worker_->GetSolNodeLp().GetXx()[c - d.numCons];
+    const double xRoot =
+        c < d.numCons ? worker_->GetSolRootLp().GetXs()[c] : worker_->GetSolRootLp().GetXx()[c - d.numCons];
     in.f = (*d.fractions)[sp];
     in.x = x;
     in.xRoot = xRoot;

@@ -52,7 +52,8 @@ bool KeyHasUpperBound(char key) {
 
 }  // namespace
 
-void Branch::AddSbImplication(int cand, OptimizeRet&, double&, bool, bool, int, double, double, double, bool) {
+void Branch::AddSbImplication(int cand, OptimizeRet&, double&, bool, bool, int, double, double, double,
+                              bool) {
     TVO_TRY {
         if (cand < 0 || cand >= sbPos_.dim_) TVO_THROW(TvoRetPosBug);
         if (!sbPos_.IsInVec(cand)) return;
@@ -172,7 +173,8 @@ static double SolvedNodeBound(Node* node, int downRet, int upRet, double downObj
     return std::max(bound, incumbent);
 }
 
-int Branch::RecheckStrongBranch(int& best, double& nodeBound, long long& fixCount, BoundChangeCounts& counts) {
+int Branch::RecheckStrongBranch(int& best, double& nodeBound, long long& fixCount,
+                                BoundChangeCounts& counts) {
     const double incumbent = Incumbent(*worker_);
     const double tolInt = worker_->GetDbParam().GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
     for (std::size_t j = 0; j < sbDoneVar_.size(); ++j) {
@@ -192,7 +194,8 @@ int Branch::RecheckStrongBranch(int& best, double& nodeBound, long long& fixCoun
         if (!changed) continue;
         const int var = sbDoneVar_[j];
         if (var == best) best = -1;
-        if ((downRet == kOptIntegral && SideClosed(upRet)) || (upRet == kOptIntegral && SideClosed(downRet))) {
+        if ((downRet == kOptIntegral && SideClosed(upRet)) ||
+            (upRet == kOptIntegral && SideClosed(downRet))) {
             Node* node = worker_->GetNodeRW();
             nodeBound = SolvedNodeBound(node, downRet, upRet, downObj, upObj, incumbent);
             if (node != nullptr) node->SetLPBound(nodeBound);
@@ -241,8 +244,8 @@ BranchRet Branch::StrongBranchResult(BranchDecision& d, int i, int p, int c, dou
 
     if (incAfter > incBefore + d.tolFeas) {
         int fixed = 0, a = 0, newKey = 0, b = 0, sameKey = 0, e = 0;
-        const int r = worker_->DoReduceCoststrengthening(fixed, a, newKey, b, sameKey, e, true, true, true, true,
-                                                          DBL_MAX, -DBL_MAX, 0.2, true);
+        const int r = worker_->DoReduceCoststrengthening(fixed, a, newKey, b, sameKey, e, true, true, true,
+                                                         true, DBL_MAX, -DBL_MAX, 0.2, true);
         if (r == kRedCostInfeasible) return BranchRetInfeasible;
         if (d.node != nullptr) d.node->SetUpperBound(Incumbent(*worker_));
     }
@@ -279,7 +282,8 @@ BranchRet Branch::StrongBranchResult(BranchDecision& d, int i, int p, int c, dou
     if (SideBounding(downRet) && SideBounding(upRet) && downValid && upValid) {
         d.nodeBound = std::max(d.nodeBound, std::min(downObj, upObj));
         if (d.nodeBound >= d.cutoff - 1e-10) {
-            SetStrongBranch(downRet, upRet, f, downObj, downGain, downFracChange, upObj, upGain, upFracChange);
+            SetStrongBranch(downRet, upRet, f, downObj, downGain, downFracChange, upObj, upGain,
+                            upFracChange);
             LogBranchDown(c, downLimit, downInf, downRet == kOptCutOff, downItersInt);
             LogBranchUp(c, upLimit, upInf, upRet == kOptCutOff, upItersInt);
             return BranchRetCutOff;
@@ -349,7 +353,8 @@ BranchRet Branch::StrongBranchLoop(BranchDecision& d) {
     for (std::size_t k = 0; sbOrder_.size() < want; ++k) {
         if (k >= sbListNoData_.size() && k >= sbListUnreliable_.size()) break;
         if (k < sbListNoData_.size()) sbOrder_.push_back(sbListNoData_[k].idx);
-        if (sbOrder_.size() < want && k < sbListUnreliable_.size()) sbOrder_.push_back(sbListUnreliable_[k].idx);
+        if (sbOrder_.size() < want && k < sbListUnreliable_.size())
+            sbOrder_.push_back(sbListUnreliable_[k].idx);
     }
 
     Param<int>& prmInt = worker_->GetIntParam();
@@ -407,12 +412,13 @@ BranchRet Branch::StrongBranchLoop(BranchDecision& d) {
         long long upIters = 0;
         long long numViolated = 0;
         long long learnt[16] = {};
-        worker_->OptimizeStrong(c, x, downRetE, upRetE, downPrim, downDual, upPrim, upDual, downObj, upObj, downFrac,
-                                upFrac, downIters, upIters, d.limits.lpIterLimit, d.lpBound, d.cutoff,
-                                worker_->GetPrimValid(), worker_->GetDualValid(), worker_->GetLuValid(), propagate,
-                                workLimit, true, numViolated, d.fixCount, learnt[0], learnt[1], learnt[2], learnt[3],
-                                learnt[4], learnt[5], learnt[6], learnt[7], learnt[8], learnt[9], learnt[10],
-                                learnt[11], learnt[12], learnt[13], learnt[14], learnt[15]);
+        worker_->OptimizeStrong(c, x, downRetE, upRetE, downPrim, downDual, upPrim, upDual, downObj, upObj,
+                                downFrac, upFrac, downIters, upIters, d.limits.lpIterLimit, d.lpBound,
+                                d.cutoff, worker_->GetPrimValid(), worker_->GetDualValid(),
+                                worker_->GetLuValid(), propagate, workLimit, true, numViolated, d.fixCount,
+                                learnt[0], learnt[1], learnt[2], learnt[3], learnt[4], learnt[5], learnt[6],
+                                learnt[7], learnt[8], learnt[9], learnt[10], learnt[11], learnt[12],
+                                learnt[13], learnt[14], learnt[15]);
         int downRet = downRetE;
         int upRet = upRetE;
         // A trial's objective bounds its child when the trial's LP solution is dual feasible.
@@ -437,7 +443,8 @@ BranchRet Branch::StrongBranchLoop(BranchDecision& d) {
                 int bestIdx = d.best.index;
                 const int r = RecheckStrongBranch(bestIdx, d.nodeBound, d.fixCount, d.counts);
                 if (bestIdx < 0) d.best = BranchCandidate();
-                if (downValid && downObj >= d.cutoff + 1e-10 && downRet != kOptInfeasible) downRet = kOptCutOff;
+                if (downValid && downObj >= d.cutoff + 1e-10 && downRet != kOptInfeasible)
+                    downRet = kOptCutOff;
                 if (upValid && upObj >= d.cutoff + 1e-10 && upRet != kOptInfeasible) upRet = kOptCutOff;
                 if (r != 0) {
                     result = BranchRetSolved;
@@ -453,8 +460,8 @@ BranchRet Branch::StrongBranchLoop(BranchDecision& d) {
                 break;
             }
         }
-        result = StrongBranchResult(d, ii, p, c, x, downRet, upRet, downObj, downValid, upObj, upValid, downFrac,
-                                    upFrac, downIters, upIters, incBefore, incAfter);
+        result = StrongBranchResult(d, ii, p, c, x, downRet, upRet, downObj, downValid, upObj, upValid,
+                                    downFrac, upFrac, downIters, upIters, incBefore, incAfter);
         if (result != BranchRetBranched) break;
 
         if (d.fixCount != fixBefore) {

@@ -123,8 +123,8 @@ struct BranchDecision {
     double tolFeas = 1e-6;
     bool isRoot = false;
     Node* node = nullptr;
-    double lpBound = 0;     // the node's LP bound when the call started
-    double nodeBound = 0;   // raised by strong branching, written to the node at the end
+    double lpBound = 0;    // the node's LP bound when the call started
+    double nodeBound = 0;  // raised by strong branching, written to the node at the end
     long long fixCount = 0;
     BoundChangeCounts counts;
     BranchRet result = BranchRetBranched;

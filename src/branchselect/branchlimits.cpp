@@ -17,7 +17,8 @@ long long Ceil64(double v) {
 
 }  // namespace
 
-StrongBranchLimits ComputeStrongBranchLimits(int rule, int branchCall, int numFrac, const StrongBranchStats& s) {
+StrongBranchLimits ComputeStrongBranchLimits(int rule, int branchCall, int numFrac,
+                                             const StrongBranchStats& s) {
     StrongBranchLimits lim;
     const double shrink = 1.0 + 1.5 * branchCall;
     lim.rootCands = SaturatingIntCast<int>(std::ceil(80.0 / shrink));
@@ -38,11 +39,12 @@ StrongBranchLimits ComputeStrongBranchLimits(int rule, int branchCall, int numFr
 
     const double sbTotal = static_cast<double>(s.sbItersTotal);
     const double lpNotSb = static_cast<double>(s.allLpIters) - sbTotal;
-    lim.sbBudget = SaturatingIntCast<long long>(5.0 * static_cast<double>(s.rootSbIters) + 10000.0 + 2.0 * lpNotSb);
+    lim.sbBudget =
+        SaturatingIntCast<long long>(5.0 * static_cast<double>(s.rootSbIters) + 10000.0 + 2.0 * lpNotSb);
     if (s.nodeClock > 20) {
         const double c = s.diving ? 1.3 : 4.0;
-        const long long paced =
-            SaturatingIntCast<long long>(sbTotal + static_cast<double>(Ceil64(c * lpNotSb / static_cast<double>(s.nodeClock))));
+        const long long paced = SaturatingIntCast<long long>(
+            sbTotal + static_cast<double>(Ceil64(c * lpNotSb / static_cast<double>(s.nodeClock))));
         lim.sbBudget = std::max(50LL, std::min(lim.sbBudget, paced));
     }
 
@@ -76,14 +78,14 @@ StrongBranchLimits ComputeStrongBranchLimits(int rule, int branchCall, int numFr
     }
     lim.lpIterLimit = SaturatingIntCast<long long>(iterLimit);
     if (s.depth > 5) {
-        const double factor =
-            1.2 - static_cast<double>(s.depth) / (static_cast<double>(s.depthRef) + 1.0);
+        const double factor = 1.2 - static_cast<double>(s.depth) / (static_cast<double>(s.depthRef) + 1.0);
         lim.lpIterLimit = Ceil64(static_cast<double>(lim.lpIterLimit) * factor);
     }
     if (lim.lpIterLimit < 20) lim.lpIterLimit = 20;
     if (lim.lpIterLimit >= 500) lim.lpIterLimit = 500;
 
-    const double q = rule == 3 ? 100.0 : std::min(1.0, (static_cast<double>(lim.sbBudget) - sbTotal) / (sbTotal + 1.0));
+    const double q =
+        rule == 3 ? 100.0 : std::min(1.0, (static_cast<double>(lim.sbBudget) - sbTotal) / (sbTotal + 1.0));
     double d = std::max(q, (0.5 * static_cast<double>(s.allLpIters) - sbTotal) / (sbTotal + 1.0));
     d = std::min(1.0, std::max(0.0, d));
     lim.relThreshold = SaturatingIntCast<int>(std::floor((1.0 - d) + lim.relBase * d));
@@ -95,7 +97,8 @@ long long StrongBranchNodeBudget(const StrongBranchLimits& lim, long long rootLp
     const double n = static_cast<double>(std::min<long long>(lim.sbCands, listed));
     const long long perCall =
         std::max(100LL, SaturatingIntCast<long long>(0.6 * n * static_cast<double>(lim.lpIterLimit)));
-    const long long cap = std::max(1000LL, SaturatingIntCast<long long>(10.0 * static_cast<double>(rootLpIters)));
+    const long long cap =
+        std::max(1000LL, SaturatingIntCast<long long>(10.0 * static_cast<double>(rootLpIters)));
     return std::min(cap, perCall);
 }
 

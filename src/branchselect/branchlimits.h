@@ -37,7 +37,8 @@ struct StrongBranchLimits {
 };
 
 // The limits of a decision under rule (TvoMipBranch 0 .. 5) at the branchCall-th attempt.
-StrongBranchLimits ComputeStrongBranchLimits(int rule, int branchCall, int numFrac, const StrongBranchStats& s);
+StrongBranchLimits ComputeStrongBranchLimits(int rule, int branchCall, int numFrac,
+                                             const StrongBranchStats& s);
 
 // The iteration budget of one decision once the lists to strong-branch hold listed candidates.
 long long StrongBranchNodeBudget(const StrongBranchLimits& lim, long long rootLpIters, long long listed);

@@ -41,7 +41,8 @@ double EffectiveBranchWeight(double w);
 // Weights 4 to 19 in the order every jitter of a decision or full dive score draws for them (16
 // before 15).
 constexpr int kBranchJitterCount = 16;
-constexpr int kBranchJitterOrder[kBranchJitterCount] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 15, 17, 18, 19};
+constexpr int kBranchJitterOrder[kBranchJitterCount] = {4,  5,  6,  7,  8,  9,  10, 11,
+                                                        12, 13, 14, 16, 15, 17, 18, 19};
 
 // Puts the weights back on every way out of a jittered call.
 class WeightsRestorer {

@@ -173,16 +173,18 @@ public:
     bool UpdateLocalUpBnd(int idx, double& value, bool alsoGlobal, bool ignored, bool toPropagation,
                           bool syncLogics);
     // The keys and bounds that hold at the node after propagation, into cons and vars.
-    BasisSelectRet DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColData& cons, RowColData& vars);
+    BasisSelectRet DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColData& cons,
+                                    RowColData& vars);
     // Strong branching: the saved basis around the candidates, and both trials of one candidate.
     void BeginStrongBranch();
     void EndStrongBranch();
     void OptimizeStrong(int item, double value, OptimizeRet& downRet, OptimizeRet& upRet, bool& downPrimFeas,
-                        bool& downDualFeas, bool& upPrimFeas, bool& upDualFeas, double& downObj, double& upObj,
-                        int& downNumFrac, int& upNumFrac, long long& downIter, long long& upIter,
-                        long long iterLimit, double lpObj, double cutoff, bool usePrimValid, bool useDualValid,
-                        bool useLuValid, bool propagate, long long workLimit, bool learn, long long& numViolated,
-                        long long& numChanges, long long& consDown0, long long& consDown1, long long& consDown2,
+                        bool& downDualFeas, bool& upPrimFeas, bool& upDualFeas, double& downObj,
+                        double& upObj, int& downNumFrac, int& upNumFrac, long long& downIter,
+                        long long& upIter, long long iterLimit, double lpObj, double cutoff,
+                        bool usePrimValid, bool useDualValid, bool useLuValid, bool propagate,
+                        long long workLimit, bool learn, long long& numViolated, long long& numChanges,
+                        long long& consDown0, long long& consDown1, long long& consDown2,
                         long long& consDown3, long long& consUp0, long long& consUp1, long long& consUp2,
                         long long& consUp3, long long& varsDown0, long long& varsDown1, long long& varsDown2,
                         long long& varsDown3, long long& varsUp0, long long& varsUp1, long long& varsUp2,
@@ -195,11 +197,14 @@ public:
     DomainPropRet DoCoverPropagation(int& fixed, long long work);
     HeuristicRet DoHeuristics(HeuristicWhere where, int a, int b);
     // One observation of a combined index (or a column with the Var forms) in the statistics.
-    void UpdatePseudoCostDown(int idx, bool strong, bool toAncestors, double objGain, double second, double frac);
-    void UpdatePseudoCostUp(int idx, bool strong, bool toAncestors, double objGain, double second, double frac);
+    void UpdatePseudoCostDown(int idx, bool strong, bool toAncestors, double objGain, double second,
+                              double frac);
+    void UpdatePseudoCostUp(int idx, bool strong, bool toAncestors, double objGain, double second,
+                            double frac);
     void UpdatePseudoCostDownVar(int j, bool strong, bool toAncestors, double objGain, double second,
                                  double frac);
-    void UpdatePseudoCostUpVar(int j, bool strong, bool toAncestors, double objGain, double second, double frac);
+    void UpdatePseudoCostUpVar(int j, bool strong, bool toAncestors, double objGain, double second,
+                               double frac);
     void UpdateBranchLogDown(int idx, int n, int limit, int infeasible, int cutoff, int iterations,
                              bool toAncestors, bool strong);
     void UpdateBranchLogUp(int idx, int n, int limit, int infeasible, int cutoff, int iterations,
