@@ -505,3 +505,41 @@ TEST(BranchDecisionTest, RuleOutsideTheRangeIsAnInternalError) {
 
 }  // namespace
 }  // namespace tvo
+
+namespace tvo {
+namespace {
+
+// --- the rounding probe -----------------------------------------------------------------------------
+
+// A row over the first columns of a 30-column problem: the probe's effort, a tenth of the
+// larger dimension, must exceed the column lengths for it to look at the rows.
+std::vector<double> ProbeRow(std::vector<double> head) {
+    head.resize(30, 0.0);
+    return head;
+}
+
+TEST(BranchProbeTest, OneFailingSideFixesTheOtherAndTheProbeGoesOn) {
+    // x0 + x1 >= 1.5 over binaries: rounding either down leaves the row unsatisfiable.
+    BranchWorkerData d({{TvoBndLo, 1.5, 0, 0}}, 30, {ProbeRow({1, 1})});
+    SetDecisionCandidates(d, {{0, 0.75}, {1, 0.75}});
+    DecisionRun run;
+    EXPECT_EQ(run.Run(d), BranchRetReduced);
+    EXPECT_EQ(d.vars.GetLos()[0], 1);
+    EXPECT_EQ(d.vars.GetLos()[1], 1);
+    EXPECT_EQ(d.Count("lo"), 2);
+    EXPECT_EQ(d.Count("begin"), 0);  // the decision ends with the probe
+    EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());
+}
+
+TEST(BranchProbeTest, BothSidesFailingStopAtTheFirstSuchCandidate) {
+    // x0 + x1 >= 1.5 and x1 + x2 <= 0.5: x1 fails both ways; x0 and x2 come after it.
+    BranchWorkerData d({{TvoBndLo, 1.5, 0, 0}, {TvoBndUp, 0, 0.5, 0}}, 30,
+                       {ProbeRow({1, 1}), ProbeRow({0, 1, 1})});
+    SetDecisionCandidates(d, {{1, 0.5}, {0, 0.5}, {2, 0.5}});
+    DecisionRun run;
+    EXPECT_EQ(run.Run(d), BranchRetInfeasible);
+    EXPECT_EQ(d.Count("lo") + d.Count("up"), 0);
+}
+
+}  // namespace
+}  // namespace tvo

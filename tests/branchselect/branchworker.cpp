@@ -38,20 +38,24 @@ MemStl<T> WorkerAlloc(Tools& tools) {
 }  // namespace
 
 BranchWorkerData::BranchWorkerData(int cons, int vars, std::uint32_t seed)
-    : pseudoCost(tools, cons, vars),
-      inference(tools, cons, vars),
-      branchLog(tools, cons, vars),
-      logics(&tools, cons, vars),
-      localLogics(&tools, cons, vars),
+    : BranchWorkerData(FreeRows(cons), vars, Dense(), seed) {}
+
+BranchWorkerData::BranchWorkerData(const std::vector<LpItem>& rowItems, int vars, const Dense& a,
+                                   std::uint32_t seed)
+    : pseudoCost(tools, static_cast<int>(rowItems.size()), vars),
+      inference(tools, static_cast<int>(rowItems.size()), vars),
+      branchLog(tools, static_cast<int>(rowItems.size()), vars),
+      logics(&tools, static_cast<int>(rowItems.size()), vars),
+      localLogics(&tools, static_cast<int>(rowItems.size()), vars),
       fracVars(WorkerAlloc<int>(tools)),
       fracWidths(WorkerAlloc<double>(tools)),
       fracScores(WorkerAlloc<double>(tools)),
-      tightDown(static_cast<std::size_t>(cons + vars), 0.0),
-      tightUp(static_cast<std::size_t>(cons + vars), 0.0),
-      pseudoCostDiff(tools, cons, vars),
-      inferenceDiff(tools, cons, vars),
-      branchLogDiff(tools, cons, vars) {
-    Build(FreeRows(cons), BinaryColumns(vars), Dense());
+      tightDown(rowItems.size() + static_cast<std::size_t>(vars), 0.0),
+      tightUp(rowItems.size() + static_cast<std::size_t>(vars), 0.0),
+      pseudoCostDiff(tools, static_cast<int>(rowItems.size()), vars),
+      inferenceDiff(tools, static_cast<int>(rowItems.size()), vars),
+      branchLogDiff(tools, static_cast<int>(rowItems.size()), vars) {
+    Build(rowItems, BinaryColumns(vars), a);
     for (int j = 0; j < vars; ++j) this->vars.GetTypesRW()[j] = TvoVarTypeBin;
     RebuildPropagation();
     tools.SetSeed(seed);

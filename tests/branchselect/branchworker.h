@@ -48,6 +48,8 @@ struct WorkerCall {
 
 struct BranchWorkerData : public LpTestProblem {
     BranchWorkerData(int cons, int vars, std::uint32_t seed = 7);
+    // The same over the given rows and dense matrix (rows x vars).
+    BranchWorkerData(const std::vector<LpItem>& rowItems, int vars, const Dense& a, std::uint32_t seed = 7);
     ~BranchWorkerData();
     BranchWorkerData(const BranchWorkerData&) = delete;
     BranchWorkerData& operator=(const BranchWorkerData&) = delete;
