@@ -543,3 +543,107 @@ TEST(BranchProbeTest, BothSidesFailingStopAtTheFirstSuchCandidate) {
 
 }  // namespace
 }  // namespace tvo
+
+namespace tvo {
+namespace {
+
+// --- ranking ----------------------------------------------------------------------------------------
+
+void AddStrongObservations(BranchWorkerData& d, int c, int n) {
+    for (int k = 0; k < n; ++k) {
+        d.pseudoCost.UpdatePseudoCostDownI(c, 1.0, 0.0, 0, true, 1.0);
+        d.pseudoCost.UpdatePseudoCostUpI(c, 1.0, 0.0, 0, true, 1.0);
+    }
+}
+
+bool Listed(const TvoVector<IdxPair<double>>& list, int pos) {
+    for (const IdxPair<double>& e : list)
+        if (e.idx == pos) return true;
+    return false;
+}
+
+TEST(BranchRankTest, TiesGoToTheSmallerCeilingThenToTheFirstSeen) {
+    struct Case {
+        std::vector<std::pair<int, double>> cands;
+        int chosen;  // column
+    } cases[] = {{{{0, 2.5}, {1, 0.5}}, 1},
+                 {{{1, 0.5}, {0, 2.5}}, 1},
+                 {{{0, 0.5}, {1, 0.5}}, 0},
+                 {{{1, 0.5}, {0, 0.5}}, 1},
+                 {{{0, -1.5}, {1, 1.5}}, 0}};
+    for (const Case& c : cases) {
+        BranchWorkerData d(0, 2);
+        for (int j = 0; j < 2; ++j) {
+            d.vars.GetTypesRW()[j] = TvoVarTypeInt;
+            d.vars.SetLoI(j, -5);
+            d.vars.SetUpI(j, 5);
+        }
+        BranchTestPeer::Weights(*d.branch).fill(0.0);  // every score is 0: all candidates tie
+        SetDecisionCandidates(d, c.cands);
+        DecisionRun run;
+        ASSERT_EQ(run.Run(d, 0, true), BranchRetBranched);
+        ASSERT_EQ(d.branch->GetNumBranchVars(), 2);
+        EXPECT_EQ(d.branch->GetBranchVar(0).GetVar(), c.chosen) << c.cands[0].second;
+    }
+}
+
+TEST(BranchRankTest, BothSidesBlockedTriplesTheScoreAndAsksForStrongBranching) {
+    BranchWorkerData d(0, 2);
+    d.statInt[72] = 100;  // the observations below are 100 ticks old
+    for (int j = 0; j < 2; ++j) AddStrongObservations(d, j, 10);
+    d.intervals[0] = LpItem{TvoBndRa, 1, 0, 0};  // both sides of column 0 blocked
+    SetDecisionCandidates(d, {{0, 0.5}, {1, 0.5}});
+    DecisionRun run;
+    ASSERT_EQ(run.Run(d, 0, true), BranchRetBranched);
+    const TvoVector<IdxPair<double>>& scores = BranchTestPeer::CandScores(*d.branch);
+    ASSERT_EQ(scores.size(), 2u);
+    EXPECT_NEAR(scores[0].val / scores[1].val, 3.0, 0.1);  // up to the per-score draws
+    EXPECT_TRUE(Listed(BranchTestPeer::SbListUnreliable(*d.branch), 0));
+    EXPECT_FALSE(Listed(BranchTestPeer::SbListUnreliable(*d.branch), 1));
+    EXPECT_EQ(d.branch->GetBranchVar(0).GetVar(), 0);
+}
+
+TEST(BranchRankTest, ReliableBestTwoAreCheckedByStrongBranching) {
+    for (bool diving : {false, true}) {
+        BranchWorkerData d(0, 3);
+        d.diving = diving;
+        for (int j = 0; j < 3; ++j) AddStrongObservations(d, j, 10);
+        SetDecisionCandidates(d, {{0, 0.5}, {1, 0.4}, {2, 0.3}});
+        DecisionRun run;
+        ASSERT_EQ(run.Run(d, 0, true), BranchRetBranched);
+        EXPECT_TRUE(BranchTestPeer::SbListUnreliable(*d.branch).empty());
+        // Diving with nothing unreliable: no strong branching for the reliable ones either.
+        EXPECT_EQ(BranchTestPeer::SbListNoData(*d.branch).size(), diving ? 0u : 2u);
+    }
+}
+
+// --- a new incumbent during strong branching ------------------------------------------------------
+
+TEST(BranchDecisionTest, NewIncumbentRunsTheHeuristicsAndRechecks) {
+    struct Case {
+        int heuristicRet;
+        double incumbent;
+        BranchRet expected;
+        int heuristicCalls;  // none at the root once the node bound reaches the cutoff
+    } cases[] = {{0, 10.0, BranchRetBranched, 1},
+                 {6, 10.0, BranchRetCutOff, 1},
+                 {9, 10.0, BranchRetStopped, 1},
+                 {1, 10.0, BranchRetSolved, 1},
+                 {0, 0.0, BranchRetCutOff, 0}};
+    for (const Case& c : cases) {
+        BranchWorkerData d(0, 3);
+        SetDecisionCandidates(d, {{0, 0.5}, {1, 0.5}});
+        for (int j = 0; j < 2; ++j) {
+            d.trials[{d.m + j, false}] = StrongTrial{5, 1.0, true};
+            d.trials[{d.m + j, true}] = StrongTrial{5, 2.0, true};
+        }
+        d.heuristicRet = c.heuristicRet;
+        d.afterTrial = [&d, &c](int) { d.statDb[8] = std::min(d.statDb[8], c.incumbent); };
+        DecisionRun run;
+        EXPECT_EQ(run.Run(d), c.expected) << c.heuristicRet << " " << c.incumbent;
+        EXPECT_EQ(d.Count("heur"), c.heuristicCalls);
+    }
+}
+
+}  // namespace
+}  // namespace tvo
