@@ -34,7 +34,8 @@ StrongBranchLimits ComputeStrongBranchLimits(int rule, int branchCall, int numFr
         lim.relBase = 24.0;
     }
     if (rule == 3 || (s.nodeClock + 1) % 100 == 0)
-        lim.reEvalAge = std::min(800.0, std::max(100.0, 0.05 * static_cast<double>(s.ageBase + s.nodeClock)));
+        lim.reEvalAge = std::min(800.0, std::max(100.0, 0.05 * (static_cast<double>(s.ageBase) +
+                                                                static_cast<double>(s.nodeClock))));
     lim.sbCandsBase = lim.sbCands;
 
     const double sbTotal = static_cast<double>(s.sbItersTotal);
@@ -69,7 +70,7 @@ StrongBranchLimits ComputeStrongBranchLimits(int rule, int branchCall, int numFr
                                   (std::min(numFrac, lim.rootCands) + 1.0));
         }
     } else {
-        const double r = static_cast<double>(s.nodeLpIters - s.rootLpIters);
+        const double r = static_cast<double>(s.nodeLpIters) - static_cast<double>(s.rootLpIters);
         const double clock1 = static_cast<double>(s.nodeClock) + 1.0;
         if (s.nodeClock < 10)
             iterLimit = std::ceil(2.0 * std::max(100.0, r) / clock1);

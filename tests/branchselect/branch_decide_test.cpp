@@ -111,7 +111,7 @@ TEST(StrongBranchLimitsTest, ChildIterationLimitStaysInRange) {
                     for (int rule = 0; rule <= 5; ++rule) {
                         StrongBranchStats s;
                         s.rootLpIters = a;
-                        s.nodeLpIters = a / 3 * 7;
+                        s.nodeLpIters = a / 8 * 7;
                         s.allLpIters = a;
                         s.sbItersTotal = a / 2;
                         s.nodeClock = clock;
