@@ -9,6 +9,7 @@
 
 #include "branchselect/branchlimits.h"
 #include "branchselect/branchworker.h"
+#include "memmanager/memalloc.h"
 #include "support/testsupport.h"
 #include "tools/randomgenerator.h"
 
@@ -643,6 +644,32 @@ TEST(BranchDecisionTest, NewIncumbentRunsTheHeuristicsAndRechecks) {
         EXPECT_EQ(run.Run(d), c.expected) << c.heuristicRet << " " << c.incumbent;
         EXPECT_EQ(d.Count("heur"), c.heuristicCalls);
     }
+}
+
+}  // namespace
+}  // namespace tvo
+
+namespace tvo {
+namespace {
+
+TEST(BranchDecisionTest, OutOfMemoryFailsWithSpaceAndRestoresTheWeights) {
+    bool decided = false;
+    for (int k = 1; k < 400 && !decided; ++k) {
+        BranchWorkerData d(0, 4);
+        SetDecisionCandidates(d, {{0, 0.5}, {1, 0.3}, {2, 0.6}});
+        d.trials[{d.m + 1, false}] = StrongTrial{6, 0, false};
+        DecisionRun run;
+        FailCountedAllocation(k);
+        const int code = test::ExcCodeOf([&] { run.Run(d); }, 0);
+        FailCountedAllocation(0);
+        EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());
+        if (code == 0) {
+            decided = true;
+        } else {
+            EXPECT_EQ(code, TvoRetSpace) << "allocation " << k;
+        }
+    }
+    EXPECT_TRUE(decided);
 }
 
 }  // namespace
