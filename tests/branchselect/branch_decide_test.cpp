@@ -674,3 +674,18 @@ TEST(BranchDecisionTest, OutOfMemoryFailsWithSpaceAndRestoresTheWeights) {
 
 }  // namespace
 }  // namespace tvo
+
+namespace tvo {
+namespace {
+
+TEST(BranchDecisionTest, NotANumberScoreIsAnInternalError) {
+    BranchWorkerData d(0, 3);
+    SetDecisionCandidates(d, {{0, 0.5}, {1, 0.5}});
+    d.tightDown[static_cast<std::size_t>(d.m + 1)] = std::nan("");
+    DecisionRun run;
+    EXPECT_EQ(test::ExcCodeOf([&] { run.Run(d, 0, true); }), TvoRetPosBug);
+    EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());
+}
+
+}  // namespace
+}  // namespace tvo
