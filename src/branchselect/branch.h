@@ -99,6 +99,31 @@ private:
 class Logics;
 class Tools;
 class TreeWorker;
+enum OptimizeRet : int;
+
+// The result of a branching decision.
+enum BranchRet : int {
+    BranchRetBranched = 0,     // branchVars_ holds the children (empty when none could be chosen)
+    BranchRetStopped = 1,      // a user stop or interrupt, or the decision callback returned non-zero
+    BranchRetTimeLimit = 2,    // a strong-branching LP hit the time limit
+    BranchRetInterrupted = 3,  // the worker thread was interrupted while strong branching
+    BranchRetPruned = 4,       // another thread pruned the node
+    BranchRetReduced = 5,      // bounds were tightened: solve the node again first
+    BranchRetCutOff = 6,
+    BranchRetInfeasible = 7,
+    BranchRetUnbounded = 8,
+    BranchRetSolved = 9  // one child integral, the other closed; the node bound was raised
+};
+
+// The bound changes of one decision, per group and per side: [0] constraint lower, [1]
+// constraint upper, [2] variable lower, [3] variable upper bound.
+struct BoundChangeCounts {
+    long long total[4] = {0, 0, 0, 0};
+    long long tightened[4] = {0, 0, 0, 0};   // an existing bound moved
+    long long fixedOrNew[4] = {0, 0, 0, 0};  // the item became fixed or the bound is new
+};
+
+struct BranchDecision;
 
 // The strong-branching result of one candidate.
 struct StrongBranchElem {
@@ -125,6 +150,39 @@ public:
     // The children of the last decision, in the order they were made.
     int GetNumBranchVars() const { return static_cast<int>(branchVars_.size()); }
     const BranchVar& GetBranchVar(int i) const { return branchVars_[static_cast<std::size_t>(i)]; }
+
+    // Makes the branching decision of the worker's node under rule (TvoMipBranch 0 .. 5, else
+    // code 33) over the worker's fractional candidates; spare1 and spare2 are not used.
+    BranchRet DoBranch(int rule, TvoVector<int>& vars, TvoVector<double>& fractions,
+                       TvoVector<double>& widths, TvoVector<double>& scores, double& spare1, int& spare2,
+                       int& numInfeasible, int& numCutOff, long long& sbIters, bool stopOnFixings,
+                       bool noLookahead, int branchCall, int heurArg);
+
+    // --- strong-branching bookkeeping ----------------------------------------------------------
+
+    // The simplex iterations of strong branching since the last ResetHistory (one per node).
+    void ResetHistory() { totalIters_ = 0; }
+    void AddHistory(long long iters) { totalIters_ += iters; }
+    long long GetTotalIters() const { return totalIters_; }
+    // An implication report of the strong-branching LPs of candidate cand: checked against the
+    // candidate's record (code 33 when its position names another), then dropped.
+    void AddSbImplication(int cand, OptimizeRet& ret, double& obj, bool flag, bool down, int item, double lo,
+                          double up, double x, bool flag2);
+
+    // The record of a candidate about to be strong-branched, and the fields of the last record.
+    void AddStrongBranchElem(int var);
+    void SetStrongBranchDown(int ret, double frac, double obj, double gain, double fracChange);
+    void SetStrongBranchUp(int ret, double frac, double obj, double gain, double fracChange);
+    void SetStrongBranch(int downRet, int upRet, double frac, double downObj, double downGain,
+                         double downFracChange, double upObj, double upGain, double upFracChange);
+    // One strong-branching observation of var in the worker's branching histories.
+    void LogBranchDown(int var, int limit, int infeasible, int cutOff, int iterations);
+    void LogBranchUp(int var, int limit, int infeasible, int cutOff, int iterations);
+    // Re-examines this call's results against a new incumbent: 9 when a candidate now has one
+    // integral side and the other closed (nodeBound raised), else 0; closed sides tighten bounds.
+    int RecheckStrongBranch(int& best, double& nodeBound, long long& fixCount, BoundChangeCounts& counts);
+    // Feeds every record with a finite objective into the pseudo-costs.
+    void UpdatePseudoCosts();
 
     // The score weights as they stand (their defaults outside a jittered call).
     const BranchWeights& GetWeights() const { return weights_; }
@@ -187,6 +245,21 @@ private:
     enum DiveForm { DiveFull, DiveInfeasible, DivePlain };
     double DiveScore(bool up, DiveForm form, int mode, double index, double dist, double width,
                      double fracScore);
+
+    // The steps of DoBranch (branch_decide.cpp, branch_rank.cpp, branch_strong.cpp).
+    BranchRet RoundingProbe(BranchDecision& d);
+    void ComputeLimits(BranchDecision& d);
+    void RankCandidates(BranchDecision& d);
+    void FillScoreInput(BranchDecision& d, int p, bool diff, CandidateScoreInput& in);
+    BranchRet StrongBranchLoop(BranchDecision& d);
+    BranchRet StrongBranchResult(BranchDecision& d, int i, int p, int c, double x, int downRet, int upRet,
+                                 double downObj, bool downValid, double upObj, bool upValid, int downFrac,
+                                 int upFrac, long long downIters, long long upIters, double incBefore,
+                                 double incAfter);
+    BranchRet CallDecisionCallback(BranchDecision& d);
+    void MakeChildren(BranchDecision& d);
+    // Tightens the lower (upper) bound of combined index c to value and counts the change.
+    bool TightenBound(int c, double value, bool lower, long long& fixCount, BoundChangeCounts& counts);
 
     friend struct BranchTestPeer;
 

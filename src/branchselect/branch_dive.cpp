@@ -18,22 +18,7 @@ namespace tvo {
 
 namespace {
 
-// Puts the weights back on every way out of a jittered score.
-class WeightsRestorer {
-public:
-    explicit WeightsRestorer(BranchWeights& w) : w_(w), saved_(w) {}
-    ~WeightsRestorer() { w_ = saved_; }
-    WeightsRestorer(const WeightsRestorer&) = delete;
-    WeightsRestorer& operator=(const WeightsRestorer&) = delete;
-
-private:
-    BranchWeights& w_;
-    BranchWeights saved_;
-};
-
-// The jitter order of the full forms (16 before 15), and of the infeasibility forms, which zero
-// 8, 9 and 10 instead.
-const int kFullJitter[16] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 15, 17, 18, 19};
+// The jitter order of the infeasibility forms, which zero 8, 9 and 10 instead of jittering them.
 const int kInfJitter[13] = {4, 5, 6, 7, 11, 12, 13, 14, 16, 15, 17, 18, 19};
 
 }  // namespace
@@ -46,7 +31,7 @@ double Branch::DiveScore(bool up, DiveForm form, int mode, double index, double 
         std::optional<WeightsRestorer> restorer;
         if (form == DiveFull) {
             restorer.emplace(weights_);
-            JitterBranchWeights(weights_, kFullJitter, 16, gen);
+            JitterBranchWeights(weights_, kBranchJitterOrder, kBranchJitterCount, gen);
         } else if (form == DiveInfeasible) {
             restorer.emplace(weights_);
             weights_[8] = weights_[9] = weights_[10] = 0.0;

@@ -38,6 +38,25 @@ double FracChangeRatio(double h, double k);
 // no host value can turn the weight term into the top score or into a NaN.
 double EffectiveBranchWeight(double w);
 
+// Weights 4 to 19 in the order every jitter of a decision or full dive score draws for them (16
+// before 15).
+constexpr int kBranchJitterCount = 16;
+constexpr int kBranchJitterOrder[kBranchJitterCount] = {4,  5,  6,  7,  8,  9,  10, 11,
+                                                        12, 13, 14, 16, 15, 17, 18, 19};
+
+// Puts the weights back on every way out of a jittered call.
+class WeightsRestorer {
+public:
+    explicit WeightsRestorer(BranchWeights& w) : w_(w), saved_(w) {}
+    ~WeightsRestorer() { w_ = saved_; }
+    WeightsRestorer(const WeightsRestorer&) = delete;
+    WeightsRestorer& operator=(const WeightsRestorer&) = delete;
+
+private:
+    BranchWeights& w_;
+    BranchWeights saved_;
+};
+
 // Multiplies each listed weight by 1 + 0.01 (u2 - u1), two draws per weight in list order.
 void JitterBranchWeights(BranchWeights& w, const int* order, int n, Tools::Generator& gen);
 

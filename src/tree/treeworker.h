@@ -41,6 +41,19 @@ template <class T>
 class Param;
 template <class SolReal>
 class Sol;
+template <class T>
+class Info;
+
+// --- the branching decision: result codes of the worker's own operations -----------------------
+// Declared without their names here; the worker defines the enumerations. Values the decision
+// reads are named in the branching code.
+enum DomainPropRet : int;
+enum OptimizeRet : int;
+enum HeuristicWhere : int;
+enum HeuristicRet : int;
+enum BasisSelectRet : int;
+enum TreeWorkerStatItemInt : int;
+enum TreeWorkerStatItemDb : int;
 
 // --- what the cut rounds use (cut steps, validity of a cut, statistic items) ---------------------
 
@@ -242,6 +255,64 @@ public:
     bool CutsValidate(TreeWorkerCutMethodValid kind, CutMethod method, unsigned long id, char key, double lo,
                       double up, int nz, int* idx, double* val);
     void SetSolRootLp(const Sol<double>& s);
+
+    // --- what the branching decision calls ----------------------------------------------------
+    // The root LP solution, indexed like the problem.
+    Sol<double>& GetSolRootLp();
+    // Sets an integer statistic slot (0 to 136).
+    void StatSetInt(TreeWorkerStatItemInt item, long long value);
+    // Whether the node is a child of the node processed before.
+    bool IsDiving();
+    // The host's optimize callback (null when none), its user pointer, the information tables.
+    OptimizeCallback GetOptimizeCallback();
+    void* GetOptimizeCallbackUserData();
+    Info<long long>& GetIntInfo();
+    Info<double>& GetDbInfo();
+    // Validity of the kept primal values, dual values and LU factor of the node LP.
+    bool GetPrimValid();
+    bool GetDualValid();
+    bool GetLuValid();
+    // The keys and bounds that hold at the node after propagation, into cons and vars.
+    BasisSelectRet DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColData& cons,
+                                    RowColData& vars);
+    // Strong branching: the saved basis around the candidates, and both trials of one candidate.
+    void BeginStrongBranch();
+    void EndStrongBranch();
+    void OptimizeStrong(int item, double value, OptimizeRet& downRet, OptimizeRet& upRet, bool& downPrimFeas,
+                        bool& downDualFeas, bool& upPrimFeas, bool& upDualFeas, double& downObj,
+                        double& upObj, int& downNumFrac, int& upNumFrac, long long& downIter,
+                        long long& upIter, long long iterLimit, double lpObj, double cutoff,
+                        bool usePrimValid, bool useDualValid, bool useLuValid, bool propagate,
+                        long long workLimit, bool learn, long long& numViolated, long long& numChanges,
+                        long long& consDown0, long long& consDown1, long long& consDown2,
+                        long long& consDown3, long long& consUp0, long long& consUp1, long long& consUp2,
+                        long long& consUp3, long long& varsDown0, long long& varsDown1, long long& varsDown2,
+                        long long& varsDown3, long long& varsUp0, long long& varsUp1, long long& varsUp2,
+                        long long& varsUp3);
+    // Reduced-cost tightening at the node (cutOff DBL_MAX: the worker's cutoff).
+    BasisSelectRet DoReduceCoststrengthening(int& fixed, int& a, int& newKey, int& b, int& sameKey, int& c,
+                                             bool fromDual, bool validate, bool d, bool toPropagation,
+                                             double cutOff, double e, double factor, bool f);
+    // Cover propagation over the pending changes of both logic stores; fixings counted in fixed.
+    DomainPropRet DoCoverPropagation(int& fixed, long long work);
+    HeuristicRet DoHeuristics(HeuristicWhere where, int a, int b);
+    // One observation of a combined index (or a column with the Var forms) in the statistics.
+    void UpdatePseudoCostDown(int idx, bool strong, bool toAncestors, double objGain, double second,
+                              double frac);
+    void UpdatePseudoCostUp(int idx, bool strong, bool toAncestors, double objGain, double second,
+                            double frac);
+    void UpdatePseudoCostDownVar(int j, bool strong, bool toAncestors, double objGain, double second,
+                                 double frac);
+    void UpdatePseudoCostUpVar(int j, bool strong, bool toAncestors, double objGain, double second,
+                               double frac);
+    void UpdateBranchLogDown(int idx, int n, int limit, int infeasible, int cutoff, int iterations,
+                             bool toAncestors, bool strong);
+    void UpdateBranchLogUp(int idx, int n, int limit, int infeasible, int cutoff, int iterations,
+                           bool toAncestors, bool strong);
+    void UpdateBranchLogDownVar(int j, int n, int limit, int infeasible, int cutoff, int iterations,
+                                bool toAncestors, bool strong);
+    void UpdateBranchLogUpVar(int j, int n, int limit, int infeasible, int cutoff, int iterations,
+                              bool toAncestors, bool strong);
 };
 
 }  // namespace tvo

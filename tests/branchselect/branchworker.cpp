@@ -2,6 +2,9 @@
 // only. The worker object carries no data of its own here: each method finds its record by address.
 #include "branchselect/branchworker.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <map>
 
 #include "memmanager/memman.h"
@@ -35,22 +38,38 @@ MemStl<T> WorkerAlloc(Tools& tools) {
 }  // namespace
 
 BranchWorkerData::BranchWorkerData(int cons, int vars, std::uint32_t seed)
-    : pseudoCost(tools, cons, vars),
-      inference(tools, cons, vars),
-      branchLog(tools, cons, vars),
-      logics(&tools, cons, vars),
-      localLogics(&tools, cons, vars),
+    : BranchWorkerData(FreeRows(cons), vars, Dense(), seed) {}
+
+BranchWorkerData::BranchWorkerData(const std::vector<LpItem>& rowItems, int vars, const Dense& a,
+                                   std::uint32_t seed)
+    : pseudoCost(tools, static_cast<int>(rowItems.size()), vars),
+      inference(tools, static_cast<int>(rowItems.size()), vars),
+      branchLog(tools, static_cast<int>(rowItems.size()), vars),
+      logics(&tools, static_cast<int>(rowItems.size()), vars),
+      localLogics(&tools, static_cast<int>(rowItems.size()), vars),
       fracVars(WorkerAlloc<int>(tools)),
       fracWidths(WorkerAlloc<double>(tools)),
       fracScores(WorkerAlloc<double>(tools)),
-      tightDown(static_cast<std::size_t>(cons + vars), 0.0),
-      tightUp(static_cast<std::size_t>(cons + vars), 0.0) {
-    Build(FreeRows(cons), BinaryColumns(vars), Dense());
+      tightDown(rowItems.size() + static_cast<std::size_t>(vars), 0.0),
+      tightUp(rowItems.size() + static_cast<std::size_t>(vars), 0.0),
+      pseudoCostDiff(tools, static_cast<int>(rowItems.size()), vars),
+      inferenceDiff(tools, static_cast<int>(rowItems.size()), vars),
+      branchLogDiff(tools, static_cast<int>(rowItems.size()), vars) {
+    Build(rowItems, BinaryColumns(vars), a);
     for (int j = 0; j < vars; ++j) this->vars.GetTypesRW()[j] = TvoVarTypeBin;
     RebuildPropagation();
     tools.SetSeed(seed);
+    node.reset(new Node(tools, 1, 0, nullptr, 0.0, false));
+    statDb[8] = DBL_MAX;  // no incumbent, no cutoff
+    statDb[9] = DBL_MAX;
     BranchWorkerRecords()[&worker] = this;
     branch.emplace(tools, worker);
+}
+
+int BranchWorkerData::Count(const std::string& what) const {
+    int n = 0;
+    for (const WorkerCall& c : calls) n += c.what == what ? 1 : 0;
+    return n;
 }
 
 BranchWorkerData::~BranchWorkerData() {
@@ -176,6 +195,276 @@ void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool, bool
     d.vars.SetKeyI(j, key);
     d.vars.SetLoI(j, lo);
     d.vars.SetUpI(j, up);
+}
+
+// --- what the branching decision calls ---------------------------------------------------------
+
+bool TreeWorker::IsRootNode() const {
+    return BranchRecordOf(this).isRoot;
+}
+
+Node* TreeWorker::GetNodeRW() {
+    return BranchRecordOf(this).node.get();
+}
+
+Sol<double>& TreeWorker::GetSolRootLp() {
+    return BranchRecordOf(this).sol;
+}
+
+Param<int>& TreeWorker::GetIntParam() {
+    return BranchRecordOf(this).intParams;
+}
+
+long long TreeWorker::StatGetInt(TreeWorkerStatItemInt item, bool) {
+    return BranchRecordOf(this).statInt[static_cast<int>(item)];
+}
+
+void TreeWorker::StatSetInt(TreeWorkerStatItemInt item, long long value) {
+    BranchRecordOf(this).statInt[static_cast<int>(item)] = value;
+}
+
+// Slot 10 is the smaller of the incumbent and the driver's cutoff, as the worker computes it.
+double TreeWorker::StatGetDb(TreeWorkerStatItemDb item) {
+    const BranchWorkerData& d = BranchRecordOf(this);
+    const int i = static_cast<int>(item);
+    if (i == 10) return std::min(d.statDb[8], d.statDb[9]);
+    return d.statDb[i];
+}
+
+bool TreeWorker::IsDiving() {
+    return BranchRecordOf(this).diving;
+}
+
+PseudoCost& TreeWorker::GetPseudoCostDiff() {
+    return BranchRecordOf(this).pseudoCostDiff;
+}
+
+Inference& TreeWorker::GetInferenceDiff() {
+    return BranchRecordOf(this).inferenceDiff;
+}
+
+BranchLog& TreeWorker::GetBranchLogDiff() {
+    return BranchRecordOf(this).branchLogDiff;
+}
+
+OptimizeCallback TreeWorker::GetOptimizeCallback() {
+    return BranchRecordOf(this).callback;
+}
+
+void* TreeWorker::GetOptimizeCallbackUserData() {
+    return BranchRecordOf(this).callbackUser;
+}
+
+Info<long long>& TreeWorker::GetIntInfo() {
+    return BranchRecordOf(this).intInfo;
+}
+
+Info<double>& TreeWorker::GetDbInfo() {
+    return BranchRecordOf(this).dbInfo;
+}
+
+bool TreeWorker::GetPrimValid() {
+    return true;
+}
+
+bool TreeWorker::GetDualValid() {
+    return true;
+}
+
+bool TreeWorker::GetLuValid() {
+    return true;
+}
+
+Matrix& TreeWorker::GetLpMatrixByCol() {
+    return BranchRecordOf(this).cols;
+}
+
+namespace {
+
+// Tightens a variable's bound in the local data the way the worker does: integers rounded, a
+// missing bound added, a range that closes becomes fixed.
+bool TightenLocal(BranchWorkerData& d, int idx, double& value, bool lower) {
+    const int j = idx - d.m;
+    const double tol = d.dbParams.GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+    const char key = d.vars.GetKeys()[j];
+    const double lo = d.vars.GetLos()[j];
+    const double up = d.vars.GetUps()[j];
+    d.calls.push_back(WorkerCall{lower ? "lo" : "up", idx, value, 0, 0});
+    if (lower) {
+        const double v = std::ceil(value - tol);
+        const bool has = key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+        if (has && v <= lo + tol) {
+            value = lo;
+            return false;
+        }
+        const bool hasUp = key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+        d.vars.SetLoI(j, v);
+        d.vars.SetKeyI(j, hasUp ? (std::fabs(up - v) < 1e-6 ? TvoBndFx : TvoBndRa) : TvoBndLo);
+        value = v;
+    } else {
+        const double v = std::floor(value + tol);
+        const bool has = key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+        if (has && v >= up - tol) {
+            value = up;
+            return false;
+        }
+        const bool hasLo = key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+        d.vars.SetUpI(j, v);
+        d.vars.SetKeyI(j, hasLo ? (std::fabs(v - lo) < 1e-6 ? TvoBndFx : TvoBndRa) : TvoBndUp);
+        value = v;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool TreeWorker::UpdateLocalLoBnd(int idx, double& value, bool, bool, bool, bool) {
+    return TightenLocal(BranchRecordOf(this), idx, value, true);
+}
+
+bool TreeWorker::UpdateLocalUpBnd(int idx, double& value, bool, bool, bool, bool) {
+    return TightenLocal(BranchRecordOf(this), idx, value, false);
+}
+
+BasisSelectRet TreeWorker::DoBoundIntervals(double, BasisSelectRet& ret, RowColData& cons, RowColData& vars) {
+    BranchWorkerData& d = BranchRecordOf(this);
+    for (int j = 0; j < d.n; ++j) {
+        auto it = d.intervals.find(j);
+        vars.SetKeyI(j, it != d.intervals.end() ? static_cast<char>(it->second.key) : d.vars.GetKeys()[j]);
+        vars.SetLoI(j, it != d.intervals.end() ? it->second.lo : d.vars.GetLos()[j]);
+        vars.SetUpI(j, it != d.intervals.end() ? it->second.up : d.vars.GetUps()[j]);
+    }
+    for (int i = 0; i < d.m; ++i) {
+        cons.SetKeyI(i, d.cons.GetKeys()[i]);
+        cons.SetLoI(i, d.cons.GetLos()[i]);
+        cons.SetUpI(i, d.cons.GetUps()[i]);
+    }
+    return ret;
+}
+
+void TreeWorker::BeginStrongBranch() {
+    BranchRecordOf(this).calls.push_back(WorkerCall{"begin"});
+}
+
+void TreeWorker::EndStrongBranch() {
+    BranchRecordOf(this).calls.push_back(WorkerCall{"end"});
+}
+
+void TreeWorker::OptimizeStrong(int item, double value, OptimizeRet& downRet, OptimizeRet& upRet,
+                                bool& downPrimFeas, bool& downDualFeas, bool& upPrimFeas, bool& upDualFeas,
+                                double& downObj, double& upObj, int& downNumFrac, int& upNumFrac,
+                                long long& downIter, long long& upIter, long long iterLimit, double lpObj,
+                                double cutoff, bool, bool, bool, bool, long long, bool, long long&,
+                                long long&, long long&, long long&, long long&, long long&, long long&,
+                                long long&, long long&, long long&, long long&, long long&, long long&,
+                                long long&, long long&, long long&, long long&, long long&) {
+    BranchWorkerData& d = BranchRecordOf(this);
+    d.calls.push_back(WorkerCall{"strong", item, value, static_cast<double>(iterLimit), cutoff});
+    for (bool up : {false, true}) {
+        StrongTrial t;
+        t.obj = lpObj;
+        if (d.solveTrial) {
+            t = d.solveTrial(item, up);
+        } else {
+            auto it = d.trials.find({item, up});
+            if (it != d.trials.end()) t = it->second;
+        }
+        (up ? upRet : downRet) = static_cast<OptimizeRet>(t.ret);
+        (up ? upPrimFeas : downPrimFeas) = t.ret != 6;
+        (up ? upDualFeas : downDualFeas) = t.dualFeas;
+        (up ? upObj : downObj) = t.obj;
+        (up ? upNumFrac : downNumFrac) = t.numFrac;
+        (up ? upIter : downIter) = t.iters;
+    }
+    if (d.afterTrial) d.afterTrial(item);
+}
+
+BasisSelectRet TreeWorker::DoReduceCoststrengthening(int&, int&, int&, int&, int&, int&, bool, bool, bool,
+                                                     bool, double, double, double, bool) {
+    BranchWorkerData& d = BranchRecordOf(this);
+    d.calls.push_back(WorkerCall{"redcost"});
+    return static_cast<BasisSelectRet>(d.redCostRet);
+}
+
+DomainPropRet TreeWorker::DoCoverPropagation(int& fixed, long long) {
+    BranchWorkerData& d = BranchRecordOf(this);
+    d.calls.push_back(WorkerCall{"cover"});
+    if (d.coverAction) d.coverAction(fixed);
+    return static_cast<DomainPropRet>(d.coverRet);
+}
+
+HeuristicRet TreeWorker::DoHeuristics(HeuristicWhere where, int a, int b) {
+    BranchWorkerData& d = BranchRecordOf(this);
+    d.calls.push_back(
+        WorkerCall{"heur", static_cast<int>(where), static_cast<double>(a), static_cast<double>(b)});
+    return static_cast<HeuristicRet>(d.heuristicRet);
+}
+
+namespace {
+
+void RecordPseudoCost(BranchWorkerData& d, int idx, bool up, double gain, double second, double frac) {
+    const double g = gain / std::max(frac, 1e-6);
+    d.calls.push_back(WorkerCall{up ? "pcUp" : "pcDown", idx, gain, second, frac});
+    for (PseudoCost* pc : {&d.pseudoCost, &d.pseudoCostDiff}) {
+        if (up)
+            pc->UpdatePseudoCostUpI(idx, g, second, d.statInt[72], true, 1.0);
+        else
+            pc->UpdatePseudoCostDownI(idx, g, second, d.statInt[72], true, 1.0);
+    }
+}
+
+void RecordBranchLog(BranchWorkerData& d, int idx, bool up, int limit, int infeasible, int cutoff,
+                     int iters) {
+    d.calls.push_back(WorkerCall{up ? "logUp" : "logDown", idx, static_cast<double>(limit),
+                                 static_cast<double>(infeasible), static_cast<double>(cutoff)});
+    for (BranchLog* log : {&d.branchLog, &d.branchLogDiff}) {
+        if (up)
+            log->UpdateBranchLogUpI(idx, 1, limit, infeasible, cutoff, iters, 1.0);
+        else
+            log->UpdateBranchLogDownI(idx, 1, limit, infeasible, cutoff, iters, 1.0);
+    }
+}
+
+}  // namespace
+
+void TreeWorker::UpdatePseudoCostDown(int idx, bool, bool, double objGain, double second, double frac) {
+    RecordPseudoCost(BranchRecordOf(this), idx, false, objGain, second, frac);
+}
+
+void TreeWorker::UpdatePseudoCostUp(int idx, bool, bool, double objGain, double second, double frac) {
+    RecordPseudoCost(BranchRecordOf(this), idx, true, objGain, second, frac);
+}
+
+void TreeWorker::UpdatePseudoCostDownVar(int j, bool, bool, double objGain, double second, double frac) {
+    BranchWorkerData& d = BranchRecordOf(this);
+    RecordPseudoCost(d, d.m + j, false, objGain, second, frac);
+}
+
+void TreeWorker::UpdatePseudoCostUpVar(int j, bool, bool, double objGain, double second, double frac) {
+    BranchWorkerData& d = BranchRecordOf(this);
+    RecordPseudoCost(d, d.m + j, true, objGain, second, frac);
+}
+
+void TreeWorker::UpdateBranchLogDown(int idx, int, int limit, int infeasible, int cutoff, int iterations,
+                                     bool, bool) {
+    RecordBranchLog(BranchRecordOf(this), idx, false, limit, infeasible, cutoff, iterations);
+}
+
+void TreeWorker::UpdateBranchLogUp(int idx, int, int limit, int infeasible, int cutoff, int iterations, bool,
+                                   bool) {
+    RecordBranchLog(BranchRecordOf(this), idx, true, limit, infeasible, cutoff, iterations);
+}
+
+void TreeWorker::UpdateBranchLogDownVar(int j, int, int limit, int infeasible, int cutoff, int iterations,
+                                        bool, bool) {
+    BranchWorkerData& d = BranchRecordOf(this);
+    RecordBranchLog(d, d.m + j, false, limit, infeasible, cutoff, iterations);
+}
+
+void TreeWorker::UpdateBranchLogUpVar(int j, int, int limit, int infeasible, int cutoff, int iterations, bool,
+                                      bool) {
+    BranchWorkerData& d = BranchRecordOf(this);
+    RecordBranchLog(d, d.m + j, true, limit, infeasible, cutoff, iterations);
 }
 
 }  // namespace tvo
