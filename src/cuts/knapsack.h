@@ -11,12 +11,36 @@
 #define TVO_CUTS_KNAPSACK_H
 
 #include "cuts/cutpool/cutpool.h"
+#include "tree/treeworker.h"
 #include "vector/sparsevector.h"
 
 namespace tvo {
 
+class Logics;
+class Matrix;
+class RowColData;
 class Tools;
-class TreeWorker;
+template <class SolReal>
+class Sol;
+
+// The knapsack cover round (the round contract of the cut step).
+CutRet KnapSack(TreeWorker& worker, int pass, int effort, int budget, int& numCuts, int& numBounds);
+
+// The family's generator object, kept in the worker's slot between rounds.
+class CutsKnapSack {
+public:
+    CutsKnapSack(Tools& tools, TreeWorker& worker) : tools_(&tools), worker_(&worker) {}
+    ~CutsKnapSack() = default;
+
+    // One round on a fresh separator: cut limit (500 when not positive), exact-size limit
+    // (clipped to 25, kept at 25 when not positive), the node LP or the global problem as view.
+    // The last flag has no effect.
+    CutRet GenerateCuts(int cutLimit, int exactLimit, int& numCuts, int& numBounds, bool useLpView, bool);
+
+private:
+    Tools* tools_;
+    TreeWorker* worker_;
+};
 
 class KnapsackCover {
 public:
@@ -28,6 +52,21 @@ public:
     ~KnapsackCover() = default;
     KnapsackCover(const KnapsackCover&) = delete;
     KnapsackCover& operator=(const KnapsackCover&) = delete;
+
+    // Takes the view (node LP or global problem) of the worker; worker must be set.
+    void SetView(bool lpView);
+
+    // ---- Rows to knapsacks and the search sequence (knapsack_round.cpp) ----
+    // Every row side of the view through GenerateOne while the pool holds at most maxCuts cuts.
+    void Generate();
+    // One row side (sense 1: activity <= rhs, 0: >= rhs); x and complMarks come back as they
+    // went in, also on exceptions. True when the pool gained cuts.
+    bool GenerateOne(Vec& row, double& rhs, char sense, int* complMarks, double* x);
+    // The knapsack of one row side in knap, its capacity in rhs; complements columns in
+    // complMarks and x (the caller restores them). False for a rejected row, an infeasible one
+    // (infeasible set) or one that fixed columns (boundsChanged set).
+    bool ConstructKnapsack(Vec& row, char sense, double& rhs, double& rhsMixed, int* complMarks, double* x,
+                           Vec& knap, Vec& mixed);
 
     // ---- Cover searches (knapsack_search.cpp) ----
     // Greedy cover over the fractional items of knap sorted by weight, largest first; true for a
@@ -64,6 +103,11 @@ public:
     TreeWorker* worker;
     int numCons = 0;
     int numVars;
+    RowColData* cons = nullptr;
+    RowColData* vars = nullptr;
+    Matrix* matByRow = nullptr;
+    Sol<double>* sol = nullptr;
+    Logics* logics = nullptr;
     CutPool cutPool;
     double tolZero = 1e-7;
     double tolViol = 1e-5;

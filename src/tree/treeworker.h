@@ -197,6 +197,10 @@ public:
     // Hands a cut in problem columns to a worker pool; id receives the cut's id.
     bool CutsAppend(TreeWorkerCutMethodValid valid, CutMethod method, unsigned long& id, char key, double lo,
                     double up, int nz, int* idx, double* val, bool record);
+
+    // --- what the knapsack cover round reads -------------------------------------------------
+    // Per problem column its node-LP column (may be empty).
+    const TvoVector<int>& GetLpInvPermVars() const;
 };
 
 }  // namespace tvo

@@ -79,6 +79,7 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
       lpByRow(tools, MemStatMipTreeWorkers),
       lpSol(&tools),
       permVars(IntAlloc(tools)),
+      invPermVars(IntAlloc(tools)),
       fracVars(IntAlloc(tools)),
       fracBasisPos(IntAlloc(tools)),
       fracValues(DbAlloc(tools)),
@@ -344,6 +345,13 @@ Sol<double>& TreeWorker::GetLpSol() {
 
 const TvoVector<int>& TreeWorker::GetLpPermVars() const {
     return RecordOf(this).permVars;
+}
+
+const TvoVector<int>& TreeWorker::GetLpInvPermVars() const {
+    CutQueueWorkerData& d = RecordOf(this);
+    d.invPermVars.assign(d.numVars, -1);
+    for (size_t k = 0; k < d.permVars.size(); ++k) d.invPermVars[d.permVars[k]] = static_cast<int>(k);
+    return d.invPermVars;
 }
 
 // The test fills the list itself; the rebuild only counts.

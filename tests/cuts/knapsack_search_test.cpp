@@ -161,7 +161,9 @@ TEST(KnapsackMinimalCover, ExactSearchNeverReturnsANonCover) {
     SearchFixture f;
     const double x[3] = {0.9, 0.9, 0.0};
     SearchVec knap(f.tools, {{0, 4}, {1, 2}, {2, 1}}), cover(f.tools, {}), rest(f.tools, {});
-    if (f.sep.SearchMinzcov(knap, 4, x, cover, rest)) EXPECT_GT(SearchWeight(cover), 4);
+    if (f.sep.SearchMinzcov(knap, 4, x, cover, rest)) {
+        EXPECT_GT(SearchWeight(cover), 4);
+    }
 }
 
 TEST(KnapsackJECover, NoFractionalItemGivesNothing) {
