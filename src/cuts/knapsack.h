@@ -59,8 +59,8 @@ public:
     // ---- Rows to knapsacks and the search sequence (knapsack_round.cpp) ----
     // Every row side of the view through GenerateOne while the pool holds at most maxCuts cuts.
     void Generate();
-    // One row side (sense 1: activity <= rhs, 0: >= rhs); x and complMarks come back as they
-    // went in, also on exceptions. True when the pool gained cuts.
+    // One row side (sense 1: activity <= rhs, 0: >= rhs); x (the view's LP values) and
+    // complMarks come back as they went in, also on exceptions. True when the pool gained cuts.
     bool GenerateOne(Vec& row, double& rhs, char sense, int* complMarks, double* x);
     // The knapsack of one row side in knap, its capacity in rhs; complements columns in
     // complMarks and x (the caller restores them). False for a rejected row, an infeasible one

@@ -21,16 +21,17 @@ namespace tvo {
 namespace {
 
 // Gives x and the complement marks of the knapsack's columns back their entry state on every
-// way out of a row side.
+// way out of a row side. x is a copy of the LP values lp (when given): a complemented entry
+// takes its value from there, since 1 - (1 - v) need not give v back.
 class ComplementRestore {
 public:
-    ComplementRestore(const SparseVector<double, false>& knap, int* marks, double* x)
-        : knap_(knap), marks_(marks), x_(x) {}
+    ComplementRestore(const SparseVector<double, false>& knap, int* marks, double* x, const double* lp)
+        : knap_(knap), marks_(marks), x_(x), lp_(lp) {}
     ~ComplementRestore() {
         for (int p = 0; p < knap_.size_; ++p) {
             const int j = knap_.items_[p].idx;
             if (marks_[j] == 0) continue;
-            x_[j] = 1.0 - x_[j];
+            x_[j] = lp_ != nullptr ? lp_[j] : 1.0 - x_[j];
             marks_[j] = 0;
         }
     }
@@ -41,6 +42,7 @@ private:
     const SparseVector<double, false>& knap_;
     int* marks_;
     double* x_;
+    const double* lp_;
 };
 
 bool MarksClear(const int* marks, int n) {
@@ -207,7 +209,7 @@ bool KnapsackCover::GenerateOne(Vec& row, double& rhs, char sense, int* complMar
     Vec mixed(tools, numVars, 1);
     double rhsMixed = 0;
     {
-        ComplementRestore restore(knap, complMarks, x);
+        ComplementRestore restore(knap, complMarks, x, sol != nullptr ? sol->GetXx() : nullptr);
         if (!ConstructKnapsack(row, sense, rhs, rhsMixed, complMarks, x, knap, mixed)) goto done;
         {
             knap.Sort(false);

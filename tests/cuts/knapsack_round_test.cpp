@@ -200,6 +200,70 @@ TEST(KnapsackRound, LpViewCutsArriveInProblemColumnsAsLocal) {
     EXPECT_TRUE(found);
 }
 
+TEST(KnapsackRound, RowSideChoiceAndSkippedRows) {
+    // 5 x0 + 4 x1 + 3 x2 at x = (1, 0.75, 0.5), activity 9.5: its upper side 10.5 gives a cut,
+    // its lower sides 8.6 and 10.5 only fixings (the complemented capacity is below 5 and 4).
+    struct Case {
+        const char* name;
+        char key;
+        double lo, up, dual;
+        int nz;
+        CutRet want;
+    } cases[] = {
+        {"ranged row halfway takes its upper side", TvoBndRa, 8.5, 10.5, 0, 3, CutRetCuts},
+        {"ranged row nearer its lower side", TvoBndRa, 8.6, 10.5, 0, 3, CutRetBounds},
+        {"equality with dual 0 takes its upper side", TvoBndFx, 10.5, 10.5, 0, 3, CutRetCuts},
+        {"equality with negative dual takes its lower side", TvoBndFx, 10.5, 10.5, -1, 3, CutRetBounds},
+        {"free row is skipped", TvoBndFr, 0, 0, 0, 3, CutRetNone},
+        {"row of two entries is skipped", TvoBndUp, -DBL_MAX, 4, 0, 2, CutRetNone},
+    };
+    for (const Case& c : cases) {
+        CutQueueWorkerData w(1, 3);
+        Binaries(w, {1, 0.75, 0.5});
+        const std::vector<int> cols = {0, 1, 2};
+        const std::vector<double> val = {5, 4, 3};
+        KnapsackRow(w, 0, c.key, c.lo, c.up, std::vector<double>(val.begin(), val.begin() + c.nz),
+                    std::vector<int>(cols.begin(), cols.begin() + c.nz));
+        w.BuildMatrices();
+        w.cutPrmInt[CutMethodKnapsackCover][CutPrmIntLpSpace] = 0;
+        w.nodeLp.ModifyXs()[0] = 9.5;
+        w.nodeLp.ModifyDualCons()[0] = c.dual;
+        int cuts = 0, bounds = 0;
+        EXPECT_EQ(KnapSack(w.worker, 0, 5, 100, cuts, bounds), c.want) << c.name;
+    }
+}
+
+TEST(KnapsackRound, GenerateOneRestoresValuesAndMarks) {
+    struct Case {
+        const char* name;
+        std::vector<double> val;
+        char sense;
+        double rhs;
+    } cases[] = {
+        {"covering row, all complemented", {1, 1, 1, 1}, 0, 2},
+        {"cut row with one complemented column", {5, -4, 3, 2}, 1, 4},
+        {"fixing", {-9, 2, 2, 2}, 1, -4},
+        {"infeasible", {-2, -2, -2, -2}, 1, -9},
+    };
+    for (const Case& c : cases) {
+        ConstructFixture f(4);
+        f.x = {0.9, 0.2, 0.5, 0.7};
+        const std::vector<double> entry = f.x;
+        for (int j = 0; j < 4; ++j) {
+            f.w.SetVar(j, TvoVarTypeBin, TvoBndRa, 0, 1);
+            f.w.SetValue(j, f.x[j]);
+        }
+        f.sep.emplace(f.w.tools, &f.w.worker, 4);
+        f.sep->SetView(false);
+        KnapsackCover::Vec row(&f.w.tools, 4, 1);
+        for (int j = 0; j < 4; ++j) row.AddIdx(j, c.val[j]);
+        double rhs = c.rhs;
+        f.sep->GenerateOne(row, rhs, c.sense, f.marks.data(), f.x.data());
+        EXPECT_EQ(f.x, entry) << c.name;
+        EXPECT_EQ(f.marks, std::vector<int>(4, 0)) << c.name;
+    }
+}
+
 // Appended cuts of the worker, checked at every 0-1 point that meets the row lo <= a x <= up.
 void ExpectRoundCutsValid(CutQueueWorkerData& w, const std::vector<double>& a, double lo, double up,
                           const std::string& label) {
