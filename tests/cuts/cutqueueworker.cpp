@@ -9,6 +9,7 @@
 
 #include "cuts/coeff.h"
 #include "cuts/implied.h"
+#include "cuts/knapsack.h"
 #include "memmanager/memman.h"
 #include "tools/helperbounds.h"
 
@@ -117,6 +118,7 @@ CutQueueWorkerData::~CutQueueWorkerData() {
     // What the worker's clean-up does with the generator objects of these families.
     delete static_cast<CutsImplied*>(slots[CutMethodImpliedBnd]);
     delete static_cast<CutsCoeff*>(slots[CutMethodTightCoeff]);
+    delete static_cast<CutsKnapSack*>(slots[CutMethodKnapsackCover]);
     WorkerRecords().erase(&worker);
 }
 
