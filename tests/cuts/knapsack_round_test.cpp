@@ -264,15 +264,29 @@ TEST(KnapsackRound, GenerateOneRestoresValuesAndMarks) {
     }
 }
 
-// Appended cuts of the worker, checked at every 0-1 point that meets the row lo <= a x <= up.
-void ExpectRoundCutsValid(CutQueueWorkerData& w, const std::vector<double>& a, double lo, double up,
-                          const std::string& label) {
+// An optional continuous column s (after the binaries) with row coefficient coef < 0, on [0, vub]
+// and below vub * z for binary z: what it can add to the row's activity at a 0-1 point.
+struct RoundSubstitute {
+    bool present = false;
+    int z = 0;
+    double coef = 0;
+    double vub = 0;
+    double Min(unsigned mask) const { return present ? coef * vub * ((mask >> z) & 1) : 0.0; }
+};
+
+// Appended cuts of the worker, over the binaries only, checked at every 0-1 point for which the
+// row lo <= a x + coef s <= up has a feasible s.
+void ExpectRoundCutsValid(CutQueueWorkerData& w, const std::vector<double>& a, const RoundSubstitute& sub,
+                          double lo, double up, const std::string& label) {
     const int n = static_cast<int>(a.size());
     const auto cutList = w.AllCuts();
+    for (const auto& c : cutList)
+        for (int j : c.idx) ASSERT_LT(j, n) << label << ": a cut on the continuous column";
     for (unsigned mask = 0; mask < (1u << n); ++mask) {
         double act = 0;
         for (int j = 0; j < n; ++j) act += ((mask >> j) & 1) * a[j];
-        if (act < lo - 1e-9 || act > up + 1e-9) continue;
+        // coef < 0: s = 0 gives the largest activity, s at its variable bound the smallest.
+        if (act < lo - 1e-9 || act + sub.Min(mask) > up + 1e-9) continue;
         for (size_t k = 0; k < cutList.size(); ++k) {
             double cutAct = 0;
             for (size_t p = 0; p < cutList[k].idx.size(); ++p)
@@ -286,7 +300,8 @@ void ExpectRoundCutsValid(CutQueueWorkerData& w, const std::vector<double>& a, d
 TEST(KnapsackRound, RandomRowsGiveValidAndRepeatableCuts) {
     std::mt19937 rng(6363);
     int total = 0;
-    for (int round = 0; round < 120; ++round) {
+    int withSubstitute = 0;
+    for (int round = 0; round < 160; ++round) {
         const int n = 3 + static_cast<int>(rng() % 12);
         std::vector<double> a(n), x(n);
         std::vector<int> cols(n);
@@ -298,6 +313,13 @@ TEST(KnapsackRound, RandomRowsGiveValidAndRepeatableCuts) {
             x[j] = rng() % 5 == 0 ? static_cast<double>(rng() % 2) : (rng() % 1000) / 1000.0;
             cols[j] = j;
         }
+        RoundSubstitute sub;
+        if (round % 3 == 0) {
+            sub.present = true;
+            sub.z = static_cast<int>(rng() % n);
+            sub.coef = -(1 + static_cast<int>(rng() % 5));
+            sub.vub = 1 + static_cast<int>(rng() % 4);
+        }
         const bool lowerSide = rng() % 2 == 0;
         const double side = (static_cast<int>(rng() % 100) - 20) / 100.0 * sumAbs;
         const double lo = lowerSide ? side : -DBL_MAX;
@@ -305,9 +327,17 @@ TEST(KnapsackRound, RandomRowsGiveValidAndRepeatableCuts) {
         const std::string label = "round " + std::to_string(round);
         std::vector<CutQueueWorkerData::PoolCut> first;
         for (int rep = 0; rep < 2; ++rep) {
-            CutQueueWorkerData w(1, n);
+            CutQueueWorkerData w(1, n + 1);
             Binaries(w, x);
-            KnapsackRow(w, 0, lowerSide ? TvoBndLo : TvoBndUp, lo, up, a, cols);
+            w.SetVar(n, TvoVarTypeCont, TvoBndRa, 0, sub.present ? sub.vub : 0);
+            std::vector<double> rowVal = a;
+            std::vector<int> rowCols = cols;
+            if (sub.present) {
+                rowVal.push_back(sub.coef);
+                rowCols.push_back(n);
+                ASSERT_TRUE(w.logics.AddVariableBound(w.numCons + n, true, w.numCons + sub.z, sub.vub, 0));
+            }
+            KnapsackRow(w, 0, lowerSide ? TvoBndLo : TvoBndUp, lo, up, rowVal, rowCols);
             w.BuildMatrices();
             w.Tol() = 1e-9;
             int cuts = 0, bounds = 0;
@@ -316,7 +346,8 @@ TEST(KnapsackRound, RandomRowsGiveValidAndRepeatableCuts) {
             if (rep == 0) {
                 first = got;
                 total += static_cast<int>(got.size());
-                ExpectRoundCutsValid(w, a, lo, up, label);
+                if (sub.present && !got.empty()) ++withSubstitute;
+                ExpectRoundCutsValid(w, a, sub, lo, up, label);
                 continue;
             }
             ASSERT_EQ(got.size(), first.size()) << label;
@@ -328,6 +359,7 @@ TEST(KnapsackRound, RandomRowsGiveValidAndRepeatableCuts) {
         }
     }
     EXPECT_GT(total, 30);
+    EXPECT_GT(withSubstitute, 3);
 }
 
 }  // namespace
