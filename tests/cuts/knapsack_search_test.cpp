@@ -204,5 +204,22 @@ TEST(KnapsackJECover, ExtendedCoverEvenWhenNotViolated) {
     }
 }
 
+TEST(KnapsackSolve, OptimalPackings) {
+    SearchFixture f;
+    const double profit[4] = {3, 4, 5, 1};
+    const double weight[4] = {2, 3, 4, 5};
+    double best = -1;
+    int packed[4] = {9, 9, 9, 9};
+    ASSERT_TRUE(f.sep.SolveKnapsack(4, 5, profit, weight, best, packed));
+    EXPECT_NEAR(best, 7, 1e-9);
+    EXPECT_EQ(std::vector<int>(packed, packed + 4), (std::vector<int>{1, 1, 0, 0}));
+    // Fractional profits (1 - x) as the exact cover search hands them over.
+    const double frac[3] = {0.1, 0.5, 0.5};
+    const double w3[3] = {10, 1, 1};
+    ASSERT_TRUE(f.sep.SolveKnapsack(3, 7 - 1e-7, frac, w3, best, packed));
+    EXPECT_NEAR(best, 1.0, 1e-9);
+    EXPECT_EQ(std::vector<int>(packed, packed + 3), (std::vector<int>{0, 1, 1}));
+}
+
 }  // namespace
 }  // namespace tvo
