@@ -313,6 +313,10 @@ public:
                                 bool toAncestors, bool strong);
     void UpdateBranchLogUpVar(int j, int n, int limit, int infeasible, int cutoff, int iterations,
                               bool toAncestors, bool strong);
+
+    // --- what the knapsack cover round reads -------------------------------------------------
+    // Per problem column its node-LP column (may be empty).
+    const TvoVector<int>& GetLpInvPermVars() const;
 };
 
 }  // namespace tvo

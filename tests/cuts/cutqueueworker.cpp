@@ -9,6 +9,7 @@
 
 #include "cuts/coeff.h"
 #include "cuts/implied.h"
+#include "cuts/knapsack.h"
 #include "memmanager/memman.h"
 #include "tools/helperbounds.h"
 
@@ -79,6 +80,7 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
       lpByRow(tools, MemStatMipTreeWorkers),
       lpSol(&tools),
       permVars(IntAlloc(tools)),
+      invPermVars(IntAlloc(tools)),
       fracVars(IntAlloc(tools)),
       fracBasisPos(IntAlloc(tools)),
       fracValues(DbAlloc(tools)),
@@ -116,6 +118,7 @@ CutQueueWorkerData::~CutQueueWorkerData() {
     // What the worker's clean-up does with the generator objects of these families.
     delete static_cast<CutsImplied*>(slots[CutMethodImpliedBnd]);
     delete static_cast<CutsCoeff*>(slots[CutMethodTightCoeff]);
+    delete static_cast<CutsKnapSack*>(slots[CutMethodKnapsackCover]);
     WorkerRecords().erase(&worker);
 }
 
@@ -344,6 +347,13 @@ Sol<double>& TreeWorker::GetLpSol() {
 
 const TvoVector<int>& TreeWorker::GetLpPermVars() const {
     return RecordOf(this).permVars;
+}
+
+const TvoVector<int>& TreeWorker::GetLpInvPermVars() const {
+    CutQueueWorkerData& d = RecordOf(this);
+    d.invPermVars.assign(d.numVars, -1);
+    for (size_t k = 0; k < d.permVars.size(); ++k) d.invPermVars[d.permVars[k]] = static_cast<int>(k);
+    return d.invPermVars;
 }
 
 // The test fills the list itself; the rebuild only counts.

@@ -117,6 +117,8 @@ struct CutQueueWorkerData {
     Matrix lpByRow;
     Sol<double> lpSol;
     TvoVector<int> permVars;
+    // Rebuilt from permVars whenever a round asks for it (-1 for a column outside the node LP).
+    TvoVector<int> invPermVars;
     TvoVector<int> fracVars;
     TvoVector<int> fracBasisPos;
     TvoVector<double> fracValues;

@@ -12,6 +12,7 @@
 
 #include "cuts/cutqueueworker.h"
 #include "cuts/cutround.h"
+#include "cuts/knapsack.h"
 #include "support/datafiles.h"
 #include "tarvo.h"
 
@@ -95,6 +96,7 @@ TEST(CutRootBound, CutsKeepTheLpBoundBetweenRelaxationAndOptimum) {
             int cuts = 0, bounds = 0;
             Coeff(w.worker, 0, 5, 1000, cuts, bounds);
             Implied(w.worker, 0, 5, 1000, cuts, bounds);
+            KnapSack(w.worker, 0, 5, 1000, cuts, bounds);
             const std::vector<CutQueueWorkerData::PoolCut> all = w.AllCuts();
             for (const auto& c : all) {
                 ASSERT_EQ(TvoAddCon(model, static_cast<TvoBoundKey>(c.key), c.lo, c.up,
