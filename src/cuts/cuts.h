@@ -137,6 +137,20 @@ public:
     void CalcCutStats(CutsCgMirGeneratorCut kind, const SparseVector<double, false>& vec, char key,
                       CutReal lo, CutReal up);
 
+    // Standard form: every column replaced by one that is zero at its chosen (simple or variable)
+    // bound, fixed columns moved into the sides, the right-hand side's fraction repaired by a flip
+    // or a scaling. The substitutions are recorded for ConvertBack, which undoes them on a cut.
+    CutGeneratorRet ConvertStandardForm(SparseVector<double, false>& vec, char& key, CutReal& lo, CutReal& up,
+                                        bool& isLocal, bool& isConvOut, bool isConvIn, bool cgMode,
+                                        bool randomize);
+    CutGeneratorRet ConvertBack(SparseVector<double, false>& vec, char& key, CutReal& lo, CutReal& up);
+    // The best lower (upper) bound of a column: kind 0 global simple, 1 node-LP simple, 2 global
+    // variable, 3 local variable bound; bound is -DBL_MAX (+DBL_MAX) when there is none.
+    void SelectLoBound(int col, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,
+                       CutReal& vbConst, int& kind, CutReal& bound, bool flag);
+    void SelectUpBound(int col, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,
+                       CutReal& vbConst, int& kind, CutReal& bound, bool flag);
+
     TreeWorker& worker;
     Tools& tools;
     int numCons;
@@ -165,6 +179,10 @@ public:
     double dbStat[CutsCgMirGeneratorCutSlots][CgMirStatDbItems];
     int intStat[CutsCgMirGeneratorCutSlots][CgMirStatIntItems];
     SparseVector<int, false> varMark;
+    // The standard form's substitution record: per substituted column (position in varMark) its
+    // bound code work0 (-(kind + 1) lower, +(kind + 1) upper), bound value work3 and variable-bound
+    // position work1; per variable-bound use its bounding column work2 (in the row's index space),
+    // coefficient work4 and constant work5.
     TvoVector<int> work0;
     TvoVector<int> work1;
     TvoVector<int> work2;

@@ -185,6 +185,9 @@ public:
                      TvoVector<double>& widths, TvoVector<double>& scores, double& sum, bool shuffle);
     TvoVector<int>& GetFracBasisPos();
     TvoVector<double>& GetFracValues();
+    // The CG/MIR standard form: the node-LP column of a problem column (not below GetNumVarsLp()
+    // when the column is not in the node LP).
+    const TvoVector<int>& GetLpInvPermVars() const;
     // Bounds: recorded extremes, one-sided tightening (item = GetNumCons() + column).
     double GetVarMinBnd(int j) const;
     double GetVarMaxBnd(int j) const;

@@ -79,6 +79,7 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
       lpByRow(tools, MemStatMipTreeWorkers),
       lpSol(&tools),
       permVars(IntAlloc(tools)),
+      invPermVars(IntAlloc(tools)),
       fracVars(IntAlloc(tools)),
       fracBasisPos(IntAlloc(tools)),
       fracValues(DbAlloc(tools)),
@@ -100,6 +101,7 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
     for (int j = 0; j < vars; ++j) {
         SetVar(j, TvoVarTypeCont, TvoBndRa, -10, 10);
         permVars.push_back(j);
+        invPermVars.push_back(j);
     }
     for (int i = 0; i < cons; ++i) {
         SetItem(globalCons, i, TvoVarTypeCont, TvoBndFr, 0, 0);
@@ -344,6 +346,10 @@ Sol<double>& TreeWorker::GetLpSol() {
 
 const TvoVector<int>& TreeWorker::GetLpPermVars() const {
     return RecordOf(this).permVars;
+}
+
+const TvoVector<int>& TreeWorker::GetLpInvPermVars() const {
+    return RecordOf(this).invPermVars;
 }
 
 // The test fills the list itself; the rebuild only counts.

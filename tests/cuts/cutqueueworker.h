@@ -117,6 +117,8 @@ struct CutQueueWorkerData {
     Matrix lpByRow;
     Sol<double> lpSol;
     TvoVector<int> permVars;
+    // Problem column -> node-LP column (identity until a test changes it with permVars).
+    TvoVector<int> invPermVars;
     TvoVector<int> fracVars;
     TvoVector<int> fracBasisPos;
     TvoVector<double> fracValues;
