@@ -88,6 +88,8 @@ public:
         CutReal knapLo = 0;
         CutReal knapUp = 0;
         SparseVector<double, false> vec;
+        // Some non-integral row entered with a non-negative (flag0) or a negative (flag1) slack
+        // coefficient.
         bool flag0 = false;
         bool flag1 = false;
     };
@@ -144,6 +146,16 @@ public:
                                         bool& isLocal, bool& isConvOut, bool isConvIn, bool cgMode,
                                         bool randomize);
     CutGeneratorRet ConvertBack(SparseVector<double, false>& vec, char& key, CutReal& lo, CutReal& up);
+    // Base row b (0 mixed-integer, 1 integer aggregation) from the multipliers mult[b], then its
+    // coefficient range judged; the other base row and its result stay.
+    void CreateBase(int b);
+    // The weighted sum of the multipliers' node-LP rows as vec * x <= up, with the side of every
+    // row, the knapsack range of the same sum and the multipliers adjusted or dropped.
+    void CreateAggregationCon(SparseVector<double, false>& vec, char& key, CutReal& lo, CutReal& up,
+                              char& knapKey, CutReal& knapLo, CutReal& knapUp,
+                              SparseVector<double, false>& rowMult, IntVector& aggrRows,
+                              SparseVector<int, false>& aggrSide, bool& contSlackPos, bool& contSlackNeg,
+                              CutGeneratorRet& result, bool& isLocal, bool integer, bool dropNegSlack);
     // The best lower (upper) bound of a column: kind 0 global simple, 1 node-LP simple, 2 global
     // variable, 3 local variable bound; bound is -DBL_MAX (+DBL_MAX) when there is none.
     void SelectLoBound(int col, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,

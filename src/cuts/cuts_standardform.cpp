@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "cuts/cuts.h"
+#include "cuts/cuts_rowdata.h"
 #include "memmanager/memman.h"
 #include "mip/logics.h"
 #include "rowcol/rowcoldata.h"
@@ -20,29 +21,6 @@
 namespace tvo {
 
 namespace {
-
-struct StdColumn {
-    char type;
-    char key;
-    double lo;
-    double up;
-};
-
-// Type, key and bounds of a row column: the global data of its problem column, replaced by the
-// node-LP data (and isLocal set) where that differs.
-StdColumn StdColumnOf(TreeWorker& worker, bool lpSpace, int j, bool& isLocal) {
-    const RowColData& g = worker.GetGlobalVars();
-    const int pj = lpSpace ? worker.GetLpPermVars()[j] : j;
-    StdColumn c{g.GetTypes()[pj], g.GetKeys()[pj], g.GetLos()[pj], g.GetUps()[pj]};
-    if (!lpSpace) return c;
-    const RowColData& l = worker.GetLpVars();
-    const StdColumn n{l.GetTypes()[j], l.GetKeys()[j], l.GetLos()[j], l.GetUps()[j]};
-    if (n.type != c.type || n.key != c.key || n.lo != c.lo || n.up != c.up) {
-        isLocal = true;
-        return n;
-    }
-    return c;
-}
 
 // Adds delta to the sides the key has.
 void StdShiftSides(char key, double& lo, double& up, double delta) {
@@ -152,7 +130,7 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
     for (int p = 0; p < vec.size_; ++p) {
         const int j = vec.items_[p].idx;
         const double a = vec.items_[p].val;
-        const StdColumn c = StdColumnOf(worker, lpSpace, j, isLocal);
+        const CgMirColumn c = CgMirColumnOf(worker, lpSpace, j, isLocal);
         if (c.key == TvoBndFx) {
             if (HasLoBound(key)) lo -= a * c.lo;
             if (HasUpBound(key)) up -= a * c.up;
@@ -173,7 +151,7 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
             // and no column is substituted twice.
             if (!vec.IsInVec(j) || varMark.IsInVec(j)) continue;
             const double a = vec.Get(j);
-            const StdColumn c = StdColumnOf(worker, lpSpace, j, isLocal);
+            const CgMirColumn c = CgMirColumnOf(worker, lpSpace, j, isLocal);
             int lbKind = 0, ubKind = 0, lbVb = -1, ubVb = -1;
             CutReal lbVal = 0, ubVal = 0, lbC = 0, lbD = 0, ubC = 0, ubD = 0;
             SelectLoBound(j, lpSpace, useVarBounds, lbVb, lbC, lbD, lbKind, lbVal, pass == 1);
@@ -251,7 +229,7 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
             const CutReal vc = useLower ? lbC : ubC;
             const CutReal vd = useLower ? lbD : ubD;
             const int y = lpSpace ? worker.GetLpInvPermVars()[yProblem] : yProblem;
-            const StdColumn yc = StdColumnOf(worker, lpSpace, y, isLocal);
+            const CgMirColumn yc = CgMirColumnOf(worker, lpSpace, y, isLocal);
             if (yc.key == TvoBndFx) {
                 const bool fixedCol = useLower
                                           ? (HasUpBound(c.key) && std::fabs(vd - c.up + vc * yc.lo) < 1e-10)
@@ -309,7 +287,7 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
         const double f = StdFraction(rhs, tolInt);
         const int newKind = atLower ? ubKind : lbKind;
         const bool newLocal = newKind == 1;
-        const bool integer = IsIntegerType(StdColumnOf(worker, lpSpace, j, isLocal).type);
+        const bool integer = IsIntegerType(CgMirColumnOf(worker, lpSpace, j, isLocal).type);
         const double wOld = integer ? std::fabs(a) : StdFraction(a, tolInt);
         const double w = integer ? std::fabs(a) : StdFraction(-a, tolInt);
         const double x = (lpSpace ? solLp : solOrig).GetXx()[j];
@@ -390,7 +368,7 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertBack(SparseVector<double, fa
         StdShiftSides(key, lo, up, lower ? a * d : -a * d);
         const double old = vec.Get(y);
         const double coef = old + (lower ? -a * c : a * c);
-        const StdColumn yc = StdColumnOf(worker, lpSpace, y, unusedLocal);
+        const CgMirColumn yc = CgMirColumnOf(worker, lpSpace, y, unusedLocal);
         if (yc.key == TvoBndFx) {
             if (HasLoBound(key)) lo -= yc.lo * coef;
             if (HasUpBound(key)) up -= yc.up * coef;

@@ -62,7 +62,7 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
       userStore(std::in_place, tools, 0, vars),
       pool(*poolStore),
       user(*userStore),
-      prop(&tools, cons, vars, nullptr, nullptr, 0.0, nullptr, nullptr, SetUpDb(db)),
+      prop(&tools, cons, vars, &globalCons, &globalVars, 0.0, &lpByCol, &matByRow, SetUpDb(db)),
       logics(&tools, cons, vars),
       localLogics(&tools, cons, vars),
       globalCons(tools, MemStatMipTreeWorkers),
@@ -80,6 +80,7 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
       lpSol(&tools),
       permVars(IntAlloc(tools)),
       invPermVars(IntAlloc(tools)),
+      permCons(IntAlloc(tools)),
       fracVars(IntAlloc(tools)),
       fracBasisPos(IntAlloc(tools)),
       fracValues(DbAlloc(tools)),
@@ -108,7 +109,10 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
         SetItem(localCons, i, TvoVarTypeCont, TvoBndFr, 0, 0);
         SetItem(lpCons, i, TvoVarTypeCont, TvoBndFr, 0, 0);
     }
-    for (int i = 0; i < cons; ++i) prop.GetRowLengths()[i] = 1;
+    for (int i = 0; i < cons; ++i) {
+        prop.GetRowLengths()[i] = 1;
+        permCons.push_back(i);
+    }
     BuildMatrices();
     FillCutPrm(1, vars);
     WorkerRecords()[&worker] = this;
@@ -346,6 +350,10 @@ Sol<double>& TreeWorker::GetLpSol() {
 
 const TvoVector<int>& TreeWorker::GetLpPermVars() const {
     return RecordOf(this).permVars;
+}
+
+const TvoVector<int>& TreeWorker::GetLpPermCons() const {
+    return RecordOf(this).permCons;
 }
 
 const TvoVector<int>& TreeWorker::GetLpInvPermVars() const {

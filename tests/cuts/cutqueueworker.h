@@ -119,6 +119,8 @@ struct CutQueueWorkerData {
     TvoVector<int> permVars;
     // Problem column -> node-LP column (identity until a test changes it with permVars).
     TvoVector<int> invPermVars;
+    // Node-LP row -> problem row (identity; a cut row of the node LP is not below numCons).
+    TvoVector<int> permCons;
     TvoVector<int> fracVars;
     TvoVector<int> fracBasisPos;
     TvoVector<double> fracValues;

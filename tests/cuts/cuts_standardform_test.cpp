@@ -9,6 +9,7 @@
 
 #include "cuts/cutqueueworker.h"
 #include "cuts/cuts.h"
+#include "tools/helperbounds.h"
 
 namespace tvo {
 namespace {
