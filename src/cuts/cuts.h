@@ -156,6 +156,19 @@ public:
                               SparseVector<double, false>& rowMult, IntVector& aggrRows,
                               SparseVector<int, false>& aggrSide, bool& contSlackPos, bool& contSlackNeg,
                               CutGeneratorRet& result, bool& isLocal, bool integer, bool dropNegSlack);
+    // The roundings of the kind's standard-form row, and the substitution of the aggregated rows'
+    // slacks into the converted-back cut.
+    void DoGmiRounding();
+    void DoMirRounding();
+    void DoCgRounding();
+    void DoStCgRounding();
+    void ConvertGmiSlacks();
+    void ConvertMirSlacks();
+    void ConvertCgSlacks();
+    void ConvertStCgSlacks();
+    // Builds the cut of kind (Gmi, Mir, Cg, StCg; any other kind does nothing) from its base row
+    // times factor and judges it; the outcome is GetRet(kind). scale is the same afterwards.
+    void Generate(CutsCgMirGeneratorCut kind, bool randomize, CutReal factor);
     // The best lower (upper) bound of a column: kind 0 global simple, 1 node-LP simple, 2 global
     // variable, 3 local variable bound; bound is -DBL_MAX (+DBL_MAX) when there is none.
     void SelectLoBound(int col, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,
@@ -204,6 +217,13 @@ public:
 
 private:
     BaseRecord& Base(int b) { return b == 0 ? base0 : base1; }
+    const char* RoundingTypes();
+    CutReal TolInt();
+    CutReal GmiRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const;
+    CutReal MirRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const;
+    CutReal StCgRound(CutReal a, CutReal f0, CutReal tolInt) const;
+    void RoundRecord(CutsCgMirGeneratorCut kind);
+    void ConvertSlacks(CutsCgMirGeneratorCut kind);
     CutRecord* Record(CutsCgMirGeneratorCut k);
     const CutRecord* Record(CutsCgMirGeneratorCut k) const;
 };

@@ -74,6 +74,11 @@ inline CgMirColumn CgMirColumnOf(TreeWorker& worker, bool lpSpace, int j, bool& 
     return c;
 }
 
+// The fractional part of v, an integer within tolInt counting as 0.
+inline double CgMirFraction(double v, double tolInt) {
+    return std::fmax(v - std::floor(v + tolInt), 0.0);
+}
+
 // The integral row's sides rounded inwards.
 inline void CgMirRoundRowSides(CgMirRow& row, double tolInt) {
     if (!row.integral) return;

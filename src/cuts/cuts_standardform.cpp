@@ -28,10 +28,6 @@ void StdShiftSides(char key, double& lo, double& up, double delta) {
     if (HasUpBound(key)) up += delta;
 }
 
-double StdFraction(double v, double tolInt) {
-    return std::max(v - std::floor(v + tolInt), 0.0);
-}
-
 }  // namespace
 
 template <class CutReal>
@@ -260,7 +256,7 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
     }
 
     // The right-hand side's fraction, repaired by flipping one column or by scaling.
-    const double f0 = StdFraction(up, tolInt);
+    const double f0 = CgMirFraction(up, tolInt);
     if (f0 >= dbPrm[6] && f0 <= dbPrm[7]) return CutGeneratorRetOk;
     if (colMark.size_ == 0) return CutGeneratorRetBadFrac;
     const double minRhs = std::max(dbPrm[6], 100 * tolPrim);
@@ -284,12 +280,12 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
         const double a = vec.Get(j);
         if (std::fabs(a) <= dbPrm[3]) continue;
         const double rhs = up + (lbVal - ubVal) * a;
-        const double f = StdFraction(rhs, tolInt);
+        const double f = CgMirFraction(rhs, tolInt);
         const int newKind = atLower ? ubKind : lbKind;
         const bool newLocal = newKind == 1;
         const bool integer = IsIntegerType(CgMirColumnOf(worker, lpSpace, j, isLocal).type);
-        const double wOld = integer ? std::fabs(a) : StdFraction(a, tolInt);
-        const double w = integer ? std::fabs(a) : StdFraction(-a, tolInt);
+        const double wOld = integer ? std::fabs(a) : CgMirFraction(a, tolInt);
+        const double w = integer ? std::fabs(a) : CgMirFraction(-a, tolInt);
         const double x = (lpSpace ? solLp : solOrig).GetXx()[j];
         const double dOld = std::fabs(x - (atLower ? lbVal : ubVal));
         const double dNew = std::fabs(x - (atLower ? ubVal : lbVal));
@@ -326,7 +322,7 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
         applyFlip(bestB, flipB);
         scaleRow(0.5 / std::fabs(up));
     }
-    const double f1 = StdFraction(up, tolInt);
+    const double f1 = CgMirFraction(up, tolInt);
     return f1 > dbPrm[7] || f1 < dbPrm[6] ? CutGeneratorRetBadFrac : CutGeneratorRetOk;
 }
 
