@@ -201,6 +201,13 @@ void CutsCgMirGenerator<CutReal>::ConvertStCgSlacks() {
     ConvertSlacks(CutsCgMirGeneratorCutStCg);
 }
 
+template const char* CutsCgMirGenerator<double>::RoundingTypes();
+template double CutsCgMirGenerator<double>::TolInt();
+template double CutsCgMirGenerator<double>::GmiRound(double, double, double, bool) const;
+template double CutsCgMirGenerator<double>::MirRound(double, double, double, bool) const;
+template double CutsCgMirGenerator<double>::StCgRound(double, double, double) const;
+template void CutsCgMirGenerator<double>::RoundRecord(CutsCgMirGeneratorCut);
+template void CutsCgMirGenerator<double>::ConvertSlacks(CutsCgMirGeneratorCut);
 template void CutsCgMirGenerator<double>::DoGmiRounding();
 template void CutsCgMirGenerator<double>::DoMirRounding();
 template void CutsCgMirGenerator<double>::DoCgRounding();
