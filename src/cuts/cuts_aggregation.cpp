@@ -9,6 +9,7 @@
 #include "cuts/cuts_rowdata.h"
 #include "memmanager/memman.h"
 #include "solution/sol.h"
+#include "tools/param.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -91,11 +92,15 @@ void CutsCgMirGenerator<CutReal>::CreateAggregationCon(
     if (result != CutGeneratorRetOk) return;
 
     const char* rowStatus = worker.GetLpSol().GetKs();
+    const double tolInt = worker.GetDbParam().GetElem(TvoPrmDbMipTolInt).Get(1);
     bool stopped = false;
     for (int p = 0; p < aggrRows.size_ && !stopped; ++p) {
         const int i = aggrRows.items_[p];
-        const CgMirRow row = CgMirRowOf(worker, i, lpSpace);
+        CgMirRow row = CgMirRowOf(worker, i, lpSpace);
         if (row.differs) isLocal = true;
+        // An integral row enters with the sides its slack substitution uses: a fractional side
+        // would make its slack non-integral and the rounded cuts invalid.
+        CgMirRoundRowSides(row, tolInt);
         double w = scale * rowMult.Get(i);
 
         // Multiplier adjustment: the candidates are the multipliers that would cancel a
