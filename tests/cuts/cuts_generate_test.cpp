@@ -2,11 +2,13 @@
 // the mapping to problem columns and the scale factor restored on every way out.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "cuts/cutqueueworker.h"
 #include "cuts/cuts.h"
 #include "support/testsupport.h"
+#include "tools/randomgenerator.h"
 
 namespace tvo {
 namespace {
@@ -119,6 +121,56 @@ TEST(CutsGenerate, ScaleIsRestoredWhenAStepRaises) {
     f.g.scale = 1;
     EXPECT_EQ(test::ExcCodeOf([&] { f.g.Generate(CutsCgMirGeneratorCutCg, false, 3); }), TvoRetPosBug);
     EXPECT_EQ(f.g.scale, 1);
+}
+
+// Two workers in the same state build the same cuts with random flips, and their generators
+// have drawn the same numbers.
+TEST(CutsGenerate, RandomFlipsAreRepeatable) {
+    struct Run {
+        std::vector<std::vector<std::pair<int, double>>> cuts;
+        std::vector<int> rets;
+        double nextDraw = 0;
+    };
+    auto run = []() {
+        CutQueueWorkerData w(1, 12);
+        std::vector<int> idx;
+        std::vector<double> val;
+        for (int j = 0; j < 12; ++j) {
+            w.SetVar(j, TvoVarTypeInt, TvoBndRa, 0, 3);
+            w.SetValue(j, 0.5 + 0.17 * j);
+            w.lpSol.ModifyKx()[j] = TvoStaLo;
+            idx.push_back(j), val.push_back(0.3 + 0.11 * j);
+        }
+        w.SetCons(0, TvoBndUp, 0, 7.3, idx, val);
+        w.BuildMatrices();
+        SparseVector<double, false> m0(&w.tools, 1, 0), m1(&w.tools, 1, 0);
+        m0.AddIdx(0, 1);
+        m1.AddIdx(0, 1);
+        CutsCgMirGenerator<double> g(w.worker, m0, m1);
+        g.CreateBase(0);
+        g.CreateBase(1);
+        Run r;
+        for (int k = CutsCgMirGeneratorCutGmi; k <= CutsCgMirGeneratorCutStCg; ++k) {
+            const auto kind = static_cast<CutsCgMirGeneratorCut>(k);
+            for (int rep = 0; rep < 3; ++rep) {
+                g.Generate(kind, true, 1);
+                r.rets.push_back(g.GetRet(kind));
+                std::vector<std::pair<int, double>> cut;
+                const SparseVector<double, false>& v = g.GetCut(kind);
+                for (int p = 0; p < v.size_; ++p) cut.emplace_back(v.items_[p].idx, v.items_[p].val);
+                r.cuts.push_back(cut);
+            }
+        }
+        r.nextDraw = w.tools.GetGenerator()();
+        return r;
+    };
+    const Run a = run();
+    const Run b = run();
+    EXPECT_EQ(a.rets, b.rets);
+    EXPECT_EQ(a.cuts, b.cuts);
+    EXPECT_EQ(a.nextDraw, b.nextDraw);
+    CutQueueWorkerData fresh(1, 12);
+    EXPECT_NE(a.nextDraw, fresh.tools.GetGenerator()()) << "the flips drew no number";
 }
 
 }  // namespace
