@@ -131,6 +131,34 @@ TEST(CutsStandardForm, ConvertBackOnAnEmptyCut) {
     EXPECT_EQ(f.g.ConvertBack(v, f.key, f.lo, up), CutGeneratorRetEmpty);
 }
 
+TEST(CutsStandardForm, NodeBoundTighterThanTheGlobalOneMakesTheRowLocal) {
+    // Global [0, 10], node LP [2, 5], x = 2.2: the node's lower bound (kind 1) is used.
+    StdFormFixture f(1);
+    f.w.SetVar(0, TvoVarTypeCont, TvoBndRa, 0, 10);
+    f.w.lpVars.SetLoI(0, 2);
+    f.w.lpVars.SetUpI(0, 5);
+    f.w.SetValue(0, 2.2);
+    SparseVector<double, false>& v = f.Row({0}, {1.5});
+    double up = 6.5;
+    bool isLocal = false, convOut = false;
+    ASSERT_EQ(f.g.ConvertStandardForm(v, f.key, f.lo, up, isLocal, convOut, false, false, false),
+              CutGeneratorRetOk);
+    EXPECT_TRUE(isLocal);
+    EXPECT_TRUE(convOut) << "2.2 lies strictly inside [2, 5]";
+    EXPECT_NEAR(up, 3.5, 1e-15);
+    EXPECT_EQ(f.g.work0[0], -2) << "lower bound of kind 1";
+    // In problem space the same row takes the global bound.
+    f.g.SetIntPrm(2, 0);
+    SparseVector<double, false>& v2 = f.Row({0}, {1.5});
+    up = 6.5;
+    isLocal = false;
+    ASSERT_EQ(f.g.ConvertStandardForm(v2, f.key, f.lo, up, isLocal, convOut, false, false, false),
+              CutGeneratorRetOk);
+    EXPECT_FALSE(isLocal);
+    EXPECT_NEAR(up, 6.5, 1e-15);
+    EXPECT_EQ(f.g.work0[0], -1);
+}
+
 // Seeded random rows over integer and continuous columns with simple bounds of every kind and
 // variable bounds (also on continuous partners): the way back without rounding returns the row.
 TEST(CutsStandardForm, RoundTripGivesTheRowBack) {
