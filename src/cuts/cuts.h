@@ -88,6 +88,8 @@ public:
         CutReal knapLo = 0;
         CutReal knapUp = 0;
         SparseVector<double, false> vec;
+        // Some non-integral row entered with a non-negative (flag0) or a negative (flag1) slack
+        // coefficient.
         bool flag0 = false;
         bool flag1 = false;
     };
@@ -137,6 +139,43 @@ public:
     void CalcCutStats(CutsCgMirGeneratorCut kind, const SparseVector<double, false>& vec, char key,
                       CutReal lo, CutReal up);
 
+    // Standard form: every column replaced by one that is zero at its chosen (simple or variable)
+    // bound, fixed columns moved into the sides, the right-hand side's fraction repaired by a flip
+    // or a scaling. The substitutions are recorded for ConvertBack, which undoes them on a cut.
+    CutGeneratorRet ConvertStandardForm(SparseVector<double, false>& vec, char& key, CutReal& lo, CutReal& up,
+                                        bool& isLocal, bool& isConvOut, bool isConvIn, bool cgMode,
+                                        bool randomize);
+    CutGeneratorRet ConvertBack(SparseVector<double, false>& vec, char& key, CutReal& lo, CutReal& up);
+    // Base row b (0 mixed-integer, 1 integer aggregation) from the multipliers mult[b], then its
+    // coefficient range judged; the other base row and its result stay.
+    void CreateBase(int b);
+    // The weighted sum of the multipliers' node-LP rows as vec * x <= up, with the side of every
+    // row, the knapsack range of the same sum and the multipliers adjusted or dropped.
+    void CreateAggregationCon(SparseVector<double, false>& vec, char& key, CutReal& lo, CutReal& up,
+                              char& knapKey, CutReal& knapLo, CutReal& knapUp,
+                              SparseVector<double, false>& rowMult, IntVector& aggrRows,
+                              SparseVector<int, false>& aggrSide, bool& contSlackPos, bool& contSlackNeg,
+                              CutGeneratorRet& result, bool& isLocal, bool integer, bool dropNegSlack);
+    // The roundings of the kind's standard-form row, and the substitution of the aggregated rows'
+    // slacks into the converted-back cut.
+    void DoGmiRounding();
+    void DoMirRounding();
+    void DoCgRounding();
+    void DoStCgRounding();
+    void ConvertGmiSlacks();
+    void ConvertMirSlacks();
+    void ConvertCgSlacks();
+    void ConvertStCgSlacks();
+    // Builds the cut of kind (Gmi, Mir, Cg, StCg; any other kind does nothing) from its base row
+    // times factor and judges it; the outcome is GetRet(kind). scale is the same afterwards.
+    void Generate(CutsCgMirGeneratorCut kind, bool randomize, CutReal factor);
+    // The best lower (upper) bound of a column: kind 0 global simple, 1 node-LP simple, 2 global
+    // variable, 3 local variable bound; bound is -DBL_MAX (+DBL_MAX) when there is none.
+    void SelectLoBound(int col, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,
+                       CutReal& vbConst, int& kind, CutReal& bound, bool flag);
+    void SelectUpBound(int col, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,
+                       CutReal& vbConst, int& kind, CutReal& bound, bool flag);
+
     TreeWorker& worker;
     Tools& tools;
     int numCons;
@@ -165,6 +204,10 @@ public:
     double dbStat[CutsCgMirGeneratorCutSlots][CgMirStatDbItems];
     int intStat[CutsCgMirGeneratorCutSlots][CgMirStatIntItems];
     SparseVector<int, false> varMark;
+    // The standard form's substitution record: per substituted column (position in varMark) its
+    // bound code work0 (-(kind + 1) lower, +(kind + 1) upper), bound value work3 and variable-bound
+    // position work1; per variable-bound use its bounding column work2 (in the row's index space),
+    // coefficient work4 and constant work5.
     TvoVector<int> work0;
     TvoVector<int> work1;
     TvoVector<int> work2;
@@ -174,6 +217,13 @@ public:
 
 private:
     BaseRecord& Base(int b) { return b == 0 ? base0 : base1; }
+    const char* RoundingTypes();
+    CutReal TolInt();
+    CutReal GmiRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const;
+    CutReal MirRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const;
+    CutReal StCgRound(CutReal a, CutReal f0, CutReal tolInt) const;
+    void RoundRecord(CutsCgMirGeneratorCut kind);
+    void ConvertSlacks(CutsCgMirGeneratorCut kind);
     CutRecord* Record(CutsCgMirGeneratorCut k);
     const CutRecord* Record(CutsCgMirGeneratorCut k) const;
 };

@@ -209,6 +209,9 @@ public:
                      TvoVector<double>& widths, TvoVector<double>& scores, double& sum, bool shuffle);
     TvoVector<int>& GetFracBasisPos();
     TvoVector<double>& GetFracValues();
+    // The CG/MIR standard form: the node-LP column of a problem column (not below GetNumVarsLp()
+    // when the column is not in the node LP).
+    const TvoVector<int>& GetLpInvPermVars() const;
     // Bounds: recorded extremes, one-sided tightening (item = GetNumCons() + column).
     double GetVarMinBnd(int j) const;
     double GetVarMaxBnd(int j) const;
@@ -313,10 +316,6 @@ public:
                                 bool toAncestors, bool strong);
     void UpdateBranchLogUpVar(int j, int n, int limit, int infeasible, int cutoff, int iterations,
                               bool toAncestors, bool strong);
-
-    // --- what the knapsack cover round reads -------------------------------------------------
-    // Per problem column its node-LP column (may be empty).
-    const TvoVector<int>& GetLpInvPermVars() const;
 };
 
 }  // namespace tvo

@@ -63,7 +63,7 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
       userStore(std::in_place, tools, 0, vars),
       pool(*poolStore),
       user(*userStore),
-      prop(&tools, cons, vars, nullptr, nullptr, 0.0, nullptr, nullptr, SetUpDb(db)),
+      prop(&tools, cons, vars, &globalCons, &globalVars, 0.0, &lpByCol, &matByRow, SetUpDb(db)),
       logics(&tools, cons, vars),
       localLogics(&tools, cons, vars),
       globalCons(tools, MemStatMipTreeWorkers),
@@ -81,6 +81,7 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
       lpSol(&tools),
       permVars(IntAlloc(tools)),
       invPermVars(IntAlloc(tools)),
+      permCons(IntAlloc(tools)),
       fracVars(IntAlloc(tools)),
       fracBasisPos(IntAlloc(tools)),
       fracValues(DbAlloc(tools)),
@@ -102,13 +103,17 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
     for (int j = 0; j < vars; ++j) {
         SetVar(j, TvoVarTypeCont, TvoBndRa, -10, 10);
         permVars.push_back(j);
+        invPermVars.push_back(j);
     }
     for (int i = 0; i < cons; ++i) {
         SetItem(globalCons, i, TvoVarTypeCont, TvoBndFr, 0, 0);
         SetItem(localCons, i, TvoVarTypeCont, TvoBndFr, 0, 0);
         SetItem(lpCons, i, TvoVarTypeCont, TvoBndFr, 0, 0);
     }
-    for (int i = 0; i < cons; ++i) prop.GetRowLengths()[i] = 1;
+    for (int i = 0; i < cons; ++i) {
+        prop.GetRowLengths()[i] = 1;
+        permCons.push_back(i);
+    }
     BuildMatrices();
     FillCutPrm(1, vars);
     WorkerRecords()[&worker] = this;
@@ -349,9 +354,14 @@ const TvoVector<int>& TreeWorker::GetLpPermVars() const {
     return RecordOf(this).permVars;
 }
 
+const TvoVector<int>& TreeWorker::GetLpPermCons() const {
+    return RecordOf(this).permCons;
+}
+
 const TvoVector<int>& TreeWorker::GetLpInvPermVars() const {
     CutQueueWorkerData& d = RecordOf(this);
-    d.invPermVars.assign(d.numVars, -1);
+    // A column outside the node LP maps at or beyond the node LP's column count.
+    d.invPermVars.assign(d.numVars, d.numVars);
     for (size_t k = 0; k < d.permVars.size(); ++k) d.invPermVars[d.permVars[k]] = static_cast<int>(k);
     return d.invPermVars;
 }

@@ -117,8 +117,10 @@ struct CutQueueWorkerData {
     Matrix lpByRow;
     Sol<double> lpSol;
     TvoVector<int> permVars;
-    // Rebuilt from permVars whenever a round asks for it (-1 for a column outside the node LP).
+    // Rebuilt from permVars whenever a round asks for it (numVars for a column outside the node LP).
     TvoVector<int> invPermVars;
+    // Node-LP row -> problem row (identity; a cut row of the node LP is not below numCons).
+    TvoVector<int> permCons;
     TvoVector<int> fracVars;
     TvoVector<int> fracBasisPos;
     TvoVector<double> fracValues;

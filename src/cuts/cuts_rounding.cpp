@@ -1,0 +1,220 @@
+// The CG/MIR generator's roundings of a standard-form row (every column non-negative): Gomory
+// mixed-integer, mixed-integer rounding, Chvátal-Gomory and strengthened Chvátal-Gomory.
+#include <cfloat>
+#include <cmath>
+
+#include "cuts/cuts.h"
+#include "cuts/cuts_rowdata.h"
+#include "memmanager/memman.h"
+#include "tools/param.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+template <class CutReal>
+const char* CutsCgMirGenerator<CutReal>::RoundingTypes() {
+    return (intPrm[2] == 1 ? worker.GetLpVars() : worker.GetLocalVars()).GetTypes();
+}
+
+template <class CutReal>
+CutReal CutsCgMirGenerator<CutReal>::TolInt() {
+    return worker.GetDbParam().GetElem(TvoPrmDbMipTolInt).Get(1);
+}
+
+template <class CutReal>
+CutReal CutsCgMirGenerator<CutReal>::StCgRound(CutReal a, CutReal f0, CutReal tolInt) const {
+    const double k = std::ceil(1 / f0 - tolInt) - 1;
+    const double m = k / (1 - f0);
+    const double fl = std::floor(a + tolInt);
+    const double f = std::max(a - fl, 0.0);
+    if (f <= f0 + dbPrm[3]) return fl;
+    return fl + std::ceil((f - f0) * m - tolInt) / (k + 1);
+}
+
+template <class CutReal>
+CutReal CutsCgMirGenerator<CutReal>::MirRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const {
+    if (!integer) return a < 0 ? a / (1 - f0) : 0;
+    const double fl = std::floor(a + tolInt);
+    const double fa = std::max(a - fl, 0.0);
+    return fa > f0 + dbPrm[3] ? fl + (fa - f0) / (1 - f0) : fl;
+}
+
+template <class CutReal>
+CutReal CutsCgMirGenerator<CutReal>::GmiRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const {
+    const double k1 = f0 / (1 - f0);
+    if (!integer) return a > 0 ? -a : a * k1;
+    const double f = CgMirFraction(a, tolInt);
+    return f <= f0 + dbPrm[3] ? -f : -k1 * (1 - f);
+}
+
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
+    CutRecord& rec = *Record(kind);
+    const double tolInt = TolInt();
+    const double eps = dbPrm[3];
+    const char* types = RoundingTypes();
+    const bool needsF0 = kind != CutsCgMirGeneratorCutCg;
+    const double f0 = CgMirFraction(rec.up, tolInt);
+    if (needsF0) {
+        if (f0 <= 0) TVO_THROW(TvoRetPosBug);
+        rec.f0 = f0;
+    }
+    MemStl<int> intAlloc(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers);
+    TvoVector<int> removal(intAlloc);
+    SparseVector<double, false>& vec = rec.vec;
+    for (int p = 0; p < vec.size_ && ret[kind] == CutGeneratorRetOk; ++p) {
+        const int j = vec.items_[p].idx;
+        const double a = vec.items_[p].val;
+        const bool integer = IsIntegerType(types[j]);
+        double u = 0;
+        double zero = eps;
+        switch (kind) {
+            case CutsCgMirGeneratorCutGmi:
+                u = GmiRound(a, f0, tolInt, integer);
+                break;
+            case CutsCgMirGeneratorCutMir:
+                u = MirRound(a, f0, tolInt, integer);
+                break;
+            case CutsCgMirGeneratorCutCg:
+                if (!integer && a < 0) ret[kind] = CutGeneratorRetContNeg;
+                u = integer ? std::floor(a + tolInt) : 0;
+                zero = integer ? tolInt : 1;
+                break;
+            default:
+                if (!integer && a < 0) ret[kind] = CutGeneratorRetContNeg;
+                u = integer ? StCgRound(a, f0, tolInt) : 0;
+                zero = integer ? eps : 1;
+                break;
+        }
+        if (ret[kind] != CutGeneratorRetOk) break;
+        if (std::fabs(u) < zero)
+            removal.push_back(j);
+        else
+            vec.items_[p].val = u;
+    }
+    rec.key = TvoBndUp;
+    rec.lo = -DBL_MAX;
+    rec.up = kind == CutsCgMirGeneratorCutGmi ? -f0 : std::floor(rec.up + tolInt);
+    if (ret[kind] != CutGeneratorRetOk) return;
+    for (int j : removal) vec.RemoveIdx(j);
+}
+
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::DoGmiRounding() {
+    RoundRecord(CutsCgMirGeneratorCutGmi);
+}
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::DoMirRounding() {
+    RoundRecord(CutsCgMirGeneratorCutMir);
+}
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::DoCgRounding() {
+    RoundRecord(CutsCgMirGeneratorCutCg);
+}
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::DoStCgRounding() {
+    RoundRecord(CutsCgMirGeneratorCutStCg);
+}
+
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
+    CutRecord& rec = *Record(kind);
+    const double tolInt = TolInt();
+    const double eps = dbPrm[3];
+    const bool lpSpace = intPrm[2] == 1;
+    const bool integerBase = kind == CutsCgMirGeneratorCutCg || kind == CutsCgMirGeneratorCutStCg;
+    const double f0 = rec.f0;
+    if (kind != CutsCgMirGeneratorCutCg && f0 <= 0) TVO_THROW(TvoRetPosBug);
+    const IntVector& rows = integerBase ? aggrRows1 : aggrRows0;
+    const SparseVector<int, false>& sides = integerBase ? aggrSide1 : aggrSide0;
+    const SparseVector<double, false>& rowMult = *mult[integerBase ? 1 : 0];
+    SparseVector<double, false>& vec = rec.vec;
+    CutGeneratorRet outcome = CutGeneratorRetOk;
+    bool unusedLocal = false;
+    for (int p = 0; p < rows.size_ && outcome == CutGeneratorRetOk; ++p) {
+        const int r = rows.items_[p];
+        const double w = rowMult.Get(r) * scale;
+        const int side = sides.Get(r);
+        CgMirRow row = CgMirRowOf(worker, r, lpSpace);
+        CgMirRoundRowSides(row, tolInt);
+        const double s = side < 0 ? -w : w;
+        // The slack's coefficient in the rounded cut.
+        double u = 0;
+        switch (kind) {
+            case CutsCgMirGeneratorCutGmi:
+                u = GmiRound(s, f0, tolInt, row.integral);
+                break;
+            case CutsCgMirGeneratorCutMir:
+                u = MirRound(s, f0, tolInt, row.integral);
+                break;
+            default:
+                if (!row.integral && s < 0) outcome = CutGeneratorRetContSlackNeg;
+                u = !row.integral                     ? 0
+                    : kind == CutsCgMirGeneratorCutCg ? std::floor(s + tolInt)
+                                                      : StCgRound(s, f0, tolInt);
+                break;
+        }
+        if (outcome != CutGeneratorRetOk) break;
+        if (std::fabs(u) < eps) continue;
+        // The slack of a row at its upper side is rowUp - row, at its lower side row - rowLo.
+        const double c = side > 0 ? -u : u;
+        bool failed = false;
+        for (int e = 0; e < row.len; ++e) {
+            const int j = row.idx[e];
+            const double old = vec.Get(j);
+            const double value = row.val[e] * c + old;
+            const CgMirColumn col = CgMirColumnOf(worker, lpSpace, j, unusedLocal);
+            if (lpSpace && col.key == TvoBndFx) {
+                if (HasLoBound(rec.key)) rec.lo -= value * col.lo;
+                if (HasUpBound(rec.key)) rec.up -= value * col.up;
+                vec.RemoveIdx(j);
+            } else {
+                failed = SetCoefClean(vec, rec.key, rec.lo, rec.up, j, value, old, col.lo, col.up, eps,
+                                      dbPrm[0], dbPrm[1], col.key) ||
+                         failed;
+            }
+        }
+        if (side < 0)
+            rec.up += u * row.lo;
+        else
+            rec.up -= row.up * u;
+        if (failed && row.len > 0) outcome = CutGeneratorRetNoBound;
+    }
+    if (std::fabs(rec.up) < eps) rec.up = 0;
+    ret[kind] = outcome;
+}
+
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::ConvertGmiSlacks() {
+    ConvertSlacks(CutsCgMirGeneratorCutGmi);
+}
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::ConvertMirSlacks() {
+    ConvertSlacks(CutsCgMirGeneratorCutMir);
+}
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::ConvertCgSlacks() {
+    ConvertSlacks(CutsCgMirGeneratorCutCg);
+}
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::ConvertStCgSlacks() {
+    ConvertSlacks(CutsCgMirGeneratorCutStCg);
+}
+
+template const char* CutsCgMirGenerator<double>::RoundingTypes();
+template double CutsCgMirGenerator<double>::TolInt();
+template double CutsCgMirGenerator<double>::GmiRound(double, double, double, bool) const;
+template double CutsCgMirGenerator<double>::MirRound(double, double, double, bool) const;
+template double CutsCgMirGenerator<double>::StCgRound(double, double, double) const;
+template void CutsCgMirGenerator<double>::RoundRecord(CutsCgMirGeneratorCut);
+template void CutsCgMirGenerator<double>::ConvertSlacks(CutsCgMirGeneratorCut);
+template void CutsCgMirGenerator<double>::DoGmiRounding();
+template void CutsCgMirGenerator<double>::DoMirRounding();
+template void CutsCgMirGenerator<double>::DoCgRounding();
+template void CutsCgMirGenerator<double>::DoStCgRounding();
+template void CutsCgMirGenerator<double>::ConvertGmiSlacks();
+template void CutsCgMirGenerator<double>::ConvertMirSlacks();
+template void CutsCgMirGenerator<double>::ConvertCgSlacks();
+template void CutsCgMirGenerator<double>::ConvertStCgSlacks();
+
+}  // namespace tvo

@@ -1,0 +1,91 @@
+// One aggregated node-LP row as the CG/MIR generator reads it: key, sides and entries from the
+// node LP (node-LP space) or from the worker's problem (problem space), and whether its slack is
+// integral. Private to the generator's sources.
+#ifndef TVO_CUTS_CUTS_ROWDATA_H
+#define TVO_CUTS_CUTS_ROWDATA_H
+
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "mip/domainpropagation.h"
+#include "rowcol/rowcoldata.h"
+#include "tools/exc.h"
+#include "tools/helperbounds.h"
+#include "tree/treeworker.h"
+
+namespace tvo {
+
+struct CgMirRow {
+    int problemRow;
+    char key;
+    double lo;
+    double up;
+    int len;
+    const int* idx;
+    const double* val;
+    bool integral;
+    // The node-LP row differs from its problem row (or has none): the aggregation becomes local.
+    bool differs;
+};
+
+// Node-LP row r; in problem space a cut row of the node LP is an internal error.
+inline CgMirRow CgMirRowOf(TreeWorker& worker, int r, bool lpSpace) {
+    const int numCons = worker.GetNumCons();
+    CgMirRow row{};
+    row.problemRow = worker.GetLpPermCons()[r];
+    const int h = row.problemRow;
+    if (!lpSpace && h >= numCons) TVO_THROW(TvoRetPosBug);
+    const RowColData& g = worker.GetGlobalCons();
+    const RowColData& data = lpSpace ? worker.GetLpCons() : g;
+    const int at = lpSpace ? r : h;
+    row.key = data.GetKeys()[at];
+    row.lo = data.GetLos()[at];
+    row.up = data.GetUps()[at];
+    const Matrix& m = lpSpace ? worker.GetLpMatrixByRow() : worker.GetMatrixByRow();
+    row.len = m.GetVecLen(at);
+    row.idx = m.GetVecIdx(at);
+    row.val = m.GetVecVal(at);
+    row.integral = h < numCons && worker.GetDomainPropagation().IsRowIntegral(h);
+    row.differs = lpSpace && (h >= numCons || row.key != g.GetKeys()[h] || row.lo != g.GetLos()[h] ||
+                              row.up != g.GetUps()[h] || row.len != worker.GetMatrixByRow().GetVecLen(h));
+    return row;
+}
+
+struct CgMirColumn {
+    char type;
+    char key;
+    double lo;
+    double up;
+};
+
+// Type, key and bounds of a row column: the global data of its problem column, replaced by the
+// node-LP data (and isLocal set) where that differs.
+inline CgMirColumn CgMirColumnOf(TreeWorker& worker, bool lpSpace, int j, bool& isLocal) {
+    const RowColData& g = worker.GetGlobalVars();
+    const int pj = lpSpace ? worker.GetLpPermVars()[j] : j;
+    const CgMirColumn c{g.GetTypes()[pj], g.GetKeys()[pj], g.GetLos()[pj], g.GetUps()[pj]};
+    if (!lpSpace) return c;
+    const RowColData& l = worker.GetLpVars();
+    const CgMirColumn n{l.GetTypes()[j], l.GetKeys()[j], l.GetLos()[j], l.GetUps()[j]};
+    if (n.type != c.type || n.key != c.key || n.lo != c.lo || n.up != c.up) {
+        isLocal = true;
+        return n;
+    }
+    return c;
+}
+
+// The fractional part of v, an integer within tolInt counting as 0.
+inline double CgMirFraction(double v, double tolInt) {
+    return std::fmax(v - std::floor(v + tolInt), 0.0);
+}
+
+// The integral row's sides rounded inwards.
+inline void CgMirRoundRowSides(CgMirRow& row, double tolInt) {
+    if (!row.integral) return;
+    if (HasLoBound(row.key)) row.lo = std::ceil(row.lo - tolInt);
+    if (HasUpBound(row.key)) row.up = std::floor(row.up + tolInt);
+}
+
+}  // namespace tvo
+
+#endif  // TVO_CUTS_CUTS_ROWDATA_H

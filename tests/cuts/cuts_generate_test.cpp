@@ -1,0 +1,177 @@
+// The CG/MIR cut build: the factor, the copy of a base row, the judgement of the finished cut,
+// the mapping to problem columns and the scale factor restored on every way out.
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "cuts/cutqueueworker.h"
+#include "cuts/cuts.h"
+#include "support/testsupport.h"
+#include "tools/randomgenerator.h"
+
+namespace tvo {
+namespace {
+
+// Two integer columns in [0, 10]; base 1 set by hand to 1.5 x0 <= 2.25 (its CG cut is x0 <= 2).
+struct GenFixture {
+    GenFixture() : w(1, 2), m0(&w.tools, 1, 0), m1(&w.tools, 1, 0), g(w.worker, m0, m1) {
+        for (int j = 0; j < 2; ++j) w.SetVar(j, TvoVarTypeInt, TvoBndRa, 0, 10);
+        g.base1.key = TvoBndUp;
+        g.base1.lo = 0;
+        g.base1.up = 2.25;
+        g.base1.vec.AddIdx(0, 1.5);
+    }
+    CutQueueWorkerData w;
+    SparseVector<double, false> m0, m1;
+    CutsCgMirGenerator<double> g;
+};
+
+TEST(CutsGenerate, FactorMustBePositive) {
+    GenFixture f;
+    f.g.scale = 0.5;
+    for (double factor : {0.0, -1.0})
+        EXPECT_EQ(test::ExcCodeOf([&] { f.g.Generate(CutsCgMirGeneratorCutCg, false, factor); }),
+                  TvoRetPosBug);
+    EXPECT_EQ(f.g.scale, 0.5);
+    EXPECT_EQ(f.g.cutCg.vec.size_, 0);
+}
+
+TEST(CutsGenerate, BaseResultAndTheScaledCopy) {
+    {
+        GenFixture f;
+        f.g.ret[CutsCgMirGeneratorCutBaseCg] = CutGeneratorRetLargeCoef;
+        f.g.Generate(CutsCgMirGeneratorCutCg, false, 1);
+        EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutCg), CutGeneratorRetLargeCoef);
+        EXPECT_EQ(f.g.cutCg.vec.size_, 0);
+    }
+    {
+        // Columns with a lower bound only are no repair candidates, so a fraction window above 1
+        // stops the build right after the standard form, which keeps the row at lower bounds 0.
+        GenFixture f;
+        for (int j = 0; j < 2; ++j) f.w.SetVar(j, TvoVarTypeInt, TvoBndLo, 0, 0);
+        f.g.base0.key = TvoBndUp;
+        f.g.base0.lo = -1e30;
+        f.g.base0.up = 3.5;
+        f.g.base0.vec.AddIdx(0, 1);
+        f.g.base0.vec.AddIdx(1, 0.5);
+        f.g.SetDbPrm(6, 2);
+        f.g.Generate(CutsCgMirGeneratorCutMir, false, 2);
+        EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutMir), CutGeneratorRetBadFrac);
+        EXPECT_EQ(f.g.cutMir.vec.Get(0), 2);
+        EXPECT_EQ(f.g.cutMir.vec.Get(1), 1);
+        EXPECT_EQ(f.g.cutMir.up, 7);
+        EXPECT_EQ(f.g.cutMir.lo, -1e30);
+        EXPECT_EQ(f.g.scale, 1);
+    }
+}
+
+TEST(CutsGenerate, CutIsJudgedAtTheNodePoint) {
+    struct Case {
+        const char* name;
+        double xOverTwoInTol;  // x0 - 2 in units of the primal tolerance
+        double minCoef, maxCoef;
+        CutGeneratorRet want;
+    };
+    const std::vector<Case> cases = {
+        {"not violated", 0.5, 1e-4, 1e5, CutGeneratorRetNotViolated},
+        {"weakly violated", 50, 1e-4, 1e5, CutGeneratorRetWeak},
+        {"violated", 1e5, 1e-4, 1e5, CutGeneratorRetOk},
+        {"coefficient below the minimum", 1e5, 2, 1e5, CutGeneratorRetSmallCoef},
+        {"coefficient above the maximum", 1e5, 1e-4, 0.5, CutGeneratorRetLargeCoef},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GenFixture f;
+        f.w.SetValue(0, 2 + c.xOverTwoInTol * f.w.Tol());
+        f.g.SetDbPrm(4, c.minCoef);
+        f.g.SetDbPrm(5, c.maxCoef);
+        f.g.Generate(CutsCgMirGeneratorCutCg, false, 1);
+        EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutCg), c.want);
+        EXPECT_NEAR(f.g.GetDbStat(CutsCgMirGeneratorCutCg, CgMirStatDbAbsViol), c.xOverTwoInTol * f.w.Tol(),
+                    1e-12);
+        EXPECT_EQ(f.g.cutCg.vec.Get(0), 1);
+        EXPECT_EQ(f.g.cutCg.up, 2);
+        EXPECT_EQ(f.g.scale, 1);
+    }
+}
+
+TEST(CutsGenerate, AcceptedNodeLpCutComesOutInProblemColumns) {
+    for (bool accepted : {true, false}) {
+        GenFixture f;
+        f.w.permVars[0] = 1, f.w.permVars[1] = 0;
+        f.w.invPermVars[0] = 1, f.w.invPermVars[1] = 0;
+        for (int j = 0; j < 2; ++j) f.w.SetValue(j, accepted ? 2.5 : 2);
+        f.g.Generate(CutsCgMirGeneratorCutCg, false, 1);
+        EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutCg) == CutGeneratorRetOk, accepted);
+        EXPECT_EQ(f.g.cutCg.vec.size_, 1);
+        EXPECT_EQ(f.g.cutCg.vec.Get(accepted ? 1 : 0), 1) << accepted;
+    }
+}
+
+TEST(CutsGenerate, ScaleIsRestoredWhenAStepRaises) {
+    // In problem space an aggregated cut row of the node LP is an internal error of the slack step.
+    GenFixture f;
+    f.g.SetIntPrm(2, 0);
+    f.w.SetValue(0, 2.5);
+    f.w.permCons[0] = f.w.numCons;
+    f.m1.AddIdx(0, 1);
+    f.g.aggrRows1.AddIdx(0);
+    f.g.aggrSide1.AddIdx(0, 1);
+    f.g.scale = 1;
+    EXPECT_EQ(test::ExcCodeOf([&] { f.g.Generate(CutsCgMirGeneratorCutCg, false, 3); }), TvoRetPosBug);
+    EXPECT_EQ(f.g.scale, 1);
+}
+
+// Two workers in the same state build the same cuts with random flips, and their generators
+// have drawn the same numbers.
+TEST(CutsGenerate, RandomFlipsAreRepeatable) {
+    struct Run {
+        std::vector<std::vector<std::pair<int, double>>> cuts;
+        std::vector<int> rets;
+        double nextDraw = 0;
+    };
+    auto run = []() {
+        CutQueueWorkerData w(1, 12);
+        std::vector<int> idx;
+        std::vector<double> val;
+        for (int j = 0; j < 12; ++j) {
+            w.SetVar(j, TvoVarTypeInt, TvoBndRa, 0, 3);
+            w.SetValue(j, 0.5 + 0.17 * j);
+            w.lpSol.ModifyKx()[j] = TvoStaLo;
+            idx.push_back(j), val.push_back(0.3 + 0.11 * j);
+        }
+        w.SetCons(0, TvoBndUp, 0, 7.3, idx, val);
+        w.BuildMatrices();
+        SparseVector<double, false> m0(&w.tools, 1, 0), m1(&w.tools, 1, 0);
+        m0.AddIdx(0, 1);
+        m1.AddIdx(0, 1);
+        CutsCgMirGenerator<double> g(w.worker, m0, m1);
+        g.CreateBase(0);
+        g.CreateBase(1);
+        Run r;
+        for (int k = CutsCgMirGeneratorCutGmi; k <= CutsCgMirGeneratorCutStCg; ++k) {
+            const auto kind = static_cast<CutsCgMirGeneratorCut>(k);
+            for (int rep = 0; rep < 3; ++rep) {
+                g.Generate(kind, true, 1);
+                r.rets.push_back(g.GetRet(kind));
+                std::vector<std::pair<int, double>> cut;
+                const SparseVector<double, false>& v = g.GetCut(kind);
+                for (int p = 0; p < v.size_; ++p) cut.emplace_back(v.items_[p].idx, v.items_[p].val);
+                r.cuts.push_back(cut);
+            }
+        }
+        r.nextDraw = w.tools.GetGenerator()();
+        return r;
+    };
+    const Run a = run();
+    const Run b = run();
+    EXPECT_EQ(a.rets, b.rets);
+    EXPECT_EQ(a.cuts, b.cuts);
+    EXPECT_EQ(a.nextDraw, b.nextDraw);
+    CutQueueWorkerData fresh(1, 12);
+    EXPECT_NE(a.nextDraw, fresh.tools.GetGenerator()()) << "the flips drew no number";
+}
+
+}  // namespace
+}  // namespace tvo

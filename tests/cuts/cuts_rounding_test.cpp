@@ -1,0 +1,178 @@
+// The CG/MIR generator's roundings on hand-made standard-form rows and the substitution of the
+// aggregated rows' slacks.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <vector>
+
+#include "cuts/cutqueueworker.h"
+#include "cuts/cuts.h"
+#include "support/testsupport.h"
+
+namespace tvo {
+namespace {
+
+// Columns 0 and 1 integer, 2 continuous; one row slot for the slack tests.
+struct RoundFixture {
+    RoundFixture() : w(1, 3), m0(&w.tools, 1, 0), m1(&w.tools, 1, 0), g(w.worker, m0, m1) {
+        w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 10);
+        w.SetVar(1, TvoVarTypeInt, TvoBndRa, 0, 10);
+        w.SetVar(2, TvoVarTypeCont, TvoBndRa, 0, 10);
+    }
+    // Sets the kind's record to vec <= up and returns it.
+    CutsCgMirGenerator<double>::CutRecord& Set(CutsCgMirGeneratorCut kind, const std::vector<double>& val,
+                                               double up) {
+        auto& rec = kind == CutsCgMirGeneratorCutGmi   ? g.cutGmi
+                    : kind == CutsCgMirGeneratorCutMir ? g.cutMir
+                    : kind == CutsCgMirGeneratorCutCg  ? g.cutCg
+                                                       : g.cutStCg;
+        rec.vec.Clear();
+        for (std::size_t j = 0; j < val.size(); ++j)
+            if (val[j] != 0) rec.vec.AddIdx(static_cast<int>(j), val[j]);
+        rec.key = TvoBndUp;
+        rec.lo = 0;
+        rec.up = up;
+        return rec;
+    }
+    CutQueueWorkerData w;
+    SparseVector<double, false> m0, m1;
+    CutsCgMirGenerator<double> g;
+};
+
+void ExpectRow(const CutsCgMirGenerator<double>::CutRecord& rec, const std::vector<double>& want, double up) {
+    EXPECT_EQ(rec.key, TvoBndUp);
+    EXPECT_EQ(rec.lo, -DBL_MAX);
+    EXPECT_NEAR(rec.up, up, 1e-12);
+    for (std::size_t j = 0; j < want.size(); ++j) {
+        EXPECT_NEAR(rec.vec.Get(static_cast<int>(j)), want[j], 1e-12) << "column " << j;
+        EXPECT_EQ(rec.vec.IsInVec(static_cast<int>(j)), want[j] != 0) << "column " << j;
+    }
+}
+
+TEST(CutsRounding, Gmi) {
+    RoundFixture f;
+    auto& rec = f.Set(CutsCgMirGeneratorCutGmi, {0.3, 0.8, 0.5}, 2.4);
+    f.g.DoGmiRounding();
+    ExpectRow(rec, {-0.3, -0.2 * 2 / 3.0, -0.5}, -0.4);
+    EXPECT_NEAR(rec.f0, 0.4, 1e-12);
+    f.Set(CutsCgMirGeneratorCutGmi, {2, 0, -1.5}, 2.4);
+    f.g.DoGmiRounding();
+    ExpectRow(rec, {0, 0, -1.0}, -0.4);
+    f.Set(CutsCgMirGeneratorCutGmi, {0.3}, 3);
+    EXPECT_EQ(test::ExcCodeOf([&] { f.g.DoGmiRounding(); }), TvoRetPosBug);
+    f.Set(CutsCgMirGeneratorCutGmi, {0.3}, 3 + 1e-5);
+    EXPECT_EQ(test::ExcCodeOf([&] { f.g.DoGmiRounding(); }), -1);
+    // Without aggregated rows the slack step only cleans a tiny right-hand side.
+    f.Set(CutsCgMirGeneratorCutGmi, {-0.3}, 1e-17).f0 = 0.4;
+    f.g.ConvertGmiSlacks();
+    EXPECT_EQ(rec.up, 0);
+    EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutGmi), CutGeneratorRetOk);
+}
+
+TEST(CutsRounding, Mir) {
+    RoundFixture f;
+    auto& rec = f.Set(CutsCgMirGeneratorCutMir, {1.5, 0, 0.3}, 2.7);
+    f.g.DoMirRounding();
+    ExpectRow(rec, {1, 0, 0}, 2);
+    f.Set(CutsCgMirGeneratorCutMir, {1.5, 0, -0.3}, 2.7);
+    f.g.DoMirRounding();
+    ExpectRow(rec, {1, 0, -1}, 2);
+    f.Set(CutsCgMirGeneratorCutMir, {2.8, 1.2, 0}, 3.5);
+    f.g.DoMirRounding();
+    ExpectRow(rec, {2.6, 1, 0}, 3);
+    f.Set(CutsCgMirGeneratorCutMir, {2.8}, 4);
+    EXPECT_EQ(test::ExcCodeOf([&] { f.g.DoMirRounding(); }), TvoRetPosBug);
+}
+
+TEST(CutsRounding, Cg) {
+    RoundFixture f;
+    auto& rec = f.Set(CutsCgMirGeneratorCutCg, {2.5, 1.7, 0.4}, 4.9);
+    f.g.DoCgRounding();
+    EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutCg), CutGeneratorRetOk);
+    ExpectRow(rec, {2, 1, 0}, 4);
+    f.Set(CutsCgMirGeneratorCutCg, {2.5, 0.3, -0.4}, 4.9);
+    f.g.DoCgRounding();
+    EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutCg), CutGeneratorRetContNeg);
+}
+
+TEST(CutsRounding, StrengthenedCg) {
+    struct Case {
+        double a, up;
+        bool continuous;
+        double want;
+        CutGeneratorRet ret;
+    };
+    const std::vector<Case> cases = {
+        {1.3, 3.4, false, 1, CutGeneratorRetOk},   {1.9, 3.4, false, 1 + 2 / 3.0, CutGeneratorRetOk},
+        {0.8, 2.5, false, 0.5, CutGeneratorRetOk}, {0.95, 2.9, false, 0.5, CutGeneratorRetOk},
+        {0.2, 3.4, false, 0, CutGeneratorRetOk},   {-0.1, 3.4, true, 0, CutGeneratorRetContNeg},
+        {0.7, 3.4, true, 0, CutGeneratorRetOk},
+    };
+    for (const Case& c : cases) {
+        RoundFixture f;
+        auto& rec =
+            f.Set(CutsCgMirGeneratorCutStCg, {c.continuous ? 0 : c.a, 0, c.continuous ? c.a : 0}, c.up);
+        f.g.DoStCgRounding();
+        EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutStCg), c.ret) << c.a;
+        EXPECT_EQ(rec.up, std::floor(c.up));
+        if (c.ret == CutGeneratorRetOk) {
+            const int j = c.continuous ? 2 : 0;
+            EXPECT_NEAR(rec.vec.Get(j), c.want, 1e-12) << c.a;
+            EXPECT_EQ(rec.vec.IsInVec(j), c.want != 0) << c.a;
+        }
+    }
+}
+
+TEST(CutsRounding, CgSlacks) {
+    // An integral row x0 + x1 <= 1.5 used with multiplier 0.5 contributes nothing.
+    {
+        RoundFixture f;
+        f.w.SetCons(0, TvoBndUp, 0, 1.5, {0, 1}, {1, 1});
+        f.w.BuildMatrices();
+        f.w.prop.Init(f.w.globalCons, f.w.globalVars);
+        ASSERT_TRUE(f.w.prop.IsRowIntegral(0));
+        f.m1.AddIdx(0, 0.5);
+        f.g.CreateBase(1);
+        ASSERT_EQ(f.g.aggrRows1.size_, 1);
+        auto& rec = f.Set(CutsCgMirGeneratorCutCg, {1, 0, 0}, 1);
+        f.g.ConvertCgSlacks();
+        EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutCg), CutGeneratorRetOk);
+        EXPECT_EQ(rec.vec.size_, 1);
+        EXPECT_EQ(rec.up, 1);
+    }
+    // A non-integral row whose slack enters negatively ends the cut.
+    {
+        RoundFixture f;
+        f.w.SetCons(0, TvoBndUp, 0, 3, {0, 2}, {1, 0.5});
+        f.w.BuildMatrices();
+        f.m1.AddIdx(0, -1);
+        f.g.aggrRows1.AddIdx(0);
+        f.g.aggrSide1.AddIdx(0, 1);
+        f.Set(CutsCgMirGeneratorCutCg, {1, 0, 0}, 1);
+        f.g.ConvertCgSlacks();
+        EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutCg), CutGeneratorRetContSlackNeg);
+    }
+}
+
+TEST(CutsRounding, GmiSlackIsSubstitutedByItsRow) {
+    // Row x0 + 0.5 x2 <= 3 (not integral) at its upper side with weight 1: its slack s = 3 - x0 -
+    // 0.5 x2 gets the continuous GMI coefficient -1, so the cut -0.5 x1 <= -0.4 becomes
+    // -0.5 x1 + x0 + 0.5 x2 <= 2.6.
+    RoundFixture f;
+    f.w.SetCons(0, TvoBndUp, 0, 3, {0, 2}, {1, 0.5});
+    f.w.BuildMatrices();
+    f.m0.AddIdx(0, 1);
+    f.g.aggrRows0.AddIdx(0);
+    f.g.aggrSide0.AddIdx(0, 1);
+    auto& rec = f.Set(CutsCgMirGeneratorCutGmi, {0, -0.5, 0}, -0.4);
+    rec.f0 = 0.4;
+    f.g.ConvertGmiSlacks();
+    EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutGmi), CutGeneratorRetOk);
+    EXPECT_NEAR(rec.vec.Get(0), 1, 1e-15);
+    EXPECT_NEAR(rec.vec.Get(1), -0.5, 1e-15);
+    EXPECT_NEAR(rec.vec.Get(2), 0.5, 1e-15);
+    EXPECT_NEAR(rec.up, 2.6, 1e-15);
+}
+
+}  // namespace
+}  // namespace tvo
