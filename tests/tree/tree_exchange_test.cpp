@@ -323,7 +323,7 @@ bool RunOnSmallStack(size_t stackBytes, const std::function<bool()>& body) {
 
 TEST_F(TreeClearTest, ALongChainOfOnlyChildrenClearsOnASmallStack) {
     // Recursing once per level would need far more than the thread's stack.
-    constexpr int kChain = 200000;
+    constexpr int kChain = 1000000;
     Tree& t = MakeTree();
     t.SetRoot(*MakeRoot());
     Node* parent = root;
