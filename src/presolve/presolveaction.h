@@ -86,7 +86,6 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDuplicates, ActColumnDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDupElim, ActColumnDupElim)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowDuplicates, ActRowDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowSparsify, ActRowSparsify)
-TVO_PRESOLVE_ACTION_CLASS(PresolveTightCoeff, ActTightCoeff)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 
 #undef TVO_PRESOLVE_ACTION_CLASS
@@ -103,5 +102,6 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 #include "presolve/presolveimpliedrows.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolvesingletons.h"
+#include "presolve/presolvetightcoeff.h"
 
 #endif  // TVO_PRESOLVE_PRESOLVEACTION_H
