@@ -84,7 +84,6 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
 TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDuplicates, ActColumnDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDupElim, ActColumnDupElim)
-TVO_PRESOLVE_ACTION_CLASS(PresolveRowDuplicates, ActRowDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowSparsify, ActRowSparsify)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 
@@ -97,6 +96,7 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 // conversions and the singleton reductions.
 #include "presolve/presolveaggregation.h"
 #include "presolve/presolveconvert.h"
+#include "presolve/presolveduplicates.h"
 #include "presolve/presolveelementary.h"
 #include "presolve/presolveimpliedfree.h"
 #include "presolve/presolveimpliedrows.h"
