@@ -37,6 +37,31 @@ private:
     void FreeArrays() noexcept;
 };
 
+// Column p = t x column o with c(p) = t c(o): both act only through z = x(o) + t x(p), so p is
+// fixed at 0 and o carries z; postsolve splits z again by o's status.
+class PresolveColumnDupElim : public PresolveAction {
+public:
+    PresolveColumnDupElim() : PresolveAction(ActColumnDupElim) {}
+    // Records both columns before the caller writes o's merged bounds; p becomes fixed at 0.
+    void Presolve(int p, int o, double t, PresolveStats& stats, PresolveWorkWrapper& work);
+    void PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work);
+    void Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post) override;
+    // Code 33 when o sits at a bound of z that p cannot provide.
+    void PostsolveSol(Sol<double>& sol, PresolveStats& stats, PostsolveWorkWrapper& post);
+
+    int removedCol = -1;
+    int keptCol = -1;
+    char removedKey = 0;
+    double removedLo = 0;
+    double removedUp = 0;
+    double removedObj = 0;
+    char keptKey = 0;
+    double keptLo = 0;
+    double keptUp = 0;
+    double keptObj = 0;
+    double ratio = 0;
+};
+
 }  // namespace tvo
 
 #endif  // TVO_PRESOLVE_PRESOLVEDUPLICATES_H
