@@ -82,7 +82,6 @@ public:
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
 TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
 TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable)
-TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDuplicates, ActColumnDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowSparsify, ActRowSparsify)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 

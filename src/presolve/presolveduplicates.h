@@ -37,6 +37,31 @@ private:
     void FreeArrays() noexcept;
 };
 
+// Parallel columns: merged when their costs are parallel too, a dominated one fixed otherwise, or
+// the problem found unbounded. The record only holds the groups; the merges and fixings are
+// records of their own above it.
+class PresolveColumnDuplicates : public PresolveAction {
+public:
+    PresolveColumnDuplicates() : PresolveAction(ActColumnDuplicates) {}
+    ~PresolveColumnDuplicates() override;
+    // Pushed before it runs.
+    void Presolve(PresolveStats& stats, PresolveWorkWrapper& work);
+    void PresolveSol(Sol<double>& sol, PresolveWorkWrapper& work);
+
+    Tools* tools = nullptr;
+    int numGroups = 0;
+    int* groupStart = nullptr;
+    int* members = nullptr;
+    double* factors = nullptr;  // first column of the group = factor x member
+
+private:
+    // Merges p into o (true when merged or found infeasible: the partner scan ends).
+    bool TryMerge(int p, int o, double t, PresolveStats& stats, PresolveWorkWrapper& work);
+    // Fixes p when o dominates it, or finds the problem unbounded (true: the partner scan ends).
+    bool TryDominance(int p, int o, double t, PresolveStats& stats, PresolveWorkWrapper& work);
+    void FreeArrays() noexcept;
+};
+
 // Column p = t x column o with c(p) = t c(o): both act only through z = x(o) + t x(p), so p is
 // fixed at 0 and o carries z; postsolve splits z again by o's status.
 class PresolveColumnDupElim : public PresolveAction {
