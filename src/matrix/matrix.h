@@ -122,6 +122,10 @@ public:
         std::swap(VecIdx(v)[p], VecIdx(v)[q]);
         std::swap(VecVal(v)[p], VecVal(v)[q]);
     }
+    // Drops the last stored entry of vector v (after swapping an entry there); the total stored
+    // count is the caller's to adjust once for a batch (AddStoredNz).
+    void DropLastVecEntry(int v) { --size_[v]; }
+    void AddStoredNz(long long delta) { nz_ += delta; }
     // The values of stored vector v, writable in place (rescaling); positions stay as they are.
     double* ModifyVecVal(int v) { return VecVal(v); }
     // Stored entries per position of the other dimension, into counts[0 .. sizenum_ - 1].

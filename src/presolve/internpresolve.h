@@ -269,6 +269,19 @@ public:
         ++actionCount_[kind];
     }
 
+    // ---- Coefficient strengthening (presolvecoeffstrengthen.cpp) ----
+    // Moves coefficients of integer columns towards zero in rows with a side that never binds or
+    // with one side only, and cuts binary knapsack rows down to what they can use; one
+    // tight-coefficient record holds every change. Returns the number of changed coefficients;
+    // counted as kind 33 either way. The flag is not used.
+    int PresolveDoCoeffStrengthen(PresolveWorkWrapper& work, PresolveStats& stats, bool flag);
+    // The easy knapsack step on one row of binaries with integral coefficients; the changes go to
+    // the ends of the caller's lists, removed drops by the entries taken out. Returns the number of
+    // changed coefficients; counted as kind 41 on every call. The flag is not used.
+    int DoEasyKnapsackTight(int row, Vec<double>& oldVals, Vec<double>& newVals, Vec<int>& rows,
+                            Vec<int>& cols, Vec<double>& rowLos, Vec<double>& rowUps, long long& removed,
+                            PresolveWorkWrapper& work, PresolveStats& stats, bool flag);
+
     // ---- Bound conflicts (presolveboundconflict.cpp) ----
     // A singleton row implied crossing bounds of its column: the final verdict and a certificate
     // from the row (coef its entry) and the finite side of the column's derived bounds.

@@ -82,11 +82,7 @@ public:
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
 TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
 TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable)
-TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDuplicates, ActColumnDuplicates)
-TVO_PRESOLVE_ACTION_CLASS(PresolveColumnDupElim, ActColumnDupElim)
-TVO_PRESOLVE_ACTION_CLASS(PresolveRowDuplicates, ActRowDuplicates)
 TVO_PRESOLVE_ACTION_CLASS(PresolveRowSparsify, ActRowSparsify)
-TVO_PRESOLVE_ACTION_CLASS(PresolveTightCoeff, ActTightCoeff)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 
 #undef TVO_PRESOLVE_ACTION_CLASS
@@ -98,10 +94,12 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 // conversions and the singleton reductions.
 #include "presolve/presolveaggregation.h"
 #include "presolve/presolveconvert.h"
+#include "presolve/presolveduplicates.h"
 #include "presolve/presolveelementary.h"
 #include "presolve/presolveimpliedfree.h"
 #include "presolve/presolveimpliedrows.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolvesingletons.h"
+#include "presolve/presolvetightcoeff.h"
 
 #endif  // TVO_PRESOLVE_PRESOLVEACTION_H

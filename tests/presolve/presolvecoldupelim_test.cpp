@@ -1,0 +1,116 @@
+// A column merged into its parallel column (p = t x o) and split again by o's status.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "presolve/presolveduplicates.h"
+#include "presolve/presolvenested.h"
+#include "presolvemipfixture.h"
+
+namespace tvo {
+namespace {
+
+constexpr char kContCol = TvoVarTypeCont;
+
+class ColDupElimTest : public ::testing::Test, public MipPresolveProblem {
+public:
+    // Column 0 is p = t x column 1 (o) in the rows 2x + ... ; o's merged bounds written afterwards.
+    void Merge(double t, LpItem p, LpItem o, char mergedKey, double mergedLo, double mergedUp) {
+        SetUpMip({{TvoBndUp, -1e30, 100, 0}, {TvoBndLo, -100, 1e30, 0}}, {p, o}, {{2 * t, 2}, {-t, -1}},
+                 {kContCol, kContCol});
+        Apply(t, mergedKey, mergedLo, mergedUp);
+    }
+    void Apply(double t, char mergedKey, double mergedLo, double mergedUp) {
+        RunAndPush<PresolveColumnDupElim>(
+            *presolve, [&](PresolveColumnDupElim& a) { a.Presolve(0, 1, t, presolve->stats_, *work); });
+        vars.SetKeyI(1, mergedKey);
+        vars.SetLoI(1, mergedLo);
+        vars.SetUpI(1, mergedUp);
+    }
+    void SetZ(double z, char status) {
+        sol.ModifyXx()[1] = z;
+        sol.ModifyKx()[1] = status;
+    }
+};
+
+TEST_F(ColDupElimTest, LowerZPutsBothColumnsAtTheirLowerBounds) {
+    Merge(1, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 1, 5, 0}, TvoBndRa, 1, 9);
+    EXPECT_EQ(vars.GetKeys()[0], TvoBndFx);
+    EXPECT_EQ(vars.GetUps()[0], 0.0);
+    SetZ(1, TvoStaLo);
+    UndoAll();
+    EXPECT_DOUBLE_EQ(sol.GetXx()[0], 0.0);
+    EXPECT_EQ(sol.GetKx()[0], TvoStaLo);
+    EXPECT_DOUBLE_EQ(sol.GetXx()[1], 1.0);
+    EXPECT_EQ(sol.GetKx()[1], TvoStaLo);
+    EXPECT_EQ(vars.GetKeys()[0], TvoBndRa);
+    EXPECT_DOUBLE_EQ(vars.GetUps()[0], 4.0);
+    EXPECT_DOUBLE_EQ(vars.GetUps()[1], 5.0);
+}
+
+TEST_F(ColDupElimTest, NegativeRatioAtUpperZTakesLowerBoundOfP) {
+    Merge(-2, {TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 10, 0}, TvoBndRa, -2, 10);
+    SetZ(10, TvoStaUp);
+    UndoAll();
+    EXPECT_DOUBLE_EQ(sol.GetXx()[0], 0.0);
+    EXPECT_EQ(sol.GetKx()[0], TvoStaLo);
+    EXPECT_DOUBLE_EQ(sol.GetXx()[1], 10.0);
+    EXPECT_EQ(sol.GetKx()[1], TvoStaUp);
+}
+
+TEST_F(ColDupElimTest, BasicZInsideOKeepsOBasic) {
+    Merge(1, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 1, 5, 0}, TvoBndRa, 1, 9);
+    SetZ(3, TvoStaBa);
+    UndoAll();
+    EXPECT_DOUBLE_EQ(sol.GetXx()[0], 0.0);
+    EXPECT_EQ(sol.GetKx()[0], TvoStaLo);
+    EXPECT_DOUBLE_EQ(sol.GetXx()[1], 3.0);
+    EXPECT_EQ(sol.GetKx()[1], TvoStaBa);
+}
+
+TEST_F(ColDupElimTest, BasicZBeyondBothBoundsOfPPutsOAtItsBound) {
+    Merge(1, {TvoBndRa, 0, 2, 0}, {TvoBndRa, 0, 0.2, 0}, TvoBndRa, 0, 2.2);
+    SetZ(1.5, TvoStaBa);
+    UndoAll();
+    // p at 0 gives o = 1.5 (too big), p at 2 gives o = -0.5 (too small); o at 0 gives p = 1.5.
+    EXPECT_DOUBLE_EQ(sol.GetXx()[1], 0.0);
+    EXPECT_EQ(sol.GetKx()[1], TvoStaLo);
+    EXPECT_DOUBLE_EQ(sol.GetXx()[0], 1.5);
+    EXPECT_EQ(sol.GetKx()[0], TvoStaBa);
+}
+
+TEST_F(ColDupElimTest, SuperbasicZWithFreeOPutsPAtItsLowerBound) {
+    Merge(2, {TvoBndRa, 2, 5, 0}, {TvoBndFr, -1e30, 1e30, 0}, TvoBndFr, -1e30, 1e30);
+    SetZ(7, TvoStaSb);
+    UndoAll();
+    EXPECT_DOUBLE_EQ(sol.GetXx()[0], 2.0);
+    EXPECT_EQ(sol.GetKx()[0], TvoStaLo);
+    EXPECT_DOUBLE_EQ(sol.GetXx()[1], 3.0);
+}
+
+TEST_F(ColDupElimTest, ZAtABoundPCannotProvideIsAnInternalError) {
+    Merge(1, {TvoBndUp, -1e30, 4, 0}, {TvoBndRa, 1, 5, 0}, TvoBndUp, -1e30, 9);
+    SetZ(1, TvoStaLo);
+    PostsolveWorkWrapper post(*presolve);
+    PresolveAction* top = presolve->stack_.back();
+    EXPECT_EQ(RaisedCode([&] { top->Postsolve(presolve->stats_, post); }), TvoRetPosBug);
+}
+
+TEST_F(ColDupElimTest, PresolveMovesTheValueOfPIntoO) {
+    SetUpMip({{TvoBndUp, -1e30, 100, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 10, 0}}, {{4, 2}},
+             {kContCol, kContCol});
+    sol.ModifyXx()[0] = 3;
+    sol.ModifyXx()[1] = 1;
+    sol.ModifyKx()[0] = TvoStaBa;
+    sol.ModifyXs()[0] = 14;
+    Apply(2, TvoBndRa, 0, 20);
+    EXPECT_DOUBLE_EQ(sol.GetXx()[1], 7.0);
+    EXPECT_DOUBLE_EQ(sol.GetXx()[0], 0.0);
+    EXPECT_EQ(sol.GetKx()[0], TvoStaFx);
+    EXPECT_EQ(sol.GetKx()[1], TvoStaBa);
+    EXPECT_DOUBLE_EQ(sol.GetXs()[0], 14.0);
+    EXPECT_EQ(presolve->actionCount_[ActColumnDupElim], 1);
+}
+
+}  // namespace
+}  // namespace tvo
