@@ -380,6 +380,24 @@ inline void SlackBasis(RoundTrip& rt) {
     }
 }
 
+// The solve without presolve as the start of a warm-started LP: values, duals and its optimal
+// basis. LP only: a MIP round trip's pool copy of the start is taken when it is built.
+inline void OptimalStart(RoundTrip& rt, const PlainSol& s) {
+    for (int i = 0; i < rt.m; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        rt.sol.ModifyXs()[i] = s.xs[k];
+        rt.sol.ModifyDualCons()[i] = s.dual[k];
+        rt.sol.ModifyY()[i] = s.dual[k];
+        rt.sol.ModifyKs()[i] = static_cast<char>(s.ks[k]);
+    }
+    for (int j = 0; j < rt.n; ++j) {
+        const std::size_t k = static_cast<std::size_t>(j);
+        rt.sol.ModifyXx()[j] = s.xx[k];
+        rt.sol.ModifyRc()[j] = s.rc[k];
+        rt.sol.ModifyKx()[j] = static_cast<char>(s.kx[k]);
+    }
+}
+
 // Round trips of one reduction step on seeded random LPs of up to maxSize rows and columns: the
 // start pass, the step, compression, the solve and postsolve checked against the solve without
 // presolve. MIP mode on every other trial. Counts the LPs solved and the records the step left by
