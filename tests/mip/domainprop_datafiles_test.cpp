@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -33,8 +34,9 @@ class DomainPropDataFilesTest : public ::testing::TestWithParam<KnownLp> {};
 
 TEST_P(DomainPropDataFilesTest, RootPropagationKeepsTheOptimum) {
     const KnownLp& mip = GetParam();
+    if (!std::ifstream(kDataDir + "/" + mip.file).good()) GTEST_SKIP() << "file not present";
     const std::wstring text = mpstest::ReadGzipText(kDataDir + "/" + mip.file);
-    if (text.empty()) GTEST_SKIP() << "file not present";
+    ASSERT_FALSE(text.empty()) << "the model file reads as empty";
     TvoModel handle = nullptr;
     ASSERT_EQ(TvoMakeModel(nullptr, &handle), TvoRetOk);
     Model& model = *ModelOf(handle);

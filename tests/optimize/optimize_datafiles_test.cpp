@@ -44,8 +44,9 @@ class OptimizeDataFilesTest : public ::testing::TestWithParam<KnownLp> {};
 
 TEST_P(OptimizeDataFilesTest, ReachesItsKnownOptimum) {
     const KnownLp& lp = GetParam();
+    if (!std::ifstream(kDataDir + "/" + lp.file).good()) GTEST_SKIP() << "file not present";
     const std::wstring text = ReadGzipText(kDataDir + "/" + lp.file);
-    if (text.empty()) GTEST_SKIP() << "file not present";
+    ASSERT_FALSE(text.empty()) << "the model file reads as empty";
     for (const Setting& s : kSettings) {
         SCOPED_TRACE(s.name);
         TvoModel handle = nullptr;
