@@ -25,6 +25,25 @@ std::string WideToUtf8(const wchar_t* text) {
     return utf8;
 }
 
+// A setting's text as given, or empty for a null text; a wide text is stored as UTF-8.
+void SetText(std::string& setting, const char* text) {
+    if (text == nullptr)
+        setting.clear();
+    else
+        setting = text;
+}
+void SetText(std::string& setting, const wchar_t* text) {
+    if (text == nullptr)
+        setting.clear();
+    else
+        setting = WideToUtf8(text);
+}
+
+// Writes a stored text with its terminating 0.
+void CopyText(const std::string& text, char* out) {
+    std::memcpy(out, text.c_str(), text.size() + 1);
+}
+
 // Writes a stored UTF-8 text as wide characters and a terminating 0; nothing is written when the
 // text is not UTF-8 (34).
 void CopyUtf8AsWide(const std::string& text, wchar_t* out) {
@@ -38,31 +57,17 @@ void CopyUtf8AsWide(const std::string& text, wchar_t* out) {
 // ---- Address and key ----
 
 void Model::CloudSetHttp(const char* address) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
-        [&] {
-            if (address == nullptr)
-                cloudserver_.clear();
-            else
-                cloudserver_ = address;
-        });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { SetText(cloudserver_, address); });
 }
 
 void Model::CloudSetHttpW(const wchar_t* address) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
-        [&] {
-            if (address == nullptr)
-                cloudserver_.clear();
-            else
-                cloudserver_ = WideToUtf8(address);
-        });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { SetText(cloudserver_, address); });
 }
 
 void Model::CloudGetHttp(char* address) {
     Guard(
         TVO_GUARD_SITE, GuardNoSizeCheck, [&](bool) { TvoDebugNULL(address); },
-        [&] { std::memcpy(address, cloudserver_.c_str(), cloudserver_.size() + 1); });
+        [&] { CopyText(cloudserver_, address); });
 }
 
 void Model::CloudGetHttpW(wchar_t* address) {
@@ -72,31 +77,17 @@ void Model::CloudGetHttpW(wchar_t* address) {
 }
 
 void Model::CloudSetApi(const char* key) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
-        [&] {
-            if (key == nullptr)
-                cloudkey_.clear();
-            else
-                cloudkey_ = key;
-        });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { SetText(cloudkey_, key); });
 }
 
 void Model::CloudSetApiW(const wchar_t* key) {
-    Guard(
-        TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
-        [&] {
-            if (key == nullptr)
-                cloudkey_.clear();
-            else
-                cloudkey_ = WideToUtf8(key);
-        });
+    Guard(TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {}, [&] { SetText(cloudkey_, key); });
 }
 
 void Model::CloudGetApi(char* key) {
     Guard(
         TVO_GUARD_SITE, GuardNoSizeCheck, [&](bool) { TvoDebugNULL(key); },
-        [&] { std::memcpy(key, cloudkey_.c_str(), cloudkey_.size() + 1); });
+        [&] { CopyText(cloudkey_, key); });
 }
 
 void Model::CloudGetApiW(wchar_t* key) {

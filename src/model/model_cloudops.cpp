@@ -105,6 +105,31 @@ int ReplyModelId(Log& log, int level, const rapidjson::Document& doc, bool missi
     return id.GetInt();
 }
 
+// The stored-model id an operation needs: one set before (an error line and 48 otherwise).
+void RequireModelId(Log& log, int level, int modelId) {
+    if (modelId < 0) {
+        ErrorLine(log, level, L"ModelId for instance is unset");
+        TVO_THROW(TvoRetHTTPUnkown);
+    }
+}
+
+// One request; a failed exchange raises its code.
+void Send(CloudExchange& exchange, const std::string& body) {
+    const int code = exchange.Exchange(body);
+    if (code != TvoRetOk) TVO_THROW(code);
+}
+
+// Sends body and reads the "ModelID" of the reply, logged as the new stored-model id.
+int ExchangeForModelId(Log& log, int level, CloudExchange& exchange, const std::string& body,
+                       const wchar_t* parseErrorLine) {
+    Send(exchange, body);
+    int id = -1;
+    ReadCloudReply(log, level, exchange, parseErrorLine,
+                   [&](const rapidjson::Document& doc) { id = ReplyModelId(log, level, doc, true); });
+    log.Logs(TvoStrInfo, LogSrcGeneral, false) << L"ModelID : " << id << std::endl;
+    return id;
+}
+
 }  // namespace
 
 void Model::CloudRequireSettings(bool capitalised) {
@@ -172,15 +197,12 @@ void Model::CloudUpload() {
                 w.EndObject();
             }
             std::string().swap(contents);
-            const int code = exchange.Exchange(RequestBody(json, gzip));
-            if (code != TvoRetOk) TVO_THROW(code);
-            if (update) return;
-            int id = -1;
-            ReadCloudReply(
-                tools_, level, exchange, L"JSON parsing error in response TvoCloudUpdate()",
-                [&](const rapidjson::Document& doc) { id = ReplyModelId(tools_, level, doc, true); });
-            tools_.Logs(TvoStrInfo, LogSrcGeneral, false) << L"ModelID : " << id << std::endl;
-            cloudmodelid_ = id;
+            if (update) {
+                Send(exchange, RequestBody(json, gzip));
+                return;
+            }
+            cloudmodelid_ = ExchangeForModelId(tools_, level, exchange, RequestBody(json, gzip),
+                                               L"JSON parsing error in response TvoCloudUpdate()");
         });
 }
 
@@ -190,10 +212,7 @@ void Model::CloudRun() {
         [&] {
             const int level = CloudLogLevel();
             CloudRequireSettings(true);
-            if (cloudmodelid_ < 0) {
-                ErrorLine(tools_, level, L"ModelId for instance is unset");
-                TVO_THROW(TvoRetHTTPUnkown);
-            }
+            RequireModelId(tools_, level, cloudmodelid_);
             // What the client knows of the stored model: it never asks the service, so the
             // name stays empty and the counts 0.
             char name[1] = {'\0'};
@@ -241,14 +260,8 @@ void Model::CloudRun() {
                 w.String("SolveAll");
                 w.EndObject();
             }
-            const int code = exchange.Exchange(RequestBody(json, gzip));
-            if (code != TvoRetOk) TVO_THROW(code);
-            int id = -1;
-            ReadCloudReply(
-                tools_, level, exchange, L"JSON parsing error in response TvoCloudRun()",
-                [&](const rapidjson::Document& doc) { id = ReplyModelId(tools_, level, doc, true); });
-            tools_.Logs(TvoStrInfo, LogSrcGeneral, false) << L"ModelID : " << id << std::endl;
-            cloudmodelid_ = id;
+            cloudmodelid_ = ExchangeForModelId(tools_, level, exchange, RequestBody(json, gzip),
+                                               L"JSON parsing error in response TvoCloudRun()");
         });
 }
 
@@ -258,17 +271,13 @@ void Model::CloudSync() {
         [&] {
             const int level = CloudLogLevel();
             CloudRequireSettings(true);
-            if (cloudmodelid_ < 0) {
-                ErrorLine(tools_, level, L"ModelId for instance is unset");
-                TVO_THROW(TvoRetHTTPUnkown);
-            }
+            RequireModelId(tools_, level, cloudmodelid_);
             const CloudSettings settings{cloudserver_, cloudkey_,
                                          prmint_.GetElem(TvoPrmIntCloudUseHTTPS).Get(ParamCur) == 1, level};
             CloudExchange exchange(
                 tools_, settings,
                 {"GET", "/api/Model/GetModelContentsById/" + std::to_string(cloudmodelid_), false});
-            const int code = exchange.Exchange(std::string());
-            if (code != TvoRetOk) TVO_THROW(code);
+            Send(exchange, std::string());
             ReadCloudReply(tools_, level, exchange, L"JSON parsing error in response TvoCloudSync()",
                            [&](const rapidjson::Document& doc) {
                                if (!doc.IsObject() || !doc.HasMember("ModelFileContents")) {
@@ -322,8 +331,7 @@ void Model::CloudQuery(TvoCloudStatus*) {
                 w.Int(cloudmodelid_);
                 w.EndObject();
             }
-            const int code = exchange.Exchange(RequestBody(json, gzip));
-            if (code != TvoRetOk) TVO_THROW(code);
+            Send(exchange, RequestBody(json, gzip));
             ReadCloudReply(tools_, level, exchange, L"JSON parsing error in response TvoCloudQuery()",
                            [&](const rapidjson::Document& doc) { ReplyModelId(tools_, level, doc, false); });
         });
