@@ -225,6 +225,16 @@ public:
     bool CutsAppend(TreeWorkerCutMethodValid valid, CutMethod method, unsigned long& id, char key, double lo,
                     double up, int nz, int* idx, double* val, bool record);
 
+    // --- what the node queue's scoring and selection call -------------------------------------
+    // Scratch arrays of node scoring: indices, pseudo-cost counts and values (down half, up half).
+    TvoVector<int>& GetScoreVars();
+    TvoVector<long long>& GetScoreCounts();
+    TvoVector<double>& GetScoreValues();
+    // Tells the worker that the node it gets next is a child of the node it processed last.
+    void SetDiving(bool diving);
+    // The best solution of the solution pool in use.
+    Sol<double>& GetIncumbent();
+
     // --- what the search tree calls: construction, queue, exchange ------------------------------
     // A worker of the driver with index idx on the tree, standing on start (may be null).
     TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree, Node* start, Param<int>& intParam,

@@ -1,0 +1,101 @@
+// Node queue: construction, the selection rules, insertion, removal and the score lookup.
+#include "nodeselect/nodequeue.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "memmanager/memman.h"
+#include "tools/exc.h"
+#include "tools/randomgenerator.h"
+#include "tree/node.h"
+#include "tree/treeworker.h"
+
+namespace tvo {
+
+bool NodeQueueByNode::operator()(const Node* a, const Node* b) const {
+    return *a < *b;
+}
+
+bool NodeQueueScoreLess::SameScore(double u, double v) {
+    if (u == v) return true;
+    const double d = std::fabs(u - v);
+    if (d <= 1e-8) return true;
+    return d / std::max(std::max(std::fabs(u), std::fabs(v)), 1.0) <= 1e-5;
+}
+
+bool NodeQueueScoreLess::operator()(const NodeQueueElem& a, const NodeQueueElem& b) const {
+    const double NodeQueueElem::* const scores[4] = {&NodeQueueElem::score1, &NodeQueueElem::score2,
+                                                     &NodeQueueElem::score3, &NodeQueueElem::score4};
+    for (const auto s : scores)
+        if (!SameScore(a.*s, b.*s)) return a.*s < b.*s;
+    return a.score5 < b.score5;
+}
+
+NodeQueue::NodeQueue(Tools& parent, TreeWorker& owner)
+    : tools_(parent.GetEnv(), parent.GetLog(), owner.GetMaxRows(), owner.GetMaxCols()),
+      numnodes_(0),
+      rule_(-1),
+      childrule_(-1),
+      worker_(&owner),
+      queue_(Container::ctor_args_list(),
+             MemStl<NodeQueueElem>(&tools_.GetMem()->GetMemAlloc(), MemStatMipNodeQueue)),
+      rootnode_(nullptr),
+      diverootbound_(-DBL_MAX),
+      diverootdepth_(0),
+      diverootid_(-1),
+      divesteps_(0),
+      detours_(0),
+      maxdivedepth_(-1),
+      mindivesteps_(-1),
+      boundtol_(0.25),
+      lastid_(-1),
+      lastdepth_(0),
+      lastbound_(-DBL_MAX),
+      childweights_{0.0005, 0.05, 0.1, 0.8, 0.1, 0.8, 0.8, 0.1},
+      queuepicks_(0) {}
+
+NodeQueue::~NodeQueue() = default;
+
+void NodeQueue::SetSelectRule(int rule) {
+    if (numnodes_ > 0) TVO_THROW(TvoRetPosBug);
+    if (rule < TvoMipNodeAuto || rule > TvoMipNodeAdaptive) TVO_THROW(TvoRetPosBug);
+    rule_ = rule;
+    queuepicks_ = 0;
+}
+
+TvoMipNode NodeQueue::GetSelectRule() const {
+    if (rule_ < 0) TVO_THROW(TvoRetPosBug);
+    return static_cast<TvoMipNode>(rule_);
+}
+
+void NodeQueue::Insert(Node& node, double score1, double score2, double score3, double score4,
+                       double score5) {
+    // The node index refuses a node that is already queued; the count follows the container.
+    if (queue_.insert(NodeQueueElem{&node, score1, score2, score3, score4, score5}).second) ++numnodes_;
+}
+
+void NodeQueue::Remove(Node& node, bool ignoremissing) {
+    auto& byNode = queue_.get<nodequeueindex::ByNode>();
+    const auto it = byNode.find(&node);
+    if (it == byNode.end()) {
+        if (ignoremissing) return;
+        TVO_THROW(TvoRetPosBug);
+    }
+    byNode.erase(it);
+    --numnodes_;
+}
+
+double NodeQueue::GetNodeScore(const Node& node) const {
+    if (!node.IsLeaf()) TVO_THROW(TvoRetPosBug);
+    const auto& byNode = queue_.get<nodequeueindex::ByNode>();
+    const auto it = byNode.find(const_cast<Node*>(&node));
+    if (it == byNode.end()) TVO_THROW(TvoRetPosBug);
+    return it->score1;
+}
+
+double NodeQueue::NextDraw() {
+    return tools_.GetGenerator()();
+}
+
+}  // namespace tvo
