@@ -1,0 +1,129 @@
+// Node queue: rules, insertion and removal across the five indices, the score order with its
+// tolerances, the score lookup and the memory of the queue's own context.
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "nodeselect/nodequeuefixture.h"
+
+namespace tvo {
+namespace {
+
+using QueueBasicsTest = NodeQueueFixture;
+
+TEST_F(QueueBasicsTest, RulesAreCheckedAndFixedOnceNodesAreQueued) {
+    EXPECT_EQ(queue->GetQueueSize(), 0);
+    EXPECT_EQ(Code([&] { queue->GetSelectRule(); }), TvoRetPosBug);
+    EXPECT_EQ(Code([&] { queue->SetSelectRule(6); }), TvoRetPosBug);
+    EXPECT_EQ(Code([&] { queue->SetSelectRule(-1); }), TvoRetPosBug);
+    peer.QueuePicks() = 5;
+    queue->SetSelectRule(TvoMipNodeHybrid);
+    EXPECT_EQ(queue->GetSelectRule(), TvoMipNodeHybrid);
+    EXPECT_EQ(peer.QueuePicks(), 0);
+
+    Node& root = Root();
+    Queue(Leaf(root, 1.0));
+    EXPECT_EQ(Code([&] { queue->SetSelectRule(TvoMipNodeBestFirst); }), TvoRetPosBug);
+    EXPECT_EQ(queue->GetSelectRule(), TvoMipNodeHybrid);
+    queue->SetSelectChildRule(7);
+    EXPECT_EQ(queue->GetSelectChildRule(), 7);
+}
+
+TEST_F(QueueBasicsTest, InsertAndRemoveKeepEveryIndexAtTheQueueSize) {
+    Node& root = Root();
+    std::vector<Node*> leaves;
+    for (int k = 0; k < 8; ++k) {
+        leaves.push_back(&Leaf(root, 10.0 - k));
+        Queue(*leaves.back(), k % 3, k % 2, -k);
+    }
+    Node& absent = Leaf(root, 0.0);
+    queue->Remove(absent, true);
+    EXPECT_EQ(Code([&] { queue->Remove(absent, false); }), TvoRetPosBug);
+    // A second insertion of a queued node changes nothing.
+    queue->Insert(*leaves[2], -100, -100, -100, -100, -100);
+    EXPECT_EQ(queue->GetNodeScore(*leaves[2]), 2.0);
+    queue->Remove(*leaves[1], false);
+    queue->Remove(*leaves[5], false);
+    queue->Remove(*leaves[6], true);
+    EXPECT_EQ(queue->GetQueueSize(), 5);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(peer.IndexSize(k), 5u) << "index " << k;
+    EXPECT_EQ(Code([&] { queue->GetNodeScore(*leaves[1]); }), TvoRetPosBug);
+}
+
+TEST_F(QueueBasicsTest, ScoreLookupRefusesANodeWithChildren) {
+    Node& root = Root();
+    Node& a = Leaf(root, 1.0);
+    Queue(a, 3.5, 0, 0);
+    EXPECT_EQ(queue->GetNodeScore(a), 3.5);
+    Leaf(a, 2.0);
+    EXPECT_EQ(Code([&] { queue->GetNodeScore(a); }), TvoRetPosBug);
+}
+
+TEST_F(QueueBasicsTest, ContainerNodesAreChargedToTheQueuesOwnContext) {
+    const MemStats& stats = queue->GetTools().GetMem()->GetMemAlloc().GetStats();
+    EXPECT_NE(&queue->GetTools(), &w.tools);
+    // The empty container holds its header node.
+    const int64_t empty = stats.GetCurBytes(MemStatMipNodeQueue);
+    EXPECT_GT(empty, 0);
+    Node& root = Root();
+    Node& a = Leaf(root, 1.0);
+    Node& b = Leaf(root, 2.0);
+    Queue(a);
+    Queue(b);
+    EXPECT_GT(stats.GetCurBytes(MemStatMipNodeQueue), empty);
+    queue->Remove(a, false);
+    queue->Remove(b, false);
+    EXPECT_EQ(stats.GetCurBytes(MemStatMipNodeQueue), empty);
+    // A queue destroyed while it holds nodes frees its container (checked by the sanitizer build).
+    Queue(a);
+}
+
+// Two nodes with scores (s1..s5) inserted as a then b: the expected score-index order.
+struct ScoreOrderCase {
+    const char* name;
+    double a[5];
+    double b[5];
+    bool aFirst;
+};
+
+const double kU = 123.0;
+const double kInf = std::numeric_limits<double>::infinity();
+
+const ScoreOrderCase kScoreOrderCases[] = {
+    {"AbsoluteTieGoesToFifth", {2e-9, 0, 0, 0, 9}, {1e-9, 0, 0, 0, 8}, false},
+    {"RelativeTieGoesToFifth", {kU * (1 + 5e-6), 0, 0, 0, 1}, {kU, 0, 0, 0, 2}, true},
+    {"RelativeGapDecides", {kU * (1 + 2e-5), 0, 0, 0, 1}, {kU, 0, 0, 0, 2}, false},
+    {"LaterScoreDecides", {5, 5, 5, 4, 9}, {5, 5, 5, 3, 1}, false},
+    {"FourEqualByFifth", {5, 6, 7, 8, 3}, {5, 6, 7, 8, 2}, false},
+    {"FourAndFifthEqualKeepInsertion", {5, 6, 7, 8, 0}, {5, 6, 7, 8, 0}, true},
+    {"InfiniteFirstByLaterScores", {kInf, 2, 0, 0, 0}, {kInf, 1, 0, 0, 0}, false},
+    {"InfiniteAfterFinite", {kInf, 0, 0, 0, 0}, {1e50, 0, 0, 0, 0}, false},
+};
+
+TEST_F(QueueBasicsTest, ScoreOrderTolerancesAndTieBreaks) {
+    Node& root = Root();
+    Node& a = Leaf(root, 0);
+    Node& b = Leaf(root, 0);
+    for (const ScoreOrderCase& c : kScoreOrderCases) {
+        // Both insertion orders: only a full tie keeps the order of insertion.
+        for (bool aInsertedFirst : {true, false}) {
+            NodeQueue q(w.tools, w.worker);
+            const auto insertA = [&] { q.Insert(a, c.a[0], c.a[1], c.a[2], c.a[3], c.a[4]); };
+            const auto insertB = [&] { q.Insert(b, c.b[0], c.b[1], c.b[2], c.b[3], c.b[4]); };
+            if (aInsertedFirst) {
+                insertA();
+                insertB();
+            } else {
+                insertB();
+                insertA();
+            }
+            const bool fullTie = std::string(c.name) == "FourAndFifthEqualKeepInsertion";
+            const bool expectA = fullTie ? aInsertedFirst : c.aFirst;
+            EXPECT_EQ(NodeQueuePeer(q).ScoreOrder().front(), expectA ? a.GetId() : b.GetId())
+                << c.name << (aInsertedFirst ? "" : ", b inserted first");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tvo
