@@ -51,7 +51,8 @@ TEST_F(NodeScoreTest, HandComputedScoresUnderEveryRule) {
     const double hybrid[5] = {0.999999 * 10.799998 + 1e-6, 10.8, 10, 1, 7};
     for (int rule : {TvoMipNodeAuto, TvoMipNodeHybrid, TvoMipNodeAdaptive, TvoMipNodeDepthFirst}) {
         const Scores r = Score(rule, n);
-        for (int k = 0; k < 5; ++k) EXPECT_NEAR_REL(r.s[k], hybrid[k], 1e-12) << "rule " << rule << " score " << k;
+        for (int k = 0; k < 5; ++k)
+            EXPECT_NEAR_REL(r.s[k], hybrid[k], 1e-12) << "rule " << rule << " score " << k;
     }
     EXPECT_NEAR(Score(TvoMipNodeHybrid, n).s[0], 10.7999882, 1e-7);
     const Scores best = Score(TvoMipNodeBestFirst, n);
@@ -102,7 +103,8 @@ TEST_F(NodeScoreTest, DegradationWeightByVariableKind) {
         w.SetVar(0, c.type, TvoBndRa, c.lo, c.up);
         w.nodeLp.ModifyXx()[0] = c.x;
         // d = min(2 * 0.5, 4 * 0.5) = 1, so the estimate is the weight.
-        EXPECT_NEAR_REL(Score(TvoMipNodeHybrid, n).s[1], 10.0 + c.weight, 1e-12) << "x " << c.x << " up " << c.up;
+        EXPECT_NEAR_REL(Score(TvoMipNodeHybrid, n).s[1], 10.0 + c.weight, 1e-12)
+            << "x " << c.x << " up " << c.up;
     }
 }
 

@@ -180,11 +180,8 @@ TEST_F(NodeSelectTest, BoundRatioTestNeedsAnIncumbentAndBothBounds) {
         bool restart;
     };
     const Case cases[] = {
-        {DBL_MAX, 50, 40, false},
-        {100, -DBL_MAX, 40, false},
-        {100, 50, -DBL_MAX, false},
-        {100, 50, 40, true},
-        {100, 50, 0, false},
+        {DBL_MAX, 50, 40, false}, {100, -DBL_MAX, 40, false}, {100, 50, -DBL_MAX, false},
+        {100, 50, 40, true},      {100, 50, 0, false},
     };
     for (const Case& c : cases) {
         queue = std::make_unique<NodeQueue>(w.tools, w.worker);

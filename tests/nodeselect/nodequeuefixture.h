@@ -35,11 +35,16 @@ public:
     long long& QueuePicks() { return q_.queuepicks_; }
     size_t IndexSize(int k) const {
         switch (k) {
-            case 0: return q_.queue_.get<0>().size();
-            case 1: return q_.queue_.get<1>().size();
-            case 2: return q_.queue_.get<2>().size();
-            case 3: return q_.queue_.get<3>().size();
-            default: return q_.queue_.get<4>().size();
+            case 0:
+                return q_.queue_.get<0>().size();
+            case 1:
+                return q_.queue_.get<1>().size();
+            case 2:
+                return q_.queue_.get<2>().size();
+            case 3:
+                return q_.queue_.get<3>().size();
+            default:
+                return q_.queue_.get<4>().size();
         }
     }
     // Node ids in the order of the score index.
@@ -55,10 +60,18 @@ public:
     Form FormOf(int rule) {
         NodeQueue::DiveForm f{};
         switch (rule) {
-            case TvoMipNodeDepthFirst: f = q_.FormDepthFirst(); break;
-            case TvoMipNodeBestFirst: f = q_.FormBestFirst(); break;
-            case TvoMipNodePseudoCost: f = q_.FormPseudoCost(); break;
-            default: f = q_.FormHybrid(); break;
+            case TvoMipNodeDepthFirst:
+                f = q_.FormDepthFirst();
+                break;
+            case TvoMipNodeBestFirst:
+                f = q_.FormBestFirst();
+                break;
+            case TvoMipNodePseudoCost:
+                f = q_.FormPseudoCost();
+                break;
+            default:
+                f = q_.FormHybrid();
+                break;
         }
         return Form{f.maxdivedepth, f.mindivesteps, f.period, f.boundtest, f.detourrule};
     }
@@ -96,7 +109,8 @@ protected:
     static constexpr int kCons = 2;
     static constexpr int kVars = 4;
 
-    NodeQueueFixture() : w(kCons, kVars), queue(std::make_unique<NodeQueue>(w.tools, w.worker)), peer(*queue) {}
+    NodeQueueFixture()
+        : w(kCons, kVars), queue(std::make_unique<NodeQueue>(w.tools, w.worker)), peer(*queue) {}
     ~NodeQueueFixture() override {
         queue.reset();
         for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {
@@ -122,7 +136,9 @@ protected:
         return n;
     }
     // Queues a node with its first three scores (fourth and fifth 0 and its id).
-    void Queue(Node& n, double s1, double s2, double s3) { queue->Insert(n, s1, s2, s3, 0.0, double(n.GetId())); }
+    void Queue(Node& n, double s1, double s2, double s3) {
+        queue->Insert(n, s1, s2, s3, 0.0, double(n.GetId()));
+    }
     void Queue(Node& n) { Queue(n, n.GetLPBound(), n.GetLPBound(), n.GetLPBound()); }
     void StatInt(int item, long long v) { w.statInt[item] = v; }
     void Incumbent(double ub, double lb) {

@@ -150,7 +150,8 @@ TvoVector<double>& TreeWorker::GetScoreValues() {
 }
 
 void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, TvoVector<double>& fractions,
-                             TvoVector<double>& widths, TvoVector<double>& scores, double& sum, bool shuffle) {
+                             TvoVector<double>& widths, TvoVector<double>& scores, double& sum,
+                             bool shuffle) {
     (void)shuffle;
     QueueWorkerData& d = QueueRecordOf(this);
     ++d.fracListCalls;
