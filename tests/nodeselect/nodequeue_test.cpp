@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "memmanager/memalloc.h"
 #include "nodeselect/nodequeuefixture.h"
 
 namespace tvo {
@@ -76,6 +77,20 @@ TEST_F(QueueBasicsTest, ContainerNodesAreChargedToTheQueuesOwnContext) {
     EXPECT_EQ(stats.GetCurBytes(MemStatMipNodeQueue), empty);
     // A queue destroyed while it holds nodes frees its container (checked by the sanitizer build).
     Queue(a);
+}
+
+TEST_F(QueueBasicsTest, OutOfMemoryWhileInsertingLeavesTheQueueUnchanged) {
+    Node& root = Root();
+    Node& a = Leaf(root, 1.0);
+    Node& b = Leaf(root, 2.0);
+    Queue(a);
+    FailCountedAllocation(1);
+    EXPECT_EQ(Code([&] { Queue(b); }), TvoRetSpace);
+    FailCountedAllocation(0);
+    EXPECT_EQ(queue->GetQueueSize(), 1);
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(peer.IndexSize(k), 1u) << "index " << k;
+    Queue(b);
+    EXPECT_EQ(queue->GetQueueSize(), 2);
 }
 
 // Two nodes with scores (s1..s5) inserted as a then b: the expected score-index order.
