@@ -174,6 +174,20 @@ TEST_F(DiveRootTest, AdaptiveWalkStartsUpToTenLevelsAboveTheWorker) {
     EXPECT_EQ(queue->SelectAdaptive(chain[3]), &s3);
 }
 
+TEST_F(DiveRootTest, AdaptiveRuleFallsBackToTheScoreFrontWhenTheWalkEndsEarly) {
+    w.IntPrm(TvoPrmIntMipNodeSelect) = TvoMipNodeAdaptive;
+    root = &Root(0.0);
+    Node& busy = Fork(*root, 0.0);
+    busy.SetType(TvoNodeTypeProcess);
+    Node& l1 = Leaf(busy, 1.0);
+    Node& l2 = Leaf(busy, 2.0);
+    Queue(l1, 1, 9, 1);
+    Queue(l2, 2, 1, 2);
+    queue->GetTools().SetSeed(SeedWithDraws([](double u) { return u >= 0.1; }));
+    EXPECT_EQ(queue->SelectFromQueue(nullptr, 3, false), &l2);
+    EXPECT_EQ(peer.QueuePicks(), 1);
+}
+
 class BranchDirectionTest : public NodeQueueFixture {
 protected:
     static constexpr int kVar = kCons;
