@@ -1,18 +1,23 @@
-// At the root of each small MIPLIB model: the cuts of the coefficient and implied bound rounds,
-// separated at the solved LP relaxation and added as rows, give an LP bound between the plain LP
-// bound and the known optimum.
+// At the root of each small MIPLIB model: the cuts of the coefficient, implied bound, Gomory,
+// CG/MIR, knapsack cover and flow cover rounds, separated at the solved LP relaxation and added as
+// rows, give an LP bound between the plain LP bound and the known optimum.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "cuts/cutqueueworker.h"
 #include "cuts/cutround.h"
+#include "cuts/flow.h"
+#include "cuts/gomory.h"
 #include "cuts/knapsack.h"
+#include "cuts/mir.h"
 #include "support/datafiles.h"
 #include "tarvo.h"
 
@@ -28,7 +33,7 @@ double RelaxationBound(TvoModel model) {
     return obj;
 }
 
-// A stand-in worker at the root of the model, at the LP point x.
+// A stand-in worker at the root of the model, at the LP point x, with the model's basis factor.
 void FillWorker(CutQueueWorkerData& w, TvoModel model, const std::vector<double>& x) {
     const int m = w.numCons, n = w.numVars;
     std::vector<TvoVarType> types(n);
@@ -41,16 +46,44 @@ void FillWorker(CutQueueWorkerData& w, TvoModel model, const std::vector<double>
     ASSERT_EQ(TvoGetKeyCons(model, rowKeys.data()), TvoRetOk);
     ASSERT_EQ(TvoGetLoCons(model, rowLo.data()), TvoRetOk);
     ASSERT_EQ(TvoGetUpCons(model, rowUp.data()), TvoRetOk);
-    long long numFrac = 0;
     for (int j = 0; j < n; ++j) {
         w.SetVar(j, static_cast<char>(types[j]), static_cast<char>(keys[j]), lo[j], up[j]);
         w.SetValue(j, x[j]);
-        const bool integer = types[j] == TvoVarTypeInt || types[j] == TvoVarTypeBin;
-        if (integer && std::fabs(x[j] - std::round(x[j])) > 1e-6) {
-            w.fracVars.push_back(m + j);
-            ++numFrac;
-        }
     }
+    // The fractional list from the basis head (factorized once by the caller: every new
+    // factorization may order the head differently): basic integer columns with fractional values.
+    std::vector<int> head(m);
+    ASSERT_EQ(TvoGetBasisHead(model, head.data()), TvoRetOk);
+    long long numFrac = 0;
+    for (int r = 0; r < m; ++r) {
+        const int j = head[r] - m;
+        if (j < 0) continue;
+        const bool integer = types[j] == TvoVarTypeInt || types[j] == TvoVarTypeBin;
+        const double f = x[j] - std::floor(x[j]);
+        if (!integer || std::fmin(f, 1 - f) <= 1e-6) continue;
+        w.fracVars.push_back(m + j);
+        w.fracBasisPos.push_back(r);
+        w.fracValues.push_back(f);
+        w.fracScores.push_back(std::fmin(f, 1 - f));
+        w.fracWidths.push_back(1);
+        ++numFrac;
+    }
+    w.invRowB = [model, m](int r, SparseVector<double, false>& out) {
+        std::vector<int> idx(m);
+        std::vector<double> val(m);
+        int nz = 1;
+        idx[0] = r;
+        val[0] = 1;
+        ASSERT_EQ(TvoSolveBtran(model, &nz, idx.data(), val.data()), TvoRetOk);
+        for (int e = 0; e < nz; ++e) out.AddIdx(idx[e], val[e]);
+    };
+    std::vector<double> xs(m), duals(m), rc(n);
+    ASSERT_EQ(TvoGetSolPrimCons(model, xs.data()), TvoRetOk);
+    ASSERT_EQ(TvoGetSolDualCons(model, duals.data()), TvoRetOk);
+    ASSERT_EQ(TvoGetSolDualVars(model, rc.data()), TvoRetOk);
+    std::copy(xs.begin(), xs.end(), w.lpSol.ModifyXs());
+    std::copy(duals.begin(), duals.end(), w.lpSol.ModifyDualCons());
+    std::copy(rc.begin(), rc.end(), w.lpSol.ModifyRc());
     w.statInt[CutWorkerStatNumFrac] = numFrac;
     std::vector<int> idx(n);
     std::vector<double> val(n);
@@ -74,6 +107,7 @@ TEST(CutRootBound, CutsKeepTheLpBoundBetweenRelaxationAndOptimum) {
         if (!datatest::ExistingDataFile(k.file).empty()) mips.push_back(k);
     if (mips.empty()) GTEST_SKIP() << "no MIP models with known optima under the data folder";
     int modelsWithCuts = 0;
+    std::map<int, int> familyCuts;
     for (const datatest::KnownLp& mip : mips) {
         SCOPED_TRACE(mip.file);
         TvoEnv env = nullptr;
@@ -84,6 +118,7 @@ TEST(CutRootBound, CutsKeepTheLpBoundBetweenRelaxationAndOptimum) {
         int sense = 0;
         ASSERT_EQ(TvoGetIntParam(model, TvoPrmIntObjSense, &sense), TvoRetOk);
         const double lpBound = RelaxationBound(model);
+        ASSERT_EQ(TvoInitBasisSolves(model), TvoRetOk);
         int m = 0, n = 0;
         ASSERT_EQ(TvoGetCons(model, &m), TvoRetOk);
         ASSERT_EQ(TvoGetVars(model, &n), TvoRetOk);
@@ -96,7 +131,11 @@ TEST(CutRootBound, CutsKeepTheLpBoundBetweenRelaxationAndOptimum) {
             int cuts = 0, bounds = 0;
             Coeff(w.worker, 0, 5, 1000, cuts, bounds);
             Implied(w.worker, 0, 5, 1000, cuts, bounds);
+            Gomory(w.worker, 0, 5, 1000, cuts, bounds);
+            CgMir(w.worker, 0, 5, 1000, cuts, bounds);
             KnapSack(w.worker, 0, 5, 1000, cuts, bounds);
+            Flow(w.worker, 0, 5, 1000, cuts, bounds);
+            for (const auto& a : w.appended) ++familyCuts[a.method];
             const std::vector<CutQueueWorkerData::PoolCut> all = w.AllCuts();
             for (const auto& c : all) {
                 ASSERT_EQ(TvoAddCon(model, static_cast<TvoBoundKey>(c.key), c.lo, c.up,
@@ -121,6 +160,52 @@ TEST(CutRootBound, CutsKeepTheLpBoundBetweenRelaxationAndOptimum) {
         ASSERT_EQ(TvoFreeEnv(&env), TvoRetOk);
     }
     EXPECT_GT(modelsWithCuts, 0) << "no model gave a cut";
+    // Each tableau, aggregation and flow family separates somewhere in the set.
+    for (CutMethod m : {CutMethodGomory, CutMethodMir, CutMethodFlow})
+        EXPECT_GT(familyCuts[m], 0) << "family " << m;
+}
+
+// The cuts of the Gomory, CG/MIR and flow rounds on one worker filled from the model.
+std::vector<CutQueueWorkerData::PoolCut> TableauRoundCuts(TvoModel model, int m, int n,
+                                                          const std::vector<double>& x, int rounds) {
+    CutQueueWorkerData w(m, n);
+    FillWorker(w, model, x);
+    for (int pass = 0; pass < rounds; ++pass) {
+        int cuts = 0, bounds = 0;
+        Gomory(w.worker, pass, 5, 1000, cuts, bounds);
+        CgMir(w.worker, pass, 5, 1000, cuts, bounds);
+        Flow(w.worker, pass, 5, 1000, cuts, bounds);
+    }
+    return w.AllCuts();
+}
+
+TEST(CutRootBound, SameNodeLpAndSeedGiveTheSameCuts) {
+    const std::string file = datatest::ExistingDataFile("mip/p0201.mps.gz");
+    if (file.empty()) GTEST_SKIP() << "mip/p0201.mps.gz missing";
+    TvoEnv env = nullptr;
+    TvoModel model = nullptr;
+    ASSERT_EQ(TvoMakeEnv(&env), TvoRetOk);
+    ASSERT_EQ(TvoMakeModel(env, &model), TvoRetOk);
+    ASSERT_EQ(TvoReadProblem(model, file.c_str()), TvoRetOk);
+    RelaxationBound(model);
+    ASSERT_EQ(TvoInitBasisSolves(model), TvoRetOk);
+    int m = 0, n = 0;
+    ASSERT_EQ(TvoGetCons(model, &m), TvoRetOk);
+    ASSERT_EQ(TvoGetVars(model, &n), TvoRetOk);
+    std::vector<double> x(n);
+    ASSERT_EQ(TvoGetSolPrimVars(model, x.data()), TvoRetOk);
+    const auto first = TableauRoundCuts(model, m, n, x, 3);
+    const auto second = TableauRoundCuts(model, m, n, x, 3);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t c = 0; c < first.size(); ++c) {
+        EXPECT_EQ(first[c].key, second[c].key);
+        EXPECT_EQ(first[c].up, second[c].up);
+        EXPECT_EQ(first[c].idx, second[c].idx);
+        EXPECT_EQ(first[c].val, second[c].val);
+    }
+    ASSERT_EQ(TvoFreeModel(env, &model), TvoRetOk);
+    ASSERT_EQ(TvoFreeEnv(&env), TvoRetOk);
 }
 
 }  // namespace
