@@ -179,23 +179,35 @@ std::vector<CutQueueWorkerData::PoolCut> TableauRoundCuts(TvoModel model, int m,
     return w.AllCuts();
 }
 
+// A model read and solved as an LP, its basis factorized, for the tests on one model.
+struct SolvedModel {
+    explicit SolvedModel(const std::string& file) {
+        EXPECT_EQ(TvoMakeEnv(&env), TvoRetOk);
+        EXPECT_EQ(TvoMakeModel(env, &model), TvoRetOk);
+        EXPECT_EQ(TvoReadProblem(model, file.c_str()), TvoRetOk);
+        RelaxationBound(model);
+        EXPECT_EQ(TvoInitBasisSolves(model), TvoRetOk);
+        EXPECT_EQ(TvoGetCons(model, &m), TvoRetOk);
+        EXPECT_EQ(TvoGetVars(model, &n), TvoRetOk);
+        x.resize(n);
+        EXPECT_EQ(TvoGetSolPrimVars(model, x.data()), TvoRetOk);
+    }
+    ~SolvedModel() {
+        TvoFreeModel(env, &model);
+        TvoFreeEnv(&env);
+    }
+    TvoEnv env = nullptr;
+    TvoModel model = nullptr;
+    int m = 0, n = 0;
+    std::vector<double> x;
+};
+
 TEST(CutRootBound, SameNodeLpAndSeedGiveTheSameCuts) {
     const std::string file = datatest::ExistingDataFile("mip/p0201.mps.gz");
     if (file.empty()) GTEST_SKIP() << "mip/p0201.mps.gz missing";
-    TvoEnv env = nullptr;
-    TvoModel model = nullptr;
-    ASSERT_EQ(TvoMakeEnv(&env), TvoRetOk);
-    ASSERT_EQ(TvoMakeModel(env, &model), TvoRetOk);
-    ASSERT_EQ(TvoReadProblem(model, file.c_str()), TvoRetOk);
-    RelaxationBound(model);
-    ASSERT_EQ(TvoInitBasisSolves(model), TvoRetOk);
-    int m = 0, n = 0;
-    ASSERT_EQ(TvoGetCons(model, &m), TvoRetOk);
-    ASSERT_EQ(TvoGetVars(model, &n), TvoRetOk);
-    std::vector<double> x(n);
-    ASSERT_EQ(TvoGetSolPrimVars(model, x.data()), TvoRetOk);
-    const auto first = TableauRoundCuts(model, m, n, x, 3);
-    const auto second = TableauRoundCuts(model, m, n, x, 3);
+    SolvedModel s(file);
+    const auto first = TableauRoundCuts(s.model, s.m, s.n, s.x, 3);
+    const auto second = TableauRoundCuts(s.model, s.m, s.n, s.x, 3);
     ASSERT_FALSE(first.empty());
     ASSERT_EQ(first.size(), second.size());
     for (size_t c = 0; c < first.size(); ++c) {
@@ -204,8 +216,31 @@ TEST(CutRootBound, SameNodeLpAndSeedGiveTheSameCuts) {
         EXPECT_EQ(first[c].idx, second[c].idx);
         EXPECT_EQ(first[c].val, second[c].val);
     }
-    ASSERT_EQ(TvoFreeModel(env, &model), TvoRetOk);
-    ASSERT_EQ(TvoFreeEnv(&env), TvoRetOk);
+}
+
+TEST(CutRootBound, BudgetBindsTheGomoryRoundButNotTheCgMirRound) {
+    const std::string file = datatest::ExistingDataFile("mip/p0201.mps.gz");
+    if (file.empty()) GTEST_SKIP() << "mip/p0201.mps.gz missing";
+    SolvedModel s(file);
+    for (const int budget : {1, 1000}) {
+        SCOPED_TRACE(budget);
+        CutQueueWorkerData w(s.m, s.n);
+        FillWorker(w, s.model, s.x);
+        int cuts = 0, bounds = 0;
+        Gomory(w.worker, 0, 5, budget, cuts, bounds);
+        EXPECT_EQ(static_cast<size_t>(cuts), w.appended.size());
+        if (budget == 1)
+            EXPECT_LE(cuts, 1);
+        else
+            EXPECT_GE(cuts, 2);
+        const size_t before = w.appended.size();
+        cuts = 5;
+        bounds = 6;
+        CgMir(w.worker, 0, 5, budget, cuts, bounds);
+        EXPECT_EQ(cuts, 5);
+        EXPECT_EQ(bounds, 6);
+        EXPECT_GE(w.appended.size(), before + 2);
+    }
 }
 
 }  // namespace
