@@ -8,6 +8,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -241,6 +242,122 @@ TEST(CutRootBound, BudgetBindsTheGomoryRoundButNotTheCgMirRound) {
         EXPECT_EQ(bounds, 6);
         EXPECT_GE(w.appended.size(), before + 2);
     }
+}
+
+// A small mixed-integer problem: rows lo_i <= A x <= up_i with 0 feasible, integer columns on
+// [0, 2] (or binary) and continuous columns on [0, 4].
+struct SmallMip {
+    int m = 0, n = 0;
+    std::vector<TvoVarType> types;
+    std::vector<double> colUp;
+    std::vector<std::vector<double>> a;
+    std::vector<double> rowLo, rowUp;
+    std::vector<double> obj;
+};
+
+SmallMip RandomSmallMip(std::mt19937& rng) {
+    std::uniform_int_distribution<int> coef(-4, 6);
+    std::uniform_int_distribution<int> side(1, 9);
+    std::uniform_real_distribution<double> unit(0, 1);
+    SmallMip p;
+    p.m = 3;
+    p.n = 6;
+    for (int j = 0; j < p.n; ++j) {
+        const bool integer = j < 4;
+        const bool binary = integer && unit(rng) < 0.5;
+        p.types.push_back(binary ? TvoVarTypeBin : (integer ? TvoVarTypeInt : TvoVarTypeCont));
+        p.colUp.push_back(binary ? 1 : (integer ? 2 : 4));
+        p.obj.push_back(side(rng) - (j >= 4 ? 3 : 0));
+    }
+    p.a.assign(p.m, std::vector<double>(p.n, 0));
+    for (int i = 0; i < p.m; ++i) {
+        for (int j = 0; j < p.n; ++j) p.a[i][j] = unit(rng) < 0.7 ? coef(rng) : 0;
+        p.rowLo.push_back(unit(rng) < 0.3 ? -side(rng) : -1e30);
+        p.rowUp.push_back(side(rng) + 0.5 * side(rng));
+    }
+    return p;
+}
+
+// Makes the problem (or, with fixed integers, the continuous rest maximizing obj) as a model.
+TvoModel SmallMipModel(TvoEnv env, const SmallMip& p, const std::vector<double>* fixedInts,
+                       const std::vector<double>& obj, bool maximize) {
+    TvoModel model = nullptr;
+    EXPECT_EQ(TvoMakeModel(env, &model), TvoRetOk);
+    EXPECT_EQ(TvoSetIntParam(model, TvoPrmIntLogLevel, 0), TvoRetOk);
+    if (maximize) {
+        EXPECT_EQ(TvoSetIntParam(model, TvoPrmIntObjSense, TvoObjSenseMax), TvoRetOk);
+    }
+    const int noIdx[1] = {0};
+    const double noVal[1] = {0};
+    for (int j = 0; j < p.n; ++j) {
+        const bool fixed = fixedInts != nullptr && j < 4;
+        const double v = fixed ? (*fixedInts)[j] : 0;
+        EXPECT_EQ(TvoAddVar(model, obj[j], fixed ? TvoBndFx : TvoBndRa, fixed ? v : 0, fixed ? v : p.colUp[j],
+                            0, noIdx, noVal),
+                  TvoRetOk);
+    }
+    if (fixedInts == nullptr) {
+        EXPECT_EQ(TvoSetTypeVars(model, p.types.data()), TvoRetOk);
+    }
+    std::vector<int> idx(p.n);
+    for (int j = 0; j < p.n; ++j) idx[j] = j;
+    for (int i = 0; i < p.m; ++i) {
+        const TvoBoundKey key = p.rowLo[i] > -1e30 ? TvoBndRa : TvoBndUp;
+        EXPECT_EQ(TvoAddCon(model, key, p.rowLo[i], p.rowUp[i], p.n, idx.data(), p.a[i].data()), TvoRetOk);
+    }
+    return model;
+}
+
+TEST(CutRootBound, TableauAggregationAndFlowCutsHoldAtEveryFeasiblePoint) {
+    std::mt19937 rng(20262);
+    int checked = 0;
+    for (int trial = 0; trial < 60; ++trial) {
+        SCOPED_TRACE(trial);
+        const SmallMip p = RandomSmallMip(rng);
+        TvoEnv env = nullptr;
+        ASSERT_EQ(TvoMakeEnv(&env), TvoRetOk);
+        TvoModel model = SmallMipModel(env, p, nullptr, p.obj, true);
+        RelaxationBound(model);
+        TvoSolStatus status = TvoSolStatUnk;
+        ASSERT_EQ(TvoGetSolStatus(model, &status), TvoRetOk);
+        std::vector<CutQueueWorkerData::PoolCut> cuts;
+        if (status == TvoSolStatOpt) {
+            ASSERT_EQ(TvoInitBasisSolves(model), TvoRetOk);
+            std::vector<double> x(p.n);
+            ASSERT_EQ(TvoGetSolPrimVars(model, x.data()), TvoRetOk);
+            cuts = TableauRoundCuts(model, p.m, p.n, x, 2);
+        }
+        ASSERT_EQ(TvoFreeModel(env, &model), TvoRetOk);
+        for (const auto& c : cuts) {
+            std::vector<double> dense(p.n, 0.0);
+            for (size_t e = 0; e < c.idx.size(); ++e) dense[c.idx[e]] += c.val[e];
+            // Every integer assignment: the largest cut activity over the continuous rest.
+            std::vector<double> ints(4, 0);
+            for (int code = 0; code < 81; ++code) {
+                bool inRange = true;
+                for (int k = 0, rest = code; k < 4; ++k, rest /= 3) {
+                    ints[k] = rest % 3;
+                    inRange = inRange && ints[k] <= p.colUp[k];
+                }
+                if (!inRange) continue;
+                TvoModel rest = SmallMipModel(env, p, &ints, dense, true);
+                ASSERT_EQ(TvoOptimize(rest), TvoRetOk);
+                ASSERT_EQ(TvoGetSolStatus(rest, &status), TvoRetOk);
+                if (status == TvoSolStatOpt) {
+                    double best = 0;
+                    ASSERT_EQ(TvoGetDbInfo(rest, TvoInfoDbPrimObj, &best), TvoRetOk);
+                    if (c.key == TvoBndUp || c.key == TvoBndRa || c.key == TvoBndFx) {
+                        EXPECT_LE(best, c.up + 1e-6 * std::fmax(1.0, std::fabs(c.up)))
+                            << "assignment " << code;
+                    }
+                    ++checked;
+                }
+                ASSERT_EQ(TvoFreeModel(env, &rest), TvoRetOk);
+            }
+        }
+        ASSERT_EQ(TvoFreeEnv(&env), TvoRetOk);
+    }
+    EXPECT_GT(checked, 100);
 }
 
 }  // namespace
