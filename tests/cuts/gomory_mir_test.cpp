@@ -45,6 +45,12 @@ TEST(GomoryRound, WithoutFractionalCandidatesTheRoundStillRuns) {
     EXPECT_EQ(f.w.cutStatInt[CutMethodGfc][CutStatIntRounds], 1);
     EXPECT_EQ(f.State().tryCount[f.w.numCons], 0);
     EXPECT_EQ(f.State().skipCount[f.w.numCons], 1);
+    EXPECT_EQ(f.w.validateCalls, 0);
+    // Stale dual values: the factor is checked and the fractional list rebuilt first.
+    f.w.dualValid = false;
+    f.Run();
+    EXPECT_EQ(f.w.validateCalls, 1);
+    EXPECT_EQ(f.w.fracListCalls, 1);
 }
 
 TEST(GomoryRound, OnlyFractionalCutsSwitchedOnSkipTheGmiFamily) {
