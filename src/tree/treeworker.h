@@ -43,6 +43,10 @@ template <class SolReal>
 class Sol;
 template <class T>
 class Info;
+template <class LuReal>
+class Lu;
+template <class VecReal, bool Compressed>
+class SparseVector;
 
 // --- the branching decision: result codes of the worker's own operations -----------------------
 // Declared without their names here; the worker defines the enumerations. Values the decision
@@ -234,6 +238,18 @@ public:
     void SetDiving(bool diving);
     // The best solution of the solution pool in use.
     Sol<double>& GetIncumbent();
+
+    // --- what the tableau and aggregation cut rounds read (Gomory, CG/MIR) ------------------------
+    // The LU factor of the node LP, whose dual pricing weights the Gomory round updates.
+    Lu<double>& GetLu();
+    // Row of the node LP's basis inverse at basis position r, over node-LP rows (out is emptied).
+    void ComGetInvRowB(int r, SparseVector<double, false>& out);
+    // Per combined row/column index its position in the worker's random permutation.
+    const TvoVector<int>& GetRandomOrderPos() const;
+    // Refactors and checks the node LP's factor (and, unless luOnly, its primal and dual values).
+    void ValidateSolAndLu(bool luOnly);
+    // The squared Euclidean norm of node-LP row r.
+    double GetLpRowSqNorm(int r);
 
     // --- what the search tree calls: construction, queue, exchange ------------------------------
     // A worker of the driver with index idx on the tree, standing on start (may be null).

@@ -8,8 +8,11 @@
 #include <map>
 
 #include "cuts/coeff.h"
+#include "cuts/flow.h"
+#include "cuts/gomory.h"
 #include "cuts/implied.h"
 #include "cuts/knapsack.h"
+#include "cuts/mir.h"
 #include "memmanager/memman.h"
 #include "tools/helperbounds.h"
 
@@ -88,7 +91,8 @@ CutQueueWorkerData::CutQueueWorkerData(int cons, int vars)
       fracWidths(DbAlloc(tools)),
       fracScores(DbAlloc(tools)),
       varMinBnd(vars, DBL_MAX),
-      varMaxBnd(vars, -DBL_MAX) {
+      varMaxBnd(vars, -DBL_MAX),
+      randomOrderPos(IntAlloc(tools)) {
     intPrm.SetUpParams();
     globalVars.Expand(vars);
     localVars.Expand(vars);
@@ -124,6 +128,9 @@ CutQueueWorkerData::~CutQueueWorkerData() {
     delete static_cast<CutsImplied*>(slots[CutMethodImpliedBnd]);
     delete static_cast<CutsCoeff*>(slots[CutMethodTightCoeff]);
     delete static_cast<CutsKnapSack*>(slots[CutMethodKnapsackCover]);
+    delete static_cast<CutsGomory*>(slots[CutMethodGomory]);
+    delete static_cast<CutsCgMir*>(slots[CutMethodMir]);
+    delete static_cast<CutsFlow*>(slots[CutMethodFlow]);
     WorkerRecords().erase(&worker);
 }
 
@@ -509,6 +516,49 @@ bool TreeWorker::IsCutInValidated(unsigned long id) const {
 
 DomainPropagation& TreeWorker::GetDomainPropagation() {
     return RecordOf(this).prop;
+}
+
+// --- what the tableau and aggregation rounds read ---------------------------------------------
+
+Lu<double>& TreeWorker::GetLu() {
+    CutQueueWorkerData& d = RecordOf(this);
+    if (!d.lu) {
+        d.lu = std::make_unique<Lu<double>>(&d.tools, nullptr);
+        d.lu->SetDim(d.numConsLp);
+        for (int i = 0; i < d.numConsLp; ++i) d.lu->GetDualWeights()[i] = 1.0;
+    }
+    return *d.lu;
+}
+
+void TreeWorker::ComGetInvRowB(int r, SparseVector<double, false>& out) {
+    CutQueueWorkerData& d = RecordOf(this);
+    out.Clear();
+    if (d.invRowB)
+        d.invRowB(r, out);
+    else
+        out.AddIdx(r, 1.0);
+}
+
+const TvoVector<int>& TreeWorker::GetRandomOrderPos() const {
+    CutQueueWorkerData& d = RecordOf(this);
+    const size_t n = static_cast<size_t>(GetMaxRows()) + d.numVars;
+    while (d.randomOrderPos.size() < n) d.randomOrderPos.push_back(static_cast<int>(d.randomOrderPos.size()));
+    return d.randomOrderPos;
+}
+
+void TreeWorker::ValidateSolAndLu(bool) {
+    ++RecordOf(this).validateCalls;
+}
+
+bool TreeWorker::GetDualValid() {
+    return RecordOf(this).dualValid;
+}
+
+double TreeWorker::GetLpRowSqNorm(int r) {
+    const Matrix& rows = RecordOf(this).lpByRow;
+    double sq = 0;
+    for (int p = 0; p < rows.GetVecLen(r); ++p) sq += rows.GetVecVal(r)[p] * rows.GetVecVal(r)[p];
+    return sq;
 }
 
 }  // namespace tvo

@@ -6,6 +6,7 @@
 #define TVO_TESTS_CUTS_CUTQUEUEWORKER_H
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -17,6 +18,7 @@
 #include "mip/domainpropagation.h"
 #include "mip/logics.h"
 #include "rowcol/rowcoldata.h"
+#include "simplex/lu/lu.h"
 #include "solution/sol.h"
 #include "tools/param.h"
 #include "tools/tools.h"
@@ -142,6 +144,15 @@ struct CutQueueWorkerData {
         CutMethod method;
     };
     std::vector<AppendedCut> appended;
+
+    // What the tableau rounds read: the node LP's factor (made on first use for the node-LP rows;
+    // only its dual weights are used), rows of the basis inverse (unit rows unless a test sets
+    // the provider), the random order positions (identity unless set) and the validity flags.
+    std::unique_ptr<Lu<double>> lu;
+    std::function<void(int, SparseVector<double, false>&)> invRowB;
+    TvoVector<int> randomOrderPos;
+    bool dualValid = true;
+    int validateCalls = 0;
     TreeWorker worker;
 };
 
