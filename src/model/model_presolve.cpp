@@ -58,9 +58,9 @@ void Model::PresolveLpInPlace(LpPresolveRun& run, CallbackHandle* handle, bool d
 
 std::unique_ptr<Model> Model::SubModelOf(const LpTransform& t) {
     TVO_TRY {
-        return std::unique_ptr<Model>(new Model(env_, tools_, t.GetNumCons(), t.GetNumVars(), *t.GetConsData(),
-                                                *t.GetVarsData(), t.GetObjConst(), *t.GetMatrixCols(),
-                                                *t.GetIntParams(), *t.GetDbParams()));
+        return std::unique_ptr<Model>(new Model(env_, tools_, t.GetNumCons(), t.GetNumVars(),
+                                                *t.GetConsData(), *t.GetVarsData(), t.GetObjConst(),
+                                                *t.GetMatrixCols(), *t.GetIntParams(), *t.GetDbParams()));
     }
     TVO_CATCH
 }

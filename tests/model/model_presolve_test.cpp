@@ -30,8 +30,8 @@ void BuildTenRows(TvoModel model, double sign = 1.0) {
         const double val[1] = {0.0};
         ASSERT_EQ(TvoAddVar(model, -sign * (j + 1.0), TvoBndLo, 0.0, 0.0, 0, idx, val), TvoRetOk);
     }
-    const std::vector<std::vector<int>> rows = {{0}, {1}, {2}, {0, 1}, {1, 2}, {0, 2}, {0, 1, 2},
-                                                {0, 1, 2}, {0, 1}, {1, 2}};
+    const std::vector<std::vector<int>> rows = {{0},    {1},       {2},       {0, 1}, {1, 2},
+                                                {0, 2}, {0, 1, 2}, {0, 1, 2}, {0, 1}, {1, 2}};
     const std::vector<double> rhs = {4, 4, 4, 6, 6, 8, 9, 12, 10, 10};
     for (size_t r = 0; r < rows.size(); ++r) {
         const std::vector<double> ones(rows[r].size(), 1.0);
@@ -268,7 +268,8 @@ TEST(ModelFixMip, LinearProgramIsSkippedWithItsLineAtLevelTwo) {
         ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntLogLevel, level), TvoRetOk);
         s.ClearText();
         EXPECT_EQ(TvoOptimizeFixMip(s.model), TvoRetOk);
-        const bool said = s.text[TvoStrInfo].find("Ignoring a LP in function OptimizeFixMip()") != std::string::npos;
+        const bool said =
+            s.text[TvoStrInfo].find("Ignoring a LP in function OptimizeFixMip()") != std::string::npos;
         EXPECT_EQ(said, level == 2);
         if (level == 1) {
             for (const std::string& t : s.text) EXPECT_EQ(t, "");
@@ -281,7 +282,8 @@ TEST(ModelFixMip, UndefinedSolutionIsSkipped) {
     BuildSmallMip(s.model);
     ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntLogLevel, 2), TvoRetOk);
     EXPECT_EQ(TvoOptimizeFixMip(s.model), TvoRetOk);
-    EXPECT_NE(s.text[TvoStrInfo].find("Ignoring a undefined solution in OptimizeFixMip()"), std::string::npos);
+    EXPECT_NE(s.text[TvoStrInfo].find("Ignoring a undefined solution in OptimizeFixMip()"),
+              std::string::npos);
 }
 
 TEST(ModelFixMip, IntegersAreFixedAtTheirValuesInsideTheirBoundsAndRestored) {
