@@ -807,6 +807,8 @@ private:
     std::wstring widebuf_;
 
     friend class ModelPeer;
+    // Reads the data of the model it bounds in place.
+    friend class BndOpt;
 };
 
 }  // namespace tvo
