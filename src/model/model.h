@@ -430,6 +430,25 @@ public:
     // variable types and cleaned data are back as they were on every way out.
     void Optimize();
 
+    // ---- Presolve state, rounding, fixed-MIP re-solve, conversion (model_presolve.cpp) ----
+    // Replaces the problem by its presolved (for a linear program possibly dualized) form and
+    // keeps what Postsolve needs; a maximization is held as the minimization of the negated
+    // objective. A second call drops the first state: Postsolve then returns to the problem as it
+    // was at the second call. Presolving a mixed-integer program is refused with 39 for now.
+    void Presolve();
+    // Carries the current solution (and pool) back and restores the problem given to Presolve;
+    // 52 without a state or after rows or columns were added or removed, the state then kept.
+    void Postsolve();
+    void GetIsPresolve(TvoOnOff* on);
+    // Offers the current solution to the pool when its integer basics are integral; a
+    // fractional one needs the rounding heuristic, refused with 39 for now.
+    void Rounding();
+    // Optimizes with every integer-typed variable fixed at its current value; the variable data is
+    // back as before on every way out.
+    void OptimizeFixMip();
+    void ConvertToLp();
+    void SetOptimizeCallback(OptimizeCallback callback, void* handle);
+
     // ==== Logging, printing, Clone and Swap ====
 
     // ---- Logging set-up and the host's own lines (model_logging.cpp) ----
@@ -688,6 +707,24 @@ private:
     // Room for n wide characters and a terminator in widebuf_.
     wchar_t* WideBuf(std::size_t n);
 
+    // ---- Presolved and dual problems (model_presolve.cpp) ----
+    // The objective of the data, the solution, the pool and the constant negated.
+    void NegateObjective();
+    // Matrix in column order with its changes applied, the row-wise copy rebuilt, pools sized.
+    void PrepareMatrices();
+    // A presolve of this model's own linear program and the transform over its result, dualized
+    // when the optimizer would dualize it or when asked. The transform goes first on release.
+    struct LpPresolveRun {
+        std::unique_ptr<InternPresolve> presolve;
+        std::unique_ptr<LpTransform> transform;
+    };
+    // A failure leaves in run what was built, for the caller to undo.
+    void PresolveLpInPlace(LpPresolveRun& run, CallbackHandle* handle, bool dualize);
+    // A model on this model's environment, logging where it logs, holding the transform's problem.
+    std::unique_ptr<Model> SubModelOf(const LpTransform& transform);
+    // The presolved or dual problem of a marker name, written under the name without the marker.
+    void WriteMarkedProblem(const std::wstring& name, bool dual);
+
     // ---- Cloud operations' shared steps (model_cloudops.cpp) ----
     int CloudLogLevel() const { return prmint_.GetElem(TvoPrmIntLogLevel).Get(ParamCur); }
     // 48 after an error line (log level above 1) when the address or the key is unset; the
@@ -770,6 +807,8 @@ private:
     std::wstring widebuf_;
 
     friend class ModelPeer;
+    // Reads the data of the model it bounds in place.
+    friend class BndOpt;
 };
 
 }  // namespace tvo

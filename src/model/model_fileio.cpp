@@ -42,11 +42,19 @@ void RefuseGzip(Log& log, TvoCompressionType compression, int code) {
     TVO_THROW(code);
 }
 
-// ".pre." or ".dua." in a file name asks for the presolved or the dual problem; folders of the
-// path may hold either freely.
-bool HasProblemMarker(const wchar_t* name) {
-    const std::wstring file = LastPathComponent(name);
-    return file.find(L".pre.") != std::wstring::npos || file.find(L".dua.") != std::wstring::npos;
+// A file name whose last component holds ".pre." (looked for first) or ".dua." asks for the
+// presolved or the dual problem, written under the name with that first marker replaced by ".";
+// folders of the path may hold either freely. The marker found, or none.
+const wchar_t* FindProblemMarker(const std::wstring& name, std::size_t* at) {
+    const std::size_t start = name.size() - LastPathComponent(name).size();
+    for (const wchar_t* marker : {L".pre.", L".dua."}) {
+        const std::size_t pos = name.find(marker, start);
+        if (pos != std::wstring::npos) {
+            *at = pos;
+            return marker;
+        }
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -78,14 +86,15 @@ void Model::WriteProblemW(const wchar_t* name) {
     Guard(
         TVO_GUARD_SITE, GuardSizeAfter, [&](bool) { TvoDebugNULL(name); },
         [&] {
-            // MARKER PATH: writing the presolved (".pre.") or dual (".dua.") problem needs presolve and
-            // dualization; until they are wired here such a name is refused, not written as the model.
-            if (HasProblemMarker(name)) {
-                tools_.Logs(TvoStrError, LogSrcGeneral, false)
-                    << L"Writing the presolved or dual problem is not supported yet : " << name << std::endl;
-                TVO_THROW(TvoRetUnSupport);
+            std::wstring target(name);
+            std::size_t at = 0;
+            const wchar_t* marker = FindProblemMarker(target, &at);
+            if (marker == nullptr) {
+                WriteProblemFile(*this, tools_, name);
+                return;
             }
-            WriteProblemFile(*this, tools_, name);
+            target.replace(at, 5, L".");
+            WriteMarkedProblem(target, marker[1] == L'd');
         });
 }
 

@@ -277,10 +277,13 @@ TEST_F(FileIoModelTest, ProblemMarkersAreLookedForInTheFileNameOnly) {
         EXPECT_TRUE(std::filesystem::exists(name)) << name;
         ASSERT_EQ(TvoReadProblem(model_, name.string().c_str()), TvoRetOk) << name;
     }
+    // In the file name a marker is taken out of the name that is written.
     for (const char* file : {"m.dua.lp", "m.pre.mps"}) {
-        const std::string name = (dir_ / file).string();
-        EXPECT_EQ(TvoWriteProblem(model_, name.c_str()), TvoRetUnSupport) << file;
+        const std::filesystem::path name = dir_ / file;
+        EXPECT_EQ(TvoWriteProblem(model_, name.string().c_str()), TvoRetOk) << file;
         EXPECT_FALSE(std::filesystem::exists(name)) << file;
+        EXPECT_TRUE(std::filesystem::exists(dir_ / (name.stem().stem().string() + name.extension().string())))
+            << file;
     }
 }
 
