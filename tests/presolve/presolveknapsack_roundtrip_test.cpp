@@ -114,58 +114,20 @@ TEST(KnapsackSparsifyRoundTripTest, SeededPureIntegerProblems) {
             continue;
         }
 
-        SmallMip red;
-        for (int i = 0; i < t.m; ++i)
-            red.rows.push_back(
-                {static_cast<TvoBoundKey>(t.cons.GetKeys()[i]), t.cons.GetLos()[i], t.cons.GetUps()[i], 0});
-        for (int j = 0; j < t.n; ++j)
-            red.cols.push_back({static_cast<TvoBoundKey>(t.vars.GetKeys()[j]), t.vars.GetLos()[j],
-                                t.vars.GetUps()[j], t.vars.GetObj()[j]});
-        red.a = DenseOf(t.cols);
-        EXPECT_EQ(Transposed(DenseOf(t.rows)), red.a);
-        red.types.assign(t.vars.GetTypes(), t.vars.GetTypes() + t.n);
-        red.objConst = p.objConst_;
+        const SmallMip red = t.WorkingMip();
         const Enumerated opt = Enumerate(red);
         ASSERT_EQ(opt.feasible, ref.feasible);
         if (!opt.feasible) continue;
         EXPECT_NEAR(opt.obj, ref.obj, 1e-9 * (1 + std::fabs(ref.obj)));
 
-        for (int j = 0; j < t.n; ++j) {
-            t.sol.ModifyXx()[j] = opt.x[static_cast<std::size_t>(j)];
-            t.sol.ModifyKx()[j] = TvoStaBa;
-        }
-        for (int i = 0; i < t.m; ++i) {
-            double s = 0;
-            for (int j = 0; j < t.n; ++j)
-                s += red.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
-                     opt.x[static_cast<std::size_t>(j)];
-            t.sol.ModifyXs()[i] = s;
-            t.sol.ModifyKs()[i] = TvoStaBa;
-        }
+        t.SetBasicPoint(red, opt.x);
         for (int type : t.StackTypes()) freed += type == ActImpliedFreeRow;
         t.UndoAll();
-
-        EXPECT_EQ(DenseOf(t.cols), orig.a);
-        EXPECT_EQ(Transposed(DenseOf(t.rows)), orig.a);
-        double obj = orig.objConst;
-        for (int j = 0; j < t.n; ++j) {
-            const LpItem& c = orig.cols[static_cast<std::size_t>(j)];
-            const double x = t.sol.GetXx()[j];
-            EXPECT_TRUE(IsIntegral(x, 1e-9)) << "column " << j;
-            obj += c.obj * x;
-        }
+        t.ExpectOriginalOptimum(orig, ref.obj);
         for (int i = 0; i < t.m; ++i) {
-            const LpItem& r = orig.rows[static_cast<std::size_t>(i)];
-            EXPECT_EQ(t.cons.GetKeys()[i], r.key) << "row " << i;
-            EXPECT_DOUBLE_EQ(t.cons.GetLos()[i], r.lo) << "row " << i;
-            EXPECT_DOUBLE_EQ(t.cons.GetUps()[i], r.up) << "row " << i;
-            double s = 0;
-            for (int j = 0; j < t.n; ++j)
-                s += orig.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * t.sol.GetXx()[j];
-            EXPECT_NEAR(t.sol.GetXs()[i], s, 1e-9 * (1 + std::fabs(s))) << "row " << i;
-            EXPECT_TRUE(WithinItem(r, s, 1e-9)) << "row " << i;
+            EXPECT_DOUBLE_EQ(t.cons.GetLos()[i], orig.rows[static_cast<std::size_t>(i)].lo) << "row " << i;
+            EXPECT_DOUBLE_EQ(t.cons.GetUps()[i], orig.rows[static_cast<std::size_t>(i)].up) << "row " << i;
         }
-        EXPECT_NEAR(obj, ref.obj, 1e-9 * (1 + std::fabs(ref.obj)));
         ++solved;
     }
     EXPECT_GT(solved, 50);
