@@ -323,7 +323,8 @@ void InternPresolve::KnapsackAdvanced(PresolveWorkWrapper& work, PresolveStats& 
                 tighten(row, key, lo, u);
                 return true;
             };
-            // The row's lower bound becomes l; a met upper bound makes the row fixed at fixAt.
+            // The row's lower bound becomes l: false when it crosses the upper bound. A met upper
+            // bound makes the row fixed, at l (fixAtNew) or at the upper bound.
             auto tightenLo = [&](int row, double l, bool fixAtNew) {
                 char key = cons.GetKeys()[row];
                 double up = HasUpBound(key) ? cons.GetUps()[row] : kNoUp;

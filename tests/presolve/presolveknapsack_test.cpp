@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "memmanager/memalloc.h"
 #include "mip/logics.h"
 #include "presolve/presolveknapsack.h"
 #include "presolvemipfixture.h"
@@ -441,6 +442,36 @@ TEST(KnapsackLogicValidityTest, TightenedRowsKeepEveryFeasiblePoint) {
         }
     }
     EXPECT_GT(tightened, 40);
+}
+
+// Every allocation of a run failing in turn: the run raises code 2 and leaves nothing behind (the
+// sanitizer build checks the leaks), until it has memory enough to finish.
+TEST(KnapsackOutOfMemoryTest, EachFailingAllocationRaisesTwo) {
+    bool finished = false;
+    for (long long k = 1; k <= 400 && !finished; ++k) {
+        SCOPED_TRACE(k);
+        MipPresolveProblem t;
+        t.SetUpMip({{TvoBndUp, 0, 1, 0}, {TvoBndLo, 1, 0, 0}, {TvoBndUp, 0, 14, 0}, {TvoBndFx, 1, 1, 0}},
+                   std::vector<LpItem>(5, LpItem{TvoBndRa, 0, 1, 0}),
+                   {{1, 1, 0, 0, 0}, {1, 1, 0, 0, 0}, {0, 0, 3, 5, 7}, {1, 1, 0, 0, 0}},
+                   std::vector<char>(5, TvoVarTypeBin), false);
+        t.presolve->SetLogics(new Logics(&t.tools, t.m, t.n));
+        AddLogic(t.presolve->GetLogics()->GetCliqueGraph(), t.tools, t.m, {0, 1}, {0, 0}, 1, 0);
+        AddLogic(t.presolve->GetLogics()->GetCliqueGraph(), t.tools, t.m, {0, 1}, {1, 1}, 1, 1);
+        int c1 = 0, c2 = 0, c3 = 0, c4 = 0, c5 = 0;
+        FailCountedAllocation(k);
+        const int code = RaisedCode(
+            [&] { t.presolve->KnapsackAdvanced(*t.work, t.presolve->stats_, c1, c2, c3, c4, c5); });
+        FailCountedAllocation(0);
+        if (code == 0) {
+            finished = true;
+            EXPECT_EQ(t.cons.GetKeys()[3], TvoBndFr);
+            EXPECT_DOUBLE_EQ(t.cons.GetUps()[2], 12);
+        } else {
+            EXPECT_EQ(code, TvoRetSpace);
+        }
+    }
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "memmanager/memalloc.h"
 #include "presolve/presolvesparsify.h"
 #include "presolvemipfixture.h"
 
@@ -224,6 +225,39 @@ TEST(SparsifyRatioTest, LongestRunWins) {
         EXPECT_EQ(SparsifyCommonRatio(r.data(), static_cast<int>(r.size()), c.same, lambda), c.count);
         EXPECT_DOUBLE_EQ(lambda, c.lambda);
     }
+}
+
+// Every allocation of a call failing in turn: the call raises code 2 and leaves nothing behind (the
+// sanitizer build checks the leaks), until it has memory enough to finish; both passes combine.
+TEST(SparsifyOutOfMemoryTest, EachFailingAllocationRaisesTwo) {
+    bool finished = false;
+    for (long long k = 1; k <= 400 && !finished; ++k) {
+        SCOPED_TRACE(k);
+        MipPresolveProblem t;
+        Dense a = PairwiseMatrix(0);
+        a.push_back(std::vector<double>(11, 0.0));
+        a.push_back(std::vector<double>(11, 0.0));
+        for (std::size_t j = 0; j < 3; ++j) {
+            a[2][j] = 1;
+            a[3][j] = 2;
+        }
+        a[3][10] = 1;
+        t.SetUpMip({{TvoBndFx, 10, 10, 0}, {TvoBndRa, 0, 100, 0}, {TvoBndFx, 2, 2, 0}, {TvoBndFx, 5, 5, 0}},
+                   std::vector<LpItem>(11, LpItem{TvoBndRa, 0, 10, 0}), a, std::vector<char>(11, 0), true);
+        t.presolve->isMip_ = false;
+        auto* action = t.presolve->TakeAction<PresolveRowSparsify>();
+        t.presolve->PushAction(action);
+        FailCountedAllocation(k);
+        const int code = RaisedCode([&] { action->Presolve(t.presolve->stats_, *t.work); });
+        FailCountedAllocation(0);
+        if (code == 0) {
+            finished = true;
+            EXPECT_EQ(action->numCombinations, 2);
+        } else {
+            EXPECT_EQ(code, TvoRetSpace);
+        }
+    }
+    EXPECT_TRUE(finished);
 }
 
 }  // namespace
