@@ -419,6 +419,15 @@ public:
                                int* minInf, int* maxInf, PresolveWorkWrapper& work, PresolveStats& stats,
                                bool doReduce);
 
+    // ---- Knapsack reductions (presolveknapsack.cpp) ----
+    // Tightens the sides of rows over binaries changed since its last run to what a 0-1 knapsack
+    // solve and the logic store's cliques and covers allow, and frees equality rows that can never
+    // be violated; crossing bounds give the final verdict. c1 counts lower bounds tightened by a
+    // solve, c3 upper bounds tightened by a solve and every bound from the logic bound; c2, c4 and
+    // c5 are not touched. Counted as kind 40.
+    void KnapsackAdvanced(PresolveWorkWrapper& work, PresolveStats& stats, int& c1, int& c2, int& c3, int& c4,
+                          int& c5);
+
     // ---- Working state, open to the reductions and the work wrappers ----
     double tolPrim_;
     double tolDual_;

@@ -82,7 +82,6 @@ public:
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
 TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
 TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable)
-TVO_PRESOLVE_ACTION_CLASS(PresolveRowSparsify, ActRowSparsify)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 
 #undef TVO_PRESOLVE_ACTION_CLASS
@@ -91,7 +90,7 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 
 // The records with members of their own: the aggregations, the implied free columns, the
 // elementary ones (fixed columns, free rows, bounds, empty items, compression), the type
-// conversions and the singleton reductions.
+// conversions, the singleton reductions and the row sparsification.
 #include "presolve/presolveaggregation.h"
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveduplicates.h"
@@ -100,6 +99,7 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 #include "presolve/presolveimpliedrows.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolvesingletons.h"
+#include "presolve/presolvesparsify.h"
 #include "presolve/presolvetightcoeff.h"
 
 #endif  // TVO_PRESOLVE_PRESOLVEACTION_H

@@ -80,65 +80,20 @@ TEST(CoeffDupRoundTripTest, SeededPureIntegerProblems) {
             continue;
         }
 
-        SmallMip red;
-        for (int i = 0; i < t.m; ++i)
-            red.rows.push_back(
-                {static_cast<TvoBoundKey>(t.cons.GetKeys()[i]), t.cons.GetLos()[i], t.cons.GetUps()[i], 0});
-        for (int j = 0; j < t.n; ++j)
-            red.cols.push_back({static_cast<TvoBoundKey>(t.vars.GetKeys()[j]), t.vars.GetLos()[j],
-                                t.vars.GetUps()[j], t.vars.GetObj()[j]});
-        red.a = DenseOf(t.cols);
-        EXPECT_EQ(Transposed(DenseOf(t.rows)), red.a);
-        red.types.assign(t.vars.GetTypes(), t.vars.GetTypes() + t.n);
-        red.objConst = p.objConst_;
+        const SmallMip red = t.WorkingMip();
         const Enumerated opt = Enumerate(red);
         ASSERT_EQ(opt.feasible, ref.feasible);
         if (!opt.feasible) continue;
         EXPECT_NEAR(opt.obj, ref.obj, 1e-9 * (1 + std::fabs(ref.obj)));
 
-        // The point as a basic one: postsolve splits and distributes it without bound statuses.
-        for (int j = 0; j < t.n; ++j) {
-            t.sol.ModifyXx()[j] = opt.x[static_cast<std::size_t>(j)];
-            t.sol.ModifyKx()[j] = TvoStaBa;
-        }
-        for (int i = 0; i < t.m; ++i) {
-            double s = 0;
-            for (int j = 0; j < t.n; ++j)
-                s += red.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
-                     opt.x[static_cast<std::size_t>(j)];
-            t.sol.ModifyXs()[i] = s;
-            t.sol.ModifyKs()[i] = TvoStaBa;
-        }
+        t.SetBasicPoint(red, opt.x);
         for (int type : t.StackTypes()) {
             merged += type == ActColumnDupElim;
             rowsFreed += type == ActFreeRow;
             strengthened += type == ActTightCoeff;
         }
         t.UndoAll();
-
-        EXPECT_EQ(DenseOf(t.cols), orig.a);
-        EXPECT_EQ(Transposed(DenseOf(t.rows)), orig.a);
-        double obj = orig.objConst;
-        for (int j = 0; j < t.n; ++j) {
-            const LpItem& c = orig.cols[static_cast<std::size_t>(j)];
-            EXPECT_EQ(t.vars.GetKeys()[j], c.key) << "column " << j;
-            const double x = t.sol.GetXx()[j];
-            EXPECT_TRUE(IsIntegral(x, 1e-9)) << "column " << j;
-            if (c.key != TvoBndFr) {
-                EXPECT_TRUE(WithinItem(c, x, 1e-9)) << "column " << j;
-            }
-            obj += c.obj * x;
-        }
-        for (int i = 0; i < t.m; ++i) {
-            const LpItem& r = orig.rows[static_cast<std::size_t>(i)];
-            EXPECT_EQ(t.cons.GetKeys()[i], r.key) << "row " << i;
-            double s = 0;
-            for (int j = 0; j < t.n; ++j)
-                s += orig.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * t.sol.GetXx()[j];
-            EXPECT_NEAR(t.sol.GetXs()[i], s, 1e-9 * (1 + std::fabs(s))) << "row " << i;
-            EXPECT_TRUE(WithinItem(r, s, 1e-9)) << "row " << i;
-        }
-        EXPECT_NEAR(obj, ref.obj, 1e-9 * (1 + std::fabs(ref.obj)));
+        t.ExpectOriginalOptimum(orig, ref.obj);
         ++solved;
     }
     EXPECT_GT(solved, 50);

@@ -11,6 +11,8 @@
 
 #include "presolve/postsolveworkwrapper.h"
 #include "presolvefixture.h"
+#include "presolvesmallmip.h"
+#include "tools/helpernum.h"
 
 namespace tvo {
 
@@ -89,6 +91,68 @@ public:
     }
 
     double TolInt() const { return presolve->tolInt_; }
+
+    // The working problem as a small MIP, column types included; the two matrices must agree.
+    SmallMip WorkingMip() {
+        SmallMip red;
+        for (int i = 0; i < m; ++i)
+            red.rows.push_back(
+                {static_cast<TvoBoundKey>(cons.GetKeys()[i]), cons.GetLos()[i], cons.GetUps()[i], 0});
+        for (int j = 0; j < n; ++j)
+            red.cols.push_back({static_cast<TvoBoundKey>(vars.GetKeys()[j]), vars.GetLos()[j],
+                                vars.GetUps()[j], vars.GetObj()[j]});
+        red.a = DenseOf(cols);
+        EXPECT_EQ(Transposed(DenseOf(rows)), red.a);
+        red.types.assign(vars.GetTypes(), vars.GetTypes() + n);
+        red.objConst = presolve->objConst_;
+        return red;
+    }
+
+    // A point of the working problem as the working solution, every row and column basic, so that
+    // postsolve splits and distributes it without bound statuses.
+    void SetBasicPoint(const SmallMip& red, const std::vector<double>& x) {
+        for (int j = 0; j < n; ++j) {
+            sol.ModifyXx()[j] = x[static_cast<std::size_t>(j)];
+            sol.ModifyKx()[j] = TvoStaBa;
+        }
+        for (int i = 0; i < m; ++i) {
+            double s = 0;
+            for (int j = 0; j < n; ++j)
+                s += red.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
+                     x[static_cast<std::size_t>(j)];
+            sol.ModifyXs()[i] = s;
+            sol.ModifyKs()[i] = TvoStaBa;
+        }
+    }
+
+    // After the whole undo: the original matrices and keys are back, and the carried point is
+    // integral, within the original bounds and rows, with row activities that match and the
+    // reference objective.
+    void ExpectOriginalOptimum(const SmallMip& orig, double refObj) {
+        EXPECT_EQ(DenseOf(cols), orig.a);
+        EXPECT_EQ(Transposed(DenseOf(rows)), orig.a);
+        double obj = orig.objConst;
+        for (int j = 0; j < n; ++j) {
+            const LpItem& c = orig.cols[static_cast<std::size_t>(j)];
+            EXPECT_EQ(vars.GetKeys()[j], c.key) << "column " << j;
+            const double x = sol.GetXx()[j];
+            EXPECT_TRUE(IsIntegral(x, 1e-9)) << "column " << j;
+            if (c.key != TvoBndFr) {
+                EXPECT_TRUE(WithinItem(c, x, 1e-9)) << "column " << j;
+            }
+            obj += c.obj * x;
+        }
+        for (int i = 0; i < m; ++i) {
+            const LpItem& r = orig.rows[static_cast<std::size_t>(i)];
+            EXPECT_EQ(cons.GetKeys()[i], r.key) << "row " << i;
+            double s = 0;
+            for (int j = 0; j < n; ++j)
+                s += orig.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * sol.GetXx()[j];
+            EXPECT_NEAR(sol.GetXs()[i], s, 1e-9 * (1 + std::fabs(s))) << "row " << i;
+            EXPECT_TRUE(WithinItem(r, s, 1e-9)) << "row " << i;
+        }
+        EXPECT_NEAR(obj, refObj, 1e-9 * (1 + std::fabs(refObj)));
+    }
 
     SolutionPool pool{&tools};
     std::unique_ptr<PresolveWorkWrapper> work;
