@@ -285,7 +285,7 @@ void* TreeWorker::GetCutGenerator(CutMethod method) {
     return RecordOf(this).slots[method];
 }
 
-void TreeWorker::SetCutGenerator(CutMethod method, void* generator) {
+void TreeWorker::StoreCutGenerator(CutMethod method, void* generator, WorkObjectDestroy) {
     CutQueueWorkerData& d = RecordOf(this);
     if (!d.slotsDropStores) d.slots[method] = generator;
 }
@@ -503,7 +503,7 @@ bool TreeWorker::IsCutActive(unsigned long id) const {
     return RecordOf(this).active.count(id) > 0;
 }
 
-bool TreeWorker::IsCutInValidated(unsigned long id) const {
+bool TreeWorker::IsCutInValid(unsigned long id) const {
     return RecordOf(this).invalid.count(id) > 0;
 }
 
