@@ -591,8 +591,6 @@ public:
     // Timers 0 to 12; both do nothing unless timing is on.
     void StartTimer(int i);
     void StopTimer(int i);
-    // Seconds accumulated in time slot i.
-    double GetTimeSlot(int i) const;
 
     // --- per cut family and per heuristic: settings, statistics, work objects -----------------------
     long long CutPrmGetInt(CutMethod method, int item);
@@ -883,10 +881,10 @@ public:
     void DebugSolCheckImpl(int j, char side, char impliedKey, int k, double value);
 
 private:
+    friend class TreeWorkerTestPeer;
     using IndexStampList = SparseVector<long long, false>;
 
-    // Builds the node-LP data, the tables and the permutation (construction steps after the links).
-    void ConstructTables();
+    // Construction steps: the driver's solutions into the pools, the random permutation.
     void ConstructPools(SolutionPool* intPool, SolutionPool* startPool);
     void ConstructShuffle();
     // Whether row i is relevant to the node LP under the local data.
