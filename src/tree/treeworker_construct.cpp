@@ -71,9 +71,10 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
         *copy = src;
         return copy;
     };
-    auto matrixCopy = [&](Tools& on, const Matrix& src) {
+    // Copies with their change caches sized (pending changes of the source are applied first).
+    auto matrixCopy = [&](Tools& on, Matrix& src) {
         Owned<Matrix> copy = MakeOwned<Matrix>(on, MemStatMipTreeWorkers);
-        *copy = src;
+        copy->ApiCopy(src);
         return copy;
     };
     auto solCopy = [](Tools& on, const Sol<double>& src) {

@@ -13,6 +13,7 @@
 #include "transform/lptestproblem.h"
 #include "tree/tree.h"
 #include "tree/treeworker.h"
+#include "vector/sparsevector.h"
 
 namespace tvo {
 
@@ -26,6 +27,19 @@ public:
     static std::size_t RowShiftSize(const TreeWorker& w) { return w.lpRowShift_.size(); }
     static void SetBase(TreeWorker& w, int item, long long v) {
         w.statIntBase_[static_cast<std::size_t>(item)] = v;
+    }
+    // Row i no longer counts as relevant to the node LP: its activity is taken as given.
+    static void RemoveLocalRow(TreeWorker& w, int i) { w.localRowList_->RemoveIdx(i); }
+    // A compressed node LP: columns permVars[0..lpCols) in the LP, one cut row below the rows,
+    // row 0 shifted by shift0.
+    static void Compress(TreeWorker& w, int lpCols, const std::vector<int>& permVars, double shift0) {
+        w.lpVars_ = lpCols;
+        for (std::size_t k = 0; k < permVars.size(); ++k) {
+            w.lpPermVars_[k] = permVars[k];
+            w.lpInvPermVars_[static_cast<std::size_t>(permVars[k])] = static_cast<int>(k);
+        }
+        w.lpRowShift_[0] = shift0;
+        w.numLpCuts_ = 1;
     }
 };
 
