@@ -9,6 +9,7 @@
 #include "solution/sol.h"
 #include "solution/solmeasures.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tree/improvesolution.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
@@ -18,29 +19,22 @@ namespace tvo {
 
 namespace {
 
-bool KeyHasLower(char k) {
-    return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx;
-}
-bool KeyHasUpper(char k) {
-    return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx;
-}
-
 // The status key s of an item with value v, bound key k and bounds lo, up, made consistent with
 // where v lies (tolerance tol).
 char CorrectStatusKey(char s, char k, double v, double lo, double up, double tol) {
     switch (s) {
         case TvoStaFx: {
             if (k == TvoBndFx) return s;
-            char ns = KeyHasLower(k) && v - tol < lo ? TvoStaLo : TvoStaSb;
-            if (KeyHasUpper(k) && up < v + tol) ns = TvoStaUp;
+            char ns = HasLoBound(k) && v - tol < lo ? TvoStaLo : TvoStaSb;
+            if (HasUpBound(k) && up < v + tol) ns = TvoStaUp;
             return ns;
         }
         case TvoStaLo:
-            if (KeyHasLower(k)) return lo < v - tol ? static_cast<char>(TvoStaSb) : s;
+            if (HasLoBound(k)) return lo < v - tol ? static_cast<char>(TvoStaSb) : s;
             if (k == TvoBndUp) return v + tol >= up ? TvoStaUp : TvoStaSb;
             return TvoStaSb;
         case TvoStaUp:
-            if (KeyHasUpper(k)) return v + tol < up ? static_cast<char>(TvoStaSb) : s;
+            if (HasUpBound(k)) return v + tol < up ? static_cast<char>(TvoStaSb) : s;
             if (k == TvoBndLo) return lo < v - tol ? TvoStaSb : TvoStaLo;
             return TvoStaSb;
         default:
@@ -63,15 +57,11 @@ double RowActivity(const Matrix& byRow, int i, const double* x) {
     return a;
 }
 
-bool IsIntegerType(char t) {
-    return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
-}
-
 // Written so that a NaN value or bound fails.
 bool WithinBounds(char k, double v, double lo, double up, double tol) {
     if (!(v == v)) return false;
-    if (KeyHasLower(k) && !(v >= lo - tol)) return false;
-    if (KeyHasUpper(k) && !(v <= up + tol)) return false;
+    if (HasLoBound(k) && !(v >= lo - tol)) return false;
+    if (HasUpBound(k) && !(v <= up + tol)) return false;
     return true;
 }
 
