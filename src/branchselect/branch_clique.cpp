@@ -147,7 +147,7 @@ bool Branch::AddCliqueChildren(int c, double downBound, double upBound, bool* do
             const CliqueSide* sides[2] = {&down, &up};
             for (int s = 0; s < 2; ++s) {
                 const CliqueSide& side = *sides[s];
-                worker_->SetDebugSolOnPath(false);
+                worker_->SetDebugOnPath(false);
                 if (s == 1) worker_->GetDomainPropagation().Debug(true);
                 for (int e = 0; e < side.Size(); ++e)
                     worker_->SetLocalBnd(side.var[e], side.newKey[e], side.newBnd[e], side.newBnd[e], false,
@@ -156,7 +156,7 @@ bool Branch::AddCliqueChildren(int c, double downBound, double upBound, bool* do
                 for (int e = 0; e < side.Size(); ++e)
                     worker_->SetLocalBnd(side.var[e], side.oldKey[e], side.oldLo[e], side.oldUp[e], false,
                                          false, false, false, false);
-                worker_->SetDebugSolOnPath(true);
+                worker_->SetDebugOnPath(true);
             }
             if (!contained) TVO_THROW(TvoRetPosBug);
         }

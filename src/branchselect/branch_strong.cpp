@@ -103,17 +103,17 @@ void Branch::SetStrongBranch(int downRet, int upRet, double frac, double downObj
 void Branch::LogBranchDown(int var, int limit, int infeasible, int cutOff, int iterations) {
     const int numCons = worker_->GetNumCons();
     if (var < numCons)
-        worker_->UpdateBranchLogDown(var, 1, limit, infeasible, cutOff, iterations, true, true);
+        worker_->UpdateBranchLogSlackDown(var, 1, limit, infeasible, cutOff, iterations, true, true);
     else
-        worker_->UpdateBranchLogDownVar(var - numCons, 1, limit, infeasible, cutOff, iterations, true, true);
+        worker_->UpdateBranchLogVarDown(var - numCons, 1, limit, infeasible, cutOff, iterations, true, true);
 }
 
 void Branch::LogBranchUp(int var, int limit, int infeasible, int cutOff, int iterations) {
     const int numCons = worker_->GetNumCons();
     if (var < numCons)
-        worker_->UpdateBranchLogUp(var, 1, limit, infeasible, cutOff, iterations, true, true);
+        worker_->UpdateBranchLogSlackUp(var, 1, limit, infeasible, cutOff, iterations, true, true);
     else
-        worker_->UpdateBranchLogUpVar(var - numCons, 1, limit, infeasible, cutOff, iterations, true, true);
+        worker_->UpdateBranchLogVarUp(var - numCons, 1, limit, infeasible, cutOff, iterations, true, true);
 }
 
 void Branch::UpdatePseudoCosts() {
@@ -122,16 +122,16 @@ void Branch::UpdatePseudoCosts() {
         if (e.var < 0) continue;
         if (IsFiniteObj(e.downObj)) {
             if (e.var < numCons)
-                worker_->UpdatePseudoCostDown(e.var, true, true, e.downGain, e.downFracChange, e.frac);
+                worker_->UpdatePseudoCostSlackDown(e.var, true, true, e.downGain, e.downFracChange, e.frac);
             else
-                worker_->UpdatePseudoCostDownVar(e.var - numCons, true, true, e.downGain, e.downFracChange,
+                worker_->UpdatePseudoCostVarDown(e.var - numCons, true, true, e.downGain, e.downFracChange,
                                                  e.frac);
         }
         if (IsFiniteObj(e.upObj)) {
             if (e.var < numCons)
-                worker_->UpdatePseudoCostUp(e.var, true, true, e.upGain, e.upFracChange, 1.0 - e.frac);
+                worker_->UpdatePseudoCostSlackUp(e.var, true, true, e.upGain, e.upFracChange, 1.0 - e.frac);
             else
-                worker_->UpdatePseudoCostUpVar(e.var - numCons, true, true, e.upGain, e.upFracChange,
+                worker_->UpdatePseudoCostVarUp(e.var - numCons, true, true, e.upGain, e.upFracChange,
                                                1.0 - e.frac);
         }
     }

@@ -193,7 +193,7 @@ CutRet Gomory(TreeWorker& worker, int pass, int effort, int budget, int& numCuts
         const TvoVector<int>& basisPos = worker.GetFracBasisPos();
         const TvoVector<double>& fracs = worker.GetFracValues();
         const TvoVector<double>& scores = worker.GetFracScores();
-        const TvoVector<int>& orderPos = worker.GetRandomOrderPos();
+        const TvoVector<int>& orderPos = worker.GetShuffleInvPerm();
         const double minFrac = worker.CutPrmGetDb(genFamily, CutPrmDbMinFrac);
         const int numFrac = static_cast<int>(vars.size());
         if (basisPos.size() < vars.size() || fracs.size() < vars.size() || scores.size() < vars.size() ||

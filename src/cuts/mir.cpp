@@ -158,7 +158,7 @@ void CgMirRound::ScoreRows() {
     if (!(rcMax > 1e-5)) rcMax = 1e-5;
     for (int r = 0; r < numRows; ++r) {
         if (keys[r] == TvoBndFr || len[r] <= 0 || len[r] >= maxNz + 500) continue;
-        const double q = worker.GetLpRowSqNorm(r);
+        const double q = worker.GetLpRowSquaredNorm(r);
         auto score = [&](double s) {
             return rowRc[r] / rcMax + 0.001 * (1 - len[r]) + s + 0.0001 * std::max(0.0, 1 - s);
         };

@@ -13,6 +13,7 @@ class BranchLog;
 class Inference;
 class Logics;
 class PseudoCost;
+class RowColData;
 
 class BranchCut {
 public:
@@ -35,6 +36,11 @@ public:
     TvoVector<double>& GetDualWeights();
     // Fixes the store's binaries permanently from the global bounds, then appends it.
     void AppendLogics(Logics& l);
+
+    // --- what the tree worker's solution entry reads: the problem's rows and columns ----------
+
+    RowColData& GetCons();
+    RowColData& GetVars();
 };
 
 }  // namespace tvo

@@ -35,7 +35,7 @@ void DomainPropagation::UpdateActivityFromCom(TreeWorker& w, bool a, bool b, boo
     if (chgCons_.size_ == 0 && chgVars_.size_ == 0) return;
     const TvoVector<int>& permCons = w.GetLpPermCons();
     const TvoVector<int>& permVars = w.GetLpPermVars();
-    const int modelRows = w.GetNumConsLpModel();
+    const int modelRows = w.GetNumConsLpNoCuts();
     const int mW = w.GetNumCons();
     const bool root = w.IsRootNode();
     const bool keepGlobal = root || b;

@@ -155,21 +155,21 @@ void Tree::WorkerShareResults(TreeWorker& worker) {
         pseudoCosts_[i]->UpdatePseudoCostIdx(worker.GetPseudoCostDiff(), nullptr);
         inferences_[i]->UpdateInferenceIdx(worker.GetInferenceDiff(), nullptr);
         branchLogs_[i]->UpdateBranchLogIdx(worker.GetBranchLogDiff(), nullptr);
-        logics_[i]->Append(worker.GetLogicsDiff(), nullptr, nullptr);
+        logics_[i]->Append(worker.GetNewLogics(), nullptr, nullptr);
     }
-    if (!worker.GetNewCutIds().empty()) {
-        ShareCuts(worker, w, worker.GetNewCutIds(), *cutPoolA_, cutIdsA_);
-        worker.ClearNewCutIds();
+    if (!worker.GetNewGlobalCuts().empty()) {
+        ShareCuts(worker, w, worker.GetNewGlobalCuts(), *cutPoolA_, cutIdsA_);
+        worker.ClearNewGlobalCuts();
     }
-    if (!worker.GetNewUserCutIds().empty()) {
-        ShareCuts(worker, w, worker.GetNewUserCutIds(), *cutPoolB_, cutIdsB_);
-        worker.ClearNewUserCutIds();
+    if (!worker.GetNewGlobalUserCuts().empty()) {
+        ShareCuts(worker, w, worker.GetNewGlobalUserCuts(), *cutPoolB_, cutIdsB_);
+        worker.ClearNewGlobalUserCuts();
     }
     BranchCut& driver = GetBranchAndCut();
     driver.GetPseudoCost().UpdatePseudoCostIdx(worker.GetPseudoCostDiff(), nullptr);
     driver.GetInference().UpdateInferenceIdx(worker.GetInferenceDiff(), nullptr);
     driver.GetBranchLog().UpdateBranchLogIdx(worker.GetBranchLogDiff(), nullptr);
-    driver.AppendLogics(worker.GetLogicsDiff());
+    driver.AppendLogics(worker.GetNewLogics());
 }
 
 void Tree::Push(Node* node, bool numerical) {

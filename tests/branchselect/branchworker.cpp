@@ -167,7 +167,7 @@ bool TreeWorker::IsDebugSolValid() {
     return d.debugValid && d.debugOnPath;
 }
 
-void TreeWorker::SetDebugSolOnPath(bool onPath) {
+void TreeWorker::SetDebugOnPath(bool onPath) {
     BranchWorkerData& d = BranchRecordOf(this);
     d.debugOnPath = onPath;
     d.onPathLog.push_back(onPath);
@@ -427,41 +427,41 @@ void RecordBranchLog(BranchWorkerData& d, int idx, bool up, int limit, int infea
 
 }  // namespace
 
-void TreeWorker::UpdatePseudoCostDown(int idx, bool, bool, double objGain, double second, double frac) {
+void TreeWorker::UpdatePseudoCostSlackDown(int idx, bool, bool, double objGain, double second, double frac) {
     RecordPseudoCost(BranchRecordOf(this), idx, false, objGain, second, frac);
 }
 
-void TreeWorker::UpdatePseudoCostUp(int idx, bool, bool, double objGain, double second, double frac) {
+void TreeWorker::UpdatePseudoCostSlackUp(int idx, bool, bool, double objGain, double second, double frac) {
     RecordPseudoCost(BranchRecordOf(this), idx, true, objGain, second, frac);
 }
 
-void TreeWorker::UpdatePseudoCostDownVar(int j, bool, bool, double objGain, double second, double frac) {
+void TreeWorker::UpdatePseudoCostVarDown(int j, bool, bool, double objGain, double second, double frac) {
     BranchWorkerData& d = BranchRecordOf(this);
     RecordPseudoCost(d, d.m + j, false, objGain, second, frac);
 }
 
-void TreeWorker::UpdatePseudoCostUpVar(int j, bool, bool, double objGain, double second, double frac) {
+void TreeWorker::UpdatePseudoCostVarUp(int j, bool, bool, double objGain, double second, double frac) {
     BranchWorkerData& d = BranchRecordOf(this);
     RecordPseudoCost(d, d.m + j, true, objGain, second, frac);
 }
 
-void TreeWorker::UpdateBranchLogDown(int idx, int, int limit, int infeasible, int cutoff, int iterations,
-                                     bool, bool) {
+void TreeWorker::UpdateBranchLogSlackDown(int idx, int, int limit, int infeasible, int cutoff, int iterations,
+                                          bool, bool) {
     RecordBranchLog(BranchRecordOf(this), idx, false, limit, infeasible, cutoff, iterations);
 }
 
-void TreeWorker::UpdateBranchLogUp(int idx, int, int limit, int infeasible, int cutoff, int iterations, bool,
-                                   bool) {
+void TreeWorker::UpdateBranchLogSlackUp(int idx, int, int limit, int infeasible, int cutoff, int iterations,
+                                        bool, bool) {
     RecordBranchLog(BranchRecordOf(this), idx, true, limit, infeasible, cutoff, iterations);
 }
 
-void TreeWorker::UpdateBranchLogDownVar(int j, int, int limit, int infeasible, int cutoff, int iterations,
+void TreeWorker::UpdateBranchLogVarDown(int j, int, int limit, int infeasible, int cutoff, int iterations,
                                         bool, bool) {
     BranchWorkerData& d = BranchRecordOf(this);
     RecordBranchLog(d, d.m + j, false, limit, infeasible, cutoff, iterations);
 }
 
-void TreeWorker::UpdateBranchLogUpVar(int j, int, int limit, int infeasible, int cutoff, int iterations, bool,
+void TreeWorker::UpdateBranchLogVarUp(int j, int, int limit, int infeasible, int cutoff, int iterations, bool,
                                       bool) {
     BranchWorkerData& d = BranchRecordOf(this);
     RecordBranchLog(d, d.m + j, true, limit, infeasible, cutoff, iterations);

@@ -76,7 +76,7 @@ struct BranchWorkerData : public LpTestProblem {
     bool debugValid = false;
     bool debugOnPath = true;
     std::vector<double> debugX;
-    std::vector<bool> onPathLog;  // every SetDebugSolOnPath argument
+    std::vector<bool> onPathLog;  // every SetDebugOnPath argument
     int localBndCalls = 0;
 
     // What the decision reads and calls beyond the scores. The node is the root unless isRoot is

@@ -292,7 +292,7 @@ void* TreeWorker::GetCutGenerator(CutMethod method) {
     return RecordOf(this).slots[method];
 }
 
-void TreeWorker::SetCutGenerator(CutMethod method, void* generator) {
+void TreeWorker::StoreCutGenerator(CutMethod method, void* generator, WorkObjectDestroy) {
     CutQueueWorkerData& d = RecordOf(this);
     if (!d.slotsDropStores) d.slots[method] = generator;
 }
@@ -510,7 +510,7 @@ bool TreeWorker::IsCutActive(unsigned long id) const {
     return RecordOf(this).active.count(id) > 0;
 }
 
-bool TreeWorker::IsCutInValidated(unsigned long id) const {
+bool TreeWorker::IsCutInValid(unsigned long id) const {
     return RecordOf(this).invalid.count(id) > 0;
 }
 
@@ -539,7 +539,7 @@ void TreeWorker::ComGetInvRowB(int r, SparseVector<double, false>& out) {
         out.AddIdx(r, 1.0);
 }
 
-const TvoVector<int>& TreeWorker::GetRandomOrderPos() const {
+const TvoVector<int>& TreeWorker::GetShuffleInvPerm() const {
     CutQueueWorkerData& d = RecordOf(this);
     const size_t n = static_cast<size_t>(GetMaxRows()) + d.numVars;
     while (d.randomOrderPos.size() < n) d.randomOrderPos.push_back(static_cast<int>(d.randomOrderPos.size()));
@@ -554,7 +554,7 @@ bool TreeWorker::GetDualValid() {
     return RecordOf(this).dualValid;
 }
 
-double TreeWorker::GetLpRowSqNorm(int r) {
+double TreeWorker::GetLpRowSquaredNorm(int r) {
     const Matrix& rows = RecordOf(this).lpByRow;
     double sq = 0;
     for (int p = 0; p < rows.GetVecLen(r); ++p) sq += rows.GetVecVal(r)[p] * rows.GetVecVal(r)[p];

@@ -38,7 +38,7 @@ bool TreeWorker::IsRootNode() const {
 int TreeWorker::GetNumCons() const {
     return SearchRecorder::current->numCons;
 }
-int TreeWorker::GetNumConsLpModel() const {
+int TreeWorker::GetNumConsLpNoCuts() const {
     return SearchRecorder::current->numConsLpModel;
 }
 double TreeWorker::GetLpRowShift(int lpRow) const {

@@ -287,23 +287,23 @@ BranchLog& TreeWorker::GetBranchLogDiff() {
     return TreeRecOf(*this).branchLogDiff;
 }
 
-Logics& TreeWorker::GetLogicsDiff() {
+Logics& TreeWorker::GetNewLogics() {
     return TreeRecOf(*this).logicsDiff;
 }
 
-TvoVector<unsigned long>& TreeWorker::GetNewCutIds() {
+TvoVector<unsigned long>& TreeWorker::GetNewGlobalCuts() {
     return TreeRecOf(*this).newCutIds;
 }
 
-TvoVector<unsigned long>& TreeWorker::GetNewUserCutIds() {
+TvoVector<unsigned long>& TreeWorker::GetNewGlobalUserCuts() {
     return TreeRecOf(*this).newUserCutIds;
 }
 
-void TreeWorker::ClearNewCutIds() {
+void TreeWorker::ClearNewGlobalCuts() {
     TreeRecOf(*this).newCutIds.clear();
 }
 
-void TreeWorker::ClearNewUserCutIds() {
+void TreeWorker::ClearNewGlobalUserCuts() {
     TreeRecOf(*this).newUserCutIds.clear();
 }
 

@@ -127,7 +127,7 @@ void CutQueue::RecalcScores() {
 
         for (int q = 0; q < numCuts_; ++q) {
             const unsigned long id = q < w ? cutPool_.GetCutId(q) : cutPoolUser_.GetCutId(q - w);
-            if (worker_.IsCutInValidated(id)) {
+            if (worker_.IsCutInValid(id)) {
                 status_[q] = CutQueueStatusInvalid;
             } else if (worker_.IsCutActive(id)) {
                 status_[q] = CutQueueStatusActive;

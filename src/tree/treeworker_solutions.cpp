@@ -1,0 +1,288 @@
+// Tree worker: the one entry of integer solutions into the worker's pool, the repair of status
+// keys against the bounds, and the incumbent.
+#include <algorithm>
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "mip/branchcut.h"
+#include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
+#include "solution/solmeasures.h"
+#include "tools/exc.h"
+#include "tools/helperbounds.h"
+#include "tree/improvesolution.h"
+#include "tree/node.h"
+#include "tree/treeworker.h"
+#include "vector/sparsevector.h"
+
+namespace tvo {
+
+namespace {
+
+// The status key s of an item with value v, bound key k and bounds lo, up, made consistent with
+// where v lies (tolerance tol).
+char CorrectStatusKey(char s, char k, double v, double lo, double up, double tol) {
+    switch (s) {
+        case TvoStaFx: {
+            if (k == TvoBndFx) return s;
+            char ns = HasLoBound(k) && v - tol < lo ? TvoStaLo : TvoStaSb;
+            if (HasUpBound(k) && up < v + tol) ns = TvoStaUp;
+            return ns;
+        }
+        case TvoStaLo:
+            if (HasLoBound(k)) return lo < v - tol ? static_cast<char>(TvoStaSb) : s;
+            if (k == TvoBndUp) return v + tol >= up ? TvoStaUp : TvoStaSb;
+            return TvoStaSb;
+        case TvoStaUp:
+            if (HasUpBound(k)) return v + tol < up ? static_cast<char>(TvoStaSb) : s;
+            if (k == TvoBndLo) return lo < v - tol ? TvoStaSb : TvoStaLo;
+            return TvoStaSb;
+        default:
+            return s;
+    }
+}
+
+void CorrectKeys(char* keys, const double* values, const RowColData& d, int count, double tol) {
+    const char* bk = d.GetKeys();
+    const double* lo = d.GetLos();
+    const double* up = d.GetUps();
+    for (int i = 0; i < count; ++i) keys[i] = CorrectStatusKey(keys[i], bk[i], values[i], lo[i], up[i], tol);
+}
+
+double RowActivity(const Matrix& byRow, int i, const double* x) {
+    const int* idx = byRow.GetVecIdx(i);
+    const double* val = byRow.GetVecVal(i);
+    double a = 0.0;
+    for (int k = 0; k < byRow.GetVecLen(i); ++k) a += val[k] * x[idx[k]];
+    return a;
+}
+
+// Written so that a NaN value or bound fails.
+bool WithinBounds(char k, double v, double lo, double up, double tol) {
+    if (!(v == v)) return false;
+    if (HasLoBound(k) && !(v >= lo - tol)) return false;
+    if (HasUpBound(k) && !(v <= up + tol)) return false;
+    return true;
+}
+
+// Whether s passes the primal test against cons and vars: largest row residual within
+// maxResidual, no basic item outside its bounds, and every row and column value within its
+// bounds (tolerance tol).
+bool SolPassesPrimalTest(Tools& tools, int m, int n, const RowColData& cons, const RowColData& vars,
+                         const Matrix& byCol, double tol, const Sol<double>& s, double maxResidual) {
+    double maxBasViol = 0.0;
+    double maxNonBasDist = 0.0;
+    double maxSuperBasic = 0.0;
+    double residual = 0.0;
+    int numBasViol = 0;
+    int numInvalidKeys = 0;
+    int numResidual = 0;
+    CalcSolPrimalQuality(&tools, m, n, cons, vars, byCol, tol, s, &maxBasViol, &maxNonBasDist, &maxSuperBasic,
+                         &residual, &numBasViol, &numInvalidKeys, &numResidual);
+    if (!(residual <= maxResidual) || numBasViol > 0) return false;
+    const double* xs = s.GetXs();
+    const double* xx = s.GetXx();
+    for (int i = 0; i < m; ++i)
+        if (!WithinBounds(cons.GetKeys()[i], xs[i], cons.GetLos()[i], cons.GetUps()[i], tol)) return false;
+    for (int j = 0; j < n; ++j)
+        if (!WithinBounds(vars.GetKeys()[j], xx[j], vars.GetLos()[j], vars.GetUps()[j], tol)) return false;
+    return true;
+}
+
+}  // namespace
+
+bool TreeWorker::InLocalRowList(int i) const {
+    return localRowList_->IsInVec(i);
+}
+
+bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool force, bool inLpSpace,
+                             bool improve, bool polish) {
+    const int m = numCons_;
+    const int n = numVars_;
+    SolutionPool& pool = *ownPool_;
+    const int size = pool.GetSize();
+    const double threshold = size >= 6  ? pool.GetObj(4)
+                             : size > 0 ? pool.GetObj(size - 1)
+                                        : statDb_[TreeWorkerStatItemDbIncumbent];
+    if (!force && !(obj < threshold)) return false;
+
+    const double tol = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
+    const TvoSolStatus status = sol.GetSolStatus();
+    Sol<double> s(tools_.get());
+    if (!inLpSpace) {
+        s.Copy(sol, false);
+    } else {
+        // Node-LP rows and columns back to the problem's; cut rows are dropped and items the
+        // compression took out keep the node solution's values.
+        s.Copy(*nodeLpSol_, false);
+        char* ks = s.ModifyKs();
+        double* xs = s.ModifyXs();
+        double* dualCons = s.ModifyDualCons();
+        double* y = s.ModifyY();
+        char* kx = s.ModifyKx();
+        double* xx = s.ModifyXx();
+        double* rc = s.ModifyRc();
+        for (int i = 0; i < lpCons_; ++i) {
+            const int r = ConvertIndex(WorkerIndexSpace::LpRow, WorkerIndexSpace::Item, i);
+            ks[r] = sol.GetKs()[i];
+            dualCons[r] = sol.GetDualCons()[i];
+            y[r] = sol.GetY()[i];
+            xs[r] = lpRowShift_[static_cast<std::size_t>(i)] + sol.GetXs()[i];
+        }
+        for (int j = 0; j < lpVars_; ++j) {
+            const int c = ConvertIndex(WorkerIndexSpace::LpCol, WorkerIndexSpace::Item, j) - m;
+            kx[c] = sol.GetKx()[j];
+            xx[c] = sol.GetXx()[j];
+            rc[c] = sol.GetRc()[j];
+        }
+        s.SetSolStatus(status);
+    }
+    ConvertSolToGlobal(s);
+
+    if (improve) {
+        bool accept = true;
+        const double* xx0 = s.GetXx();
+        const double* xs0 = s.GetXs();
+        for (int j = 0; j < n && accept; ++j) accept = std::isfinite(xx0[j]);
+        for (int i = 0; i < m && accept; ++i) accept = std::isfinite(xs0[i]);
+        accept = accept && SolPassesPrimalTest(*tools_, m, n, *globalCons_, *globalVars_, *matrixByCol_, tol,
+                                               s, 10.0 * tol);
+        if (accept) {
+            // Integer columns rounded half away from zero, kept only when the rows stay exact.
+            Sol<double> unrounded(s);
+            const char* types = localVars_->GetTypes();
+            double* xx = s.ModifyXx();
+            for (int j = 0; j < n; ++j) {
+                if (!IsIntegerType(types[j])) continue;
+                const double x = xx[j];
+                xx[j] = x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
+            }
+            double maxBasViol = 0.0, maxNonBasDist = 0.0, maxSuperBasic = 0.0, residual = 0.0;
+            int numBasViol = 0, numInvalidKeys = 0, numResidual = 0;
+            CalcSolPrimalQuality(tools_.get(), m, n, *globalCons_, *globalVars_, *matrixByCol_, tol, s,
+                                 &maxBasViol, &maxNonBasDist, &maxSuperBasic, &residual, &numBasViol,
+                                 &numInvalidKeys, &numResidual);
+            if (!(residual <= 1e-7)) s = unrounded;
+            // A column of integer type that is still fractional is no integer solution.
+            const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
+            const double* xr = s.GetXx();
+            for (int j = 0; j < n && accept; ++j)
+                if (IsIntegerType(types[j])) accept = std::fabs(xr[j] - std::round(xr[j])) <= tolInt;
+        }
+        if (!accept) {
+            statInt_[TreeWorkerStatItemIntNumSolInPool] = pool.GetSize();
+            return false;
+        }
+    }
+
+    const long long nodeId = node_ != nullptr ? node_->GetId() : 0;
+    const long long nodesSolved = statInt_[TreeWorkerStatItemIntNodesSolved];
+    const bool took = pool.Add(s, *globalCons_, *globalVars_, objConst_, nodeId, nodesSolved, method, true);
+    if (took) {
+        ++statInt_[TreeWorkerStatItemIntNumSol];
+        ++statInt_[TreeWorkerStatItemIntNumSolDelta];
+        nodeSolPool_->Add(s, *globalCons_, *globalVars_, objConst_, nodeId, nodesSolved, method, true);
+    }
+    if (took && polish) {
+        MemAlloc* alloc = &tools_->GetMem()->GetMemAlloc();
+        TvoVector<double> rows(static_cast<std::size_t>(m), 0.0,
+                               MemStl<double>(alloc, MemStatMipTreeWorkers));
+        TvoVector<double> cols(static_cast<std::size_t>(n), 0.0,
+                               MemStl<double>(alloc, MemStatMipTreeWorkers));
+        const long long nz = matrixByCol_->ApiGetNz();
+        const long long limit = std::max(10 * nz, 30 * (static_cast<long long>(m) + n));
+        if (ImproveSolution(*tools_, m, n, *globalCons_, *globalVars_, *matrixByCol_, tol, *matrixByRow_, s,
+                            rows.data(), cols.data(), limit)) {
+            Sol<double> better(tools_.get());
+            better.ExpandCons(m);
+            better.ExpandVars(n);
+            char* ks = better.ModifyKs();
+            char* kx = better.ModifyKx();
+            double* xs = better.ModifyXs();
+            double* xx = better.ModifyXx();
+            const double* c = localVars_->GetObj();
+            double v = objConst_;
+            for (int i = 0; i < m; ++i) {
+                ks[i] = TvoStaSb;
+                xs[i] = rows[static_cast<std::size_t>(i)];
+            }
+            for (int j = 0; j < n; ++j) {
+                kx[j] = TvoStaSb;
+                xx[j] = cols[static_cast<std::size_t>(j)];
+                v += c[j] * xx[j];
+            }
+            better.SetDefined();
+            AddSol2Pool(better, SolFoundImprove, v, false, false, true, false);
+        }
+    }
+    statInt_[TreeWorkerStatItemIntNumSolInPool] = pool.GetSize();
+    if (took) StatSetDb(TreeWorkerStatItemDbIncumbent, pool.GetObj(0));
+    return took;
+}
+
+void TreeWorker::ConvertSolToGlobal(Sol<double>& sol) {
+    const int m = numCons_;
+    const int n = numVars_;
+    const double tol = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
+    const RowColData& problemCons = branchCut_ != nullptr ? branchCut_->GetCons() : *globalCons_;
+    const RowColData& problemVars = branchCut_ != nullptr ? branchCut_->GetVars() : *globalVars_;
+
+    // In place against the local data.
+    CorrectKeys(sol.ModifyKx(), sol.GetXx(), *localVars_, n, tol);
+    {
+        char* ks = sol.ModifyKs();
+        double* xs = sol.ModifyXs();
+        double* dualCons = sol.ModifyDualCons();
+        double* y = sol.ModifyY();
+        const double* xx = sol.GetXx();
+        for (int i = 0; i < m; ++i) {
+            if (!InLocalRowList(i)) continue;
+            ks[i] = TvoStaBa;
+            xs[i] = RowActivity(*matrixByRow_, i, xx);
+            dualCons[i] = 0.0;
+            y[i] = 0.0;
+        }
+        CorrectKeys(ks, xs, *localCons_, m, tol);
+    }
+
+    // A fresh solution of the problem's sizes, against the problem's own data.
+    Sol<double> out(tools_.get());
+    out.ExpandCons(m);
+    out.ExpandVars(n);
+    char* kx = out.ModifyKx();
+    double* xx = out.ModifyXx();
+    double* rc = out.ModifyRc();
+    std::copy(sol.GetKx(), sol.GetKx() + n, kx);
+    std::copy(sol.GetXx(), sol.GetXx() + n, xx);
+    std::copy(sol.GetRc(), sol.GetRc() + n, rc);
+    CorrectKeys(kx, xx, problemVars, n, tol);
+    char* ks = out.ModifyKs();
+    double* xs = out.ModifyXs();
+    double* dualCons = out.ModifyDualCons();
+    double* y = out.ModifyY();
+    for (int i = 0; i < m; ++i) {
+        if (InLocalRowList(i)) {
+            ks[i] = TvoStaBa;
+            xs[i] = RowActivity(*matrixByRow_, i, xx);
+            dualCons[i] = 0.0;
+            y[i] = 0.0;
+        } else {
+            ks[i] = sol.GetKs()[i];
+            xs[i] = sol.GetXs()[i];
+            dualCons[i] = sol.GetDualCons()[i];
+            y[i] = sol.GetY()[i];
+        }
+    }
+    CorrectKeys(ks, xs, problemCons, m, tol);
+    // The caller's solution keeps its own storage.
+    sol.Copy(out, false);
+    sol.SetDefined();
+    sol.SetSolStatus(TvoSolStatUnk);
+}
+
+Sol<double>& TreeWorker::GetIncumbent() {
+    if (ownPool_->GetSize() == 0) TVO_THROW(TvoRetPosBug);
+    return ownPool_->GetSolution(0);
+}
+
+}  // namespace tvo

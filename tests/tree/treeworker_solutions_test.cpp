@@ -1,0 +1,200 @@
+// Tree worker solution entry: the pool threshold, the checks and rounding of the checked path, the
+// improvement offered in turn, and the status-key repair.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "support/testsupport.h"
+#include "tree/treeworkerfixture.h"
+#include "tree/treeworkerpending.h"
+
+namespace tvo {
+namespace {
+
+// The improvement hook is global to the test program: every test leaves it unset.
+struct ImproveHookScope {
+    explicit ImproveHookScope(PendingImproveHook hook) { PendingImprove() = std::move(hook); }
+    ~ImproveHookScope() { PendingImprove() = nullptr; }
+};
+
+long long PoolStat(TreeWorker& w) {
+    return w.StatGetInt(TreeWorkerStatItemIntNumSolInPool, false);
+}
+
+TEST(TreeWorkerSolutionsTest, ThresholdFromTheFifthBestOrTheIncumbent) {
+    WorkerProblem p;
+    auto w = p.Make();
+    // Empty pool: the threshold is double item 8 (0 until set).
+    Sol<double> two = p.Point({0, 1, 0});
+    EXPECT_FALSE(w->AddSol2Pool(two, SolFoundNodeLp, 2.0, false, false, false, false));
+    EXPECT_EQ(w->GetSolutionPool().GetSize(), 0);
+    EXPECT_TRUE(w->AddSol2Pool(two, SolFoundNodeLp, 2.0, true, false, false, false));
+    EXPECT_EQ(PoolStat(*w), 1);
+
+    for (const std::vector<double>& x :
+         {std::vector<double>{1, 1, 0}, {2, 1, 0}, {3, 1, 0}, {3, 0, 1}, {4, 0, 1}}) {
+        Sol<double> s = p.Point(x);
+        ASSERT_TRUE(w->AddSol2Pool(s, SolFoundNodeLp, p.Obj(x), true, false, false, false));
+        EXPECT_EQ(PoolStat(*w), w->GetSolutionPool().GetSize());
+    }
+    ASSERT_EQ(w->GetSolutionPool().GetSize(), 6);
+    ASSERT_EQ(w->GetSolutionPool().GetObj(4), 6.0);
+    Sol<double> equal = p.Point({0, 0, 2});
+    EXPECT_FALSE(w->AddSol2Pool(equal, SolFoundNodeLp, 6.0, false, false, false, false));
+    EXPECT_EQ(w->GetSolutionPool().GetSize(), 6);
+    Sol<double> better = p.Point({0, 0, 11.0 / 6.0});
+    EXPECT_TRUE(w->AddSol2Pool(better, SolFoundNodeLp, 5.5, false, false, false, false));
+    EXPECT_EQ(w->GetSolutionPool().GetSize(), 7);
+    EXPECT_EQ(PoolStat(*w), 7);
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNumSol, false), 7);
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNumSolDelta, false), 7);
+    EXPECT_EQ(w->GetNodeSolPool().GetSize(), 7);
+    EXPECT_EQ(w->StatGetDb(TreeWorkerStatItemDbIncumbent), 2.0);
+    EXPECT_EQ(w->GetIncumbent().GetXx()[1], 1.0);
+}
+
+TEST(TreeWorkerSolutionsTest, CheckedPathRefusesResidualsNonFiniteAndFractionalValues) {
+    WorkerProblem p;
+    p.vars.GetTypesRW()[0] = TvoVarTypeBin;
+    p.vars.GetUpsRW()[0] = 1.0;
+    const double tol = p.TolPrim();
+    auto w = p.Make();
+    TreeWorkerTestPeer::RemoveLocalRow(*w, 0);
+
+    Sol<double> residual = p.Point({0, 1, 0});
+    residual.ModifyXs()[0] += 11 * tol;
+    EXPECT_FALSE(w->AddSol2Pool(residual, SolFoundNodeLp, 2.0, true, false, true, false));
+
+    Sol<double> nan = p.Point({0, 1, 0});
+    nan.ModifyXx()[2] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_FALSE(w->AddSol2Pool(nan, SolFoundNodeLp, 2.0, true, false, true, false));
+
+    Sol<double> half = p.Point({0.5, 1, 0});
+    EXPECT_FALSE(w->AddSol2Pool(half, SolFoundNodeLp, 2.5, true, false, true, false)) << "a binary at 0.5";
+
+    EXPECT_EQ(w->GetSolutionPool().GetSize(), 0);
+    EXPECT_EQ(PoolStat(*w), 0);
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNumSol, false), 0);
+
+    // Within the residual tolerance the same point is taken.
+    Sol<double> close = p.Point({0, 1, 0});
+    close.ModifyXs()[0] += 9 * tol;
+    EXPECT_TRUE(w->AddSol2Pool(close, SolFoundNodeLp, 2.0, true, false, true, false));
+    EXPECT_EQ(PoolStat(*w), 1);
+}
+
+TEST(TreeWorkerSolutionsTest, IntegerValuesRoundedOnlyWhileRowsStayExact) {
+    // Rows use the integer columns: rounding 3.0000005 moves activities by more than 1e-7, so the
+    // pool gets the value as given (it is integer within the integrality tolerance).
+    {
+        WorkerProblem p;
+        auto w = p.Make();
+        Sol<double> s = p.Point({3.0000005, 1, 0});
+        ASSERT_TRUE(w->AddSol2Pool(s, SolFoundNodeLp, 5.0, true, false, true, false));
+        EXPECT_EQ(w->GetIncumbent().GetXx()[0], 3.0000005);
+        Sol<double> frac = p.Point({2.4999, 1, 0});
+        EXPECT_FALSE(w->AddSol2Pool(frac, SolFoundNodeLp, 4.0, true, false, true, false))
+            << "rounding undone leaves a fractional integer column";
+    }
+    // Integer columns outside every row round freely.
+    {
+        LpTestProblem p;
+        Poco::NotificationQueue queue;
+        p.Build({{TvoBndUp, 0, 4, 0}}, {{TvoBndRa, 0, 10, 1}, {TvoBndRa, 0, 10, 1}, {TvoBndRa, 0, 10, 1}},
+                {{0, 0, 1}});
+        p.vars.GetTypesRW()[0] = TvoVarTypeInt;
+        p.vars.GetTypesRW()[1] = TvoVarTypeInt;
+        auto w = MakeWorker(p, queue);
+        Sol<double> s(&p.tools);
+        s.ExpandCons(1);
+        s.ExpandVars(3);
+        const double x[3] = {2.4999, 3.0000001, 1.0};
+        for (int j = 0; j < 3; ++j) {
+            s.ModifyXx()[j] = x[j];
+            s.ModifyKx()[j] = TvoStaSb;
+        }
+        s.ModifyXs()[0] = 1.0;
+        ASSERT_TRUE(w->AddSol2Pool(s, SolFoundNodeLp, 6.5, true, false, true, false));
+        const double* got = w->GetIncumbent().GetXx();
+        EXPECT_EQ(got[0], 2.0);
+        EXPECT_EQ(got[1], 3.0);
+        EXPECT_EQ(got[2], 1.0);
+        EXPECT_EQ(w->GetSolutionPool().GetObj(0), 6.0);
+    }
+}
+
+TEST(TreeWorkerSolutionsTest, AnImprovementIsOfferedInTurn) {
+    WorkerProblem p;
+    auto w = p.Make();
+    const std::vector<double> improved = {0, 1, 0};
+    ImproveHookScope hook([&](const Sol<double>&, double* rows, double* cols) {
+        Sol<double> s = p.Point(improved);
+        for (int i = 0; i < p.m; ++i) rows[i] = s.GetXs()[i];
+        for (int j = 0; j < p.n; ++j) cols[j] = s.GetXx()[j];
+        return true;
+    });
+    Sol<double> s = p.Point({2, 1, 0});
+    ASSERT_TRUE(w->AddSol2Pool(s, SolFoundRins, 4.0, true, false, true, true));
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNumSol, false), 2);
+    ASSERT_EQ(w->GetSolutionPool().GetSize(), 2);
+    EXPECT_EQ(PoolStat(*w), 2);
+    EXPECT_EQ(w->GetSolutionPool().GetFoundMethod(0), SolFoundImprove);
+    EXPECT_EQ(w->GetSolutionPool().GetObj(0), 2.0);
+    EXPECT_EQ(w->StatGetDb(TreeWorkerStatItemDbIncumbent), 2.0);
+}
+
+TEST(TreeWorkerSolutionsTest, StatusKeysRepairedAgainstTheBounds) {
+    WorkerProblem p;
+    const double tol = p.TolPrim();
+    auto w = p.Make();
+    struct Case {
+        double value;
+        char key;
+    };
+    for (const Case& c : {Case{4.0, TvoStaSb}, Case{10.0 - tol / 2, TvoStaUp}, Case{tol / 2, TvoStaLo}}) {
+        Sol<double> s = p.Point({0, 1, c.value});
+        s.ModifyKx()[2] = TvoStaFx;
+        w->ConvertSolToGlobal(s);
+        EXPECT_EQ(s.GetKx()[2], c.key) << c.value;
+        EXPECT_EQ(s.GetXx()[2], c.value);
+        EXPECT_TRUE(s.IsDefined());
+    }
+}
+
+TEST(TreeWorkerSolutionsTest, NodeLpSpaceDropsCutRowsAndKeepsCompressedOutItems) {
+    WorkerProblem p;
+    auto w = p.Make();
+    // The node solution holds 7 for column 1, which the compression takes out; the LP columns are
+    // problem columns 2 and 0.
+    w->GetSolNodeLp().ModifyXx()[1] = 7.0;
+    TreeWorkerTestPeer::Compress(*w, 2, {2, 0, 1}, 0.5);
+    TreeWorkerTestPeer::RemoveLocalRow(*w, 0);
+    EXPECT_EQ(w->ConvertIndex(WorkerIndexSpace::LpCol, WorkerIndexSpace::Item, 0), p.m + 2);
+    EXPECT_EQ(w->ConvertIndex(WorkerIndexSpace::Item, WorkerIndexSpace::LpCol, p.m + 1), -1);
+    EXPECT_EQ(w->ConvertIndex(WorkerIndexSpace::LpRow, WorkerIndexSpace::Item, p.m), p.m + p.n);
+    EXPECT_EQ(w->ConvertIndex(WorkerIndexSpace::BasisHead, WorkerIndexSpace::Item, p.m + 1 + 1), p.m + 0);
+
+    Sol<double> lp(&p.tools);
+    lp.ExpandCons(p.m + 1);
+    lp.ExpandVars(2);
+    lp.ModifyXx()[0] = 1.5;  // column 2
+    lp.ModifyXx()[1] = 3.0;  // column 0
+    lp.ModifyXs()[0] = 2.0;
+    lp.ModifyXs()[p.m] = 1e9;  // the cut row
+    lp.ModifyKs()[p.m] = TvoStaUp;
+    w->StatSetDb(TreeWorkerStatItemDbIncumbent, 1e30);
+    ASSERT_TRUE(w->AddSol2Pool(lp, SolFoundNodeLp, 0.0, true, true, false, false));
+    const Sol<double>& got = w->GetIncumbent();
+    ASSERT_EQ(got.GetNumCons(), p.m);
+    ASSERT_EQ(got.GetNumVars(), p.n);
+    EXPECT_EQ(got.GetXx()[0], 3.0);
+    EXPECT_EQ(got.GetXx()[1], 7.0);
+    EXPECT_EQ(got.GetXx()[2], 1.5);
+    EXPECT_EQ(got.GetXs()[0], 2.5) << "shift plus the LP activity of a row taken as given";
+    EXPECT_EQ(got.GetXs()[3], 3.0 + 7.0 + 1.5) << "rows relevant to the node LP are recomputed";
+}
+
+}  // namespace
+}  // namespace tvo
