@@ -1,5 +1,6 @@
 # Install rules: the shared library with its SONAME links and its HTTP client plug-in, the public
-# header and the table it includes, a CMake package (find_package(tarvo43) gives tarvo43::tarvo43) and a pkg-config file.
+# header and the table it includes, a CMake package (find_package(tarvo43) gives tarvo43::tarvo43)
+# and a pkg-config file.
 # `cmake --install build --strip` also strips a library built with debug information.
 include(CMakePackageConfigHelpers)
 
