@@ -33,7 +33,6 @@ struct TvoHttpSession {
     std::unique_ptr<Poco::Net::HTTPRequest> request;
     std::unique_ptr<Poco::Net::HTTPResponse> response;
     std::istream* reply = nullptr;
-    std::string fieldValue;  // the last field handed out
     std::string failureKind;
     std::string failureText;
 };
