@@ -5,22 +5,18 @@
 // connection is made. Bodies are framed by "Content-Length" only. A reply is capped at
 // kCloudReplyCap bytes raw and again decompressed, and whatever goes wrong on the wire or in the
 // reply is a network error (48, 49 for a time-out), never an internal one.
+//
+// The wire work runs in the HTTP client plug-in (model/cloudhttp_plugin.h), loaded on the first
+// exchange: a process that never uses the remote service never loads the HTTP and TLS stack. A
+// plug-in that is missing or of another revision fails the exchange as a connection failure does.
 #ifndef TVO_MODEL_CLOUDHTTP_H
 #define TVO_MODEL_CLOUDHTTP_H
 
 #include <cstddef>
-#include <istream>
 #include <memory>
 #include <string>
 
-namespace Poco {
-class Exception;
-namespace Net {
-class HTTPClientSession;
-class HTTPRequest;
-class HTTPResponse;
-}  // namespace Net
-}  // namespace Poco
+#include "model/cloudhttp_plugin.h"
 
 namespace tvo {
 
@@ -64,17 +60,21 @@ public:
     std::string ReadBody();
 
 private:
-    // The error line of a failure of the HTTP client, and its code.
-    int NetFailure(const Poco::Exception& e);
+    // The code of a plug-in call's result; a failure after its error line, out of memory raised.
+    int Result(int result);
 
     Log& log_;
     int logLevel_;
     const char* verb_;  // "Post", "Put" or "Get", the first word of failure lines
-    std::unique_ptr<Poco::Net::HTTPClientSession> session_;
-    std::unique_ptr<Poco::Net::HTTPRequest> request_;
-    std::unique_ptr<Poco::Net::HTTPResponse> response_;
-    std::istream* reply_;
+    typedef std::unique_ptr<TvoHttpSession, void (*)(TvoHttpSession*)> Session;
+
+    const TvoHttpPluginApi* http_;
+    Session session_;
 };
+
+// The HTTP client plug-in's table, opened from the directory of the library itself on the first
+// call; null with the reason in why when it cannot be found, loaded or is of another revision.
+const TvoHttpPluginApi* CloudHttpPlugin(std::string& why);
 
 // Bytes from the wire as log text: UTF-8 converted, any other byte outside ASCII shown as '?'.
 std::wstring CloudTextForLog(const std::string& bytes);
@@ -85,6 +85,8 @@ std::wstring CloudTextForLog(const std::string& bytes);
 void CloudSetTestCaFile(const std::string& pemFile);
 void CloudSetTestTimeoutMs(long ms);
 void CloudSetTestReplyCap(std::size_t bytes);
+// Test-only: the plug-in's file name in the library's directory (empty restores the usual one).
+void CloudSetTestPluginFile(const std::string& fileName);
 
 }  // namespace tvo
 

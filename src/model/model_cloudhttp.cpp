@@ -1,21 +1,6 @@
-// The cloud client's HTTP exchange over Poco: connection set-up with its refusals, the request,
-// the status mapping and the capped reply body.
-#include <Poco/Exception.h>
-#include <Poco/Net/Context.h>
-#include <Poco/Net/HTTPClientSession.h>
-#include <Poco/Net/HTTPRequest.h>
-#include <Poco/Net/HTTPResponse.h>
-#include <Poco/Net/HTTPSClientSession.h>
-#include <Poco/Net/IPAddress.h>
-#include <Poco/Net/NetException.h>
-#include <Poco/Net/SSLException.h>
-#include <Poco/Net/SSLManager.h>
-#include <Poco/Timespan.h>
-#include <Poco/URI.h>
-
-#include <algorithm>
+// The cloud client's HTTP exchange: the refusals before a connection, the request through the
+// HTTP client plug-in, the status mapping and the capped reply body.
 #include <atomic>
-#include <cctype>
 #include <mutex>
 #include <new>
 #include <ostream>
@@ -44,53 +29,8 @@ std::string TestCaFile() {
     return gTestCaFile;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    const std::size_t n = std::char_traits<char>::length(prefix);
-    if (text.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
 bool IsControl(unsigned char c) {
     return c < 0x20 || c == 0x7F;
-}
-
-bool IsLoopbackHost(const std::string& host) {
-    std::string lower(host);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "localhost") return true;
-    Poco::Net::IPAddress ip;
-    return Poco::Net::IPAddress::tryParse(host, ip) && ip.isLoopback();
-}
-
-// The kind of a failure of the HTTP client, most specific first; empty for a kind outside the
-// network library's own.
-const char* FailureKind(const Poco::Exception& e) {
-    using namespace Poco::Net;
-    if (dynamic_cast<const InvalidAddressException*>(&e)) return "InvalidAddressException";
-    if (dynamic_cast<const InvalidSocketException*>(&e)) return "InvalidSocketException";
-    if (dynamic_cast<const ServiceNotFoundException*>(&e)) return "ServiceNotFoundException";
-    if (dynamic_cast<const ConnectionAbortedException*>(&e)) return "ConnectionAbortedException";
-    if (dynamic_cast<const ConnectionResetException*>(&e)) return "ConnectionResetException";
-    if (dynamic_cast<const ConnectionRefusedException*>(&e)) return "ConnectionRefusedException";
-    if (dynamic_cast<const HostNotFoundException*>(&e)) return "HostNotFoundException";
-    if (dynamic_cast<const NoAddressFoundException*>(&e)) return "NoAddressFoundException";
-    if (dynamic_cast<const InterfaceNotFoundException*>(&e)) return "InterfaceNotFoundException";
-    if (dynamic_cast<const NoMessageException*>(&e)) return "NoMessageException";
-    if (dynamic_cast<const MultipartException*>(&e)) return "MultipartException";
-    if (dynamic_cast<const MessageException*>(&e)) return "MessageException";
-    if (dynamic_cast<const NotAuthenticatedException*>(&e)) return "NotAuthenticatedException";
-    if (dynamic_cast<const UnsupportedRedirectException*>(&e)) return "UnsupportedRedirectException";
-    if (dynamic_cast<const HTMLFormException*>(&e)) return "HTMLFormException";
-    if (dynamic_cast<const WebSocketException*>(&e)) return "WebSocketException";
-    if (dynamic_cast<const DNSException*>(&e)) return "DNSException";
-    if (dynamic_cast<const HTTPException*>(&e)) return "HTTPException";
-    if (dynamic_cast<const CertificateValidationException*>(&e)) return "CertificateValidationException";
-    if (dynamic_cast<const SSLException*>(&e)) return "SSLException";
-    if (dynamic_cast<const NetException*>(&e)) return "NetException";
-    return "";
 }
 
 int StatusCode(int status) {
@@ -108,21 +48,6 @@ int StatusCode(int status) {
         default:
             return TvoRetHTTPUnkown;
     }
-}
-
-// A context per call: the system's authorities (and the test's), chain and host name checked
-// even for a loopback host, nothing older than TLS 1.2.
-Poco::Net::Context::Ptr ClientContext() {
-    static std::once_flag once;
-    std::call_once(once, [] { Poco::Net::initializeSSL(); });
-    Poco::Net::Context::Params params;
-    params.caLocation = TestCaFile();
-    params.loadDefaultCAs = true;
-    params.verificationMode = Poco::Net::Context::VERIFY_STRICT;
-    Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
-    context->requireMinimumProtocol(Poco::Net::Context::PROTO_TLSV1_2);
-    context->enableExtendedCertificateVerification(true);
-    return context;
 }
 
 }  // namespace
@@ -163,7 +88,8 @@ CloudExchange::CloudExchange(Log& log, const CloudSettings& settings, const Clou
       verb_(spec.method[1] == 'O'   ? "Post"
             : spec.method[1] == 'U' ? "Put"
                                     : "Get"),
-      reply_(nullptr) {
+      http_(nullptr),
+      session_(nullptr, nullptr) {
     auto refuse = [&](const wchar_t* line) {
         if (logLevel_ > 1) log_.Logs(TvoStrError, LogSrcGeneral, false) << line << std::endl;
         TVO_THROW(TvoRetHTTPUnkown);
@@ -176,96 +102,79 @@ CloudExchange::CloudExchange(Log& log, const CloudSettings& settings, const Clou
         if (IsControl(static_cast<unsigned char>(c)) || c == ' ')
             refuse(L"Http address of cloud server holds a blank or a control character");
 
-    const bool https = StartsWithNoCase(settings.address, "https://");
-    const bool http = StartsWithNoCase(settings.address, "http://");
-    std::string address = settings.address;
-    if (!https && !http) address = "http://" + address;
-    std::string host;
-    unsigned short port = 0;
-    try {
-        const Poco::URI uri(address);
-        host = uri.getHost();
-        port = uri.getSpecifiedPort();
-    } catch (const Poco::Exception&) {
-        refuse(L"Http address of cloud server is not a valid address");
+    std::string why;
+    http_ = CloudHttpPlugin(why);
+    if (http_ == nullptr) {
+        // Without its HTTP client the service cannot be reached: a connection failure.
+        log_.Logs(TvoStrError, LogSrcGeneral, false)
+            << verb_ << L" Http failed: " << CloudTextForLog(why) << std::endl;
+        TVO_THROW(TvoRetHTTPUnkown);
     }
-    if (host.empty()) refuse(L"Http address of cloud server is not a valid address");
-    const bool tls = https || settings.useHttps;
-    if (port == 0) port = tls ? 443 : 80;
-    if (!tls && !IsLoopbackHost(host))
-        refuse(L"Refusing to send the API key without TLS to a host that is not local; use an https address");
+    session_ = Session(http_->create(), http_->destroy);
+    if (!session_) throw std::bad_alloc();
 
+    // Neither text holds a NUL: both passed the control-character checks.
+    const int target = http_->setTarget(session_.get(), settings.address.c_str(), settings.useHttps ? 1 : 0);
+    switch (target) {
+        case TVO_HTTP_OK:
+            break;
+        case TVO_HTTP_INVALID:
+            refuse(L"Http address of cloud server is not a valid address");
+            break;
+        case TVO_HTTP_PLAIN_REMOTE:
+            refuse(
+                L"Refusing to send the API key without TLS to a host that is not local; use an https "
+                L"address");
+            break;
+        default: {
+            const int code = Result(target);
+            TVO_THROW(code);
+        }
+    }
+    const std::string host = http_->host(session_.get());
+    const unsigned port = http_->port(session_.get());
     if (logLevel_ > 1)
         log_.Logs(TvoStrInfo, LogSrcGeneral, false) << L"Host server contacted at : " << CloudTextForLog(host)
                                                     << L" using port : " << port << std::endl;
 
-    try {
-        if (tls)
-            session_.reset(new Poco::Net::HTTPSClientSession(host, port, ClientContext()));
-        else
-            session_.reset(new Poco::Net::HTTPClientSession(host, port));
-    } catch (const Poco::Exception& e) {
-        // A TLS set-up that fails (no usable authorities) is a network failure like any other.
-        TVO_THROW(NetFailure(e));
-    }
-    session_->setKeepAlive(false);
-    session_->setTimeout(Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(gTimeoutMs.load()) * 1000));
-
-    request_.reset(new Poco::Net::HTTPRequest(spec.method, spec.path, Poco::Net::HTTPMessage::HTTP_1_1));
-    // The port goes into "Host" unless it is the scheme's default; an IPv6 literal in brackets.
-    std::string hostField = host.find(':') != std::string::npos ? "[" + host + "]" : host;
-    if (port != (tls ? 443 : 80)) hostField += ":" + std::to_string(port);
-    request_->setHost(hostField);
-    request_->setContentType("application/json");
-    if (spec.gzip) {
-        request_->set("Accept-Encoding", "gzip");
-        request_->set("Content-Encoding", "gzip");
-    }
-    request_->set("Authorization", "ApiKey " + settings.key);
-    request_->setKeepAlive(false);
-    response_.reset(new Poco::Net::HTTPResponse);
+    const std::string caFile = TestCaFile();
+    const TvoHttpRequestHead head = {spec.method,       spec.path.c_str(), settings.key.c_str(),
+                                     spec.gzip ? 1 : 0, gTimeoutMs.load(), caFile.c_str()};
+    // A TLS set-up that fails (no usable authorities) is a network failure like any other.
+    const int code = Result(http_->open(session_.get(), &head));
+    if (code != TvoRetOk) TVO_THROW(code);
 }
 
 CloudExchange::~CloudExchange() = default;
 
-int CloudExchange::NetFailure(const Poco::Exception& e) {
-    const std::string kind = FailureKind(e);
-    const std::string text = e.displayText();
+int CloudExchange::Result(int result) {
+    if (result == TVO_HTTP_OK) return TvoRetOk;
+    if (result == TVO_HTTP_NO_MEMORY) throw std::bad_alloc();
+    const std::string kind = http_->failureKind(session_.get());
+    const std::string text = http_->failureText(session_.get());
     // Only what the network library says goes into the line: the head, and with it the key, is
     // never part of its failures.
     log_.Logs(TvoStrError, LogSrcGeneral, false)
         << verb_ << L" Http failed " << CloudTextForLog(kind) << (kind.empty() ? L": " : L" : ")
         << CloudTextForLog(text) << std::endl;
-    return text.find("Timeout") != std::string::npos ? TvoRetHTTPTimeout : TvoRetHTTPUnkown;
+    return result == TVO_HTTP_TIMEOUT ? TvoRetHTTPTimeout : TvoRetHTTPUnkown;
 }
 
 int CloudExchange::Exchange(const std::string& body) {
     int status = 0;
-    try {
-        request_->setContentLength(static_cast<std::streamsize>(body.size()));
-        std::ostream& out = session_->sendRequest(*request_);
-        out.exceptions(std::ios::badbit);
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
-        out.flush();
-        std::istream& in = session_->receiveResponse(*response_);
-        in.exceptions(std::ios::badbit);
-        reply_ = &in;
-        status = response_->getStatus();
-    } catch (const Poco::Exception& e) {
-        return NetFailure(e);
-    } catch (const std::ios_base::failure&) {
-        // A stream that failed without the network library's own exception: the connection broke.
-        return NetFailure(Poco::IOException("the connection failed while the request was sent"));
-    }
+    const int failure = Result(http_->exchange(session_.get(), body.data(), body.size(), &status));
+    if (failure != TvoRetOk) return failure;
     const int code = StatusCode(status);
     if (code == TvoRetOk && logLevel_ > 8)
         log_.Logs(TvoStrInfo, LogSrcGeneral, false)
-            << L"Response : " << status << L" " << CloudTextForLog(response_->getReason()) << std::endl;
+            << L"Response : " << status << L" " << CloudTextForLog(http_->reason(session_.get()))
+            << std::endl;
     return code;
 }
 
 std::string CloudExchange::ContentType() const {
-    return response_->getContentType();
+    const char* type = http_->field(session_.get(), "Content-Type");
+    return type != nullptr ? type : "";
 }
 
 std::string CloudExchange::ReadBody() {
@@ -274,36 +183,30 @@ std::string CloudExchange::ReadBody() {
         TVO_THROW(TvoRetHTTPUnkown);
     };
     bool gzip = false;
-    if (response_->has("Content-Encoding")) {
-        const std::string& encoding = response_->get("Content-Encoding");
+    if (const char* field = http_->field(session_.get(), "Content-Encoding")) {
+        const std::string encoding = field;
         gzip = encoding.find("gzip") != std::string::npos;
         if (logLevel_ > 8)
             log_.Logs(TvoStrInfo, LogSrcGeneral, false)
                 << L"Response Content-Encoding = " << CloudTextForLog(encoding) << std::endl;
     }
     const std::size_t cap = gReplyCap.load();
-    const bool lengthKnown = response_->hasContentLength();
-    const std::streamsize announced = lengthKnown ? response_->getContentLength64() : 0;
+    long long announced = 0;
+    const bool lengthKnown = http_->contentLength(session_.get(), &announced) != 0;
     if (lengthKnown && (announced < 0 || static_cast<unsigned long long>(announced) > cap))
         refuse(L"Response body is larger than the client accepts");
 
     std::string raw;
-    try {
-        char buffer[8192];
-        while (*reply_) {
-            reply_->read(buffer, sizeof buffer);
-            const std::streamsize got = reply_->gcount();
-            if (got <= 0) break;
-            if (raw.size() + static_cast<std::size_t>(got) > cap)
-                refuse(L"Response body is larger than the client accepts");
-            raw.append(buffer, static_cast<std::size_t>(got));
-        }
-    } catch (const Poco::Exception& e) {
-        TVO_THROW(NetFailure(e));
-    } catch (const std::ios_base::failure&) {
-        TVO_THROW(NetFailure(Poco::IOException("the connection failed while the response was read")));
+    char buffer[8192];
+    for (;;) {
+        std::size_t got = 0;
+        const int failure = Result(http_->read(session_.get(), buffer, sizeof buffer, &got));
+        if (failure != TvoRetOk) TVO_THROW(failure);
+        if (got == 0) break;
+        if (raw.size() + got > cap) refuse(L"Response body is larger than the client accepts");
+        raw.append(buffer, got);
     }
-    if (lengthKnown && raw.size() != static_cast<std::size_t>(announced))
+    if (lengthKnown && raw.size() != static_cast<unsigned long long>(announced))
         refuse(L"Response body ended before its announced length");
     if (!gzip) return raw;
     std::string plain;

@@ -138,14 +138,28 @@ void Names::SwitchToMaps() {
             return;
         }
         const int n = list_->GetCount();
+        // The texts move over instead of being copied (the list is cleared next).
+        std::wstring text;
+        int moved = 0;
         try {
             map_->HintSize(n);
             map_->AddEmpty(n);
-            for (int i = 0; i < n; ++i) {
-                map_->ChangeName(i, list_->GetName(i));
+            for (; moved < n; ++moved) {
+                list_->SwapNameText(moved, text);
+                try {
+                    map_->TakeName(moved, text);
+                } catch (...) {
+                    list_->SwapNameText(moved, text);
+                    throw;
+                }
             }
         } catch (...) {
-            // All or nothing: the list keeps every name and the table stays in list mode.
+            // All or nothing: the list gets every name back and the table stays in list mode.
+            // Only swaps below: nothing allocates.
+            for (int i = 0; i < moved; ++i) {
+                map_->SwapNameText(i, text);
+                list_->SwapNameText(i, text);
+            }
             map_->Clear();
             throw;
         }

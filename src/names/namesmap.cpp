@@ -264,6 +264,29 @@ void NamesMap::ChangeName(int i, const wchar_t* name) {
     TVO_CATCH
 }
 
+void NamesMap::TakeName(int i, std::wstring& text) {
+    TVO_TRY {
+        CheckIdx(i);
+        if (!names_[i].empty()) {
+            TVO_THROW(TvoRetPosBug);
+        }
+        if (text.empty()) {
+            return;
+        }
+        std::wstring recName(text);
+        names_[i].swap(text);
+        records_[i].name_.swap(recName);
+        try {
+            InsertHashSetOptimized(records_[i], index_, *owner_);
+        } catch (...) {
+            names_[i].swap(text);
+            records_[i].name_.swap(recName);
+            throw;
+        }
+    }
+    TVO_CATCH
+}
+
 const wchar_t* NamesMap::GetName(int i) const {
     TVO_TRY {
         CheckIdx(i);

@@ -78,6 +78,9 @@ public:
     void AddEmpty(int n);
     void AddName(const wchar_t* name);
     void ChangeName(int i, const wchar_t* name);
+    // Gives item i, which has no name yet, the text, taken instead of copied (text is left
+    // empty); a refused name (a duplicate, out of memory) is given back in text.
+    void TakeName(int i, std::wstring& text);
     const wchar_t* GetName(int i) const;
     // Exchanges item i's name text with text, index untouched: only for a map that is cleared
     // next, when its names move to the list form without copies.

@@ -204,6 +204,16 @@ WideFromBytesBuf::int_type WideFromBytesBuf::underflow() {
         if (asciiAsIs_) {
             const char* b = bytes_.get();
             wchar_t* w = wide_.get();
+            // Sixteen bytes at a time while none has its high bit set, then byte by byte.
+            constexpr std::streamsize kRun = 16;
+            while (ascii + kRun <= have) {
+                std::uint64_t half[2];
+                std::memcpy(half, b + ascii, sizeof half);
+                if (((half[0] | half[1]) & 0x8080808080808080ull) != 0) break;
+                for (std::streamsize k = 0; k < kRun; ++k)
+                    w[ascii + k] = static_cast<wchar_t>(static_cast<unsigned char>(b[ascii + k]));
+                ascii += kRun;
+            }
             while (ascii < have && static_cast<unsigned char>(b[ascii]) < 0x80) {
                 w[ascii] = static_cast<wchar_t>(b[ascii]);
                 ++ascii;

@@ -1,6 +1,10 @@
 // The MPS line reader: comments, fixed and free columns, fields and integer marker lines.
 #include "read/mpshelper.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cwchar>
 #include <ostream>
@@ -41,6 +45,25 @@ wchar_t* NextToken(wchar_t** p) {
     if (*s != 0) *s++ = 0;
     *p = s;
     return token;
+}
+
+// The first position in [from, n) of a control character (code 0 to 31), n when there is none.
+// Most lines hold none: the scan tests four characters at a time.
+std::size_t FindControl(const wchar_t* text, std::size_t from, std::size_t n) {
+    static_assert(sizeof(wchar_t) == 4, "wide characters of 32 bits");
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i belowZero = _mm_set1_epi32(-1);
+    const __m128i blank = _mm_set1_epi32(L' ');
+    for (; i + 4 <= n; i += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i control = _mm_and_si128(_mm_cmpgt_epi32(v, belowZero), _mm_cmplt_epi32(v, blank));
+        if (_mm_movemask_epi8(control) != 0) break;
+    }
+#endif
+    for (; i < n; ++i)
+        if (text[i] >= 0 && text[i] < L' ') return i;
+    return n;
 }
 
 }  // namespace
@@ -87,9 +110,9 @@ bool MpsLineReader::ReadLine() {
             wchar_t* text = &buffer_[0];
             std::size_t length = buffer_.size();
             std::size_t lastReturn = length;
-            for (std::size_t i = 0; i < length; ++i) {
+            for (std::size_t i = FindControl(text, 0, length); i < length;
+                 i = FindControl(text, i + 1, length)) {
                 const wchar_t c = text[i];
-                if (c < 0 || c >= L' ') continue;
                 if (c == L'\0') {
                     length = i;
                 } else if (c == L'\t' || c == L'\n' || c == L'\r') {

@@ -52,6 +52,7 @@ protected:
     void TearDown() override {
         CloudSetTestTimeoutMs(0);
         CloudSetTestReplyCap(0);
+        CloudSetTestPluginFile("");
         ModelTest::TearDown();
     }
 
@@ -365,6 +366,34 @@ TEST_F(CloudOpsTest, ARefusedConnectionIsReportedAtEveryLogLevel) {
     SetLogLevel(1);
     EXPECT_EQ(TvoCloudQuery(model_, nullptr), TvoRetHTTPUnkown);
     EXPECT_TRUE(Has(L"Post Http failed ConnectionRefusedException : Connection refused")) << log_.c_str();
+}
+
+TEST_F(CloudOpsTest, AMissingOrStaleHttpClientIsAConnectionFailureThatKeepsTheModel) {
+    struct Case {
+        const char* file;
+        const wchar_t* reason;
+    };
+    const Case cases[] = {
+        {"libtarvo43_http_absent.so", L"could not be loaded"},
+        {"libtvo_test_stale_http.so", L"does not match this library"},
+    };
+    SetLogLevel(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CloudSetTestPluginFile(c.file);
+        log_.clear();
+        EXPECT_EQ(TvoCloudUpload(model_), TvoRetHTTPUnkown);
+        EXPECT_TRUE(Has(L"Post Http failed: The HTTP client ")) << log_.c_str();
+        EXPECT_TRUE(Has(c.reason)) << log_.c_str();
+        EXPECT_EQ(ModelId(), -1);
+    }
+    EXPECT_EQ(service_.Connections(), 0);
+    // The usual plug-in still loads after the failed attempts, and the model went out unchanged.
+    CloudSetTestPluginFile("");
+    service_.Reply(HttpReply(200, "{\"ModelID\":7}"));
+    ASSERT_EQ(TvoCloudUpload(model_), TvoRetOk);
+    EXPECT_EQ(ModelId(), 7);
+    EXPECT_NE(BodyOf(OnlyRequest()).find("\"Name\":\"abc\""), std::string::npos);
 }
 
 TEST_F(CloudOpsTest, ASilentServiceTimesOut) {

@@ -63,6 +63,24 @@ TEST_F(NamesTest, DuplicatesFromListModeAreReportedAtTheSwitch) {
     EXPECT_EQ(Contents(names_), (std::vector<std::wstring>{L"<none>", L"<none>"}));
 }
 
+TEST_F(NamesTest, AFailedSwitchGivesEveryNameBackInPlace) {
+    // The duplicate comes last, after names and an unnamed item have moved to the map form.
+    names_.AddName(L"a");
+    names_.AddEmpty(1);
+    names_.AddName(L"b");
+    names_.AddName(L"c");
+    names_.AddName(L"b");
+    const std::vector<std::wstring> before = Contents(names_);
+    EXPECT_EQ(CodeOf([&] { names_.GetIdx(L"c"); }), TvoRetNameDup);
+    EXPECT_FALSE(names_.IsMapMode());
+    EXPECT_EQ(Contents(names_), before);
+
+    names_.ChangeName(4, L"d");
+    EXPECT_EQ(names_.GetIdx(L"c"), 3);
+    EXPECT_EQ(names_.GetIdx(L"d"), 4);
+    EXPECT_EQ(Contents(names_), (std::vector<std::wstring>{L"a", L"<none>", L"b", L"c", L"d"}));
+}
+
 TEST_F(NamesTest, DeleteIdxOfNothingStillSwitchesMode) {
     names_.AddName(L"a");
     names_.DeleteIdx(0, nullptr);

@@ -11,6 +11,8 @@ PREFIX=$WORK/prefix
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
 LIB=$(ls -d "$PREFIX"/lib*/libtarvo43.so)
 [[ -L $LIB ]] || { echo "libtarvo43.so is not the SONAME link"; exit 1; }
+# The remote service's HTTP client is opened from the library's own directory.
+[[ -f $(dirname "$LIB")/libtarvo43_http.so ]] || { echo "HTTP client plug-in not beside the library"; exit 1; }
 [[ -f $PREFIX/include/tarvo.h && -f $PREFIX/include/tarvo_api.def ]] || { echo "headers missing"; exit 1; }
 
 # The objective a consumer printed, against the known optimum.

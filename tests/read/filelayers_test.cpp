@@ -245,24 +245,33 @@ TEST(ByteBuffers, AsciiRunsAndMultibyteCharactersInterleave) {
         GTEST_SKIP() << "no C.UTF-8 locale";
     }
     const std::locale previous = std::locale::global(utf8);
+    auto widened = [](const std::string& bytes, bool& conversionError) {
+        MemoryInput input(bytes.data(), bytes.size());
+        WideFromBytesBuf buf(input);
+        std::wistream in(&buf);
+        std::wstring back{std::istreambuf_iterator<wchar_t>(in), std::istreambuf_iterator<wchar_t>()};
+        conversionError = buf.ConversionError();
+        return back;
+    };
     std::string bytes(49999, 'a');
     std::wstring expected(49999, L'a');
     bytes += "\xc3\xa9 x\xe2\x82\xac";  // e acute across the block edge, a blank, x, the euro sign
     expected += L"\u00e9 x\u20ac";
     bytes += std::string(60000, 'b') + "\xc3\xa9";
     expected += std::wstring(60000, L'b') + L"\u00e9";
-    std::wstring back;
     bool conversionError = true;
-    {
-        MemoryInput input(bytes.data(), bytes.size());
-        WideFromBytesBuf buf(input);
-        std::wistream in(&buf);
-        back.assign(std::istreambuf_iterator<wchar_t>(in), std::istreambuf_iterator<wchar_t>());
-        conversionError = buf.ConversionError();
-    }
-    std::locale::global(previous);
+    const std::wstring back = widened(bytes, conversionError);
     EXPECT_FALSE(conversionError);
     EXPECT_TRUE(back == expected) << back.size() << " of " << expected.size();
+    // A multibyte character at every place of the runs of sixteen ASCII bytes widened at once.
+    for (std::size_t at = 0; at < 40; ++at) {
+        conversionError = true;
+        EXPECT_TRUE(widened(std::string(at, 'a') + "\xc3\xa9" + std::string(20, 'c'), conversionError) ==
+                    std::wstring(at, L'a') + L"\u00e9" + std::wstring(20, L'c'))
+            << at;
+        EXPECT_FALSE(conversionError) << at;
+    }
+    std::locale::global(previous);
 }
 
 }  // namespace
