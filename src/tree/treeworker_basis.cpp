@@ -59,6 +59,8 @@ void TreeWorker::LoadBasis(bool loadLu) {
         ComCopySol2Original();
         if (loadLu) {
             lu_->Copy(*savedLu_);
+            // A copy takes the other factor's matrix; the node LP's factor reads the node LP.
+            lu_->SetAMatrix(lpMatrixByCol_.get());
             luValid_ = savedLuValid_;
         } else {
             luValid_ = false;

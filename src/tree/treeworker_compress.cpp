@@ -133,17 +133,26 @@ void TreeWorker::DoLocalCompress() {
             {
                 Matrix sub(*matrixByCol_, lpCons_, lpPermCons_.data(), lpVars_, lpPermVars_.data(), 0.0, 0);
                 *lpMatrixByCol_ = sub;
+                lpMatrixByCol_->ResizeCache();
             }
             if (numCuts > 0) {
+                cutMatrix_->ResizeCache();
                 cutMatrix_->ApiApplyCache();
                 lpMatrixByCol_->AddMatrixBelow(*cutMatrix_);
+                lpMatrixByCol_->ResizeCache();
                 lpMatrixByCol_->ApiApplyCache();
                 if (!lpMatrixByCol_->IsColOrder()) lpMatrixByCol_->ApiTranspose();
-                lpMatrixByRow_->TransposeCopy(*lpMatrixByCol_, false);
+                lpMatrixByRow_->TransposeCopy(*lpMatrixByCol_, matrixByRow_->IsColOrder());
+                lpMatrixByRow_->ResizeCache();
             } else {
                 for (std::uint64_t& id : lpCutIds_) id = 0;
-                Matrix sub(*matrixByRow_, lpVars_, lpPermVars_.data(), lpCons_, lpPermCons_.data(), 0.0, 0);
+                // The row-wise copy lists the rows as its stored vectors, under either orientation flag.
+                Matrix sub = matrixByRow_->IsColOrder() ? Matrix(*matrixByRow_, lpVars_, lpPermVars_.data(),
+                                                                 lpCons_, lpPermCons_.data(), 0.0, 0)
+                                                        : Matrix(*matrixByRow_, lpCons_, lpPermCons_.data(),
+                                                                 lpVars_, lpPermVars_.data(), 0.0, 0);
                 *lpMatrixByRow_ = sub;
+                lpMatrixByRow_->ResizeCache();
             }
 
             // Columns taken out move into the objective constant and the row shifts.
@@ -233,6 +242,7 @@ void TreeWorker::DoLocalCompress() {
                 if (numLpCuts_ == 0) continue;
                 if (!cutMatrixReady) {
                     if (numLpCuts_ > m + maxCuts_) TVO_THROW(TvoRetPosBug);
+                    cutMatrix_->ResizeCache();
                     cutMatrix_->ApiApplyCache();
                     if (!cutMatrix_->IsColOrder()) cutMatrix_->ApiTranspose();
                     if (cutMatrix_->GetCons() != numLpCuts_) TVO_THROW(TvoRetPosBug);

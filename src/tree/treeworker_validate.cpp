@@ -71,7 +71,7 @@ void TreeWorker::ValidateDualSol(bool copyBack) {
 }
 
 // The simplex's start step reuses the factor when it is valid and of the node LP's dimension, and
-// otherwise refactors it from the basis of the kept solution.
+// otherwise refactors it from the basis of the kept solution (repairing a singular one).
 void TreeWorker::ValidateSolAndLu(bool luOnly) {
     TVO_TRY {
         TVO_NODE_LP_SIMPLEX(s);
@@ -88,6 +88,19 @@ void TreeWorker::ValidateSolAndLu(bool luOnly) {
         TvoOptimizer dual = TvoOptDual;
         s.simplex.InitSolution(dual);
         luValid_ = s.simplex.GetLuValid();
+        if (!luOnly && luValid_) {
+            // The start step only settles the factor; the values whose flags are down come from it.
+            if (!s.simplex.GetPrimValid()) {
+                s.simplex.SimCalcPrimal(kValidateDropTol);
+                s.simplex.SimCopyXbToSol();
+                s.simplex.SetPrimValid(true);
+            }
+            if (!s.simplex.GetDualValid()) {
+                s.simplex.SimCalcDual(kValidateDropTol);
+                s.simplex.SimCalcDualSlacks();
+                s.simplex.SetDualValid(true);
+            }
+        }
         if (!luOnly) {
             primValid_ = s.simplex.GetPrimValid();
             dualValid_ = s.simplex.GetDualValid();

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "matrix/matrix.h"
 #include "mip/branchcut.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -17,6 +18,11 @@ namespace tvo {
 PendingImproveHook& PendingImprove() {
     static PendingImproveHook hook;
     return hook;
+}
+
+std::map<std::uint64_t, PendingCut>& PendingCuts() {
+    static std::map<std::uint64_t, PendingCut> cuts;
+    return cuts;
 }
 
 // Primal heuristics: the improvement step.
@@ -44,8 +50,46 @@ void TreeWorker::StopTimer(int i) {
 bool TreeWorker::IsCutsInLpValid() {
     return !cutMatrixDirty_ && static_cast<int>(activeCuts_.size()) == numLpCuts_;
 }
-void TreeWorker::CutsSetUpCutMatrix(int) {
+// The cut rows over the node LP's columns; the columns out of the LP stand at their local lower
+// bounds and leave the row bounds.
+void TreeWorker::CutsSetUpCutMatrix(int lpCols) {
     numLpCuts_ = static_cast<int>(activeCuts_.size());
+    std::vector<const PendingCut*> rows(static_cast<std::size_t>(numLpCuts_), nullptr);
+    lpCutIds_.assign(static_cast<std::size_t>(numLpCuts_), 0);
+    for (const auto& [id, row] : activeCuts_) {
+        rows.at(static_cast<std::size_t>(row)) = &PendingCuts().at(id);
+        lpCutIds_[static_cast<std::size_t>(row)] = id;
+    }
+    Matrix cuts(*tools_, MemStatMipTreeWorkers);
+    cuts.ApiAppendEmptyCons(numLpCuts_);
+    for (int c = 0; c < lpCols; ++c) {
+        std::vector<int> idx;
+        std::vector<double> val;
+        for (int k = 0; k < numLpCuts_; ++k) {
+            const double a = rows[static_cast<std::size_t>(k)]
+                                 ->coef[static_cast<std::size_t>(lpPermVars_[static_cast<std::size_t>(c)])];
+            if (a != 0.0) {
+                idx.push_back(k);
+                val.push_back(a);
+            }
+        }
+        cuts.ApiAppendVar(static_cast<int>(idx.size()), idx.data(), val.data());
+    }
+    *cutMatrix_ = cuts;
+    for (int k = 0; k < numLpCuts_; ++k) {
+        const PendingCut& cut = *rows[static_cast<std::size_t>(k)];
+        double shift = 0.0;
+        for (int pos = lpCols; pos < numVars_; ++pos) {
+            const int j = lpPermVars_[static_cast<std::size_t>(pos)];
+            shift += cut.coef[static_cast<std::size_t>(j)] * localVars_->GetLos()[j];
+        }
+        cutRowsData_->GetTypesRW()[k] = TvoVarTypeCont;
+        cutRowsData_->GetObjRW()[k] = 0.0;
+        cutRowsData_->GetKeysRW()[k] = cut.key;
+        cutRowsData_->GetLosRW()[k] = cut.lo - shift;
+        cutRowsData_->GetUpsRW()[k] = cut.up - shift;
+        cutRowsData_->GetBranchWeightsRW()[k] = 1.0;
+    }
 }
 
 // Local bounds: the tracking rule of one item (insertion counters at even entries, removals at
