@@ -61,6 +61,7 @@ public:
     static void RemoveLocalCol(TreeWorker& w, int j) { w.localColList_->RemoveIdx(j); }
     static void AddToRootPath(TreeWorker& w, int item) { w.rootPath_->AddIdx(item, 1); }
     static bool InLocalColList(const TreeWorker& w, int j) { return w.localColList_->IsInVec(j); }
+    static bool InGlobalColList(const TreeWorker& w, int j) { return w.globalColList_->IsInVec(j); }
     // Local bounds of column j; a fixed column stands fixed in the node solution.
     static void SetLocalColBounds(TreeWorker& w, int j, double lo, double up) {
         RowColData& v = *w.localVars_;
@@ -71,7 +72,21 @@ public:
             w.nodeLpSol_->ModifyKx()[j] = TvoStaFx;
             w.nodeLpSol_->ModifyXx()[j] = lo;
         }
+        const int col = w.lpInvPermVars_[static_cast<std::size_t>(j)];
+        if (col < w.lpVars_) {
+            w.lpVarsData_->GetLosRW()[col] = lo;
+            w.lpVarsData_->GetUpsRW()[col] = up;
+            w.lpVarsData_->GetKeysRW()[col] = v.GetKeys()[j];
+        }
         w.primValid_ = w.dualValid_ = w.luValid_ = false;
+        w.UpdateActivityAndSol(w.numCons_ + j);
+    }
+    // Column j fixed at value in the whole tree (and so at the node).
+    static void FixGlobally(TreeWorker& w, int j, double value) {
+        RowColData& g = *w.globalVars_;
+        g.GetLosRW()[j] = g.GetUpsRW()[j] = value;
+        g.GetKeysRW()[j] = TvoBndFx;
+        SetLocalColBounds(w, j, value, value);
     }
     // The cut joins the worker's active cuts as the next cut row; the next compression rebuilds
     // the node LP with it.
