@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "memmanager/memalloc.h"
 #include "memmanager/memman.h"
+#include "memmanager/memstat.h"
 #include "simplex/lu/lu.h"
 #include "support/testsupport.h"
 #include "tree/treeworkerfixture.h"
@@ -171,22 +171,20 @@ TEST(TreeWorkerNodeLpTest, InverseRowsOfTheBasis) {
 TEST(TreeWorkerNodeLpTest, InverseRowWorkVectorGoesBackWhenTheSolveFails) {
     WorkerProblem p;
     auto w = SolvedWorker(p);
+    const MemStats& stats = Peer::LpTools(*w).GetMem()->GetMemAlloc().GetStats();
     SparseVector<double, false> out(&w->GetTools(), w->GetMaxRows(), 0);
-    w->ComGetInvRowB(0, out);
-    bool failedOnce = false;
-    for (long long k = 1; k < 50; ++k) {
-        FailCountedAllocation(k);
-        const int code = test::ExcCodeOf([&] { w->ComGetInvRowB(1, out); });
-        FailCountedAllocation(0);
-        if (code == -1) break;
-        EXPECT_EQ(code, TvoRetSpace);
-        failedOnce = true;
-    }
-    // The pools took every work vector back: the factor still solves and the context is idle.
+    // A factor without its matrix refuses the solve after the unit row was taken. Vectors kept
+    // out of their pool would make every further call allocate anew.
+    const Matrix* a = &w->GetLpMatrixByCol();
+    w->GetLu().SetAMatrix(nullptr);
+    EXPECT_EQ(test::ExcCodeOf([&] { w->ComGetInvRowB(1, out); }), TvoRetPosBug);
+    const int64_t allocs = stats.GetCurAllocs(MemStatTotal);
+    for (int k = 0; k < 300; ++k) ASSERT_EQ(test::ExcCodeOf([&] { w->ComGetInvRowB(1, out); }), TvoRetPosBug);
+    EXPECT_EQ(stats.GetCurAllocs(MemStatTotal), allocs);
+    EXPECT_EQ(out.size_, 0);
+    w->GetLu().SetAMatrix(a);
     w->ComGetInvRowB(1, out);
     EXPECT_GT(out.size_, 0);
-    EXPECT_FALSE(w->GetLu().GetDim() == 0);
-    (void)failedOnce;
 }
 
 TEST(TreeWorkerNodeLpTest, BasisHeadRebuiltFromKeysWhenItDoesNotFit) {

@@ -45,6 +45,7 @@ public:
     }
 
     // --- node-LP state ---
+    static Tools& LpTools(TreeWorker& w) { return *w.lpTools_; }
     static void SetFlags(TreeWorker& w, bool prim, bool dual, bool lu) {
         w.primValid_ = prim;
         w.dualValid_ = dual;
