@@ -53,8 +53,11 @@ void TreeWorker::SaveBasis(bool saveLu, bool keepSavedLu) {
     TVO_CATCH
 }
 
+// The saved basis must describe the node LP as it is now.
 void TreeWorker::LoadBasis(bool loadLu) {
     TVO_TRY {
+        if (savedSol_->GetNumCons() != lpCons_ + numLpCuts_ || savedSol_->GetNumVars() != lpVars_)
+            TVO_THROW(TvoRetPosBug);
         lpSol_->Copy(*savedSol_, false);
         ComCopySol2Original();
         if (loadLu) {

@@ -402,12 +402,14 @@ void TreeWorker::ComCopySol2Original() {
         const int m = numCons_;
         const Sol<double>& lp = *lpSol_;
         Sol<double>& node = *nodeLpSol_;
+        if (lp.GetNumCons() != lpCons_ + numLpCuts_ || lp.GetNumVars() != lpVars_) TVO_THROW(TvoRetPosBug);
         char* ks = node.ModifyKs();
         double* dual = node.ModifyDualCons();
         double* slack = node.ModifyY();
         double* xs = node.ModifyXs();
         for (int i = lpCons_; i < m; ++i) {
             const int r = lpPermCons_[Z(i)];
+            if (r < 0 || r >= m) continue;  // a cut row's marker
             ks[r] = TvoStaBa;
             dual[r] = slack[r] = xs[r] = 0.0;
         }

@@ -137,6 +137,8 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
             ComSetUpBasIdx();
         else
             ComCopySol2Compression(true);
+        if (lpSol_->GetNumCons() != lpCons_ + numLpCuts_ || lpSol_->GetNumVars() != lpVars_)
+            TVO_THROW(TvoRetPosBug);
         usePrimValid = usePrimValid && primValid_;
         useDualValid = useDualValid && dualValid_;
         useLuValid = useLuValid && luValid_;

@@ -369,6 +369,8 @@ TEST(TreeWorkerNodeLpTest, SaveAndLoadRestoreTheStateAroundATentativeSolve) {
 TEST(TreeWorkerNodeLpTest, SaveWithoutFactorClearsOrKeepsTheSavedFactorFlag) {
     WorkerProblem p;
     auto w = SolvedWorker(p);
+    // Nothing saved yet: the empty slot does not describe the node LP.
+    EXPECT_EQ(test::ExcCodeOf([&] { w->LoadBasis(true); }), TvoRetPosBug);
     w->SaveBasis(true, false);
     EXPECT_TRUE(Peer::SavedLuValid(*w));
     w->SaveBasis(false, true);
@@ -377,6 +379,21 @@ TEST(TreeWorkerNodeLpTest, SaveWithoutFactorClearsOrKeepsTheSavedFactorFlag) {
     EXPECT_FALSE(Peer::SavedLuValid(*w));
     w->LoadBasis(true);
     EXPECT_FALSE(w->GetLuValid());
+}
+
+TEST(TreeWorkerNodeLpTest, NodeLpWithoutRowsSavesAndLoads) {
+    struct NoRows : public LpTestProblem {
+        NoRows() { Build({}, {{TvoBndRa, 0, 1, 1}, {TvoBndRa, 0, 2, -1}}, {}); }
+        Poco::NotificationQueue queue;
+    } p;
+    auto w = MakeWorker(p, p.queue);
+    ASSERT_EQ(w->GetNumConsLp(), 0);
+    ASSERT_EQ(SolveNodeLp(*w), OptimizeRetOptimal);
+    EXPECT_EQ(w->GetSolNodeLp().GetXx()[1], 2.0);
+    w->SaveBasis(true, false);
+    w->LoadBasis(true);
+    EXPECT_EQ(w->GetLu().GetDim(), 0);
+    EXPECT_EQ(w->GetLpSol().GetXx()[1], 2.0);
 }
 
 TEST(TreeWorkerNodeLpTest, CutRowWeightsLiveInTheirOwnSlots) {
