@@ -10,6 +10,7 @@
 #include "optimize/nodeoptimize.h"
 #include "support/testsupport.h"
 #include "tools/exc.h"
+#include "tree/node.h"
 #include "tree/treeworker_nodesolve.h"
 #include "tree/treeworkerfixture.h"
 
@@ -138,6 +139,16 @@ TEST(TreeWorkerOptimizeTest, FirstSolveWithoutInternalFlagsWhenNodesAreCheapRetr
     NodeSolve(*w, DBL_MAX, 5);
     ASSERT_EQ(watch.seen.size(), 1u);
     EXPECT_EQ(watch.seen[0].internal1, 1);
+
+    // At the root the first solve runs without them however expensive the nodes are.
+    Node root(p.tools, 0, 0, nullptr, -DBL_MAX, false);
+    w->SetNode(&root);
+    watch.seen.clear();
+    NodeSolve(*w, DBL_MAX, 5);
+    w->SetNode(nullptr);
+    ASSERT_EQ(watch.seen.size(), 1u);
+    EXPECT_EQ(watch.seen[0].internal1, 0);
+    EXPECT_EQ(watch.seen[0].internal3, 0);
 }
 
 TEST(TreeWorkerOptimizeTest, CutoffRuleAndStopsAboveTheCutoff) {
