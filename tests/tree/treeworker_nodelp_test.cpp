@@ -103,6 +103,23 @@ TEST(TreeWorkerNodeLpTest, ValidateSolAndLuRefactorsAndKeepsValueFlagsWithLuOnly
     EXPECT_NEAR(w->GetLpSol().GetXs()[1], 1.0, 1e-9);
 }
 
+TEST(TreeWorkerNodeLpTest, RowsAddedByCutsGetAFactorOfTheNewSizeAndTheirActivities) {
+    WorkerProblem p;
+    auto w = SolvedWorker(p);
+    ASSERT_EQ(w->GetLu().GetDim(), 4);
+    // x1 + x2 <= 30 never binds; it joins basic with no activity known.
+    Peer::ActivateCut(*w, 3, {{0, 1, 1}, TvoBndUp, -1e30, 30.0});
+    w->DoLocalCompress();
+    ASSERT_EQ(w->GetNumConsLp(), 5);
+    EXPECT_EQ(w->GetLu().GetDim(), 5);
+    EXPECT_TRUE(w->GetLuValid());
+    EXPECT_TRUE(w->GetPrimValid());
+    EXPECT_TRUE(w->GetDualValid());
+    EXPECT_NEAR(w->GetLpSol().GetXs()[4], 1.0, 1e-12);
+    EXPECT_NEAR(w->GetCutSol().GetXs()[0], 1.0, 1e-12);
+    PendingCuts().clear();
+}
+
 TEST(TreeWorkerNodeLpTest, DualFeasibleUpToTheToleranceInclusive) {
     WorkerProblem p;
     auto w = SolvedWorker(p);
