@@ -9,10 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "rowcol/rowcoldata.h"
 #include "solution/solutionpool.h"
 #include "transform/lptestproblem.h"
 #include "tree/tree.h"
 #include "tree/treeworker.h"
+#include "tree/treeworkerpending.h"
 #include "vector/sparsevector.h"
 
 namespace tvo {
@@ -40,6 +42,62 @@ public:
         }
         w.lpRowShift_[0] = shift0;
         w.numLpCuts_ = 1;
+    }
+
+    // --- node-LP state ---
+    static Tools& LpTools(TreeWorker& w) { return *w.lpTools_; }
+    static void SetFlags(TreeWorker& w, bool prim, bool dual, bool lu) {
+        w.primValid_ = prim;
+        w.dualValid_ = dual;
+        w.luValid_ = lu;
+    }
+    static std::array<long long, 8>& CompressCounts(TreeWorker& w) { return w.compressCounts_; }
+    static double RowShift(const TreeWorker& w, int lpRow) {
+        return w.lpRowShift_[static_cast<std::size_t>(lpRow)];
+    }
+    static TvoVector<double>& SavedWeights(TreeWorker& w) { return w.savedDualWeights_; }
+    static bool SavedLuValid(const TreeWorker& w) { return w.savedLuValid_; }
+    static void SetLpCuts(TreeWorker& w, int numLpCuts) { w.numLpCuts_ = numLpCuts; }
+    // Column j leaves / joins the local relevance list; item joins the root path.
+    static void RemoveLocalCol(TreeWorker& w, int j) { w.localColList_->RemoveIdx(j); }
+    static void AddToRootPath(TreeWorker& w, int item) { w.rootPath_->AddIdx(item, 1); }
+    static bool InLocalColList(const TreeWorker& w, int j) { return w.localColList_->IsInVec(j); }
+    static bool InGlobalColList(const TreeWorker& w, int j) { return w.globalColList_->IsInVec(j); }
+    // Local bounds of column j; a fixed column stands fixed in the node solution.
+    static void SetLocalColBounds(TreeWorker& w, int j, double lo, double up) {
+        RowColData& v = *w.localVars_;
+        v.GetLosRW()[j] = lo;
+        v.GetUpsRW()[j] = up;
+        v.GetKeysRW()[j] = lo == up ? TvoBndFx : TvoBndRa;
+        if (lo == up) {
+            w.nodeLpSol_->ModifyKx()[j] = TvoStaFx;
+            w.nodeLpSol_->ModifyXx()[j] = lo;
+        }
+        const int col = w.lpInvPermVars_[static_cast<std::size_t>(j)];
+        if (col < w.lpVars_) {
+            w.lpVarsData_->GetLosRW()[col] = lo;
+            w.lpVarsData_->GetUpsRW()[col] = up;
+            w.lpVarsData_->GetKeysRW()[col] = v.GetKeys()[j];
+        }
+        w.primValid_ = w.dualValid_ = w.luValid_ = false;
+        w.UpdateActivityAndSol(w.numCons_ + j);
+    }
+    // Column j fixed at value in the whole tree (and so at the node).
+    static void FixGlobally(TreeWorker& w, int j, double value) {
+        RowColData& g = *w.globalVars_;
+        g.GetLosRW()[j] = g.GetUpsRW()[j] = value;
+        g.GetKeysRW()[j] = TvoBndFx;
+        SetLocalColBounds(w, j, value, value);
+    }
+    // The cut joins the worker's active cuts as the next cut row; the next compression rebuilds
+    // the node LP with it.
+    static void ActivateCut(TreeWorker& w, std::uint64_t id, const PendingCut& cut) {
+        PendingCuts()[id] = cut;
+        const int row = static_cast<int>(w.activeCuts_.size());
+        w.activeCuts_[id] = row;
+        w.cutSol_->ModifyKs()[row] = TvoStaBa;
+        w.cutSol_->ModifyXs()[row] = 0.0;
+        w.cutMatrixDirty_ = true;
     }
 };
 

@@ -3,7 +3,10 @@
 #ifndef TVO_TESTS_TREE_TREEWORKERPENDING_H
 #define TVO_TESTS_TREE_TREEWORKERPENDING_H
 
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace tvo {
 
@@ -15,6 +18,16 @@ class Sol;
 // problem's sizes); unset, it reports no improvement.
 using PendingImproveHook = std::function<bool(const Sol<double>& sol, double* rowOut, double* colOut)>;
 PendingImproveHook& PendingImprove();
+
+// Cuts of the tests by id, dense over the problem's columns. The test-only cut-matrix set-up
+// builds the node LP's cut rows from those the worker holds as active, in their row order.
+struct PendingCut {
+    std::vector<double> coef;
+    char key;
+    double lo;
+    double up;
+};
+std::map<std::uint64_t, PendingCut>& PendingCuts();
 
 }  // namespace tvo
 

@@ -1,0 +1,524 @@
+// Tree worker: the compressed node LP. Full rebuilds and partial compressions, the solution carried
+// between the node LP and the problem's index space, the basis head kept consistent with the
+// status keys, and status keys of items that are no longer fixed.
+#include <algorithm>
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "memmanager/memstl.h"
+#include "rowcol/rowcoldata.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/permute.h"
+#include "tools/tools.h"
+#include "tree/treeworker.h"
+#include "vector/sparsevector.h"
+
+namespace tvo {
+
+namespace {
+
+constexpr double kCompressMinIterPerNode = 100.0;
+constexpr int kCompressMinDropped = 20;
+constexpr int kTimerCompress = 11;
+
+std::size_t Z(int i) {
+    return static_cast<std::size_t>(i);
+}
+
+// Sizes sol to rows constraints and cols variables, keeping the leading entries.
+void FitSol(Sol<double>& sol, int rows, int cols) {
+    if (sol.GetNumCons() < rows) sol.ExpandCons(rows - sol.GetNumCons());
+    if (sol.GetNumCons() > rows) sol.DeleteCons(sol.GetNumCons() - rows);
+    if (sol.GetNumVars() < cols) sol.ExpandVars(cols - sol.GetNumVars());
+    if (sol.GetNumVars() > cols) sol.DeleteVars(sol.GetNumVars() - cols);
+}
+
+// The node-LP bounds of a row: the given bounds minus the row's shift on the sides its key uses.
+void ShiftRowBounds(char key, double lo, double up, double shift, double& lpLo, double& lpUp) {
+    lpLo = lo;
+    lpUp = up;
+    if (key == TvoBndLo || key == TvoBndRa || key == TvoBndFx) lpLo = lo - shift;
+    if (key == TvoBndUp || key == TvoBndRa || key == TvoBndFx) lpUp = up - shift;
+}
+
+void CopyItem(const RowColData& from, int i, RowColData& to, int k) {
+    to.GetTypesRW()[k] = from.GetTypes()[i];
+    to.GetObjRW()[k] = from.GetObj()[i];
+    to.GetKeysRW()[k] = from.GetKeys()[i];
+    to.GetLosRW()[k] = from.GetLos()[i];
+    to.GetUpsRW()[k] = from.GetUps()[i];
+    to.GetBranchWeightsRW()[k] = from.GetBranchWeights()[i];
+}
+
+}  // namespace
+
+void TreeWorker::DoLocalCompress() {
+    TVO_TRY {
+        // Full rebuild: every row, the globally relevant columns and the root path.
+        auto fullRebuild = [&]() {
+            const int m = numCons_;
+            const int n = numVars_;
+            Sol<double>& lp = *lpSol_;
+            const Sol<double>& node = *nodeLpSol_;
+            if (numLpCuts_ > 0 && !cutMatrixDirty_) {
+                for (int k = 0; k < numLpCuts_; ++k) {
+                    const int i = lpCons_ + k;
+                    cutSol_->ModifyKs()[k] = lp.GetKs()[i];
+                    cutSol_->ModifyDualCons()[k] = lp.GetDualCons()[i];
+                    cutSol_->ModifyY()[k] = lp.GetY()[i];
+                    cutSol_->ModifyXs()[k] = lp.GetXs()[i];
+                }
+            }
+            luValid_ = primValid_ = dualValid_ = false;
+
+            // Orders: every row; the globally relevant columns and those on the root path first.
+            lpCons_ = m;
+            int kept = 0;
+            for (int j = 0; j < n; ++j)
+                if (globalColList_->IsInVec(j) || rootPath_->IsInVec(m + j)) lpPermVars_[Z(kept++)] = j;
+            int out = kept;
+            for (int j = 0; j < n; ++j)
+                if (!(globalColList_->IsInVec(j) || rootPath_->IsInVec(m + j))) lpPermVars_[Z(out++)] = j;
+            if (out != n) TVO_THROW(TvoRetPosBug);
+            lpVars_ = kept;
+            for (int i = 0; i < m; ++i) lpPermCons_[Z(i)] = lpInvPermCons_[Z(i)] = i;
+            for (int k = 0; k < n; ++k) lpInvPermVars_[Z(lpPermVars_[Z(k)])] = k;
+
+            const int numCuts = static_cast<int>(activeCuts_.size());
+            lp.Clear(false);
+            lp.ExpandCons(lpCons_ + numCuts);
+            lp.ExpandVars(lpVars_);
+            lpConsData_->Clear(false);
+            lpConsData_->Expand(lpCons_ + numCuts);
+            lpVarsData_->Clear(false);
+            lpVarsData_->Expand(lpVars_);
+
+            for (int i = 0; i < lpCons_; ++i) {
+                const int r = lpPermCons_[Z(i)];
+                CopyItem(*localCons_, r, *lpConsData_, i);
+                lp.ModifyKs()[i] = node.GetKs()[r];
+                lp.ModifyDualCons()[i] = node.GetDualCons()[r];
+                lp.ModifyY()[i] = node.GetY()[r];
+                lp.ModifyXs()[i] = node.GetXs()[r];
+            }
+            std::fill(lpRowShift_.begin(), lpRowShift_.end(), 0.0);
+
+            CutsSetUpCutMatrix(lpVars_);
+            if (numCuts != numLpCuts_ || numCuts > cutRowsData_->GetSize()) TVO_THROW(TvoRetPosBug);
+            for (int k = 0; k < numCuts; ++k) {
+                const int i = lpCons_ + k;
+                CopyItem(*cutRowsData_, k, *lpConsData_, i);
+                lp.ModifyKs()[i] = cutSol_->GetKs()[k];
+                lp.ModifyDualCons()[i] = cutSol_->GetDualCons()[k];
+                lp.ModifyY()[i] = cutSol_->GetY()[k];
+                lp.ModifyXs()[i] = cutSol_->GetXs()[k];
+                lpPermCons_[Z(i)] = m;
+            }
+            for (int k = 0; k < lpVars_; ++k) {
+                const int c = lpPermVars_[Z(k)];
+                CopyItem(*localVars_, c, *lpVarsData_, k);
+                lp.ModifyKx()[k] = node.GetKx()[c];
+                lp.ModifyRc()[k] = node.GetRc()[c];
+                lp.ModifyXx()[k] = node.GetXx()[c];
+            }
+            lp.SetSolStatus(node.GetSolStatus());
+            if (node.IsDefined())
+                lp.SetDefined();
+            else
+                lp.Undefine();
+
+            // Matrices on the LP rows and columns, the cut rows below.
+            {
+                Matrix sub(*matrixByCol_, lpCons_, lpPermCons_.data(), lpVars_, lpPermVars_.data(), 0.0, 0);
+                *lpMatrixByCol_ = sub;
+                lpMatrixByCol_->ResizeCache();
+            }
+            if (numCuts > 0) {
+                cutMatrix_->ResizeCache();
+                cutMatrix_->ApiApplyCache();
+                lpMatrixByCol_->AddMatrixBelow(*cutMatrix_);
+                lpMatrixByCol_->ResizeCache();
+                lpMatrixByCol_->ApiApplyCache();
+                if (!lpMatrixByCol_->IsColOrder()) lpMatrixByCol_->ApiTranspose();
+                lpMatrixByRow_->TransposeCopy(*lpMatrixByCol_, matrixByRow_->IsColOrder());
+                lpMatrixByRow_->ResizeCache();
+            } else {
+                for (std::uint64_t& id : lpCutIds_) id = 0;
+                // The row-wise copy lists the rows as its stored vectors, under either orientation flag.
+                Matrix sub = matrixByRow_->IsColOrder() ? Matrix(*matrixByRow_, lpVars_, lpPermVars_.data(),
+                                                                 lpCons_, lpPermCons_.data(), 0.0, 0)
+                                                        : Matrix(*matrixByRow_, lpCons_, lpPermCons_.data(),
+                                                                 lpVars_, lpPermVars_.data(), 0.0, 0);
+                *lpMatrixByRow_ = sub;
+                lpMatrixByRow_->ResizeCache();
+            }
+
+            // Columns taken out move into the objective constant and the row shifts.
+            lpObjConst_ = objConst_;
+            const double* obj = localVars_->GetObj();
+            const double* lo = localVars_->GetLos();
+            for (int k = lpVars_; k < n; ++k) {
+                const int c = lpPermVars_[Z(k)];
+                const double v = lo[c];
+                if (v == 0.0) continue;
+                lpObjConst_ += obj[c] * v;
+                const int* idx = matrixByCol_->GetVecIdx(c);
+                const double* val = matrixByCol_->GetVecVal(c);
+                for (int p = 0; p < matrixByCol_->GetVecLen(c); ++p)
+                    lpRowShift_[Z(lpInvPermCons_[Z(idx[p])])] += val[p] * v;
+            }
+            if (lpVars_ < n) {
+                for (int i = 0; i < lpCons_; ++i) {
+                    const int r = lpPermCons_[Z(i)];
+                    ShiftRowBounds(localCons_->GetKeys()[r], localCons_->GetLos()[r], localCons_->GetUps()[r],
+                                   lpRowShift_[Z(i)], lpConsData_->GetLosRW()[i], lpConsData_->GetUpsRW()[i]);
+                }
+            }
+
+            if (lp.IsDefined()) {
+                ComSetUpBasIdx();
+                ValidateSolAndLu(true);
+                ValidatePrimSol(true);
+                ValidateDualSol(true);
+            }
+            if (!lpMatrixByCol_->IsColOrder()) TVO_THROW(TvoRetPosBug);
+            colWork_ = lpInvPermVars_;
+        };
+        // Partial compression: the columns no longer relevant locally leave the current LP.
+        auto partialCompress = [&]() {
+            const int m = numCons_;
+            luValid_ = primValid_ = dualValid_ = false;
+            const int r0 = lpCons_;
+            const int c0 = lpVars_;
+            const int rows = r0 + numLpCuts_;
+            std::fill(lpRowShift_.begin() + rows, lpRowShift_.end(), 0.0);
+
+            MemStl<int> intAlloc(&lpTools_->GetMem()->GetMemAlloc(), MemStatMipTreeWorkers);
+            std::vector<int, MemStl<int>> rowOrder(intAlloc);
+            std::vector<int, MemStl<int>> colOrder(intAlloc);
+            rowOrder.resize(Z(rows));
+            for (int i = 0; i < rows; ++i) rowOrder[Z(i)] = i;
+            auto keep = [&](int k) {
+                const int j = lpPermVars_[Z(k)];
+                return localColList_->IsInVec(j) || rootPath_->IsInVec(m + j);
+            };
+            for (int k = 0; k < c0; ++k)
+                if (keep(k)) colOrder.push_back(k);
+            const int kept = static_cast<int>(colOrder.size());
+            for (int k = 0; k < c0; ++k)
+                if (!keep(k)) colOrder.push_back(k);
+
+            PermuteProblem(*lpTools_, rowOrder, colOrder, rows, c0, rows, kept, *lpConsData_, *lpVarsData_,
+                           *lpMatrixByCol_, *lpMatrixByRow_, *lpSol_, false);
+            {
+                std::vector<int, MemStl<int>> oldPerm(lpPermVars_.begin(), lpPermVars_.begin() + c0,
+                                                      intAlloc);
+                for (int k = 0; k < c0; ++k) lpPermVars_[Z(k)] = oldPerm[Z(colOrder[Z(k)])];
+            }
+            lpVars_ = kept;
+            for (int k = 0; k < numVars_; ++k) lpInvPermVars_[Z(lpPermVars_[Z(k)])] = k;
+            for (int i = 0; i < r0; ++i) lpInvPermCons_[Z(lpPermCons_[Z(i)])] = i;
+            if (lpCons_ > r0 || lpVars_ > c0) TVO_THROW(TvoRetPosBug);
+            lpSol_->DeleteVars(c0 - lpVars_);
+            lpVarsData_->Delete(c0 - lpVars_);
+
+            // The dropped columns' fixed values move into the objective constant and the row shifts.
+            const double* obj = localVars_->GetObj();
+            const double* lo = localVars_->GetLos();
+            bool cutMatrixReady = false;
+            for (int k = lpVars_; k < c0; ++k) {
+                const int j = lpPermVars_[Z(k)];
+                const double v = lo[j];
+                if (v == 0.0) continue;
+                lpObjConst_ += obj[j] * v;
+                const int* idx = matrixByCol_->GetVecIdx(j);
+                const double* val = matrixByCol_->GetVecVal(j);
+                for (int p = 0; p < matrixByCol_->GetVecLen(j); ++p) {
+                    const int i = lpInvPermCons_[Z(idx[p])];
+                    if (i < lpCons_) lpRowShift_[Z(i)] += val[p] * v;
+                }
+                if (numLpCuts_ == 0) continue;
+                if (!cutMatrixReady) {
+                    if (numLpCuts_ > m + maxCuts_) TVO_THROW(TvoRetPosBug);
+                    cutMatrix_->ResizeCache();
+                    cutMatrix_->ApiApplyCache();
+                    if (!cutMatrix_->IsColOrder()) cutMatrix_->ApiTranspose();
+                    if (cutMatrix_->GetCons() != numLpCuts_) TVO_THROW(TvoRetPosBug);
+                    cutMatrixReady = true;
+                }
+                const int cc = colWork_[Z(j)];
+                if (cc < 0 || cc >= cutMatrix_->GetVecNum()) TVO_THROW(TvoRetPosBug);
+                const int* cidx = cutMatrix_->GetVecIdx(cc);
+                const double* cval = cutMatrix_->GetVecVal(cc);
+                for (int p = 0; p < cutMatrix_->GetVecLen(cc); ++p)
+                    lpRowShift_[Z(lpCons_ + cidx[p])] += cval[p] * v;
+            }
+
+            for (int i = 0; i < lpCons_ + numLpCuts_; ++i) {
+                if (i < lpCons_) {
+                    const int r = lpPermCons_[Z(i)];
+                    ShiftRowBounds(localCons_->GetKeys()[r], localCons_->GetLos()[r], localCons_->GetUps()[r],
+                                   lpRowShift_[Z(i)], lpConsData_->GetLosRW()[i], lpConsData_->GetUpsRW()[i]);
+                    continue;
+                }
+                const int k = i - lpCons_;
+                if (k < 0 || k >= numLpCuts_) TVO_THROW(TvoRetPosBug);
+                const char key = cutRowsData_->GetKeys()[k];
+                lpConsData_->GetKeysRW()[i] = key;
+                ShiftRowBounds(key, cutRowsData_->GetLos()[k], cutRowsData_->GetUps()[k], lpRowShift_[Z(i)],
+                               lpConsData_->GetLosRW()[i], lpConsData_->GetUpsRW()[i]);
+            }
+
+            if (lpSol_->IsDefined()) {
+                ComSetUpBasIdx();
+                ValidateSolAndLu(false);
+                ValidatePrimSol(true);
+                ValidateDualSol(true);
+            }
+        };
+        StartTimer(kTimerCompress);
+        const double perNode = static_cast<double>(StatGetInt(TreeWorkerStatItemIntSimIter, false)) /
+                               static_cast<double>(StatGetInt(TreeWorkerStatItemIntNodesSolved, false) + 1);
+        // Counters 0, 2, 4, 6 count insertions of items that were outside the node LP.
+        bool insertions = false;
+        for (std::size_t c = 0; c < compressCounts_.size(); c += 2)
+            insertions = insertions || compressCounts_[c] != 0;
+        if (insertions || !IsCutsInLpValid()) {
+            fullRebuild();
+        } else if (perNode > kCompressMinIterPerNode &&
+                   lpVars_ - static_cast<int>(localColList_->size_) > kCompressMinDropped) {
+            partialCompress();
+        }
+        if (!lpMatrixByCol_->IsColOrder()) TVO_THROW(TvoRetPosBug);
+        compressCounts_.fill(0);
+        cutMatrixDirty_ = false;
+        StopTimer(kTimerCompress);
+    }
+    TVO_CATCH
+}
+
+// Keeps the head when every position names a distinct basic item; otherwise rebuilds it from the
+// status keys, rows first, and marks the positions left over with the placeholder N + lpVars_.
+void TreeWorker::ComSetUpBasIdx() {
+    TVO_TRY {
+        Sol<double>& sol = *lpSol_;
+        if (!sol.IsDefined()) return;
+        const int rows = lpCons_ + numLpCuts_;
+        const int total = rows + lpVars_;
+        if (sol.GetNumCons() != rows || sol.GetNumVars() != lpVars_) TVO_THROW(TvoRetPosBug);
+        if (rows == 0) return;
+        const char* ks = sol.GetKs();
+        const char* kx = sol.GetKx();
+        const double* xs = sol.GetXs();
+        const double* xx = sol.GetXx();
+        SmartPtrPool<int> markPool(lpTools_.get(), 2, __FILE__, __LINE__);
+        int* seen = markPool.GetPtr();
+        std::fill(seen, seen + total, 0);
+        const int* head = sol.GetBasisHead();
+        bool fits = true;
+        for (int p = 0; p < rows && fits; ++p) {
+            const int b = head[p];
+            if (b < 0 || b >= total || seen[b] != 0) {
+                fits = false;
+            } else if (b < rows) {
+                fits = ks[b] == TvoStaBa;
+            } else {
+                fits = kx[b - rows] == TvoStaBa;
+            }
+            if (fits) seen[b] = 1;
+        }
+        int* h = sol.ModifyBasisHead();
+        double* xb = sol.ModifyXb();
+        if (fits) {
+            for (int p = 0; p < rows; ++p) xb[p] = h[p] < rows ? xs[h[p]] : xx[h[p] - rows];
+            return;
+        }
+        int p = 0;
+        for (int i = 0; i < rows && p < rows; ++i)
+            if (ks[i] == TvoStaBa) {
+                h[p] = i;
+                xb[p++] = xs[i];
+            }
+        for (int k = 0; k < lpVars_ && p < rows; ++k)
+            if (kx[k] == TvoStaBa) {
+                h[p] = rows + k;
+                xb[p++] = xx[k];
+            }
+        for (; p < rows; ++p) {
+            h[p] = total;
+            xb[p] = 0.0;
+        }
+        luValid_ = false;
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
+    TVO_TRY {
+        const Sol<double>& node = *nodeLpSol_;
+        Sol<double>& lp = *lpSol_;
+        if (!node.IsDefined()) {
+            lp.Undefine();
+            return;
+        }
+        FitSol(lp, lpCons_ + numLpCuts_, lpVars_);
+        char* ks = lp.ModifyKs();
+        double* dual = lp.ModifyDualCons();
+        double* slack = lp.ModifyY();
+        double* xs = lp.ModifyXs();
+        for (int i = 0; i < lpCons_; ++i) {
+            const int r = lpPermCons_[Z(i)];
+            ks[i] = node.GetKs()[r];
+            dual[i] = node.GetDualCons()[r];
+            slack[i] = node.GetY()[r];
+            xs[i] = node.GetXs()[r] - lpRowShift_[Z(i)];
+        }
+        for (int k = 0; k < lpVars_; ++k) {
+            const int c = lpPermVars_[Z(k)];
+            lp.ModifyKx()[k] = node.GetKx()[c];
+            lp.ModifyRc()[k] = node.GetRc()[c];
+            lp.ModifyXx()[k] = node.GetXx()[c];
+        }
+        // Cut rows carry keys and duals; the activity is the kept one in node-LP terms, and the
+        // validation after a compression recomputes basic rows.
+        for (int k = 0; k < numLpCuts_; ++k) {
+            const int i = lpCons_ + k;
+            ks[i] = cutSol_->GetKs()[k];
+            dual[i] = cutSol_->GetDualCons()[k];
+            slack[i] = cutSol_->GetY()[k];
+            xs[i] = cutSol_->GetXs()[k] - lpRowShift_[Z(i)];
+        }
+        lp.SetSolStatus(node.GetSolStatus());
+        lp.SetDefined();
+        ComSetUpBasIdx();
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::ComCopySol2Original() {
+    TVO_TRY {
+        const int m = numCons_;
+        const Sol<double>& lp = *lpSol_;
+        Sol<double>& node = *nodeLpSol_;
+        if (lp.GetNumCons() != lpCons_ + numLpCuts_ || lp.GetNumVars() != lpVars_) TVO_THROW(TvoRetPosBug);
+        char* ks = node.ModifyKs();
+        double* dual = node.ModifyDualCons();
+        double* slack = node.ModifyY();
+        double* xs = node.ModifyXs();
+        for (int i = lpCons_; i < m; ++i) {
+            const int r = lpPermCons_[Z(i)];
+            if (r < 0 || r >= m) continue;  // a cut row's marker
+            ks[r] = TvoStaBa;
+            dual[r] = slack[r] = xs[r] = 0.0;
+        }
+        for (int k = 0; k < numLpCuts_; ++k) {
+            const int i = lpCons_ + k;
+            cutSol_->ModifyKs()[k] = lp.GetKs()[i];
+            cutSol_->ModifyDualCons()[k] = lp.GetDualCons()[i];
+            cutSol_->ModifyY()[k] = lp.GetY()[i];
+            cutSol_->ModifyXs()[k] = lp.GetXs()[i] + lpRowShift_[Z(i)];
+        }
+        for (int i = 0; i < lpCons_; ++i) {
+            const int r = lpPermCons_[Z(i)];
+            ks[r] = lp.GetKs()[i];
+            dual[r] = lp.GetDualCons()[i];
+            slack[r] = lp.GetY()[i];
+            xs[r] = lp.GetXs()[i] + lpRowShift_[Z(i)];
+        }
+        char* kx = node.ModifyKx();
+        double* rc = node.ModifyRc();
+        double* xx = node.ModifyXx();
+        for (int k = 0; k < lpVars_; ++k) {
+            const int c = lpPermVars_[Z(k)];
+            kx[c] = lp.GetKx()[k];
+            rc[c] = lp.GetRc()[k];
+            xx[c] = lp.GetXx()[k];
+        }
+        // Free rows left to the tracking are basic at the activity of the node's column values.
+        const char* keys = localCons_->GetKeys();
+        for (int p = 0; p < globalRowList_->size_; ++p) {
+            const int r = globalRowList_->items_[p].idx;
+            if (keys[r] != TvoBndFr) continue;
+            double act = 0.0;
+            const int* idx = matrixByRow_->GetVecIdx(r);
+            const double* val = matrixByRow_->GetVecVal(r);
+            for (int q = 0; q < matrixByRow_->GetVecLen(r); ++q) act += val[q] * xx[idx[q]];
+            xs[r] = act;
+            ks[r] = TvoStaBa;
+        }
+        node.SetSolStatus(lp.GetSolStatus());
+        if (lp.IsDefined()) node.SetDefined();
+    }
+    TVO_CATCH
+}
+
+namespace {
+
+// The status key that replaces TvoStaFx of an item whose bound key is no longer fixed.
+char UnfixedKey(char boundKey, double lo, double up, double x, double dualSlack, double tolPrim,
+                double tolDual) {
+    switch (boundKey) {
+        case TvoBndLo:
+            return TvoStaLo;
+        case TvoBndUp:
+            return TvoStaUp;
+        case TvoBndFr:
+            return TvoStaSb;
+        case TvoBndRa: {
+            const double dL = std::fabs(lo - x);
+            const double dU = std::fabs(up - x);
+            if (std::fabs(dL - dU) > tolPrim) return dL >= dU ? TvoStaUp : TvoStaLo;
+            return dualSlack <= tolDual ? TvoStaUp : TvoStaLo;
+        }
+        default:
+            return TvoStaFx;
+    }
+}
+
+}  // namespace
+
+void TreeWorker::CorrectFixSol() {
+    TVO_TRY {
+        const double tolPrim = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
+        const double tolDual = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1);
+        Sol<double>& node = *nodeLpSol_;
+        Sol<double>& lp = *lpSol_;
+        auto touched = [](Sol<double>& s) {
+            s.SetDefined();
+            s.SetSolStatus(TvoSolStatUnk);
+        };
+        for (int i = 0; i < numCons_; ++i) {
+            if (node.GetKs()[i] != TvoStaFx) continue;
+            const char key =
+                UnfixedKey(localCons_->GetKeys()[i], localCons_->GetLos()[i], localCons_->GetUps()[i],
+                           node.GetXs()[i], node.GetY()[i], tolPrim, tolDual);
+            if (key == TvoStaFx) continue;
+            node.ModifyKs()[i] = key;
+            touched(node);
+            const int row = lpInvPermCons_[Z(i)];
+            if (row < lpCons_) {
+                lp.ModifyKs()[row] = key;
+                touched(lp);
+            }
+        }
+        for (int j = 0; j < numVars_; ++j) {
+            if (node.GetKx()[j] != TvoStaFx) continue;
+            const char key =
+                UnfixedKey(localVars_->GetKeys()[j], localVars_->GetLos()[j], localVars_->GetUps()[j],
+                           node.GetXx()[j], node.GetRc()[j], tolPrim, tolDual);
+            if (key == TvoStaFx) continue;
+            node.ModifyKx()[j] = key;
+            touched(node);
+            const int col = lpInvPermVars_[Z(j)];
+            if (col < lpVars_) {
+                lp.ModifyKx()[col] = key;
+                touched(lp);
+            }
+        }
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

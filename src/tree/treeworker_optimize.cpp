@@ -1,0 +1,384 @@
+// Tree worker: the node-LP solve. Tunes the worker's parameter copies for a node solve and puts
+// them back on every path, warm-starts from the kept basis, retries numerical trouble with more
+// stable settings, tries the rounding heuristics on an optimal point and copies the result back.
+#include <algorithm>
+#include <cfloat>
+#include <climits>
+
+#include "branchselect/branch.h"
+#include "matrix/matrix.h"
+#include "optimize/nodeoptimize.h"
+#include "rowcol/rowcoldata.h"
+#include "simplex/lu/lu.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/tools.h"
+#include "tree/treeworker.h"
+#include "tree/treeworker_nodesolve.h"
+#include "vector/sparsevector.h"
+
+namespace tvo {
+
+namespace {
+
+constexpr double kCutOffMargin = 1e-8;
+constexpr double kFewIterPerNode = 200.0;
+constexpr int kTimerSolve = 0;
+constexpr int kTimerRounding = 3;
+
+NodeSolveObserver g_nodeSolveObserver = nullptr;
+void* g_nodeSolveObserverUser = nullptr;
+
+void Observe(NodeOptimizer& optimizer, bool after) {
+    if (g_nodeSolveObserver != nullptr) g_nodeSolveObserver(optimizer, after, g_nodeSolveObserverUser);
+}
+
+// The parameters a node solve tunes; the saved values go back once, at the latest when the
+// object goes out of scope, so that no path leaves a tuned value behind.
+class NodeSolveParams {
+public:
+    NodeSolveParams(Param<int>& intParam, Param<double>& dbParam) : intParam_(intParam), dbParam_(dbParam) {
+        for (std::size_t k = 0; k < kInts.size(); ++k) ints_[k] = Int(kInts[k]);
+        for (std::size_t k = 0; k < kDbs.size(); ++k) dbs_[k] = Db(kDbs[k]);
+    }
+    NodeSolveParams(const NodeSolveParams&) = delete;
+    NodeSolveParams& operator=(const NodeSolveParams&) = delete;
+    ~NodeSolveParams() { Restore(); }
+
+    int& Int(TvoParamInt p) { return intParam_.GetElem(p).Get(ParamCur); }
+    double& Db(TvoParamDb p) { return dbParam_.GetElem(p).Get(ParamCur); }
+    double SavedMarko() const { return dbs_[1]; }
+
+    void Restore() {
+        if (restored_) return;
+        restored_ = true;
+        for (std::size_t k = 0; k < kInts.size(); ++k) Int(kInts[k]) = ints_[k];
+        for (std::size_t k = 0; k < kDbs.size(); ++k) Db(kDbs[k]) = dbs_[k];
+    }
+
+private:
+    static constexpr std::array<TvoParamInt, 12> kInts{
+        TvoPrmIntSimMaxIter,  TvoPrmIntSimQuadPrecision,   TvoPrmIntInternal1,
+        TvoPrmIntInternal3,   TvoPrmIntSimPerturbLevel,    TvoPrmIntSimShifting,
+        TvoPrmIntSimScale,    TvoPrmIntSimScaleHotstart,   TvoPrmIntSimUseQuadInf,
+        TvoPrmIntSimLogLevel, TvoPrmIntLogNoModuleMessage, TvoPrmIntSimProb};
+    static constexpr std::array<TvoParamDb, 3> kDbs{TvoPrmDbSimObjUpCut, TvoPrmDbSimTolMarko,
+                                                    TvoPrmDbSimTimeLimit};
+    Param<int>& intParam_;
+    Param<double>& dbParam_;
+    std::array<int, 12> ints_{};
+    std::array<double, 3> dbs_{};
+    bool restored_ = false;
+};
+
+// The node-LP columns' branch weights, kept while a solve uses blended ones and put back once.
+class BranchWeightsKeeper {
+public:
+    BranchWeightsKeeper(Tools& tools, RowColData& vars, int cols)
+        : pool_(&tools, 1, __FILE__, __LINE__), vars_(vars), cols_(cols) {
+        const double* w = vars_.GetBranchWeights();
+        std::copy(w, w + cols_, pool_.GetPtr());
+    }
+    BranchWeightsKeeper(const BranchWeightsKeeper&) = delete;
+    BranchWeightsKeeper& operator=(const BranchWeightsKeeper&) = delete;
+    ~BranchWeightsKeeper() { Restore(); }
+    void Restore() {
+        if (restored_) return;
+        restored_ = true;
+        if (cols_ > 0) std::copy(pool_.GetPtr(), pool_.GetPtr() + cols_, vars_.GetBranchWeightsRW());
+    }
+
+private:
+    SmartPtrPool<double> pool_;
+    RowColData& vars_;
+    int cols_;
+    bool restored_ = false;
+};
+
+// The rounding heuristics are not part of the library yet: until they are, none finds a point.
+HeuristicRet LockRounding() {
+    return HeuRetNone;
+}
+HeuristicRet ShiftRounding() {
+    return HeuRetNone;
+}
+HeuristicRet GreedyRounding() {
+    return HeuRetNone;
+}
+
+}  // namespace
+
+void SetNodeSolveObserver(NodeSolveObserver observer, void* user) {
+    g_nodeSolveObserver = observer;
+    g_nodeSolveObserverUser = user;
+}
+
+OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& iterations, double& objValue,
+                                 bool& primFeas, bool& dualFeas, bool quiet, bool usePrimValid,
+                                 bool useDualValid, bool useLuValid, bool quadPrecision, bool internalFlag,
+                                 int perturbLevel, bool shifting, int scale, int scaleHotstart,
+                                 int numericLevel, bool inCompressedSpace, int roundingLevel,
+                                 bool useIncumbentCutoff) {
+    TVO_TRY {
+        StartTimer(kTimerSolve);
+        const double perNode = static_cast<double>(StatGetInt(TreeWorkerStatItemIntSimIter, false)) /
+                               static_cast<double>(StatGetInt(TreeWorkerStatItemIntNodesSolved, false) + 1);
+        const bool collect =
+            lpBndChangeKeys_ != nullptr && lpBndChangeLo_ != nullptr && lpBndChangeUp_ != nullptr;
+        if (collect) {
+            lpBndChangeKeys_->Clear();
+            lpBndChangeLo_->Clear();
+            lpBndChangeUp_->Clear();
+        }
+        lpBndChangeCount_ = 0;
+        if (IsRootNode() || perNode < kFewIterPerNode) internalFlag = false;
+        if (inCompressedSpace)
+            ComSetUpBasIdx();
+        else
+            ComCopySol2Compression(true);
+        if (lpSol_->GetNumCons() != lpCons_ + numLpCuts_ || lpSol_->GetNumVars() != lpVars_)
+            TVO_THROW(TvoRetPosBug);
+        usePrimValid = usePrimValid && primValid_;
+        useDualValid = useDualValid && dualValid_;
+        useLuValid = useLuValid && luValid_;
+        const double incumbentCutoff = StatGetDb(TreeWorkerStatItemDbCutOff);
+        if (useIncumbentCutoff && incumbentCutoff < cutoff) cutoff = incumbentCutoff;
+
+        // Blended branch weights for the dual simplex's perturbation and pricing.
+        const int lpRows = lpCons_ + numLpCuts_;
+        BranchWeightsKeeper keptWeights(*lpTools_, *lpVarsData_, lpVars_);
+        {
+            double* w = lpVarsData_->GetBranchWeightsRW();
+            for (int j = 0; j < lpVars_; ++j) {
+                const double item = static_cast<double>(numCons_ + lpPermVars_[static_cast<std::size_t>(j)]);
+                const double down = branch_->GetBranchScoreDown(0, item, 1.0);
+                const double up = branch_->GetBranchScoreUp(0, item, 1.0);
+                w[j] = (down + w[j] + up) / 3.0;
+            }
+        }
+        objValue = 0.0;
+        primFeas = dualFeas = false;
+
+        NodeSolveParams params(intParam_, dbParam_);
+        const double mipTimeLimit = dbParam_.GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur);
+        if (mipTimeLimit < DBL_MAX) {
+            const double left = mipTimeLimit - mipTimeOffset_ - tools_->GetLog().GetTime(TvoInfoDbMipTime);
+            params.Db(TvoPrmDbSimTimeLimit) = std::max(0.0, left);
+        }
+        params.Int(TvoPrmIntSimMaxIter) =
+            static_cast<int>(std::clamp<long long>(iterLimit, 0, static_cast<long long>(INT_MAX)));
+        params.Db(TvoPrmDbSimObjUpCut) = cutoff;
+        params.Int(TvoPrmIntSimUseQuadInf) = 0;
+        params.Int(TvoPrmIntSimQuadPrecision) = quadPrecision ? 1 : 0;
+        params.Int(TvoPrmIntInternal1) = params.Int(TvoPrmIntInternal3) = internalFlag ? 1 : 0;
+        params.Int(TvoPrmIntSimPerturbLevel) = perturbLevel >= 0           ? perturbLevel
+                                               : perNode > kFewIterPerNode ? 51
+                                                                           : 50;
+        params.Int(TvoPrmIntSimShifting) = shifting ? 1 : 0;
+        params.Int(TvoPrmIntSimScale) = scale;
+        params.Int(TvoPrmIntSimScaleHotstart) = scaleHotstart;
+        params.Int(TvoPrmIntLogNoModuleMessage) = 1;
+        params.Int(TvoPrmIntSimObjCutNoSol) = 1;
+        if (quiet) params.Int(TvoPrmIntSimLogLevel) = 0;
+        if (lpRows < 2 * lpVars_) params.Int(TvoPrmIntSimProb) = TvoSimProbPrim;
+        if (numericLevel > 5) params.Db(TvoPrmDbSimTolMarko) = std::min(0.7, 2.0 * params.SavedMarko());
+
+        const double objScale = StatGetDb(TreeWorkerStatItemDbObjScale);
+        auto solve = [&](bool first, bool randomScale) {
+            NodeOptimizer opt(*lpTools_, lpRows, lpVars_, intParam_, dbParam_, *lpConsData_, *lpVarsData_,
+                              lpObjConst_, *lpMatrixByCol_, *lpMatrixByRow_, simHistory_, *lu_, *luQuad_,
+                              *lpSol_, *lpSolQuad_, intInfo_, dbInfo_, optimizeCallback_,
+                              optimizeCallbackUserData_);
+            opt.SetObjFactor(objScale);
+            if (first) {
+                if (collect) opt.SetBoundTightOutputs(lpBndChangeKeys_, lpBndChangeLo_, lpBndChangeUp_);
+                opt.SetPrimValid(usePrimValid ? 1 : 0);
+                opt.SetDualValid(useDualValid ? 1 : 0);
+                opt.SetLuValid(useLuValid ? 1 : 0);
+            }
+            opt.SetRandomScale(randomScale ? 1 : 0);
+            Observe(opt, false);
+            opt.Optimize();
+            Observe(opt, true);
+            if (first) {
+                if (collect) lpBndChangeCount_ = opt.GetNumBoundTights();
+                luValid_ = opt.GetLuValid();
+                primValid_ = opt.GetPrimValid();
+                dualValid_ = opt.GetDualValid();
+            }
+            return opt.GetStatus();
+        };
+        // More stable settings for a solve again after numerical trouble.
+        auto stable = [&](double minMarko) {
+            params.Int(TvoPrmIntSimQuadPrecision) = 1;
+            params.Int(TvoPrmIntInternal1) = params.Int(TvoPrmIntInternal3) = 1;
+            params.Int(TvoPrmIntSimPerturbLevel) = 60;
+            params.Int(TvoPrmIntSimShifting) = 1;
+            params.Int(TvoPrmIntSimScale) = 1;
+            params.Int(TvoPrmIntSimScaleHotstart) = 1;
+            params.Db(TvoPrmDbSimTolMarko) = std::min(0.6, std::max(minMarko, params.SavedMarko()));
+        };
+
+        int status = solve(true, false);
+        if (status == TvoRetNumerical) {
+            primValid_ = dualValid_ = luValid_ = false;
+            if (numericLevel > 4) {
+                stable(0.15);
+                status = solve(false, false);
+                if (status == TvoRetNumerical) {
+                    stable(0.3);
+                    status = solve(false, true);
+                }
+                if (status == TvoRetNumerical) {
+                    lpSol_->Undefine();
+                    status = solve(false, false);
+                }
+                primValid_ = dualValid_ = luValid_ = false;
+            }
+        }
+        if (!lpSol_->IsDefined()) TVO_THROW(TvoRetPosBug);
+
+        OptimizeRet result = OptimizeRetUnknown;
+        switch (status) {
+            case TvoRetNumerical:
+                result = OptimizeRetNumerical;
+                break;
+            case TvoRetTimeLimit:
+                result = OptimizeRetTimeLimit;
+                break;
+            case TvoRetObjLimit:
+                result = OptimizeRetCutOff;
+                break;
+            case TvoRetUserTerm:
+                result = OptimizeRetUserTerm;
+                break;
+            case TvoRetSimIterLimit:
+                result = OptimizeRetIterLimit;
+                break;
+            default:
+                break;
+        }
+        const TvoSolStatus solStatus = lpSol_->GetSolStatus();
+        switch (solStatus) {
+            case TvoSolStatOpt:
+                primFeas = dualFeas = true;
+                if (result == OptimizeRetUnknown) result = OptimizeRetOptimal;
+                break;
+            case TvoSolStatPrimFeas:
+                primFeas = true;
+                break;
+            case TvoSolStatDualFeas:
+                dualFeas = true;
+                break;
+            case TvoSolStatPrimInf:
+                if (result == OptimizeRetUnknown) result = OptimizeRetPrimInf;
+                break;
+            case TvoSolStatDualInf:
+                if (result == OptimizeRetUnknown) result = OptimizeRetDualInf;
+                break;
+            default:
+                break;
+        }
+        iterations = intInfo_.Item(TvoInfoIntSimIter).Value();
+        if (solStatus == TvoSolStatOpt || solStatus == TvoSolStatPrimFeas ||
+            solStatus == TvoSolStatDualFeas) {
+            objValue = lpSol_->GetPrimalObj(lpRows, lpVars_, *lpConsData_, *lpVarsData_, lpObjConst_);
+            // A user stop stays a user stop whatever the objective.
+            if (result != OptimizeRetCutOff && result != OptimizeRetUserTerm && dualFeas &&
+                objValue > cutoff - kCutOffMargin)
+                result = OptimizeRetCutOff;
+        }
+        params.Restore();
+        StopTimer(kTimerSolve);
+
+        if (useIncumbentCutoff && result == OptimizeRetOptimal && roundingLevel > 0) {
+            StartTimer(kTimerRounding);
+            HeuristicsRounding(roundingLevel, numCons_, numVars_, lpRows, lpVars_, *lpConsData_, *lpVarsData_,
+                               *lpMatrixByCol_, *lpMatrixByRow_, lpObjConst_, *lpSol_);
+            StopTimer(kTimerRounding);
+        }
+
+        ComCopySol2Original();
+        const Sol<double>& node = *nodeLpSol_;
+        for (int i = 0; i < numCons_; ++i) {
+            const double v = node.GetXs()[i];
+            rowMaxBnd_[static_cast<std::size_t>(i)] = std::max(rowMaxBnd_[static_cast<std::size_t>(i)], v);
+            rowMinBnd_[static_cast<std::size_t>(i)] = std::min(rowMinBnd_[static_cast<std::size_t>(i)], v);
+        }
+        for (int j = 0; j < numVars_; ++j) {
+            const double v = node.GetXx()[j];
+            varMaxBnd_[static_cast<std::size_t>(j)] = std::max(varMaxBnd_[static_cast<std::size_t>(j)], v);
+            varMinBnd_[static_cast<std::size_t>(j)] = std::min(varMinBnd_[static_cast<std::size_t>(j)], v);
+        }
+        keptWeights.Restore();
+        return result;
+    }
+    TVO_CATCH
+}
+
+HeuristicRet TreeWorker::HeuristicsRounding(int level, int /*numCons*/, int /*numVars*/, int lpRows,
+                                            int lpCols, RowColData& lpCons, RowColData& lpVars,
+                                            Matrix& /*lpMatrixByCol*/, Matrix& /*lpMatrixByRow*/,
+                                            double objConst, Sol<double>& lpSol) {
+    TVO_TRY {
+        if (level < 1) return HeuRetNone;
+        const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
+        const double bound =
+            std::min(StatGetDb(TreeWorkerStatItemDbIncumbent), StatGetDb(TreeWorkerStatItemDbCutOff));
+        SmartPtrPool<int> posPool(lpTools_.get(), 0, __FILE__, __LINE__);
+        SmartPtrPool<double> fracPool(lpTools_.get(), 0, __FILE__, __LINE__);
+        int count = 0;
+        // A fresh copy of the LP point and its fractional list for each heuristic.
+        auto prepare = [&]() {
+            roundSol_->Copy(lpSol, false);
+            roundSol_->GetFracBasicList(lpCons, lpVars, &count, posPool.GetPtr(), fracPool.GetPtr(), tolInt);
+        };
+        // A rounded point enters the pool when it beats the incumbent and the cutoff.
+        auto offer = [&](SolFound method) {
+            const double v = roundSol_->GetPrimalObj(lpRows, lpCols, lpCons, lpVars, objConst);
+            if (!(v < bound)) return false;
+            AddSol2Pool(*roundSol_, method, v, false, true, true, true);
+            return true;
+        };
+
+        HeuristicRet result = HeuRetNone;
+        prepare();
+        if (count > 0) {
+            const HeuristicRet r = LockRounding();
+            if (r == HeuRetSolved || r == HeuRetImproved) {
+                lpSol.Copy(*roundSol_, false);
+                return r;
+            }
+            if (r == HeuRetFound && offer(SolFoundLockRounding)) result = HeuRetFound;
+        }
+        if (level <= 3 || (result != HeuRetNone && result != HeuRetImproved)) return result;
+        if (count > 0) {
+            prepare();
+            const HeuristicRet r = ShiftRounding();
+            if (r == HeuRetSolved) {
+                lpSol.Copy(*roundSol_, false);
+                return r;
+            }
+            if (r == HeuRetFound && offer(SolFoundShiftRounding)) return HeuRetFound;
+            if (r == HeuRetImproved) {
+                lpSol.Copy(*roundSol_, false);
+                result = HeuRetImproved;
+            }
+        }
+        if (count > 0) {
+            prepare();
+            const HeuristicRet r = GreedyRounding();
+            if (r == HeuRetSolved || r == HeuRetImproved) {
+                lpSol.Copy(*roundSol_, false);
+                result = r;
+            } else if (r == HeuRetFound && offer(SolFoundGreedyRounding)) {
+                result = HeuRetFound;
+            }
+        }
+        return result;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,144 @@
+// Tree worker: bringing the kept node-LP solution, basis and factor back into agreement without a
+// solve, the dual feasibility test of the kept duals, and rows of the basis inverse.
+#include "matrix/matrix.h"
+#include "rowcol/fakerowcoldata.h"
+#include "rowcol/rowcoldata.h"
+#include "simplex/lu/lu.h"
+#include "simplex/simplex.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/tools.h"
+#include "tree/treeworker.h"
+#include "vector/sparsevector.h"
+
+namespace tvo {
+
+namespace {
+
+constexpr double kValidateDropTol = 1e-12;
+
+// A double simplex over the worker's node-LP objects, working on its factor and solution in place.
+struct NodeLpSimplex {
+    NodeLpSimplex(Tools& tools, int rows, int cols, Param<int>& intParam, Param<double>& dbParam,
+                  RowColData& cons, RowColData& vars, double objConst, Matrix& byCol, Matrix& byRow,
+                  SimHistory& history, Lu<double>& lu, Sol<double>& sol, Info<long long>& intInfo,
+                  Info<double>& dbInfo)
+        : fakeCons(cons, 0),
+          fakeVars(vars, 1),
+          simplex(&tools, &tools.GetLog(), rows, cols, &intParam, &dbParam, &fakeCons, &fakeVars, objConst,
+                  &byCol, &byRow, &history, &lu, &sol, &intInfo, &dbInfo, nullptr, nullptr, nullptr, nullptr,
+                  true, true) {}
+    FakeRowColData fakeCons;
+    FakeRowColData fakeVars;
+    Simplex<double> simplex;
+};
+
+}  // namespace
+
+#define TVO_NODE_LP_SIMPLEX(name)                                                                      \
+    NodeLpSimplex name(*lpTools_, lpCons_ + numLpCuts_, lpVars_, intParam_, dbParam_, *lpConsData_,    \
+                       *lpVarsData_, lpObjConst_, *lpMatrixByCol_, *lpMatrixByRow_, simHistory_, *lu_, \
+                       *lpSol_, intInfo_, dbInfo_)
+
+void TreeWorker::ValidatePrimSol(bool copyBack) {
+    TVO_TRY {
+        if (!luValid_) TVO_THROW(TvoRetPosBug);
+        if (primValid_) return;
+        {
+            TVO_NODE_LP_SIMPLEX(s);
+            s.simplex.SimCalcPrimal(kValidateDropTol);
+            s.simplex.SimCopyXbToSol();
+        }
+        primValid_ = true;
+        if (copyBack) ComCopySol2Original();
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::ValidateDualSol(bool copyBack) {
+    TVO_TRY {
+        if (!luValid_) TVO_THROW(TvoRetPosBug);
+        if (dualValid_) return;
+        {
+            TVO_NODE_LP_SIMPLEX(s);
+            s.simplex.SimCalcDual(kValidateDropTol);
+            s.simplex.SimCalcDualSlacks();
+        }
+        dualValid_ = true;
+        if (copyBack) ComCopySol2Original();
+    }
+    TVO_CATCH
+}
+
+// The simplex's start step reuses the factor when it is valid and of the node LP's dimension, and
+// otherwise refactors it from the basis of the kept solution (repairing a singular one).
+void TreeWorker::ValidateSolAndLu(bool luOnly) {
+    TVO_TRY {
+        TVO_NODE_LP_SIMPLEX(s);
+        const int rows = lpCons_ + numLpCuts_;
+        if (lu_->GetDim() != rows) {
+            lu_->SetDim(rows);
+            luValid_ = false;
+        }
+        s.simplex.SetLuValid(luValid_);
+        if (!luOnly) {
+            s.simplex.SetPrimValid(primValid_);
+            s.simplex.SetDualValid(dualValid_);
+        }
+        TvoOptimizer dual = TvoOptDual;
+        s.simplex.InitSolution(dual);
+        luValid_ = s.simplex.GetLuValid();
+        if (!luOnly && luValid_) {
+            // The start step only settles the factor; the values whose flags are down come from it.
+            if (!s.simplex.GetPrimValid()) {
+                s.simplex.SimCalcPrimal(kValidateDropTol);
+                s.simplex.SimCopyXbToSol();
+                s.simplex.SetPrimValid(true);
+            }
+            if (!s.simplex.GetDualValid()) {
+                s.simplex.SimCalcDual(kValidateDropTol);
+                s.simplex.SimCalcDualSlacks();
+                s.simplex.SetDualValid(true);
+            }
+        }
+        if (!luOnly) {
+            primValid_ = s.simplex.GetPrimValid();
+            dualValid_ = s.simplex.GetDualValid();
+        }
+        if (!luValid_) TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
+bool TreeWorker::SolIsDualFeas() {
+    TVO_TRY {
+        if (!dualValid_) TVO_THROW(TvoRetPosBug);
+        TVO_NODE_LP_SIMPLEX(s);
+        double maxNonBasic = 0.0;
+        double maxBasic = 0.0;
+        int numInf = 0;
+        int numFlips = 0;
+        s.simplex.SimCheckDualFeas(maxNonBasic, maxBasic, numInf, numFlips, false, nullptr);
+        return dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1) >= std::max(maxNonBasic, maxBasic);
+    }
+    TVO_CATCH
+    return false;
+}
+
+#undef TVO_NODE_LP_SIMPLEX
+
+void TreeWorker::ComGetInvRowB(int r, SparseVector<double, false>& out) {
+    TVO_TRY {
+        if (!luValid_) TVO_THROW(TvoRetPosBug);
+        const int maxRows = GetMaxRows();
+        if (r < 0 || r >= maxRows || r >= lu_->GetDim()) TVO_THROW(TvoRetPosBug);
+        out.Clear();
+        // The unit row comes from the worker's own pool and goes back on every path.
+        SparseVector<double, false> unit(lpTools_.get(), maxRows, 0);
+        unit.AddIdx(r, 1.0);
+        lu_->BtranAuto(unit, out, BtranInvRow, kValidateDropTol, true);
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

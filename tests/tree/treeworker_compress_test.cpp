@@ -1,0 +1,300 @@
+// Tree worker local compression: when it compresses, which columns leave, what moves into the
+// objective constant and the row shifts, and the compressed node LP against a dense reference on
+// small random problems.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "simplex/dense_reference_lp.h"
+#include "support/testsupport.h"
+#include "tree/treeworkerfixture.h"
+
+namespace tvo {
+namespace {
+
+using Peer = TreeWorkerTestPeer;
+
+struct NodeSolveOut {
+    OptimizeRet ret;
+    double obj;
+};
+NodeSolveOut SolveCompressedNodeLp(TreeWorker& w) {
+    long long iterations = 0;
+    NodeSolveOut out{};
+    bool primFeas = false;
+    bool dualFeas = false;
+    out.ret = w.Optimize(LLONG_MAX, DBL_MAX, iterations, out.obj, primFeas, dualFeas, true, true, true, true,
+                         false, true, -1, true, -1, -1, 6, false, 5, false);
+    return out;
+}
+
+// Sets the iterations per solved node seen by the compression.
+void SetIterPerNode(TreeWorker& w, long long iterations) {
+    w.StatSetInt(TreeWorkerStatItemIntNodesSolved, 0);
+    w.StatSetInt(TreeWorkerStatItemIntSimIter, iterations);
+}
+
+// Rows: sum_j x_j >= 1 and sum_j x_j - x_0 <= 40; 30 binary columns, objective 1 + j.
+struct WideProblem : public LpTestProblem {
+    static constexpr int kCols = 30;
+    WideProblem() {
+        std::vector<LpItem> colItems;
+        Dense a(2, std::vector<double>(kCols, 1.0));
+        a[1][0] = 0.0;
+        for (int j = 0; j < kCols; ++j) colItems.push_back({TvoBndRa, 0, 1, 1.0 + j});
+        Build({{TvoBndLo, 1, 0, 0}, {TvoBndUp, 0, 40, 0}}, colItems, a);
+        for (int j = 0; j < kCols; ++j) vars.GetTypesRW()[j] = TvoVarTypeBin;
+    }
+    std::unique_ptr<TreeWorker> Make() { return MakeWorker(*this, queue); }
+    Poco::NotificationQueue queue;
+};
+
+TEST(TreeWorkerCompressTest, CompressesOnlyExpensiveNodesWithEnoughColumnsToDrop) {
+    WideProblem p;
+    auto w = p.Make();
+    ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
+    // Columns 5 .. 25 fixed at 0 at the node: 21 columns the node LP can do without.
+    for (int j = 5; j <= 25; ++j) Peer::SetLocalColBounds(*w, j, 0.0, 0.0);
+    Peer::CompressCounts(*w).fill(0);
+    Peer::AddToRootPath(*w, w->GetNumCons() + 7);
+
+    SetIterPerNode(*w, 100);
+    w->DoLocalCompress();
+    EXPECT_EQ(w->GetNumVarsLp(), WideProblem::kCols);
+
+    SetIterPerNode(*w, 101);
+    const double objConst = w->GetLpObjConst();
+    w->DoLocalCompress();
+    // The one on the root path stays; 20 leave.
+    EXPECT_EQ(w->GetNumVarsLp(), WideProblem::kCols - 20);
+    EXPECT_LT(w->GetLpInvPermVars()[7], w->GetNumVarsLp());
+    EXPECT_GE(w->GetLpInvPermVars()[6], w->GetNumVarsLp());
+    EXPECT_EQ(w->GetLpObjConst(), objConst);
+    for (int i = 0; i < w->GetNumConsLp(); ++i) EXPECT_EQ(Peer::RowShift(*w, i), 0.0);
+    const NodeSolveOut out = SolveCompressedNodeLp(*w);
+    EXPECT_EQ(out.ret, OptimizeRetOptimal);
+    EXPECT_NEAR(out.obj, 1.0, 1e-9);
+}
+
+TEST(TreeWorkerCompressTest, TwentyDroppableColumnsAreNotEnough) {
+    WideProblem p;
+    auto w = p.Make();
+    ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
+    for (int j = 5; j < 25; ++j) Peer::SetLocalColBounds(*w, j, 0.0, 0.0);
+    Peer::CompressCounts(*w).fill(0);
+    SetIterPerNode(*w, 1000);
+    w->DoLocalCompress();
+    EXPECT_EQ(w->GetNumVarsLp(), WideProblem::kCols);
+}
+
+TEST(TreeWorkerCompressTest, ColumnsLeavingAtNonZeroValuesMoveIntoConstantAndShifts) {
+    WideProblem p;
+    auto w = p.Make();
+    ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
+    // Globally fixed: 3 at 1, the rest at 0; column 4 on the root path stays in.
+    for (int j = 1; j <= 4; ++j) Peer::FixGlobally(*w, j, j <= 3 ? 1.0 : 0.0);
+    Peer::AddToRootPath(*w, w->GetNumCons() + 3);
+    Peer::CompressCounts(*w)[4] = 1;  // forces the full rebuild
+    w->DoLocalCompress();
+    EXPECT_EQ(w->GetNumVarsLp(), WideProblem::kCols - 3);
+    // Columns 1 and 2 at 1: objective 2 + 3; row 0 shift 2, row 1 shift 2.
+    EXPECT_EQ(w->GetLpObjConst(), 5.0);
+    EXPECT_EQ(Peer::RowShift(*w, 0), 2.0);
+    EXPECT_EQ(Peer::RowShift(*w, 1), 2.0);
+    EXPECT_EQ(w->GetLpCons().GetLos()[0], -1.0);
+    EXPECT_EQ(w->GetLpCons().GetUps()[1], 38.0);
+    const NodeSolveOut out = SolveCompressedNodeLp(*w);
+    ASSERT_EQ(out.ret, OptimizeRetOptimal);
+    // x1 = x2 = x3 = 1 already cover row 0: objective 2 + 3 + 4.
+    EXPECT_NEAR(out.obj, 9.0, 1e-9);
+    EXPECT_NEAR(w->GetSolNodeLp().GetXs()[0], 3.0, 1e-9);
+}
+
+// --- the compressed node LP against a dense reference ---
+
+struct RandomMip {
+    int m = 0;
+    int n = 0;
+    Dense a;
+    std::vector<LpItem> rows;
+    std::vector<LpItem> cols;
+};
+
+RandomMip MakeRandomMip(std::mt19937& gen) {
+    RandomMip r;
+    r.m = 3 + static_cast<int>(gen() % 3);
+    r.n = 36 + static_cast<int>(gen() % 8);
+    std::uniform_int_distribution<int> coef(-2, 2);
+    std::uniform_int_distribution<int> slack(0, 3);
+    std::vector<double> point(static_cast<std::size_t>(r.n));
+    for (int j = 0; j < r.n; ++j) {
+        const double up = 1.0 + static_cast<double>(gen() % 4);
+        point[static_cast<std::size_t>(j)] = static_cast<double>(gen() % static_cast<unsigned>(up + 1));
+        r.cols.push_back({TvoBndRa, 0.0, up, static_cast<double>(static_cast<int>(gen() % 9) - 3)});
+    }
+    r.a.assign(static_cast<std::size_t>(r.m), std::vector<double>(static_cast<std::size_t>(r.n), 0.0));
+    for (int i = 0; i < r.m; ++i) {
+        double act = 0.0;
+        for (int j = 0; j < r.n; ++j) {
+            if (gen() % 3 != 0) continue;
+            r.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = coef(gen);
+            act += r.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
+                   point[static_cast<std::size_t>(j)];
+        }
+        switch (gen() % 3) {
+            case 0:
+                r.rows.push_back({TvoBndUp, 0.0, act + slack(gen), 0.0});
+                break;
+            case 1:
+                r.rows.push_back({TvoBndLo, act - slack(gen), 0.0, 0.0});
+                break;
+            default:
+                r.rows.push_back({TvoBndRa, act - slack(gen), act + slack(gen), 0.0});
+                break;
+        }
+    }
+    return r;
+}
+
+struct RandomMipProblem : public LpTestProblem {
+    explicit RandomMipProblem(const RandomMip& mip) {
+        Build(mip.rows, mip.cols, mip.a);
+        for (int j = 0; j < n; ++j) vars.GetTypesRW()[j] = TvoVarTypeInt;
+    }
+    std::unique_ptr<TreeWorker> Make() { return MakeWorker(*this, queue); }
+    Poco::NotificationQueue queue;
+};
+
+refsolver::RefResult ReferenceAtNode(const RandomMip& mip, TreeWorker& w) {
+    refsolver::DenseLp lp;
+    lp.m = mip.m;
+    lp.n = mip.n;
+    lp.a = mip.a;
+    for (const LpItem& c : mip.cols) lp.c.push_back(c.obj);
+    for (const LpItem& r : mip.rows) {
+        lp.rowLo.push_back(r.key == TvoBndUp ? -1e30 : r.lo);
+        lp.rowUp.push_back(r.key == TvoBndLo ? 1e30 : r.up);
+    }
+    for (int j = 0; j < mip.n; ++j) {
+        lp.colLo.push_back(w.GetLocalVars().GetLos()[j]);
+        lp.colUp.push_back(w.GetLocalVars().GetUps()[j]);
+    }
+    return refsolver::SolveReference(lp);
+}
+
+// Cuts that no point of the rows and bounds violates: the sum of two rows of one sense, or the
+// sum of all columns against the sum of their upper bounds.
+PendingCut RedundantCut(const RandomMip& mip, std::mt19937& gen) {
+    PendingCut cut{std::vector<double>(static_cast<std::size_t>(mip.n), 0.0), TvoBndUp, -1e30, 0.0};
+    std::vector<int> ups;
+    for (int i = 0; i < mip.m; ++i)
+        if (mip.rows[static_cast<std::size_t>(i)].key != TvoBndLo) ups.push_back(i);
+    if (ups.size() >= 2 && gen() % 2 == 0) {
+        for (int k : {ups[0], ups[1]}) {
+            for (int j = 0; j < mip.n; ++j)
+                cut.coef[static_cast<std::size_t>(j)] +=
+                    mip.a[static_cast<std::size_t>(k)][static_cast<std::size_t>(j)];
+            cut.up += mip.rows[static_cast<std::size_t>(k)].up;
+        }
+        return cut;
+    }
+    for (int j = 0; j < mip.n; ++j) {
+        cut.coef[static_cast<std::size_t>(j)] = 1.0;
+        cut.up += mip.cols[static_cast<std::size_t>(j)].up;
+    }
+    return cut;
+}
+
+void ExpectNodePointFeasible(const RandomMip& mip, TreeWorker& w) {
+    const double tol = w.GetDbParam().GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+    const Sol<double>& node = w.GetSolNodeLp();
+    for (int j = 0; j < mip.n; ++j) {
+        EXPECT_GE(node.GetXx()[j], w.GetLocalVars().GetLos()[j] - tol) << "column " << j;
+        EXPECT_LE(node.GetXx()[j], w.GetLocalVars().GetUps()[j] + tol) << "column " << j;
+    }
+    for (int i = 0; i < mip.m; ++i) {
+        double act = 0.0;
+        for (int j = 0; j < mip.n; ++j)
+            act += mip.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * node.GetXx()[j];
+        const LpItem& r = mip.rows[static_cast<std::size_t>(i)];
+        if (r.key != TvoBndUp) {
+            EXPECT_GE(act, r.lo - tol) << "row " << i;
+        }
+        if (r.key != TvoBndLo) {
+            EXPECT_LE(act, r.up + tol) << "row " << i;
+        }
+        EXPECT_NEAR(node.GetXs()[i], act, 1e-7) << "row " << i;
+    }
+}
+
+TEST(TreeWorkerCompressTest, CompressedNodeLpMatchesTheDenseReference) {
+    PendingCuts().clear();
+    int compared = 0;
+    int partial = 0;
+    for (unsigned seed = 1; seed <= 24; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 gen(seed);
+        const RandomMip mip = MakeRandomMip(gen);
+        RandomMipProblem p(mip);
+        auto w = p.Make();
+        ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
+        SetIterPerNode(*w, 1000);
+        std::uint64_t nextCut = 1;
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            // Local fixings (mostly at the rounded LP value), tightenings, a rare global fixing and
+            // sometimes a cut.
+            for (int k = 0; k < 14; ++k) {
+                const int j = static_cast<int>(gen() % static_cast<unsigned>(mip.n));
+                const double lo = w->GetLocalVars().GetLos()[j];
+                const double up = w->GetLocalVars().GetUps()[j];
+                const double atLp = std::min(up, std::max(lo, std::round(w->GetSolNodeLp().GetXx()[j])));
+                const double v = gen() % 2 == 0
+                                     ? atLp
+                                     : lo + static_cast<double>(gen() % static_cast<unsigned>(up - lo + 1));
+                switch (gen() % 8) {
+                    case 0:
+                        Peer::FixGlobally(*w, j, v);
+                        break;
+                    case 1:
+                    case 2:
+                        Peer::SetLocalColBounds(*w, j, v, up);
+                        break;
+                    default:
+                        Peer::SetLocalColBounds(*w, j, v, v);
+                        break;
+                }
+            }
+            if (gen() % 2 == 0) Peer::ActivateCut(*w, nextCut++, RedundantCut(mip, gen));
+            w->DoLocalCompress();
+            w->DoLocalCompress();
+            // Only a partial compression leaves a globally relevant column out of the node LP.
+            for (int j = 0; j < mip.n; ++j)
+                if (Peer::InGlobalColList(*w, j) && w->GetLpInvPermVars()[j] >= w->GetNumVarsLp()) {
+                    ++partial;
+                    break;
+                }
+
+            const refsolver::RefResult ref = ReferenceAtNode(mip, *w);
+            const NodeSolveOut out = SolveCompressedNodeLp(*w);
+            if (ref.status == refsolver::RefStatus::Infeasible) {
+                EXPECT_EQ(out.ret, OptimizeRetPrimInf);
+                break;
+            }
+            ASSERT_EQ(out.ret, OptimizeRetOptimal);
+            EXPECT_NEAR_REL(out.obj, static_cast<double>(ref.obj), 1e-7);
+            ExpectNodePointFeasible(mip, *w);
+            ++compared;
+        }
+    }
+    PendingCuts().clear();
+    EXPECT_GT(compared, 24);
+    EXPECT_GT(partial, 0);
+}
+
+}  // namespace
+}  // namespace tvo

@@ -1,0 +1,256 @@
+// Tree worker node-LP solve: results against known optima, the retries after numerical trouble,
+// the cutoff rule, and the tuned parameters and branch weights put back on every path.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <functional>
+#include <vector>
+
+#include "optimize/nodeoptimize.h"
+#include "support/testsupport.h"
+#include "tools/exc.h"
+#include "tree/node.h"
+#include "tree/treeworker_nodesolve.h"
+#include "tree/treeworkerfixture.h"
+
+namespace tvo {
+
+// Steers a node solve to end with a chosen status.
+class NodeOptimizerPeer {
+public:
+    static void ForceStatus(NodeOptimizer& o, int status) { o.forcedStatus_ = status; }
+};
+
+namespace {
+
+// What one node solve saw of the worker's parameters.
+struct SeenSolve {
+    int internal1;
+    int internal3;
+    int maxIter;
+    double marko;
+    double timeLimit;
+};
+
+// Installs itself as the node-solve observer for its lifetime; records every solve and runs the
+// test's steering before and after each.
+struct SolveWatch {
+    explicit SolveWatch(TreeWorker& w) : worker(w) { SetNodeSolveObserver(&SolveWatch::Call, this); }
+    ~SolveWatch() { SetNodeSolveObserver(nullptr, nullptr); }
+    SolveWatch(const SolveWatch&) = delete;
+    SolveWatch& operator=(const SolveWatch&) = delete;
+
+    static void Call(NodeOptimizer& o, bool after, void* user) {
+        auto* self = static_cast<SolveWatch*>(user);
+        if (!after) {
+            Param<int>& ip = self->worker.GetIntParam();
+            Param<double>& dp = self->worker.GetDbParam();
+            self->seen.push_back(
+                {ip.GetElem(TvoPrmIntInternal1).Get(ParamCur), ip.GetElem(TvoPrmIntInternal3).Get(ParamCur),
+                 ip.GetElem(TvoPrmIntSimMaxIter).Get(ParamCur), dp.GetElem(TvoPrmDbSimTolMarko).Get(ParamCur),
+                 dp.GetElem(TvoPrmDbSimTimeLimit).Get(ParamCur)});
+            if (self->forceStatus != 0) NodeOptimizerPeer::ForceStatus(o, self->forceStatus);
+        }
+        if (self->steer) self->steer(o, after);
+    }
+
+    TreeWorker& worker;
+    std::vector<SeenSolve> seen;
+    int forceStatus = 0;
+    std::function<void(NodeOptimizer&, bool)> steer;
+};
+
+// The node sequence's call shape with the given iteration limit, cutoff and numeric level.
+struct SolveResult {
+    OptimizeRet ret;
+    double obj;
+    bool primFeas;
+    bool dualFeas;
+};
+SolveResult NodeSolve(TreeWorker& w, double cutoff, int numericLevel = 6, long long iterLimit = LLONG_MAX) {
+    long long iterations = 0;
+    SolveResult r{};
+    r.ret = w.Optimize(iterLimit, cutoff, iterations, r.obj, r.primFeas, r.dualFeas, true, true, true, true,
+                       false, true, -1, true, -1, -1, numericLevel, false, 5, false);
+    return r;
+}
+
+// The worker problem's LP optimum: x1 = 1, objective 2.
+constexpr double kWorkerLpOpt = 2.0;
+
+TEST(TreeWorkerOptimizeTest, SolvesTheNodeLpToItsOptimumAndKeepsTheBasis) {
+    WorkerProblem p;
+    auto w = p.Make();
+    const SolveResult r = NodeSolve(*w, DBL_MAX);
+    EXPECT_EQ(r.ret, OptimizeRetOptimal);
+    EXPECT_NEAR(r.obj, kWorkerLpOpt, 1e-9);
+    EXPECT_TRUE(r.primFeas);
+    EXPECT_TRUE(r.dualFeas);
+    EXPECT_NEAR(w->GetSolNodeLp().GetXx()[1], 1.0, 1e-9);
+    EXPECT_NEAR(w->GetVarMaxBnd(1), 1.0, 1e-9);
+    EXPECT_NEAR(w->GetConsMinBnd(1), 1.0, 1e-9);
+    EXPECT_TRUE(w->GetLuValid());
+    // A warm solve from the kept basis gives the same point.
+    const SolveResult again = NodeSolve(*w, DBL_MAX);
+    EXPECT_EQ(again.ret, OptimizeRetOptimal);
+    EXPECT_NEAR(again.obj, kWorkerLpOpt, 1e-9);
+}
+
+TEST(TreeWorkerOptimizeTest, NumericalTroubleRetriesAtMostThreeTimesWithStableSettings) {
+    WorkerProblem p;
+    auto w = p.Make();
+    const double marko = w->GetDbParam().GetElem(TvoPrmDbSimTolMarko).Get(ParamCur);
+    SolveWatch watch(*w);
+    watch.forceStatus = TvoRetNumerical;
+    EXPECT_EQ(NodeSolve(*w, DBL_MAX, 5).ret, OptimizeRetNumerical);
+    ASSERT_EQ(watch.seen.size(), 4u);
+    for (std::size_t k = 2; k < 4; ++k) {
+        EXPECT_GE(watch.seen[k].marko, 0.3);
+        EXPECT_LE(watch.seen[k].marko, 0.6);
+    }
+    EXPECT_GE(watch.seen[1].marko, 0.15);
+    EXPECT_FALSE(w->GetPrimValid());
+    EXPECT_FALSE(w->GetDualValid());
+    EXPECT_FALSE(w->GetLuValid());
+    EXPECT_EQ(w->GetDbParam().GetElem(TvoPrmDbSimTolMarko).Get(ParamCur), marko);
+
+    watch.seen.clear();
+    EXPECT_EQ(NodeSolve(*w, DBL_MAX, 4).ret, OptimizeRetNumerical);
+    EXPECT_EQ(watch.seen.size(), 1u);
+}
+
+TEST(TreeWorkerOptimizeTest, FirstSolveWithoutInternalFlagsWhenNodesAreCheapRetriesWithThem) {
+    WorkerProblem p;
+    auto w = p.Make();
+    SolveWatch watch(*w);
+    watch.forceStatus = TvoRetNumerical;
+    NodeSolve(*w, DBL_MAX, 5);
+    ASSERT_EQ(watch.seen.size(), 4u);
+    EXPECT_EQ(watch.seen[0].internal1, 0);
+    EXPECT_EQ(watch.seen[0].internal3, 0);
+    EXPECT_EQ(watch.seen[1].internal1, 1);
+    EXPECT_EQ(watch.seen[1].internal3, 1);
+
+    // Away from the root, expensive nodes keep the caller's flag from the first solve on.
+    w->StatSetInt(TreeWorkerStatItemIntSimIter, 1000);
+    watch.seen.clear();
+    watch.forceStatus = 0;
+    NodeSolve(*w, DBL_MAX, 5);
+    ASSERT_EQ(watch.seen.size(), 1u);
+    EXPECT_EQ(watch.seen[0].internal1, 1);
+
+    // At the root the first solve runs without them however expensive the nodes are.
+    Node root(p.tools, 0, 0, nullptr, -DBL_MAX, false);
+    w->SetNode(&root);
+    watch.seen.clear();
+    NodeSolve(*w, DBL_MAX, 5);
+    w->SetNode(nullptr);
+    ASSERT_EQ(watch.seen.size(), 1u);
+    EXPECT_EQ(watch.seen[0].internal1, 0);
+    EXPECT_EQ(watch.seen[0].internal3, 0);
+}
+
+TEST(TreeWorkerOptimizeTest, CutoffRuleAndStopsAboveTheCutoff) {
+    struct Case {
+        double cutoff;
+        int forced;
+        OptimizeRet expected;
+    };
+    const Case cases[] = {
+        {kWorkerLpOpt + 1e-9, 0, OptimizeRetCutOff},
+        {kWorkerLpOpt + 1e-7, 0, OptimizeRetOptimal},
+        {kWorkerLpOpt - 1.0, TvoRetTimeLimit, OptimizeRetCutOff},
+        {kWorkerLpOpt + 1.0, TvoRetTimeLimit, OptimizeRetTimeLimit},
+        {kWorkerLpOpt - 1.0, TvoRetUserTerm, OptimizeRetUserTerm},
+        {kWorkerLpOpt + 1.0, TvoRetSimIterLimit, OptimizeRetIterLimit},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutoff);
+        SCOPED_TRACE(c.forced);
+        WorkerProblem p;
+        auto w = p.Make();
+        // The solution must be dual feasible at the stop: solve to the optimum first.
+        ASSERT_EQ(NodeSolve(*w, DBL_MAX).ret, OptimizeRetOptimal);
+        SolveWatch watch(*w);
+        watch.forceStatus = c.forced;
+        // The simplex itself must not stop at the cutoff, so it sees none.
+        watch.steer = [&](NodeOptimizer&, bool after) {
+            if (!after) w->GetDbParam().GetElem(TvoPrmDbSimObjUpCut).Get(ParamCur) = DBL_MAX;
+        };
+        EXPECT_EQ(NodeSolve(*w, c.cutoff).ret, c.expected);
+    }
+}
+
+TEST(TreeWorkerOptimizeTest, IterationAndTimeLimitsAreClamped) {
+    WorkerProblem p;
+    auto w = p.Make();
+    Param<double>& dp = w->GetDbParam();
+    const double simTime = dp.GetElem(TvoPrmDbSimTimeLimit).Get(ParamCur);
+    SolveWatch watch(*w);
+    NodeSolve(*w, DBL_MAX, 6, LLONG_MAX);
+    NodeSolve(*w, DBL_MAX, 6, 3000000000LL);
+    NodeSolve(*w, DBL_MAX, 6, 17);
+    ASSERT_EQ(watch.seen.size(), 3u);
+    EXPECT_EQ(watch.seen[0].maxIter, INT_MAX);
+    EXPECT_EQ(watch.seen[1].maxIter, INT_MAX);
+    EXPECT_EQ(watch.seen[2].maxIter, 17);
+    EXPECT_EQ(watch.seen[0].timeLimit, simTime);
+
+    dp.GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur) = 1e-9;
+    NodeSolve(*w, DBL_MAX);
+    ASSERT_EQ(watch.seen.size(), 4u);
+    EXPECT_EQ(watch.seen[3].timeLimit, 0.0);
+    EXPECT_EQ(dp.GetElem(TvoPrmDbSimTimeLimit).Get(ParamCur), simTime);
+}
+
+// The 12 integer and 3 double parameters a node solve tunes.
+struct TunedParams {
+    std::vector<int> ints;
+    std::vector<double> dbs;
+    bool operator==(const TunedParams& o) const { return ints == o.ints && dbs == o.dbs; }
+};
+TunedParams Tuned(TreeWorker& w) {
+    TunedParams t;
+    for (TvoParamInt q :
+         {TvoPrmIntSimMaxIter, TvoPrmIntSimQuadPrecision, TvoPrmIntInternal1, TvoPrmIntInternal3,
+          TvoPrmIntSimPerturbLevel, TvoPrmIntSimShifting, TvoPrmIntSimScale, TvoPrmIntSimScaleHotstart,
+          TvoPrmIntSimUseQuadInf, TvoPrmIntSimLogLevel, TvoPrmIntLogNoModuleMessage, TvoPrmIntSimProb})
+        t.ints.push_back(w.GetIntParam().GetElem(q).Get(ParamCur));
+    for (TvoParamDb q : {TvoPrmDbSimObjUpCut, TvoPrmDbSimTolMarko, TvoPrmDbSimTimeLimit})
+        t.dbs.push_back(w.GetDbParam().GetElem(q).Get(ParamCur));
+    return t;
+}
+std::vector<double> BranchWeights(TreeWorker& w) {
+    const double* bw = w.GetLpVars().GetBranchWeights();
+    return std::vector<double>(bw, bw + w.GetNumVarsLp());
+}
+
+TEST(TreeWorkerOptimizeTest, ParametersAndBranchWeightsComeBackOnEveryPath) {
+    enum Path { Normal, Thrown, NoSolution };
+    for (Path path : {Normal, Thrown, NoSolution}) {
+        SCOPED_TRACE(path);
+        WorkerProblem p;
+        auto w = p.Make();
+        w->GetLpVars().GetBranchWeightsRW()[0] = 3.5;
+        const TunedParams before = Tuned(*w);
+        const std::vector<double> weights = BranchWeights(*w);
+        SolveWatch watch(*w);
+        bool sawBlended = false;
+        watch.steer = [&](NodeOptimizer&, bool after) {
+            if (after) {
+                sawBlended = Tuned(*w).ints != before.ints;
+                if (path == Thrown) TVO_THROW(TvoRetSpace);
+                if (path == NoSolution) w->GetLpSol().Undefine();
+            }
+        };
+        const int code = test::ExcCodeOf([&] { NodeSolve(*w, DBL_MAX); });
+        EXPECT_EQ(code, path == Normal ? -1 : path == Thrown ? TvoRetSpace : TvoRetPosBug);
+        EXPECT_TRUE(sawBlended);
+        EXPECT_TRUE(Tuned(*w) == before);
+        EXPECT_EQ(BranchWeights(*w), weights);
+    }
+}
+
+}  // namespace
+}  // namespace tvo
