@@ -3,9 +3,9 @@
 // here when its real body exists.
 #include "tree/treeworkerpending.h"
 
-#include <chrono>
-
 #include "mip/branchcut.h"
+#include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
 #include "tools/exc.h"
 #include "tree/improvesolution.h"
 #include "tree/treeworker.h"
@@ -23,18 +23,47 @@ bool ImproveSolution(Tools&, int, int, const RowColData&, const RowColData&, con
     return PendingImprove() ? PendingImprove()(sol, rowOut, colOut) : false;
 }
 
-// Worker defaults: the start values of the heuristic statistics and cut settings stay zero.
-void TreeWorker::HeurStatInit() {}
-void TreeWorker::CutPrmInit() {}
+// Local bounds and types: the item's local key and bounds (rows first, then columns) are set as
+// given, nothing else follows them.
+void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool, bool, bool, bool, bool) {
+    const int m = GetNumCons();
+    if (idx < 0 || idx >= m + GetNumVars()) TVO_THROW(TvoRetPosBug);
+    RowColData& d = idx < m ? GetLocalCons() : GetLocalVars();
+    const int i = idx < m ? idx : idx - m;
+    d.GetKeysRW()[i] = key;
+    d.GetLosRW()[i] = lo;
+    d.GetUpsRW()[i] = up;
+}
+void TreeWorker::SetLocalType(int idx, char type, bool, bool, bool) {
+    const int m = GetNumCons();
+    if (idx < 0 || idx >= m + GetNumVars()) TVO_THROW(TvoRetPosBug);
+    RowColData& d = idx < m ? GetLocalCons() : GetLocalVars();
+    d.GetTypesRW()[idx < m ? idx : idx - m] = type;
+}
+// Local bounds: the status key of a row or column of the node solution.
+void TreeWorker::SetSolution(int j, char statusKey, double, double) {
+    const int m = GetNumCons();
+    Sol<double>& s = GetSolNodeLp();
+    if (j >= 0 && j < m)
+        s.ModifyKs()[j] = statusKey;
+    else if (j >= m && j < m + GetNumVars())
+        s.ModifyKx()[j - m] = statusKey;
+    else
+        TVO_THROW(TvoRetPosBug);
+}
 
-// Worker defaults: closing a timer into its time slot.
-void TreeWorker::StopTimer(int i) {
-    if (!doTiming_) return;
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    timeSlots_[static_cast<std::size_t>(i)] += static_cast<double>(now - timers_[i]) / 1e9;
-    timers_[i] = now;
+// Bound intervals: spreading an inference observation to the ancestors records nothing here.
+void TreeWorker::UpdateInferencePath(int, int, int, int, int, bool) {}
+
+// Heuristics dispatch: the fractional list stays empty.
+void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, TvoVector<double>& fractions,
+                             TvoVector<double>& widths, TvoVector<double>& scores, double& sum, bool) {
+    vars.clear();
+    basisPos.clear();
+    fractions.clear();
+    widths.clear();
+    scores.clear();
+    sum = 0.0;
 }
 
 // Branch-and-cut driver: the problem's data (the tests build workers without a driver).
