@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "cuts/cutpool/cutpool.h"
+#include "matrix/matrix.h"
+#include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
 #include "solution/solutionpool.h"
 #include "transform/lptestproblem.h"
 #include "tree/tree.h"
@@ -40,6 +44,75 @@ public:
         }
         w.lpRowShift_[0] = shift0;
         w.numLpCuts_ = 1;
+    }
+
+    // --- cut record, cut rows and their hand-over ---
+    static const TvoVector<std::uint64_t>& LpCutIds(const TreeWorker& w) { return w.lpCutIds_; }
+    static TvoVector<std::uint64_t>& CutOrder(TreeWorker& w) { return w.cutOrder_; }
+    static int NumLpCuts(const TreeWorker& w) { return w.numLpCuts_; }
+    static void SetNumLpCuts(TreeWorker& w, int k) { w.numLpCuts_ = k; }
+    static int FreeRows(const TreeWorker& w) { return w.freeCutRows_->size_; }
+    static bool IsFreeRow(const TreeWorker& w, int r) { return w.freeCutRows_->IsInVec(r); }
+    static int RowOf(const TreeWorker& w, std::uint64_t id) {
+        const auto it = w.cutRowOf_.find(id);
+        return it == w.cutRowOf_.end() ? -1 : it->second;
+    }
+    static std::size_t RowOfSize(const TreeWorker& w) { return w.cutRowOf_.size(); }
+    static std::vector<std::uint64_t> Activated(const TreeWorker& w) { return Keys(w.activatedHere_); }
+    static std::vector<std::uint64_t> InActivated(const TreeWorker& w) { return Keys(w.inactivatedHere_); }
+    static std::vector<std::uint64_t> ActiveIds(const TreeWorker& w) { return Keys(w.activeCuts_); }
+    static int NewCutValue(const TreeWorker& w, std::uint64_t id) {
+        const auto it = w.newCuts_.find(id);
+        return it == w.newCuts_.end() ? -1 : static_cast<int>(it->second);
+    }
+    static std::size_t NumNewCuts(const TreeWorker& w) { return w.newCuts_.size(); }
+    static std::size_t NumCutRowStats(const TreeWorker& w) { return w.cutRowStats_.size(); }
+    static CutRowStat& RowStat(TreeWorker& w, int k) { return w.cutRowStats_[static_cast<std::size_t>(k)]; }
+    static bool Dirty(const TreeWorker& w) { return w.cutMatrixDirty_; }
+    static void SetDirty(TreeWorker& w, bool d) { w.cutMatrixDirty_ = d; }
+    static Matrix& CutMatrix(TreeWorker& w) { return *w.cutMatrix_; }
+    static RowColData& CutRows(TreeWorker& w) { return *w.cutRowsData_; }
+    static CutPool& GlobalPool(TreeWorker& w) { return *w.globalCutPool_; }
+    static CutPool& LocalPool(TreeWorker& w) { return *w.localCutPool_; }
+    static Sol<double>& CutSol2(TreeWorker& w) { return *w.cutSol2_; }
+    // Node-LP columns: problem columns perm[0..lpCols) in the LP, the others after them.
+    static void SetLpCols(TreeWorker& w, int lpCols, const std::vector<int>& perm) {
+        w.lpVars_ = lpCols;
+        for (std::size_t k = 0; k < perm.size(); ++k) {
+            w.lpPermVars_[k] = perm[k];
+            w.lpInvPermVars_[static_cast<std::size_t>(perm[k])] = static_cast<int>(k);
+        }
+    }
+
+    // --- moves, node finish, defaults ---
+    static std::vector<std::pair<int, int>> RootPath(const TreeWorker& w) {
+        std::vector<std::pair<int, int>> out;
+        for (int p = 0; p < w.rootPath_->size_; ++p)
+            out.emplace_back(w.rootPath_->items_[p].idx, w.rootPath_->items_[p].val);
+        return out;
+    }
+    static std::size_t DownPathSize(const TreeWorker& w) { return w.downPath_.size(); }
+    static std::size_t UpPathSize(const TreeWorker& w) { return w.upPath_.size(); }
+    static TvoVector<char>& StartKeysCons(TreeWorker& w) { return w.startKeysCons_; }
+    static TvoVector<char>& StartKeysVars(TreeWorker& w) { return w.startKeysVars_; }
+    static RowColData& StartVars(TreeWorker& w) { return *w.startVars_; }
+    static RowColData& StartCons(TreeWorker& w) { return *w.startCons_; }
+    static long long CutPrmInt(const TreeWorker& w, int method, int item) {
+        return w.cutPrmInt_[static_cast<std::size_t>(method * TreeWorker::kCutPrmInt + item)];
+    }
+    static double CutPrmDb(const TreeWorker& w, int method, int item) {
+        return w.cutPrmDb_[static_cast<std::size_t>(method * TreeWorker::kCutPrmDb + item)];
+    }
+    static long long DiveStatInt(const TreeWorker& w, std::size_t k) { return w.diveStatInt_[k]; }
+    static double DiveStatDb(const TreeWorker& w, std::size_t k) { return w.diveStatDb_[k]; }
+    static void SetTiming(TreeWorker& w, bool on) { w.doTiming_ = on; }
+
+private:
+    template <class Map>
+    static std::vector<std::uint64_t> Keys(const Map& m) {
+        std::vector<std::uint64_t> out;
+        for (const auto& e : m) out.push_back(e.first);
+        return out;
     }
 };
 
