@@ -9,10 +9,18 @@
 #include "mip/pseudocost.h"
 #include "tools/exc.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_spread.h"
 
 namespace tvo {
 
 namespace {
+
+const CountSpread<BranchLog> kBranchLogSpread{&BranchLog::GetBranchLogDownI, &BranchLog::GetBranchLogUpI,
+                                              &BranchLog::UpdateBranchLogDownI,
+                                              &BranchLog::UpdateBranchLogUpI};
+const CountSpread<Inference> kInferenceSpread{&Inference::GetInferenceDownI, &Inference::GetInferenceUpI,
+                                              &Inference::UpdateInferenceDownI,
+                                              &Inference::UpdateInferenceUpI};
 
 constexpr double kDiveBaseWeight = 0.05;
 constexpr double kDiveFirstDivisor = 3.0;
@@ -125,33 +133,10 @@ void TreeWorker::UpdatePseudoCostDivePath(const TvoVector<int>& vars, const TvoV
         CheckDivePath(vars, values, directions);
         double t = kDiveFirstDivisor;
         for (std::size_t s = vars.size(); s-- > 0 && t <= kDiveLastDivisor; t *= 2.0) {
-            const int v = vars[s];
             const bool down = IsDownStep(directions[s]);
-            const double x = values[s];
-            const double f = std::fabs(x - std::trunc(x));
-            const double q = std::max(down ? f : 1.0 - f, 1e-6);
-            const double g = gain / q;
-            const double h = fracChange / q;
-            long long count = 0;
-            long long strong = 0;
-            long long stamp = 0;
-            double p = 0.0;
-            double e = 0.0;
-            if (down)
-                pseudoCost_->GetPseudoCostDownI(v, &count, &strong, &p, &e, &stamp);
-            else
-                pseudoCost_->GetPseudoCostUpI(v, &count, &strong, &p, &e, &stamp);
-            if (!(g > p || e > h)) continue;
-            const double w = kDiveBaseWeight / t;
-            const double pg = std::max(p, g);
-            const double eh = std::min(e, h);
-            if (down) {
-                pseudoCost_->UpdatePseudoCostDownI(v, pg, eh, -1, false, w);
-                pseudoCostDiff_->UpdatePseudoCostDownI(v, pg, eh, -1, false, w);
-            } else {
-                pseudoCost_->UpdatePseudoCostUpI(v, pg, eh, -1, false, w);
-                pseudoCostDiff_->UpdatePseudoCostUpI(v, pg, eh, -1, false, w);
-            }
+            const double q = BranchDistance(values[s], down);
+            SpreadPseudoCost(*pseudoCost_, *pseudoCostDiff_, vars[s], down, gain / q, fracChange / q,
+                             kDiveBaseWeight / t);
         }
     }
     TVO_CATCH
@@ -168,27 +153,8 @@ void TreeWorker::UpdateBranchLogDivePath(int n, int a, int b, int c, int d, cons
         int running[4] = {a, b, c, d};
         double t = kDiveFirstDivisor;
         for (std::size_t s = vars.size(); s-- > 0 && t <= kDiveLastDivisor; t *= 2.0) {
-            const int v = vars[s];
-            const bool down = IsDownStep(directions[s]);
-            long long count = 0;
-            double o[4] = {0.0, 0.0, 0.0, 0.0};
-            if (down)
-                branchLog_->GetBranchLogDownI(v, &count, &o[0], &o[1], &o[2], &o[3], 0);
-            else
-                branchLog_->GetBranchLogUpI(v, &count, &o[0], &o[1], &o[2], &o[3], 0);
-            bool exceeds = false;
-            for (int r = 0; r < 4; ++r) exceeds = exceeds || rates[r] > o[r];
-            if (!exceeds) continue;
-            for (int r = 0; r < 4; ++r)
-                if (o[r] > rates[r]) running[r] = static_cast<int>(o[r]);
-            const double w = kDiveBaseWeight / t;
-            if (down) {
-                branchLogDiff_->UpdateBranchLogDownI(v, 1, running[0], running[1], running[2], running[3], w);
-                branchLog_->UpdateBranchLogDownI(v, 1, running[0], running[1], running[2], running[3], w);
-            } else {
-                branchLogDiff_->UpdateBranchLogUpI(v, 1, running[0], running[1], running[2], running[3], w);
-                branchLog_->UpdateBranchLogUpI(v, 1, running[0], running[1], running[2], running[3], w);
-            }
+            kBranchLogSpread(*branchLog_, *branchLogDiff_, vars[s], IsDownStep(directions[s]), rates, running,
+                             kDiveBaseWeight / t);
         }
     }
     TVO_CATCH
@@ -205,27 +171,8 @@ void TreeWorker::UpdateInferenceDivePath(int c1, int c2, int c3, int c4, int /*u
         int running[4] = {c1, c2, c3, c4};
         double t = kDiveFirstDivisor;
         for (std::size_t s = vars.size(); s-- > 0 && t <= kDiveLastDivisor; t *= 2.0) {
-            const int v = vars[s];
-            const bool down = IsDownStep(directions[s]);
-            long long count = 0;
-            double o[4] = {0.0, 0.0, 0.0, 0.0};
-            if (down)
-                inference_->GetInferenceDownI(v, &count, &o[0], &o[1], &o[2], &o[3], 0);
-            else
-                inference_->GetInferenceUpI(v, &count, &o[0], &o[1], &o[2], &o[3], 0);
-            bool exceeds = false;
-            for (int r = 0; r < 4; ++r) exceeds = exceeds || rates[r] > o[r];
-            if (!exceeds) continue;
-            for (int r = 0; r < 4; ++r)
-                if (o[r] > rates[r]) running[r] = static_cast<int>(o[r]);
-            const double w = kDiveBaseWeight / t;
-            if (down) {
-                inferenceDiff_->UpdateInferenceDownI(v, 1, running[0], running[1], running[2], running[3], w);
-                inference_->UpdateInferenceDownI(v, 1, running[0], running[1], running[2], running[3], w);
-            } else {
-                inferenceDiff_->UpdateInferenceUpI(v, 1, running[0], running[1], running[2], running[3], w);
-                inference_->UpdateInferenceUpI(v, 1, running[0], running[1], running[2], running[3], w);
-            }
+            kInferenceSpread(*inference_, *inferenceDiff_, vars[s], IsDownStep(directions[s]), rates, running,
+                             kDiveBaseWeight / t);
         }
     }
     TVO_CATCH

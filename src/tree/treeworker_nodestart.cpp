@@ -13,19 +13,17 @@
 #include "tools/helperbounds.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_spread.h"
 
 namespace tvo {
 
 namespace {
 
-constexpr double kMinDivisor = 1e-6;
 constexpr double kLastLevel = 1e12;
 
-// The distance of value x to the branching point on the side of the branch, at least 1e-6.
-double BranchDivisor(double x, bool down) {
-    const double f = std::fabs(x - std::trunc(x));
-    return std::max(down ? f : 1.0 - f, kMinDivisor);
-}
+const CountSpread<BranchLog> kBranchLogSpread{&BranchLog::GetBranchLogDownI, &BranchLog::GetBranchLogUpI,
+                                              &BranchLog::UpdateBranchLogDownI,
+                                              &BranchLog::UpdateBranchLogUpI};
 
 }  // namespace
 
@@ -164,27 +162,17 @@ void TreeWorker::FinishBasisSelection(BasisSelectRet result) {
         const int parentFrac = parent->GetNumFrac();
         const double fracChange =
             static_cast<double>(node_->GetNumFrac() - parentFrac) / (parentFrac < 2 ? 1.0 : parentFrac);
-        const double divisor = BranchDivisor(x, down);
+        const double divisor = BranchDistance(x, down);
 
+        // The index is taken as it is (the Slack forms add nothing to it); both spread to the ancestors.
         const auto iterations = static_cast<int>(s);
         if (down) {
-            branchLogDiff_->UpdateBranchLogDownI(v, 1, f1, f2, f3, iterations, 1.0);
-            branchLog_->UpdateBranchLogDownI(v, 1, f1, f2, f3, iterations, 1.0);
+            UpdateBranchLogSlackDown(v, 1, f1, f2, f3, iterations, true, true);
+            UpdatePseudoCostSlackDown(v, false, true, gain, fracChange, divisor);
         } else {
-            branchLogDiff_->UpdateBranchLogUpI(v, 1, f1, f2, f3, iterations, 1.0);
-            branchLog_->UpdateBranchLogUpI(v, 1, f1, f2, f3, iterations, 1.0);
+            UpdateBranchLogSlackUp(v, 1, f1, f2, f3, iterations, true, true);
+            UpdatePseudoCostSlackUp(v, false, true, gain, fracChange, divisor);
         }
-        UpdateBranchLogAncestors(0, 1, f1, f2, f3, iterations, true);
-
-        const long long stamp = statInt_[TreeWorkerStatItemIntNodesSolved];
-        if (down) {
-            pseudoCostDiff_->UpdatePseudoCostDownI(v, gain / divisor, fracChange, stamp, false, 1.0);
-            pseudoCost_->UpdatePseudoCostDownI(v, gain / divisor, fracChange, stamp, false, 1.0);
-        } else {
-            pseudoCostDiff_->UpdatePseudoCostUpI(v, gain / divisor, fracChange, stamp, false, 1.0);
-            pseudoCost_->UpdatePseudoCostUpI(v, gain / divisor, fracChange, stamp, false, 1.0);
-        }
-        UpdatePseudoCostAncestors(gain, fracChange, 0, false);
     }
     TVO_CATCH
 }
@@ -197,31 +185,10 @@ void TreeWorker::UpdatePseudoCostAncestors(double gain, double fracChange, int /
         double t = 2.0;
         for (const Node* q = fromNode ? node_ : node_->GetParent();
              q != nullptr && !q->IsRoot() && t <= kLastLevel; q = q->GetParent(), t *= 2.0) {
-            const int u = q->GetBranchVar();
             const bool down = q->IsDownBranch();
-            const double divisor = BranchDivisor(q->GetBranchVarX(), down);
-            const double g = gain / divisor;
-            const double h = fracChange / divisor;
-            long long count = 0;
-            long long strong = 0;
-            long long stamp = 0;
-            double p = 0.0;
-            double e = 0.0;
-            if (down)
-                pseudoCost_->GetPseudoCostDownI(u, &count, &strong, &p, &e, &stamp);
-            else
-                pseudoCost_->GetPseudoCostUpI(u, &count, &strong, &p, &e, &stamp);
-            if (!(g > p || e > h)) continue;
-            const double w = base / t;
-            const double pg = std::max(p, g);
-            const double eh = std::min(e, h);
-            if (down) {
-                pseudoCost_->UpdatePseudoCostDownI(u, pg, eh, -1, false, w);
-                pseudoCostDiff_->UpdatePseudoCostDownI(u, pg, eh, -1, false, w);
-            } else {
-                pseudoCost_->UpdatePseudoCostUpI(u, pg, eh, -1, false, w);
-                pseudoCostDiff_->UpdatePseudoCostUpI(u, pg, eh, -1, false, w);
-            }
+            const double divisor = BranchDistance(q->GetBranchVarX(), down);
+            SpreadPseudoCost(*pseudoCost_, *pseudoCostDiff_, q->GetBranchVar(), down, gain / divisor,
+                             fracChange / divisor, base / t);
         }
     }
     TVO_CATCH
@@ -239,27 +206,8 @@ void TreeWorker::UpdateBranchLogAncestors(int /*unused*/, int n, int a, int b, i
         double t = 2.0;
         for (const Node* q = fromNode ? node_ : node_->GetParent();
              q != nullptr && !q->IsRoot() && t <= kLastLevel; q = q->GetParent(), t *= 2.0) {
-            const int u = q->GetBranchVar();
-            const bool down = q->IsDownBranch();
-            long long count = 0;
-            double o[4] = {0.0, 0.0, 0.0, 0.0};
-            if (down)
-                branchLog_->GetBranchLogDownI(u, &count, &o[0], &o[1], &o[2], &o[3], 0);
-            else
-                branchLog_->GetBranchLogUpI(u, &count, &o[0], &o[1], &o[2], &o[3], 0);
-            bool exceeds = false;
-            for (int r = 0; r < 4; ++r) exceeds = exceeds || rates[r] > o[r];
-            if (!exceeds) continue;
-            for (int r = 0; r < 4; ++r)
-                if (o[r] > rates[r]) running[r] = static_cast<int>(o[r]);
-            const double w = base / t;
-            if (down) {
-                branchLogDiff_->UpdateBranchLogDownI(u, 1, running[0], running[1], running[2], running[3], w);
-                branchLog_->UpdateBranchLogDownI(u, 1, running[0], running[1], running[2], running[3], w);
-            } else {
-                branchLogDiff_->UpdateBranchLogUpI(u, 1, running[0], running[1], running[2], running[3], w);
-                branchLog_->UpdateBranchLogUpI(u, 1, running[0], running[1], running[2], running[3], w);
-            }
+            kBranchLogSpread(*branchLog_, *branchLogDiff_, q->GetBranchVar(), q->IsDownBranch(), rates,
+                             running, base / t);
         }
     }
     TVO_CATCH

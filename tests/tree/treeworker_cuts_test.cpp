@@ -319,6 +319,7 @@ TEST_F(CutRecordFixture, NodeThatOnlyTookACutOutStoresOneInActivation) {
     EXPECT_LT(acts[0].first, 1);
     EXPECT_EQ(acts[0].second, b);
     EXPECT_FALSE(diff.HasCutPool());
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodeNumCuts, false), 0);
     ASSERT_EQ(w->GetNewGlobalCuts().size(), 1u);  // c was made here, but no local cut is stored
     // Fewer cut rows than the parent: the rows beyond are stored with id 0 and key unknown.
     EXPECT_EQ(Peer::CutOrder(*w)[1], 0u);
@@ -326,6 +327,50 @@ TEST_F(CutRecordFixture, NodeThatOnlyTookACutOutStoresOneInActivation) {
     EXPECT_EQ(Peer::CutOrder(*w)[0], a);
     w->SetNode(nullptr);
     child.RemoveFromParent(true);
+}
+
+TEST_F(CutRecordFixture, StoreCutOrderCopiesTheLpRowsAndClearsTheRest) {
+    const std::uint64_t a = Append(0, 1, 3.0);
+    const std::uint64_t b = Append(1, 2, 5.0);
+    const std::uint64_t c = Append(0, 2, 7.0);
+    for (std::uint64_t id : {a, b, c}) w->CutsActivate(id, false);
+    w->CutsSetUpCutMatrix(w->GetNumVarsLp());
+    TvoVector<std::uint64_t>& order = Peer::CutOrder(*w);
+    for (auto& id : order) id = 99;
+    w->StoreCutOrder();
+    EXPECT_EQ(std::vector<std::uint64_t>(order.begin(), order.begin() + 3),
+              (std::vector<std::uint64_t>{a, b, c}));
+    for (int k = 3; k < Peer::MaxCuts(*w); ++k) EXPECT_EQ(order[static_cast<std::size_t>(k)], 0u) << k;
+    // Active cuts and cut rows that disagree in number: nothing is copied.
+    w->CutsInActivate(c, false);
+    order[0] = 99;
+    EXPECT_EQ(test::ExcCodeOf([&] { w->StoreCutOrder(); }, 0), TvoRetPosBug);
+    EXPECT_EQ(order[0], 99u);
+}
+
+TEST_F(CutRecordFixture, DebugSolutionCutOffByACutIsAnInternalError) {
+    Sol<double> debug = p.Point({2.0, 1.0, 0.0});
+    w->SetDebugSol(&debug);
+    int idx[2] = {0, 1};
+    double val[2] = {1.0, 1.0};
+    // Activity 3.
+    EXPECT_EQ(test::ExcCodeOf([&] { w->DebugSolCheckCut(2, idx, val, TvoBndUp, -1e30, 3.0 - 2e-6); }, 0),
+              TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { w->DebugSolCheckCut(2, idx, val, TvoBndRa, 3.0 + 2e-6, 9.0); }, 0),
+              TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { w->DebugSolCheckCut(2, idx, val, TvoBndUp, -1e30, 3.0 - 5e-7); }, 0), 0);
+    EXPECT_EQ(test::ExcCodeOf([&] { w->DebugSolCheckCut(2, idx, val, TvoBndFr, 100.0, -100.0); }, 0), 0);
+    // A global cut is checked on its way into the pool.
+    std::uint64_t id = 0;
+    EXPECT_EQ(test::ExcCodeOf(
+                  [&] {
+                      w->CutsAppend(TreeWorkerCutMethodValidGlobal, CutMethodMir, id, TvoBndUp, -1e30, 2.0, 2,
+                                    idx, val, true);
+                  },
+                  0),
+              TvoRetPosBug);
+    EXPECT_EQ(w->GetNumPoolCuts(), 0);
+    w->SetDebugSol(nullptr);
 }
 
 }  // namespace

@@ -126,6 +126,17 @@ struct FinalizeFixture : public MoveFixture {
         for (int i = 0; i < p.m; ++i) s.ModifyKs()[i] = TvoStaBa;
         for (int j = 0; j < p.n; ++j) s.ModifyKx()[j] = TvoStaLo;
     }
+    // One cut x0 + x1 <= 3 in the node LP's only cut row.
+    void OneCutRow() {
+        int idx[2] = {0, 1};
+        double val[2] = {1.0, 1.0};
+        std::uint64_t id = 0;
+        ASSERT_TRUE(w->CutsAppend(TreeWorkerCutMethodValidGlobal, CutMethodMir, id, TvoBndUp, -1e30, 3.0, 2,
+                                  idx, val, true));
+        w->CutsActivate(id, true);
+        w->CutsSetUpCutMatrix(w->GetNumVarsLp());
+        ASSERT_EQ(w->GetNumLpCuts(), 1);
+    }
 };
 
 TEST_F(FinalizeFixture, KeyChangesCountWithTheirNumbersOnly) {
@@ -175,6 +186,76 @@ TEST_F(FinalizeFixture, BranchedNodeRecordsKeysAndWeightsAboveTheThreshold) {
     EXPECT_EQ(stored[0], 1.001);
     EXPECT_EQ(stored[1], 1.5);
     EXPECT_EQ(stored[static_cast<std::size_t>(p.m + 2)], 0.25);
+}
+
+TEST_F(FinalizeFixture, RootKeepsTheWeightsOfEveryBasicItemCutRowsIncluded) {
+    w->MoveSerial(&root, true, false);
+    // Node LP: rows 0..3, one cut row (index 4), columns after them; basis: cut row, column 2,
+    // rows 1, 2 and 3.
+    OneCutRow();
+    const int rows = p.m + 1;
+    Sol<double>& lp = w->GetLpSol();
+    if (lp.GetNumCons() < rows) lp.ExpandCons(rows - lp.GetNumCons());
+    int* head = lp.ModifyBasisHead();
+    head[0] = p.m;
+    head[1] = rows + 2;
+    head[2] = 1;
+    head[3] = 2;
+    head[4] = 3;
+    Lu<double>& lu = w->GetLu();
+    if (lu.GetDim() != rows) lu.SetDim(rows);
+    const double fresh[5] = {4.0, 5.0, 6.0, 7.0, 8.0};
+    lu.SetDualWeights(fresh);
+    w->FinalizeNodeSerial(BasisSelectRetBranched);
+    const TvoVector<double>& stored = w->GetDualWeights();
+    EXPECT_EQ(stored[static_cast<std::size_t>(p.m + p.n)], 4.0);
+    EXPECT_EQ(stored[static_cast<std::size_t>(p.m + 2)], 5.0);
+    EXPECT_EQ(stored[1], 6.0);
+    EXPECT_EQ(stored[3], 8.0);
+    EXPECT_TRUE(root.GetNodeDiff().GetSolDiff().GetWtIdx().empty());
+}
+
+TEST_F(FinalizeFixture, NonRootRecordsNoWeightForCutRows) {
+    OneCutRow();
+    const int rows = p.m + 1;
+    Sol<double>& lp = w->GetLpSol();
+    if (lp.GetNumCons() < rows) lp.ExpandCons(rows - lp.GetNumCons());
+    int* head = lp.ModifyBasisHead();
+    for (int i = 0; i < rows; ++i) head[i] = i;
+    Lu<double>& lu = w->GetLu();
+    if (lu.GetDim() != rows) lu.SetDim(rows);
+    const double fresh[5] = {1.0, 1.0, 1.0, 1.0, 9.0};
+    lu.SetDualWeights(fresh);
+    w->FinalizeNodeSerial(BasisSelectRetIntegral);
+    EXPECT_TRUE(a.GetNodeDiff().GetSolDiff().GetWtIdx().empty());
+    EXPECT_EQ(w->GetDualWeights()[static_cast<std::size_t>(p.m + p.n)], 1.0);
+}
+
+TEST_F(MoveFixture, DebugSolutionLeavesThePathByMoreThanTheTolerance) {
+    Sol<double> debug = p.Point({2.0, 4.0, 0.0});
+    w->SetDebugSol(&debug);
+    // Below b (x0 >= 3, which the debug point violates) the flag would clear anyway, so the
+    // list nodes hang below c (x1 >= 3, kept by x1 = 4) and a (x0 <= 2, kept by x0 = 2).
+    const int idx[1] = {x0};
+    const double x[1] = {2.0};
+    const char oldKey[1] = {TvoBndRa};
+    const double oldLo[1] = {0.0};
+    const double oldUp[1] = {10.0};
+    const char newKey[1] = {TvoBndRa};
+    const double newUp[1] = {10.0};
+    const double cases[2][2] = {{2.0 + 5e-7, 1.0}, {2.0 + 2e-6, 0.0}};
+    long long id = 20;
+    for (const auto& kase : cases) {
+        Node d{p.tools, ++id, TvoNodeTypeProcess, &c, 0.0, false};
+        const double newLo[1] = {kase[0]};
+        d.SetBranchList(1, idx, x, oldKey, oldLo, oldUp, newKey, newLo, newUp);
+        w->SetNode(&d);
+        w->UpdateDebugSolOnPath();
+        EXPECT_EQ(Peer::DebugOnPath(*w), kase[1] == 1.0) << kase[0];
+        w->SetNode(&root);
+        d.RemoveFromParent(true);
+    }
+    w->SetDebugSol(nullptr);
 }
 
 }  // namespace

@@ -106,6 +106,8 @@ public:
     static long long DiveStatInt(const TreeWorker& w, std::size_t k) { return w.diveStatInt_[k]; }
     static double DiveStatDb(const TreeWorker& w, std::size_t k) { return w.diveStatDb_[k]; }
     static void SetTiming(TreeWorker& w, bool on) { w.doTiming_ = on; }
+    static bool DebugOnPath(const TreeWorker& w) { return w.debugOnPath_; }
+    static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
 
 private:
     template <class Map>
