@@ -185,6 +185,7 @@ void TreeWorker::CutsSetUpCutMatrix(int lpCols) {
             cutMatrix_->ApiSetConI(k, kept, idx.data(), val.data());
         }
         cutMatrix_->ApiApplyCache();
+        CheckCutRecord();
     }
     TVO_CATCH
 }

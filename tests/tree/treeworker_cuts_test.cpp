@@ -247,6 +247,21 @@ TEST_F(CutRecordFixture, ReplayedOrderWithFewerCutsDropsTheRowsBeyond) {
     EXPECT_EQ(Peer::RowOfSize(*w), 1u);
     EXPECT_EQ(Peer::RowOf(*w, c), 0);
     EXPECT_EQ(Peer::FreeRows(*w), 0);
+
+    // Replay with more rows than the LP had: the added rows carry the current node's id.
+    Node root(p.tools, 0, TvoNodeTypeProcess, nullptr, 0.0, false);
+    Node child(p.tools, 7, TvoNodeTypeProcess, &root, 0.0, true);
+    w->SetNode(&child);
+    w->CutsActivate(a, false);
+    w->CutsActivate(b, false);
+    w->CutsReOrder(1, 0, a);
+    w->CutsReOrder(2, 0, b);
+    w->CutsSetUpCutMatrix(w->GetNumVarsLp());
+    EXPECT_EQ(RowIds(*w), (std::vector<std::uint64_t>{c, a, b}));
+    EXPECT_EQ(Peer::RowStat(*w, 2).nodeId, 7);
+    EXPECT_EQ(Peer::RowStat(*w, 2).rootRow, -1);
+    w->SetNode(nullptr);
+    child.RemoveFromParent(true);
 }
 
 TEST_F(CutRecordFixture, ReOrderMarksTheLayoutDirtyBeyondTheLpRows) {
