@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "memmanager/memalloc.h"
 #include "support/testsupport.h"
 #include "tree/node.h"
 #include "tree/nodediff.h"
@@ -386,6 +387,37 @@ TEST_F(CutRecordFixture, DebugSolutionCutOffByACutIsAnInternalError) {
               TvoRetPosBug);
     EXPECT_EQ(w->GetNumPoolCuts(), 0);
     w->SetDebugSol(nullptr);
+}
+
+TEST(TreeWorkerCutsMemory, EveryFailingAllocationOfACutRoundTripRaisesCode2) {
+    int failures = 0;
+    for (long long k = 1; k < 10000; ++k) {
+        WorkerProblem p;
+        std::unique_ptr<TreeWorker> w = p.Make();
+        Node root(p.tools, 0, TvoNodeTypeProcess, nullptr, 0.0, false);
+        Node child(p.tools, 1, TvoNodeTypeProcess, &root, 0.0, true);
+        w->SetNode(&child);
+        int idx[2] = {0, 2};
+        double val[2] = {1.0, 3.0};
+        FailCountedAllocation(k);
+        const int code = test::ExcCodeOf(
+            [&] {
+                std::uint64_t id = 0;
+                w->CutsAppend(TreeWorkerCutMethodValidLocal, CutMethodGomory, id, TvoBndUp, -1e30, 4.0, 2,
+                              idx, val, true);
+                w->CutsActivate(id, true);
+                w->CutsSetUpCutMatrix(w->GetNumVarsLp());
+                w->FinalizeNodeSerial(BasisSelectRetPruned);
+            },
+            0);
+        FailCountedAllocation(0);
+        w->SetNode(nullptr);
+        child.RemoveFromParent(true);
+        if (code == 0) break;
+        ASSERT_EQ(code, TvoRetSpace) << k;
+        ++failures;
+    }
+    EXPECT_GT(failures, 0);
 }
 
 }  // namespace
