@@ -889,6 +889,8 @@ private:
     void ConstructShuffle();
     // Whether row i is relevant to the node LP under the local data.
     bool InLocalRowList(int i) const;
+    // Debug builds: the cut record agrees with itself (code 33 when it does not).
+    void CheckCutRecord() const;
 
     // --- identity, sizes and links ---
     std::atomic<bool> busy_{false};
@@ -904,7 +906,7 @@ private:
     Tree* tree_ = nullptr;  // borrowed
     Node* node_ = nullptr;  // borrowed
     bool diving_ = false;
-    NodeQueue* nodeQueue_ = nullptr;  // made by the node queue; null until it is wired in
+    Owned<NodeQueue> nodeQueue_;
 
     // --- problem data and node state (the problem's index space) ---
     Owned<RowColData> startCons_;
@@ -948,6 +950,7 @@ private:
     Owned<Lu<double>> lu_;
     Owned<Lu<long double>> luQuad_;
     TvoVector<double> dualWeights_;
+    TvoVector<double> loadWeights_;  // the weights handed to the factor at a node start
     int numLpCuts_ = 0;
 
     // --- propagation, logic and branching ---

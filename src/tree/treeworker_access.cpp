@@ -65,18 +65,6 @@ void TreeWorker::SetDiving(bool diving) {
     diving_ = diving;
 }
 
-// --- node queue (the queue itself is made by the node queue; without one it is empty) ---
-
-long long TreeWorker::GetQueueSize() const {
-    return 0;
-}
-
-Node* TreeWorker::SelectNode(bool force) {
-    if (!force && GetQueueSize() == 0) return nullptr;
-    // Selecting from a queue needs the queue, which this worker does not hold yet.
-    TVO_THROW(TvoRetPosBug);
-}
-
 // --- parameters, information items, host links ---
 
 Param<int>& TreeWorker::GetIntParam() {

@@ -15,6 +15,7 @@
 #include "mip/inference.h"
 #include "mip/logics.h"
 #include "mip/pseudocost.h"
+#include "nodeselect/nodequeue.h"
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
 #include "solution/sol.h"
@@ -91,6 +92,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     optimizeCallback_ = callback;
     optimizeCallbackUserData_ = userData;
     finishQueue_ = &finishedQueue;
+    nodeQueue_ = MakeOwned<NodeQueue>(tools, *this);
 
     // Problem data and node state.
     startCons_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
@@ -160,6 +162,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     luQuad_ = MakeOwned<Lu<long double>>(&lpTools, lpMatrixByCol_.get());
     dualWeights_ = vecOf(static_cast<double*>(nullptr));
     dualWeights_.assign(static_cast<std::size_t>(rows + n), 1.0);
+    loadWeights_ = vecOf(static_cast<double*>(nullptr));
 
     // Propagation, logic and branching.
     domainPropagation_ =
@@ -260,7 +263,8 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
 
     ConstructPools(intPool, startPool);
 
-    // Node queue rules come with the queue itself (made by the node queue).
+    nodeQueue_->SetSelectRule(intParam_.GetElem(TvoPrmIntMipNodeSelect).Get(1));
+    nodeQueue_->SetSelectChildRule(intParam_.GetElem(TvoPrmIntMipNodeChildSelect).Get(1));
 
     for (CutPool* pool : {globalCutPool_.get(), localCutPool_.get()}) {
         pool->SetCheckDupCuts(true);

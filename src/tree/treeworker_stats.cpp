@@ -69,6 +69,14 @@ void TreeWorker::StartTimer(int i) {
     timers_[i] = SteadyNanoseconds();
 }
 
+// Closes timer i into its slot and restarts it, so a second stop adds the time since the first.
+void TreeWorker::StopTimer(int i) {
+    if (!doTiming_) return;
+    const std::int64_t now = SteadyNanoseconds();
+    timeSlots_[static_cast<std::size_t>(i)] += static_cast<double>(now - timers_[i]) / 1e9;
+    timers_[i] = now;
+}
+
 // --- per cut family tables (row = CutMethod; no range checks, internal callers) ---
 
 long long TreeWorker::CutPrmGetInt(CutMethod method, int item) {

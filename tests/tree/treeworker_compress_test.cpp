@@ -232,7 +232,6 @@ void ExpectNodePointFeasible(const RandomMip& mip, TreeWorker& w) {
 }
 
 TEST(TreeWorkerCompressTest, CompressedNodeLpMatchesTheDenseReference) {
-    PendingCuts().clear();
     int compared = 0;
     int partial = 0;
     for (unsigned seed = 1; seed <= 24; ++seed) {
@@ -243,7 +242,6 @@ TEST(TreeWorkerCompressTest, CompressedNodeLpMatchesTheDenseReference) {
         auto w = p.Make();
         ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
         SetIterPerNode(*w, 1000);
-        std::uint64_t nextCut = 1;
         for (int round = 0; round < 4; ++round) {
             SCOPED_TRACE(round);
             // Local fixings (mostly at the rounded LP value), tightenings, a rare global fixing and
@@ -269,7 +267,7 @@ TEST(TreeWorkerCompressTest, CompressedNodeLpMatchesTheDenseReference) {
                         break;
                 }
             }
-            if (gen() % 2 == 0) Peer::ActivateCut(*w, nextCut++, RedundantCut(mip, gen));
+            if (gen() % 2 == 0) Peer::ActivateCut(*w, RedundantCut(mip, gen));
             w->DoLocalCompress();
             w->DoLocalCompress();
             // Only a partial compression leaves a globally relevant column out of the node LP.
@@ -291,7 +289,6 @@ TEST(TreeWorkerCompressTest, CompressedNodeLpMatchesTheDenseReference) {
             ++compared;
         }
     }
-    PendingCuts().clear();
     EXPECT_GT(compared, 24);
     EXPECT_GT(partial, 0);
 }

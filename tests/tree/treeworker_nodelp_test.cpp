@@ -108,7 +108,7 @@ TEST(TreeWorkerNodeLpTest, RowsAddedByCutsGetAFactorOfTheNewSizeAndTheirActiviti
     auto w = SolvedWorker(p);
     ASSERT_EQ(w->GetLu().GetDim(), 4);
     // x1 + x2 <= 30 never binds; it joins basic with no activity known.
-    Peer::ActivateCut(*w, 3, {{0, 1, 1}, TvoBndUp, -1e30, 30.0});
+    Peer::ActivateCut(*w, {{0, 1, 1}, TvoBndUp, -1e30, 30.0});
     w->DoLocalCompress();
     ASSERT_EQ(w->GetNumConsLp(), 5);
     EXPECT_EQ(w->GetLu().GetDim(), 5);
@@ -117,7 +117,6 @@ TEST(TreeWorkerNodeLpTest, RowsAddedByCutsGetAFactorOfTheNewSizeAndTheirActiviti
     EXPECT_TRUE(w->GetDualValid());
     EXPECT_NEAR(w->GetLpSol().GetXs()[4], 1.0, 1e-12);
     EXPECT_NEAR(w->GetCutSol().GetXs()[0], 1.0, 1e-12);
-    PendingCuts().clear();
 }
 
 TEST(TreeWorkerNodeLpTest, DualFeasibleUpToTheToleranceInclusive) {
@@ -417,7 +416,7 @@ TEST(TreeWorkerNodeLpTest, CutRowWeightsLiveInTheirOwnSlots) {
     WorkerProblem p;
     auto w = p.Make();
     // x0 + x2 <= 20 never binds: its row stays basic.
-    Peer::ActivateCut(*w, 7, {{1, 0, 1}, TvoBndUp, -1e30, 20.0});
+    Peer::ActivateCut(*w, {{1, 0, 1}, TvoBndUp, -1e30, 20.0});
     w->DoLocalCompress();
     ASSERT_EQ(w->GetNumLpCuts(), 1);
     ASSERT_EQ(SolveNodeLp(*w), OptimizeRetOptimal);
@@ -437,7 +436,6 @@ TEST(TreeWorkerNodeLpTest, CutRowWeightsLiveInTheirOwnSlots) {
     w->GetLu().GetDualWeights()[pos] = -4.0;
     w->LoadBasis(true);
     EXPECT_EQ(w->GetLu().GetDualWeights()[pos], 1.5 + pos);
-    PendingCuts().clear();
 }
 
 TEST(TreeWorkerNodeLpTest, SetBasisReturnsToAKeptStateAndRefusesMisfits) {

@@ -9,7 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "cuts/cutpool/cutpool.h"
+#include "matrix/matrix.h"
 #include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
 #include "solution/solutionpool.h"
 #include "transform/lptestproblem.h"
 #include "tree/tree.h"
@@ -89,15 +92,95 @@ public:
         g.GetKeysRW()[j] = TvoBndFx;
         SetLocalColBounds(w, j, value, value);
     }
-    // The cut joins the worker's active cuts as the next cut row; the next compression rebuilds
-    // the node LP with it.
-    static void ActivateCut(TreeWorker& w, std::uint64_t id, const PendingCut& cut) {
-        PendingCuts()[id] = cut;
-        const int row = static_cast<int>(w.activeCuts_.size());
-        w.activeCuts_[id] = row;
-        w.cutSol_->ModifyKs()[row] = TvoStaBa;
-        w.cutSol_->ModifyXs()[row] = 0.0;
-        w.cutMatrixDirty_ = true;
+    // The cut goes to the worker's global pool and into the node LP as the next cut row (its id;
+    // 0 when it stays out); the next compression rebuilds the node LP with it.
+    static std::uint64_t ActivateCut(TreeWorker& w, const PendingCut& cut) {
+        std::vector<int> idx;
+        std::vector<double> val;
+        for (std::size_t j = 0; j < cut.coef.size(); ++j)
+            if (cut.coef[j] != 0.0) {
+                idx.push_back(static_cast<int>(j));
+                val.push_back(cut.coef[j]);
+            }
+        // A cut the pool already holds (the same redundant row drawn twice) or one beyond the
+        // worker's cut rows stays out.
+        std::uint64_t id = 0;
+        if (!w.CutsAppend(TreeWorkerCutMethodValidGlobal, CutMethodMir, id, cut.key, cut.lo, cut.up,
+                          static_cast<int>(idx.size()), idx.data(), val.data(), false) ||
+            static_cast<int>(w.activeCuts_.size()) >= w.maxCuts_)
+            return 0;
+        w.CutsActivate(id, false);
+        return id;
+    }
+    // --- cut record, cut rows and their hand-over ---
+    static const TvoVector<std::uint64_t>& LpCutIds(const TreeWorker& w) { return w.lpCutIds_; }
+    static TvoVector<std::uint64_t>& CutOrder(TreeWorker& w) { return w.cutOrder_; }
+    static int NumLpCuts(const TreeWorker& w) { return w.numLpCuts_; }
+    static void SetNumLpCuts(TreeWorker& w, int k) { w.numLpCuts_ = k; }
+    static int FreeRows(const TreeWorker& w) { return w.freeCutRows_->size_; }
+    static bool IsFreeRow(const TreeWorker& w, int r) { return w.freeCutRows_->IsInVec(r); }
+    static int RowOf(const TreeWorker& w, std::uint64_t id) {
+        const auto it = w.cutRowOf_.find(id);
+        return it == w.cutRowOf_.end() ? -1 : it->second;
+    }
+    static std::size_t RowOfSize(const TreeWorker& w) { return w.cutRowOf_.size(); }
+    static std::vector<std::uint64_t> Activated(const TreeWorker& w) { return Keys(w.activatedHere_); }
+    static std::vector<std::uint64_t> InActivated(const TreeWorker& w) { return Keys(w.inactivatedHere_); }
+    static std::vector<std::uint64_t> ActiveIds(const TreeWorker& w) { return Keys(w.activeCuts_); }
+    static int NewCutValue(const TreeWorker& w, std::uint64_t id) {
+        const auto it = w.newCuts_.find(id);
+        return it == w.newCuts_.end() ? -1 : static_cast<int>(it->second);
+    }
+    static std::size_t NumNewCuts(const TreeWorker& w) { return w.newCuts_.size(); }
+    static std::size_t NumCutRowStats(const TreeWorker& w) { return w.cutRowStats_.size(); }
+    static CutRowStat& RowStat(TreeWorker& w, int k) { return w.cutRowStats_[static_cast<std::size_t>(k)]; }
+    static bool Dirty(const TreeWorker& w) { return w.cutMatrixDirty_; }
+    static void SetDirty(TreeWorker& w, bool d) { w.cutMatrixDirty_ = d; }
+    static Matrix& CutMatrix(TreeWorker& w) { return *w.cutMatrix_; }
+    static RowColData& CutRows(TreeWorker& w) { return *w.cutRowsData_; }
+    static CutPool& GlobalPool(TreeWorker& w) { return *w.globalCutPool_; }
+    static CutPool& LocalPool(TreeWorker& w) { return *w.localCutPool_; }
+    static Sol<double>& CutSol2(TreeWorker& w) { return *w.cutSol2_; }
+    // Node-LP columns: problem columns perm[0..lpCols) in the LP, the others after them.
+    static void SetLpCols(TreeWorker& w, int lpCols, const std::vector<int>& perm) {
+        w.lpVars_ = lpCols;
+        for (std::size_t k = 0; k < perm.size(); ++k) {
+            w.lpPermVars_[k] = perm[k];
+            w.lpInvPermVars_[static_cast<std::size_t>(perm[k])] = static_cast<int>(k);
+        }
+    }
+
+    // --- moves, node finish, defaults ---
+    static std::vector<std::pair<int, int>> RootPath(const TreeWorker& w) {
+        std::vector<std::pair<int, int>> out;
+        for (int p = 0; p < w.rootPath_->size_; ++p)
+            out.emplace_back(w.rootPath_->items_[p].idx, w.rootPath_->items_[p].val);
+        return out;
+    }
+    static std::size_t DownPathSize(const TreeWorker& w) { return w.downPath_.size(); }
+    static std::size_t UpPathSize(const TreeWorker& w) { return w.upPath_.size(); }
+    static TvoVector<char>& StartKeysCons(TreeWorker& w) { return w.startKeysCons_; }
+    static TvoVector<char>& StartKeysVars(TreeWorker& w) { return w.startKeysVars_; }
+    static RowColData& StartVars(TreeWorker& w) { return *w.startVars_; }
+    static RowColData& StartCons(TreeWorker& w) { return *w.startCons_; }
+    static long long CutPrmInt(const TreeWorker& w, int method, int item) {
+        return w.cutPrmInt_[static_cast<std::size_t>(method * TreeWorker::kCutPrmInt + item)];
+    }
+    static double CutPrmDb(const TreeWorker& w, int method, int item) {
+        return w.cutPrmDb_[static_cast<std::size_t>(method * TreeWorker::kCutPrmDb + item)];
+    }
+    static long long DiveStatInt(const TreeWorker& w, std::size_t k) { return w.diveStatInt_[k]; }
+    static double DiveStatDb(const TreeWorker& w, std::size_t k) { return w.diveStatDb_[k]; }
+    static void SetTiming(TreeWorker& w, bool on) { w.doTiming_ = on; }
+    static bool DebugOnPath(const TreeWorker& w) { return w.debugOnPath_; }
+    static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
+
+private:
+    template <class Map>
+    static std::vector<std::uint64_t> Keys(const Map& m) {
+        std::vector<std::uint64_t> out;
+        for (const auto& e : m) out.push_back(e.first);
+        return out;
     }
 };
 

@@ -20,76 +20,53 @@ PendingImproveHook& PendingImprove() {
     return hook;
 }
 
-std::map<std::uint64_t, PendingCut>& PendingCuts() {
-    static std::map<std::uint64_t, PendingCut> cuts;
-    return cuts;
-}
-
 // Primal heuristics: the improvement step.
 bool ImproveSolution(Tools&, int, int, const RowColData&, const RowColData&, const Matrix&, double,
                      const Matrix&, const Sol<double>& sol, double* rowOut, double* colOut, long long) {
     return PendingImprove() ? PendingImprove()(sol, rowOut, colOut) : false;
 }
 
-// Worker defaults: the start values of the heuristic statistics and cut settings stay zero.
-void TreeWorker::HeurStatInit() {}
-void TreeWorker::CutPrmInit() {}
-
-// Worker defaults: closing a timer into its time slot.
-void TreeWorker::StopTimer(int i) {
-    if (!doTiming_) return;
-    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                 std::chrono::steady_clock::now().time_since_epoch())
-                                 .count();
-    timeSlots_[static_cast<std::size_t>(i)] += static_cast<double>(now - timers_[i]) / 1e9;
-    timers_[i] = now;
+// Local bounds and types: the item's local key and bounds (rows first, then columns) are set as
+// given, nothing else follows them.
+void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool, bool, bool, bool, bool) {
+    const int m = GetNumCons();
+    if (idx < 0 || idx >= m + GetNumVars()) TVO_THROW(TvoRetPosBug);
+    RowColData& d = idx < m ? GetLocalCons() : GetLocalVars();
+    const int i = idx < m ? idx : idx - m;
+    d.GetKeysRW()[i] = key;
+    d.GetLosRW()[i] = lo;
+    d.GetUpsRW()[i] = up;
+}
+void TreeWorker::SetLocalType(int idx, char type, bool, bool, bool) {
+    const int m = GetNumCons();
+    if (idx < 0 || idx >= m + GetNumVars()) TVO_THROW(TvoRetPosBug);
+    RowColData& d = idx < m ? GetLocalCons() : GetLocalVars();
+    d.GetTypesRW()[idx < m ? idx : idx - m] = type;
+}
+// Local bounds: the status key of a row or column of the node solution.
+void TreeWorker::SetSolution(int j, char statusKey, double, double) {
+    const int m = GetNumCons();
+    Sol<double>& s = GetSolNodeLp();
+    if (j >= 0 && j < m)
+        s.ModifyKs()[j] = statusKey;
+    else if (j >= m && j < m + GetNumVars())
+        s.ModifyKx()[j - m] = statusKey;
+    else
+        TVO_THROW(TvoRetPosBug);
 }
 
-// Worker cuts: whether the node LP's cut rows match the cut bookkeeping, and the cut matrix over
-// the node LP's columns (the tests build cut rows through the peer, so the matrix is kept).
-bool TreeWorker::IsCutsInLpValid() {
-    return !cutMatrixDirty_ && static_cast<int>(activeCuts_.size()) == numLpCuts_;
-}
-// The cut rows over the node LP's columns; the columns out of the LP stand at their local lower
-// bounds and leave the row bounds.
-void TreeWorker::CutsSetUpCutMatrix(int lpCols) {
-    numLpCuts_ = static_cast<int>(activeCuts_.size());
-    std::vector<const PendingCut*> rows(static_cast<std::size_t>(numLpCuts_), nullptr);
-    lpCutIds_.assign(static_cast<std::size_t>(numLpCuts_), 0);
-    for (const auto& [id, row] : activeCuts_) {
-        rows.at(static_cast<std::size_t>(row)) = &PendingCuts().at(id);
-        lpCutIds_[static_cast<std::size_t>(row)] = id;
-    }
-    Matrix cuts(*tools_, MemStatMipTreeWorkers);
-    cuts.ApiAppendEmptyCons(numLpCuts_);
-    for (int c = 0; c < lpCols; ++c) {
-        std::vector<int> idx;
-        std::vector<double> val;
-        for (int k = 0; k < numLpCuts_; ++k) {
-            const double a = rows[static_cast<std::size_t>(k)]
-                                 ->coef[static_cast<std::size_t>(lpPermVars_[static_cast<std::size_t>(c)])];
-            if (a != 0.0) {
-                idx.push_back(k);
-                val.push_back(a);
-            }
-        }
-        cuts.ApiAppendVar(static_cast<int>(idx.size()), idx.data(), val.data());
-    }
-    *cutMatrix_ = cuts;
-    for (int k = 0; k < numLpCuts_; ++k) {
-        const PendingCut& cut = *rows[static_cast<std::size_t>(k)];
-        double shift = 0.0;
-        for (int pos = lpCols; pos < numVars_; ++pos) {
-            const int j = lpPermVars_[static_cast<std::size_t>(pos)];
-            shift += cut.coef[static_cast<std::size_t>(j)] * localVars_->GetLos()[j];
-        }
-        cutRowsData_->GetTypesRW()[k] = TvoVarTypeCont;
-        cutRowsData_->GetObjRW()[k] = 0.0;
-        cutRowsData_->GetKeysRW()[k] = cut.key;
-        cutRowsData_->GetLosRW()[k] = cut.lo - shift;
-        cutRowsData_->GetUpsRW()[k] = cut.up - shift;
-        cutRowsData_->GetBranchWeightsRW()[k] = 1.0;
-    }
+// Bound intervals: spreading an inference observation to the ancestors records nothing here.
+void TreeWorker::UpdateInferencePath(int, int, int, int, int, bool) {}
+
+// Heuristics dispatch: the fractional list stays empty.
+void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, TvoVector<double>& fractions,
+                             TvoVector<double>& widths, TvoVector<double>& scores, double& sum, bool) {
+    vars.clear();
+    basisPos.clear();
+    fractions.clear();
+    widths.clear();
+    scores.clear();
+    sum = 0.0;
 }
 
 // Local bounds: the tracking rule of one item (insertion counters at even entries, removals at

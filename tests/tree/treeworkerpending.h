@@ -19,15 +19,13 @@ class Sol;
 using PendingImproveHook = std::function<bool(const Sol<double>& sol, double* rowOut, double* colOut)>;
 PendingImproveHook& PendingImprove();
 
-// Cuts of the tests by id, dense over the problem's columns. The test-only cut-matrix set-up
-// builds the node LP's cut rows from those the worker holds as active, in their row order.
+// A cut of the tests, dense over the problem's columns.
 struct PendingCut {
     std::vector<double> coef;
     char key;
     double lo;
     double up;
 };
-std::map<std::uint64_t, PendingCut>& PendingCuts();
 
 }  // namespace tvo
 

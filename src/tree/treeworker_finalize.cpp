@@ -1,0 +1,192 @@
+// Tree worker: the master thread writes what a finished node run changed (bounds, types, status
+// keys, dual weights) into the node's stored differences, or keeps the root's weights.
+#include <cmath>
+
+#include "rowcol/rowcoldata.h"
+#include "simplex/lu/lu.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/helperbounds.h"
+#include "tree/node.h"
+#include "tree/nodediff.h"
+#include "tree/treeworker.h"
+
+namespace tvo {
+
+namespace {
+
+// Exact comparison where a NaN on either side counts as a change.
+bool Differs(double a, double b) {
+    return !(a == b);
+}
+
+// A bound change matters when the key changed or a bound that the start key uses moved.
+bool BoundChanged(char startKey, char key, double startLo, double lo, double startUp, double up) {
+    if (startKey != key) return true;
+    if (HasLoBound(startKey) && Differs(startLo, lo)) return true;
+    return HasUpBound(startKey) && Differs(startUp, up);
+}
+
+// The value of entry i of values when the solution holds it, else 0.
+double ValueOr0(const double* values, int count, int i) {
+    return values != nullptr && i < count ? values[i] : 0.0;
+}
+
+const char* DataOrNull(const TvoVector<char>& v) {
+    return v.empty() ? nullptr : v.data();
+}
+
+}  // namespace
+
+void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
+    TVO_TRY {
+        if (node_ == nullptr) TVO_THROW(TvoRetPosBug);
+        CutsFinalizeNodeSerial();
+        if (!node_->HasNodeDiff()) node_->CreateNodeDiff(numCons_, numVars_);
+        NodeDiff& diff = node_->GetNodeDiff();
+
+        const Sol<double>& sol = *nodeLpSol_;
+        for (int pass = 0; pass < 2; ++pass) {
+            const bool rows = pass == 0;
+            const RowColData& start = rows ? *startCons_ : *startVars_;
+            const RowColData& local = rows ? *localCons_ : *localVars_;
+            const int count = rows ? numCons_ : numVars_;
+            if (start.GetSize() < count || local.GetSize() < count) TVO_THROW(TvoRetPosBug);
+            const double* values = rows ? sol.GetXs() : sol.GetXx();
+            const int numValues = rows ? sol.GetNumCons() : sol.GetNumVars();
+            for (int i = 0; i < count; ++i) {
+                const char sk = start.GetKeys()[i];
+                const char lk = local.GetKeys()[i];
+                const double slo = start.GetLos()[i];
+                const double llo = local.GetLos()[i];
+                const double sup = start.GetUps()[i];
+                const double lup = local.GetUps()[i];
+                if (BoundChanged(sk, lk, slo, llo, sup, lup)) {
+                    const double x = ValueOr0(values, numValues, i);
+                    if (rows)
+                        diff.AddChangesBndCons(i, sk, lk, slo, llo, sup, lup, x);
+                    else
+                        diff.AddChangesBndVars(i, sk, lk, slo, llo, sup, lup, x);
+                }
+                const char st = start.GetTypes()[i];
+                const char lt = local.GetTypes()[i];
+                if (st != lt) {
+                    if (rows)
+                        diff.AddChangesTypeCons(i, st, lt);
+                    else
+                        diff.AddChangesTypeVars(i, st, lt);
+                }
+            }
+        }
+
+        const bool kept = result == BasisSelectRetBranched || result == BasisSelectRetIntegral;
+        if (!node_->IsRoot()) {
+            if (kept) {
+                SetLPSolDiffSerial(DataOrNull(startKeysCons_), DataOrNull(startKeysVars_));
+                SetDualWeightsDiffSerial();
+                node_->CompressNodeDiff(numCons_, numVars_);
+            } else {
+                LoadKeySolutionSerial(DataOrNull(startKeysCons_), DataOrNull(startKeysVars_));
+            }
+        } else if (kept) {
+            StoreDualWeightsSerial();
+        }
+        StoreCutOrderDiffSerial();
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::SetLPSolDiffSerial(const char* startRowKeys, const char* startColKeys) {
+    TVO_TRY {
+        if (node_ == nullptr) TVO_THROW(TvoRetPosBug);
+        if (!node_->HasNodeDiff()) node_->CreateNodeDiff(numCons_, numVars_);
+        NodeDiff& diff = node_->GetNodeDiff();
+        const Sol<double>& sol = *nodeLpSol_;
+        if (startRowKeys != nullptr) {
+            if (sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
+            for (int i = 0; i < numCons_; ++i)
+                if (startRowKeys[i] != sol.GetKs()[i])
+                    diff.AddChangesStatKey(i, startRowKeys[i], sol.GetKs()[i]);
+        }
+        if (startColKeys != nullptr) {
+            if (sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
+            for (int j = 0; j < numVars_; ++j)
+                if (startColKeys[j] != sol.GetKx()[j])
+                    diff.AddChangesStatKey(numCons_ + j, startColKeys[j], sol.GetKx()[j]);
+        }
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::LoadKeySolutionSerial(const char* startRowKeys, const char* startColKeys) {
+    TVO_TRY {
+        const Sol<double>& sol = *nodeLpSol_;
+        if (startRowKeys != nullptr) {
+            if (sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
+            for (int i = 0; i < numCons_; ++i)
+                if (startRowKeys[i] != sol.GetKs()[i]) SetSolution(i, startRowKeys[i], 0.0, 0.0);
+        }
+        if (startColKeys != nullptr) {
+            if (sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
+            for (int j = 0; j < numVars_; ++j)
+                if (startColKeys[j] != sol.GetKx()[j]) SetSolution(numCons_ + j, startColKeys[j], 0.0, 0.0);
+        }
+    }
+    TVO_CATCH
+}
+
+// The item of the basic node-LP index u: a row, a cut row (m + n + k) or a column; -1 for none.
+// The basis head names row u as u and node-LP column c as (rows + cut rows) + c.
+static int BasicItem(int u, int lpCons, int numLpCuts, int lpVars, int m, int n,
+                     const TvoVector<int>& permCons, const TvoVector<int>& permVars) {
+    if (u < 0) return -1;
+    if (u < lpCons) return permCons[static_cast<std::size_t>(u)];
+    if (u < lpCons + numLpCuts) return m + n + (u - lpCons);
+    const int c = u - lpCons - numLpCuts;
+    return c < lpVars ? m + permVars[static_cast<std::size_t>(c)] : -1;
+}
+
+void TreeWorker::SetDualWeightsDiffSerial() {
+    TVO_TRY {
+        if (node_ == nullptr) TVO_THROW(TvoRetPosBug);
+        if (!node_->HasNodeDiff()) node_->CreateNodeDiff(numCons_, numVars_);
+        NodeDiff& diff = node_->GetNodeDiff();
+        const int rows = lpCons_ + numLpCuts_;
+        if (rows == 0) return;
+        const int* head = lpSol_->GetBasisHead();
+        const double* w = lu_->GetDualWeights();
+        if (head == nullptr || w == nullptr || lpSol_->GetNumCons() < rows || lu_->GetDim() < rows)
+            TVO_THROW(TvoRetPosBug);
+        const int cutBase = numCons_ + numVars_;
+        for (int p = 0; p < rows; ++p) {
+            const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_, lpPermCons_,
+                                       lpPermVars_);
+            // Cut rows are carried by the cut order, not by weight records.
+            if (item < 0 || item >= cutBase) continue;
+            double& stored = dualWeights_[static_cast<std::size_t>(item)];
+            if (std::fabs(stored - w[p]) > 0.001) diff.AddWeights(item, stored - w[p]);
+            stored = w[p];
+        }
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::StoreDualWeightsSerial() {
+    TVO_TRY {
+        const int rows = lpCons_ + numLpCuts_;
+        if (rows == 0) return;
+        const int* head = lpSol_->GetBasisHead();
+        const double* w = lu_->GetDualWeights();
+        if (head == nullptr || w == nullptr || lpSol_->GetNumCons() < rows || lu_->GetDim() < rows)
+            TVO_THROW(TvoRetPosBug);
+        for (int p = 0; p < rows; ++p) {
+            const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_, lpPermCons_,
+                                       lpPermVars_);
+            if (item < 0 || static_cast<std::size_t>(item) >= dualWeights_.size()) continue;
+            dualWeights_[static_cast<std::size_t>(item)] = w[p];
+        }
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

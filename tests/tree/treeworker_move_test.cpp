@@ -1,0 +1,262 @@
+// Moving a worker between nodes of the tree, its node queue, and finishing a node.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "simplex/lu/lu.h"
+#include "support/testsupport.h"
+#include "tree/node.h"
+#include "tree/nodediff.h"
+#include "tree/treeworkerfixture.h"
+
+namespace tvo {
+namespace {
+
+using Peer = TreeWorkerTestPeer;
+
+// root -> a (x0 <= 2) -> c (x1 >= 3) -> e (x0 <= 1)
+//      -> b (x0 >= 3)
+// Items are combined indices: x0 is m + 0, x1 is m + 1.
+struct MoveFixture : public ::testing::Test {
+    WorkerProblem p;
+    std::unique_ptr<TreeWorker> w = p.Make();
+    const int x0 = p.m + 0;
+    const int x1 = p.m + 1;
+    Node root{p.tools, 0, TvoNodeTypeProcess, nullptr, 0.0, false};
+    Node a{p.tools, 1, TvoNodeTypeProcess, &root, 0.0, true};
+    Node b{p.tools, 2, TvoNodeTypeProcess, &root, 0.0, false};
+    Node c{p.tools, 3, TvoNodeTypeProcess, &a, 0.0, false};
+    Node e{p.tools, 4, TvoNodeTypeProcess, &c, 0.0, true};
+    MoveFixture() {
+        a.SetBranchInfo(x0, 2.5, TvoBndRa, 0, 10, TvoBndRa, 0, 2);
+        b.SetBranchInfo(x0, 2.5, TvoBndRa, 0, 10, TvoBndRa, 3, 10);
+        c.SetBranchInfo(x1, 2.5, TvoBndRa, 0, 10, TvoBndRa, 3, 10);
+        e.SetBranchInfo(x0, 1.5, TvoBndRa, 0, 2, TvoBndRa, 0, 1);
+        w->SetNode(&root);
+    }
+    ~MoveFixture() override {
+        w->SetNode(nullptr);
+        for (Node* n : {&e, &c, &b, &a}) n->RemoveFromParent(true);
+    }
+    double Up(int j) { return w->GetLocalVars().GetUps()[j]; }
+    double Lo(int j) { return w->GetLocalVars().GetLos()[j]; }
+    std::vector<std::pair<int, int>> Path() {
+        auto path = Peer::RootPath(*w);
+        std::sort(path.begin(), path.end());
+        return path;
+    }
+};
+
+TEST_F(MoveFixture, DownAndUpAgainRestoresTheBounds) {
+    w->MoveSerial(&e, true, false);
+    EXPECT_EQ(w->GetNode(), &e);
+    EXPECT_EQ(Up(0), 1.0);
+    EXPECT_EQ(Lo(1), 3.0);
+    // x0 was branched on at depths 1 and 3: the entry keeps the shallower depth.
+    EXPECT_EQ(Path(), (std::vector<std::pair<int, int>>{{x0, 1}, {x1, 2}}));
+
+    // Up to an ancestor: nodes are only left; the target's item stays recorded.
+    w->MoveSerial(&c, false, false);
+    EXPECT_EQ(Peer::DownPathSize(*w), 0u);
+    EXPECT_EQ(Peer::UpPathSize(*w), 1u);
+    EXPECT_EQ(Up(0), 2.0);
+    EXPECT_EQ(Path(), (std::vector<std::pair<int, int>>{{x0, 1}, {x1, 2}}));
+
+    // Over to the sibling of a: a and c are left (removing x0 and x1), b is entered.
+    w->MoveSerial(&b, true, false);
+    EXPECT_EQ(Up(0), 10.0);
+    EXPECT_EQ(Lo(0), 3.0);
+    EXPECT_EQ(Lo(1), 0.0);
+    EXPECT_EQ(Path(), (std::vector<std::pair<int, int>>{{x0, 1}}));
+
+    w->MoveSerial(&root, true, false);
+    EXPECT_EQ(Lo(0), 0.0);
+    EXPECT_TRUE(Path().empty());
+}
+
+TEST_F(MoveFixture, SiblingsMeetAtTheirParentAfterOneStepEach) {
+    w->MoveSerial(&a, true, false);
+    w->MoveSerial(&b, true, false);
+    EXPECT_EQ(Peer::UpPathSize(*w), 1u);
+    EXPECT_EQ(Peer::DownPathSize(*w), 1u);
+}
+
+TEST_F(MoveFixture, TargetBranchIsAppliedUnlessItHasNoDifferencesAndIsNotAsked) {
+    w->MoveSerial(&a, false, false);
+    EXPECT_EQ(Up(0), 10.0);  // not processed yet, branch not asked
+    w->MoveSerial(&root, true, false);
+    a.CreateNodeDiff(p.m, p.n);
+    w->MoveSerial(&a, false, false);
+    EXPECT_EQ(Up(0), 2.0);  // processed: its change always comes with it
+}
+
+TEST_F(MoveFixture, MovingToItselfOrOutOfTheTree) {
+    w->MoveSerial(&root, true, false);
+    EXPECT_EQ(w->GetNode(), &root);
+    WorkerProblem q;
+    Node stranger(q.tools, 9, TvoNodeTypeProcess, nullptr, 0.0, false);
+    Node strangerChild(q.tools, 10, TvoNodeTypeProcess, &stranger, 0.0, true);
+    strangerChild.SetBranchInfo(x0, 0.5, TvoBndRa, 0, 10, TvoBndRa, 0, 0);
+    EXPECT_EQ(test::ExcCodeOf([&] { w->MoveSerial(&strangerChild, true, false); }, 0), TvoRetPosBug);
+    strangerChild.RemoveFromParent(true);
+}
+
+TEST_F(MoveFixture, QueueHoldsWhatIsInsertedAndIgnoresAbsentNodes) {
+    EXPECT_EQ(w->GetQueueSize(), 0);
+    EXPECT_EQ(w->SelectNode(false), nullptr);
+    w->RemoveFromQueue(a);
+    w->InsertNodeScoreSerial(a, 1, 2, 3, 4, 5);
+    EXPECT_EQ(w->GetQueueSize(), 1);
+    w->RemoveFromQueue(b);
+    EXPECT_EQ(w->GetQueueSize(), 1);
+    w->RemoveFromQueue(a);
+    EXPECT_EQ(w->GetQueueSize(), 0);
+}
+
+struct FinalizeFixture : public MoveFixture {
+    FinalizeFixture() {
+        w->MoveSerial(&a, true, false);
+        Peer::StartCons(*w) = w->GetLocalCons();
+        Peer::StartVars(*w) = w->GetLocalVars();
+        for (int i = 0; i < p.m; ++i) Peer::StartKeysCons(*w)[static_cast<std::size_t>(i)] = TvoStaBa;
+        for (int j = 0; j < p.n; ++j) Peer::StartKeysVars(*w)[static_cast<std::size_t>(j)] = TvoStaLo;
+        Sol<double>& s = w->GetSolNodeLp();
+        for (int i = 0; i < p.m; ++i) s.ModifyKs()[i] = TvoStaBa;
+        for (int j = 0; j < p.n; ++j) s.ModifyKx()[j] = TvoStaLo;
+    }
+    // One cut x0 + x1 <= 3 in the node LP's only cut row.
+    void OneCutRow() {
+        int idx[2] = {0, 1};
+        double val[2] = {1.0, 1.0};
+        std::uint64_t id = 0;
+        ASSERT_TRUE(w->CutsAppend(TreeWorkerCutMethodValidGlobal, CutMethodMir, id, TvoBndUp, -1e30, 3.0, 2,
+                                  idx, val, true));
+        w->CutsActivate(id, true);
+        w->CutsSetUpCutMatrix(w->GetNumVarsLp());
+        ASSERT_EQ(w->GetNumLpCuts(), 1);
+    }
+};
+
+TEST_F(FinalizeFixture, KeyChangesCountWithTheirNumbersOnly) {
+    RowColData& rows = w->GetLocalCons();
+    // Row 1 (Lo, [1, inf)) becomes Up with the same numbers: recorded.
+    rows.GetKeysRW()[1] = TvoBndUp;
+    // Row 0 (Up) changes its lower bound, which it does not use: not recorded.
+    rows.GetLosRW()[0] = -7.0;
+    w->GetSolNodeLp().ModifyKx()[2] = TvoStaBa;
+    w->FinalizeNodeSerial(BasisSelectRetInfeasible);
+    const BoundDiff& cons = a.GetNodeDiff().GetBndCons();
+    ASSERT_EQ(cons.GetNum(), 1);
+    EXPECT_EQ(cons.GetIdx()[0], 1);
+    EXPECT_EQ(cons.GetOldKey()[0], TvoBndLo);
+    EXPECT_EQ(cons.GetNewKey()[0], TvoBndUp);
+    // Infeasible: no key records, the keys go back to the start keys.
+    EXPECT_TRUE(a.GetNodeDiff().GetSolDiff().GetKeyIdx().empty());
+    EXPECT_EQ(w->GetSolNodeLp().GetKx()[2], TvoStaLo);
+}
+
+TEST_F(FinalizeFixture, BranchedNodeRecordsKeysAndWeightsAboveTheThreshold) {
+    w->GetSolNodeLp().ModifyKx()[2] = TvoStaBa;
+    // Node LP: rows 0..3, columns 0..2, no cut rows; the basis head holds rows 0, 1 and columns 0, 2.
+    Sol<double>& lp = w->GetLpSol();
+    if (lp.GetNumCons() < p.m) lp.ExpandCons(p.m - lp.GetNumCons());
+    int* head = lp.ModifyBasisHead();
+    head[0] = 0;
+    head[1] = 1;
+    head[2] = p.m + 0;
+    head[3] = p.m + 2;
+    Lu<double>& lu = w->GetLu();
+    if (lu.GetDim() != p.m) lu.SetDim(p.m);
+    TvoVector<double>& stored = w->GetDualWeights();
+    stored[0] = 1.0;
+    stored[1] = 1.0;
+    stored[static_cast<std::size_t>(p.m + 0)] = 1.0;
+    stored[static_cast<std::size_t>(p.m + 2)] = 1.0;
+    const double fresh[4] = {1.001, 1.5, 1.0, 0.25};
+    lu.SetDualWeights(fresh);
+    w->FinalizeNodeSerial(BasisSelectRetBranched);
+    const SolDiff& sd = a.GetNodeDiff().GetSolDiff();
+    EXPECT_FALSE(sd.GetKeyIdx().empty());
+    // Weight 0 moved by 0.001 only (not recorded, still copied); 1 and m + 2 are recorded.
+    std::vector<int> recorded(sd.GetWtIdx().begin(), sd.GetWtIdx().end());
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, (std::vector<int>{1, p.m + 2}));
+    EXPECT_EQ(stored[0], 1.001);
+    EXPECT_EQ(stored[1], 1.5);
+    EXPECT_EQ(stored[static_cast<std::size_t>(p.m + 2)], 0.25);
+}
+
+TEST_F(FinalizeFixture, RootKeepsTheWeightsOfEveryBasicItemCutRowsIncluded) {
+    w->MoveSerial(&root, true, false);
+    // Node LP: rows 0..3, one cut row (index 4), columns after them; basis: cut row, column 2,
+    // rows 1, 2 and 3.
+    OneCutRow();
+    const int rows = p.m + 1;
+    Sol<double>& lp = w->GetLpSol();
+    if (lp.GetNumCons() < rows) lp.ExpandCons(rows - lp.GetNumCons());
+    int* head = lp.ModifyBasisHead();
+    head[0] = p.m;
+    head[1] = rows + 2;
+    head[2] = 1;
+    head[3] = 2;
+    head[4] = 3;
+    Lu<double>& lu = w->GetLu();
+    if (lu.GetDim() != rows) lu.SetDim(rows);
+    const double fresh[5] = {4.0, 5.0, 6.0, 7.0, 8.0};
+    lu.SetDualWeights(fresh);
+    w->FinalizeNodeSerial(BasisSelectRetBranched);
+    const TvoVector<double>& stored = w->GetDualWeights();
+    EXPECT_EQ(stored[static_cast<std::size_t>(p.m + p.n)], 4.0);
+    EXPECT_EQ(stored[static_cast<std::size_t>(p.m + 2)], 5.0);
+    EXPECT_EQ(stored[1], 6.0);
+    EXPECT_EQ(stored[3], 8.0);
+    EXPECT_TRUE(root.GetNodeDiff().GetSolDiff().GetWtIdx().empty());
+}
+
+TEST_F(FinalizeFixture, NonRootRecordsNoWeightForCutRows) {
+    OneCutRow();
+    const int rows = p.m + 1;
+    Sol<double>& lp = w->GetLpSol();
+    if (lp.GetNumCons() < rows) lp.ExpandCons(rows - lp.GetNumCons());
+    int* head = lp.ModifyBasisHead();
+    for (int i = 0; i < rows; ++i) head[i] = i;
+    Lu<double>& lu = w->GetLu();
+    if (lu.GetDim() != rows) lu.SetDim(rows);
+    const double fresh[5] = {1.0, 1.0, 1.0, 1.0, 9.0};
+    lu.SetDualWeights(fresh);
+    w->FinalizeNodeSerial(BasisSelectRetIntegral);
+    EXPECT_TRUE(a.GetNodeDiff().GetSolDiff().GetWtIdx().empty());
+    EXPECT_EQ(w->GetDualWeights()[static_cast<std::size_t>(p.m + p.n)], 1.0);
+}
+
+TEST_F(MoveFixture, DebugSolutionLeavesThePathByMoreThanTheTolerance) {
+    Sol<double> debug = p.Point({2.0, 4.0, 0.0});
+    w->SetDebugSol(&debug);
+    // Below b (x0 >= 3, which the debug point violates) the flag would clear anyway, so the
+    // list nodes hang below c (x1 >= 3, kept by x1 = 4) and a (x0 <= 2, kept by x0 = 2).
+    const int idx[1] = {x0};
+    const double x[1] = {2.0};
+    const char oldKey[1] = {TvoBndRa};
+    const double oldLo[1] = {0.0};
+    const double oldUp[1] = {10.0};
+    const char newKey[1] = {TvoBndRa};
+    const double newUp[1] = {10.0};
+    const double cases[2][2] = {{2.0 + 5e-7, 1.0}, {2.0 + 2e-6, 0.0}};
+    long long id = 20;
+    for (const auto& kase : cases) {
+        Node d{p.tools, ++id, TvoNodeTypeProcess, &c, 0.0, false};
+        const double newLo[1] = {kase[0]};
+        d.SetBranchList(1, idx, x, oldKey, oldLo, oldUp, newKey, newLo, newUp);
+        w->SetNode(&d);
+        w->UpdateDebugSolOnPath();
+        EXPECT_EQ(Peer::DebugOnPath(*w), kase[1] == 1.0) << kase[0];
+        w->SetNode(&root);
+        d.RemoveFromParent(true);
+    }
+    w->SetDebugSol(nullptr);
+}
+
+}  // namespace
+}  // namespace tvo
