@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "memmanager/memalloc.h"
 #include "model/tight_testutil.h"
 
 namespace tvo {
@@ -241,6 +242,49 @@ TEST_F(TightStateTest, StartStopCyclesGiveMemoryBack) {
     for (int k = 0; k < 3; ++k) cycle();
     EXPECT_EQ(stats.GetCurBytes(MemStatTotal), bytes);
     EXPECT_EQ(stats.GetCurAllocs(MemStatTotal), allocs);
+}
+
+// Out of memory anywhere in a tight-mode call clears the model, which ends tight mode; nothing
+// is left half built.
+TEST_F(TightStateTest, RunningOutOfMemoryClearsTheModelAndEndsTightMode) {
+    TvoOnOff inf = TvoOff, chg = TvoOff;
+    struct Op {
+        const char* what;
+        std::function<int()> run;
+        bool needsOn;
+        bool allocates;
+    };
+    const Op ops[] = {
+        {"start", [&] { return TvoStartTightMode(model_); }, false, true},
+        {"domain", [&] { return Domain().rc; }, true, true},
+        {"probe", [&] { return Probe(0, 0, 1).rc; }, true, true},
+        {"bound optimization", [&] { return TvoTightDomainVarsI(model_, 1, &inf, &chg); }, true, false},
+        {"setter", [&] { return TvoTightSetUpVarsI(model_, 0, 3); }, true, false},
+    };
+    for (const Op& op : ops) {
+        SCOPED_TRACE(op.what);
+        long long failures = 0;
+        for (long long k = 1;; ++k) {
+            ASSERT_LT(k, 100000);
+            ASSERT_EQ(TvoClear(model_), TvoRetOk);
+            TwoVarRow();
+            if (op.needsOn) {
+                ASSERT_EQ(TvoStartTightMode(model_), TvoRetOk);
+            }
+            FailCountedAllocation(k);
+            const int rc = op.run();
+            FailCountedAllocation(0);
+            if (rc == TvoRetOk) break;
+            ASSERT_EQ(rc, TvoRetSpace) << k;
+            ++failures;
+            EXPECT_FALSE(TightOn()) << k;
+            EXPECT_EQ(ModelPeer::NumVars(M()), 0) << k;
+        }
+        // The optimizer answers "nothing found" for a failure of its own solves; a setter allocates nothing.
+        if (op.allocates) EXPECT_GT(failures, 0);
+        EXPECT_TRUE(TightOn());
+        EXPECT_EQ(TvoStopTightMode(model_), TvoRetOk);
+    }
 }
 
 // ---- Setters ----
