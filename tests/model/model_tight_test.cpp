@@ -281,7 +281,7 @@ TEST_F(TightStateTest, RunningOutOfMemoryClearsTheModelAndEndsTightMode) {
             EXPECT_EQ(ModelPeer::NumVars(M()), 0) << k;
         }
         // The optimizer answers "nothing found" for a failure of its own solves; a setter allocates nothing.
-        if (op.allocates) EXPECT_GT(failures, 0);
+        EXPECT_TRUE(!op.allocates || failures > 0);
         EXPECT_TRUE(TightOn());
         EXPECT_EQ(TvoStopTightMode(model_), TvoRetOk);
     }
