@@ -30,6 +30,16 @@ constexpr double kUnionFactor = 0.1;
 // Bounds closer than this fix the probed variable.
 constexpr double kFixTol = 1e-6;
 
+// The outputs of propagation and probing, in their order: null gives 26.
+void CheckTightOutputs(const TvoOnOff* infeasible, const int* numcons, const int* considx, const int* numvars,
+                       const int* varsidx) {
+    TvoDebugNULL(infeasible);
+    TvoDebugNULL(numcons);
+    TvoDebugNULL(considx);
+    TvoDebugNULL(numvars);
+    TvoDebugNULL(varsidx);
+}
+
 bool ProbeFailed(DomainPropRet r) {
     return r == DomainPropRetCutOff || r == DomainPropRetPrimalInfeasible;
 }
@@ -74,13 +84,7 @@ char MergeProbeTypes(char current, char t1, char t2) {
 void Model::TightDomain(TvoOnOff* infeasible, int* numcons, int* considx, int* numvars, int* varsidx) {
     Guard(
         TVO_GUARD_SITE, GuardSizeAround,
-        [&](bool) {
-            TvoDebugNULL(infeasible);
-            TvoDebugNULL(numcons);
-            TvoDebugNULL(considx);
-            TvoDebugNULL(numvars);
-            TvoDebugNULL(varsidx);
-        },
+        [&](bool) { CheckTightOutputs(infeasible, numcons, considx, numvars, varsidx); },
         [&] {
             if (!TightModeOn()) RefuseTightMode(kTightCannotPropagate);
             tools_.GetMem()->SetSize(
@@ -106,11 +110,7 @@ void Model::Probing(TvoOnOff* infeasible, int j, double down, double up, int* nu
     Guard(
         TVO_GUARD_SITE, GuardSizeAround,
         [&](bool) {
-            TvoDebugNULL(infeasible);
-            TvoDebugNULL(numcons);
-            TvoDebugNULL(considx);
-            TvoDebugNULL(numvars);
-            TvoDebugNULL(varsidx);
+            CheckTightOutputs(infeasible, numcons, considx, numvars, varsidx);
             TvoDebugI(j, 0, numvars_);
             // The two values become bounds of the propagation, which takes only finite ones.
             if (!std::isfinite(down) || !std::isfinite(up)) TVO_THROW(TvoRetNan);
