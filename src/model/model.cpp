@@ -4,9 +4,9 @@
 #include <new>
 #include <ostream>
 
-#include "mip/domainpropagation.h"
 #include "model/errorreport.h"
 #include "model/modelguard.h"
+#include "model/tightpropagation.h"
 #include "presolve/bndopt.h"
 #include "presolve/internpresolve.h"
 #include "tools/excinfo.h"
@@ -79,7 +79,8 @@ Model::Model(Env* env, const Log* parent, MemStatTypes workStat)
       workfromto_(Alloc<int>(workStat)),
       workidx_(Alloc<int>(workStat)),
       workbeg64_(Alloc<long long>(workStat)),
-      cbhandle_() {
+      cbhandle_(),
+      structstamp_(0) {
     prmint_.SetUpParams();
     prmdb_.SetUpParams();
     prmintsave_.SetUpParams();
@@ -115,8 +116,7 @@ Model::~Model() {
     miptransform_.reset();
     intpresolve_.reset();
     presolvedmodel_.reset();
-    tightprop_.reset();
-    tightbndopt_.reset();
+    EndTightMode();
     mipdebugsol_.reset();
 }
 
@@ -128,6 +128,9 @@ void Model::Clear(bool full) {
     Guard(
         TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
         [&] {
+            // The tight-mode objects refer to the data emptied below: they go first.
+            EndTightMode();
+            ++structstamp_;
             probname_ = kDefaultProbName;
             objname_ = kDefaultObjName;
             numcons_ = 0;
@@ -169,8 +172,6 @@ void Model::Clear(bool full) {
             miptransform_.reset();
             intpresolve_.reset();
             presolvedmodel_.reset();
-            tightprop_.reset();
-            tightbndopt_.reset();
         });
 }
 

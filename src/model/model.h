@@ -35,7 +35,7 @@ class DiscStorage;
 class InternPresolve;
 class LpTransform;
 class MipTransform;
-class DomainPropagation;
+class TightPropagation;
 class BndOpt;
 
 // Where a guarded method stands in a failure's back-trace: source file, signature, line.
@@ -599,6 +599,33 @@ public:
     // Checks the service's reply; status is never read or written.
     void CloudQuery(TvoCloudStatus* status);
 
+    // ---- Tight mode: state and setters (model_tight.cpp) ----
+    // While on, the tight-mode operations write what they prove into the model's own data and keep
+    // a propagation of the model in step. Adding or deleting items, reading a problem, Clear and
+    // Swap end it (the next tight-mode call finds it off).
+    void StartTightMode();
+    void StopTightMode();
+    // Each writes one attribute as the ordinary setter does and reports a change to the tight-mode
+    // propagation.
+    void TightSetKeyConsI(int i, TvoBoundKey key);
+    void TightSetLoConsI(int i, double lo);
+    void TightSetUpConsI(int i, double up);
+    void TightSetKeyVarsI(int j, TvoBoundKey key);
+    void TightSetLoVarsI(int j, double lo);
+    void TightSetUpVarsI(int j, double up);
+    void TightSetTypeVarsI(int j, TvoVarType type);
+
+    // ---- Tight mode: propagation and probing (model_tightprop.cpp) ----
+    // considx and varsidx hold m and n entries; infeasibility is a result (TvoOn), not an error.
+    void TightDomain(TvoOnOff* infeasible, int* numcons, int* considx, int* numvars, int* varsidx);
+    // Probes variable j with upper bound down, then lower bound up, and keeps what holds in both.
+    void Probing(TvoOnOff* infeasible, int j, double down, double up, int* numcons, int* considx,
+                 int* numvars, int* varsidx);
+
+    // ---- Tight mode: bound optimization of one item (model_tightbndopt.cpp) ----
+    void TightDomainConsI(int i, TvoOnOff* infeasible, TvoOnOff* changed);
+    void TightDomainVarsI(int j, TvoOnOff* infeasible, TvoOnOff* changed);
+
     // ---- Basis factor set-up and queries (model_basis.cpp) ----
     // Makes the head agree with the status keys (surplus basic items stay basic without a
     // position, missing ones are filled with slacks) and factorizes the basis matrix in lu_.
@@ -733,6 +760,24 @@ private:
     // The problem name in UTF-8, "cloud-problem" when it is empty.
     std::string CloudProblemName();
 
+    // ---- Tight mode internals (model_tight.cpp) ----
+    // Whether tight mode is on; tight mode started before the last structure change is ended here.
+    bool TightModeOn();
+    // Ends tight mode without a message.
+    void EndTightMode();
+    // 52 after the warning line text.
+    [[noreturn]] void RefuseTightMode(const wchar_t* text);
+    // Writes key and bounds of item k (a constraint, or variable k - m) into the model and reports
+    // them to the tight-mode propagation when they differ from the model's; true when they did.
+    bool TightWriteBounds(int item, char key, double lo, double up);
+    // The same for the type of a variable item.
+    bool TightWriteType(int item, char type);
+    // The bound optimization of one item (combined index) and its write-back.
+    void TightOptimizeItem(int item, TvoOnOff& infeasible, TvoOnOff& changed);
+    // The body of a tight-mode setter of item (combined index): write, then report what changed.
+    template <class Write>
+    void TightSetItem(int item, Write&& write);
+
     // ---- Shared by the building methods (model_buildargs.cpp) ----
     // The begin form of k items against [0, dim): begin array first (21, 25), then item by item
     // its indices (21, 20; a repeat 22 where refused) and, in debug mode, its values (27).
@@ -800,8 +845,10 @@ private:
     std::unique_ptr<LpTransform> lptransform_;
     std::unique_ptr<MipTransform> miptransform_;
     CallbackHandle cbhandle_;
-    std::unique_ptr<DomainPropagation> tightprop_;
+    std::unique_ptr<TightPropagation> tightprop_;
     std::unique_ptr<BndOpt> tightbndopt_;
+    // Raised by every change of the number of constraints or variables; tight mode remembers it.
+    unsigned long long structstamp_;
     // Conversion buffers of the narrow-text methods; they grow to the longest text seen.
     std::string utf8buf_;
     std::wstring widebuf_;

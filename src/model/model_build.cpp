@@ -24,6 +24,7 @@ void Model::AddEmptyCons(int num) {
             solpool_.ExpandCons(num);
             consnames_.AddEmpty(num);
             numcons_ += num;
+            ++structstamp_;
         });
 }
 
@@ -42,6 +43,7 @@ void Model::AddEmptyVars(int num) {
             solpool_.ExpandVars(num);
             varsnames_.AddEmpty(num);
             numvars_ += num;
+            ++structstamp_;
         });
 }
 
@@ -74,6 +76,7 @@ void Model::AddConsEx64(int num, const TvoBoundKey* keys, const double* lo, cons
             solpool_.ExpandCons(num);
             consnames_.AddEmpty(num);
             numcons_ += num;
+            ++structstamp_;
         });
 }
 
@@ -140,6 +143,7 @@ void Model::AddVarsEx64(int num, const double* obj, const TvoBoundKey* keys, con
             solpool_.ExpandVars(num);
             varsnames_.AddEmpty(num);
             numvars_ += num;
+            ++structstamp_;
         });
 }
 

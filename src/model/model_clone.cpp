@@ -4,7 +4,8 @@
 // target; the target's former contents leave with the temporary. Swap exchanges data, names,
 // solutions, pool, parameters, information items, sets, callbacks and the logging hooks; each
 // model keeps its environment, context (log file, level, memory manager, random generator),
-// saved parameter tables, histories, restart depth, work vectors, presolve and tight-mode state.
+// saved parameter tables, histories, restart depth, work vectors and presolve state; tight mode
+// ends in both.
 //
 // Every piece of storage stays with the memory manager of the model that holds it, so exchanging
 // storage means copying it over. Swap is all or nothing: first it copies what each side receives
@@ -14,9 +15,9 @@
 #include <utility>
 
 #include "env/env.h"
-#include "mip/domainpropagation.h"
 #include "model/model.h"
 #include "model/modelguard.h"
+#include "model/tightpropagation.h"
 #include "presolve/bndopt.h"
 #include "presolve/internpresolve.h"
 #include "tools/argcheck.h"
@@ -190,6 +191,9 @@ void Model::Swap(Model* other) {
             o.solpool_.SwapWithCopies(solpool_, poolOut, poolIn);
 
             // ---- Exchanges that cannot fail ----
+            // The tight-mode objects of each side refer to the data that leaves it.
+            EndTightMode();
+            o.EndTightMode();
             consnames_.SwapSameOwner(consNamesIn);
             varsnames_.SwapSameOwner(varsNamesIn);
             o.consnames_.SwapSameOwner(consNamesOut);

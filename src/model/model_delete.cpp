@@ -32,6 +32,7 @@ void Model::DelCons(int num) {
             solpool_.DeleteCons(num);
             consnames_.Delete(num);
             numcons_ -= num;
+            ++structstamp_;
         });
 }
 
@@ -46,6 +47,7 @@ void Model::DelVars(int num) {
             solpool_.DeleteVars(num);
             varsnames_.Delete(num);
             numvars_ -= num;
+            ++structstamp_;
         });
 }
 
@@ -79,6 +81,7 @@ void Model::DelConsIdx(int num, const int* idx) {
             solpool_.DeleteConsIdx(num, idx);
             consnames_.DeleteIdx(num, idx);
             numcons_ -= num;
+            ++structstamp_;
         });
 }
 
@@ -99,6 +102,7 @@ void Model::DelVarsIdx(int num, const int* idx) {
             solpool_.DeleteVarsIdx(num, idx);
             varsnames_.DeleteIdx(num, idx);
             numvars_ -= num;
+            ++structstamp_;
         });
 }
 
@@ -112,6 +116,7 @@ void Model::DelConsFromTo(int from, int to) {
             solpool_.DeleteConsFromTo(from, to);
             consnames_.DeleteFromTo(from, to);
             numcons_ -= to - from;
+            ++structstamp_;
         });
 }
 
@@ -127,6 +132,7 @@ void Model::DelVarsFromTo(int from, int to) {
             solpool_.DeleteVarsFromTo(from, to);
             varsnames_.DeleteFromTo(from, to);
             numvars_ -= to - from;
+            ++structstamp_;
         });
 }
 

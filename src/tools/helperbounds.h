@@ -17,6 +17,17 @@ inline bool HasLoBound(char key) {
 inline bool HasUpBound(char key) {
     return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
 }
+// The key with a lower (upper) side added: Up (Lo) becomes Ra, Fr becomes Lo (Up).
+inline char KeyWithLoBound(char key) {
+    return key == TvoBndUp   ? static_cast<char>(TvoBndRa)
+           : key == TvoBndFr ? static_cast<char>(TvoBndLo)
+                             : key;
+}
+inline char KeyWithUpBound(char key) {
+    return key == TvoBndLo   ? static_cast<char>(TvoBndRa)
+           : key == TvoBndFr ? static_cast<char>(TvoBndUp)
+                             : key;
+}
 // Int, Bin and SemiInt; SemiCont and every other value count as continuous.
 inline bool IsIntegerType(char type) {
     return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;

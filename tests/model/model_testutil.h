@@ -11,6 +11,7 @@
 #include "interface/handles.h"
 #include "model/model.h"
 #include "model/modelguard.h"
+#include "model/tightpropagation.h"
 #include "support/testsupport.h"
 #include "tarvo.h"
 
@@ -102,6 +103,10 @@ public:
     static int SolPoolPtr(const Model& m) { return m.solpoolptr_; }
     static void SetSolPoolPtr(Model& m, int i) { m.solpoolptr_ = i; }
     static int Restarts(const Model& m) { return m.restarts_; }
+
+    // ---- Tight mode ----
+    // The tight-mode propagation, or null while tight mode is off.
+    static DomainPropagation* TightProp(Model& m) { return m.tightprop_ ? &m.tightprop_->Get() : nullptr; }
 
 private:
     static void AddItems(RowColData& data, int k, TvoVarType type) {
