@@ -44,5 +44,19 @@ RowColData& BranchCut::GetCons() {
 RowColData& BranchCut::GetVars() {
     TVO_THROW(TvoRetPosBug);
 }
+// Branch-and-cut driver: the global bounds and types of the problem (domain propagation's hand-over
+// to the driver is linked in with the worker's propagation steps; no test reaches it).
+void BranchCut::SetGlobalSlackBnd(int, char, bool, double, double) {
+    TVO_THROW(TvoRetPosBug);
+}
+void BranchCut::SetGlobalSlackType(int, char) {
+    TVO_THROW(TvoRetPosBug);
+}
+void BranchCut::SetGlobalOrgBnd(int, char, bool, double, double) {
+    TVO_THROW(TvoRetPosBug);
+}
+void BranchCut::SetGlobalOrgType(int, char) {
+    TVO_THROW(TvoRetPosBug);
+}
 
 }  // namespace tvo
