@@ -891,6 +891,8 @@ private:
     void ConstructShuffle();
     // Whether row i is relevant to the node LP under the local data.
     bool InLocalRowList(int i) const;
+    // Copies a local row's (isRow) or column's key and bounds to its node-LP slot, if it has one.
+    void MirrorToNodeLp(bool isRow, int k, char key, double lo, double up);
     // The shared body of UpdateLocalUpBnd (upper) and UpdateLocalLoBnd.
     bool UpdateLocalSide(int item, double& bound, bool upper, bool alsoGlobal, bool updatePropagation,
                          bool updateLogics);

@@ -122,16 +122,7 @@ void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool ignor
         }
         WriteItemBounds(local, k, newKey, newLo, newUp);
 
-        if (isRow) {
-            const int r = lpInvPermCons_[static_cast<std::size_t>(k)];
-            if (r < lpCons_) {
-                const double shift = lpRowShift_[static_cast<std::size_t>(r)];
-                WriteItemBounds(*lpConsData_, r, newKey, newLo - shift, newUp - shift);
-            }
-        } else {
-            const int c = lpInvPermVars_[static_cast<std::size_t>(k)];
-            if (c < lpVars_) WriteItemBounds(*lpVarsData_, c, newKey, newLo, newUp);
-        }
+        MirrorToNodeLp(isRow, k, newKey, newLo, newUp);
 
         // A variable's tracking update may mark it fixed in the node solution before the test
         // reads its status; a constraint's reads the status the test saw.
@@ -149,6 +140,18 @@ void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool ignor
                             lo);
     }
     TVO_CATCH
+}
+
+void TreeWorker::MirrorToNodeLp(bool isRow, int k, char key, double lo, double up) {
+    if (isRow) {
+        const int r = lpInvPermCons_[static_cast<std::size_t>(k)];
+        if (r >= lpCons_) return;
+        const double shift = lpRowShift_[static_cast<std::size_t>(r)];
+        WriteItemBounds(*lpConsData_, r, key, lo - shift, up - shift);
+    } else {
+        const int c = lpInvPermVars_[static_cast<std::size_t>(k)];
+        if (c < lpVars_) WriteItemBounds(*lpVarsData_, c, key, lo, up);
+    }
 }
 
 bool TreeWorker::UpdateLocalBnd(int idx, char& key, double& lo, double& up, bool alsoGlobal, bool ignored,
@@ -171,16 +174,7 @@ bool TreeWorker::UpdateLocalBnd(int idx, char& key, double& lo, double& up, bool
         const bool changed = TightenBoundPair(type, newKey, newLo, newUp, key, lo, up, 1e-6, 1e-6);
         if (changed) {
             WriteItemBounds(local, k, newKey, newLo, newUp);
-            if (isRow) {
-                const int r = lpInvPermCons_[static_cast<std::size_t>(k)];
-                if (r < lpCons_) {
-                    const double shift = lpRowShift_[static_cast<std::size_t>(r)];
-                    WriteItemBounds(*lpConsData_, r, newKey, newLo - shift, newUp - shift);
-                }
-            } else {
-                const int c = lpInvPermVars_[static_cast<std::size_t>(k)];
-                if (c < lpVars_) WriteItemBounds(*lpVarsData_, c, newKey, newLo, newUp);
-            }
+            MirrorToNodeLp(isRow, k, newKey, newLo, newUp);
             if (updateTracking) {
                 if (!NodeSolStaysValid(*nodeLpSol_, numCons_, idx, newKey, newLo, newUp)) primValid_ = false;
                 UpdateActivityAndSol(idx);
