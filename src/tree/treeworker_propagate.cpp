@@ -89,6 +89,10 @@ DomainPropRet TreeWorker::DoDomainPropagation(int& c1, int& c2, int& c3, int& c4
 
 // A propagator over the node LP (its rows, then its cut rows, and its columns) for one call.
 DomainPropRet TreeWorker::DoNodeLpDomainPropagation(int& c1, int& c2, int& c3, int& c4, long long work) {
+    const int rows = lpCons_ + numLpCuts_;
+    // The propagator walks the matrices by the sizes it is given.
+    if (lpMatrixByCol_->GetVecNum() != lpVars_ || lpMatrixByRow_->GetVecNum() != rows)
+        TVO_THROW(TvoRetPosBug);
     Tools& tools = *tools_;
     RowColData cons(tools, MemStatMipTreeWorkers);
     cons = *lpConsData_;
@@ -105,8 +109,8 @@ DomainPropRet TreeWorker::DoNodeLpDomainPropagation(int& c1, int& c2, int& c3, i
     vars = *lpVarsData_;
     vars.Delete(vars.GetSize() - lpVars_);
 
-    DomainPropagation dp(&tools, lpCons_ + numLpCuts_, lpVars_, &cons, &vars, lpObjConst_,
-                         lpMatrixByCol_.get(), lpMatrixByRow_.get(), &dbParam_);
+    DomainPropagation dp(&tools, rows, lpVars_, &cons, &vars, lpObjConst_, lpMatrixByCol_.get(),
+                         lpMatrixByRow_.get(), &dbParam_);
     if (work != 0) dp.SetWorkLimit(work);
     dp.Init(cons, vars);
     dp.SetDualFromSingletons(true);

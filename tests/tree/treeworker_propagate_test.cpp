@@ -35,6 +35,18 @@ TEST(TreeWorkerPropagateTest, DomainPropagationTightensTheNodeBounds) {
     EXPECT_EQ(w->GetLpVars().GetUps()[0], 4.0);
 }
 
+TEST(TreeWorkerPropagateTest, DomainPropagationOnTheNodeLpReachesTheNodeBounds) {
+    WorkerProblem p;
+    auto w = p.Make();
+    int c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+    EXPECT_EQ(w->DoDomainPropagation(c1, c2, c3, c4, 0, true), DomainPropRetReduced);
+    EXPECT_EQ(w->GetLocalVars().GetUps()[0], 4.0);
+    EXPECT_EQ(w->GetLocalVars().GetUps()[1], 4.0);
+    // Node-LP matrices that do not match the node LP's sizes are an internal error.
+    TreeWorkerTestPeer::Compress(*w, 2, {0, 1, 2}, 0.0);
+    EXPECT_EQ(test::ExcCodeOf([&] { w->DoDomainPropagation(c1, c2, c3, c4, 0, true); }), TvoRetPosBug);
+}
+
 TEST(TreeWorkerPropagateTest, DomainPropagationSwitchedOffTouchesNothing) {
     WorkerProblem p;
     p.intParams.GetElem(TvoPrmIntMipLocalNodePresolve).Get(1) = 4;
