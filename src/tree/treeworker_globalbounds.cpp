@@ -16,9 +16,9 @@ namespace tvo {
 
 bool TreeWorker::UpdateGlobalBnd(int idx, char key, double lo, double up, bool syncLogics) {
     TVO_TRY {
+        if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
         // While probing, bounds are tentative and must not reach the whole tree.
         if (inDive_) return true;
-        if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
         if (debugSol_ != nullptr) DebugSolCheckBound(idx, key, lo, up);
         const bool isRow = idx < numCons_;
         const int k = isRow ? idx : idx - numCons_;
@@ -51,8 +51,8 @@ bool TreeWorker::UpdateGlobalLoBnd(int item, double& lo, bool localFixRecorded) 
 }
 
 bool TreeWorker::UpdateGlobalSide(int item, double& bound, bool upper, bool localFixRecorded) {
-    if (inDive_) return true;
     if (item < 0 || item >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+    if (inDive_) return true;
     const double t = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
     const bool isRow = item < numCons_;
     const int k = isRow ? item : item - numCons_;
@@ -85,8 +85,8 @@ void TreeWorker::AnnouncePermanentFix(int item, double w, bool localFixRecorded)
 
 void TreeWorker::SetGlobalType(int idx, char type) {
     TVO_TRY {
-        if (inDive_) return;
         if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+        if (inDive_) return;
         const bool isRow = idx < numCons_;
         const int k = isRow ? idx : idx - numCons_;
         const char localType = (isRow ? *localCons_ : *localVars_).GetTypes()[k];

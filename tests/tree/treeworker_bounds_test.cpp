@@ -374,6 +374,10 @@ TEST_F(TreeWorkerBoundsTest, IndexOutOfRangeRaises33WithTheWorkerUnchanged) {
     }
     EXPECT_EQ(std::vector<double>(w.GetLocalVars().GetLos(), w.GetLocalVars().GetLos() + w.GetNumVars()),
               los);
+    // Probing does not hide an impossible index.
+    w.SetInDive(true);
+    EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateGlobalBnd(total, TvoBndLo, 1, 2, true); }), TvoRetPosBug);
+    w.SetInDive(false);
     w.SetDebugSol(nullptr);
 }
 
