@@ -40,6 +40,8 @@ class Branch;
 class BranchCut;
 class BranchLog;
 class BranchVar;
+class Cover;
+class CoverGraph;
 class CutPool;
 class CutQueue;
 class DomainPropagation;
@@ -891,6 +893,23 @@ private:
     bool InLocalRowList(int i) const;
     // Debug builds: the cut record agrees with itself (code 33 when it does not).
     void CheckCutRecord() const;
+    // Copies a local row's (isRow) or column's key and bounds to its node-LP slot, if it has one.
+    void MirrorToNodeLp(bool isRow, int k, char key, double lo, double up);
+    // The shared body of UpdateLocalUpBnd (upper) and UpdateLocalLoBnd.
+    bool UpdateLocalSide(int item, double& bound, bool upper, bool alsoGlobal, bool updatePropagation,
+                         bool updateLogics);
+    // The shared body of UpdateGlobalUpBnd (upper) and UpdateGlobalLoBnd.
+    bool UpdateGlobalSide(int item, double& bound, bool upper, bool localFixRecorded);
+    // Tells both logic stores that item became fixed at w in the whole tree.
+    void AnnouncePermanentFix(int item, double w, bool localFixRecorded);
+    // Code 33 unless a debug solution of the worker's row and column counts is loaded.
+    void CheckDebugSolSize() const;
+    // Propagation steps: the propagation clock, domain propagation over the node LP, and one
+    // tight or violated cover of graph (r is the result so far; returns the new one).
+    void StartPropClock();
+    void StopPropClock();
+    DomainPropRet DoNodeLpDomainPropagation(int& c1, int& c2, int& c3, int& c4, long long work);
+    DomainPropRet PropagateCover(CoverGraph& graph, Cover& cover, bool root, int& fixed, DomainPropRet r);
 
     // --- identity, sizes and links ---
     std::atomic<bool> busy_{false};
@@ -931,7 +950,8 @@ private:
     Owned<IndexStampList> globalColList_;
     Owned<IndexStampList> localRowList_;
     Owned<IndexStampList> localColList_;
-    std::array<long long, 8> compressCounts_{};
+    std::array<long long, 8> compressCounts_{};  // per list (global rows, local rows, global
+                                                 // columns, local columns): insertions, removals
 
     // --- node LP (compressed space) ---
     TvoVector<int> lpInvPermCons_;
@@ -1039,6 +1059,8 @@ private:
     std::array<double, kNumTimers> timeSlots_{};
     double mipTimeOffset_ = 0.0;
     bool doTiming_ = false;
+    std::int64_t propClock_ = 0;  // steady-clock reading (ns) when propagation last started
+    double propTime_ = 0.0;       // seconds spent in domain and implication propagation
 
     // --- scratch and hand-over vectors ---
     TvoVector<int> fracVars_;

@@ -33,6 +33,11 @@ public:
     static void SetBase(TreeWorker& w, int item, long long v) {
         w.statIntBase_[static_cast<std::size_t>(item)] = v;
     }
+    static bool LocalInfeasible(const TreeWorker& w) { return w.localInfeasible_; }
+    static void SetLocalInfeasible(TreeWorker& w, bool v) { w.localInfeasible_ = v; }
+    static void SetValidFlags(TreeWorker& w, bool v) { w.primValid_ = w.dualValid_ = w.luValid_ = v; }
+    static void SetDebugSolObj(TreeWorker& w, double obj) { w.debugSolObj_ = obj; }
+    static std::array<long long, 8> CompressCounts(const TreeWorker& w) { return w.compressCounts_; }
     // Row i no longer counts as relevant to the node LP: its activity is taken as given.
     static void RemoveLocalRow(TreeWorker& w, int i) { w.localRowList_->RemoveIdx(i); }
     // A compressed node LP: columns permVars[0..lpCols) in the LP, one cut row below the rows,

@@ -26,35 +26,6 @@ bool ImproveSolution(Tools&, int, int, const RowColData&, const RowColData&, con
     return PendingImprove() ? PendingImprove()(sol, rowOut, colOut) : false;
 }
 
-// Local bounds and types: the item's local key and bounds (rows first, then columns) are set as
-// given, nothing else follows them.
-void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool, bool, bool, bool, bool) {
-    const int m = GetNumCons();
-    if (idx < 0 || idx >= m + GetNumVars()) TVO_THROW(TvoRetPosBug);
-    RowColData& d = idx < m ? GetLocalCons() : GetLocalVars();
-    const int i = idx < m ? idx : idx - m;
-    d.GetKeysRW()[i] = key;
-    d.GetLosRW()[i] = lo;
-    d.GetUpsRW()[i] = up;
-}
-void TreeWorker::SetLocalType(int idx, char type, bool, bool, bool) {
-    const int m = GetNumCons();
-    if (idx < 0 || idx >= m + GetNumVars()) TVO_THROW(TvoRetPosBug);
-    RowColData& d = idx < m ? GetLocalCons() : GetLocalVars();
-    d.GetTypesRW()[idx < m ? idx : idx - m] = type;
-}
-// Local bounds: the status key of a row or column of the node solution.
-void TreeWorker::SetSolution(int j, char statusKey, double, double) {
-    const int m = GetNumCons();
-    Sol<double>& s = GetSolNodeLp();
-    if (j >= 0 && j < m)
-        s.ModifyKs()[j] = statusKey;
-    else if (j >= m && j < m + GetNumVars())
-        s.ModifyKx()[j - m] = statusKey;
-    else
-        TVO_THROW(TvoRetPosBug);
-}
-
 // Bound intervals: spreading an inference observation to the ancestors records nothing here.
 void TreeWorker::UpdateInferencePath(int, int, int, int, int, bool) {}
 
@@ -69,48 +40,25 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
     sum = 0.0;
 }
 
-// Local bounds: the tracking rule of one item (insertion counters at even entries, removals at
-// odd ones, per list: global rows, local rows, global columns, local columns).
-void TreeWorker::UpdateActivityAndSol(int j) {
-    const int m = numCons_;
-    Sol<double>& node = *nodeLpSol_;
-    auto track = [&](IndexStampList& list, int idx, bool relevant, bool inLp, int counter) {
-        if (relevant && !list.IsInVec(idx)) {
-            list.AddIdx(idx, passCount_);
-            if (!inLp) ++compressCounts_[static_cast<std::size_t>(counter)];
-        } else if (!relevant && list.IsInVec(idx)) {
-            list.RemoveIdx(idx);
-            ++compressCounts_[static_cast<std::size_t>(counter + 1)];
-        }
-    };
-    if (j < m) {
-        const bool basic = node.GetKs()[j] == TvoStaBa;
-        auto relevant = [&](const RowColData& d) {
-            return !(d.GetTypes()[j] == TvoVarTypeCont && d.GetObj()[j] == 0.0 &&
-                     d.GetKeys()[j] == TvoBndFr && basic);
-        };
-        const bool inLp = lpInvPermCons_[static_cast<std::size_t>(j)] < lpCons_;
-        track(*globalRowList_, j, relevant(*globalCons_), inLp, 0);
-        track(*localRowList_, j, relevant(*localCons_), inLp, 2);
-        return;
-    }
-    const int v = j - m;
-    const int col = lpInvPermVars_[static_cast<std::size_t>(v)];
-    const bool inLp = col < lpVars_;
-    if (globalVars_->GetKeys()[v] == TvoBndFx && node.IsDefined() && node.GetKx()[v] != TvoStaBa)
-        node.ModifyKx()[v] = TvoStaFx;
-    if (inLp && localVars_->GetKeys()[v] == TvoBndFx && lpSol_->IsDefined() && node.GetKx()[v] != TvoStaBa)
-        lpSol_->ModifyKx()[col] = TvoStaFx;
-    const bool fixedNonBasic = node.GetKx()[v] == TvoStaFx;
-    track(*globalColList_, v, !(globalVars_->GetKeys()[v] == TvoBndFx && fixedNonBasic), inLp, 4);
-    track(*localColList_, v, !(localVars_->GetKeys()[v] == TvoBndFx && fixedNonBasic), inLp, 6);
-}
-
 // Branch-and-cut driver: the problem's data (the tests build workers without a driver).
 RowColData& BranchCut::GetCons() {
     TVO_THROW(TvoRetPosBug);
 }
 RowColData& BranchCut::GetVars() {
+    TVO_THROW(TvoRetPosBug);
+}
+// Branch-and-cut driver: the global bounds and types of the problem (domain propagation's hand-over
+// to the driver is linked in with the worker's propagation steps; no test reaches it).
+void BranchCut::SetGlobalSlackBnd(int, char, bool, double, double) {
+    TVO_THROW(TvoRetPosBug);
+}
+void BranchCut::SetGlobalSlackType(int, char) {
+    TVO_THROW(TvoRetPosBug);
+}
+void BranchCut::SetGlobalOrgBnd(int, char, bool, double, double) {
+    TVO_THROW(TvoRetPosBug);
+}
+void BranchCut::SetGlobalOrgType(int, char) {
     TVO_THROW(TvoRetPosBug);
 }
 

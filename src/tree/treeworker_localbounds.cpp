@@ -1,0 +1,382 @@
+// Tree worker: local bounds and types of the node, one entry of the node solution, the tracking
+// update of one item, and the list forms used when moving between nodes. Every local change is
+// mirrored into the node LP, the kept-solution flags, propagation, the logic stores and the
+// tracking lists.
+#include <algorithm>
+#include <cmath>
+
+#include "mip/domainpropagation.h"
+#include "mip/logics.h"
+#include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/helperbounds.h"
+#include "tree/treeworker.h"
+#include "tree/treeworker_boundrule.h"
+#include "tree/treeworker_items.h"
+#include "vector/sparsevector.h"
+
+namespace tvo {
+
+namespace {
+
+// Keeps both logic stores in step when an item's key moves to, from or between fixings: unfix
+// at the old value, fix at the new one, the global store before the local one.
+void SyncLocalFixing(Logics& global, Logics& local, int j, bool isBin, char oldKey, double oldLo, char newKey,
+                     double newLo) {
+    const bool wasFixed = oldKey == TvoBndFx;
+    const bool isFixed = newKey == TvoBndFx;
+    if (wasFixed && (!isFixed || oldLo != newLo)) {
+        global.LocalUnFix(j, isBin, oldLo);
+        local.LocalUnFix(j, isBin, oldLo);
+    }
+    if (isFixed && (!wasFixed || oldLo != newLo)) {
+        global.LocalFix(j, isBin, newLo);
+        local.LocalFix(j, isBin, newLo);
+    }
+}
+
+// Adds what moving an item from (curKey, curLo, curUp) to (key, lo, up) does to the list counters.
+void CountListChange(char curKey, double curLo, double curUp, char key, double lo, double up, bool curInt,
+                     long long& numTightened, long long& numNewSides, long long& numNewFixed,
+                     long long& numNewFixedInt) {
+    if (!HasLoBound(curKey) && HasLoBound(key)) ++numNewSides;
+    if (!HasUpBound(curKey) && HasUpBound(key)) ++numNewSides;
+    if (HasLoBound(curKey) && HasLoBound(key) && lo > curLo + 1e-6) ++numTightened;
+    if (HasUpBound(curKey) && HasUpBound(key) && up < curUp - 1e-6) ++numTightened;
+    if (curKey != TvoBndFx && key == TvoBndFx) {
+        ++numNewFixed;
+        if (curInt) ++numNewFixedInt;
+    }
+}
+
+}  // namespace
+
+void TreeWorker::GetLocalBnd(int idx, char& key, double& lo, double& up) {
+    if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+    const bool isRow = idx < numCons_;
+    const RowColData& d = isRow ? *localCons_ : *localVars_;
+    const int k = isRow ? idx : idx - numCons_;
+    key = d.GetKeys()[k];
+    lo = d.GetLos()[k];
+    up = d.GetUps()[k];
+}
+
+void TreeWorker::SetLocalType(int idx, char type, bool ignored, bool toPropagation, bool keepGlobal) {
+    (void)ignored;
+    TVO_TRY {
+        if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+        const bool isRow = idx < numCons_;
+        const int k = isRow ? idx : idx - numCons_;
+        RowColData& local = isRow ? *localCons_ : *localVars_;
+        if (keepGlobal) {
+            const char g = (isRow ? *globalCons_ : *globalVars_).GetTypes()[k];
+            if (g == TvoVarTypeBin)
+                type = TvoVarTypeBin;
+            else if ((g == TvoVarTypeInt || g == TvoVarTypeSemiInt) && !IsIntegerType(type))
+                type = g;
+        }
+        const char oldType = local.GetTypes()[k];
+        local.GetTypesRW()[k] = type;
+        const int lpIdx =
+            isRow ? lpInvPermCons_[static_cast<std::size_t>(k)] : lpInvPermVars_[static_cast<std::size_t>(k)];
+        if (lpIdx < (isRow ? lpCons_ : lpVars_))
+            (isRow ? *lpConsData_ : *lpVarsData_).GetTypesRW()[lpIdx] = type;
+        if (toPropagation) domainPropagation_->UpdatePrimalTypes(idx, oldType, type, true);
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool ignored, bool toPropagation,
+                             bool updateLp, bool keepGlobal, bool syncLogics) {
+    (void)ignored;
+    TVO_TRY {
+        // The index test comes before the debug check: that check reads the debug solution at idx.
+        if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+        if (debugSol_ != nullptr && !inDive_ && IsDebugSolValid()) DebugSolCheckBound(idx, key, lo, up);
+
+        const bool isRow = idx < numCons_;
+        const int k = isRow ? idx : idx - numCons_;
+        RowColData& local = isRow ? *localCons_ : *localVars_;
+        const RowColData& global = isRow ? *globalCons_ : *globalVars_;
+        const double tolPrim = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
+        const char oldType = local.GetTypes()[k];
+        const char oldKey = local.GetKeys()[k];
+        const double oldLo = local.GetLos()[k];
+        const double oldUp = local.GetUps()[k];
+
+        char newKey = key;
+        double newLo = lo;
+        double newUp = up;
+        if (keepGlobal && !(isRow && key == TvoBndFr)) {
+            const char gKey = global.GetKeys()[k];
+            if (isRow && gKey == TvoBndFr) {
+                // A constraint free in the whole tree stays free at the node.
+                newKey = gKey;
+                newLo = global.GetLos()[k];
+                newUp = global.GetUps()[k];
+            } else {
+                TightenBoundPair(oldType, newKey, newLo, newUp, gKey, global.GetLos()[k], global.GetUps()[k],
+                                 0.0, tolPrim);
+            }
+        }
+        WriteItemBounds(local, k, newKey, newLo, newUp);
+
+        MirrorToNodeLp(isRow, k, newKey, newLo, newUp);
+
+        // A variable's tracking update may mark it fixed in the node solution before the test
+        // reads its status; a constraint's reads the status the test saw.
+        if (updateLp && !isRow) UpdateActivityAndSol(idx);
+        if (!NodeSolStaysValid(*nodeLpSol_, numCons_, idx, newKey, newLo, newUp)) primValid_ = false;
+        if (updateLp && isRow) UpdateActivityAndSol(idx);
+
+        if (toPropagation)
+            domainPropagation_->UpdatePrimalBounds(idx, oldKey, oldLo, oldUp, newKey, newLo, newUp, true,
+                                                   true);
+        if (updateLp && (newKey == TvoBndRa || newKey == TvoBndFx) && newUp + tolPrim < newLo)
+            localInfeasible_ = true;
+        if (syncLogics)
+            SyncLocalFixing(*globalLogics_, *localLogics_, idx, oldType == TvoVarTypeBin, oldKey, oldLo, key,
+                            lo);
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::MirrorToNodeLp(bool isRow, int k, char key, double lo, double up) {
+    if (isRow) {
+        const int r = lpInvPermCons_[static_cast<std::size_t>(k)];
+        if (r >= lpCons_) return;
+        const double shift = lpRowShift_[static_cast<std::size_t>(r)];
+        WriteItemBounds(*lpConsData_, r, key, lo - shift, up - shift);
+    } else {
+        const int c = lpInvPermVars_[static_cast<std::size_t>(k)];
+        if (c < lpVars_) WriteItemBounds(*lpVarsData_, c, key, lo, up);
+    }
+}
+
+bool TreeWorker::UpdateLocalBnd(int idx, char& key, double& lo, double& up, bool alsoGlobal, bool ignored,
+                                bool updatePropagation, bool updateTracking, bool updateLogics) {
+    (void)ignored;
+    TVO_TRY {
+        if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+        if (alsoGlobal) UpdateGlobalBnd(idx, key, lo, up, true);
+
+        const bool isRow = idx < numCons_;
+        const int k = isRow ? idx : idx - numCons_;
+        RowColData& local = isRow ? *localCons_ : *localVars_;
+        const char type = local.GetTypes()[k];
+        const char oldKey = local.GetKeys()[k];
+        const double oldLo = local.GetLos()[k];
+        const double oldUp = local.GetUps()[k];
+        char newKey = oldKey;
+        double newLo = oldLo;
+        double newUp = oldUp;
+        const bool changed = TightenBoundPair(type, newKey, newLo, newUp, key, lo, up, 1e-6, 1e-6);
+        if (changed) {
+            WriteItemBounds(local, k, newKey, newLo, newUp);
+            MirrorToNodeLp(isRow, k, newKey, newLo, newUp);
+            if (updateTracking) {
+                if (!NodeSolStaysValid(*nodeLpSol_, numCons_, idx, newKey, newLo, newUp)) primValid_ = false;
+                UpdateActivityAndSol(idx);
+            }
+            if (updatePropagation)
+                domainPropagation_->UpdatePrimalBounds(idx, oldKey, oldLo, oldUp, newKey, newLo, newUp, true,
+                                                       true);
+            key = newKey;
+            lo = newLo;
+            up = newUp;
+        }
+        if (updateLogics)
+            SyncLocalFixing(*globalLogics_, *localLogics_, idx, type == TvoVarTypeBin, oldKey, oldLo, key,
+                            lo);
+        if (debugSol_ != nullptr && !inDive_ && IsDebugSolValid()) DebugSolCheckBound(idx, key, lo, up);
+        return changed;
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::UpdateActivityAndSol(int idx) {
+    TVO_TRY {
+        if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+        Sol<double>& nodeSol = *nodeLpSol_;
+        bool relevantGlobal = true;
+        bool relevantLocal = true;
+        int lpIdx = 0;
+        int lpCount = 0;
+        IndexStampList* lists[2];
+        long long* counts = compressCounts_.data();
+        if (idx < numCons_) {
+            const int i = idx;
+            const bool basic = i < nodeSol.GetNumCons() && nodeSol.GetKs()[i] == TvoStaBa;
+            // A free basic continuous row without objective entry: the node LP can do without it.
+            auto relevant = [&](const RowColData& d) {
+                return !(!IsIntegerType(d.GetTypes()[i]) && d.GetObj()[i] == 0.0 &&
+                         d.GetKeys()[i] == TvoBndFr && basic);
+            };
+            relevantGlobal = relevant(*globalCons_);
+            relevantLocal = relevant(*localCons_);
+            lpIdx = lpInvPermCons_[static_cast<std::size_t>(i)];
+            lpCount = lpCons_;
+            lists[0] = globalRowList_.get();
+            lists[1] = localRowList_.get();
+        } else {
+            const int v = idx - numCons_;
+            const bool defined = nodeSol.IsDefined() && v < nodeSol.GetNumVars();
+            lpIdx = lpInvPermVars_[static_cast<std::size_t>(v)];
+            lpCount = lpVars_;
+            if (defined && globalVars_->GetKeys()[v] == TvoBndFx && nodeSol.GetKx()[v] != TvoStaBa)
+                nodeSol.ModifyKx()[v] = TvoStaFx;
+            Sol<double>& lpSol = *lpSol_;
+            if (lpIdx < lpVars_ && localVars_->GetKeys()[v] == TvoBndFx && lpSol.IsDefined() &&
+                lpIdx < lpSol.GetNumVars() && defined && nodeSol.GetKx()[v] != TvoStaBa)
+                lpSol.ModifyKx()[lpIdx] = TvoStaFx;
+            const bool fixedInSol = defined && nodeSol.GetKx()[v] == TvoStaFx;
+            relevantGlobal = !(globalVars_->GetKeys()[v] == TvoBndFx && fixedInSol);
+            relevantLocal = !(localVars_->GetKeys()[v] == TvoBndFx && fixedInSol);
+            lists[0] = globalColList_.get();
+            lists[1] = localColList_.get();
+            counts += 4;
+        }
+        const int k = idx < numCons_ ? idx : idx - numCons_;
+        const bool relevant[2] = {relevantGlobal, relevantLocal};
+        for (int l = 0; l < 2; ++l) {
+            IndexStampList& list = *lists[l];
+            const bool present = list.IsInVec(k);
+            if (relevant[l] && !present) {
+                list.AddIdx(k, passCount_);
+                if (lpIdx >= lpCount) ++counts[2 * l];
+            } else if (!relevant[l] && present) {
+                list.RemoveIdx(k);
+                ++counts[2 * l + 1];
+            }
+        }
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::SetSolution(int j, char statusKey, double value, double dual) {
+    TVO_TRY {
+        const int m = numCons_;
+        const int n = numVars_;
+        if (j < 0 || j >= m + n + maxCuts_) TVO_THROW(TvoRetPosBug);
+        primValid_ = false;
+        dualValid_ = false;
+        luValid_ = false;
+        // A non-basic entry sits on its bound, whatever value says.
+        auto valueOn = [&](const RowColData& d, int k) {
+            if (statusKey == TvoStaLo || statusKey == TvoStaFx) return d.GetLos()[k];
+            if (statusKey == TvoStaUp) return d.GetUps()[k];
+            return value;
+        };
+        if (j < m) {
+            const double x = valueOn(*localCons_, j);
+            auto setRow = [&](Sol<double>& s, int r) {
+                if (r >= s.GetNumCons()) return;
+                s.ModifyKs()[r] = statusKey;
+                s.ModifyXs()[r] = x;
+                s.ModifyDualCons()[r] = dual;
+                s.ModifyY()[r] = dual;
+            };
+            setRow(*nodeLpSol_, j);
+            const int r = lpInvPermCons_[static_cast<std::size_t>(j)];
+            if (r < lpCons_) setRow(*lpSol_, r);
+            UpdateActivityAndSol(j);
+        } else if (j < m + n) {
+            const int v = j - m;
+            const double x = valueOn(*localVars_, v);
+            auto setCol = [&](Sol<double>& s, int c) {
+                if (c >= s.GetNumVars()) return;
+                s.ModifyKx()[c] = statusKey;
+                s.ModifyXx()[c] = x;
+                s.ModifyRc()[c] = dual;
+            };
+            setCol(*nodeLpSol_, v);
+            const int c = lpInvPermVars_[static_cast<std::size_t>(v)];
+            if (c < lpVars_) setCol(*lpSol_, c);
+            UpdateActivityAndSol(j);
+        } else {
+            const int i = j - m - n;
+            const double x = valueOn(*cutRowsData_, i);
+            for (Sol<double>* s : {cutSol_.get(), cutSol2_.get()}) {
+                if (i >= s->GetNumCons()) continue;
+                s->ModifyKs()[i] = statusKey;
+                s->ModifyXs()[i] = x;
+                s->ModifyDualCons()[i] = dual;
+            }
+        }
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::SetLocalOrgBndIdx(int num, int* vars, char* types, char* keys, double* lo, double* up,
+                                   long long& numItems, long long& numTightened, long long& numNewSides,
+                                   long long& numNewFixed, long long& numNewFixedInt, bool ignored,
+                                   bool updatePropagation, bool tightenByGlobal) {
+    TVO_TRY {
+        for (int i = 0; i < num; ++i) {
+            const int v = vars[i];
+            if (v < 0 || v >= numVars_) TVO_THROW(TvoRetPosBug);
+            const char curKey = localVars_->GetKeys()[v];
+            const bool curInt = IsIntegerType(localVars_->GetTypes()[v]);
+            const double curLo = localVars_->GetLos()[v];
+            const double curUp = localVars_->GetUps()[v];
+            CountListChange(curKey, curLo, curUp, keys[i], lo[i], up[i], curInt, numTightened, numNewSides,
+                            numNewFixed, numNewFixedInt);
+            SetLocalBnd(numCons_ + v, keys[i], lo[i], up[i], ignored, updatePropagation, true,
+                        tightenByGlobal, true);
+            SetLocalType(numCons_ + v, types[i], ignored, updatePropagation, true);
+            ++numItems;
+        }
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::SetLocalSlackBndIdx(int num, int* cons, char* types, char* keys, double* lo, double* up,
+                                     long long& numItems, long long& numTightened, long long& numNewSides,
+                                     long long& numNewFixed, long long& numNewFixedInt, bool ignored,
+                                     bool updatePropagation) {
+    TVO_TRY {
+        for (int i = 0; i < num; ++i) {
+            const int j = cons[i];
+            if (j < 0 || j >= numCons_) TVO_THROW(TvoRetPosBug);
+            CountListChange(localCons_->GetKeys()[j], localCons_->GetLos()[j], localCons_->GetUps()[j],
+                            keys[i], lo[i], up[i], IsIntegerType(localCons_->GetTypes()[j]), numTightened,
+                            numNewSides, numNewFixed, numNewFixedInt);
+            SetLocalBnd(j, keys[i], lo[i], up[i], ignored, updatePropagation, true, true, true);
+            SetLocalType(j, types[i], ignored, updatePropagation, true);
+            ++numItems;
+        }
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::ApplyOrgBounds(SparseVector<char, false>& keys, SparseVector<double, false>& los,
+                                SparseVector<double, false>& ups, bool alsoGlobal) {
+    TVO_TRY {
+        const double t = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
+        for (int p = 0; p < keys.size_; ++p) {
+            const int c = keys.items_[p].idx;
+            const char k = keys.items_[p].val;
+            if (c < 0 || c >= lpVars_) TVO_THROW(TvoRetPosBug);
+            const int v = lpPermVars_[static_cast<std::size_t>(c)];
+            const bool isInt = IsIntegerType(localVars_->GetTypes()[v]);
+            if (HasLoBound(k)) {
+                if (!los.IsInVec(c)) TVO_THROW(TvoRetPosBug);
+                double w = los.Get(c);
+                if (isInt) w = std::ceil(w - t);
+                if (HasUpBound(localVars_->GetKeys()[v])) w = std::min(w, localVars_->GetUps()[v]);
+                UpdateLocalLoBnd(numCons_ + v, w, alsoGlobal, true, true, true);
+            }
+            if (HasUpBound(k)) {
+                if (!ups.IsInVec(c)) TVO_THROW(TvoRetPosBug);
+                double w = ups.Get(c);
+                if (isInt) w = std::floor(w + t);
+                if (HasLoBound(localVars_->GetKeys()[v])) w = std::max(w, localVars_->GetLos()[v]);
+                UpdateLocalUpBnd(numCons_ + v, w, alsoGlobal, true, true, true);
+            }
+        }
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,158 @@
+// Tree worker checks against a debug solution: the bound test and its texts, when local and global
+// changes are checked, implications, the size check, and the node lines on standard output.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
+#include "support/testsupport.h"
+#include "tools/tools.h"
+#include "tree/debugsolout.h"
+#include "tree/treeworkerfixture.h"
+
+namespace tvo {
+namespace {
+
+class TreeWorkerDebugSolTest : public ::testing::Test {
+protected:
+    // Debug point x = (1, 0, 1): rows at 1, 1, 0, 2.
+    void SetUp() override { Load({1, 0, 1}); }
+    void Load(const std::vector<double>& x) {
+        debug_.Copy(p_.Point(x), false);
+        w_ = p_.Make();
+        w_->GetTools().SetCallbackW(&TreeWorkerDebugSolTest::Collect, &log_);
+        w_->SetDebugSol(&debug_);
+        w_->SetDebugOnPath(true);
+        w_->StatSetDb(TreeWorkerStatItemDbIncumbent, 1e30);
+    }
+    int X(int j) const { return p_.m + j; }
+    bool Logged(const std::wstring& text) const { return log_.find(text) != std::wstring::npos; }
+    static void Collect(TvoStream, const wchar_t* text, void* handle) {
+        static_cast<std::wstring*>(handle)->append(text);
+    }
+
+    WorkerProblem p_;
+    Sol<double> debug_{&p_.tools};
+    std::unique_ptr<TreeWorker> w_;
+    std::wstring log_;
+};
+
+TEST_F(TreeWorkerDebugSolTest, BoundTestToleranceAndTexts) {
+    TreeWorker& w = *w_;
+    EXPECT_TRUE(w.DebugSolCheckBoundI(X(0), TvoBndLo, 1.0 + 1e-6, 0));
+    EXPECT_TRUE(log_.empty());
+    EXPECT_FALSE(w.DebugSolCheckBoundI(X(0), TvoBndLo, 1.0 + 2e-6, 0));
+    EXPECT_TRUE(Logged(L"Bound change violating debug sol lo : ")) << log_;
+    EXPECT_TRUE(Logged(L"-org : 0")) << log_;
+    log_.clear();
+    // Row 2 is at 0: both sides of (Ra, 1, -1) are violated, the lower one is reported.
+    EXPECT_FALSE(w.DebugSolCheckBoundI(2, TvoBndRa, 1, -1));
+    EXPECT_TRUE(Logged(L"Bound change violating debug sol lo : ")) << log_;
+    EXPECT_FALSE(Logged(L"violating debug sol up")) << log_;
+    EXPECT_TRUE(Logged(L"-slack : 2")) << log_;
+    log_.clear();
+    EXPECT_EQ(test::ExcCodeOf([&] { w.DebugSolCheckBound(X(1), TvoBndUp, 0, -1); }), TvoRetPosBug);
+    EXPECT_TRUE(Logged(L"Bound change violating debug sol up : ")) << log_;
+    EXPECT_TRUE(w.DebugSolCheckBoundI(X(1), TvoBndFr, 5, -5));
+    EXPECT_TRUE(w.DebugSolCheck());
+    w.DebugSolCheckAll();
+}
+
+TEST_F(TreeWorkerDebugSolTest, LocalChangesAreCheckedOnlyWhileTheSolutionIsValid) {
+    TreeWorker& w = *w_;
+    // Cutting x0 = 1 off at the node is caught before anything changes.
+    EXPECT_EQ(
+        test::ExcCodeOf([&] { w.SetLocalBnd(X(0), TvoBndRa, 2, 10, false, false, false, false, false); }),
+        TvoRetPosBug);
+    EXPECT_EQ(w.GetLocalVars().GetLos()[0], 0.0);
+    // An update that changes nothing is still checked, with the values asked for.
+    w.SetDebugOnPath(false);
+    w.SetLocalBnd(X(0), TvoBndRa, 2, 10, false, false, false, false, false);
+    w.SetDebugOnPath(true);
+    char key = TvoBndLo;
+    double lo = 2.0000005, up = 0;
+    EXPECT_EQ(
+        test::ExcCodeOf([&] { w.UpdateLocalBnd(X(0), key, lo, up, false, false, false, false, false); }),
+        TvoRetPosBug);
+    EXPECT_EQ(lo, 2.0000005);
+    // The lower-side update always checks, the upper-side one only with the logic switch and
+    // without the global one.
+    double v = 0.5;
+    EXPECT_TRUE(w.UpdateLocalUpBnd(X(2), v, false, false, false, false));
+    v = 0.25;
+    EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateLocalUpBnd(X(2), v, false, false, false, true); }), TvoRetPosBug);
+    v = 2;
+    EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateLocalLoBnd(X(1), v, false, false, false, false); }),
+              TvoRetPosBug);
+}
+
+TEST_F(TreeWorkerDebugSolTest, NearTheIncumbentOnlyGlobalChangesAreChecked) {
+    TreeWorker& w = *w_;
+    TreeWorkerTestPeer::SetDebugSolObj(w, 5.0);
+    w.StatSetDb(TreeWorkerStatItemDbIncumbent, 5.0 + 5e-7);
+    EXPECT_FALSE(w.IsDebugSolValid());
+    w.SetLocalBnd(X(0), TvoBndRa, 2, 10, false, false, false, false, false);
+    EXPECT_EQ(w.GetLocalVars().GetLos()[0], 2.0);
+    EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateGlobalBnd(X(0), TvoBndLo, 2, 0, true); }), TvoRetPosBug);
+    EXPECT_EQ(w.GetGlobalVars().GetLos()[0], 0.0);
+    w.StatSetDb(TreeWorkerStatItemDbIncumbent, 6.0);
+    EXPECT_TRUE(w.IsDebugSolValid());
+    w.SetDebugOnPath(false);
+    EXPECT_FALSE(w.IsDebugSolValid());
+}
+
+TEST_F(TreeWorkerDebugSolTest, ChangesWhileDivingAreNeverChecked) {
+    TreeWorker& w = *w_;
+    w.SetInDive(true);
+    w.SetLocalBnd(X(0), TvoBndRa, 2, 10, false, false, false, false, false);
+    double v = 3;
+    EXPECT_TRUE(w.UpdateLocalLoBnd(X(0), v, false, false, false, true));
+    EXPECT_TRUE(w.UpdateGlobalBnd(X(0), TvoBndLo, 2, 0, true));
+    EXPECT_EQ(w.GetGlobalVars().GetLos()[0], 0.0);
+    EXPECT_TRUE(log_.empty()) << log_;
+}
+
+TEST_F(TreeWorkerDebugSolTest, ADebugSolutionOfOtherSizesIsAnError) {
+    TreeWorker& w = *w_;
+    Sol<double> other(&w.GetTools());
+    other.ExpandCons(p_.m + 1);
+    other.ExpandVars(p_.n);
+    w.SetDebugSol(&other);
+    EXPECT_EQ(
+        test::ExcCodeOf([&] { w.SetLocalBnd(X(0), TvoBndRa, 0, 10, false, false, false, false, false); }),
+        TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { w.DebugSolCheck(); }), TvoRetPosBug);
+    EXPECT_EQ(test::ExcCodeOf([&] { w.DebugSolCheckAll(); }), TvoRetPosBug);
+    w.SetDebugSol(nullptr);
+    EXPECT_EQ(test::ExcCodeOf([&] { w.DebugSolCheckImpl(X(0), 1, TvoBndUp, X(2), 1.0); }), TvoRetPosBug);
+}
+
+TEST_F(TreeWorkerDebugSolTest, ImplicationsAgainstTheDebugSolution) {
+    Load({1, 0, 4});
+    TreeWorker& w = *w_;
+    EXPECT_EQ(test::ExcCodeOf([&] { w.DebugSolCheckImpl(X(0), 1, TvoBndUp, X(2), 3.5); }), TvoRetPosBug);
+    EXPECT_TRUE(Logged(L"Implication violating debugsol i : 4 idx : 6 bnd : ")) << log_;
+    EXPECT_TRUE(Logged(L"-debugsol xi : ")) << log_;
+    EXPECT_TRUE(Logged(L" xidx : ")) << log_;
+    // Not on the implying side, or within the tolerance: no violation.
+    w.DebugSolCheckImpl(X(0), 0, TvoBndUp, X(2), 3.5);
+    w.DebugSolCheckImpl(X(0), 1, TvoBndLo, X(2), 4.0000005);
+    EXPECT_EQ(test::ExcCodeOf([&] { w.DebugSolCheckImpl(1, 1, TvoBndUp, X(2), 3.5); }), TvoRetPosBug)
+        << "a constraint does not imply";
+    Load({1, 0, 3.5000005});
+    w_->DebugSolCheckImpl(X(0), 1, TvoBndUp, X(2), 3.5);
+}
+
+TEST(TreeWorkerDebugNodeLinesTest, NodeLinesGoToStandardOutput) {
+    ::testing::internal::CaptureStdout();
+    WriteDebugNodeLines(12, true, false, 3, 0.5, true, 2, 1);
+    WriteDebugNodeLines(13, false, true, 4, 1.25, false, 0, 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Node : 12 valid : 1 isup : 0 var : 3 x : 0.5\nChildren : 2 active : 1\n"
+              "Node : 13 valid : 0 isup : 1 var : 4 x : 1.25\n");
+}
+
+}  // namespace
+}  // namespace tvo
