@@ -38,10 +38,10 @@ void TreeWorker::StopTimer(int i) {
 }
 
 // Branch-and-cut driver: the problem's data (the tests build workers without a driver).
-RowColData& BranchCut::GetCons() {
+RowColData* BranchCut::GetConsData() {
     TVO_THROW(TvoRetPosBug);
 }
-RowColData& BranchCut::GetVars() {
+RowColData* BranchCut::GetVarsData() {
     TVO_THROW(TvoRetPosBug);
 }
 
