@@ -116,9 +116,9 @@ public:
     BranchCut(Tools& parent, const Log& log, int numCons, int numVars, Param<int>& intParams, double objConst,
               Param<double>& dbParams, RowColData& consData, RowColData& varsData, Matrix& matrixByCol,
               Matrix& matrixByRow, MipHistory& history, Sol<double>& lpSol, SolutionPool& solPool,
-              SolutionPool& hotPool, Tree& tree, CutPool& cutPoolA, CutPool& cutPoolB, Info<long long>& intInfo,
-              Info<double>& dbInfo, int subMipLevel, Sol<double>* debugSol, OptimizeCallback callback,
-              void* callbackContext, void* userData);
+              SolutionPool& hotPool, Tree& tree, CutPool& cutPoolA, CutPool& cutPoolB,
+              Info<long long>& intInfo, Info<double>& dbInfo, int subMipLevel, Sol<double>* debugSol,
+              OptimizeCallback callback, void* callbackContext, void* userData);
     // A driver without a problem (the stand-ins of the tests).
     BranchCut() = default;
     BranchCut(const BranchCut&) = delete;
@@ -247,8 +247,8 @@ private:
     MipCmd mipCmd_;
     Owned<DomainPropagation> domainPropagation_;
     Owned<Sol<double>> lpSol_;
-    SolutionPool* solPool_ = nullptr;   // borrowed
-    SolutionPool* hotPool_ = nullptr;   // borrowed
+    SolutionPool* solPool_ = nullptr;     // borrowed
+    SolutionPool* hotPool_ = nullptr;     // borrowed
     Info<long long>* intInfo_ = nullptr;  // borrowed
     Info<double>* dbInfo_ = nullptr;      // borrowed
     CutPool* cutPoolA_ = nullptr;         // borrowed

@@ -36,11 +36,11 @@ class Mip {
 public:
     // Copies the problem (the matrix without its pending changes, plus its transpose) and the
     // history; keeps the other arguments' addresses. Solves nothing.
-    Mip(Tools& creator, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams, double objConst,
-        RowColData& consData, RowColData& varsData, Matrix& matrix, int numSos, TvoVector<int>* sosTypes,
-        Matrix* sosMatrix, MipHistory& history, Sol<double>* sol, SolutionPool* solPool,
-        Info<long long>* intInfo, Info<double>* dbInfo, int subMipLevel, Sol<double>* debugSol,
-        OptimizeCallback callback, void* callbackContext, void* userData);
+    Mip(Tools& creator, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams,
+        double objConst, RowColData& consData, RowColData& varsData, Matrix& matrix, int numSos,
+        TvoVector<int>* sosTypes, Matrix* sosMatrix, MipHistory& history, Sol<double>* sol,
+        SolutionPool* solPool, Info<long long>* intInfo, Info<double>* dbInfo, int subMipLevel,
+        Sol<double>* debugSol, OptimizeCallback callback, void* callbackContext, void* userData);
     Mip(const Mip&) = delete;
     Mip& operator=(const Mip&) = delete;
     // Frees a restart model still held; the caller's objects stay.

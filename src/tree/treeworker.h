@@ -1035,6 +1035,10 @@ private:
     std::array<double, kNumStatDb> statDb_{};
     std::array<double, kNumTimers> timeSlots_{};
     double mipTimeOffset_ = 0.0;
+    // The driver's time totals (with earlier runs) and its branch-and-cut time offset, as last
+    // copied from the driver.
+    std::array<double, kNumTimers> driverTimeSlots_{};
+    double branchCutTimeOffset_ = 0.0;
     bool doTiming_ = false;
 
     // --- scratch and hand-over vectors ---

@@ -37,12 +37,4 @@ void TreeWorker::StopTimer(int i) {
     timers_[i] = now;
 }
 
-// Branch-and-cut driver: the problem's data (the tests build workers without a driver).
-RowColData* BranchCut::GetConsData() {
-    TVO_THROW(TvoRetPosBug);
-}
-RowColData* BranchCut::GetVarsData() {
-    TVO_THROW(TvoRetPosBug);
-}
-
 }  // namespace tvo
