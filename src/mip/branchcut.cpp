@@ -174,9 +174,6 @@ BranchCut::~BranchCut() {
     threadWorkers_.clear();
 }
 
-Tools& BranchCut::GetTools() {
-    return *tools_;
-}
 int BranchCut::GetStopCode() const {
     return stopCode_;
 }

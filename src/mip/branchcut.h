@@ -127,7 +127,6 @@ public:
     ~BranchCut();
 
     // --- construction state and small accessors (branchcut.cpp) ------------------------------------
-    Tools& GetTools();
     int GetStopCode() const;
     int GetNumCons() const;
     int GetNumVars() const;

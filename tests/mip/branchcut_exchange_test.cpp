@@ -34,6 +34,52 @@ TEST(BranchCutExchangeTest, NodeCountersReachTheirSlotsPairByPair) {
     }
 }
 
+// A root record reaches its slot only when the finished node is the root and skipRoot is false.
+TEST(BranchCutExchangeTest, RootRecordsReachTheirSlotsPairByPair) {
+    for (const workerexchange::ItemSlot& pair : workerexchange::kRootRecords) {
+        SCOPED_TRACE(testing::Message() << pair.item << " -> " << pair.slot);
+        std::vector<long long> added[2];
+        for (bool skipRoot : {true, false}) {
+            DriverProblem p;
+            BranchCut& b = p.MakeDriver();
+            Node& root = p.GrowTree(0);
+            auto w = p.Make();
+            w->SetNode(&root);
+            w->StatSetInt(WItem(pair.item), 7);
+            w->UpdateBranchCutStats(b, skipRoot);
+            for (int s = 0; s < BranchCutStatIntCount; ++s)
+                added[skipRoot ? 0 : 1].push_back(BranchCutTestPeer::Int(b, s));
+        }
+        for (int s = 0; s < BranchCutStatIntCount; ++s) {
+            const auto k = static_cast<std::size_t>(s);
+            EXPECT_EQ(added[1][k] - added[0][k], s == pair.slot ? 7 : 0) << s;
+        }
+    }
+}
+
+TEST(BranchCutExchangeTest, DoublesBothWaysPairByPair) {
+    for (const workerexchange::ItemSlot& pair : workerexchange::kRootDoubles) {
+        SCOPED_TRACE(testing::Message() << "root " << pair.item << " -> " << pair.slot);
+        DriverProblem p;
+        BranchCut& b = p.MakeDriver();
+        Node& root = p.GrowTree(0);
+        auto w = p.Make();
+        w->SetNode(&root);
+        w->StatSetDb(static_cast<TreeWorkerStatItemDb>(pair.item), 2.5);
+        w->UpdateBranchCutStats(b, false);
+        EXPECT_EQ(BranchCutTestPeer::Db(b, pair.slot), 2.5);
+    }
+    for (const workerexchange::ItemSlot& pair : workerexchange::kDoubleCopies) {
+        SCOPED_TRACE(testing::Message() << "copy " << pair.item << " <- " << pair.slot);
+        DriverProblem p;
+        BranchCut& b = p.MakeDriver();
+        auto w = p.Make();
+        b.StatSetDb(pair.slot, 3.5);
+        w->UpdateStatsFromBranchCut(b);
+        EXPECT_EQ(w->StatGetDb(static_cast<TreeWorkerStatItemDb>(pair.item)), 3.5);
+    }
+}
+
 TEST(BranchCutExchangeTest, CopiesComeBackPairByPair) {
     for (const workerexchange::ItemSlot& pair : workerexchange::kCopies) {
         if (pair.slot >= 65 && pair.slot <= 76 && pair.slot != 75) continue;  // read from tree and pool
