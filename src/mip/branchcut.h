@@ -56,8 +56,8 @@ enum BranchCutStatItemInt : int {
     BranchCutStatIntRootCutFirst = 12,  // 12-24: root cuts by family
     BranchCutStatIntNodeNumCuts = 25,
     BranchCutStatIntNodeCutFirst = 26,  // 26-38: node cuts by family
-    BranchCutStatIntMaxGenerate = 39,
-    BranchCutStatIntMaxFilter = 40,
+    BranchCutStatIntNodesAtLastGenerate = 39,
+    BranchCutStatIntNodesAtLastFilter = 40,
     BranchCutStatIntSimIter = 41,
     BranchCutStatIntLexIter = 43,
     BranchCutStatIntNodesSolvedLP = 45,
@@ -272,7 +272,7 @@ private:
     double mipTimeOffset_ = 0.0;
     double branchCutTimeOffset_ = 0.0;
 
-    // --- bound records (maxima start at -inf-like, minima at +inf-like) ---
+    // --- bound records per row and column (maxima start at -DBL_MAX, minima at +DBL_MAX) ---
     TvoVector<double> consMaxBnd_;
     TvoVector<double> consMinBnd_;
     TvoVector<double> varsMaxBnd_;

@@ -26,8 +26,8 @@ void TreeWorker::UpdateBranchCutStats(BranchCut& driver, bool skipRoot) {
     for (const ItemSlot& p : kNodeCounters) driver.StatAddInt(p.slot, StatGetInt(IntItem(p.item), false));
     // The rounds of the last generation and filtering: the driver keeps the largest seen.
     const std::pair<int, TreeWorkerStatItemInt> maxima[] = {
-        {BranchCutStatIntMaxGenerate, TreeWorkerStatItemIntNodesAtLastGenerate},
-        {BranchCutStatIntMaxFilter, TreeWorkerStatItemIntNodesAtLastFilter}};
+        {BranchCutStatIntNodesAtLastGenerate, TreeWorkerStatItemIntNodesAtLastGenerate},
+        {BranchCutStatIntNodesAtLastFilter, TreeWorkerStatItemIntNodesAtLastFilter}};
     for (const auto& m : maxima) {
         const long long mine = StatGetInt(m.second, false);
         if (mine > driver.StatGetInt(static_cast<BranchCutStatItemInt>(m.first), false))

@@ -145,8 +145,8 @@ TEST(BranchCutExchangeTest, GenerationMaximaNeverDecrease) {
         w->StatSetInt(TreeWorkerStatItemIntNodesAtLastFilter, v + 1);
         w->UpdateBranchCutStats(b, true);
     }
-    EXPECT_EQ(b.StatGetInt(BranchCutStatIntMaxGenerate, false), 8);
-    EXPECT_EQ(b.StatGetInt(BranchCutStatIntMaxFilter, false), 9);
+    EXPECT_EQ(b.StatGetInt(BranchCutStatIntNodesAtLastGenerate, false), 8);
+    EXPECT_EQ(b.StatGetInt(BranchCutStatIntNodesAtLastFilter, false), 9);
 }
 
 TEST(BranchCutExchangeTest, NodeResetKeepsOrClearsTheCounters) {
