@@ -162,8 +162,8 @@ TreeWorker* Tree::AddTreeWorker(Param<int>& intParam, Param<double>& dbParam, In
                                            dbInfo, numCons, numVars, cons, vars, matCol, matRow, cons2, vars2,
                                            sol1, sol2, intPool, startPool, finishedQueue, callback, userData,
                                            objConst);
-        if (driver.HasDualWeights()) {
-            const TvoVector<double>& from = driver.GetDualWeights();
+        if (driver.HasWorkerStartValues()) {
+            const TvoVector<double>& from = driver.GetWorkerStartValues();
             TvoVector<double>& to = worker->GetDualWeights();
             to.assign(from.begin(), from.end());
         }

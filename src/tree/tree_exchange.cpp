@@ -169,7 +169,7 @@ void Tree::WorkerShareResults(TreeWorker& worker) {
     driver.GetPseudoCost().UpdatePseudoCostIdx(worker.GetPseudoCostDiff(), nullptr);
     driver.GetInference().UpdateInferenceIdx(worker.GetInferenceDiff(), nullptr);
     driver.GetBranchLog().UpdateBranchLogIdx(worker.GetBranchLogDiff(), nullptr);
-    driver.AppendLogics(worker.GetNewLogics());
+    driver.AddLogics(worker.GetNewLogics());
 }
 
 void Tree::Push(Node* node, bool numerical) {

@@ -1058,6 +1058,10 @@ private:
     std::array<double, kNumStatDb> statDb_{};
     std::array<double, kNumTimers> timeSlots_{};
     double mipTimeOffset_ = 0.0;
+    // The driver's time totals (with earlier runs) and its branch-and-cut time offset, as last
+    // copied from the driver.
+    std::array<double, kNumTimers> driverTimeSlots_{};
+    double branchCutTimeOffset_ = 0.0;
     bool doTiming_ = false;
     std::int64_t propClock_ = 0;  // steady-clock reading (ns) when propagation last started
     double propTime_ = 0.0;       // seconds spent in domain and implication propagation

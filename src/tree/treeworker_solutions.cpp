@@ -224,8 +224,8 @@ void TreeWorker::ConvertSolToGlobal(Sol<double>& sol) {
     const int m = numCons_;
     const int n = numVars_;
     const double tol = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
-    const RowColData& problemCons = branchCut_ != nullptr ? branchCut_->GetCons() : *globalCons_;
-    const RowColData& problemVars = branchCut_ != nullptr ? branchCut_->GetVars() : *globalVars_;
+    const RowColData& problemCons = branchCut_ != nullptr ? *branchCut_->GetConsData() : *globalCons_;
+    const RowColData& problemVars = branchCut_ != nullptr ? *branchCut_->GetVarsData() : *globalVars_;
 
     // In place against the local data.
     CorrectKeys(sol.ModifyKx(), sol.GetXx(), *localVars_, n, tol);

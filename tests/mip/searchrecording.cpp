@@ -96,4 +96,7 @@ void BranchCut::SetGlobalOrgType(int j, char type) {
     Record("otype", j, type);
 }
 
+// The stand-in driver holds nothing to release.
+BranchCut::~BranchCut() {}
+
 }  // namespace tvo

@@ -358,17 +358,20 @@ Logics& BranchCut::GetLogics() {
     return TreeRecDriverOf(this).logics;
 }
 
-bool BranchCut::HasDualWeights() const {
+bool BranchCut::HasWorkerStartValues() const {
     return TreeRecDriverOf(this).hasWeights;
 }
 
-TvoVector<double>& BranchCut::GetDualWeights() {
+TvoVector<double>& BranchCut::GetWorkerStartValues() {
     return TreeRecDriverOf(this).weights;
 }
 
-void BranchCut::AppendLogics(Logics& l) {
+void BranchCut::AddLogics(Logics& l) {
     (void)l;
     ++TreeRecDriverOf(this).appendLogicsCalls;
 }
+
+// The stand-in driver holds nothing to release.
+BranchCut::~BranchCut() {}
 
 }  // namespace tvo

@@ -30,6 +30,9 @@ public:
     static std::array<double, TreeWorker::kNumStatDb> StatDb(const TreeWorker& w) { return w.statDb_; }
     static std::array<double, TreeWorker::kNumTimers> TimeSlots(const TreeWorker& w) { return w.timeSlots_; }
     static std::size_t RowShiftSize(const TreeWorker& w) { return w.lpRowShift_.size(); }
+    static void SetTimeSlot(TreeWorker& w, int i, double v) { w.timeSlots_[static_cast<std::size_t>(i)] = v; }
+    static Info<long long>& IntInfo(TreeWorker& w) { return w.intInfo_; }
+    static Info<double>& DbInfo(TreeWorker& w) { return w.dbInfo_; }
     static void SetBase(TreeWorker& w, int item, long long v) {
         w.statIntBase_[static_cast<std::size_t>(item)] = v;
     }

@@ -40,26 +40,4 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
     sum = 0.0;
 }
 
-// Branch-and-cut driver: the problem's data (the tests build workers without a driver).
-RowColData& BranchCut::GetCons() {
-    TVO_THROW(TvoRetPosBug);
-}
-RowColData& BranchCut::GetVars() {
-    TVO_THROW(TvoRetPosBug);
-}
-// Branch-and-cut driver: the global bounds and types of the problem (domain propagation's hand-over
-// to the driver is linked in with the worker's propagation steps; no test reaches it).
-void BranchCut::SetGlobalSlackBnd(int, char, bool, double, double) {
-    TVO_THROW(TvoRetPosBug);
-}
-void BranchCut::SetGlobalSlackType(int, char) {
-    TVO_THROW(TvoRetPosBug);
-}
-void BranchCut::SetGlobalOrgBnd(int, char, bool, double, double) {
-    TVO_THROW(TvoRetPosBug);
-}
-void BranchCut::SetGlobalOrgType(int, char) {
-    TVO_THROW(TvoRetPosBug);
-}
-
 }  // namespace tvo

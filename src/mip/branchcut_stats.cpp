@@ -1,0 +1,136 @@
+// The driver's statistic slots: integer counters (with the carried totals of earlier runs),
+// bounds and gaps, time slots and the seconds of the MIP time items.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "logging/log.h"
+#include "mip/branchcut.h"
+#include "mip/domainpropagation.h"
+#include "mip/mipinfotables.h"
+#include "tools/assertion.h"
+#include "tools/exc.h"
+#include "tree/tree.h"
+
+namespace tvo {
+
+namespace {
+
+std::size_t Slot(int item) {
+    TVO_DEBUG_ASSERT(item >= 0 && item < BranchCutStatIntCount);
+    return static_cast<std::size_t>(item);
+}
+
+}  // namespace
+
+void BranchCut::StatSetInt(int item, long long value) {
+    statInt_[Slot(item)] = value;
+}
+
+void BranchCut::StatAddInt(int item, long long delta) {
+    // The tree and pool slots are read live; the sum is stored all the same.
+    statInt_[Slot(item)] = StatGetInt(static_cast<BranchCutStatItemInt>(item), false) + delta;
+}
+
+long long BranchCut::StatGetInt(BranchCutStatItemInt item, bool withPrev) {
+    switch (item) {
+        case BranchCutStatIntNodes:
+            return tree_->GetNumNodes();
+        case BranchCutStatIntNodesLeaf:
+            return tree_->GetNumLeaves();
+        case BranchCutStatIntDownNodes:
+            return tree_->GetNumDownNodes();
+        case BranchCutStatIntUpNodes:
+            return tree_->GetNumUpNodes();
+        case BranchCutStatIntDownLeaves:
+            return tree_->GetNumDownLeaves();
+        case BranchCutStatIntUpLeaves:
+            return tree_->GetNumUpLeaves();
+        case BranchCutStatIntNodesSolved:
+            return tree_->GetNumNodesCreated() - tree_->GetNumLeaves();
+        case BranchCutStatIntMaxNumNodes:
+            return tree_->GetMaxNumNodes();
+        case BranchCutStatIntTreeMaxDepth:
+            return tree_->GetMaxDepth();
+        case BranchCutStatIntTreeCurMaxDepth:
+            return tree_->GetCurMaxDepth();
+        case BranchCutStatIntNumSolInPool:
+            return static_cast<long long>(solPool_->GetSize());
+        default:
+            return statInt_[Slot(item)] + (withPrev ? statIntPrev_[Slot(item)] : 0);
+    }
+}
+
+long long BranchCut::StatGetPrevInt(int item) const {
+    return statIntPrev_[Slot(item)];
+}
+
+void BranchCut::StatSetPrevInt(int item, long long value) {
+    statIntPrev_[Slot(item)] = value;
+}
+
+void BranchCut::StatSetDb(int item, double value) {
+    statDb_[Slot(item)] = value;
+    if (item == BranchCutStatDbIncumbent) domainPropagation_->SetCutOff(value);
+    if (item == BranchCutStatDbCutOffUser) domainPropagation_->SetCutOffUser(value);
+}
+
+double BranchCut::StatGetDb(BranchCutStatItemDb item) {
+    const double u = statDb_[BranchCutStatDbIncumbent];
+    const double l = statDb_[BranchCutStatDbBound];
+    const bool open = u == DBL_MAX || l == DBL_MAX;
+    switch (item) {
+        case BranchCutStatDbGapAbs:
+            return open ? DBL_MAX : std::max(0.0, u - l);
+        case BranchCutStatDbGapRel:
+            return open ? DBL_MAX
+                        : std::max(0.0, u - l) * 100.0 / std::max(1e-6, std::max(std::fabs(u), std::fabs(l)));
+        case BranchCutStatDbCutOff: {
+            double cutoff = std::min(statDb_[BranchCutStatDbCutOffUser], u);
+            if (domainPropagation_->AllObjVarsInteger())
+                cutoff = std::min(cutoff, domainPropagation_->GetCutOff());
+            statDb_[BranchCutStatDbCutOff] = cutoff;
+            return cutoff;
+        }
+        default:
+            return statDb_[Slot(item)];
+    }
+}
+
+double BranchCut::StatGetTimeSlot(int item, bool withPrev) const {
+    return timeSlots_[Slot(item)] + (withPrev ? timeSlotsPrev_[Slot(item)] : 0.0);
+}
+
+void BranchCut::StatSetTimeSlot(int item, double seconds) {
+    timeSlots_[Slot(item)] = seconds;
+}
+
+void BranchCut::StatSetPrevTimeSlot(int item, double seconds) {
+    timeSlotsPrev_[Slot(item)] = seconds;
+}
+
+void BranchCut::StatAddTimeSlot(int item, double seconds) {
+    timeSlots_[Slot(item)] += seconds;
+}
+
+void BranchCut::SetTimeOffset(bool mip, double seconds) {
+    (mip ? mipTimeOffset_ : branchCutTimeOffset_) = seconds;
+}
+
+double BranchCut::GetTimeOffset(bool mip) const {
+    return mip ? mipTimeOffset_ : branchCutTimeOffset_;
+}
+
+double BranchCut::StatGetTime(TvoInfoDb item, bool withPrev) {
+    TVO_TRY {
+        if (item == TvoInfoDbMipTime) return parentLog_->GetTime(item) + (withPrev ? mipTimeOffset_ : 0.0);
+        if (item == TvoInfoDbMipBranchCutTime)
+            return parentLog_->GetTime(item) + (withPrev ? branchCutTimeOffset_ : 0.0);
+        const int slot = mipinfo::TimeSlotOf(item);
+        if (slot < 0) TVO_THROW(TvoRetPosBug);
+        return StatGetTimeSlot(slot, withPrev);
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

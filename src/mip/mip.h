@@ -1,0 +1,122 @@
+// One MIP solve: its own copy of the problem, the branching statistics, logic store and history
+// that live across its branch-and-cut runs, the statistics that add up those runs, and the
+// caller's solution, pool, information tables and callback through which results leave it.
+//
+// Used only by the thread that created it.
+#ifndef TVO_MIP_MIP_H
+#define TVO_MIP_MIP_H
+
+#include <array>
+#include <memory>
+
+#include "branchselect/branchlog.h"
+#include "matrix/matrix.h"
+#include "memmanager/memstl.h"
+#include "mip/branchcut.h"
+#include "mip/inference.h"
+#include "mip/logics.h"
+#include "mip/miphistory.h"
+#include "mip/pseudocost.h"
+#include "model/callbackhandle.h"
+#include "rowcol/rowcoldata.h"
+#include "tools/param.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+class InternPresolve;
+class Model;
+class SolutionPool;
+template <class T>
+class Info;
+template <class SolReal>
+class Sol;
+
+class Mip {
+public:
+    // Copies the problem (the matrix without its pending changes, plus its transpose) and the
+    // history; keeps the other arguments' addresses. Solves nothing.
+    Mip(Tools& creator, int numCons, int numVars, Param<int>& intParams, Param<double>& dbParams,
+        double objConst, RowColData& consData, RowColData& varsData, Matrix& matrix, int numSos,
+        TvoVector<int>* sosTypes, Matrix* sosMatrix, MipHistory& history, Sol<double>* sol,
+        SolutionPool* solPool, Info<long long>* intInfo, Info<double>* dbInfo, int subMipLevel,
+        Sol<double>* debugSol, OptimizeCallback callback, void* callbackContext, void* userData);
+    Mip(const Mip&) = delete;
+    Mip& operator=(const Mip&) = delete;
+    // Frees a restart model still held; the caller's objects stay.
+    ~Mip();
+
+    // --- accessors (mip.cpp) ------------------------------------------------------------------------
+    int GetNumCons() const { return numCons_; }
+    int GetNumVars() const { return numVars_; }
+    void SetObjFactor(double f) { objFactor_ = f; }
+    Param<int>& GetIntParams() { return intParams_; }
+    Param<double>& GetDbParams() { return dbParams_; }
+    Info<long long>* GetIntInfo() { return intInfo_; }
+    Sol<double>* GetSol() { return sol_; }
+    SolutionPool* GetSolPool() { return solPool_; }
+    void SetReturnCode(int code) { returnCode_ = code; }
+    int GetReturnCode() const { return returnCode_; }
+    PseudoCost& GetPseudoCost() { return pseudoCost_; }
+    Inference& GetInference() { return inference_; }
+    BranchLog& GetBranchLog() { return branchLog_; }
+    void SetRestartCount(int count) { restartCount_ = count; }
+    // Slot 76 is the pool's current size; every other slot its stored total. A Mip keeps no
+    // carried bank, so withCarried changes nothing.
+    long long StatGetInt(BranchCutStatItemInt item, bool withCarried) const;
+
+    // --- information items and timings (mip_infos.cpp) -------------------------------------------------
+    // Seconds of a MIP time item (the two clocks with the earlier Mips' time when withOffsets);
+    // code 33 for any other item.
+    double StatGetTime(TvoInfoDb item, bool withOffsets) const;
+    // Writes the MIP information items of the whole solve into the creator's tables.
+    void UpdateInfo();
+
+private:
+    friend class MipTestPeer;
+
+    Tools tools_;
+    Log* log_;
+    int returnCode_;
+    int numCons_;
+    int numVars_;
+    int subMipLevel_;
+    Param<int> intParams_;
+    Param<double> dbParams_;
+    RowColData consData_;
+    RowColData varsData_;
+    double objConst_;
+    double objFactor_;
+    Matrix matrixByCol_;
+    Matrix matrixByRow_;
+    MipHistory history_;
+    MipCmd mipCmd_;
+    int numSos_;
+    TvoVector<int>* sosTypes_;  // borrowed
+    Matrix* sosMatrix_;         // borrowed, may be null
+    Sol<double>* sol_;          // borrowed
+    SolutionPool* solPool_;     // borrowed
+    Info<long long>* intInfo_;  // borrowed
+    Info<double>* dbInfo_;      // borrowed
+    PseudoCost pseudoCost_;
+    Inference inference_;
+    BranchLog branchLog_;
+    Logics logics_;
+    OptimizeCallback callback_;
+    void* callbackContext_;  // borrowed
+    void* userData_;         // borrowed
+    std::array<long long, BranchCutStatIntCount> statInt_;
+    std::array<double, BranchCutStatDbCount> statDb_;
+    std::array<double, kBranchCutTimeSlots> timeSlots_;
+    double mipTimeOffset_;
+    double branchCutTimeOffset_;
+    int restartCount_;
+    std::unique_ptr<Model> restartModel_;
+    Sol<double>* debugSol_;       // borrowed, may be null
+    Sol<double>* savedDebugSol_;  // borrowed
+    InternPresolve* presolve_;    // borrowed, only while a solve runs
+};
+
+}  // namespace tvo
+
+#endif  // TVO_MIP_MIP_H
