@@ -32,4 +32,21 @@ long long CutNodeId(TreeWorker& worker) {
     return node != nullptr ? node->GetId() : -1;
 }
 
+void SetUpCgMirGenerator(CutsCgMirGenerator<double>& gen, TreeWorker& worker, CutMethod method, bool lpSpace,
+                         long long maxNz) {
+    gen.SetIntPrm(2, lpSpace ? 1 : 0);
+    gen.SetIntPrm(3, static_cast<int>(worker.CutPrmGetInt(method, CutPrmIntGenPrm3)));
+    gen.SetIntPrm(4, 1);
+    gen.SetIntPrm(1, static_cast<int>(maxNz));
+    gen.SetIntPrm(0, static_cast<int>(maxNz));
+    gen.SetDbPrm(0, 1e-12);
+    gen.SetDbPrm(1, 1e-10);
+    gen.SetDbPrm(2, 10000);
+    gen.SetDbPrm(5, worker.CutPrmGetDb(method, CutPrmDbMaxCoef));
+    gen.SetDbPrm(4, worker.CutPrmGetDb(method, CutPrmDbMinCoef));
+    gen.SetDbPrm(7, worker.CutPrmGetDb(method, CutPrmDbMaxFrac));
+    gen.SetDbPrm(6, worker.CutPrmGetDb(method, CutPrmDbMinFrac));
+    gen.SetDbPrm(8, 1000000);
+}
+
 }  // namespace tvo

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "cuts/cutpool/cutpool.h"
+#include "cuts/cuts.h"
 #include "tools/exc.h"
 #include "tree/treeworker.h"
 
@@ -75,6 +76,11 @@ long long CutNodeId(TreeWorker& worker);
 // The cut cap of one round: trunc(cuts per fractional variable * F) raised to `floor` when it
 // is below floor + 1, capped by the family's maximum cuts of the root or the other nodes.
 long long CutRoundCap(TreeWorker& worker, CutMethod method, long long floor);
+
+// The CG/MIR generator's settings for a round of `method`: cuts over node-LP columns or not, at
+// most maxNz non-zeros, and the family's coefficient and fraction limits.
+void SetUpCgMirGenerator(CutsCgMirGenerator<double>& gen, TreeWorker& worker, CutMethod method, bool lpSpace,
+                         long long maxNz);
 
 // Starts the cut timer and stops it on every way out of the scope.
 class CutTimerScope {

@@ -225,19 +225,7 @@ CutRet Gomory(TreeWorker& worker, int pass, int effort, int budget, int& numCuts
         }
 
         CutsCgMirGenerator<double>& gen = state.gen;
-        gen.SetIntPrm(2, lpSpace ? 1 : 0);
-        gen.SetIntPrm(3, static_cast<int>(worker.CutPrmGetInt(genFamily, CutPrmIntGenPrm3)));
-        gen.SetIntPrm(4, 1);
-        gen.SetIntPrm(1, static_cast<int>(maxNz));
-        gen.SetIntPrm(0, static_cast<int>(maxNz));
-        gen.SetDbPrm(0, 1e-12);
-        gen.SetDbPrm(1, 1e-10);
-        gen.SetDbPrm(2, 10000);
-        gen.SetDbPrm(5, worker.CutPrmGetDb(genFamily, CutPrmDbMaxCoef));
-        gen.SetDbPrm(4, worker.CutPrmGetDb(genFamily, CutPrmDbMinCoef));
-        gen.SetDbPrm(7, worker.CutPrmGetDb(genFamily, CutPrmDbMaxFrac));
-        gen.SetDbPrm(6, worker.CutPrmGetDb(genFamily, CutPrmDbMinFrac));
-        gen.SetDbPrm(8, 1000000);
+        SetUpCgMirGenerator(gen, worker, genFamily, lpSpace, maxNz);
 
         double* weights = worker.GetLu().GetDualWeights();
         while (byScore.Size() > 0 && round.added < limit) {

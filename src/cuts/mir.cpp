@@ -205,19 +205,7 @@ CutRet CgMir(TreeWorker& worker, int pass, int effort, int, int&, int&) {
     }
     if (worker.CutPrmGetInt(method, CutPrmIntActive) == 0) TVO_THROW(TvoRetPosBug);
     CutsCgMirGenerator<double>& gen = round.gen;
-    gen.SetIntPrm(2, 1);
-    gen.SetIntPrm(3, static_cast<int>(worker.CutPrmGetInt(method, CutPrmIntGenPrm3)));
-    gen.SetIntPrm(4, 1);
-    gen.SetIntPrm(1, static_cast<int>(maxNz));
-    gen.SetIntPrm(0, static_cast<int>(maxNz));
-    gen.SetDbPrm(0, 1e-12);
-    gen.SetDbPrm(1, 1e-10);
-    gen.SetDbPrm(2, 10000);
-    gen.SetDbPrm(5, worker.CutPrmGetDb(method, CutPrmDbMaxCoef));
-    gen.SetDbPrm(4, worker.CutPrmGetDb(method, CutPrmDbMinCoef));
-    gen.SetDbPrm(7, worker.CutPrmGetDb(method, CutPrmDbMaxFrac));
-    gen.SetDbPrm(6, worker.CutPrmGetDb(method, CutPrmDbMinFrac));
-    gen.SetDbPrm(8, 1000000);
+    SetUpCgMirGenerator(gen, worker, method, true, maxNz);
 
     round.SetUpColumns();
     round.ScoreRows();
