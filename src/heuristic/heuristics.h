@@ -43,6 +43,21 @@ HeuristicRet GreedyRounding(double objValue, double cutoff, Param<double>& dbPar
                             const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
                             Sol<double>& work, const DomainPropagation& dp);
 
+// ---- Entries the worker's processing steps call (pass: the node's cut-loop pass; level: the effort
+// the step grants, 0 none) ----
+
+// The entry that does nothing: HeuRetNone, nothing touched. The flag is not read.
+HeuristicRet EmptyHeuristic(TreeWorker& worker, bool flag, int pass, int level);
+
+// The sub-problem entry: saves the propagation's change lists under its timer and finds nothing.
+// The three budgets are not read.
+HeuristicRet Sins(TreeWorker& worker, int pass, int level, long long budget1, long long budget2,
+                  long long budget3);
+
+// The pump entry: at the root, while its switch is on, rebuilds the worker's fractional list in a
+// new random order; finds nothing.
+HeuristicRet PumpFeas(TreeWorker& worker, int pass, int level);
+
 // The lock counts of LP column j: the propagation's, plus the rows of the column that only the LP
 // holds counted directly.
 void RoundingColumnLocks(const DomainPropagation& dp, int propRows, const int* permCons, const int* permVars,

@@ -1,5 +1,6 @@
 // Tree worker: statistic slots, timers and the per cut family and per heuristic tables.
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 
 #include "mip/domainpropagation.h"
@@ -112,6 +113,21 @@ void TreeWorker::StoreCutGenerator(CutMethod method, void* generator, WorkObject
 }
 
 // --- per heuristic tables (row = HeuristicMethod) ---
+
+// Counters start at 0 and node stamps far in the past, so that a heuristic's first attempt passes
+// every "at least k nodes since" test; the best objective starts at the largest double.
+void TreeWorker::HeurStatInit() {
+    constexpr long long kNever = -10000;
+    for (int h = 0; h < kNumHeuristicMethods; ++h) {
+        for (int item = 0; item < kHeuristicStatItems; ++item) {
+            const bool counter =
+                item == HeuStatCalls || item == HeuStatRuns || item == HeuStatFound || item == HeuStatImproved;
+            heurStatInt_[static_cast<std::size_t>(h * kHeuristicStatItems + item)] = counter ? 0 : kNever;
+            heurStatDb_[static_cast<std::size_t>(h * kHeuristicStatItems + item)] =
+                item == HeuStatDbBestObj ? DBL_MAX : 0.0;
+        }
+    }
+}
 
 long long TreeWorker::HeurStatGetInt(HeuristicMethod h, HeuristicMethodStatInt item) {
     TVO_DEBUG_ASSERT(h >= 0 && h < kNumHeuristicMethods && item >= 0 && item < kHeuristicStatItems);

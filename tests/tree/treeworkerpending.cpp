@@ -31,8 +31,7 @@ bool ImproveSolution(Tools&, int, int, const RowColData&, const RowColData&, con
     return PendingImprove() ? PendingImprove()(sol, rowOut, colOut) : false;
 }
 
-// Worker defaults: the start values of the heuristic statistics and cut settings stay zero.
-void TreeWorker::HeurStatInit() {}
+// Worker defaults: the cut settings stay zero.
 void TreeWorker::CutPrmInit() {}
 
 // Worker defaults: closing a timer into its time slot.
