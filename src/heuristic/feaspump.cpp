@@ -7,7 +7,8 @@ namespace tvo {
 
 HeuristicRet PumpFeas(TreeWorker& worker, int /*pass*/, int /*level*/) {
     TVO_TRY {
-        if (worker.GetIntParam().GetElem(TvoPrmIntMipRootNodeHeuristicPump).Get(ParamCur) == 0) return HeuRetNone;
+        if (worker.GetIntParam().GetElem(TvoPrmIntMipRootNodeHeuristicPump).Get(ParamCur) == 0)
+            return HeuRetNone;
         if (worker.HeurStatGetInt(HeuMethodFeasPump, HeuStatCalls) != 0) return HeuRetNone;
         if (!worker.IsRootNode()) return HeuRetNone;
         double sum = 0.0;

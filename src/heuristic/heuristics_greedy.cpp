@@ -108,8 +108,8 @@ HeuristicRet GreedyRounding(double objValue, double cutoff, Param<double>& dbPar
                 int i;
                 int rowKey;
                 rows.Top(i, rowKey);
-                const double viol = RoundKeyHasLo(rowKeys[i]) && xs[i] < rowLo[i] - tau ? rowLo[i] - xs[i]
-                                                                                         : rowUp[i] - xs[i];
+                const double viol =
+                    RoundKeyHasLo(rowKeys[i]) && xs[i] < rowLo[i] - tau ? rowLo[i] - xs[i] : rowUp[i] - xs[i];
                 int len = 0;
                 const int* idx = nullptr;
                 const double* val = nullptr;

@@ -110,8 +110,8 @@ void PairShiftActivities(const Matrix& cols, int m, int n, const double* x, doub
 }  // namespace
 
 bool PairShiftImprove(Tools& tools, int m, int n, const RowColData& cons, const RowColData& vars,
-                      const Matrix& colMatrix, double tol, const Matrix& /*rowMatrix*/, const Sol<double>& sol,
-                      double* rowOut, double* colOut, long long workLimit) {
+                      const Matrix& colMatrix, double tol, const Matrix& /*rowMatrix*/,
+                      const Sol<double>& sol, double* rowOut, double* colOut, long long workLimit) {
     TVO_TRY {
         const double* obj = vars.GetObj();
         const double* solX = sol.GetXx();
@@ -227,8 +227,8 @@ bool PairShiftImprove(Tools& tools, int m, int n, const RowColData& cons, const 
                 s.Apply(j, ownDir, colOut);
                 s.Apply(j2, partnerDir, colOut);
                 total += best;
-                mask[partner] =
-                    PairShiftMask(colOut[j2], RoundLower(keys[j2], colLo[j2]), RoundUpper(keys[j2], colUp[j2]));
+                mask[partner] = PairShiftMask(colOut[j2], RoundLower(keys[j2], colLo[j2]),
+                                              RoundUpper(keys[j2], colUp[j2]));
             }
         }
 

@@ -9,8 +9,8 @@ namespace {
 constexpr int kTimerSins = 12;
 }
 
-HeuristicRet Sins(TreeWorker& worker, int /*pass*/, int /*level*/, long long /*budget1*/, long long /*budget2*/,
-                  long long /*budget3*/) {
+HeuristicRet Sins(TreeWorker& worker, int /*pass*/, int /*level*/, long long /*budget1*/,
+                  long long /*budget2*/, long long /*budget3*/) {
     TVO_TRY {
         worker.StartTimer(kTimerSins);
         worker.GetDomainPropagation().SaveChangeLists();

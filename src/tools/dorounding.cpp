@@ -82,8 +82,8 @@ HeuristicRet DoRounding(const RoundingHeuristics& heuristics, Tools& tools, int 
         if (refilled <= 0) return result;
         refill();
         accept(heuristics.greedy(objValue, DBL_MAX, dblParams, rowMatrix, tools, nCons, nCons, nVars, count,
-                                     positions, fractions, rowMap.data(), colMap.data(), cons, vars, colMatrix,
-                                     work, dp));
+                                 positions, fractions, rowMap.data(), colMap.data(), cons, vars, colMatrix,
+                                 work, dp));
         return result;
     }
     TVO_CATCH

@@ -341,8 +341,9 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         HeuristicRet result = HeuRetNone;
         prepare();
         if (count <= 0) return HeuRetNone;
-        const HeuristicRet locked = LockRounding(tools, numCons, lpRows, lpCols, count, positions, fractions,
-                                                 permCons, permVars, lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
+        const HeuristicRet locked =
+            LockRounding(tools, numCons, lpRows, lpCols, count, positions, fractions, permCons, permVars,
+                         lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
         if (locked == HeuRetSolved || locked == HeuRetImproved) {
             lpSol.Copy(*roundSol_, false);
             result = locked;
@@ -353,16 +354,16 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
 
         prepare();
         const int shiftListed = count;
-        const HeuristicRet shifted = ShiftRounding(tools, dbParam_, lpRows, lpCols, lpCons, lpVars, lpMatrixByCol,
-                                                   lpMatrixByRow, *roundSol_);
+        const HeuristicRet shifted = ShiftRounding(tools, dbParam_, lpRows, lpCols, lpCons, lpVars,
+                                                   lpMatrixByCol, lpMatrixByRow, *roundSol_);
         if (shifted == HeuRetFound && offer(SolFoundShiftRounding)) return HeuRetFound;
 
         if (shiftListed <= 0) return result;
         const double objValue = lpSol.GetPrimalObj(lpRows, lpCols, lpCons, lpVars, objConst);
         prepare();
-        const HeuristicRet greedy =
-            GreedyRounding(objValue, bound, dbParam_, lpMatrixByRow, tools, numCons, lpRows, lpCols, count,
-                           positions, fractions, permCons, permVars, lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
+        const HeuristicRet greedy = GreedyRounding(objValue, bound, dbParam_, lpMatrixByRow, tools, numCons,
+                                                   lpRows, lpCols, count, positions, fractions, permCons,
+                                                   permVars, lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
         if (greedy == HeuRetFound && offer(SolFoundGreedyRounding)) result = HeuRetFound;
         return result;
     }

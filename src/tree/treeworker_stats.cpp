@@ -120,8 +120,8 @@ void TreeWorker::HeurStatInit() {
     constexpr long long kNever = -10000;
     for (int h = 0; h < kNumHeuristicMethods; ++h) {
         for (int item = 0; item < kHeuristicStatItems; ++item) {
-            const bool counter =
-                item == HeuStatCalls || item == HeuStatRuns || item == HeuStatFound || item == HeuStatImproved;
+            const bool counter = item == HeuStatCalls || item == HeuStatRuns || item == HeuStatFound ||
+                                 item == HeuStatImproved;
             heurStatInt_[static_cast<std::size_t>(h * kHeuristicStatItems + item)] = counter ? 0 : kNever;
             heurStatDb_[static_cast<std::size_t>(h * kHeuristicStatItems + item)] =
                 item == HeuStatDbBestObj ? DBL_MAX : 0.0;

@@ -12,7 +12,8 @@ FracListRecord& FracListCalls() {
 
 // Rebuilding the fractional list: recorded; the lists become one marker entry.
 void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, TvoVector<double>& fractions,
-                             TvoVector<double>& widths, TvoVector<double>& scores, double& sum, bool shuffle) {
+                             TvoVector<double>& widths, TvoVector<double>& scores, double& sum,
+                             bool shuffle) {
     ++FracListCalls().calls;
     FracListCalls().shuffle = shuffle;
     vars.assign(1, 42);

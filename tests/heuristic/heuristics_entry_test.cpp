@@ -11,8 +11,9 @@
 namespace tvo {
 namespace {
 
-const HeuristicMethodStatInt kStamps[] = {HeuStatLastNodes, HeuStatLastPass, HeuStatLastNodeLps,
-                                          HeuStatLastRunNodes, HeuStatLastFoundNodes, HeuStatLastImprovedNodes};
+const HeuristicMethodStatInt kStamps[] = {HeuStatLastNodes,      HeuStatLastPass,
+                                          HeuStatLastNodeLps,    HeuStatLastRunNodes,
+                                          HeuStatLastFoundNodes, HeuStatLastImprovedNodes};
 const HeuristicMethodStatInt kCounters[] = {HeuStatCalls, HeuStatRuns, HeuStatFound, HeuStatImproved};
 
 // Every integer and double item of every row.
@@ -20,9 +21,10 @@ std::vector<double> HeurStats(TreeWorker& w) {
     std::vector<double> all;
     for (int h = 0; h < 15; ++h)
         for (int item = 0; item < 10; ++item) {
-            all.push_back(static_cast<double>(
-                w.HeurStatGetInt(static_cast<HeuristicMethod>(h), static_cast<HeuristicMethodStatInt>(item))));
-            all.push_back(w.HeurStatGetDb(static_cast<HeuristicMethod>(h), static_cast<HeuristicMethodStatDb>(item)));
+            all.push_back(static_cast<double>(w.HeurStatGetInt(static_cast<HeuristicMethod>(h),
+                                                               static_cast<HeuristicMethodStatInt>(item))));
+            all.push_back(
+                w.HeurStatGetDb(static_cast<HeuristicMethod>(h), static_cast<HeuristicMethodStatDb>(item)));
         }
     return all;
 }

@@ -81,7 +81,8 @@ TEST(PairShiftImprove, EqualChangesGoToTheFirstPartnerInListOrder) {
     c.p.tools.SetSeed(12345);
     std::vector<int> order{0, 1, 2};
     for (int p = 2; p >= 1; --p)
-        std::swap(order[static_cast<std::size_t>(p)], order[static_cast<std::size_t>(c.p.tools.Uniform(p + 1))]);
+        std::swap(order[static_cast<std::size_t>(p)],
+                  order[static_cast<std::size_t>(c.p.tools.Uniform(p + 1))]);
     c.p.tools.SetSeed(12345);
     ASSERT_TRUE(c.Run());
     // The first pairs with the second, then the second (moved, still above its bound) with the third.

@@ -36,16 +36,16 @@ HeuristicRet ScriptLock(Tools&, int, int, int, int, const int*, const double*, c
     work.ModifyXx()[1] = 7.0;  // marks the lock double's point
     return g_script.lock;
 }
-HeuristicRet ScriptShift(Tools&, Param<double>&, int, int, const RowColData&, const RowColData&, const Matrix&,
-                         const Matrix&, Sol<double>& work) {
+HeuristicRet ScriptShift(Tools&, Param<double>&, int, int, const RowColData&, const RowColData&,
+                         const Matrix&, const Matrix&, Sol<double>& work) {
     ++g_script.shiftCalls;
     g_script.shiftStartY = work.GetXx()[1];
     work.ModifyXx()[1] = 8.0;
     return g_script.shift;
 }
-HeuristicRet ScriptGreedy(double objValue, double cutoff, Param<double>&, const Matrix&, Tools&, int, int, int, int,
-                          const int*, const double*, const int*, const int*, const RowColData&, const RowColData&,
-                          const Matrix&, Sol<double>& work, const DomainPropagation&) {
+HeuristicRet ScriptGreedy(double objValue, double cutoff, Param<double>&, const Matrix&, Tools&, int, int,
+                          int, int, const int*, const double*, const int*, const int*, const RowColData&,
+                          const RowColData&, const Matrix&, Sol<double>& work, const DomainPropagation&) {
     ++g_script.greedyCalls;
     g_script.greedyObj = objValue;
     g_script.greedyCutoff = cutoff;
