@@ -30,7 +30,7 @@ double GreedyFraction(double v) {
 
 HeuristicRet GreedyRounding(double objValue, double cutoff, Param<double>& dbParams, const Matrix& rowMatrix,
                             Tools& tools, int propRows, int m, int n, int count, const int* positions,
-                            const double* fractions, const int* permCons, const int* permVars,
+                            const double* /*fractions*/, const int* permCons, const int* permVars,
                             const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
                             Sol<double>& work, const DomainPropagation& dp) {
     TVO_TRY {
@@ -75,7 +75,7 @@ HeuristicRet GreedyRounding(double objValue, double cutoff, Param<double>& dbPar
         for (int c = 0; c < count; ++c) {
             const int j = head[positions[c]] - m;
             locksOf(j);
-            const double f = fractions[c];
+            const double f = GreedyFraction(work.GetXx()[j]);  // above the floor, also when negative
             candidates.Update(j, std::min((1.0 - f) * upLocks[j], f * downLocks[j]));
             int len = 0;
             const int* idx = nullptr;

@@ -46,7 +46,7 @@ void RoundingColumnLocks(const DomainPropagation& dp, int propRows, const int* p
 }
 
 HeuristicRet LockRounding(Tools& /*tools*/, int propRows, int m, int /*n*/, int count, const int* positions,
-                          const double* fractions, const int* permCons, const int* permVars,
+                          const double* /*fractions*/, const int* permCons, const int* permVars,
                           const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
                           Sol<double>& work, const DomainPropagation& dp) {
     TVO_TRY {
@@ -67,7 +67,10 @@ HeuristicRet LockRounding(Tools& /*tools*/, int propRows, int m, int /*n*/, int 
             int up = 0;
             int down = 0;
             RoundingColumnLocks(dp, propRows, permCons, permVars, cons, colMatrix, j, up, down);
-            const double f = fractions[c];
+            // The listed fractional part is measured towards zero; the shifts need the distance
+            // above the floor, which differs for negative values.
+            const double v = work.GetXx()[j];
+            const double f = v - std::floor(v);
             double shift;
             if (up == 0)
                 shift = 1.0 - f;

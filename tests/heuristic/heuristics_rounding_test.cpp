@@ -49,6 +49,16 @@ TEST(LockRounding, RaisedObjectiveOrMovedRowGivesFoundOrPartial) {
     EXPECT_EQ(some.Lock(), HeuRetPartial);
 }
 
+TEST(LockRounding, NegativeValuesRoundToIntegers) {
+    // x0 integer in [-5, 5] at -0.3 with cost -1 and no row in reach: rounded up to 0, not to 0.4.
+    RoundingCase c;
+    c.Build({{TvoBndUp, 0, 10, 0}}, {{TvoBndRa, -5, 5, -1}}, {{1}}, {TvoVarTypeInt});
+    c.SetPoint({-0.3}, {1}, {TvoStaBa}, {TvoStaBa});
+    ASSERT_EQ(c.count, 1);
+    EXPECT_EQ(c.Lock(), HeuRetSolved);
+    EXPECT_EQ(c.X(0), 0.0);
+}
+
 TEST(ShiftRounding, PositiveCostRoundsUp) {
     RoundingCase c;
     c.Build({{TvoBndLo, 1.5, 0, 0}}, {{TvoBndRa, 0, 5, 1}}, {{1}}, {TvoVarTypeInt});
