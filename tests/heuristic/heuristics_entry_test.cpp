@@ -84,6 +84,7 @@ TEST(HeuristicContract, PumpEntryRefreshesTheFractionalListOnlyAtTheRootWhenSwit
     EXPECT_EQ(w->GetFracVars().size(), 1u);
     EXPECT_EQ(w->HeurStatGetInt(HeuMethodFeasPump, HeuStatCalls), 0);
     w->SetNode(nullptr);
+    child.RemoveFromParent(false);
 }
 
 }  // namespace

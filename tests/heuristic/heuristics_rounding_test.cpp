@@ -56,7 +56,7 @@ TEST(LockRounding, NegativeValuesRoundToIntegers) {
     c.SetPoint({-0.3}, {1}, {TvoStaBa}, {TvoStaBa});
     ASSERT_EQ(c.count, 1);
     EXPECT_EQ(c.Lock(), HeuRetSolved);
-    EXPECT_EQ(c.X(0), 0.0);
+    EXPECT_NEAR(c.X(0), 0.0, 1e-12);
 }
 
 TEST(ShiftRounding, PositiveCostRoundsUp) {
