@@ -440,8 +440,8 @@ public:
     // 52 without a state or after rows or columns were added or removed, the state then kept.
     void Postsolve();
     void GetIsPresolve(TvoOnOff* on);
-    // Offers the current solution to the pool when its integer basics are integral; a
-    // fractional one needs the rounding heuristic, refused with 39 for now.
+    // Offers the current solution to the pool when its integer basics are integral; a fractional
+    // one is rounded first and offered only when the rounding is complete.
     void Rounding();
     // Optimizes with every integer-typed variable fixed at its current value; the variable data is
     // back as before on every way out.

@@ -13,6 +13,7 @@
 #include "model/modelguard.h"
 #include "presolve/internpresolve.h"
 #include "tools/argcheck.h"
+#include "tools/dorounding.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "transform/lptransform.h"
@@ -242,9 +243,9 @@ void Model::Rounding() {
             s.GetFracBasicList(consdata_, varsdata_, &count, positions.data(), fractions.data(),
                                prmdb_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur));
             if (count > 0) {
-                tools_.Logs(TvoStrError, LogSrcGeneral, false)
-                    << L"Rounding a fractional solution is not available yet" << std::endl;
-                TVO_THROW(TvoRetUnSupport);
+                const HeuristicRet r = DoRounding(tools_, numcons_, numvars_, consdata_, varsdata_, a_, at_,
+                                                  objfix_, prmint_, prmdb_, s);
+                if (r != HeuRetSolved && r != HeuRetFound) return;
             }
             solpool_.Add(s, consdata_, varsdata_, objfix_, 0, 0, SolFoundGiven, false);
         });

@@ -6,7 +6,9 @@
 #include <climits>
 
 #include "branchselect/branch.h"
+#include "heuristic/heuristics.h"
 #include "matrix/matrix.h"
+#include "mip/domainpropagation.h"
 #include "optimize/nodeoptimize.h"
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
@@ -95,17 +97,6 @@ private:
     int cols_;
     bool restored_ = false;
 };
-
-// The rounding heuristics are not part of the library yet: until they are, none finds a point.
-HeuristicRet LockRounding() {
-    return HeuRetNone;
-}
-HeuristicRet ShiftRounding() {
-    return HeuRetNone;
-}
-HeuristicRet GreedyRounding() {
-    return HeuRetNone;
-}
 
 }  // namespace
 
@@ -317,22 +308,27 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
     TVO_CATCH
 }
 
-HeuristicRet TreeWorker::HeuristicsRounding(int level, int /*numCons*/, int /*numVars*/, int lpRows,
-                                            int lpCols, RowColData& lpCons, RowColData& lpVars,
-                                            Matrix& /*lpMatrixByCol*/, Matrix& /*lpMatrixByRow*/,
-                                            double objConst, Sol<double>& lpSol) {
+HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVars*/, int lpRows, int lpCols,
+                                            RowColData& lpCons, RowColData& lpVars, Matrix& lpMatrixByCol,
+                                            Matrix& lpMatrixByRow, double objConst, Sol<double>& lpSol) {
     TVO_TRY {
         if (level < 1) return HeuRetNone;
+        Tools& tools = *lpTools_;
         const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
         const double bound =
             std::min(StatGetDb(TreeWorkerStatItemDbIncumbent), StatGetDb(TreeWorkerStatItemDbCutOff));
-        SmartPtrPool<int> posPool(lpTools_.get(), 0, __FILE__, __LINE__);
-        SmartPtrPool<double> fracPool(lpTools_.get(), 0, __FILE__, __LINE__);
+        const int* permCons = GetLpPermCons().data();
+        const int* permVars = GetLpPermVars().data();
+        DomainPropagation& dp = GetDomainPropagation();
+        SmartPtrPool<int> posPool(&tools, 0, __FILE__, __LINE__);
+        SmartPtrPool<double> fracPool(&tools, 0, __FILE__, __LINE__);
+        int* positions = posPool.GetPtr();
+        double* fractions = fracPool.GetPtr();
         int count = 0;
         // A fresh copy of the LP point and its fractional list for each heuristic.
         auto prepare = [&]() {
             roundSol_->Copy(lpSol, false);
-            roundSol_->GetFracBasicList(lpCons, lpVars, &count, posPool.GetPtr(), fracPool.GetPtr(), tolInt);
+            roundSol_->GetFracBasicList(lpCons, lpVars, &count, positions, fractions, tolInt);
         };
         // A rounded point enters the pool when it beats the incumbent and the cutoff.
         auto offer = [&](SolFound method) {
@@ -344,38 +340,31 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int /*numCons*/, int /*nu
 
         HeuristicRet result = HeuRetNone;
         prepare();
-        if (count > 0) {
-            const HeuristicRet r = LockRounding();
-            if (r == HeuRetSolved || r == HeuRetImproved) {
-                lpSol.Copy(*roundSol_, false);
-                return r;
-            }
-            if (r == HeuRetFound && offer(SolFoundLockRounding)) result = HeuRetFound;
+        if (count <= 0) return HeuRetNone;
+        const HeuristicRet locked =
+            LockRounding(tools, numCons, lpRows, lpCols, count, positions, fractions, permCons, permVars,
+                         lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
+        if (locked == HeuRetSolved || locked == HeuRetImproved) {
+            lpSol.Copy(*roundSol_, false);
+            result = locked;
+        } else if (locked == HeuRetFound && offer(SolFoundLockRounding)) {
+            result = HeuRetFound;
         }
-        if (level <= 3 || (result != HeuRetNone && result != HeuRetImproved)) return result;
-        if (count > 0) {
-            prepare();
-            const HeuristicRet r = ShiftRounding();
-            if (r == HeuRetSolved) {
-                lpSol.Copy(*roundSol_, false);
-                return r;
-            }
-            if (r == HeuRetFound && offer(SolFoundShiftRounding)) return HeuRetFound;
-            if (r == HeuRetImproved) {
-                lpSol.Copy(*roundSol_, false);
-                result = HeuRetImproved;
-            }
-        }
-        if (count > 0) {
-            prepare();
-            const HeuristicRet r = GreedyRounding();
-            if (r == HeuRetSolved || r == HeuRetImproved) {
-                lpSol.Copy(*roundSol_, false);
-                result = r;
-            } else if (r == HeuRetFound && offer(SolFoundGreedyRounding)) {
-                result = HeuRetFound;
-            }
-        }
+        if (result == HeuRetSolved || result == HeuRetFound || level < 4) return result;
+
+        prepare();
+        const int shiftListed = count;
+        const HeuristicRet shifted = ShiftRounding(tools, dbParam_, lpRows, lpCols, lpCons, lpVars,
+                                                   lpMatrixByCol, lpMatrixByRow, *roundSol_);
+        if (shifted == HeuRetFound && offer(SolFoundShiftRounding)) return HeuRetFound;
+
+        if (shiftListed <= 0) return result;
+        const double objValue = lpSol.GetPrimalObj(lpRows, lpCols, lpCons, lpVars, objConst);
+        prepare();
+        const HeuristicRet greedy = GreedyRounding(objValue, bound, dbParam_, lpMatrixByRow, tools, numCons,
+                                                   lpRows, lpCols, count, positions, fractions, permCons,
+                                                   permVars, lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
+        if (greedy == HeuRetFound && offer(SolFoundGreedyRounding)) result = HeuRetFound;
         return result;
     }
     TVO_CATCH

@@ -1,5 +1,6 @@
 // Tree worker: statistic slots, timers and the per cut family and per heuristic tables.
 #include <algorithm>
+#include <cfloat>
 #include <chrono>
 
 #include "mip/domainpropagation.h"

@@ -373,6 +373,45 @@ TEST(ModelRounding, IntegralBasicsAddTheSolutionUnchanged) {
     EXPECT_EQ(PrimalVars(s.model), x);
 }
 
+// Covering: every pair of three binaries sums to at least 1, unit costs. The LP optimum is
+// (0.5, 0.5, 0.5) at 1.5; the integer optimum is 2.
+void BuildTriangleCover(TvoModel model) {
+    const int idx[1] = {0};
+    const double val[1] = {0.0};
+    for (int j = 0; j < 3; ++j) {
+        ASSERT_EQ(TvoAddVar(model, 1.0, TvoBndRa, 0.0, 1.0, 0, idx, val), TvoRetOk);
+        ASSERT_EQ(TvoSetTypeVarsI(model, j, TvoVarTypeBin), TvoRetOk);
+    }
+    const int pairs[3][2] = {{0, 1}, {1, 2}, {0, 2}};
+    const double ones[2] = {1.0, 1.0};
+    for (const auto& pair : pairs) ASSERT_EQ(TvoAddCon(model, TvoBndLo, 1.0, 0.0, 2, pair, ones), TvoRetOk);
+}
+
+TEST(ModelRounding, FractionalCoverIsRoundedIntoThePool) {
+    Session s;
+    BuildTriangleCover(s.model);
+    ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipSolveAsLP, 1), TvoRetOk);
+    ASSERT_EQ(TvoOptimize(s.model), TvoRetOk);
+    ASSERT_EQ(TvoClearPool(s.model), TvoRetOk);
+    const std::vector<double> lp = PrimalVars(s.model);
+    ASSERT_NEAR(lp[0] + lp[1] + lp[2], 1.5, 1e-9);
+    ASSERT_GT(std::fabs(lp[0] - std::round(lp[0])), 1e-6);
+    ASSERT_EQ(TvoRounding(s.model), TvoRetOk);
+    EXPECT_EQ(PrimalVars(s.model), lp);  // the current solution stays
+    int size = 0;
+    ASSERT_EQ(TvoGetSolPoolSize(s.model, &size), TvoRetOk);
+    ASSERT_EQ(size, 1);
+    ASSERT_EQ(TvoSetSolPoolPtr(s.model, 0), TvoRetOk);
+    const std::vector<double> x = PrimalVars(s.model);
+    for (double v : x) EXPECT_TRUE(v == 0.0 || v == 1.0) << v;
+    EXPECT_GE(x[0] + x[1], 1.0);
+    EXPECT_GE(x[1] + x[2], 1.0);
+    EXPECT_GE(x[0] + x[2], 1.0);
+    double obj = 0.0;
+    ASSERT_EQ(TvoGetSolPoolObj(s.model, 0, &obj), TvoRetOk);
+    EXPECT_NEAR(obj, x[0] + x[1] + x[2], 1e-9);
+}
+
 int CountingCallback(TvoWhere, void*, void* user) {
     ++*static_cast<int*>(user);
     return 0;

@@ -29,15 +29,4 @@ bool ImproveSolution(Tools&, int, int, const RowColData&, const RowColData&, con
 // Bound intervals: spreading an inference observation to the ancestors records nothing here.
 void TreeWorker::UpdateInferencePath(int, int, int, int, int, bool) {}
 
-// Heuristics dispatch: the fractional list stays empty.
-void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, TvoVector<double>& fractions,
-                             TvoVector<double>& widths, TvoVector<double>& scores, double& sum, bool) {
-    vars.clear();
-    basisPos.clear();
-    fractions.clear();
-    widths.clear();
-    scores.clear();
-    sum = 0.0;
-}
-
 }  // namespace tvo

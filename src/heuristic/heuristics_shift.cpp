@@ -1,0 +1,337 @@
+// Shift rounding: round every fractional integer column, then repair the rows, first with singleton
+// columns and then by shift passes over the columns.
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "heuristic/heuristics.h"
+#include "heuristic/roundingdata.h"
+#include "matrix/matrix.h"
+#include "memmanager/memman.h"
+#include "memmanager/memstl.h"
+#include "rowcol/rowcoldata.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/randomgenerator.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace {
+
+constexpr double kNoBound = 1e30;
+constexpr double kNoShift = 1e15;
+constexpr double kKeyTol = 1e-6;
+
+// The problem data and the moving point of one shift rounding.
+struct ShiftState {
+    int m;
+    int n;
+    double tau;
+    const char* rowKeys;
+    const double* rowLo;
+    const double* rowUp;
+    const char* colKeys;
+    const char* colTypes;
+    const double* colLo;
+    const double* colUp;
+    const Matrix& cols;
+    double* x;    // column values
+    double* act;  // row activities
+
+    double Lower(int i, double missing) const { return RoundLower(rowKeys[i], rowLo[i], missing); }
+    double Upper(int i, double missing) const { return RoundUpper(rowKeys[i], rowUp[i], missing); }
+    double ColLower(int j) const { return RoundLower(colKeys[j], colLo[j]); }
+    double ColUpper(int j) const { return RoundUpper(colKeys[j], colUp[j]); }
+
+    void Move(int j, double delta) {
+        x[j] += delta;
+        int len = 0;
+        const int* idx = nullptr;
+        const double* val = nullptr;
+        cols.GetVecPtr(j, len, idx, val);
+        for (int k = 0; k < len; ++k) act[idx[k]] += delta * val[k];
+    }
+
+    void ClipAndRecompute() {
+        for (int j = 0; j < n; ++j) {
+            const char key = colKeys[j];
+            if (RoundKeyHasLo(key) && x[j] < colLo[j]) x[j] = colLo[j];
+            if (RoundKeyHasUp(key) && x[j] > colUp[j]) x[j] = colUp[j];
+        }
+        for (int i = 0; i < m; ++i) act[i] = 0.0;
+        for (int j = 0; j < n; ++j) {
+            if (x[j] == 0.0) continue;
+            int len = 0;
+            const int* idx = nullptr;
+            const double* val = nullptr;
+            cols.GetVecPtr(j, len, idx, val);
+            for (int k = 0; k < len; ++k) act[idx[k]] += x[j] * val[k];
+        }
+    }
+
+    // Row i's violation beyond tau: activity minus the violated bound, 0 when satisfied.
+    double Violation(int i) const {
+        const double r = act[i];
+        if (RoundKeyHasLo(rowKeys[i]) && r < rowLo[i] - tau) return r - rowLo[i];
+        if (RoundKeyHasUp(rowKeys[i]) && r > rowUp[i] + tau) return r - rowUp[i];
+        return 0.0;
+    }
+
+    // One shift of column j to reduce the violation of its rows; gives the improvement (gain times
+    // step). repeated: the rules of the repeated passes over all columns.
+    double ShiftColumn(int j, bool repeated) {
+        int len = 0;
+        const int* idx = nullptr;
+        const double* val = nullptr;
+        cols.GetVecPtr(j, len, idx, val);
+        const bool isInt = repeated && RoundIsIntType(colTypes[j]);
+        const double missing = repeated ? kNoBound : std::numeric_limits<double>::infinity();
+        double gainDown = 0.0;
+        double gainUp = 0.0;
+        bool blockDown = false;
+        bool blockUp = false;
+        for (int k = 0; k < len; ++k) {
+            const int i = idx[k];
+            const double a = val[k];
+            const double r = act[i];
+            const double lo = Lower(i, missing);
+            const double up = Upper(i, missing);
+            const bool equality = repeated ? !(up > lo) : rowKeys[i] == TvoBndFx;
+            if (isInt) {
+                // A unit step must not push the row out of its range.
+                if (r + a < lo - tau || r + a > up + tau) (a > 0.0 ? blockUp : blockDown) = true;
+                if (r - a < lo - tau || r - a > up + tau) (a > 0.0 ? blockDown : blockUp) = true;
+            }
+            if (r > up + tau) {
+                gainDown += a;
+                gainUp -= a;
+                (a > 0.0 ? blockUp : blockDown) = true;
+            } else if (equality && r >= lo - tau) {
+                blockUp = true;
+                blockDown = true;
+                break;
+            } else if (r > up - tau) {
+                if (a <= 0.0) gainDown += a;
+                if (a > 0.0) gainUp -= a;
+                (a > 0.0 ? blockUp : blockDown) = true;
+            } else if (r > lo + tau) {
+            } else if (equality ? r < lo - tau : r <= lo - tau) {
+                gainDown -= a;
+                gainUp += a;
+                (a < 0.0 ? blockUp : blockDown) = true;
+            } else {
+                if (a >= 0.0) gainDown -= a;
+                if (a < 0.0) gainUp += a;
+                (a < 0.0 ? blockUp : blockDown) = true;
+            }
+        }
+        if (blockDown) gainDown = 0.0;
+        if (blockUp) gainUp = 0.0;
+        double dir;
+        double gain;
+        double step;
+        if (gainDown > 0.0 && x[j] > ColLower(j)) {
+            dir = -1.0;
+            gain = gainDown;
+            step = repeated ? DBL_MAX : x[j] - ColLower(j);
+        } else if (gainUp > 0.0 && x[j] < ColUpper(j)) {
+            dir = 1.0;
+            gain = gainUp;
+            step = repeated ? DBL_MAX : ColUpper(j) - x[j];
+        } else {
+            return 0.0;
+        }
+        bool cutByViolated = false;
+        for (int k = 0; k < len; ++k) {
+            const int i = idx[k];
+            const double d = dir * val[k];
+            if (d == 0.0) continue;
+            const double r = act[i];
+            const double lo = Lower(i, missing);
+            const double up = Upper(i, missing);
+            double limit;
+            bool violated = false;
+            if (d > 0.0) {
+                violated = r < lo - tau;
+                limit = violated ? (lo - r) / d : (up - r) / d;
+            } else {
+                violated = r > up + tau;
+                limit = violated ? (r - up) / -d : (r - lo) / -d;
+            }
+            if (limit < 0.0) limit = 0.0;
+            if (limit < step) {
+                step = limit;
+                cutByViolated = violated;
+            }
+        }
+        if (isInt) {
+            if (cutByViolated && step < 1.0) step = 1.0;
+            step = std::floor(step + 1.05e-8);
+        }
+        // A step no row and no bound limits would throw the point away.
+        if (!(step > 0.0) || !(step < kNoBound)) return 0.0;
+        Move(j, dir * step);
+        return gain * step;
+    }
+};
+
+}  // namespace
+
+HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, const RowColData& cons,
+                           const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                           Sol<double>& work) {
+    TVO_TRY {
+        const double tolInt = dbParams.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
+        SmartPtrPool<double> xPool(&tools, 1, __FILE__, __LINE__);
+        SmartPtrPool<double> actPool(&tools, 0, __FILE__, __LINE__);
+        ShiftState s{m,
+                     n,
+                     dbParams.GetElem(TvoPrmDbSimTolPrim).Get(ParamCur),
+                     cons.GetKeys(),
+                     cons.GetLos(),
+                     cons.GetUps(),
+                     vars.GetKeys(),
+                     vars.GetTypes(),
+                     vars.GetLos(),
+                     vars.GetUps(),
+                     colMatrix,
+                     xPool.GetPtr(),
+                     actPool.GetPtr()};
+        const double tau = s.tau;
+        const double* xx0 = work.GetXx();
+        for (int j = 0; j < n; ++j) s.x[j] = xx0[j];
+        s.ClipAndRecompute();
+
+        MemStl<int> alloc(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers);
+        std::vector<int, MemStl<int>> rounding(alloc);
+        std::vector<int, MemStl<int>> binaries(alloc);
+        std::vector<int, MemStl<int>> continuous(alloc);
+        for (int j = 0; j < n; ++j) {
+            if (s.colKeys[j] == TvoBndFx) continue;
+            const char t = s.colTypes[j];
+            if (t == TvoVarTypeBin)
+                binaries.push_back(j);
+            else if (t == TvoVarTypeInt || t == TvoVarTypeSemiInt)
+                rounding.push_back(j);
+            else
+                continuous.push_back(j);
+        }
+        rounding.insert(rounding.end(), binaries.begin(), binaries.end());
+
+        const double* obj = vars.GetObj();
+        for (int j : rounding) {
+            const double v = s.x[j];
+            if (!(std::fabs(std::floor(v + 0.5) - v) > tolInt)) continue;
+            bool up;
+            if (obj[j] > 0.0)
+                up = true;
+            else if (obj[j] < 0.0)
+                up = false;
+            else
+                up = !(tools.GetGenerator()() < 0.5);
+            s.Move(j, (up ? std::floor(v) + 1.0 : std::floor(v)) - v);
+        }
+
+        // Repair with singleton columns, row by row.
+        double remaining = 0.0;
+        for (int i = 0; i < m; ++i) {
+            const double v = s.Violation(i);
+            if (v == 0.0) continue;
+            const double rowRange = RoundKeyHasLo(s.rowKeys[i]) && RoundKeyHasUp(s.rowKeys[i])
+                                        ? s.rowUp[i] - s.rowLo[i]
+                                        : std::numeric_limits<double>::infinity();
+            int len = 0;
+            const int* idx = nullptr;
+            const double* val = nullptr;
+            rowMatrix.GetVecPtr(i, len, idx, val);
+            int best = -1;
+            double bestChange = 0.0;
+            double bestCost = kNoShift;
+            for (int k = 0; k < len; ++k) {
+                const int j = idx[k];
+                const double a = val[k];
+                if (a == 0.0 || colMatrix.GetVecLen(j) != 1) continue;
+                double shift = std::fabs(v) / std::fabs(a);
+                const bool decrease = -v / a < 0.0;
+                const double lower = s.ColLower(j);
+                const double upper = s.ColUpper(j);
+                if (decrease ? !(s.x[j] - lower >= shift) : !(upper - s.x[j] >= shift)) continue;
+                if (RoundIsIntType(s.colTypes[j])) {
+                    shift = decrease ? std::ceil(shift - tau) : std::ceil(shift - 1e-7);
+                    if (decrease && s.x[j] - shift < lower - tau) continue;
+                    if (std::fabs(a) * shift - std::fabs(v) > rowRange + tau) continue;
+                }
+                const double change = decrease ? -shift : shift;
+                const double cost = obj[j] * change;
+                if (cost < bestCost) {
+                    bestCost = cost;
+                    best = j;
+                    bestChange = change;
+                }
+            }
+            if (best >= 0)
+                s.Move(best, bestChange);
+            else
+                remaining += std::fabs(v);
+        }
+
+        if (remaining != 0.0) {
+            double improved = 0.0;
+            for (int j : continuous) improved += s.ShiftColumn(j, false);
+            if (improved != 0.0) {
+                double pass;
+                do {
+                    pass = 0.0;
+                    for (int j = 0; j < n; ++j) pass += s.ShiftColumn(j, true);
+                    improved += pass;
+                } while (pass > 0.01);
+            }
+            const double rest = remaining - improved;
+            if (!(rest < 1e-5 * std::fabs(improved))) return HeuRetNone;
+            s.ClipAndRecompute();
+            double violation = 0.0;
+            for (int i = 0; i < m; ++i) violation += std::fabs(s.Violation(i));
+            if (violation != 0.0) return HeuRetNone;
+        }
+
+        // Write the point back with status keys that match it.
+        char* kx = work.ModifyKx();
+        char* ks = work.ModifyKs();
+        double* xx = work.ModifyXx();
+        double* xs = work.ModifyXs();
+        for (int j = 0; j < n; ++j) {
+            if (std::fabs(s.x[j] - xx[j]) > kKeyTol && kx[j] != TvoStaBa) {
+                const char key = s.colKeys[j];
+                kx[j] = TvoStaSb;
+                if (key == TvoBndFx)
+                    kx[j] = TvoStaFx;
+                else if ((key == TvoBndLo || key == TvoBndRa) && std::fabs(s.x[j] - s.colLo[j]) <= kKeyTol)
+                    kx[j] = TvoStaLo;
+                else if ((key == TvoBndUp || key == TvoBndRa) && std::fabs(s.x[j] - s.colUp[j]) <= kKeyTol)
+                    kx[j] = TvoStaUp;
+            }
+            xx[j] = s.x[j];
+        }
+        for (int i = 0; i < m; ++i) {
+            xs[i] = s.act[i];
+            if (ks[i] == TvoStaBa) continue;
+            const char key = s.rowKeys[i];
+            ks[i] = TvoStaBa;
+            if (key == TvoBndFx) {
+                if (std::fabs(xs[i] - s.rowLo[i]) <= kKeyTol) ks[i] = TvoStaFx;
+            } else if (RoundKeyHasLo(key) && std::fabs(xs[i] - s.rowLo[i]) <= kKeyTol) {
+                ks[i] = TvoStaLo;
+            } else if (RoundKeyHasUp(key) && std::fabs(xs[i] - s.rowUp[i]) <= kKeyTol) {
+                ks[i] = TvoStaUp;
+            }
+        }
+        RoundRefreshBasicValues(work, m);
+        return HeuRetFound;
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

@@ -1,0 +1,125 @@
+// The three rounding heuristics on hand-made LP points of small problems.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <vector>
+
+#include "heuristic/roundingcase.h"
+
+namespace tvo {
+namespace {
+
+// Columns x0 (binary, cost c0), x1 (integer 0..5), x2 (integer 0..3), y (continuous 0..10); rows
+// x0 + x1 <= 10 (out of reach), x1 >= 1, x2 - y = 0. x0 and x2 are basic beside row 0.
+void BuildLockCase(RoundingCase& c, double c0, double x2) {
+    c.Build({{TvoBndUp, 0, 10, 0}, {TvoBndLo, 1, 0, 0}, {TvoBndFx, 0, 0, 0}},
+            {{TvoBndRa, 0, 1, c0}, {TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 3, 0}, {TvoBndRa, 0, 10, 0}},
+            {{1, 1, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, -1}},
+            {TvoVarTypeBin, TvoVarTypeInt, TvoVarTypeInt, TvoVarTypeCont});
+    c.SetPoint({0.5, 1.0, x2, x2}, {0, 3, 5}, {TvoStaBa, TvoStaLo, TvoStaFx},
+               {TvoStaBa, TvoStaLo, TvoStaBa, TvoStaSb});
+}
+
+TEST(LockRounding, UnlockedCandidatesAtNoCostSolveThePoint) {
+    RoundingCase c;
+    BuildLockCase(c, -1.0, 2.0);
+    ASSERT_EQ(c.count, 1);
+    EXPECT_EQ(c.Lock(), HeuRetSolved);
+    EXPECT_EQ(c.X(0), 1.0);
+    EXPECT_EQ(c.p.sol.GetXb()[1], 1.0);  // basis position of x0
+    EXPECT_EQ(c.p.sol.GetXs()[0], 2.0);
+    EXPECT_EQ(c.p.sol.GetKs()[1], TvoStaLo);
+}
+
+TEST(LockRounding, CandidateLockedBothWaysStaysFractional) {
+    RoundingCase c;
+    BuildLockCase(c, 0.0, 1.5);
+    ASSERT_EQ(c.count, 2);
+    EXPECT_EQ(c.Lock(), HeuRetImproved);
+    EXPECT_EQ(c.X(0), 1.0);
+    EXPECT_EQ(c.X(2), 1.5);
+}
+
+TEST(LockRounding, RaisedObjectiveOrMovedRowGivesFoundOrPartial) {
+    RoundingCase all;
+    BuildLockCase(all, 1.0, 2.0);  // rounding up x0 costs 1
+    EXPECT_EQ(all.Lock(), HeuRetFound);
+    RoundingCase some;
+    BuildLockCase(some, 1.0, 1.5);
+    EXPECT_EQ(some.Lock(), HeuRetPartial);
+}
+
+TEST(LockRounding, NegativeValuesRoundToIntegers) {
+    // x0 integer in [-5, 5] at -0.3 with cost -1 and no row in reach: rounded up to 0, not to 0.4.
+    RoundingCase c;
+    c.Build({{TvoBndUp, 0, 10, 0}}, {{TvoBndRa, -5, 5, -1}}, {{1}}, {TvoVarTypeInt});
+    c.SetPoint({-0.3}, {1}, {TvoStaBa}, {TvoStaBa});
+    ASSERT_EQ(c.count, 1);
+    EXPECT_EQ(c.Lock(), HeuRetSolved);
+    EXPECT_NEAR(c.X(0), 0.0, 1e-12);
+}
+
+TEST(ShiftRounding, PositiveCostRoundsUp) {
+    RoundingCase c;
+    c.Build({{TvoBndLo, 1.5, 0, 0}}, {{TvoBndRa, 0, 5, 1}}, {{1}}, {TvoVarTypeInt});
+    c.SetPoint({1.5}, {1}, {TvoStaLo}, {TvoStaBa});
+    ASSERT_EQ(c.Shift(), HeuRetFound);
+    EXPECT_EQ(c.X(0), 2.0);
+    EXPECT_EQ(c.p.sol.GetXs()[0], 2.0);
+    EXPECT_EQ(c.p.sol.GetKs()[0], TvoStaBa);
+}
+
+TEST(ShiftRounding, UnrepairableRowGivesNothing) {
+    // x0 + x1 = 1 and x0 - x1 = 0 have no integer point.
+    RoundingCase c;
+    c.Build({{TvoBndFx, 1, 1, 0}, {TvoBndFx, 0, 0, 0}}, {{TvoBndRa, 0, 5, 1}, {TvoBndRa, 0, 5, 1}},
+            {{1, 1}, {1, -1}}, {TvoVarTypeInt, TvoVarTypeInt});
+    c.SetPoint({0.5, 0.5}, {2, 3}, {TvoStaFx, TvoStaFx}, {TvoStaBa, TvoStaBa});
+    EXPECT_EQ(c.Shift(), HeuRetNone);
+    EXPECT_EQ(c.X(0), 0.5);
+}
+
+TEST(ShiftRounding, SingletonColumnRepairsTheRow) {
+    // Rounding x0 up breaks x0 + s <= 2; the singleton s shifts down by a half to repair it (x0 also
+    // sits in x0 <= 3, so it is no singleton).
+    RoundingCase c;
+    c.Build({{TvoBndUp, 0, 2, 0}, {TvoBndUp, 0, 3, 0}}, {{TvoBndRa, 0, 5, 1}, {TvoBndRa, 0, 4, 0}},
+            {{1, 1}, {1, 0}}, {TvoVarTypeInt, TvoVarTypeCont});
+    c.SetPoint({1.5, 0.5}, {2, 1}, {TvoStaUp, TvoStaBa}, {TvoStaBa, TvoStaSb});
+    ASSERT_EQ(c.Shift(), HeuRetFound);
+    EXPECT_EQ(c.X(0), 2.0);
+    EXPECT_NEAR(c.X(1), 0.0, 1e-12);
+    EXPECT_LE(c.p.sol.GetXs()[0], 2.0 + 1e-9);
+}
+
+// x0 integer 0..3 with cost 1 in x0 + y <= 5 (reachable: one up-lock, no down-lock).
+void BuildGreedyCase(RoundingCase& c) {
+    c.Build({{TvoBndUp, 0, 5, 0}}, {{TvoBndRa, 0, 3, 1}, {TvoBndRa, 0, 10, 0}}, {{1, 1}},
+            {TvoVarTypeInt, TvoVarTypeCont});
+    c.SetPoint({0.5, 1.0}, {1}, {TvoStaBa}, {TvoStaBa, TvoStaSb});
+}
+
+TEST(GreedyRounding, StopsWhenTheObjectiveReachesTheCutoff) {
+    RoundingCase cut;
+    BuildGreedyCase(cut);
+    ASSERT_EQ(cut.count, 1);
+    EXPECT_EQ(cut.Greedy(10.0, 10.2), HeuRetNone);
+    RoundingCase open;
+    BuildGreedyCase(open);
+    ASSERT_EQ(open.Greedy(10.0, DBL_MAX), HeuRetFound);
+    // More up-locks than down-locks: rounded up.
+    EXPECT_EQ(open.X(0), 1.0);
+    EXPECT_EQ(open.p.sol.GetXb()[0], 1.0);
+    EXPECT_EQ(open.p.sol.GetXs()[0], 2.0);
+}
+
+TEST(GreedyRounding, SlackCandidateGivesNothing) {
+    RoundingCase c;
+    BuildGreedyCase(c);
+    c.p.sol.ModifyBasisHead()[0] = 0;  // the row is basic now
+    EXPECT_EQ(c.Greedy(0.0, DBL_MAX), HeuRetNone);
+    EXPECT_EQ(c.X(0), 0.5);
+}
+
+}  // namespace
+}  // namespace tvo
