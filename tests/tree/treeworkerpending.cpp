@@ -10,6 +10,7 @@
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tree/heuristicentries.h"
 #include "tree/improvesolution.h"
 #include "tree/treeworker.h"
 
@@ -58,17 +59,6 @@ void TreeWorker::SetSolution(int j, char statusKey, double, double) {
 // Bound intervals: spreading an inference observation to the ancestors records nothing here.
 void TreeWorker::UpdateInferencePath(int, int, int, int, int, bool) {}
 
-// Heuristics dispatch: the fractional list stays empty.
-void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, TvoVector<double>& fractions,
-                             TvoVector<double>& widths, TvoVector<double>& scores, double& sum, bool) {
-    vars.clear();
-    basisPos.clear();
-    fractions.clear();
-    widths.clear();
-    scores.clear();
-    sum = 0.0;
-}
-
 // Local bounds: the tracking rule of one item (insertion counters at even entries, removals at
 // odd ones, per list: global rows, local rows, global columns, local columns).
 void TreeWorker::UpdateActivityAndSol(int j) {
@@ -113,5 +103,39 @@ RowColData& BranchCut::GetCons() {
 RowColData& BranchCut::GetVars() {
     TVO_THROW(TvoRetPosBug);
 }
+
+// Primal heuristics: each entry reports nothing unless the test steers it; every call is recorded.
+PendingHeuristicHook& PendingHeuristic() {
+    static PendingHeuristicHook hook;
+    return hook;
+}
+namespace {
+HeuristicRet RunPendingHeuristic(const PendingHeuristicCall& call) {
+    return PendingHeuristic() ? static_cast<HeuristicRet>(PendingHeuristic()(call)) : HeuRetNone;
+}
+}  // namespace
+HeuristicRet Sins(TreeWorker&, int a, int b, long long nodeLimit, long long iterLimit, long long solLimit) {
+    return RunPendingHeuristic({"Sins", HeuMethodSins, a, b, {}, {nodeLimit, iterLimit, solLimit}});
+}
+HeuristicRet Diving(TreeWorker&, int a, int b, HeuristicMethod method) {
+    return RunPendingHeuristic({"Diving", method, a, b, {}, {}});
+}
+HeuristicRet TightFractional(TreeWorker&, int a, int b) {
+    return RunPendingHeuristic({"TightFractional", HeuMethodTightFractional, a, b, {}, {}});
+}
+HeuristicRet Rins(TreeWorker&, HeuristicMethod method, int a, int b, double r1, double r2, double r3,
+                  double cutoff, long long l1, long long l2, long long l3) {
+    return RunPendingHeuristic({"Rins", method, a, b, {r1, r2, r3, cutoff}, {l1, l2, l3}});
+}
+HeuristicRet Rens(TreeWorker&, int a, int b, double r1, double r2, double r3, double cutoff, long long l1,
+                  long long l2, long long l3) {
+    return RunPendingHeuristic({"Rens", HeuMethodRens, a, b, {r1, r2, r3, cutoff}, {l1, l2, l3}});
+}
+HeuristicRet PumpFeas(TreeWorker&, int a, int b) {
+    return RunPendingHeuristic({"PumpFeas", HeuMethodFeasPump, a, b, {}, {}});
+}
+
+// Branch-and-cut driver: the information items stay as they are.
+void TreeWorker::LogUpdateInfos() {}
 
 }  // namespace tvo
