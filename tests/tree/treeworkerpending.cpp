@@ -44,6 +44,49 @@ void TreeWorker::SetLocalType(int idx, char type, bool, bool, bool) {
     RowColData& d = idx < m ? GetLocalCons() : GetLocalVars();
     d.GetTypesRW()[idx < m ? idx : idx - m] = type;
 }
+// Local and global bounds, one side: a tighter bound is stored (in the global data too when asked),
+// nothing else follows it.
+namespace {
+bool PendingTighten(RowColData& d, int i, double& bound, bool lower) {
+    const char key = d.GetKeys()[i];
+    const bool has = lower ? (key == TvoBndLo || key == TvoBndRa || key == TvoBndFx)
+                           : (key == TvoBndUp || key == TvoBndRa || key == TvoBndFx);
+    double& cur = lower ? d.GetLosRW()[i] : d.GetUpsRW()[i];
+    if (has && (lower ? bound <= cur : bound >= cur)) {
+        bound = cur;
+        return false;
+    }
+    cur = bound;
+    const bool other = lower ? (key == TvoBndUp || key == TvoBndRa || key == TvoBndFx)
+                             : (key == TvoBndLo || key == TvoBndRa || key == TvoBndFx);
+    d.GetKeysRW()[i] =
+        other ? (d.GetLos()[i] == d.GetUps()[i] ? TvoBndFx : TvoBndRa) : (lower ? TvoBndLo : TvoBndUp);
+    return true;
+}
+}  // namespace
+bool TreeWorker::UpdateGlobalLoBnd(int item, double& lower, bool) {
+    const int m = GetNumCons();
+    return PendingTighten(item < m ? GetGlobalCons() : GetGlobalVars(), item < m ? item : item - m, lower,
+                          true);
+}
+bool TreeWorker::UpdateGlobalUpBnd(int item, double& upper, bool) {
+    const int m = GetNumCons();
+    return PendingTighten(item < m ? GetGlobalCons() : GetGlobalVars(), item < m ? item : item - m, upper,
+                          false);
+}
+bool TreeWorker::UpdateLocalLoBnd(int item, double& lower, bool alsoGlobal, bool, bool, bool) {
+    if (alsoGlobal) UpdateGlobalLoBnd(item, lower, false);
+    const int m = GetNumCons();
+    return PendingTighten(item < m ? GetLocalCons() : GetLocalVars(), item < m ? item : item - m, lower,
+                          true);
+}
+bool TreeWorker::UpdateLocalUpBnd(int item, double& upper, bool alsoGlobal, bool, bool, bool) {
+    if (alsoGlobal) UpdateGlobalUpBnd(item, upper, false);
+    const int m = GetNumCons();
+    return PendingTighten(item < m ? GetLocalCons() : GetLocalVars(), item < m ? item : item - m, upper,
+                          false);
+}
+
 // Local bounds: the status key of a row or column of the node solution.
 void TreeWorker::SetSolution(int j, char statusKey, double, double) {
     const int m = GetNumCons();
