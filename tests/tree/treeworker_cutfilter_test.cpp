@@ -2,6 +2,7 @@
 // check that chooses filtering, generation or neither.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -112,6 +113,22 @@ TEST_F(FilterFixture, RootRoundAddsTheViolatedCutAndLogsIt) {
                           false, true, -1, true, -1, -1, 6, false, 5, false),
               OptimizeRetOptimal);
     EXPECT_NEAR(obj, 3.0, 1e-9);
+}
+
+// The per-round limit is the parameter when that is below 20; three violated candidates wait.
+TEST_F(FilterFixture, PerRoundParameterLimitsTheCutsAdded) {
+    for (int perRound : {1, 2, 30}) {
+        p.intParams.GetElem(TvoPrmIntMipCutsInLpPrRound).Get(ParamCur) = perRound;
+        Make(false);
+        ASSERT_EQ(SolveWorkerNodeLp(*w), OptimizeRetOptimal);
+        w->StatSetInt(TreeWorkerStatItemIntNodeNumInf, 1000);
+        Append(0, 1, 1.0, TvoBndLo, 2.0);
+        Append(0, 2, 1.0, TvoBndLo, 1.0);
+        Append(1, 2, 3.0, TvoBndLo, 2.0);
+        EXPECT_EQ(w->DoFilteringCuts(1, 5, false), CutRetLpChanged) << perRound;
+        EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntCutsAddedRound, false), std::min(perRound, 3))
+            << perRound;
+    }
 }
 
 TEST_F(FilterFixture, CheckAtTheRootAsksForGenerationFirstThenFiltering) {
