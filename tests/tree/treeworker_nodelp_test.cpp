@@ -20,12 +20,7 @@ namespace {
 using Peer = TreeWorkerTestPeer;
 
 OptimizeRet SolveNodeLp(TreeWorker& w) {
-    long long iterations = 0;
-    double obj = 0.0;
-    bool primFeas = false;
-    bool dualFeas = false;
-    return w.Optimize(LLONG_MAX, DBL_MAX, iterations, obj, primFeas, dualFeas, true, true, true, true, false,
-                      true, -1, true, -1, -1, 6, false, 5, false);
+    return SolveWorkerNodeLp(w);
 }
 
 // A worker on the worker problem with its node LP solved to the optimum (x1 = 1).

@@ -6,6 +6,8 @@
 #include <Poco/NotificationQueue.h>
 
 #include <array>
+#include <cfloat>
+#include <climits>
 #include <memory>
 #include <vector>
 
@@ -193,11 +195,22 @@ private:
 };
 
 inline std::unique_ptr<TreeWorker> MakeWorker(LpTestProblem& p, Poco::NotificationQueue& queue,
-                                              SolutionPool* intPool = nullptr) {
+                                              SolutionPool* intPool = nullptr,
+                                              OptimizeCallback callback = nullptr, void* userData = nullptr) {
     return std::make_unique<TreeWorker>(p.tools, nullptr, 0, nullptr, nullptr, p.intParams, p.dbParams,
                                         p.intInfo, p.dbInfo, p.m, p.n, &p.cons, &p.vars, &p.cols, &p.rows,
-                                        &p.cons, &p.vars, p.sol, p.sol, intPool, nullptr, queue, nullptr,
-                                        nullptr, 0.0);
+                                        &p.cons, &p.vars, p.sol, p.sol, intPool, nullptr, queue, callback,
+                                        userData, 0.0);
+}
+
+// The node sequence's call shape of the node-LP solve, without iteration limit or cutoff.
+inline OptimizeRet SolveWorkerNodeLp(TreeWorker& w) {
+    long long iterations = 0;
+    double obj = 0.0;
+    bool primFeas = false;
+    bool dualFeas = false;
+    return w.Optimize(LLONG_MAX, DBL_MAX, iterations, obj, primFeas, dualFeas, true, true, true, true, false,
+                      true, -1, true, -1, -1, 6, false, 5, false);
 }
 
 // Rows: x0 + x1 <= 4, x1 + x2 >= 1, x0 - x2 in [-5, 5], x0 + x1 + x2 <= 10.
@@ -210,8 +223,9 @@ struct WorkerProblem : public LpTestProblem {
         vars.GetTypesRW()[0] = TvoVarTypeInt;
         vars.GetTypesRW()[1] = TvoVarTypeInt;
     }
-    std::unique_ptr<TreeWorker> Make(SolutionPool* intPool = nullptr) {
-        return MakeWorker(*this, queue, intPool);
+    std::unique_ptr<TreeWorker> Make(SolutionPool* intPool = nullptr, OptimizeCallback callback = nullptr,
+                                     void* userData = nullptr) {
+        return MakeWorker(*this, queue, intPool, callback, userData);
     }
     // A solution of the problem's sizes with the given column values, rows at their activities.
     Sol<double> Point(const std::vector<double>& x) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace tvo {
@@ -26,6 +27,21 @@ struct PendingCut {
     double lo;
     double up;
 };
+
+// One call of a primal heuristic: its name, method, the caller's two integers, its ratios and
+// cutoff, and its limits, in the order of its arguments.
+struct PendingHeuristicCall {
+    std::string name;
+    int method;
+    int a;
+    int b;
+    std::vector<double> ratios;
+    std::vector<long long> limits;
+};
+// When set, every primal heuristic entry calls it and returns its result; unset, they report
+// nothing (HeuRetNone).
+using PendingHeuristicHook = std::function<int(const PendingHeuristicCall& call)>;
+PendingHeuristicHook& PendingHeuristic();
 
 }  // namespace tvo
 
