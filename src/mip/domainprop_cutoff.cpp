@@ -19,10 +19,13 @@ double DomainPropagation::GetCutOff() {
         const double s = objScale_;
         double step = g / s;
         double slack = std::max(1000 * tolPrim_, 0.1 * step);
+        // The lattice point at or above the cutoff (a cutoff within the integrality tolerance of
+        // a point counts as that point): every attainable value below the cutoff lies at least
+        // one step below it, so lowering by one step never prunes a value better than the cutoff.
+        const double k = std::ceil((c - objConstFixed_) * s / g - tolInt_);
+        const double onLattice = objConstFixed_ + k * step;
         // Far from the offset one lattice step is below the resolution of the cutoff: keep the
         // lattice value itself.
-        const double k = std::floor((c - objConstFixed_) * s / g + tolInt_);
-        const double onLattice = objConstFixed_ + k * step;
         if (std::fabs(c) / step > 1e7 || std::fabs(c) / slack > 1e8) {
             step = 0;
             slack = 0;

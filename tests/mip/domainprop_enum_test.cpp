@@ -1,6 +1,8 @@
 // Domain propagation against exhaustive enumeration: on random small integer programs with a
 // cutoff above the best objective, no loop or probe may report infeasibility or a cutoff,
 // and a best point must stay inside the propagated bounds; the same seed gives the same run.
+// Binary programs with a cutoff just above the optimum, on or off the objective's lattice, keep
+// their optimum too.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -8,6 +10,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "domainprop_random.h"
@@ -58,9 +61,11 @@ struct EnumMip {
 };
 
 struct EnumProp : public LpTestProblem {
-    DomainPropagation& Make(const EnumMip& e) {
-        Build(e.r.rows, e.r.cols, e.r.a);
-        for (int j = 0; j < n; ++j) vars.GetTypesRW()[j] = TvoVarTypeInt;
+    DomainPropagation& Make(const EnumMip& e) { return Make(e.r.rows, e.r.cols, e.r.a, TvoVarTypeInt); }
+    DomainPropagation& Make(const std::vector<LpItem>& rowItems, const std::vector<LpItem>& colItems,
+                            const Dense& a, char type) {
+        Build(rowItems, colItems, a);
+        for (int j = 0; j < n; ++j) vars.GetTypesRW()[j] = type;
         TolPrim() = 1e-6;
         TolDual() = 1e-7;
         prop.reset(new DomainPropagation(&tools, m, n, &cons, &vars, objConst, &cols, &rows, &dbParams));
@@ -178,6 +183,93 @@ TEST(DomainPropEnumTest, SameSeedSameRun) {
                   std::vector<int>(p2.chgVars_.items_, p2.chgVars_.items_ + p2.chgVars_.size_))
             << seed;
     }
+}
+
+// Once propagation fixes every column the objective is a constant off any integer lattice
+// (-0.35391 here); the user cutoff 0.146 lies above it, so the node stays open.
+TEST(DomainPropEnumTest, FractionalObjectiveKeepsTheFeasiblePointBelowTheCutoff) {
+    const std::vector<LpItem> rowItems = {
+        {TvoBndUp, -DBL_MAX, -3, 0}, {TvoBndUp, -DBL_MAX, -1, 0}, {TvoBndUp, -DBL_MAX, 6, 0}};
+    const double obj[5] = {-2.79236, 3.39496, -2.92307, 2.56916, -3.46776};
+    std::vector<LpItem> colItems;
+    for (int j = 0; j < 5; ++j) colItems.push_back({TvoBndRa, 0, 1, obj[j]});
+    colItems[2] = {TvoBndFx, 1, 1, obj[2]};
+    const Dense a = {{0, -3, -1, -3, 2}, {1, -1, 2, -3, 3}, {-3, 1, -3, 2, 2}};
+    const double best[5] = {0, 0, 1, 1, 0};
+    for (const bool user : {true, false}) {
+        SCOPED_TRACE(user);
+        EnumProp q;
+        DomainPropagation& p = q.Make(rowItems, colItems, a, TvoVarTypeBin);
+        if (user)
+            p.SetCutOffUser(0.146);
+        else
+            p.SetCutOff(0.146);
+        int o[4];
+        const DomainPropRet r = p.DoDomainPropagation(o[0], o[1], o[2], o[3]);
+        ASSERT_FALSE(IsStopped(r)) << r;
+        EXPECT_GT(p.GetCutOff(), -0.35391 + 1e-3);
+        for (int j = 0; j < 5; ++j) {
+            EXPECT_LE(p.vars_.GetLos()[j], best[j]) << j;
+            EXPECT_GE(p.vars_.GetUps()[j], best[j]) << j;
+        }
+        ASSERT_EQ(test::ExcCodeOf([&] { p.Debug(false); }, 0), 0);
+    }
+}
+
+// Random small binary programs, some columns fixed, the objective integral or with five decimals;
+// the cutoff lies a little above the enumerated optimum, on or off the lattice.
+struct BinaryMip : public EnumMip {
+    explicit BinaryMip(unsigned seed) : EnumMip(seed) {
+        std::mt19937 rng(seed * 7919u + 1);
+        const bool integral = rng() % 2 == 0;
+        for (LpItem& col : r.cols) {
+            double c = 0;
+            if (rng() % 4 != 0) {
+                c = integral ? static_cast<double>(static_cast<int>(rng() % 7) - 3)
+                             : (static_cast<int>(rng() % 700001) - 350000) * 1e-5;
+            }
+            const double v = static_cast<double>(rng() % 2);
+            col = rng() % 5 == 0 ? LpItem{TvoBndFx, v, v, c} : LpItem{TvoBndRa, 0, 1, c};
+        }
+    }
+    std::vector<double> Box(bool lower) const {
+        std::vector<double> v;
+        for (const LpItem& c : r.cols) v.push_back(lower ? c.lo : c.up);
+        return v;
+    }
+};
+
+TEST(DomainPropEnumTest, RandomBinaryProgramsKeepAnOptimumBelowTheCutoff) {
+    const double margins[] = {1e-3, 0.01, 0.1, 0.25, 0.5, 0.9, 1.5};
+    int checked = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        const BinaryMip e(seed);
+        double best = DBL_MAX;
+        e.ForEach(e.Box(true), e.Box(false),
+                  [&](const std::vector<double>&, double obj) { best = std::min(best, obj); });
+        if (best == DBL_MAX) continue;
+        ++checked;
+        const double cutoff = best + margins[seed % 7];
+        for (int run = 0; run < 4; ++run) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << " run " << run);
+            EnumProp q;
+            DomainPropagation& p = q.Make(e.r.rows, e.r.cols, e.r.a, TvoVarTypeBin);
+            if (run % 2 == 0)
+                p.SetCutOffUser(cutoff);
+            else
+                p.SetCutOff(cutoff);
+            int o[4];
+            const DomainPropRet r = run < 2 ? p.DoDomainPropagation(o[0], o[1], o[2], o[3])
+                                            : p.DoEasyDomainPropagation(o[0], o[1], o[2], o[3], 3);
+            ASSERT_FALSE(IsStopped(r)) << r;
+            ASSERT_EQ(test::ExcCodeOf([&] { p.Debug(false); }, 0), 0);
+            bool kept = false;
+            e.ForEach(Side(p.vars_, true), Side(p.vars_, false),
+                      [&](const std::vector<double>&, double obj) { kept = kept || obj <= best + 1e-9; });
+            EXPECT_TRUE(kept);
+        }
+    }
+    EXPECT_GT(checked, 100);
 }
 
 }  // namespace

@@ -101,6 +101,34 @@ TEST(DomainPropPrimalTest, CutOffOnTheObjectiveLattice) {
     }
 }
 
+// A cutoff off the lattice is first raised to the lattice point above it: the attainable value
+// just below the cutoff must still pass, the one at or above it must not.
+TEST(DomainPropPrimalTest, CutOffBetweenLatticePoints) {
+    struct Case {
+        double c0, c1, cutoff, expected, passes, pruned;
+    };
+    const Case cases[] = {
+        {1, 3, -1.5, -1.9, -2, -1},                  // gcd 1, between two points
+        {2, 4, 3, 2.2, 2, 4},                        // gcd 2, between two points
+        {1, 3, -2, -2.9, -3, -2},                    // on a point: one step better is asked
+        {1, 3, -2 + 5e-6, -2.9, -3, -2},             // within the integrality tolerance of a point
+        {1, 3, -2 - 5e-6, -2.9, -3, -2},             // likewise from below
+        {0.5, 1.5, 7.3, 7.05, 7, 7.5},               // scaled lattice of step 0.5
+        {1, 3, 2e7 + 0.5, 2e7 + 0.5, 2e7, 2e7 + 1},  // too far out for a step: the cutoff itself
+        {1, 3, 2e7, 2e7, 2e7 - 1, 2e7},              // too far out, on a point: the point itself
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.cutoff);
+        PrimalProp q;
+        DomainPropagation& p = q.Make({}, {{TvoBndLo, 0, 0, t.c0}, {TvoBndLo, 0, 0, t.c1}}, {}, {kI, kI});
+        p.SetCutOffUser(t.cutoff);
+        const double cut = p.GetCutOff();
+        EXPECT_NEAR(cut, t.expected, 1e-9);
+        EXPECT_LT(t.passes, cut - 1e-10);
+        EXPECT_GE(t.pruned, cut - 1e-10);
+    }
+}
+
 TEST(DomainPropPrimalTest, ScaleSearchSchedule) {
     for (int support : {60, 40}) {
         SCOPED_TRACE(support);
