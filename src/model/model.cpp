@@ -1,4 +1,5 @@
 #include "model/model.h"
+#include "memmanager/memman.h"
 
 #include <cstdint>
 #include <new>
@@ -171,6 +172,8 @@ void Model::Clear(bool full) {
             presolvedmodel_.reset();
             tightprop_.reset();
             tightbndopt_.reset();
+            // Work vectors cached for the old sizes go too, however the last run ended.
+            tools_.GetMem()->SetSize(0, 0, 0);
         });
 }
 

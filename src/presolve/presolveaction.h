@@ -80,12 +80,20 @@ public:
     };
 
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
-TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
 TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable)
-TVO_PRESOLVE_ACTION_CLASS(PresolveRowSparsify, ActRowSparsify)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 
 #undef TVO_PRESOLVE_ACTION_CLASS
+
+class PresolveWorkWrapper;
+
+// Row sparsification: cancels entries of rows by adding multiples of equality rows.
+class PresolveRowSparsify : public PresolveAction {
+public:
+    PresolveRowSparsify() : PresolveAction(ActRowSparsify) {}
+    // One pass; the record must already be on the stack.
+    void Presolve(PresolveStats& stats, PresolveWorkWrapper& work);
+};
 
 }  // namespace tvo
 
@@ -96,6 +104,7 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveduplicates.h"
 #include "presolve/presolveelementary.h"
+#include "presolve/presolveeliminator.h"
 #include "presolve/presolveimpliedfree.h"
 #include "presolve/presolveimpliedrows.h"
 #include "presolve/presolvescale.h"

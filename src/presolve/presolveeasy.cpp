@@ -1,6 +1,7 @@
 // The cheap pass of presolve: drains the candidate lists the reductions keep current (free column
 // singletons, costless column singletons, singleton rows, equality doubletons holding a singleton)
 // until every list it was asked to treat is empty.
+#include <algorithm>
 #include <cmath>
 
 #include "matrix/matrix.h"
@@ -40,9 +41,17 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
         IntVector& singleRows = work.singletonCons_;
         IntVector& dblRows = work.dblSingletonCons_;
         const Matrix& a = *matrix_;
+        // Under a kept basis only rows with a basic slack are reduced; the others stay listed, as
+        // every row of count 1 must, but give the pass nothing to do.
+        auto rowCandidate = [this](int r) { return !warmStartFull_ || sol_->GetKs()[r] == TvoStaBa; };
+        auto singletonCandidates = [&]() {
+            for (int k = 0; k < singleRows.size_; ++k)
+                if (rowCandidate(singleRows.items_[k])) return true;
+            return false;
+        };
         for (;;) {
             if (!IsUndecided()) return;
-            if (!(rowSingletons && singleRows.size_ > 0) && !(freeColSingletons && freeCols.size_ > 0) &&
+            if (!(rowSingletons && singletonCandidates()) && !(freeColSingletons && freeCols.size_ > 0) &&
                 !(zeroObjSingletons && zeroCols.size_ > 0) && !(eqDoubletons && dblRows.size_ > 0))
                 return;
 
@@ -86,10 +95,20 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                 for (int k = 0; k < singleRows.size_; ++k) {
                     const int r = singleRows.items_[k];
                     if (work.consCount_[r] != 1 || cons_->GetKeys()[r] == TvoBndFr) TVO_THROW(TvoRetPosBug);
-                    if (!warmStartFull_ || sol_->GetKs()[r] == TvoStaBa) list[n++] = r;
+                    if (rowCandidate(r)) list[n++] = r;
                 }
-                PresolveDoRowSingletons(n, list, work, updateSums);
-                singleRows.Clear();
+                if (warmStartFull_) {
+                    // The reduction overwrites the list with later batches: only the rows handed
+                    // over leave the list, the skipped ones stay listed with their count.
+                    SmartPtrPool<int> copy(tools_, kRowKind, __FILE__, __LINE__);
+                    int* handed = ListBuffer(copy, singleRows);
+                    std::copy(list, list + n, handed);
+                    PresolveDoRowSingletons(n, list, work, updateSums);
+                    for (int k = 0; k < n; ++k) singleRows.RemoveIdx(handed[k]);
+                } else {
+                    PresolveDoRowSingletons(n, list, work, updateSums);
+                    singleRows.Clear();
+                }
             }
 
             if (eqDoubletons && IsUndecided() && dblRows.size_ > 0) {

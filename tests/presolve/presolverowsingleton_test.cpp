@@ -17,7 +17,7 @@ public:
         vars.GetTypesRW()[0] = static_cast<char>(type);
         for (int i = 0; i < 2; ++i) sol.ModifyKs()[i] = TvoStaBa;
         InternPresolve& p = Make();
-        p.PreSolveLP();
+        PublishAsGiven(p);
         work = MakeWork();
         p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
                                 false, false);
