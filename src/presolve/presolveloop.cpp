@@ -144,6 +144,18 @@ void InternPresolve::ExtractLogics() {
         Logics* logics = GetLogics();
         if (stopped_ || IsFinalMipStatus(status_) || logics == nullptr || !isMip_) return;
         Tools& t = *tools_;
+        // The row copy holds the rows as its vectors but is labelled column-wise; the store reads
+        // it as a row-wise matrix, so it is relabelled for the extraction and back.
+        struct RowLabel {
+            Matrix& rows;
+            explicit RowLabel(Matrix& m) : rows(m) { rows.ApiChangeOrder(false); }
+            ~RowLabel() {
+                try {
+                    rows.ApiChangeOrder(true);
+                } catch (...) {
+                }
+            }
+        } label(*matrixT_);
         logics->ExtractVariableBounds(t, numCons_, numVars_, *cons_, *vars_, *matrix_, *matrixT_, kLogicTol,
                                       nullptr);
         logics->ExtractImpliedBounds(t, numCons_, numVars_, *cons_, *vars_, *matrix_, *matrixT_, kLogicTol,
@@ -297,8 +309,13 @@ void InternPresolve::PreSolveLPInternal() {
             if (!work.hasSol_) sol_->Undefine();
         }
         if (stopped_) {
+            // The user asked for the stop: it is reported whatever the log level.
+            Log& log = tools_->GetLog();
+            const int level = log.GetLogLevel();
+            if (level < 1) log.SetLogLevel(1);
             tools_->Logs(TvoStrInfo, LogSrcPresolve, false)
                 << L"Abort presolve due to user request" << std::endl;
+            if (level < 1) log.SetLogLevel(level);
             TVO_THROW(TvoRetUserTerm);
         }
     }
