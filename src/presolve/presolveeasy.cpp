@@ -1,7 +1,6 @@
 // The cheap pass of presolve: drains the candidate lists the reductions keep current (free column
 // singletons, costless column singletons, singleton rows, equality doubletons holding a singleton)
 // until every list it was asked to treat is empty.
-#include <algorithm>
 #include <cmath>
 
 #include "matrix/matrix.h"
@@ -49,9 +48,10 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                 if (rowCandidate(singleRows.items_[k])) return true;
             return false;
         };
+        bool rowsSettled = false;
         for (;;) {
             if (!IsUndecided()) return;
-            if (!(rowSingletons && singletonCandidates()) && !(freeColSingletons && freeCols.size_ > 0) &&
+            if (!(rowSingletons && !rowsSettled && singletonCandidates()) && !(freeColSingletons && freeCols.size_ > 0) &&
                 !(zeroObjSingletons && zeroCols.size_ > 0) && !(eqDoubletons && dblRows.size_ > 0))
                 return;
 
@@ -88,7 +88,7 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                 PresolveDoZeroObjSingletons(n, list, work, updateSums);
             }
 
-            if (rowSingletons && IsUndecided() && singleRows.size_ > 0) {
+            if (rowSingletons && !rowsSettled && IsUndecided() && singletonCandidates()) {
                 SmartPtrPool<int> buf(tools_, kRowKind, __FILE__, __LINE__);
                 int* list = ListBuffer(buf, singleRows);
                 int n = 0;
@@ -97,14 +97,12 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                     if (work.consCount_[r] != 1 || cons_->GetKeys()[r] == TvoBndFr) TVO_THROW(TvoRetPosBug);
                     if (rowCandidate(r)) list[n++] = r;
                 }
-                if (warmStartFull_) {
-                    // The reduction overwrites the list with later batches: only the rows handed
-                    // over leave the list, the skipped ones stay listed with their count.
-                    SmartPtrPool<int> copy(tools_, kRowKind, __FILE__, __LINE__);
-                    int* handed = ListBuffer(copy, singleRows);
-                    std::copy(list, list + n, handed);
+                if (warmStartFull_ || warmStartDual_) {
+                    // Rows kept for the start point stay listed; once a call reduces nothing, the
+                    // rest of this pass leaves the list alone.
+                    const std::size_t before = stack_.size();
                     PresolveDoRowSingletons(n, list, work, updateSums);
-                    for (int k = 0; k < n; ++k) singleRows.RemoveIdx(handed[k]);
+                    if (stack_.size() == before) rowsSettled = true;
                 } else {
                     PresolveDoRowSingletons(n, list, work, updateSums);
                     singleRows.Clear();

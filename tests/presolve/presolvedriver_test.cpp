@@ -321,3 +321,28 @@ TEST(PresolveEliminationPass, StopAfterTheFirstStepStillRefreshesAndRecords) {
 
 }  // namespace
 }  // namespace tvo
+
+namespace tvo {
+namespace {
+
+// Under a kept basis the cheap pass reduces only singleton rows with a basic slack; a row whose
+// slack is not basic stays listed with its count, and the work state stays whole.
+TEST(PresolveDriver, KeptBasisLeavesNonBasicSingletonRowsListed) {
+    DriverProblem t;
+    InternPresolve& p = t.Load({{TvoBndLo, 1, 0, 0}, {TvoBndUp, 0, 5, 0}, {TvoBndUp, 0, 9, 0}},
+                               {{TvoBndLo, 0, 0, 1}, {TvoBndLo, 0, 0, 1}, {TvoBndLo, 0, 0, 1}},
+                               {{1, 0, 0}, {0, 1, 0}, {1, 1, 1}}, TvoPreOff);
+    PublishAsGiven(p);
+    t.sol.ModifyKs()[0] = TvoStaLo;  // row 0 binds: its slack is not basic
+    t.sol.ModifyKs()[1] = TvoStaBa;
+    t.sol.ModifyKs()[2] = TvoStaBa;
+    p.warmStartFull_ = true;
+    auto w = t.MakeWorkWithSums();
+    p.EasyPresolve(*w, true, true, true, false, true);
+    EXPECT_EQ(PresolveProblem::Listed(w->singletonCons_), std::vector<int>{0});
+    EXPECT_EQ(t.cons.GetKeys()[1], TvoBndFr);  // the basic one was reduced
+    CheckPresolveWork(*w, p.stats_, true);
+}
+
+}  // namespace
+}  // namespace tvo

@@ -130,7 +130,8 @@ TEST(RowSingletonTest, KeptStartBasisLeavesNonbasicSingletonRow) {
     pr.Run();
     EXPECT_EQ(pr.cons.GetKeys()[0], TvoBndUp);
     EXPECT_TRUE(pr.presolve->stack_.empty());
-    EXPECT_FALSE(pr.work->singletonCons_.IsInVec(0));
+    // Still a row of count 1: it stays listed.
+    EXPECT_TRUE(pr.work->singletonCons_.IsInVec(0));
 }
 
 }  // namespace
