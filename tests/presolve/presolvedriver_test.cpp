@@ -346,3 +346,28 @@ TEST(PresolveDriver, KeptBasisLeavesNonBasicSingletonRowsListed) {
 
 }  // namespace
 }  // namespace tvo
+
+namespace tvo {
+namespace {
+
+// A tenth of the items a block, within 10 and 5000; the one-record and five-record pools fixed.
+TEST(PresolveDriver, PoolBlocksFollowTheProblemSize) {
+    struct Case {
+        int n;
+        unsigned long perColumn;
+    };
+    for (const Case& c : {Case{99, 10}, Case{2000, 200}, Case{50000, 5000}}) {
+        DriverProblem t;
+        std::vector<LpItem> cols(static_cast<std::size_t>(c.n), LpItem{TvoBndRa, 0, 1, 1});
+        Dense a(1, std::vector<double>(static_cast<std::size_t>(c.n), 1.0));
+        InternPresolve& p = t.Load({{TvoBndUp, 0, 10, 0}}, cols, a, TvoPreFree);
+        p.PreSolveLP();
+        EXPECT_EQ(p.pools_.GetPoolBlock<PresolveFixVariable>(), c.perColumn) << c.n;
+        EXPECT_EQ(p.pools_.GetPoolBlock<PresolveFreeRow>(), 10ul) << c.n;
+        EXPECT_EQ(p.pools_.GetPoolBlock<PresolveCompress>(), 1ul);
+        EXPECT_EQ(p.pools_.GetPoolBlock<PresolveEliminator>(), 5ul);
+    }
+}
+
+}  // namespace
+}  // namespace tvo
