@@ -51,8 +51,9 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
         bool rowsSettled = false;
         for (;;) {
             if (!IsUndecided()) return;
-            if (!(rowSingletons && !rowsSettled && singletonCandidates()) && !(freeColSingletons && freeCols.size_ > 0) &&
-                !(zeroObjSingletons && zeroCols.size_ > 0) && !(eqDoubletons && dblRows.size_ > 0))
+            if (!(rowSingletons && !rowsSettled && singletonCandidates()) &&
+                !(freeColSingletons && freeCols.size_ > 0) && !(zeroObjSingletons && zeroCols.size_ > 0) &&
+                !(eqDoubletons && dblRows.size_ > 0))
                 return;
 
             while (freeColSingletons && freeCols.size_ > 0 && IsUndecided()) {

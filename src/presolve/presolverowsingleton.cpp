@@ -128,7 +128,8 @@ void InternPresolve::PresolveDoRowSingletons(int count, int* rows, PresolveWorkW
         // A row kept for the start basis is still a row of count 1: it goes back on the list.
         if (skipped)
             for (int i = 0; i < numCons_; ++i)
-                if (work.consCount_[i] == 1 && cons_->GetKeys()[i] != TvoBndFr) work.singletonCons_.AddIfAbsent(i);
+                if (work.consCount_[i] == 1 && cons_->GetKeys()[i] != TvoBndFr)
+                    work.singletonCons_.AddIfAbsent(i);
     }
     TVO_CATCH
 }
