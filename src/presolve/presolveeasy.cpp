@@ -98,16 +98,11 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                     if (work.consCount_[r] != 1 || cons_->GetKeys()[r] == TvoBndFr) TVO_THROW(TvoRetPosBug);
                     if (rowCandidate(r)) list[n++] = r;
                 }
-                if (warmStartFull_ || warmStartDual_) {
-                    // Rows kept for the start point stay listed; once a call reduces nothing, the
-                    // rest of this pass leaves the list alone.
-                    const std::size_t before = stack_.size();
-                    PresolveDoRowSingletons(n, list, work, updateSums);
-                    if (stack_.size() == before) rowsSettled = true;
-                } else {
-                    PresolveDoRowSingletons(n, list, work, updateSums);
-                    singleRows.Clear();
-                }
+                // Rows kept for a start point or left in place stay listed, as every row of
+                // count 1 must; once a call reduces nothing, the rest of this pass leaves them.
+                const std::size_t before = stack_.size();
+                PresolveDoRowSingletons(n, list, work, updateSums);
+                if (stack_.size() == before) rowsSettled = true;
             }
 
             if (eqDoubletons && IsUndecided() && dblRows.size_ > 0) {

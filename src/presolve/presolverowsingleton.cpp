@@ -93,7 +93,6 @@ NewBounds Apply(const ImpliedSide& s, char colKey, double colLo, double colUp) {
 void InternPresolve::PresolveDoRowSingletons(int count, int* rows, PresolveWorkWrapper& work,
                                              bool updateSums) {
     TVO_TRY {
-        bool skipped = false;
         while (count > 0) {
             for (int k = 0; k < count; ++k) {
                 if (!IsUndecided()) break;
@@ -112,7 +111,6 @@ void InternPresolve::PresolveDoRowSingletons(int count, int* rows, PresolveWorkW
                     if ((warmStartFull_ && sol_->GetKs()[r] != TvoStaBa) ||
                         (warmStartDual_ && fixes && sol_->GetKx()[col] == TvoStaBa)) {
                         work.singletonCons_.RemoveIdx(r);
-                        skipped = true;
                         continue;
                     }
                 }
@@ -125,8 +123,9 @@ void InternPresolve::PresolveDoRowSingletons(int count, int* rows, PresolveWorkW
             list.Clear();
             if (!IsUndecided()) return;
         }
-        // A row kept for the start basis is still a row of count 1: it goes back on the list.
-        if (skipped)
+        // A row kept for the start point, or left in place, is still a row of count 1: it goes back on
+        // the list. The rows the batches dropped are not all seen here, so every row is looked at.
+        if (IsUndecided())
             for (int i = 0; i < numCons_; ++i)
                 if (work.consCount_[i] == 1 && cons_->GetKeys()[i] != TvoBndFr)
                     work.singletonCons_.AddIfAbsent(i);
