@@ -197,13 +197,14 @@ void InternPresolve::PreSolveLPInternal() {
                 if (!on || count >= limit || !IsUndecided()) return;
                 ++count;
                 reduce();
-                work.AfterAction(stats_);
+                // A final verdict leaves the work state as the reduction stopped; nothing reads it.
+                if (IsUndecided()) work.AfterAction(stats_);
                 PollStop();
             };
             auto easy = [&](bool zeroObj) {
                 if (!IsUndecided()) return;
                 EasyPresolve(work, true, true, true, zeroObj, true);
-                work.AfterAction(stats_);
+                if (IsUndecided()) work.AfterAction(stats_);
             };
             // A record class that is pushed before its reduction runs.
             auto pushedPass = [&](auto* record) {
@@ -237,7 +238,7 @@ void InternPresolve::PreSolveLPInternal() {
                     easy(false);
                     if (IsUndecided()) {
                         DualFixing(work, stats_);
-                        work.AfterAction(stats_);
+                        if (IsUndecided()) work.AfterAction(stats_);
                     }
                 }
                 easy(false);
