@@ -20,9 +20,13 @@
 // time of the command-line host as a separate process on a decompressed copy (start-up, reading,
 // solving), and whether iterations and objective (to the last digit) equal the recorded run's.
 // For a network file, "dual s" is the solve time of the library's own dual simplex on it.
+// Presolve (LPs only): the rows, columns and non-zeros of the presolved problem as the log reports
+// them ("-" when presolve decided the problem or did not run), and "off s", the solve time of a
+// second run with presolve off; the summary gives the shifted geometric means of the solve times
+// with presolve off and on and their ratio.
 // clp (Debian coinor-clp, "clp file -dualsimplex"): its iterations, the read and solve times it
-// prints, its time per iteration (of a second run with "-presolve off", as ours has no presolve
-// yet) and its whole-process wall time; networks are given to it as an
+// prints, its time per iteration (of a second run with "-presolve off", to compare the simplex
+// alone) and its whole-process wall time; networks are given to it as an
 // MPS copy this library writes. glpsol (glpk-utils): its whole-process wall time; networks through
 // --mincost. "ratio" is our whole-process time over clp's, both shifted by 0.01 s.
 #include <fcntl.h>
@@ -160,17 +164,35 @@ struct Outcome {
     double readTime = 0.0;
     double solveTime = 0.0;
     bool solved = false;
+    long long preRows = -1, preCols = -1, preNz = -1;  // as the presolve line reports them
 };
+
+// Reads the sizes off the line "Presolved problem has R constraints C variables and N non zeroes".
+void CatchPresolvedSizes(TvoStream, const char* text, void* handle) {
+    Outcome& out = *static_cast<Outcome*>(handle);
+    const char* at = std::strstr(text, "Presolved problem has ");
+    long long r = 0, c = 0, nz = 0;
+    if (at != nullptr &&
+        std::sscanf(at, "Presolved problem has %lld constraints %lld variables and %lld non zeroes", &r, &c,
+                    &nz) == 3) {
+        out.preRows = r;
+        out.preCols = c;
+        out.preNz = nz;
+    }
+}
 
 // One read and solve in this process; quad asks for long double, dual for the dual simplex on a
 // network. The times are the fastest of repeat runs.
-Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, bool quad, bool dual, int repeat) {
+Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, bool quad, bool dual, int repeat,
+                         bool presolve = true) {
     Outcome best;
     for (int r = 0; r < repeat; ++r) {
         Outcome out;
         TvoModel model = nullptr;
         if (TvoMakeModel(env, &model) != TvoRetOk) return out;
         TvoSetLoggingToConsole(model, TvoOff);
+        TvoSetLoggingCallback(model, &CatchPresolvedSizes, &out);
+        if (!presolve) TvoSetIntParam(model, TvoPrmIntPresolve, TvoPreOff);
         if (quad) TvoSetIntParam(model, TvoPrmIntSimQuadPrecision, 1);
         if (dual) TvoSetIntParam(model, TvoPrmIntSimUseNetwork, 0);
         auto start = std::chrono::steady_clock::now();
@@ -359,8 +381,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    std::printf("%-20s %-8s %8s %7s %8s %8s %8s %8s %8s %5s", "model", "status", "rel.err", "iters", "read s",
-                "solve s", "us/iter", "proc s", "dual s", "same");
+    std::printf("%-20s %-8s %8s %7s %8s %8s %8s %8s %8s %5s %7s %7s %8s %8s", "model", "status", "rel.err",
+                "iters", "read s", "solve s", "us/iter", "proc s", "dual s", "same", "pre.m", "pre.n",
+                "pre.nz", "off s");
     if (quad) std::printf(" %7s %8s %5s", "q.iters", "q.solve", "same");
     if (!clp.empty())
         std::printf(" | %-5s %7s %8s %8s %8s %8s %6s", "clp", "iters", "read s", "solve s", "us/iter",
@@ -370,7 +393,7 @@ int main(int argc, char** argv) {
 
     int solved = 0, wrong = 0, changed = 0, compared = 0;
     Means oursLp, clpLp, oursNet, clpNet;
-    std::vector<double> allProc, netSolve, netDual;
+    std::vector<double> allProc, netSolve, netDual, presolveOn, presolveOff;
     std::string widest;
     double widestOurs = -1.0, widestClp = -1.0;
     long long widestCols = -1;
@@ -381,6 +404,8 @@ int main(int argc, char** argv) {
         if (network) dual = SolveWithLibrary(env, file, false, true, repeat);
         Outcome q;
         if (quad) q = SolveWithLibrary(env, file, true, false, 1);
+        Outcome off;
+        if (!network) off = SolveWithLibrary(env, file, false, false, repeat, false);
         std::string key = file.parent_path().filename().string() + "/" + file.filename().string();
         auto known = optima.find(key);
         std::string relErr = "-";
@@ -422,6 +447,19 @@ int main(int argc, char** argv) {
         PrintTimeCell(proc);
         PrintTimeCell(network ? dual.solveTime : -1.0);
         std::printf(" %5s", sameD.c_str());
+        if (out.preRows >= 0)
+            std::printf(" %7lld %7lld %8lld", out.preRows, out.preCols, out.preNz);
+        else
+            std::printf(" %7s %7s %8s", "-", "-", "-");
+        if (network) {
+            std::printf(" %8s", "-");
+        } else {
+            std::printf(" %8.3f", off.solveTime);
+            if (right && off.solved) {
+                presolveOn.push_back(out.solveTime);
+                presolveOff.push_back(off.solveTime);
+            }
+        }
         if (quad) std::printf(" %7lld %8.3f %5s", q.iters, q.solveTime, sameQ.c_str());
 
         ClpOutcome c;
@@ -513,6 +551,13 @@ int main(int argc, char** argv) {
     if (!widest.empty())
         std::printf("widest LP %s: %.1f us per iteration, clp without presolve %.1f us (ratio %.2f)\n",
                     widest.c_str(), widestOurs, widestClp, widestClp > 0.0 ? widestOurs / widestClp : 0.0);
+    if (!presolveOn.empty()) {
+        const double on = ShiftedGeoMean(presolveOn), without = ShiftedGeoMean(presolveOff);
+        std::printf(
+            "presolve, %zu LPs, shifted geometric means of the solve time off / on: %.4f s / %.4f s "
+            "(ratio %.2f)\n",
+            presolveOn.size(), without, on, on > 0.0 ? without / on : 0.0);
+    }
     if (!netSolve.empty())
         std::printf(
             "networks: network simplex / own dual simplex, shifted geometric mean of solve times %.2f\n",

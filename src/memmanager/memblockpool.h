@@ -57,6 +57,7 @@ public:
     void delete_(T* p);
 
     unsigned long GetDim() const { return dim_; }
+    unsigned long GetBlockSize() const { return blocksize_; }
 
     // Calls f on the first element of every slot carved so far, handed out or free.
     template <class F>

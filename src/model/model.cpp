@@ -1,4 +1,5 @@
 #include "model/model.h"
+#include "memmanager/memman.h"
 
 #include <cstdint>
 #include <new>
@@ -172,6 +173,8 @@ void Model::Clear(bool full) {
             miptransform_.reset();
             intpresolve_.reset();
             presolvedmodel_.reset();
+            // Work vectors cached for the old sizes go too, however the last run ended.
+            tools_.GetMem()->SetSize(0, 0, 0);
         });
 }
 

@@ -835,6 +835,7 @@ private:
     Info<long long> infoint_;
     Info<double> infodb_;
     int restarts_;
+    bool keepEntryOrder_ = false;  // a re-run on deliberately shuffled matrices
     OptimizeCallback callback_;
     void* callbackhandle_;
     TvoVector<int> workfromto_;

@@ -199,6 +199,7 @@ int Model::OptimizeLpOnce(int restartLevel) {
                             sol_, solquad_, solpool_, infoint_, infodb_, mipdebugsol_.get(), callback_,
                             callbackhandle_);
         optimizer.SetRestartLevel(restartLevel);
+        optimizer.SetKeepEntryOrder(keepEntryOrder_);
         optimizer.OptimizeLP();
         return optimizer.GetReturnCode();
     }
@@ -270,7 +271,15 @@ int Model::RecoverNumerical(const std::function<int()>& resolve) {
             sol_.Undefine();
             a_.ShuffleMatrix();
             at_.ShuffleMatrix();
-            code = resolve();
+            // The new entry order is the point of this re-run: nothing may sort it back.
+            keepEntryOrder_ = true;
+            try {
+                code = resolve();
+            } catch (...) {
+                keepEntryOrder_ = false;
+                throw;
+            }
+            keepEntryOrder_ = false;
         }
         return code;
     }

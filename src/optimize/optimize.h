@@ -54,6 +54,8 @@ public:
     Optimizer& operator=(const Optimizer&) = delete;
 
     void SetRestartLevel(int level) { restartLevel_ = level; }
+    // The matrices were shuffled on purpose: presolve keeps their entry order.
+    void SetKeepEntryOrder(bool keep) { keepEntryOrder_ = keep; }
     // The last non-zero status of any pass of the run; 0 when the run ended normally (also for an
     // infeasible or unbounded problem: the solution's status tells).
     int GetReturnCode() const { return returnCode_; }
@@ -121,6 +123,7 @@ private:
     Info<long long>& intInfo_;
     Info<double>& dbInfo_;
     int restartLevel_;
+    bool keepEntryOrder_ = false;
     Sol<double>* debugSol_;
     OptimizeCallback callback_;
     void* callbackUserData_;

@@ -13,6 +13,7 @@
 #include "simplex/simplex.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/excinfo.h"
 #include "tools/info.h"
 #include "tools/param.h"
 #include "tools/tools.h"
@@ -36,7 +37,16 @@ void Optimizer::SolveThroughPresolve(bool quad) {
                                 varsData_, matrixCols_, matrixRows_, simHistory_, lu_, luQuad_, sol_,
                                 solQuad_, nullptr, intInfo_, dbInfo_, nullptr, callback_, &presolveHandle,
                                 callbackUserData_);
-        presolve.PreSolveLP();
+        presolve.keepEntryOrder_ = keepEntryOrder_;
+        try {
+            presolve.PreSolveLP();
+        } catch (const Exc& e) {
+            if (e.code_ != TvoRetUserTerm) throw;
+            // A stop in presolve: the host's problem comes back whole, the stop as a return code.
+            presolve.PostSolveLP();
+            RecordStatus(TvoRetUserTerm);
+            return;
+        }
         if (!presolve.IsUndecided()) {
             // Infeasible, unbounded or aborted in presolve: no simplex runs.
             presolve.PostSolveLP();

@@ -89,6 +89,11 @@ InternPresolve::InternPresolve(Tools& tools, int numCons, int numVars, Param<int
       objConstOrig_(objConst),
       objScale_(1.0),
       pass_(0),
+      numNonzeros_(0),
+      impliedFreeDoubletonTotal_(0),
+      rowDoubletonBlockTotal_(0),
+      rowTripletonBlockTotal_(0),
+      impliedFreeElimTotal_(0),
       consStamp_(&tools, MemStatPresolve),
       varsStamp_(&tools, MemStatPresolve),
       consChangeCount_(&tools, MemStatPresolve),
@@ -155,26 +160,6 @@ void InternPresolve::FreeLocals() {
         origConsUp_.FreePtr();
         origVarsLo_.FreePtr();
         origVarsUp_.FreePtr();
-    }
-    TVO_CATCH
-}
-
-void InternPresolve::PreSolveLP() {
-    TVO_TRY {
-        matrix_->ApiSetColumnOrder();
-        matrix_->ApiApplyCache();
-        matrixT_->ApiTransposeCopy(*matrix_, true);
-        objConstOrig_ = objConst_;
-        numConsPre_ = numCons_;
-        numVarsPre_ = numVars_;
-        consPre_ = cons_;
-        varsPre_ = vars_;
-        objConstPre_ = objConst_;
-        matrixPre_ = matrix_;
-        matrixTPre_ = matrixT_;
-        solPre_ = sol_;
-        solQuadPre_ = solQuad_;
-        solPoolPre_ = solPool_;
     }
     TVO_CATCH
 }

@@ -7,9 +7,6 @@
 // The working state is open to the reductions and the two work wrappers, which read and write it
 // directly; the creators read the presolved problem through the accessors.
 //
-// Until the reductions and the driver loop exist, PreSolveLP is a pass-through: it reduces
-// nothing and publishes the given problem as the presolved one, so an LP meets PostSolveLP on an
-// empty stack.
 #ifndef TVO_PRESOLVE_INTERNPRESOLVE_H
 #define TVO_PRESOLVE_INTERNPRESOLVE_H
 
@@ -107,9 +104,16 @@ public:
     InternPresolve(const InternPresolve&) = delete;
     InternPresolve& operator=(const InternPresolve&) = delete;
 
-    // Pass-through: applies the pending matrix changes in column order, rebuilds the row-ordered
-    // companion and publishes the given problem as the presolved one.
+    // Presolves the problem in place as far as the presolve level allows and publishes the result
+    // through the accessors (presolvedriver.cpp). Afterwards either IsUndecided holds and the
+    // presolved problem is to be solved, or the verdict is final and the working solution carries
+    // it. A stop by the user raises 32 with the views set to the current problem.
     void PreSolveLP();
+    // PreSolveLP in MIP mode, with the debug solution carried along (presolvemip.cpp); the pool
+    // is neither resized nor touched beyond what the reductions map.
+    void PreSolveMIP();
+    // PostSolveLP, then the logic store's fixings rebuilt from the restored bounds.
+    void PostSolveMIP();
     // Undoes every record last in first out and rebuilds the host's solution, basis head and bounds
     // (postsolvelp.cpp).
     void PostSolveLP();
@@ -231,6 +235,52 @@ public:
 
     // Puts back the bounds presolve removed as infinite or merged into an equality.
     void RestoreBounds();
+
+    // ---- The driver (presolvedriver.cpp, presolveloop.cpp, presolveprimalphase.cpp) ----
+    // Drops bounds beyond 1e20 (a lower one below -1e20, an upper one above 1e20) and turns ranges
+    // narrower than the primal tolerance into equalities, saving what RestoreBounds puts back.
+    void RemoveHugeBounds();
+    // One presolve run: the start pass, the round loop, empty items, verdict or compression.
+    void PreSolveLPInternal();
+    // The start pass: counts, bound conflicts, integer repair, free rows, fixed columns, cheap pass.
+    void PreSolveLPInit(PresolveWorkWrapper& work);
+    // Asks the user callback and the interrupt counter whether to stop; sets stopped_ if so.
+    void PollStop();
+    // The first ranged row, else the first ranged column, whose bounds cross beyond the primal
+    // tolerance: one line, the infeasibility certificate and the final verdict.
+    void PresolveDoInfeasibleBounds();
+    // Removes the columns fixed by their key or by a range narrower than tolBound_.
+    void PresolveDoFixedVars(PresolveWorkWrapper& work);
+    // One round of the primal reductions; tightened and strengthened receive their counts.
+    void PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats, bool withBounds, bool impliedBounds,
+                     bool refreshSums, int& tightened, int& strengthened, bool noCoeff);
+    // The line that reports a final status (nothing for another status).
+    void WriteVerdictLine();
+    // Sizes the record pools for the working problem; with fixingsOnly the two a MIP without
+    // presolve uses.
+    void SizeActionPools(bool fixingsOnly);
+    // Fills the logic store from the current rows (a MIP with a store, while undecided).
+    void ExtractLogics();
+
+    // How often each step of the round loop ran in the last run, and the rounds begun.
+    struct LoopTally {
+        int rounds = 0;
+        int knapsack = 0;
+        int normalization = 0;
+        int convert2Bin = 0;
+        int convert2Int = 0;
+        int primalPhase = 0;
+        int dualPhase = 0;
+        int colDuplicates = 0;
+        int rowDuplicates = 0;
+        int rowSparsify = 0;
+        int elimination = 0;
+        int logicExtraction = 0;         // counted slots of the loop, whether or not a store was filled
+        int logicExtractionRuns = 0;     // extractions into a store, the ones around the loop included
+        int zeroObjSingletonPasses = 0;  // cheap passes that treat costless column singletons
+        int firstZeroObjRound = 0;       // the round of the first such pass, 0 if none
+    };
+    LoopTally loopTally_;
 
     // ---- Row activity bounds (presolvesums.cpp) ----
     // Recomputes per row the finite parts and infinite-term counts of the minimum and maximum
@@ -484,6 +534,7 @@ public:
     long long numTightCoeff_;
 
     int level_;
+    bool keepEntryOrder_ = false;  // set by a creator whose matrices were shuffled on purpose
     bool isMip_;
     bool presolveOn_;
     bool primalPhaseOn_;
@@ -498,6 +549,12 @@ public:
 
     // Pass bookkeeping: the pass of each row's and column's last change and their change counts.
     int pass_;
+    long long numNonzeros_;  // active nonzeros of the working problem during a run
+    // Running totals of the elimination passes; never reset within one presolve object.
+    int impliedFreeDoubletonTotal_;
+    int rowDoubletonBlockTotal_;
+    int rowTripletonBlockTotal_;
+    int impliedFreeElimTotal_;
     SmartPtr<int> consStamp_;
     SmartPtr<int> varsStamp_;
     SmartPtr<long long> consChangeCount_;
@@ -537,6 +594,8 @@ private:
     void DualFixingColumns(int& numFixed, int* colUsedForDual, PresolveWorkWrapper& work,
                            PresolveStats& stats, bool singletons);
     void FreeLocals();
+    // The working solution becomes the certificate of every crossed range of rows and columns.
+    void WriteBoundConflictCertificate();
     // Sets the status key of one row (column) that ends postsolve at Fx in every carried solution
     // from the sign of its dual slack (reduced cost).
     void RepairFixedRangeKey(int item, bool row);

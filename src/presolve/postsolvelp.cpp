@@ -114,6 +114,9 @@ void InternPresolve::PostSolveLP() {
             if (!isMip_ && status == TvoSolStatOpt &&
                 !SolWithinTolerances(tools_, m, n, *cons_, *vars_, *matrix_, *sol_, tolPrim, tolDual))
                 needsCleanup_ = true;
+        } else {
+            // Without records only the dropped huge bounds and merged ranges are to be put back.
+            RestoreBounds();
         }
         // The actions' writes marked the status undetermined.
         sol_->SetSolStatus(status);

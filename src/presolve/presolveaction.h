@@ -80,11 +80,12 @@ public:
     };
 
 TVO_PRESOLVE_ACTION_CLASS(PresolveCompact, ActCompact)
-TVO_PRESOLVE_ACTION_CLASS(PresolveEliminator, ActEliminator)
 TVO_PRESOLVE_ACTION_CLASS(PresolveFreeRowsOnZeroCostVariable, ActFreeRowsOnZeroCostVariable)
 TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 
 #undef TVO_PRESOLVE_ACTION_CLASS
+
+class PresolveWorkWrapper;
 
 }  // namespace tvo
 
@@ -95,6 +96,7 @@ TVO_PRESOLVE_ACTION_CLASS(PresolveTightOneCoeff, ActTightOneCoeff)
 #include "presolve/presolveconvert.h"
 #include "presolve/presolveduplicates.h"
 #include "presolve/presolveelementary.h"
+#include "presolve/presolveeliminator.h"
 #include "presolve/presolveimpliedfree.h"
 #include "presolve/presolveimpliedrows.h"
 #include "presolve/presolvescale.h"

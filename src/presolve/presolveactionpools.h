@@ -69,6 +69,16 @@ public:
         TVO_CATCH
     }
 
+    // Re-shapes the pool of class A to `count` records a block; raises 3 while it has records out.
+    template <class A>
+    void SetPoolBlock(unsigned long count) {
+        PoolFor(static_cast<A*>(nullptr)).SetSize(1, count);
+    }
+    // Records per block of the pool of class A.
+    template <class A>
+    unsigned long GetPoolBlock() {
+        return PoolFor(static_cast<A*>(nullptr)).GetBlockSize();
+    }
     // Re-shapes every pool to `count` records a block; raises 3 while any record is out.
     void SetBlockSize(unsigned long count);
     // Gives a record back to the pool of its type code (2 and 21 share one); 33 outside 1..36.

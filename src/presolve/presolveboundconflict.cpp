@@ -56,7 +56,16 @@ void InternPresolve::PresolveDoInfeasibleBoundsSingletonVar(int row, int col, bo
     TVO_CATCH
 }
 
-void InternPresolve::PresolveDoInfeasibleBoundVarI(int col) {
+namespace {
+
+// Only a range holds two bounds that can cross; other keys keep stale values.
+bool CrossedRange(const RowColData& data, int k, double tol) {
+    return data.GetKeys()[k] == TvoBndRa && data.GetUps()[k] + tol < data.GetLos()[k];
+}
+
+}  // namespace
+
+void InternPresolve::WriteBoundConflictCertificate() {
     TVO_TRY {
         Sol<double>& s = *sol_;
         s.ModifyDualCons();
@@ -66,15 +75,6 @@ void InternPresolve::PresolveDoInfeasibleBoundVarI(int col) {
         char* kx = s.ModifyKx();
         double* xs = s.ModifyXs();
         double* xx = s.ModifyXx();
-        // Only a range holds two bounds that can cross; other keys keep stale values.
-        auto crossed = [this](const RowColData& data, int k) {
-            return data.GetKeys()[k] == TvoBndRa && data.GetUps()[k] + tolPrim_ < data.GetLos()[k];
-        };
-        if (!crossed(*vars_, col)) return;
-        if (intParams_->GetElem(TvoPrmIntLogLevel).Get(ParamCur) > 0)
-            tools_->Logs(TvoStrInfo, LogSrcPresolve, false)
-                << L"Primal infeasible due to bound conflict found i.e variable " << col
-                << L" has a larger lower bound than upper." << std::endl;
         int* head = s.ModifyBasisHead();
         s.SetSolStatus(TvoSolStatPrimInf);
         double* rayCons1 = s.GetRayCons1();
@@ -85,13 +85,49 @@ void InternPresolve::PresolveDoInfeasibleBoundVarI(int col) {
             xs[i] = 0.0;
             ks[i] = TvoStaBa;
             head[i] = i;
-            rayCons1[i] = rayCons2[i] = crossed(*cons_, i) ? 1.0 : 0.0;
+            rayCons1[i] = rayCons2[i] = CrossedRange(*cons_, i, tolPrim_) ? 1.0 : 0.0;
         }
         for (int j = 0; j < numVars_; ++j) {
             xx[j] = 0.0;
             kx[j] = TvoStaUn;
-            rayVars1[j] = rayVars2[j] = crossed(*vars_, j) ? 1.0 : 0.0;
+            rayVars1[j] = rayVars2[j] = CrossedRange(*vars_, j, tolPrim_) ? 1.0 : 0.0;
         }
+    }
+    TVO_CATCH
+}
+
+void InternPresolve::PresolveDoInfeasibleBoundVarI(int col) {
+    TVO_TRY {
+        if (!CrossedRange(*vars_, col, tolPrim_)) return;
+        if (intParams_->GetElem(TvoPrmIntLogLevel).Get(ParamCur) > 0)
+            tools_->Logs(TvoStrInfo, LogSrcPresolve, false)
+                << L"Primal infeasible due to bound conflict found i.e variable " << col
+                << L" has a larger lower bound than upper." << std::endl;
+        WriteBoundConflictCertificate();
+    }
+    TVO_CATCH
+}
+
+void InternPresolve::PresolveDoInfeasibleBounds() {
+    TVO_TRY {
+        int row = -1;
+        int col = -1;
+        for (int i = 0; i < numCons_ && row < 0; ++i)
+            if (CrossedRange(*cons_, i, tolPrim_)) row = i;
+        for (int j = 0; j < numVars_ && row < 0 && col < 0; ++j)
+            if (CrossedRange(*vars_, j, tolPrim_)) col = j;
+        if (row < 0 && col < 0) return;
+        if (intParams_->GetElem(TvoPrmIntLogLevel).Get(ParamCur) > 0) {
+            std::wostream& os = tools_->Logs(TvoStrInfo, LogSrcPresolve, false);
+            if (row >= 0)
+                os << L"Primal infeasible due to bound conflict found i.e slack " << row;
+            else
+                os << L"Primal infeasible due to bound conflict found i.e variable " << col;
+            os << L" has a larger lower bound than upper." << std::endl;
+        }
+        WriteBoundConflictCertificate();
+        // Nothing later may answer optimal past a crossed bound.
+        status_ = isMip_ ? TvoSolStatIntInf : TvoSolStatPrimInf;
     }
     TVO_CATCH
 }

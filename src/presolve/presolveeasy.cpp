@@ -40,10 +40,20 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
         IntVector& singleRows = work.singletonCons_;
         IntVector& dblRows = work.dblSingletonCons_;
         const Matrix& a = *matrix_;
+        // Under a kept basis only rows with a basic slack are reduced; the others stay listed, as
+        // every row of count 1 must, but give the pass nothing to do.
+        auto rowCandidate = [this](int r) { return !warmStartFull_ || sol_->GetKs()[r] == TvoStaBa; };
+        auto singletonCandidates = [&]() {
+            for (int k = 0; k < singleRows.size_; ++k)
+                if (rowCandidate(singleRows.items_[k])) return true;
+            return false;
+        };
+        bool rowsSettled = false;
         for (;;) {
             if (!IsUndecided()) return;
-            if (!(rowSingletons && singleRows.size_ > 0) && !(freeColSingletons && freeCols.size_ > 0) &&
-                !(zeroObjSingletons && zeroCols.size_ > 0) && !(eqDoubletons && dblRows.size_ > 0))
+            if (!(rowSingletons && !rowsSettled && singletonCandidates()) &&
+                !(freeColSingletons && freeCols.size_ > 0) && !(zeroObjSingletons && zeroCols.size_ > 0) &&
+                !(eqDoubletons && dblRows.size_ > 0))
                 return;
 
             while (freeColSingletons && freeCols.size_ > 0 && IsUndecided()) {
@@ -79,17 +89,20 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
                 PresolveDoZeroObjSingletons(n, list, work, updateSums);
             }
 
-            if (rowSingletons && IsUndecided() && singleRows.size_ > 0) {
+            if (rowSingletons && !rowsSettled && IsUndecided() && singletonCandidates()) {
                 SmartPtrPool<int> buf(tools_, kRowKind, __FILE__, __LINE__);
                 int* list = ListBuffer(buf, singleRows);
                 int n = 0;
                 for (int k = 0; k < singleRows.size_; ++k) {
                     const int r = singleRows.items_[k];
                     if (work.consCount_[r] != 1 || cons_->GetKeys()[r] == TvoBndFr) TVO_THROW(TvoRetPosBug);
-                    if (!warmStartFull_ || sol_->GetKs()[r] == TvoStaBa) list[n++] = r;
+                    if (rowCandidate(r)) list[n++] = r;
                 }
+                // Rows kept for a start point or left in place stay listed, as every row of
+                // count 1 must; once a call reduces nothing, the rest of this pass leaves them.
+                const std::size_t before = stack_.size();
                 PresolveDoRowSingletons(n, list, work, updateSums);
-                singleRows.Clear();
+                if (stack_.size() == before) rowsSettled = true;
             }
 
             if (eqDoubletons && IsUndecided() && dblRows.size_ > 0) {

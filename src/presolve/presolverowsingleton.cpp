@@ -93,6 +93,7 @@ NewBounds Apply(const ImpliedSide& s, char colKey, double colLo, double colUp) {
 void InternPresolve::PresolveDoRowSingletons(int count, int* rows, PresolveWorkWrapper& work,
                                              bool updateSums) {
     TVO_TRY {
+        bool kept = false;
         while (count > 0) {
             for (int k = 0; k < count; ++k) {
                 if (!IsUndecided()) break;
@@ -111,11 +112,13 @@ void InternPresolve::PresolveDoRowSingletons(int count, int* rows, PresolveWorkW
                     if ((warmStartFull_ && sol_->GetKs()[r] != TvoStaBa) ||
                         (warmStartDual_ && fixes && sol_->GetKx()[col] == TvoStaBa)) {
                         work.singletonCons_.RemoveIdx(r);
+                        kept = true;
                         continue;
                     }
                 }
                 RunAndPush<PresolveRowSingleton>(
                     *this, [&](PresolveRowSingleton& a) { a.Presolve(r, stats_, work, updateSums); });
+                if (work.consCount_[r] == 1 && cons_->GetKeys()[r] != TvoBndFr) kept = true;
             }
             IntVector& list = work.singletonCons_;
             count = list.size_;
@@ -123,6 +126,12 @@ void InternPresolve::PresolveDoRowSingletons(int count, int* rows, PresolveWorkW
             list.Clear();
             if (!IsUndecided()) return;
         }
+        // A row kept for the start point, or left in place, is still a row of count 1: it goes back on
+        // the list.
+        if (kept)
+            for (int i = 0; i < numCons_; ++i)
+                if (work.consCount_[i] == 1 && cons_->GetKeys()[i] != TvoBndFr)
+                    work.singletonCons_.AddIfAbsent(i);
     }
     TVO_CATCH
 }

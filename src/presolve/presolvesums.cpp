@@ -48,8 +48,9 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
         const double* up = vars.GetUps();
         if (m > 0 && n > 0) {
             PresolveVecReader reader(work.tools_, 0);
+            // A fixed column counts at its bounds, as the incremental updates count it; a removed
+            // one has bounds 0 and adds nothing.
             for (int j = 0; j < n; ++j) {
-                if (keys[j] == TvoBndFx) continue;
                 ForEachEntry(*work.matrix_, j, readByApi, reader, [&](int i, double a) {
                     MoveActivityTerms(minFin[i], maxFin[i], minInf[i], maxInf[i], a, keys[j], lo[j], up[j],
                                       1);

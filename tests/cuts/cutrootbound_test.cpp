@@ -28,6 +28,7 @@ namespace {
 // The model's LP relaxation value, solved as an LP.
 double RelaxationBound(TvoModel model) {
     EXPECT_EQ(TvoSetIntParam(model, TvoPrmIntMipSolveAsLP, 1), TvoRetOk);
+    EXPECT_EQ(TvoSetIntParam(model, TvoPrmIntPresolve, TvoPreOff), TvoRetOk);
     EXPECT_EQ(TvoOptimize(model), TvoRetOk);
     double obj = 0;
     EXPECT_EQ(TvoGetDbInfo(model, TvoInfoDbPrimObj, &obj), TvoRetOk);

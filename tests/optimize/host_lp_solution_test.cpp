@@ -9,6 +9,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/datafiles.h"
@@ -372,10 +373,13 @@ TEST(HostLpSignConventionTest, SmallLpReadsBackTheTextbookConvention) {
 
 // ---- every LP of the shared data folder with a known optimum ----
 
-class HostLpSolutionTest : public ::testing::TestWithParam<KnownLp> {};
+// Every file at presolve off, the default level and the full level: each answer is checked against
+// the known optimum and the conditions on the problem as given.
+class HostLpSolutionTest : public ::testing::TestWithParam<std::tuple<KnownLp, int>> {};
 
 TEST_P(HostLpSolutionTest, OptimalSolutionMeetsTheConditions) {
-    const KnownLp& known = GetParam();
+    const KnownLp& known = std::get<0>(GetParam());
+    const int level = std::get<1>(GetParam());
     const std::string path = kDataDir + "/" + known.file;
     if (!std::ifstream(path).good()) GTEST_SKIP() << "file not present";
 
@@ -385,6 +389,7 @@ TEST_P(HostLpSolutionTest, OptimalSolutionMeetsTheConditions) {
     ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntLogLevel, 0), TvoRetOk);
     ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
     ASSERT_EQ(TvoSetDbParam(s.model, TvoPrmDbOptTimeLimit, 120.0), TvoRetOk);
+    ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntPresolve, level), TvoRetOk);
     ASSERT_EQ(TvoOptimize(s.model), TvoRetOk);
 
     HostLp lp;
@@ -397,16 +402,19 @@ TEST_P(HostLpSolutionTest, OptimalSolutionMeetsTheConditions) {
     CheckOptimality(lp, sol);
 }
 
-std::string FileTestName(const ::testing::TestParamInfo<KnownLp>& info) {
-    std::string name = info.param.file.substr(3);
+std::string FileTestName(const ::testing::TestParamInfo<std::tuple<KnownLp, int>>& info) {
+    std::string name = std::get<0>(info.param).file.substr(3);
     name = name.substr(0, name.find('.'));
     for (char& c : name) {
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     }
-    return name;
+    return name + "_presolve" + std::to_string(std::get<1>(info.param));
 }
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(HostLpSolutionTest);
-INSTANTIATE_TEST_SUITE_P(Lp, HostLpSolutionTest, ::testing::ValuesIn(KnownLps()), FileTestName);
+INSTANTIATE_TEST_SUITE_P(Lp, HostLpSolutionTest,
+                         ::testing::Combine(::testing::ValuesIn(KnownLps()),
+                                            ::testing::Values(TvoPreOff, TvoPreFree, TvoPreFull)),
+                         FileTestName);
 
 }  // namespace

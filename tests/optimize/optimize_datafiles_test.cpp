@@ -98,6 +98,8 @@ TEST(OptimizeCleanUpTest, QuadRunCleansWithoutSwitchingPrecision) {
     ReadMpsFile(m, mps, MpsModelTools(m), in, false, true);
     ASSERT_EQ(TvoSetIntParam(handle, TvoPrmIntSimProb, TvoSimProbDual), TvoRetOk);
     ASSERT_EQ(TvoSetIntParam(handle, TvoPrmIntSimQuadPrecision, 1), TvoRetOk);
+    // The dual of the problem as read: presolve would hand the simplex another problem.
+    ASSERT_EQ(TvoSetIntParam(handle, TvoPrmIntPresolve, TvoPreOff), TvoRetOk);
     EXPECT_EQ(TvoOptimize(handle), TvoRetOk);
     double obj = 0.0;
     EXPECT_EQ(TvoGetDbInfo(handle, TvoInfoDbPrimObj, &obj), TvoRetOk);

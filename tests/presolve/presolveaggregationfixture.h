@@ -21,7 +21,7 @@ public:
         Build(rowItems, colItems, a);
         for (std::size_t j = 0; j < types.size(); ++j) vars.GetTypesRW()[j] = types[j];
         Make().isMip_ = mip;
-        presolve->PreSolveLP();
+        PublishAsGiven(*presolve);
         work = MakeWorkWithSums();
         elim.ApiAppendEmptyCons(m);
         elim.ApiHintVars(4 * m + 4);

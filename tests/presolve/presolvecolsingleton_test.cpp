@@ -24,7 +24,7 @@ public:
         sol.ModifyXs()[1] = 6.0;
         sol.ModifyXs()[2] = 1.0;
         InternPresolve& p = Make();
-        p.PreSolveLP();
+        PublishAsGiven(p);
         work = MakeWork();
         p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
                                 false, false);

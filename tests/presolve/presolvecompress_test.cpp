@@ -127,7 +127,7 @@ void RoundTrip(std::mt19937& rng, int m, int n, int mode) {
     const RowColData consBefore(p.cons), varsBefore(p.vars);
 
     InternPresolve& ip = p.Make(&pool);
-    ip.PreSolveLP();
+    PublishAsGiven(ip);
     auto w = p.MakeWork();
     const PresolveProStats stats = ip.stats_.current;
     PresolveCompress* c = ip.TakeAction<PresolveCompress>();

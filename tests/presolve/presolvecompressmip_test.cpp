@@ -42,7 +42,7 @@ TEST_F(CompressMipTest, StatisticsAndStoreFollowTheNumbering) {
     p.GetLogics()->AddVariableBound(VarItem(m, 2), false, VarItem(m, 1), 1.0, 0.0);
     p.GetLogics()->AddVariableBound(VarItem(m, 1), false, VarItem(m, 0), 2.0, 0.0);
     ASSERT_EQ(p.GetLogics()->GetNumVariableBounds(), 2);
-    p.PreSolveLP();
+    PublishAsGiven(p);
     const PseudoCost* oldPc = p.GetPseudoCost();
     const Logics* oldLogics = p.GetLogics();
     auto w = MakeWork();
@@ -78,7 +78,7 @@ TEST_F(CompressMipTest, NothingRemovedStillRebuildsThroughTheIdentity) {
     InternPresolve& p = Make();
     Install(p);
     p.GetLogics()->AddVariableBound(VarItem(m, 2), false, VarItem(m, 0), 1.0, 0.0);
-    p.PreSolveLP();
+    PublishAsGiven(p);
     const Logics* before = p.GetLogics();
     auto w = MakeWork();
     PresolveCompress* c = p.TakeAction<PresolveCompress>();
@@ -111,7 +111,7 @@ TEST_F(CompressMipTest, FixingsAndRemovedRowsReachTheStore) {
     Logics& logics = *p.GetLogics();
     for (int item : {VarItem(m, 1), VarItem(m, 2), 1, 3}) logics.AddVariableBound(item, false, 0, 1.0, 0.0);
     ASSERT_EQ(logics.GetNumVariableBounds(), 4);
-    p.PreSolveLP();
+    PublishAsGiven(p);
     vars.GetTypesRW()[1] = TvoVarTypeBin;
     vars.GetTypesRW()[2] = TvoVarTypeBin;
     cons.GetTypesRW()[1] = TvoVarTypeBin;

@@ -25,7 +25,7 @@ public:
         sol.ModifyXs()[2] = lo + 1;
         InternPresolve& p = Make();
         p.isMip_ = true;
-        p.PreSolveLP();
+        PublishAsGiven(p);
         work = MakeWork();
         p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
                                 false, false);

@@ -19,7 +19,7 @@ public:
         for (std::size_t j = 0; j < types.size(); ++j) vars.GetTypesRW()[j] = static_cast<char>(types[j]);
         InternPresolve& p = Make();
         p.isMip_ = mip;
-        p.PreSolveLP();
+        PublishAsGiven(p);
         work = MakeWorkWithSums();
         used.assign(static_cast<std::size_t>(n), 0);
     }

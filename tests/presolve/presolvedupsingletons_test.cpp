@@ -157,7 +157,7 @@ protected:
         Build(r, c, a);
         InternPresolve& p = Make();
         p.isMip_ = mip;
-        p.PreSolveLP();
+        PublishAsGiven(p);
         work = MakeWorkWithSums();
     }
     void Run() {

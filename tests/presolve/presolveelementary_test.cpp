@@ -27,7 +27,7 @@ protected:
             ASSERT_TRUE(pool.Add(s, cons, vars, 0.0, 0, 0, SolFoundGiven, false));
         }
         for (int j = 0; j < n; ++j) sol.ModifyXx()[j] = 0.5 + j;
-        Make(&pool).PreSolveLP();
+        PublishAsGiven(Make(&pool));
         work = MakeWork();
         presolve->CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_,
                                         *work, vars, false, false);
@@ -289,7 +289,7 @@ TEST_F(ElementaryTest, EmptyRows) {
         p.Build({{TvoBndUp, 0, 1, 0}, {static_cast<TvoBoundKey>(c.key), 0, 0, 4}}, {{TvoBndRa, 0, 1, 1}},
                 {{1}, {0}});
         InternPresolve& ip = p.Make();
-        ip.PreSolveLP();
+        PublishAsGiven(ip);
         const double tol = ip.tolPrim_;
         p.cons.SetLoI(1, c.lo * tol);
         p.cons.SetUpI(1, c.up * tol);
@@ -359,7 +359,7 @@ TEST_F(ElementaryTest, EmptyColumns) {
             {{TvoBndRa, 0, 1, 1}, {static_cast<TvoBoundKey>(c.key), c.lo, c.up, c.cost}, {TvoBndLo, 1, 0, 0}},
             {{1, 0, 0}});
         InternPresolve& ip = p.Make();
-        ip.PreSolveLP();
+        PublishAsGiven(ip);
         ip.isMip_ = c.mip;
         ip.objConst_ = 1.0;
         auto w = p.MakeWork();
@@ -389,7 +389,7 @@ TEST_F(ElementaryTest, EmptyColumns) {
     PresolveProblem p;
     p.Build({{TvoBndUp, 0, 1, 0}}, {{TvoBndFx, 0, 0, 0}}, {{0}});
     InternPresolve& ip = p.Make();
-    ip.PreSolveLP();
+    PublishAsGiven(ip);
     auto w = p.MakeWork();
     const int col = 0;
     ip.PresolveDoEmptyVars(1, &col, *w);

@@ -38,6 +38,25 @@ inline void CaptureLogText(TvoStream, const wchar_t* text, void* handle) {
     *static_cast<std::wstring*>(handle) += text;
 }
 
+// Publishes the problem as given as the presolved one, changes applied in column order and the
+// row-wise copy built: the start of tests that drive single reductions by hand.
+inline void PublishAsGiven(InternPresolve& p) {
+    p.matrix_->ApiSetColumnOrder();
+    p.matrix_->ApiApplyCache();
+    p.matrixT_->ApiTransposeCopy(*p.matrix_, true);
+    p.objConstOrig_ = p.objConst_;
+    p.numConsPre_ = p.numCons_;
+    p.numVarsPre_ = p.numVars_;
+    p.consPre_ = p.cons_;
+    p.varsPre_ = p.vars_;
+    p.objConstPre_ = p.objConst_;
+    p.matrixPre_ = p.matrix_;
+    p.matrixTPre_ = p.matrixT_;
+    p.solPre_ = p.sol_;
+    p.solQuadPre_ = p.solQuad_;
+    p.solPoolPre_ = p.solPool_;
+}
+
 // Everything a presolve object is built over, as one value; tests that need several problems
 // make several.
 class PresolveProblem : public LpTestProblem {
@@ -47,7 +66,10 @@ public:
         tools.SetCallbackW(&CaptureLogText, &logText);
     }
 
+    // The presolve object; its PreSolveLP runs no reduction unless a test sets a level, so tests of
+    // single reductions start from the problem as given.
     InternPresolve& Make(SolutionPool* pool = nullptr, Sol<double>* debugSol = nullptr) {
+        if (!levelChosen) intParams.GetElem(TvoPrmIntPresolve).Get(ParamCur) = TvoPreOff;
         presolve.reset(new InternPresolve(tools, m, n, intParams, dbParams, objConst, cons, vars, cols, rows,
                                           simHistory, lu, luQuad, sol, solQuad, pool, intInfo, dbInfo,
                                           debugSol, nullptr, nullptr, nullptr));
@@ -101,6 +123,7 @@ public:
     Lu<long double> luQuad{&tools, &cols};
     std::wstring logText;
     std::unique_ptr<InternPresolve> presolve;
+    bool levelChosen = false;  // set by tests that choose the presolve level themselves
 };
 
 class PresolveFixture : public ::testing::Test, public PresolveProblem {};

@@ -19,7 +19,7 @@ public:
         Build(r, c, a);
         InternPresolve& p = Make();
         p.isMip_ = mip;
-        p.PreSolveLP();
+        PublishAsGiven(p);
         p.SaveOrigData();
         work = MakeWorkWithSums();
     }

@@ -16,7 +16,7 @@ public:
         Build(r, c, a);
         InternPresolve& p = Make();
         p.isMip_ = mip;
-        p.PreSolveLP();
+        PublishAsGiven(p);
         p.SaveOrigData();
         work = MakeWorkWithSums();
     }
@@ -284,7 +284,7 @@ TEST_F(ImpliedFreeVarTest, ImpliedBoundsOfSingletonColumns) {
         b.vars.GetTypesRW()[0] = c.type;
         InternPresolve& p = b.Make();
         p.isMip_ = c.type != TvoVarTypeCont && c.type != TvoVarTypeSemiCont;
-        p.PreSolveLP();
+        PublishAsGiven(p);
         p.SaveOrigData();
         b.work = b.MakeWorkWithSums();
         EXPECT_EQ(c.numFree, b.PrimalFree());

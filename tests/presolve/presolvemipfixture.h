@@ -43,7 +43,7 @@ public:
         }
         InternPresolve& p = Make(&pool);
         p.isMip_ = true;
-        p.PreSolveLP();
+        PublishAsGiven(p);
         p.SaveOrigData();
         work = MakeWork();
         p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,

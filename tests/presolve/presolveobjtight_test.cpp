@@ -23,7 +23,7 @@ public:
         if (maximize) intParams.GetElem(TvoPrmIntObjSense).Get(ParamCur) = TvoObjSenseMax;
         InternPresolve& p = Make();
         p.isMip_ = true;
-        p.PreSolveLP();
+        PublishAsGiven(p);
         work = MakeWorkWithSums();
         FixFixed(p, *work);
     }

@@ -25,6 +25,11 @@ inline void PushChecked(InternPresolve& p, PresolveWorkWrapper& w, PresolveActio
     CheckPresolveWork(w, p.stats_, sums);
 }
 
+// Recomputes the activity sums from the current bounds.
+inline void RefreshSums(InternPresolve& p, PresolveWorkWrapper& w) {
+    p.CalcPrimalImpliedSums(w.actMin_, w.actMax_, w.actMinInf_, w.actMaxInf_, w, *p.vars_, false, false);
+}
+
 // Fixes every Fx column, as the start pass does: the counts and activity sums never counted a
 // fixed column. Only for the start: a column fixed at 0 with cost 0 looks the same as one removed.
 inline void FixFixed(InternPresolve& p, PresolveWorkWrapper& w) {
@@ -32,10 +37,10 @@ inline void FixFixed(InternPresolve& p, PresolveWorkWrapper& w) {
         if (p.vars_->GetKeys()[j] != TvoBndFx) continue;
         PresolveFixVariable* f = p.TakeAction<PresolveFixVariable>();
         f->Presolve(j, p.stats_, w, false, false, TvoBndLo, 0.0, 0.0, true, false, false);
-        // The checker counts a fixed column at its bounds, the sums leave it out: the two agree on
-        // the sums only once every fixed column is removed.
         PushChecked(p, w, f, false);
     }
+    // As the driver does, the activity sums are taken once the fixed columns are gone.
+    RefreshSums(p, w);
 }
 
 // Removes the rows free from the start; their entries never counted in the column counts.
@@ -183,12 +188,10 @@ public:
         }
         InternPresolve& p = Make(mip_ ? &pool : nullptr);
         p.isMip_ = mip_;
-        p.PreSolveLP();
+        PublishAsGiven(p);
         p.SaveOrigData();
         work = MakeWorkWithSums();
-        // The sums leave fixed columns out, the checker counts them at their bounds: the two agree
-        // once the start pass removed the fixed columns, so the sums are checked from then on.
-        CheckPresolveWork(*work, p.stats_, false);
+        CheckPresolveWork(*work, p.stats_, true);
     }
 
     // Runs a reduction and checks the invariants after it.
@@ -362,10 +365,9 @@ inline void FixNewlyFixed(InternPresolve& p, PresolveWorkWrapper& w) {
         PresolveFixVariable* f = p.TakeAction<PresolveFixVariable>();
         f->Presolve(j, p.stats_, w, false, false, TvoBndLo, 0.0, 0.0, true, false, false);
         p.PushAction(f);
-        // The checker counts a fixed column at its bounds, the sums leave it out: the two agree on
-        // the sums only once every fixed column is removed.
         CheckPresolveWork(w, p.stats_, false);
     }
+    RefreshSums(p, w);
 }
 
 // A slack basis as the start solution of a warm-started LP.

@@ -26,7 +26,7 @@ public:
                 sol.ModifyKx()[j] = vars.GetKeys()[j] == TvoBndFr ? TvoStaSb : TvoStaLo;
         }
         Make().isMip_ = mip;
-        presolve->PreSolveLP();
+        PublishAsGiven(*presolve);
         work = MakeWorkWithSums();
     }
     // Hands row 0 to the reduction as the easy pass does, with the current column data.

@@ -17,7 +17,7 @@ public:
         vars.GetTypesRW()[0] = static_cast<char>(type);
         for (int i = 0; i < 2; ++i) sol.ModifyKs()[i] = TvoStaBa;
         InternPresolve& p = Make();
-        p.PreSolveLP();
+        PublishAsGiven(p);
         work = MakeWork();
         p.CalcPrimalImpliedSums(work->actMin_, work->actMax_, work->actMinInf_, work->actMaxInf_, *work, vars,
                                 false, false);
@@ -130,7 +130,8 @@ TEST(RowSingletonTest, KeptStartBasisLeavesNonbasicSingletonRow) {
     pr.Run();
     EXPECT_EQ(pr.cons.GetKeys()[0], TvoBndUp);
     EXPECT_TRUE(pr.presolve->stack_.empty());
-    EXPECT_FALSE(pr.work->singletonCons_.IsInVec(0));
+    // Still a row of count 1: it stays listed.
+    EXPECT_TRUE(pr.work->singletonCons_.IsInVec(0));
 }
 
 }  // namespace

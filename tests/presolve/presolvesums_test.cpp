@@ -17,7 +17,7 @@ class SumsTest : public PresolveFixture {
 protected:
     void Setup(const std::vector<LpItem>& r, const std::vector<LpItem>& c, const Dense& a) {
         Build(r, c, a);
-        Make().PreSolveLP();
+        PublishAsGiven(Make());
         work = MakeWork();
         Recompute(false);
     }
@@ -61,7 +61,7 @@ TEST_F(SumsTest, RecomputationMatchesDenseDefinitionOnRandomProblems) {
         const PlainLp lp = RandomLp(rng, 1 + static_cast<int>(rng() % 10), 1 + static_cast<int>(rng() % 10));
         fresh.Build(lp.rows, lp.cols, lp.a);
         InternPresolve& p = fresh.Make();
-        p.PreSolveLP();
+        PublishAsGiven(p);
         auto w = fresh.MakeWork();
         p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars,
                                 trial % 2 == 0, false);
@@ -71,7 +71,7 @@ TEST_F(SumsTest, RecomputationMatchesDenseDefinitionOnRandomProblems) {
             for (int j = 0; j < fresh.n; ++j) {
                 const double a = lp.a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
                 const LpItem& c = lp.cols[static_cast<std::size_t>(j)];
-                if (a == 0.0 || c.key == TvoBndFx) continue;
+                if (a == 0.0) continue;  // a fixed column counts at its bounds
                 const bool l = HasLoBound(c.key), u = HasUpBound(c.key);
                 if (a > 0 ? l : u)
                     mn += a * (a > 0 ? c.lo : c.up);
@@ -100,7 +100,7 @@ TEST_F(SumsTest, ImpliedBoundsMatchDenseDefinitionOnRandomProblems) {
         const PlainLp lp = RandomLp(rng, 1 + static_cast<int>(rng() % 8), 1 + static_cast<int>(rng() % 8));
         fresh.Build(lp.rows, lp.cols, lp.a);
         InternPresolve& p = fresh.Make();
-        p.PreSolveLP();
+        PublishAsGiven(p);
         auto w = fresh.MakeWork();
         p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars, false,
                                 false);
@@ -125,7 +125,7 @@ TEST_F(SumsTest, ImpliedBoundsMatchDenseDefinitionOnRandomProblems) {
                     for (std::size_t k = 0; k < nn; ++k) {
                         const double a = lp.a[i][k];
                         const LpItem& c = lp.cols[k];
-                        if (k == j || a == 0.0 || c.key == TvoBndFx) continue;
+                        if (k == j || a == 0.0) continue;  // a fixed column counts at its bounds
                         const bool atUp = (a > 0) == lowerSide;
                         if (atUp ? !HasUpBound(c.key) : !HasLoBound(c.key)) {
                             finite = false;

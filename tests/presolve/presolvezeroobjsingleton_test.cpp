@@ -16,7 +16,7 @@ public:
         Build({row, {TvoBndUp, 0, 10, 0}}, {col, {TvoBndLo, 0, 0, 1}}, {{a, 1}, {0, 1}});
         for (int i = 0; i < 2; ++i) sol.ModifyKs()[i] = TvoStaBa;
         Make().isMip_ = mip;
-        presolve->PreSolveLP();
+        PublishAsGiven(*presolve);
         work = MakeWorkWithSums();
     }
     void Run() {

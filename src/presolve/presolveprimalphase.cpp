@@ -1,0 +1,190 @@
+// One round of the primal reductions: duplicate column singletons, forcing and implied free rows,
+// implied free column singletons, bound reduction (or implied column bounds) feeding the implied
+// free row test, coefficient strengthening of a MIP and objective tightening.
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "memmanager/memman.h"
+#include "presolve/boundreduction.h"
+#include "presolve/internpresolve.h"
+#include "presolve/presolveworkwrapper.h"
+#include "rowcol/rowcoldata.h"
+#include "smartptr/smartptr.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/param.h"
+#include "tools/tools.h"
+
+namespace tvo {
+
+namespace {
+
+constexpr int kColKind = 1;
+constexpr int kRowKind = 0;
+constexpr int kBothKind = 2;
+constexpr double kCutOffLimit = 1e30;
+// How far the bound reduction may follow the rows it changed, and no relaxation of its results.
+constexpr int kReductionWork = 10;
+constexpr int kReductionRelax = 0;
+// Bounds the column pass derives hold only for some optimum; the implied free tests below would
+// then drop a bound the problem needs (a row side made redundant by a bound it justified).
+constexpr bool kColumnPass = false;
+
+bool HasLower(char key) {
+    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+}
+bool HasUpper(char key) {
+    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+}
+
+}  // namespace
+
+void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats, bool withBounds,
+                                 bool impliedBounds, bool refreshSums, int& tightened, int& strengthened,
+                                 bool noCoeff) {
+    TVO_TRY {
+        tightened = 0;
+        strengthened = 0;
+        const int m = numCons_;
+        const int n = numVars_;
+        if (refreshSums)
+            CalcPrimalImpliedSums(work.actMin_, work.actMax_, work.actMinInf_, work.actMaxInf_, work, *vars_,
+                                  false, true);
+        if (IsUndecided() && n > 0) {
+            SmartPtrPool<int> buf(tools_, kColKind, __FILE__, __LINE__);
+            int* list = buf.GetPtr();
+            int count = 0;
+            for (int j = 0; j < n; ++j) {
+                const char key = vars_->GetKeys()[j];
+                if (work.varsCount_[j] == 1 && key != TvoBndFx && key != TvoBndFr) list[count++] = j;
+            }
+            PresolveDoDupColumnSingletons(count, list, work, true);
+        }
+        if (IsUndecided())
+            ImpliedFreeAndForcingRows(work.actMin_, work.actMax_, work.actMinInf_, work.actMaxInf_, work,
+                                      stats, isMip_, true, true);
+        if (IsUndecided()) EasyPresolve(work, true, true, true, false, true);
+        if (IsUndecided()) {
+            int freed = 0, unused = 0;
+            ImpliedFreeSingletons(freed, unused, work.actMin_, work.actMax_, work.actMinInf_, work.actMaxInf_,
+                                  work, stats, true);
+        }
+        if (IsUndecided()) EasyPresolve(work, true, true, true, false, true);
+
+        if (IsUndecided() && withBounds && m > 0) {
+            Vec<long double> rowMin(static_cast<std::size_t>(m), 0,
+                                    MemStl<long double>(&tools_->GetMem()->GetMemAlloc(), MemStatPresolve));
+            Vec<long double> rowMax(rowMin);
+            Vec<int> minInf(static_cast<std::size_t>(m), 0,
+                            MemStl<int>(&tools_->GetMem()->GetMemAlloc(), MemStatPresolve));
+            Vec<int> maxInf(minInf);
+            if (impliedBounds) {
+                const std::size_t cols = static_cast<std::size_t>(n > 0 ? n : 1);
+                Vec<long double> colLo(cols, 0, rowMin.get_allocator());
+                Vec<long double> colUp(colLo);
+                Vec<int> loSrc(cols, 0, minInf.get_allocator());
+                Vec<int> upSrc(loSrc);
+                CalcPrimalImpliedVars(rowMin.data(), rowMax.data(), minInf.data(), maxInf.data(),
+                                      colLo.data(), colUp.data(), loSrc.data(), upSrc.data(), -1, work);
+            } else {
+                RowColData consCopy(*cons_);
+                RowColData varsCopy(*vars_);
+                SmartPtrPool<int> cand(tools_, kRowKind, __FILE__, __LINE__);
+                SmartPtrPool<int> changed(tools_, kBothKind, __FILE__, __LINE__);
+                SmartPtrPool<int> rowSide(tools_, kRowKind, __FILE__, __LINE__);
+                int numChanged = 0;
+                DoPrimalBoundReduction<double>(
+                    *tools_, -1, cand.GetPtr(), numChanged, changed.GetPtr(), rowSide.GetPtr(), numCons_,
+                    numVars_, *cons_, *vars_, consCopy, varsCopy, *matrix_, *matrixT_, nullptr,
+                    kReductionWork, kReductionRelax, tolPrim_, tolZero_, tolInt_, kColumnPass, isMip_);
+                if (IsUndecided()) {
+                    if (isMip_) {
+                        // A MIP keeps what the rows imply; an LP only uses it for the tests below.
+                        auto tighter = [this](char oldKey, double oldLo, double oldUp, char key, double lo,
+                                              double up) {
+                            return key != oldKey || (HasLower(key) && lo > oldLo + tolPrim_) ||
+                                   (HasUpper(key) && up < oldUp - tolPrim_);
+                        };
+                        for (int i = 0; i < m && IsUndecided(); ++i) {
+                            const char key = consCopy.GetKeys()[i];
+                            if (!tighter(cons_->GetKeys()[i], cons_->GetLos()[i], cons_->GetUps()[i], key,
+                                         consCopy.GetLos()[i], consCopy.GetUps()[i]))
+                                continue;
+                            PresolveTightBounds* t = TakeAction<PresolveTightBounds>();
+                            try {
+                                t->Presolve(i, key, consCopy.GetLos()[i], consCopy.GetUps()[i], true, stats,
+                                            work, true);
+                            } catch (...) {
+                                FreeStackItem(t);
+                                throw;
+                            }
+                            PushAction(t);
+                            ++tightened;
+                        }
+                        for (int j = 0; j < n && IsUndecided(); ++j) {
+                            const char oldKey = vars_->GetKeys()[j];
+                            const char key = varsCopy.GetKeys()[j];
+                            if (!tighter(oldKey, vars_->GetLos()[j], vars_->GetUps()[j], key,
+                                         varsCopy.GetLos()[j], varsCopy.GetUps()[j]))
+                                continue;
+                            PresolveTightBounds* t = TakeAction<PresolveTightBounds>();
+                            try {
+                                t->Presolve(j, key, varsCopy.GetLos()[j], varsCopy.GetUps()[j], false, stats,
+                                            work, true);
+                            } catch (...) {
+                                FreeStackItem(t);
+                                throw;
+                            }
+                            PushAction(t);
+                            ++tightened;
+                            if (oldKey != TvoBndFx && vars_->GetKeys()[j] == TvoBndFx) {
+                                PresolveFixVariable* f = TakeAction<PresolveFixVariable>();
+                                try {
+                                    f->Presolve(j, stats, work, true, true, TvoBndFx, vars_->GetLos()[j],
+                                                vars_->GetUps()[j], HasLower(oldKey), false, false);
+                                } catch (...) {
+                                    FreeStackItem(f);
+                                    throw;
+                                }
+                                PushAction(f);
+                            }
+                        }
+                    }
+                    CalcPrimalImpliedSums(rowMin.data(), rowMax.data(), minInf.data(), maxInf.data(), work,
+                                          varsCopy, false, false);
+                }
+                // Sides the reduction derived bounds from must not prove their own row redundant.
+                const int* side = rowSide.GetPtr();
+                for (int i = 0; i < m; ++i) {
+                    if (side[i] == -1 || side[i] == 2) minInf[static_cast<std::size_t>(i)] = -1;
+                    if (side[i] == 1 || side[i] == 2) maxInf[static_cast<std::size_t>(i)] = -1;
+                }
+            }
+            for (int i = 0; i < m && IsUndecided(); ++i) {
+                const char key = cons_->GetKeys()[i];
+                if (key == TvoBndFr || key == TvoBndFx) continue;
+                if (warmStartFull_ && sol_->GetKs()[i] != TvoStaBa) continue;
+                CheckImpliedFreeConstraint(i, rowMin.data(), rowMax.data(), minInf.data(), maxInf.data(),
+                                           work, stats, isMip_, true, true, true, !isMip_);
+            }
+            if (IsUndecided()) {
+                int freed = 0, unused = 0;
+                // On the kept sums: a bound dropped on the sharpened ones leans on rows whose own
+                // sides the implied free rows above may just have dropped.
+                ImpliedFreeSingletons(freed, unused, work.actMin_, work.actMax_, work.actMinInf_,
+                                      work.actMaxInf_, work, stats, true);
+            }
+        }
+        if (IsUndecided() && isMip_ && !noCoeff) strengthened += PresolveDoCoeffStrengthen(work, stats, true);
+        const double cutOff = dbParams_->GetElem(TvoPrmDbMipCutOff).Get(ParamCur);
+        if (std::fabs(cutOff) < kCutOffLimit) {
+            int k = 0;
+            ObjTight(work, stats, k);
+            tightened += k;
+        }
+        if (IsUndecided()) EasyPresolve(work, true, true, true, false, true);
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo
