@@ -4,12 +4,16 @@
 #include "tree/treeworkerpending.h"
 
 #include <chrono>
+#include <cmath>
 
 #include "matrix/matrix.h"
 #include "mip/branchcut.h"
+#include "mip/domainpropagation.h"
+#include "optimize/nodeoptimize.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tree/improvesolution.h"
 #include "tree/treeworker.h"
 
@@ -20,14 +24,16 @@ PendingImproveHook& PendingImprove() {
     return hook;
 }
 
+PendingWorkerCalls& PendingCalls() {
+    static PendingWorkerCalls calls;
+    return calls;
+}
+
 // Primal heuristics: the improvement step.
 bool ImproveSolution(Tools&, int, int, const RowColData&, const RowColData&, const Matrix&, double,
                      const Matrix&, const Sol<double>& sol, double* rowOut, double* colOut, long long) {
     return PendingImprove() ? PendingImprove()(sol, rowOut, colOut) : false;
 }
-
-// Bound intervals: spreading an inference observation to the ancestors records nothing here.
-void TreeWorker::UpdateInferencePath(int, int, int, int, int, bool) {}
 
 // Heuristics dispatch: the fractional list stays empty.
 void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, TvoVector<double>& fractions,
@@ -60,6 +66,11 @@ void BranchCut::SetGlobalOrgBnd(int, char, bool, double, double) {
 }
 void BranchCut::SetGlobalOrgType(int, char) {
     TVO_THROW(TvoRetPosBug);
+}
+
+// Heuristics dispatch: no heuristic runs.
+HeuristicRet TreeWorker::DoHeuristics(HeuristicWhere, int, int) {
+    return HeuRetNone;
 }
 
 }  // namespace tvo
