@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <vector>
 
@@ -13,7 +14,6 @@
 #include "tools/helperbounds.h"
 #include "tree/node.h"
 #include "tree/treeworkerfixture.h"
-#include "tree/treeworkerpending.h"
 
 namespace tvo {
 namespace {
@@ -187,7 +187,6 @@ TEST(TreeWorkerRedCostTest, CountingFormWithoutBoundOrDualsChangesNothing) {
 }
 
 TEST(TreeWorkerRedCostTest, CountingFormTightensFixesAndCounts) {
-    PendingCalls() = PendingWorkerCalls();
     RcNode t(15.0);
     // Gap 5: column 0 goes to 2.5 keeping its key, column 1 (huge reduced cost) is fixed at 0;
     // column 2 is at its lower bound with a negative reduced cost and is left alone.
@@ -195,6 +194,8 @@ TEST(TreeWorkerRedCostTest, CountingFormTightensFixesAndCounts) {
     t.Column(1, TvoVarTypeCont, TvoBndRa, 0, 10, TvoStaLo, 1e9);
     t.Column(2, TvoVarTypeCont, TvoBndRa, 0, 10, TvoStaLo, -2.0);
     t.DualBound(10.0);
+    // The node solution in problem space still shows other reduced costs until it is copied back.
+    for (int j = 0; j < t.p.n; ++j) t.w->GetSolNodeLp().ModifyRc()[j] = 99.0;
     const long long fixes = t.w->StatGetInt(TreeWorkerStatItemIntNumRCFixes, false);
     const long long tight = t.w->StatGetInt(TreeWorkerStatItemIntNumRCTightBnd, false);
     const long long newBnd = t.w->StatGetInt(TreeWorkerStatItemIntNumRCNewBnd, false);
@@ -211,23 +212,49 @@ TEST(TreeWorkerRedCostTest, CountingFormTightensFixesAndCounts) {
     EXPECT_NEAR(t.w->GetLocalVars().GetUps()[0], 2.5, 1e-9);
     EXPECT_EQ(t.w->GetLocalVars().GetKeys()[1], TvoBndFx);
     EXPECT_EQ(t.w->GetLocalVars().GetUps()[2], 10.0);
-    EXPECT_EQ(PendingCalls().copyBack, 1);
+    for (int c = 0; c < t.w->GetNumVarsLp(); ++c) {
+        const int j = t.w->GetLpPermVars()[static_cast<std::size_t>(c)];
+        EXPECT_EQ(t.w->GetSolNodeLp().GetRc()[j], t.w->GetLpSol().GetRc()[c]) << j;
+    }
 }
 
 TEST(TreeWorkerRedCostTest, CountingFormRecomputesDualsOnlyWhenAllowed) {
-    PendingCalls() = PendingWorkerCalls();
-    RcNode t(15.0);
-    t.Column(0, TvoVarTypeCont, TvoBndRa, 0, 10, TvoStaLo, 2.0);
-    t.DualBound(10.0);
-    TreeWorkerTestPeer::SetFlags(*t.w, true, false, false);  // no factor: nothing may be recomputed
+    // The worker problem's node LP solved at the root: x1 = 1, objective 2, x0 and x2 at their lower
+    // bounds with reduced cost 1. Cutoff 4 leaves a gap of 2, so the integer x0 may go to 2 (the
+    // continuous x2 never took a value above 0, so its bound would not count).
+    RcNode t(4.0);
+    Node* root = Node::Create(t.p.tools, MemStatMipTreeNode, 0, TvoNodeTypeLeaf, nullptr, -DBL_MAX, true);
+    t.w->SetNode(root);
+    t.w->GetIntParam().GetElem(TvoPrmIntSimLogLevel).Get(1) = 0;
+    long long it = 0;
+    double obj = 0.0;
+    bool pf = false, df = false;
+    ASSERT_EQ(t.w->Optimize(LLONG_MAX, DBL_MAX, it, obj, pf, df, true, false, false, false, false, true, -1,
+                            true, -1, -1, 0, true, 5, true),
+              OptimizeRetOptimal);
+    EXPECT_NEAR(obj, 2.0, 1e-9);
+    // Duals no longer valid, reduced costs wiped: only a recomputation brings them back.
+    auto invalidate = [&](bool lu) {
+        for (int c = 0; c < t.w->GetNumVarsLp(); ++c) t.w->GetLpSol().ModifyRc()[c] = 0.0;
+        TreeWorkerTestPeer::SetFlags(*t.w, true, false, lu);
+    };
     Counts k;
+    invalidate(false);  // no factor: nothing may be recomputed
     EXPECT_EQ(k.Run(*t.w, true), BasisSelectRetBranched);
-    EXPECT_EQ(PendingCalls().validateDual, 0);
-    EXPECT_EQ(k.c[4], 0);
-    TreeWorkerTestPeer::SetFlags(*t.w, true, false, true);
+    for (int c : k.c) EXPECT_EQ(c, 0);
+    EXPECT_FALSE(t.w->GetDualValid());
+    EXPECT_EQ(t.w->GetLocalVars().GetUps()[0], 10.0);
+
+    invalidate(true);
     EXPECT_EQ(k.Run(*t.w, true), BasisSelectRetBranched);
-    EXPECT_EQ(PendingCalls().validateDual, 1);
+    EXPECT_TRUE(t.w->GetDualValid());
+    const int c0 = t.w->GetLpInvPermVars()[0];
+    EXPECT_NEAR(t.w->GetLpSol().GetRc()[c0], 1.0, 1e-9);
     EXPECT_EQ(k.c[4], 1);
+    EXPECT_NEAR(t.w->GetLocalVars().GetUps()[0], 2.0, 1e-9);
+    EXPECT_EQ(t.w->GetLocalVars().GetUps()[2], 10.0);
+    t.w->SetNode(nullptr);
+    Node::Free(root, MemStatMipTreeNode);
 }
 
 // --- bound intervals ---

@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "mip/domainpropagation.h"
 #include "support/testsupport.h"
+#include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tree/node.h"
+#include "tree/treeworker_nodesolve.h"
 #include "tree/treeworkerfixture.h"
-#include "tree/treeworkerpending.h"
 
 namespace tvo {
 namespace {
@@ -32,10 +35,26 @@ Bounds LocalOf(TreeWorker& w, int item) {
     return {d.GetKeys()[i], d.GetLos()[i], d.GetUps()[i]};
 }
 
+// Installed as the node-solve observer for its lifetime: counts the node-LP solves and runs the
+// test's hook before each (a hook may throw to make the solve fail).
+struct TrialWatch {
+    TrialWatch() { SetNodeSolveObserver(&TrialWatch::Call, this); }
+    ~TrialWatch() { SetNodeSolveObserver(nullptr, nullptr); }
+    TrialWatch(const TrialWatch&) = delete;
+    TrialWatch& operator=(const TrialWatch&) = delete;
+    static void Call(NodeOptimizer&, bool after, void* user) {
+        auto* self = static_cast<TrialWatch*>(user);
+        if (after) return;
+        ++self->solves;
+        if (self->before) self->before();
+    }
+    int solves = 0;
+    std::function<void()> before;
+};
+
 // A worker over WorkerProblem whose node LP has been solved; outputs of one OptimizeStrong call.
 struct StrongNode {
     StrongNode() : w(p.Make()) {
-        PendingCalls() = PendingWorkerCalls();
         w->GetIntParam().GetElem(TvoPrmIntSimLogLevel).Get(1) = 0;
         root = Node::Create(p.tools, MemStatMipTreeNode, 0, TvoNodeTypeLeaf, nullptr, -DBL_MAX, true);
         w->SetNode(root);
@@ -50,14 +69,14 @@ struct StrongNode {
     void SolveNode() {
         long long it = 0;
         bool pf = false, df = false;
-        ASSERT_EQ(w->Optimize(-1, DBL_MAX, it, lpObj, pf, df, true, false, false, false, false, true, -1,
-                              true, -1, -1, 0, true, 5, true),
+        ASSERT_EQ(w->Optimize(LLONG_MAX, DBL_MAX, it, lpObj, pf, df, true, false, false, false, false, true,
+                              -1, true, -1, -1, 0, true, 5, true),
                   OptimizeRetOptimal);
-        PendingCalls().optimize = 0;
+        watch.solves = 0;
     }
     // Records the candidate's local bounds at each trial solve.
     void WatchTrials(int item) {
-        PendingCalls().beforeOptimize = [this, item](TreeWorker& tw) { trials.push_back(LocalOf(tw, item)); };
+        watch.before = [this, item] { trials.push_back(LocalOf(*w, item)); };
     }
     void Run(int item, double value, bool propagate, bool learn) {
         w->OptimizeStrong(item, value, downRet, upRet, downPrim, downDual, upPrim, upDual, downObj, upObj,
@@ -74,6 +93,7 @@ struct StrongNode {
     StrongNode& operator=(const StrongNode&) = delete;
     WorkerProblem p;
     std::unique_ptr<TreeWorker> w;
+    TrialWatch watch;
     Node* root = nullptr;
     double lpObj = 0.0;
     std::vector<Bounds> trials;
@@ -124,7 +144,7 @@ TEST(TreeWorkerStrongTest, TrialBoundsFollowTheLocalKey) {
         t.WatchTrials(item);
         t.Run(item, c.value, false, false);
         EXPECT_EQ(t.trials, c.trials);
-        EXPECT_EQ(PendingCalls().optimize, static_cast<int>(c.trials.size()));
+        EXPECT_EQ(t.watch.solves, static_cast<int>(c.trials.size()));
         if (c.downRet != OptimizeRetUnknown) {
             EXPECT_EQ(t.downRet, c.downRet);
         }
@@ -143,12 +163,12 @@ TEST(TreeWorkerStrongTest, IntegralTrialsAreReportedAndOfferedToThePool) {
     const int poolBefore = t.w->GetSolutionPool().GetSize();
     t.Run(t.p.m + 0, 0.5, false, false);
     EXPECT_EQ(t.downRet, OptimizeRetIntFeas);
-    EXPECT_EQ(t.upRet, OptimizeRetIntFeas);
     EXPECT_NEAR(t.downObj, 2.0, 1e-9);
-    EXPECT_NEAR(t.upObj, 3.0, 1e-9);
-    EXPECT_TRUE(t.downPrim && t.downDual && t.upPrim && t.upDual);
+    EXPECT_TRUE(t.downPrim && t.downDual);
     EXPECT_EQ(t.downFrac, 0);
-    EXPECT_EQ(t.upFrac, 0);
+    // The down trial's solution is the new incumbent, so the up trial (objective 3) is cut off.
+    EXPECT_LE(t.w->StatGetDb(TreeWorkerStatItemDbCutOff), 2.0 + 1e-9);
+    EXPECT_EQ(t.upRet, OptimizeRetCutOff);
     EXPECT_GT(t.w->GetSolutionPool().GetSize(), poolBefore);
     EXPECT_NEAR(t.w->GetSolutionPool().GetObj(0), 2.0, 1e-9);
 }
@@ -165,10 +185,11 @@ TEST(TreeWorkerStrongTest, InfeasibleDownPropagationMakesTheUpFindingsHoldAtTheN
     EXPECT_FALSE(t.downPrim);
     EXPECT_FALSE(t.downDual);
     EXPECT_EQ(t.downObj, t.lpObj);
-    EXPECT_EQ(PendingCalls().optimize, 1);
+    EXPECT_EQ(t.watch.solves, 1);
     EXPECT_NE(t.upRet, OptimizeRetUnknown);
     // x1 >= 1 now holds at the node (and, at the root, globally), counted on the up side only.
-    EXPECT_GT(PendingCalls().globalItems, 0);
+    EXPECT_GE(t.w->GetGlobalVars().GetLos()[1], 1.0);
+    EXPECT_TRUE(HasLoBound(t.w->GetGlobalVars().GetKeys()[1]));
     EXPECT_GE(LocalOf(*t.w, item).lo, 1.0);
     EXPECT_TRUE(HasLoBound(LocalOf(*t.w, item).key));
     EXPECT_GT(t.numChanges, 0);
@@ -178,9 +199,10 @@ TEST(TreeWorkerStrongTest, InfeasibleDownPropagationMakesTheUpFindingsHoldAtTheN
     EXPECT_FALSE(t.w->IsInDive());
 }
 
-// Rows: x1 + x3 >= 1, x1 - x3 = 0, x2 - x0 <= 5. Columns: x0 binary (cost 0), x1, x3 integer in
-// [0, 10] (cost 1), x2 continuous in [0, 10] (cost 0). Both values of x0 leave the LP optimum
-// x1 = x3 = 0.5, fractional; x0 = 0 gives x2 <= 5 and x0 = 1 gives x2 <= 6.
+// Rows: x1 + x3 >= 1, x1 - x3 = 0, x2 - x0 <= 5. Columns: x0 binary (cost 0), x1, x2, x3 integer
+// in [0, 10] (costs 1, 0, 1). Both values of x0 leave the LP optimum x1 = x3 = 0.5, fractional;
+// x0 = 0 gives x2 <= 5 and x0 = 1 gives x2 <= 6. (x2 is integer so that its tighter bound counts
+// whatever values the LP solutions gave it.)
 struct BothOpenProblem : public LpTestProblem {
     BothOpenProblem() {
         Build({{TvoBndLo, 1, 0, 0}, {TvoBndFx, 0, 0, 0}, {TvoBndUp, 0, 5, 0}},
@@ -188,13 +210,13 @@ struct BothOpenProblem : public LpTestProblem {
               {{0, 1, 0, 1}, {0, 1, 0, -1}, {-1, 0, 1, 0}});
         vars.GetTypesRW()[0] = TvoVarTypeBin;
         vars.GetTypesRW()[1] = TvoVarTypeInt;
+        vars.GetTypesRW()[2] = TvoVarTypeInt;
         vars.GetTypesRW()[3] = TvoVarTypeInt;
     }
     Poco::NotificationQueue queue;
 };
 
-TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionAndABinaryCandidateRecordsImplications) {
-    PendingCalls() = PendingWorkerCalls();
+TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionOfTheTrialBounds) {
     BothOpenProblem p;
     auto w = MakeWorker(p, p.queue);
     w->GetIntParam().GetElem(TvoPrmIntSimLogLevel).Get(1) = 0;
@@ -206,8 +228,8 @@ TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionAndABinaryCandidateRecordsImplica
     long long it = 0;
     double lpObj = 0;
     bool pf = false, df = false;
-    ASSERT_EQ(w->Optimize(-1, DBL_MAX, it, lpObj, pf, df, true, false, false, false, false, true, -1, true,
-                          -1, -1, 0, true, 5, true),
+    ASSERT_EQ(w->Optimize(LLONG_MAX, DBL_MAX, it, lpObj, pf, df, true, false, false, false, false, true, -1,
+                          true, -1, -1, 0, true, 5, true),
               OptimizeRetOptimal);
     w->BeginStrongBranch();
     OptimizeRet dr, ur;
@@ -227,15 +249,16 @@ TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionAndABinaryCandidateRecordsImplica
     // The weaker of the two upper bounds of x2 holds at the node; x0 itself stays open.
     EXPECT_EQ(LocalOf(*w, p.m + 2), (Bounds{TvoBndRa, 0, 6}));
     EXPECT_EQ(LocalOf(*w, p.m + 0), (Bounds{TvoBndRa, 0, 1}));
-    EXPECT_GT(PendingCalls().implications, 0);
     EXPECT_GT(changes, 0);
     EXPECT_GE(viol, 0);
     for (long long q : k) EXPECT_EQ(q, 0);  // the one-sided counters stay
 
-    // A constraint candidate (x1 + x3 at activity 1.5) records no implication.
-    const int before = PendingCalls().implications;
+    // A constraint candidate (x1 + x3 at activity 1.5) is tried as well; the implication reports
+    // of a binary candidate only exist for the branching records, which drop them.
     run(0, 1.5);
-    EXPECT_EQ(PendingCalls().implications, before);
+    EXPECT_NE(dr, OptimizeRetUnknown);
+    EXPECT_NE(ur, OptimizeRetUnknown);
+    EXPECT_FALSE(w->IsInDive());
     w->EndStrongBranch();
     w->SetNode(nullptr);
     Node::Free(root, MemStatMipTreeNode);
@@ -274,7 +297,7 @@ TEST(TreeWorkerStrongTest, FailingTrialPutsTheDiveFlagAndPropagationSettingsBack
     const double refs[1] = {0.0};
     prop.SetTightRefs(refs, refs, refs, refs);
     t.w->BeginStrongBranch();
-    PendingCalls().failOptimize = true;
+    t.watch.before = [] { TVO_THROW(TvoRetNumerical); };
     EXPECT_EQ(test::ExcCodeOf([&] { t.Run(t.p.m + 0, 0.5, true, true); }), TvoRetNumerical);
     EXPECT_FALSE(t.w->IsInDive());
     EXPECT_TRUE(prop.GetTightSlacks());
@@ -362,7 +385,6 @@ std::vector<std::vector<double>> PointsAtNode(TreeWorker& w, const BinaryProgram
 // A worker at a random node of the program (some columns fixed), its node LP solved, with the
 // cutoff above the optimum; false when the node LP is not optimal.
 bool RandomNode(std::mt19937& rng, BinaryProgram& bp, std::unique_ptr<TreeWorker>& w, Node* root) {
-    PendingCalls() = PendingWorkerCalls();
     w = MakeWorker(bp, bp.queue);
     w->GetIntParam().GetElem(TvoPrmIntSimLogLevel).Get(1) = 0;
     w->GetDomainPropagation().SetWorkLimit(1000000);
@@ -376,8 +398,8 @@ bool RandomNode(std::mt19937& rng, BinaryProgram& bp, std::unique_ptr<TreeWorker
     long long it = 0;
     double obj = 0;
     bool pf = false, df = false;
-    return w->Optimize(-1, DBL_MAX, it, obj, pf, df, true, false, false, false, false, true, -1, true, -1, -1,
-                       0, true, 5, true) == OptimizeRetOptimal;
+    return w->Optimize(LLONG_MAX, DBL_MAX, it, obj, pf, df, true, false, false, false, false, true, -1, true,
+                       -1, -1, 0, true, 5, true) == OptimizeRetOptimal;
 }
 
 TEST(TreeWorkerStrengtheningProperty, NoDerivedBoundExcludesAnOptimalPointOfTheNode) {

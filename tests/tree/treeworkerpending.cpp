@@ -24,11 +24,6 @@ PendingImproveHook& PendingImprove() {
     return hook;
 }
 
-PendingWorkerCalls& PendingCalls() {
-    static PendingWorkerCalls calls;
-    return calls;
-}
-
 // Primal heuristics: the improvement step.
 bool ImproveSolution(Tools&, int, int, const RowColData&, const RowColData&, const Matrix&, double,
                      const Matrix&, const Sol<double>& sol, double* rowOut, double* colOut, long long) {

@@ -3,15 +3,11 @@
 #ifndef TVO_TESTS_TREE_TREEWORKERPENDING_H
 #define TVO_TESTS_TREE_TREEWORKERPENDING_H
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <vector>
 
 namespace tvo {
 
-class Tools;
-class TreeWorker;
 template <class SolReal>
 class Sol;
 
@@ -27,22 +23,6 @@ struct PendingCut {
     double lo;
     double up;
 };
-// Calls into the test-only bodies of the bound, node-LP and cut methods, and a switch that makes
-// the node-LP solve fail.
-struct PendingWorkerCalls {
-    int updateLocalBnd = 0;
-    int globalItems = 0;
-    int implications = 0;
-    int validateDual = 0;
-    int copyBack = 0;
-    int compress = 0;
-    int activate = 0;
-    int loadBasis = 0;
-    int optimize = 0;
-    bool failOptimize = false;
-    std::function<void(TreeWorker&)> beforeOptimize;  // called at the start of each node-LP solve
-};
-PendingWorkerCalls& PendingCalls();
 
 }  // namespace tvo
 
