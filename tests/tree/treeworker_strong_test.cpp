@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "mip/domainpropagation.h"
+#include "mip/implication.h"
+#include "mip/logics.h"
 #include "support/testsupport.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
@@ -216,7 +218,7 @@ struct BothOpenProblem : public LpTestProblem {
     Poco::NotificationQueue queue;
 };
 
-TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionOfTheTrialBounds) {
+TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionAndABinaryCandidateRecordsImplications) {
     BothOpenProblem p;
     auto w = MakeWorker(p, p.queue);
     w->GetIntParam().GetElem(TvoPrmIntSimLogLevel).Get(1) = 0;
@@ -243,6 +245,17 @@ TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionOfTheTrialBounds) {
                           DBL_MAX, false, false, false, true, 1000000, true, viol, changes, k[0], k[1], k[2],
                           k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12], k[13], k[14], k[15]);
     };
+    // What x0 at 0 implies for x2's upper bound in the global logic store: x2 is not binary, so the
+    // store keeps it as a variable bound x2 <= coef x0 + cst, the bound at x0 = 0 being cst.
+    auto impliedUpOfX2 = [&] {
+        const VariableBoundsElem& e = w->GetLogics().GetVarBoundsUp().At(p.m + 2);
+        double best = DBL_MAX;
+        for (int q = 0; q < e.GetNum(); ++q)
+            if (e.GetIdx()[static_cast<std::size_t>(q)] == p.m + 0)
+                best = std::min(best, e.GetConst()[static_cast<std::size_t>(q)]);
+        return best;
+    };
+    const double impliedBefore = impliedUpOfX2();
     run(p.m + 0, 0.5);
     EXPECT_EQ(dr, OptimizeRetOptimal);
     EXPECT_EQ(ur, OptimizeRetOptimal);
@@ -252,10 +265,15 @@ TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionOfTheTrialBounds) {
     EXPECT_GT(changes, 0);
     EXPECT_GE(viol, 0);
     for (long long q : k) EXPECT_EQ(q, 0);  // the one-sided counters stay
+    // At the root the binary candidate's down trial is recorded: x0 = 0 implies x2 <= 5, tighter
+    // than the node's new bound 6 (the up trial's x2 <= 6 is not).
+    EXPECT_GT(impliedBefore, 5.0);
+    EXPECT_NEAR(impliedUpOfX2(), 5.0, 1e-9);
 
-    // A constraint candidate (x1 + x3 at activity 1.5) is tried as well; the implication reports
-    // of a binary candidate only exist for the branching records, which drop them.
+    // A constraint candidate (x1 + x3 at activity 1.5) records no implication (the store refuses
+    // implications of anything but a binary column with code 33).
     run(0, 1.5);
+    EXPECT_NEAR(impliedUpOfX2(), 5.0, 1e-9);
     EXPECT_NE(dr, OptimizeRetUnknown);
     EXPECT_NE(ur, OptimizeRetUnknown);
     EXPECT_FALSE(w->IsInDive());
