@@ -184,6 +184,14 @@ public:
     static void SetTiming(TreeWorker& w, bool on) { w.doTiming_ = on; }
     static bool DebugOnPath(const TreeWorker& w) { return w.debugOnPath_; }
     static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
+    static void SetLpObjConst(TreeWorker& w, double c) { w.lpObjConst_ = c; }
+    static Sol<double>& SavedSol(TreeWorker& w) { return *w.savedSol_; }
+    // Cut ids known to the worker: in its node LP (active) or not (inactive).
+    static void AddCut(TreeWorker& w, std::uint64_t id, bool active) {
+        (active ? w.activeCuts_ : w.inactiveCuts_)[id] = 0;
+    }
+    static bool CutActive(const TreeWorker& w, std::uint64_t id) { return w.activeCuts_.count(id) != 0; }
+    static TvoVector<int>& ShufflePerm(TreeWorker& w) { return w.shufflePerm_; }
 
 private:
     template <class Map>

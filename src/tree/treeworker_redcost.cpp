@@ -1,0 +1,395 @@
+// Tree worker: reduced-cost strengthening (a list form for callers that apply the bounds
+// themselves, a counting form that applies them), tentative bound intervals at the node, and the
+// spreading of inference observations to the ancestors' branching decisions.
+#include <cfloat>
+#include <cmath>
+
+#include "mip/domainpropagation.h"
+#include "mip/inference.h"
+#include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
+#include "tools/exc.h"
+#include "tools/helperbounds.h"
+#include "tree/node.h"
+#include "tree/treeworker.h"
+
+namespace tvo {
+
+namespace {
+
+// The bound a better solution must beat: the given one, or the smaller of the incumbent and the
+// cutoff; DBL_MAX when there is none.
+double ObjectiveBound(TreeWorker& w, double given) {
+    if (given < DBL_MAX) return given;
+    const double inc = w.StatGetDb(TreeWorkerStatItemDbIncumbent);
+    const double cut = w.StatGetDb(TreeWorkerStatItemDbCutOff);
+    return inc < cut ? inc : cut;
+}
+
+// Whether the node LP's duals may be used: valid, or (when checking) recomputed from a valid
+// factor, and then dual feasible when checking.
+bool DualSolUsable(TreeWorker& w, bool checkDual, bool allowRecompute) {
+    if (!checkDual) return w.GetDualValid();
+    if (!w.GetDualValid()) {
+        if (!(allowRecompute && w.GetLuValid())) return false;
+        w.ValidateDualSol(true);
+    }
+    return w.SolIsDualFeas();
+}
+
+// One column that the reduced costs bound: node-LP column c for problem column v, at its lower
+// bound with the candidate upper bound `bound` (upper false means at its upper bound with the
+// candidate lower bound).
+struct RcCandidate {
+    int c;
+    int v;
+    bool upper;
+    double bound;
+};
+
+// Calls f for each non-fixed, non-basic node-LP column whose reduced cost is beyond the dual
+// tolerance in the direction its status key allows, in column order; stops when f returns false.
+// The gap is the amount the LP objective may still rise.
+template <class F>
+void ForEachRcCandidate(TreeWorker& w, double gap, double tolDual, F f) {
+    const Sol<double>& sol = w.GetLpSol();
+    const RowColData& lpVars = w.GetLpVars();
+    const char* lpKeys = lpVars.GetKeys();
+    const double* lpLo = lpVars.GetLos();
+    const double* lpUp = lpVars.GetUps();
+    const char* status = sol.GetKx();
+    const double* rc = sol.GetRc();
+    const TvoVector<int>& perm = w.GetLpPermVars();
+    const int cols = w.GetNumVarsLp();
+    for (int c = 0; c < cols; ++c) {
+        if (lpKeys[c] == TvoBndFx || status[c] == TvoStaBa) continue;
+        const double r = rc[c];
+        RcCandidate cand{c, perm[static_cast<std::size_t>(c)], true, 0.0};
+        if (r > tolDual && status[c] == TvoStaLo) {
+            cand.bound = lpLo[c] + gap / r;
+        } else if (r < -tolDual && status[c] == TvoStaUp) {
+            cand.upper = false;
+            cand.bound = lpUp[c] + gap / r;
+        } else {
+            continue;
+        }
+        if (!f(cand)) return;
+    }
+}
+
+// The node LP's dual objective over its rows (cut rows included) and columns, and the gap to the
+// objective bound.
+double ReducedCostGap(TreeWorker& w, double bound) {
+    const int rows = w.GetNumConsLp();
+    const int cols = w.GetNumVarsLp();
+    const double z = w.GetLpSol().GetDualObj(rows, cols, w.GetLpCons(), w.GetLpVars(), w.GetLpObjConst());
+    const double g = bound - z;
+    return g > 0.0 ? g : 0.0;
+}
+
+}  // namespace
+
+BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& numCons, int*, char*, double*, double*,
+                                                     int& numVars, int* varIdx, char* varKeys, double* varLo,
+                                                     double* varUp, bool validateDual, bool allowValidate,
+                                                     double factor, bool roundInt) {
+    TVO_TRY {
+        numCons = 0;
+        numVars = 0;
+        const double bound = ObjectiveBound(*this, DBL_MAX);
+        if (!(bound < DBL_MAX)) return BasisSelectRetBranched;
+        if (!DualSolUsable(*this, validateDual, allowValidate)) return BasisSelectRetBranched;
+        const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
+        const double tolPrim = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
+        const double tolDual = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1);
+        const double gap = ReducedCostGap(*this, bound);
+        const char* lpTypes = lpVarsData_->GetTypes();
+        const char* lpKeys = lpVarsData_->GetKeys();
+        const char* types = localVars_->GetTypes();
+        const char* keys = localVars_->GetKeys();
+        const double* los = localVars_->GetLos();
+        const double* ups = localVars_->GetUps();
+        BasisSelectRet result = BasisSelectRetBranched;
+        ForEachRcCandidate(*this, gap, tolDual, [&](const RcCandidate& cand) {
+            const int v = cand.v;
+            const std::size_t sv = static_cast<std::size_t>(v);
+            const char k = keys[v];
+            double lo = los[v];
+            double up = ups[v];
+            double w = cand.bound;
+            char key = k;
+            if (cand.upper) {
+                if (roundInt && IsIntegerType(lpTypes[cand.c])) w = std::floor(w + tolInt);
+                if (HasUpBound(k)) {
+                    if (!(up > w + tolPrim) ||
+                        !IsUpBoundTighterRef(numCons_ + v, types[v], lpKeys[cand.c], lo, up, w,
+                                             varMinBnd_[sv], varMaxBnd_[sv], factor, tolPrim))
+                        return true;
+                } else {
+                    key = k == TvoBndLo ? static_cast<char>(TvoBndRa) : static_cast<char>(TvoBndUp);
+                }
+                if ((key == TvoBndRa || key == TvoBndFx) && lo > w + tolPrim) {
+                    result = BasisSelectRetInfeasible;
+                    return false;
+                }
+                if (key == TvoBndRa && std::fabs(lo - w) < tolPrim) {
+                    key = TvoBndFx;
+                    w = lo;
+                }
+                up = w;
+            } else {
+                if (roundInt && IsIntegerType(lpTypes[cand.c])) w = std::ceil(w - tolInt);
+                if (HasLoBound(k)) {
+                    if (!(lo < w - tolPrim) ||
+                        !IsLoBoundTighterRef(numCons_ + v, types[v], lpKeys[cand.c], lo, up, w,
+                                             varMinBnd_[sv], varMaxBnd_[sv], factor, tolPrim))
+                        return true;
+                } else {
+                    key = k == TvoBndUp ? static_cast<char>(TvoBndRa) : static_cast<char>(TvoBndLo);
+                }
+                if ((key == TvoBndRa || key == TvoBndFx) && w > up + tolPrim) {
+                    result = BasisSelectRetInfeasible;
+                    return false;
+                }
+                if (key == TvoBndRa && std::fabs(w - up) < tolPrim) {
+                    key = TvoBndFx;
+                    up = w;
+                }
+                lo = w;
+            }
+            varIdx[numVars] = v;
+            varKeys[numVars] = key;
+            varLo[numVars] = lo;
+            varUp[numVars] = up;
+            ++numVars;
+            return true;
+        });
+        return result;
+    }
+    TVO_CATCH
+}
+
+BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& fixed, int& a, int& newKey, int& b, int& sameKey,
+                                                     int& c, bool fromDual, bool validate, bool d,
+                                                     bool toPropagation, double cutOff, double, double factor,
+                                                     bool) {
+    TVO_TRY {
+        fixed = a = newKey = b = sameKey = c = 0;
+        const double bound = ObjectiveBound(*this, cutOff);
+        if (!(bound < DBL_MAX)) return BasisSelectRetBranched;
+        const double tolPrim = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
+        const double tolDual = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1);
+        if (!DualSolUsable(*this, fromDual, validate)) return BasisSelectRetBranched;
+        const double gap = ReducedCostGap(*this, bound);
+        const bool root = IsRootNode();
+        BasisSelectRet result = BasisSelectRetBranched;
+        ForEachRcCandidate(*this, gap, tolDual, [&](const RcCandidate& cand) {
+            const int col = cand.c;
+            const std::size_t sv = static_cast<std::size_t>(cand.v);
+            // The bound updates mirror into the node LP data, so read it afresh per column.
+            const char k0 = lpVarsData_->GetKeys()[col];
+            const char t = lpVarsData_->GetTypes()[col];
+            const double lo = lpVarsData_->GetLos()[col];
+            const double up = lpVarsData_->GetUps()[col];
+            double w = cand.bound;
+            const int item = numCons_ + cand.v;
+            bool changed = false;
+            if (cand.upper) {
+                if (IsUpBoundTighterRef(item, t, k0, lo, up, w, varMinBnd_[sv], varMaxBnd_[sv], factor,
+                                        tolPrim))
+                    changed = UpdateLocalUpBnd(item, w, root, d, toPropagation, true);
+            } else {
+                if (IsLoBoundTighterRef(item, t, k0, lo, up, w, varMinBnd_[sv], varMaxBnd_[sv], factor,
+                                        tolPrim))
+                    changed = UpdateLocalLoBnd(item, w, root, d, toPropagation, true);
+            }
+            if (!changed) return true;
+            const char k = lpVarsData_->GetKeys()[col];
+            if (k == TvoBndFx)
+                ++fixed;
+            else if (k == k0)
+                ++sameKey;
+            else
+                ++newKey;
+            if ((k == TvoBndRa || k == TvoBndFx) &&
+                lpVarsData_->GetLos()[col] > lpVarsData_->GetUps()[col] + tolPrim) {
+                result = BasisSelectRetInfeasible;
+                return false;
+            }
+            return true;
+        });
+        if (fixed + a > 0) ComCopySol2Original();
+        StatIncInt(TreeWorkerStatItemIntNumRCFixesDelta, fixed + a);
+        StatIncInt(TreeWorkerStatItemIntNumRCFixes, fixed + a);
+        StatIncInt(TreeWorkerStatItemIntNumRCNewBndDelta, newKey + b);
+        StatIncInt(TreeWorkerStatItemIntNumRCNewBnd, newKey + b);
+        StatIncInt(TreeWorkerStatItemIntNumRCTightBndDelta, sameKey + c);
+        StatIncInt(TreeWorkerStatItemIntNumRCTightBnd, sameKey + c);
+        return result;
+    }
+    TVO_CATCH
+}
+
+namespace {
+
+// Local bounds and types of the items differing from the saved copies go back through the
+// worker's setters (items offset + i), so the node LP, the propagation and the logic stores follow.
+void RestoreLocalItems(TreeWorker& w, const RowColData& saved, RowColData& now, int offset) {
+    const int count = saved.GetSize();
+    for (int i = 0; i < count; ++i) {
+        const char type = saved.GetTypes()[i];
+        const char key = saved.GetKeys()[i];
+        const double lo = saved.GetLos()[i];
+        const double up = saved.GetUps()[i];
+        if (now.GetTypes()[i] == type && now.GetKeys()[i] == key && now.GetLos()[i] == lo &&
+            now.GetUps()[i] == up)
+            continue;
+        w.SetLocalBnd(offset + i, key, lo, up, false, true, true, true, true);
+        w.SetLocalType(offset + i, type, false, true, true);
+    }
+}
+
+// Types, keys and bounds of src into dst (both of the same size), through the table's writers.
+void CopyBoundData(const RowColData& src, RowColData& dst) {
+    const int count = src.GetSize();
+    char* types = dst.GetTypesRW();
+    for (int i = 0; i < count; ++i) {
+        types[i] = src.GetTypes()[i];
+        dst.SetKeyI(i, src.GetKeys()[i]);
+        dst.SetLoI(i, src.GetLos()[i]);
+        dst.SetUpI(i, src.GetUps()[i]);
+    }
+}
+
+}  // namespace
+
+BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColData& cons,
+                                            RowColData& vars) {
+    TVO_TRY {
+        if (cons.GetSize() < numCons_ || vars.GetSize() < numVars_) TVO_THROW(TvoRetPosBug);
+        const RowColData savedCons(*localCons_);
+        const RowColData savedVars(*localVars_);
+        const bool savedInDive = inDive_.load();
+        const double savedIncumbent = StatGetDb(TreeWorkerStatItemDbIncumbent);
+        DomainPropagation& prop = *domainPropagation_;
+        MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
+        TvoVector<int> idx{MemStl<int>(&alloc, MemStatMipTreeWorkers)};
+        TvoVector<char> keys{MemStl<char>(&alloc, MemStatMipTreeWorkers)};
+        TvoVector<double> los{MemStl<double>(&alloc, MemStatMipTreeWorkers)};
+        TvoVector<double> ups{MemStl<double>(&alloc, MemStatMipTreeWorkers)};
+        idx.resize(static_cast<std::size_t>(numVars_));
+        keys.resize(static_cast<std::size_t>(numVars_));
+        los.resize(static_cast<std::size_t>(numVars_));
+        ups.resize(static_cast<std::size_t>(numVars_));
+
+        inDive_ = true;
+        bool listsSaved = false;
+        // Puts the worker back as it was found; after a failure the propagation's own undo may
+        // fail as well, and then the local data is put back directly from the copies.
+        auto restore = [&](bool afterFailure) {
+            if (!afterFailure) {
+                RestoreLocalItems(*this, savedCons, *localCons_, 0);
+                RestoreLocalItems(*this, savedVars, *localVars_, numCons_);
+                prop.RevertActivity(true);
+                if (listsSaved) prop.RestoreChangeLists();
+            } else {
+                try {
+                    RestoreLocalItems(*this, savedCons, *localCons_, 0);
+                    RestoreLocalItems(*this, savedVars, *localVars_, numCons_);
+                    prop.RevertActivity(true);
+                    if (listsSaved) prop.RestoreChangeLists();
+                } catch (...) {
+                    CopyBoundData(savedCons, *localCons_);
+                    CopyBoundData(savedVars, *localVars_);
+                }
+            }
+            StatSetDb(TreeWorkerStatItemDbIncumbent, savedIncumbent);
+            prop.SetCutOff(savedIncumbent);
+            inDive_ = savedInDive;
+        };
+        try {
+            prop.SaveChangeLists();
+            listsSaved = true;
+            StatSetDb(TreeWorkerStatItemDbIncumbent, incumbent);
+            prop.SetCutOff(incumbent);
+
+            int numCons = 0;
+            int numVars = 0;
+            if (DoReduceCoststrengthening(numCons, nullptr, nullptr, nullptr, nullptr, numVars, idx.data(),
+                                          keys.data(), los.data(), ups.data(), false, false, 0.0,
+                                          true) == BasisSelectRetInfeasible)
+                ret = BasisSelectRetInfeasible;
+            for (int k = 0; k < numVars; ++k) {
+                const std::size_t sk = static_cast<std::size_t>(k);
+                UpdateLocalBnd(numCons_ + idx[sk], keys[sk], los[sk], ups[sk], false, false, true, false,
+                               true);
+            }
+            int c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+            const DomainPropRet p = prop.DoLpDomainPropagation(c1, c2, c3, c4, 5);
+            if (p == DomainPropRetCutOff || p == DomainPropRetPrimalInfeasible ||
+                p == DomainPropRetDualInfeasible)
+                ret = BasisSelectRetInfeasible;
+            else
+                prop.UpdateActivity(*this, false, false, false);
+
+            for (int i = 0; i < numCons_; ++i) {
+                cons.GetTypesRW()[i] = localCons_->GetTypes()[i];
+                cons.SetKeyI(i, localCons_->GetKeys()[i]);
+                cons.SetLoI(i, localCons_->GetLos()[i]);
+                cons.SetUpI(i, localCons_->GetUps()[i]);
+            }
+            for (int j = 0; j < numVars_; ++j) {
+                vars.GetTypesRW()[j] = localVars_->GetTypes()[j];
+                vars.SetKeyI(j, localVars_->GetKeys()[j]);
+                vars.SetLoI(j, localVars_->GetLos()[j]);
+                vars.SetUpI(j, localVars_->GetUps()[j]);
+            }
+        } catch (...) {
+            restore(true);
+            throw;
+        }
+        restore(false);
+        return ret;
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::UpdateInferencePath(int, int c1, int c2, int c3, int c4, bool fromNode) {
+    TVO_TRY {
+        if (intParam_.GetElem(TvoPrmIntMipAdvancedPseudoCost).Get(1) != 1) return;
+        // Observations are made at a node; without one the worker is in a state it cannot be in.
+        if (node_ == nullptr) TVO_THROW(TvoRetPosBug);
+        if (node_->IsRoot()) return;
+        const Node* p = fromNode ? node_ : node_->GetParent();
+        int counts[4] = {c1, c2, c3, c4};
+        double d = 2.0;
+        while (p != nullptr && !p->IsRoot() && d <= 1e12) {
+            const int b = p->GetBranchVar();
+            const bool down = p->IsDownBranch();
+            long long n = 0;
+            double have[4] = {0, 0, 0, 0};
+            if (down)
+                inference_->GetInferenceDownI(b, &n, &have[0], &have[1], &have[2], &have[3], 0);
+            else
+                inference_->GetInferenceUpI(b, &n, &have[0], &have[1], &have[2], &have[3], 0);
+            bool exceeds = false;
+            for (int k = 0; k < 4; ++k) exceeds = exceeds || counts[k] > have[k];
+            if (exceeds) {
+                for (int k = 0; k < 4; ++k)
+                    if (counts[k] < have[k]) counts[k] = static_cast<int>(have[k]);
+                const double weight = 0.4 / d;
+                for (Inference* inf : {inferenceDiff_.get(), inference_.get()}) {
+                    if (down)
+                        inf->UpdateInferenceDownI(b, 1, counts[0], counts[1], counts[2], counts[3], weight);
+                    else
+                        inf->UpdateInferenceUpI(b, 1, counts[0], counts[1], counts[2], counts[3], weight);
+                }
+            }
+            p = p->GetParent();
+            d *= 2.0;
+        }
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo
