@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 
 #include "mip/domainpropagation.h"
 #include "simplex/lu/lu.h"
@@ -24,11 +25,14 @@ public:
           weights_(DiveVector<double>(w.GetTools())),
           inDive_(w.IsInDive()) {
         engine_.SaveBounds();
+        // From here on the destructor puts back whatever was changed, should a step below fail.
+        active_ = true;
         w_.SetInDive(true);
         w_.GetBasis(sol_, lu_, weights_, primValid_, dualValid_, luValid_);
+        basisCopied_ = true;
         w_.SaveBasis(true, false);
         dp_.SaveChangeLists();
-        active_ = true;
+        listsSaved_ = true;
     }
     ~Restorer() {
         if (!active_) return;
@@ -67,20 +71,21 @@ public:
             dp_.SetTightRefs(refs_[0], refs_[1], refs_[2], refs_[3]);
         }
         // Every step below runs even when one before it fails; the first failure is raised after.
-        bool failed = false;
-        auto attempt = [&failed](auto&& f) {
+        std::exception_ptr first;
+        auto attempt = [&first](auto&& f) {
             try {
                 f();
             } catch (...) {
-                failed = true;
+                if (!first) first = std::current_exception();
             }
         };
         attempt([&] { engine_.RestoreBounds(true); });
-        attempt([&] { w_.SetBasis(sol_, lu_, weights_, primValid_, dualValid_, luValid_); });
+        if (basisCopied_)
+            attempt([&] { w_.SetBasis(sol_, lu_, weights_, primValid_, dualValid_, luValid_); });
         attempt([&] { engine_.RefreshFracList(); });
-        attempt([&] { dp_.RestoreChangeLists(); });
+        if (listsSaved_) attempt([&] { dp_.RestoreChangeLists(); });
         w_.SetInDive(inDive_);
-        if (failed) TVO_THROW(TvoRetPosBug);
+        if (first) std::rethrow_exception(first);
     }
 
 private:
@@ -95,6 +100,8 @@ private:
     bool luValid_ = false;
     bool inDive_;
     bool active_ = false;
+    bool basisCopied_ = false;
+    bool listsSaved_ = false;
     bool switchesSaved_ = false;
     bool tightSlacks_ = false;
     bool tightTested_ = false;

@@ -160,12 +160,12 @@ TEST(Diving, FirstDiveAtTheRootRunsThreeDivesOffersOnlyFeasiblePointsAndRestores
         ASSERT_GT(r.NumFrac(), 0);
         const NodeState before(w);
         const HeuristicRet ret = Diving(w, 0, 0, HeuMethodDiving);
-        EXPECT_TRUE(ret == HeuRetNone || ret == HeuRetPartial || ret == HeuRetFound) << ret;
+        // Each of these small problems dives to an integral LP point.
+        EXPECT_EQ(ret, HeuRetFound);
         EXPECT_EQ(w.HeurStatGetInt(HeuMethodDiving, HeuStatCalls), 3);
         EXPECT_EQ(w.HeurStatGetInt(HeuMethodDiving, HeuStatRuns), 3);
-        if (ret == HeuRetFound) {
-            EXPECT_GT(w.HeurStatGetInt(HeuMethodDiving, HeuStatFound), 0);
-        }
+        EXPECT_GT(w.HeurStatGetInt(HeuMethodDiving, HeuStatFound), 0);
+        EXPECT_GT(w.StatGetInt(TreeWorkerStatItemIntHeurDivingSimIter, true), 0);
         EXPECT_GT(w.GetSolutionPool().GetSize(), 0);  // these problems always round or dive to a point
         ExpectPoolFeasible(p, w);
         before.ExpectSame(w);
