@@ -213,6 +213,41 @@ TEST(Diving, GateAtTheRootAndWithoutFractionalVariables) {
     EXPECT_EQ(off.w->HeurStatGetInt(HeuMethodDiving, HeuStatCalls), 0);
 }
 
+TEST(Diving, AfterTenFruitlessDivesWithAPooledSolutionOnlyCheapDivesRun) {
+    DiveProblem p(kDiveCases[1]);
+    RootWorker r(p);
+    TreeWorker& w = *r.w;
+    // The root's first dives pooled a solution.
+    ASSERT_EQ(Diving(w, 0, 0, HeuMethodDiving), HeuRetFound);
+    ASSERT_GT(w.GetSolutionPool().GetSize(), 0);
+    Node child(p.tools, 1, 0, &r.root, -DBL_MAX, false);
+    w.SetNode(&child);
+    w.SetDiving(false);
+    // Ten dives, none of them counted as a find.
+    w.HeurStatSetInt(HeuMethodDiving, HeuStatCalls, 10);
+    w.HeurStatSetInt(HeuMethodDiving, HeuStatFound, 0);
+    w.StatSetInt(TreeWorkerStatItemIntNodesSolved, 1000);
+    w.StatSetInt(TreeWorkerStatItemIntSimIter, 100000);
+    struct Step {
+        long long diveIters;
+        long long callsAfter;
+    };
+    // 5 % of all iterations and more: no dive; below: one dive.
+    for (const Step& s : {Step{5000, 10}, Step{7000, 10}, Step{4999, 11}}) {
+        w.StatSetInt(TreeWorkerStatItemIntHeurDivingSimIter, s.diveIters);
+        Diving(w, 0, 0, HeuMethodDiving);
+        EXPECT_EQ(w.HeurStatGetInt(HeuMethodDiving, HeuStatCalls), s.callsAfter) << s.diveIters;
+    }
+    // A node whose parent the worker processed just before never dives.
+    w.SetDiving(true);
+    w.StatSetInt(TreeWorkerStatItemIntHeurDivingSimIter, 0);
+    Diving(w, 0, 0, HeuMethodDiving);
+    EXPECT_EQ(w.HeurStatGetInt(HeuMethodDiving, HeuStatCalls), 11);
+    ExpectPoolFeasible(p, w);
+    w.SetNode(nullptr);
+    child.RemoveFromParent(false);
+}
+
 TEST(Diving, IntegralNodeLpNeverDives) {
     // min x0 + x1 over x0 + x1 >= 2: the LP optimum is integral.
     const DiveCase integral{"Integral", {{TvoBndLo, 2, 0}}, {1, 1}, {5, 5}, {{1, 1}}};
