@@ -2,10 +2,12 @@
 // that does nothing, SINS and the pump entry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <vector>
 
-#include "heuristic/heuristicpending.h"
 #include "heuristic/heuristics.h"
+#include "tools/randomgenerator.h"
 #include "tree/treeworkerfixture.h"
 
 namespace tvo {
@@ -60,11 +62,30 @@ TEST(HeuristicContract, EmptyHeuristicAndSinsTouchNothing) {
 }
 
 TEST(HeuristicContract, PumpEntryRefreshesTheFractionalListOnlyAtTheRootWhenSwitchedOn) {
-    WorkerProblem p;
-    auto w = p.Make();
+    // min x0 + x1 + x2 + x3 over x0 + x1 >= 1.5, x1 + x2 >= 1.5, x2 + x3 >= 1.5, integers in [0, 4]:
+    // the LP optimum has fractional columns.
+    struct PumpProblem : public LpTestProblem {
+        PumpProblem() {
+            Build({{TvoBndLo, 1.5, 0, 0}, {TvoBndLo, 1.5, 0, 0}, {TvoBndLo, 1.5, 0, 0}},
+                  {{TvoBndRa, 0, 4, 1}, {TvoBndRa, 0, 4, 1}, {TvoBndRa, 0, 4, 1}, {TvoBndRa, 0, 4, 1}},
+                  {{1, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 1, 1}});
+            for (int j = 0; j < 4; ++j) vars.GetTypesRW()[j] = TvoVarTypeInt;
+        }
+        Poco::NotificationQueue queue;
+    } p, same;
+    // Two workers in the same state; only the first sees the pump entry, the second keeps the
+    // generator's untouched sequence for comparison.
+    auto w = MakeWorker(p, p.queue);
+    auto reference = MakeWorker(same, same.queue);
+    for (TreeWorker* x : {w.get(), reference.get()}) {
+        x->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+        x->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+        ASSERT_EQ(SolveWorkerNodeLp(*x), OptimizeRetOptimal);
+    }
     Node root(p.tools, 0, 0, nullptr, -DBL_MAX, false);
     Node child(p.tools, 1, 0, &root, -DBL_MAX, false);
-    FracListCalls() = FracListRecord();
+    const std::vector<int> marker = {7};
+    w->GetFracVars().assign(marker.begin(), marker.end());
 
     w->SetNode(&child);
     EXPECT_EQ(PumpFeas(*w, 0, 6), HeuRetNone);
@@ -73,15 +94,22 @@ TEST(HeuristicContract, PumpEntryRefreshesTheFractionalListOnlyAtTheRootWhenSwit
     const int defaultSwitch = pumpSwitch;
     pumpSwitch = 0;
     EXPECT_EQ(PumpFeas(*w, 0, 6), HeuRetNone);
-    EXPECT_EQ(FracListCalls().calls, 0);
-    EXPECT_TRUE(w->GetFracVars().empty());
+    EXPECT_EQ(std::vector<int>(w->GetFracVars().begin(), w->GetFracVars().end()), marker);
+    // The generator did not move: its next draw is the reference's.
+    EXPECT_EQ(w->GetTools().GetGenerator()(), reference->GetTools().GetGenerator()());
 
     pumpSwitch = defaultSwitch;
     EXPECT_EQ(PumpFeas(*w, 0, 6), HeuRetNone);
-    EXPECT_EQ(PumpFeas(*w, 1, 6), HeuRetNone);
-    EXPECT_EQ(FracListCalls().calls, 2);  // every call at the root acts again
-    EXPECT_TRUE(FracListCalls().shuffle);
-    EXPECT_EQ(w->GetFracVars().size(), 1u);
+    std::vector<int> first(w->GetFracVars().begin(), w->GetFracVars().end());
+    EXPECT_EQ(PumpFeas(*w, 1, 6), HeuRetNone);  // every call at the root acts again
+    std::vector<int> second(w->GetFracVars().begin(), w->GetFracVars().end());
+    // Both calls drew from the generator for their shuffles.
+    EXPECT_NE(w->GetTools().GetGenerator()(), reference->GetTools().GetGenerator()());
+    ASSERT_FALSE(first.empty());
+    std::sort(first.begin(), first.end());
+    std::sort(second.begin(), second.end());
+    EXPECT_EQ(first, second);  // the same set
+    for (int v : first) EXPECT_GE(v, p.m);
     EXPECT_EQ(w->HeurStatGetInt(HeuMethodFeasPump, HeuStatCalls), 0);
     w->SetNode(nullptr);
     child.RemoveFromParent(false);
