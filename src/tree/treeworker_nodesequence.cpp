@@ -369,7 +369,19 @@ void NodeSequence::ExtractLogics() {
     const RowColData& cons = *w.localCons_;
     const RowColData& vars = *w.localVars_;
     const Matrix& byCol = *w.matrixByCol_;
-    const Matrix& byRow = *w.matrixByRow_;
+    // The worker keeps its rows as the columns of the transpose; the extraction reads them as a
+    // row-ordered matrix, so the label is switched (no entry moves) for the time it runs.
+    Matrix& rowsView = *w.matrixByRow_;
+    const bool relabel = rowsView.IsColOrder();
+    struct Relabel {
+        Matrix& matrix;
+        bool on;
+        ~Relabel() {
+            if (on) matrix.ApiChangeOrder(true);
+        }
+    } restore{rowsView, relabel};
+    if (relabel) rowsView.ApiChangeOrder(false);
+    const Matrix& byRow = rowsView;
     Tools& tools = *w.tools_;
     const int m = w.numCons_;
     const int n = w.numVars_;
