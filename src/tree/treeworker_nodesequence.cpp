@@ -616,6 +616,8 @@ NodeStep NodeSequence::LpSolve() {
     // LP step 1: in the final pass a result already set ends the node.
     if (finalPass_ && result_ != 0) return NodeStep::Finish;
     propPending_ = false;
+    // The solve made here is the one that was pending.
+    solvePending_ = false;
     ++solves_;
     long long iterations = 0;
     lpObj_ = 0.0;

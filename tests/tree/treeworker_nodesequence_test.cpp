@@ -28,6 +28,14 @@ struct CallbackScript {
         if (where == self->stopWhere && ++self->seen == self->stopAt) return 1;
         return 0;
     }
+    std::vector<int> NodeLevel() const {
+        std::vector<int> out;
+        for (int x : wheres)
+            if (x == TvoWhereOptMipNodeOptStart || x == TvoWhereOptMipRootSolveStart || x == TvoWhereOptMipNodeOptEnd ||
+                x == TvoWhereOptMipBetterIntSolFound || x == TvoWhereOptMipLog)
+                out.push_back(x);
+        return out;
+    }
     int Count(int where) const {
         int k = 0;
         for (int x : wheres) k += x == where ? 1 : 0;
@@ -47,6 +55,9 @@ struct NodeSequenceFixture : public ::testing::Test {
     void Make(bool withCallback = true) {
         w = withCallback ? p.Make(nullptr, &CallbackScript::Call, &script) : p.Make();
         w->SetNode(&root);
+        // No incumbent and no cutoff yet.
+        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
     }
 };
 
@@ -75,13 +86,11 @@ TEST_F(NodeSequenceFixture, IntegralRootLpGoesToThePoolWithTheCallbacksInOrder) 
     EXPECT_EQ(w->BasisSelection(), BasisSelectRetIntegral);
     ASSERT_GT(w->GetSolutionPool().GetSize(), 0);
     EXPECT_NEAR(w->GetSolutionPool().GetObj(0), 2.0, 1e-9);
-    // Node start, the first LP start of the root, its end, the better solution, and the node end.
-    ASSERT_GE(script.wheres.size(), 4u);
-    EXPECT_EQ(script.wheres.front(), TvoWhereOptMipNodeOptStart);
-    EXPECT_EQ(script.wheres[1], TvoWhereOptMipRootSolveStart);
-    EXPECT_EQ(script.wheres[2], TvoWhereOptMipNodeOptEnd);
-    EXPECT_EQ(script.Count(TvoWhereOptMipBetterIntSolFound), 1);
-    EXPECT_EQ(script.wheres.back(), TvoWhereOptMipNodeOptEnd);
+    // Node start, the first LP start of the root, its end, the better solution, and the node end
+    // (the simplex's own callbacks in between left out).
+    EXPECT_EQ(script.NodeLevel(),
+              (std::vector<int>{TvoWhereOptMipNodeOptStart, TvoWhereOptMipRootSolveStart, TvoWhereOptMipNodeOptEnd,
+                                TvoWhereOptMipBetterIntSolFound, TvoWhereOptMipNodeOptEnd}));
     EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 1);
     EXPECT_FALSE(Peer::Busy(*w));
 }
@@ -106,7 +115,8 @@ TEST_F(NodeSequenceFixture, BranchingBoundAgainstTheGlobalBoundIsInfeasibleWitho
     long long count = 0;
     double limitRate = 0.0, infeasibleRate = 0.0, cutOffRate = 0.0, iterations = 0.0;
     w->GetBranchLogDiff().GetBranchLogUpI(x0, &count, &limitRate, &infeasibleRate, &cutOffRate, &iterations, 0);
-    EXPECT_EQ(count, 1);
+    // One record of the node's own outcome and one of the finishing step, both infeasible.
+    EXPECT_EQ(count, 2);
     EXPECT_GT(infeasibleRate, 0.0);
     w->SetNode(&root);
     child.RemoveFromParent(true);
