@@ -4,9 +4,11 @@
 
 #include <cfloat>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include "branchselect/branchlog.h"
+#include "simplex/dense_reference_lp.h"
 #include "support/testsupport.h"
 #include "tree/node.h"
 #include "tree/treeworkerfixture.h"
@@ -31,8 +33,9 @@ struct CallbackScript {
     std::vector<int> NodeLevel() const {
         std::vector<int> out;
         for (int x : wheres)
-            if (x == TvoWhereOptMipNodeOptStart || x == TvoWhereOptMipRootSolveStart || x == TvoWhereOptMipNodeOptEnd ||
-                x == TvoWhereOptMipBetterIntSolFound || x == TvoWhereOptMipLog)
+            if (x == TvoWhereOptMipNodeOptStart || x == TvoWhereOptMipRootSolveStart ||
+                x == TvoWhereOptMipNodeOptEnd || x == TvoWhereOptMipBetterIntSolFound ||
+                x == TvoWhereOptMipLog)
                 out.push_back(x);
         return out;
     }
@@ -88,9 +91,9 @@ TEST_F(NodeSequenceFixture, IntegralRootLpGoesToThePoolWithTheCallbacksInOrder) 
     EXPECT_NEAR(w->GetSolutionPool().GetObj(0), 2.0, 1e-9);
     // Node start, the first LP start of the root, its end, the better solution, and the node end
     // (the simplex's own callbacks in between left out).
-    EXPECT_EQ(script.NodeLevel(),
-              (std::vector<int>{TvoWhereOptMipNodeOptStart, TvoWhereOptMipRootSolveStart, TvoWhereOptMipNodeOptEnd,
-                                TvoWhereOptMipBetterIntSolFound, TvoWhereOptMipNodeOptEnd}));
+    EXPECT_EQ(script.NodeLevel(), (std::vector<int>{TvoWhereOptMipNodeOptStart, TvoWhereOptMipRootSolveStart,
+                                                    TvoWhereOptMipNodeOptEnd, TvoWhereOptMipBetterIntSolFound,
+                                                    TvoWhereOptMipNodeOptEnd}));
     EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 1);
     EXPECT_FALSE(Peer::Busy(*w));
 }
@@ -114,12 +117,147 @@ TEST_F(NodeSequenceFixture, BranchingBoundAgainstTheGlobalBoundIsInfeasibleWitho
     EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 0);
     long long count = 0;
     double limitRate = 0.0, infeasibleRate = 0.0, cutOffRate = 0.0, iterations = 0.0;
-    w->GetBranchLogDiff().GetBranchLogUpI(x0, &count, &limitRate, &infeasibleRate, &cutOffRate, &iterations, 0);
+    w->GetBranchLogDiff().GetBranchLogUpI(x0, &count, &limitRate, &infeasibleRate, &cutOffRate, &iterations,
+                                          0);
     // One record of the node's own outcome and one of the finishing step, both infeasible.
     EXPECT_EQ(count, 2);
     EXPECT_GT(infeasibleRate, 0.0);
     w->SetNode(&root);
     child.RemoveFromParent(true);
+}
+
+// --- the root's node LP bound after its cut rounds on small binary programs ---
+
+// max c x over binaries with three knapsack rows (as the minimization of -c x).
+struct BinaryProgram : public LpTestProblem {
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    std::vector<double> c;
+    explicit BinaryProgram(std::mt19937& gen) {
+        const int rowsN = 3;
+        const int colsN = 7;
+        std::uniform_int_distribution<int> coef(1, 9);
+        std::vector<LpItem> rowItems;
+        std::vector<LpItem> colItems;
+        for (int j = 0; j < colsN; ++j) {
+            c.push_back(coef(gen));
+            colItems.push_back({TvoBndRa, 0, 1, -c.back()});
+        }
+        for (int i = 0; i < rowsN; ++i) {
+            std::vector<double> row;
+            double sum = 0.0;
+            for (int j = 0; j < colsN; ++j) {
+                row.push_back(gen() % 4 == 0 ? 0.0 : coef(gen));
+                sum += row.back();
+            }
+            a.push_back(row);
+            b.push_back(std::floor(sum / 2.0));
+            rowItems.push_back({TvoBndUp, 0, b.back(), 0});
+        }
+        Build(rowItems, colItems, a);
+        for (int j = 0; j < colsN; ++j) vars.GetTypesRW()[j] = TvoVarTypeBin;
+    }
+    // The optimum (of the minimization) and every point attaining it, by enumeration.
+    double Enumerate(std::vector<std::vector<double>>& best) const {
+        double opt = DBL_MAX;
+        for (int mask = 0; mask < (1 << n); ++mask) {
+            std::vector<double> x(static_cast<std::size_t>(n));
+            for (int j = 0; j < n; ++j) x[static_cast<std::size_t>(j)] = (mask >> j) & 1;
+            bool feasible = true;
+            for (int i = 0; i < m && feasible; ++i) {
+                double act = 0.0;
+                for (int j = 0; j < n; ++j)
+                    act += a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
+                           x[static_cast<std::size_t>(j)];
+                feasible = act <= b[static_cast<std::size_t>(i)];
+            }
+            if (!feasible) continue;
+            double obj = 0.0;
+            for (int j = 0; j < n; ++j)
+                obj -= c[static_cast<std::size_t>(j)] * x[static_cast<std::size_t>(j)];
+            if (obj < opt - 1e-9) {
+                opt = obj;
+                best.clear();
+            }
+            if (obj < opt + 1e-9) best.push_back(x);
+        }
+        return opt;
+    }
+    double Relaxation() const {
+        refsolver::DenseLp lp;
+        lp.m = m;
+        lp.n = n;
+        lp.a = a;
+        for (int j = 0; j < n; ++j) lp.c.push_back(-c[static_cast<std::size_t>(j)]);
+        for (int i = 0; i < m; ++i) {
+            lp.rowLo.push_back(-1e30);
+            lp.rowUp.push_back(b[static_cast<std::size_t>(i)]);
+        }
+        lp.colLo.assign(static_cast<std::size_t>(n), 0.0);
+        lp.colUp.assign(static_cast<std::size_t>(n), 1.0);
+        const refsolver::RefResult r = refsolver::SolveReference(lp);
+        EXPECT_EQ(r.status, refsolver::RefStatus::Optimal);
+        return static_cast<double>(r.obj);
+    }
+    Poco::NotificationQueue queue;
+};
+
+TEST(NodeSequenceRootCuts, BoundBetweenRelaxationAndOptimumAndCutsKeepTheOptima) {
+    std::mt19937 gen(7001);
+    int withCuts = 0;
+    int branched = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        BinaryProgram p(gen);
+        p.intParams.GetElem(TvoPrmIntMipCuts).Get(ParamCur) = TvoMipCutsAggressive;
+        std::vector<std::vector<double>> optima;
+        const double opt = p.Enumerate(optima);
+        const double relaxation = p.Relaxation();
+        std::unique_ptr<TreeWorker> w = MakeWorker(p, p.queue);
+        Node root{p.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
+        w->SetNode(&root);
+        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+        const BasisSelectRet r = w->BasisSelection();
+        // The heuristics may find the optimum and close the root by the incumbent; a root that
+        // branched keeps its node LP bound between the relaxation and the optimum.
+        ASSERT_TRUE(r == BasisSelectRetBranched || r == BasisSelectRetIntegral || r == BasisSelectRetCutOff)
+            << r;
+        if (r == BasisSelectRetBranched) {
+            ++branched;
+            const double bound = root.GetLPBound();
+            EXPECT_GE(bound, relaxation - 1e-6);
+            EXPECT_LE(bound, opt + 1e-6);
+            EXPECT_GT(w->GetNumBranches(), 0);
+        } else {
+            ASSERT_GT(w->GetSolutionPool().GetSize(), 0);
+            EXPECT_NEAR(w->GetSolutionPool().GetObj(0), opt, 1e-6);
+        }
+        for (CutPool* pool : {&Peer::GlobalPool(*w), &Peer::LocalPool(*w)}) {
+            for (int k = 0; k < pool->GetNumCuts(); ++k) {
+                if (!w->IsCutActive(pool->GetCutIdI(k))) continue;
+                ++withCuts;
+                char key = TvoBndFr;
+                double lo = 0.0, up = 0.0;
+                int nz = 0;
+                std::vector<int> idx(static_cast<std::size_t>(p.n));
+                std::vector<double> val(static_cast<std::size_t>(p.n));
+                pool->GetCutI(k, key, lo, up, nz, idx.data(), val.data(), p.n);
+                for (const std::vector<double>& x : optima) {
+                    double act = 0.0;
+                    for (int e = 0; e < nz; ++e)
+                        act += val[static_cast<std::size_t>(e)] *
+                               x[static_cast<std::size_t>(idx[static_cast<std::size_t>(e)])];
+                    if (key == TvoBndLo || key == TvoBndRa || key == TvoBndFx) EXPECT_GE(act, lo - 1e-6);
+                    if (key == TvoBndUp || key == TvoBndRa || key == TvoBndFx) EXPECT_LE(act, up + 1e-6);
+                }
+            }
+        }
+        w->SetNode(nullptr);
+    }
+    // The programs are small enough for the enumeration, large enough that cut rows enter.
+    EXPECT_GT(withCuts, 0);
+    EXPECT_GT(branched, 0);
 }
 
 }  // namespace
