@@ -248,8 +248,10 @@ TEST(NodeSequenceRootCuts, BoundBetweenRelaxationAndOptimumAndCutsKeepTheOptima)
                     for (int e = 0; e < nz; ++e)
                         act += val[static_cast<std::size_t>(e)] *
                                x[static_cast<std::size_t>(idx[static_cast<std::size_t>(e)])];
-                    if (key == TvoBndLo || key == TvoBndRa || key == TvoBndFx) EXPECT_GE(act, lo - 1e-6);
-                    if (key == TvoBndUp || key == TvoBndRa || key == TvoBndFx) EXPECT_LE(act, up + 1e-6);
+                    const bool hasLo = key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+                    const bool hasUp = key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+                    EXPECT_TRUE(!hasLo || act >= lo - 1e-6) << act << " below " << lo;
+                    EXPECT_TRUE(!hasUp || act <= up + 1e-6) << act << " above " << up;
                 }
             }
         }
