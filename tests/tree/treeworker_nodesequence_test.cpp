@@ -126,6 +126,70 @@ TEST_F(NodeSequenceFixture, BranchingBoundAgainstTheGlobalBoundIsInfeasibleWitho
     child.RemoveFromParent(true);
 }
 
+// 2 (x0 + x1 + x2) = 3 over binaries: the LP is fractional and no integer point exists, so no
+// heuristic closes the node and, without cuts, it ends by branching.
+struct ParityProgram : public LpTestProblem {
+    ParityProgram() {
+        Build({{TvoBndFx, 3, 3, 0}}, {{TvoBndRa, 0, 1, 1}, {TvoBndRa, 0, 1, 2}, {TvoBndRa, 0, 1, 3}},
+              {{2, 2, 2}});
+        for (int j = 0; j < n; ++j) vars.GetTypesRW()[j] = TvoVarTypeBin;
+        intParams.GetElem(TvoPrmIntMipCuts).Get(ParamCur) = TvoMipCutsOff;
+    }
+    Poco::NotificationQueue queue;
+};
+
+struct ParityRun {
+    ParityProgram p;
+    CallbackScript script;
+    std::unique_ptr<TreeWorker> w;
+    Node root{p.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
+    Node child{p.tools, 1, TvoNodeTypeProcess, &root, 0.0, true};
+    ParityRun() { child.SetBranchInfo(p.m + 0, 0.5, TvoBndRa, 0, 1, TvoBndFx, 0, 0); }
+    ~ParityRun() {
+        if (w) w->SetNode(nullptr);
+        child.RemoveFromParent(true);
+    }
+    BasisSelectRet RunRoot() {
+        w = MakeWorker(p, p.queue, nullptr, &CallbackScript::Call, &script);
+        w->SetNode(&root);
+        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+        return w->BasisSelection();
+    }
+};
+
+TEST(NodeSequenceParity, StrengtheningOffAtNodesTakesOneMorePassBeforeBranching) {
+    int passes[2] = {0, 0};
+    for (int strengthen : {1, 0}) {
+        ParityRun run;
+        run.p.intParams.GetElem(TvoPrmIntMipReducedCostStrengthNode).Get(ParamCur) = strengthen;
+        EXPECT_EQ(run.RunRoot(), BasisSelectRetBranched);
+        EXPECT_GT(run.w->GetNumBranches(), 0);
+        // At the root every pass ends with the progress point of the callback.
+        passes[strengthen] = run.script.Count(TvoWhereOptMipLog);
+        // Only the first LP start of the root is the root solve start.
+        EXPECT_EQ(run.script.Count(TvoWhereOptMipRootSolveStart), 1);
+    }
+    EXPECT_EQ(passes[0], passes[1] + 1);
+}
+
+TEST(NodeSequenceParity, AutoLocalCutsRunNoCutRoundOffTheRoot) {
+    ParityRun run;
+    run.p.intParams.GetElem(TvoPrmIntMipCuts).Get(ParamCur) = TvoMipCutsAggressive;
+    run.p.intParams.GetElem(TvoPrmIntMipLocalNodeCuts).Get(ParamCur) = TvoMipCutsAuto;
+    run.RunRoot();
+    // The root ran its rounds; the child runs none.
+    ASSERT_GT(run.w->StatGetInt(TreeWorkerStatItemIntGenerateRounds, false), 0);
+    run.w->MoveSerial(&run.child, true, false);
+    const long long generateBefore = run.w->StatGetInt(TreeWorkerStatItemIntGenerateRounds, false);
+    const long long filterBefore = run.w->StatGetInt(TreeWorkerStatItemIntFilterRounds, false);
+    const BasisSelectRet r = run.w->BasisSelection();
+    EXPECT_TRUE(r == BasisSelectRetBranched || r == BasisSelectRetInfeasible) << r;
+    EXPECT_EQ(run.w->StatGetInt(TreeWorkerStatItemIntGenerateRounds, false), generateBefore);
+    EXPECT_EQ(run.w->StatGetInt(TreeWorkerStatItemIntFilterRounds, false), filterBefore);
+    run.w->MoveSerial(&run.root, false, false);
+}
+
 // --- the root's node LP bound after its cut rounds on small binary programs ---
 
 // max c x over binaries with three knapsack rows (as the minimization of -c x).
