@@ -592,12 +592,12 @@ NodeStep NodeSequence::PassPropagation() {
 }
 
 NodeStep NodeSequence::LpBeforeSolve() {
-    const bool armedBefore = propPending_;
     const HeuristicWhere where = resolveAfterCuts_ ? HeuristicWhereBeforeResolve : HeuristicWhereBeforeSolve;
-    ReadHeuristic(w_.DoHeuristics(where, pass_, resolveAfterCuts_ ? 6 : 0), HeuTable::BeforeSolve, false);
+    const HeuristicRet h = w_.DoHeuristics(where, pass_, resolveAfterCuts_ ? 6 : 0);
+    ReadHeuristic(h, HeuTable::BeforeSolve, false);
     if (result_ != 0) return NodeStep::Finish;
-    // A heuristic that armed propagation takes the solve out of this pass.
-    if (!solvePending_ || (!armedBefore && propPending_)) return NodeStep::ReadyCheck;
+    // Bounds tightened by a heuristic are propagated first: no solve in this pass then.
+    if (!solvePending_ || (h == HeuRetTightened && propOn_)) return NodeStep::ReadyCheck;
     return NodeStep::LpSolve;
 }
 
