@@ -884,6 +884,7 @@ public:
 
 private:
     friend class TreeWorkerTestPeer;
+    friend class NodeSequence;
     using IndexStampList = SparseVector<long long, false>;
 
     // Construction steps: the driver's solutions into the pools, the random permutation.

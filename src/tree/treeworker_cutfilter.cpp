@@ -153,6 +153,9 @@ CutRet TreeWorker::DoFilteringCuts(int pass, int, bool stopAdding) {
                 const auto inactive = inactiveCuts_.find(id);
                 if (inactive == inactiveCuts_.end()) TVO_THROW(TvoRetPosBug);
                 inactiveCuts_.erase(inactive);
+                // The cut leaves its pool, so the worker no longer knows it at all.
+                validCuts_.erase(id);
+                invalidCuts_.erase(id);
                 newCuts_.erase(fresh);
                 const int g = globalCutPool_->GetCutIdx(id);
                 if (g >= 0) {

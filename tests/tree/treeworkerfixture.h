@@ -183,6 +183,7 @@ public:
     static double DiveStatDb(const TreeWorker& w, std::size_t k) { return w.diveStatDb_[k]; }
     static void SetTiming(TreeWorker& w, bool on) { w.doTiming_ = on; }
     static bool DebugOnPath(const TreeWorker& w) { return w.debugOnPath_; }
+    static bool Busy(const TreeWorker& w) { return w.busy_; }
     static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
     static void SetLpObjConst(TreeWorker& w, double c) { w.lpObjConst_ = c; }
     static Sol<double>& SavedSol(TreeWorker& w) { return *w.savedSol_; }

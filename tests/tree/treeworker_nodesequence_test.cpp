@@ -1,0 +1,330 @@
+// Tree worker node sequence: entry and callbacks, the outcomes of a node, and the node LP bound
+// after the root's cut rounds on small binary programs.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "branchselect/branchlog.h"
+#include "simplex/dense_reference_lp.h"
+#include "support/testsupport.h"
+#include "tree/node.h"
+#include "tree/treeworkerfixture.h"
+
+namespace tvo {
+namespace {
+
+using Peer = TreeWorkerTestPeer;
+
+// Records every where code; returns stopAt's answer (1) at the stopAt-th call of where stopWhere.
+struct CallbackScript {
+    std::vector<int> wheres;
+    int stopWhere = -1;
+    int stopAt = 1;
+    int seen = 0;
+    static int Call(TvoWhere where, void*, void* user) {
+        auto* self = static_cast<CallbackScript*>(user);
+        self->wheres.push_back(where);
+        if (where == self->stopWhere && ++self->seen == self->stopAt) return 1;
+        return 0;
+    }
+    std::vector<int> NodeLevel() const {
+        std::vector<int> out;
+        for (int x : wheres)
+            if (x == TvoWhereOptMipNodeOptStart || x == TvoWhereOptMipRootSolveStart ||
+                x == TvoWhereOptMipNodeOptEnd || x == TvoWhereOptMipBetterIntSolFound ||
+                x == TvoWhereOptMipLog)
+                out.push_back(x);
+        return out;
+    }
+    int Count(int where) const {
+        int k = 0;
+        for (int x : wheres) k += x == where ? 1 : 0;
+        return k;
+    }
+};
+
+struct NodeSequenceFixture : public ::testing::Test {
+    WorkerProblem p;
+    CallbackScript script;
+    std::unique_ptr<TreeWorker> w;
+    Node root{p.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
+
+    ~NodeSequenceFixture() override {
+        if (w) w->SetNode(nullptr);
+    }
+    void Make(bool withCallback = true) {
+        w = withCallback ? p.Make(nullptr, &CallbackScript::Call, &script) : p.Make();
+        w->SetNode(&root);
+        // No incumbent and no cutoff yet.
+        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+    }
+};
+
+TEST_F(NodeSequenceFixture, StopAtTheNodeStartEndsAtOnce) {
+    script.stopWhere = TvoWhereOptMipNodeOptStart;
+    Make();
+    EXPECT_EQ(w->BasisSelection(), BasisSelectRetUserTerm);
+    // Neither the node LP nor the end callback ran.
+    EXPECT_EQ(script.wheres, std::vector<int>{TvoWhereOptMipNodeOptStart});
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 0);
+    EXPECT_EQ(w->GetLastResult(), BasisSelectRetUserTerm);
+    EXPECT_FALSE(Peer::Busy(*w));
+}
+
+TEST_F(NodeSequenceFixture, AWorkerInADiveRefusesTheNode) {
+    Make();
+    w->SetInDive(true);
+    EXPECT_EQ(test::ExcCodeOf([&] { w->BasisSelection(); }, 0), TvoRetPosBug);
+    EXPECT_FALSE(Peer::Busy(*w));
+    w->SetInDive(false);
+}
+
+// min x0 + 2 x1 + 3 x2 with x1 + x2 >= 1: the LP optimum x1 = 1 is integral.
+TEST_F(NodeSequenceFixture, IntegralRootLpGoesToThePoolWithTheCallbacksInOrder) {
+    Make();
+    EXPECT_EQ(w->BasisSelection(), BasisSelectRetIntegral);
+    ASSERT_GT(w->GetSolutionPool().GetSize(), 0);
+    EXPECT_NEAR(w->GetSolutionPool().GetObj(0), 2.0, 1e-9);
+    // Node start, the first LP start of the root, its end, the better solution, and the node end
+    // (the simplex's own callbacks in between left out).
+    EXPECT_EQ(script.NodeLevel(), (std::vector<int>{TvoWhereOptMipNodeOptStart, TvoWhereOptMipRootSolveStart,
+                                                    TvoWhereOptMipNodeOptEnd, TvoWhereOptMipBetterIntSolFound,
+                                                    TvoWhereOptMipNodeOptEnd}));
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 1);
+    EXPECT_FALSE(Peer::Busy(*w));
+}
+
+TEST_F(NodeSequenceFixture, UserStopInTheNodeLpIsNoCutOff) {
+    script.stopWhere = TvoWhereOptMipNodeOptEnd;
+    Make();
+    EXPECT_EQ(w->BasisSelection(), BasisSelectRetUserTerm);
+    EXPECT_EQ(w->GetSolutionPool().GetSize(), 0);
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 1);
+}
+
+TEST_F(NodeSequenceFixture, BranchingBoundAgainstTheGlobalBoundIsInfeasibleWithoutAnLp) {
+    Make(false);
+    const int x0 = p.m + 0;
+    Node child{p.tools, 1, TvoNodeTypeProcess, &root, 0.0, false};
+    child.SetBranchInfo(x0, 2.5, TvoBndRa, 0, 10, TvoBndRa, 3, 10);
+    w->GetGlobalVars().GetUpsRW()[0] = 2.0;
+    w->SetNode(&child);
+    EXPECT_EQ(w->BasisSelection(), BasisSelectRetInfeasible);
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 0);
+    long long count = 0;
+    double limitRate = 0.0, infeasibleRate = 0.0, cutOffRate = 0.0, iterations = 0.0;
+    w->GetBranchLogDiff().GetBranchLogUpI(x0, &count, &limitRate, &infeasibleRate, &cutOffRate, &iterations,
+                                          0);
+    // One record of the node's own outcome and one of the finishing step, both infeasible.
+    EXPECT_EQ(count, 2);
+    EXPECT_GT(infeasibleRate, 0.0);
+    w->SetNode(&root);
+    child.RemoveFromParent(true);
+}
+
+// 2 (x0 + x1 + x2) = 3 over binaries: the LP is fractional and no integer point exists, so no
+// heuristic closes the node and, without cuts, it ends by branching.
+struct ParityProgram : public LpTestProblem {
+    ParityProgram() {
+        Build({{TvoBndFx, 3, 3, 0}}, {{TvoBndRa, 0, 1, 1}, {TvoBndRa, 0, 1, 2}, {TvoBndRa, 0, 1, 3}},
+              {{2, 2, 2}});
+        for (int j = 0; j < n; ++j) vars.GetTypesRW()[j] = TvoVarTypeBin;
+        intParams.GetElem(TvoPrmIntMipCuts).Get(ParamCur) = TvoMipCutsOff;
+    }
+    Poco::NotificationQueue queue;
+};
+
+struct ParityRun {
+    ParityProgram p;
+    CallbackScript script;
+    std::unique_ptr<TreeWorker> w;
+    Node root{p.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
+    Node child{p.tools, 1, TvoNodeTypeProcess, &root, 0.0, true};
+    ParityRun() { child.SetBranchInfo(p.m + 0, 0.5, TvoBndRa, 0, 1, TvoBndFx, 0, 0); }
+    ~ParityRun() {
+        if (w) w->SetNode(nullptr);
+        child.RemoveFromParent(true);
+    }
+    BasisSelectRet RunRoot() {
+        w = MakeWorker(p, p.queue, nullptr, &CallbackScript::Call, &script);
+        w->SetNode(&root);
+        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+        return w->BasisSelection();
+    }
+};
+
+TEST(NodeSequenceParity, StrengtheningOffAtNodesTakesOneMorePassBeforeBranching) {
+    int passes[2] = {0, 0};
+    for (int strengthen : {1, 0}) {
+        ParityRun run;
+        run.p.intParams.GetElem(TvoPrmIntMipReducedCostStrengthNode).Get(ParamCur) = strengthen;
+        EXPECT_EQ(run.RunRoot(), BasisSelectRetBranched);
+        EXPECT_GT(run.w->GetNumBranches(), 0);
+        // At the root every pass ends with the progress point of the callback.
+        passes[strengthen] = run.script.Count(TvoWhereOptMipLog);
+        // Only the first LP start of the root is the root solve start.
+        EXPECT_EQ(run.script.Count(TvoWhereOptMipRootSolveStart), 1);
+    }
+    EXPECT_EQ(passes[0], passes[1] + 1);
+}
+
+TEST(NodeSequenceParity, AutoLocalCutsRunNoCutRoundOffTheRoot) {
+    ParityRun run;
+    run.p.intParams.GetElem(TvoPrmIntMipCuts).Get(ParamCur) = TvoMipCutsAggressive;
+    run.p.intParams.GetElem(TvoPrmIntMipLocalNodeCuts).Get(ParamCur) = TvoMipCutsAuto;
+    run.RunRoot();
+    // The root ran its rounds; the child runs none.
+    ASSERT_GT(run.w->StatGetInt(TreeWorkerStatItemIntGenerateRounds, false), 0);
+    run.w->MoveSerial(&run.child, true, false);
+    const long long generateBefore = run.w->StatGetInt(TreeWorkerStatItemIntGenerateRounds, false);
+    const long long filterBefore = run.w->StatGetInt(TreeWorkerStatItemIntFilterRounds, false);
+    const BasisSelectRet r = run.w->BasisSelection();
+    EXPECT_TRUE(r == BasisSelectRetBranched || r == BasisSelectRetInfeasible) << r;
+    EXPECT_EQ(run.w->StatGetInt(TreeWorkerStatItemIntGenerateRounds, false), generateBefore);
+    EXPECT_EQ(run.w->StatGetInt(TreeWorkerStatItemIntFilterRounds, false), filterBefore);
+    run.w->MoveSerial(&run.root, false, false);
+}
+
+// --- the root's node LP bound after its cut rounds on small binary programs ---
+
+// max c x over binaries with three knapsack rows (as the minimization of -c x).
+struct BinaryProgram : public LpTestProblem {
+    std::vector<std::vector<double>> a;
+    std::vector<double> b;
+    std::vector<double> c;
+    explicit BinaryProgram(std::mt19937& gen) {
+        const int rowsN = 3;
+        const int colsN = 7;
+        std::uniform_int_distribution<int> coef(1, 9);
+        std::vector<LpItem> rowItems;
+        std::vector<LpItem> colItems;
+        for (int j = 0; j < colsN; ++j) {
+            c.push_back(coef(gen));
+            colItems.push_back({TvoBndRa, 0, 1, -c.back()});
+        }
+        for (int i = 0; i < rowsN; ++i) {
+            std::vector<double> row;
+            double sum = 0.0;
+            for (int j = 0; j < colsN; ++j) {
+                row.push_back(gen() % 4 == 0 ? 0.0 : coef(gen));
+                sum += row.back();
+            }
+            a.push_back(row);
+            b.push_back(std::floor(sum / 2.0));
+            rowItems.push_back({TvoBndUp, 0, b.back(), 0});
+        }
+        Build(rowItems, colItems, a);
+        for (int j = 0; j < colsN; ++j) vars.GetTypesRW()[j] = TvoVarTypeBin;
+    }
+    // The optimum (of the minimization) and every point attaining it, by enumeration.
+    double Enumerate(std::vector<std::vector<double>>& best) const {
+        double opt = DBL_MAX;
+        for (int mask = 0; mask < (1 << n); ++mask) {
+            std::vector<double> x(static_cast<std::size_t>(n));
+            for (int j = 0; j < n; ++j) x[static_cast<std::size_t>(j)] = (mask >> j) & 1;
+            bool feasible = true;
+            for (int i = 0; i < m && feasible; ++i) {
+                double act = 0.0;
+                for (int j = 0; j < n; ++j)
+                    act += a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
+                           x[static_cast<std::size_t>(j)];
+                feasible = act <= b[static_cast<std::size_t>(i)];
+            }
+            if (!feasible) continue;
+            double obj = 0.0;
+            for (int j = 0; j < n; ++j)
+                obj -= c[static_cast<std::size_t>(j)] * x[static_cast<std::size_t>(j)];
+            if (obj < opt - 1e-9) {
+                opt = obj;
+                best.clear();
+            }
+            if (obj < opt + 1e-9) best.push_back(x);
+        }
+        return opt;
+    }
+    double Relaxation() const {
+        refsolver::DenseLp lp;
+        lp.m = m;
+        lp.n = n;
+        lp.a = a;
+        for (int j = 0; j < n; ++j) lp.c.push_back(-c[static_cast<std::size_t>(j)]);
+        for (int i = 0; i < m; ++i) {
+            lp.rowLo.push_back(-1e30);
+            lp.rowUp.push_back(b[static_cast<std::size_t>(i)]);
+        }
+        lp.colLo.assign(static_cast<std::size_t>(n), 0.0);
+        lp.colUp.assign(static_cast<std::size_t>(n), 1.0);
+        const refsolver::RefResult r = refsolver::SolveReference(lp);
+        EXPECT_EQ(r.status, refsolver::RefStatus::Optimal);
+        return static_cast<double>(r.obj);
+    }
+    Poco::NotificationQueue queue;
+};
+
+TEST(NodeSequenceRootCuts, BoundBetweenRelaxationAndOptimumAndCutsKeepTheOptima) {
+    std::mt19937 gen(7001);
+    int withCuts = 0;
+    int branched = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        SCOPED_TRACE(trial);
+        BinaryProgram p(gen);
+        p.intParams.GetElem(TvoPrmIntMipCuts).Get(ParamCur) = TvoMipCutsAggressive;
+        std::vector<std::vector<double>> optima;
+        const double opt = p.Enumerate(optima);
+        const double relaxation = p.Relaxation();
+        std::unique_ptr<TreeWorker> w = MakeWorker(p, p.queue);
+        Node root{p.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
+        w->SetNode(&root);
+        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+        const BasisSelectRet r = w->BasisSelection();
+        // The heuristics may find the optimum and close the root by the incumbent; a root that
+        // branched keeps its node LP bound between the relaxation and the optimum.
+        ASSERT_TRUE(r == BasisSelectRetBranched || r == BasisSelectRetIntegral || r == BasisSelectRetCutOff)
+            << r;
+        if (r == BasisSelectRetBranched) {
+            ++branched;
+            const double bound = root.GetLPBound();
+            EXPECT_GE(bound, relaxation - 1e-6);
+            EXPECT_LE(bound, opt + 1e-6);
+            EXPECT_GT(w->GetNumBranches(), 0);
+        } else {
+            ASSERT_GT(w->GetSolutionPool().GetSize(), 0);
+            EXPECT_NEAR(w->GetSolutionPool().GetObj(0), opt, 1e-6);
+        }
+        for (CutPool* pool : {&Peer::GlobalPool(*w), &Peer::LocalPool(*w)}) {
+            for (int k = 0; k < pool->GetNumCuts(); ++k) {
+                if (!w->IsCutActive(pool->GetCutIdI(k))) continue;
+                ++withCuts;
+                char key = TvoBndFr;
+                double lo = 0.0, up = 0.0;
+                int nz = 0;
+                std::vector<int> idx(static_cast<std::size_t>(p.n));
+                std::vector<double> val(static_cast<std::size_t>(p.n));
+                pool->GetCutI(k, key, lo, up, nz, idx.data(), val.data(), p.n);
+                for (const std::vector<double>& x : optima) {
+                    double act = 0.0;
+                    for (int e = 0; e < nz; ++e)
+                        act += val[static_cast<std::size_t>(e)] *
+                               x[static_cast<std::size_t>(idx[static_cast<std::size_t>(e)])];
+                    const bool hasLo = key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+                    const bool hasUp = key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+                    EXPECT_TRUE(!hasLo || act >= lo - 1e-6) << act << " below " << lo;
+                    EXPECT_TRUE(!hasUp || act <= up + 1e-6) << act << " above " << up;
+                }
+            }
+        }
+        w->SetNode(nullptr);
+    }
+    // The programs are small enough for the enumeration, large enough that cut rows enter.
+    EXPECT_GT(withCuts, 0);
+    EXPECT_GT(branched, 0);
+}
+
+}  // namespace
+}  // namespace tvo
