@@ -3,16 +3,8 @@
 // here when its real body exists.
 #include "tree/treeworkerpending.h"
 
-#include <chrono>
-
-#include "matrix/matrix.h"
-#include "mip/branchcut.h"
-#include "mip/domainpropagation.h"
-#include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
-#include "tools/exc.h"
 #include "tree/improvesolution.h"
-#include "tree/treeworker.h"
 
 namespace tvo {
 
