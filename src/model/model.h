@@ -747,8 +747,16 @@ private:
     };
     // A failure leaves in run what was built, for the caller to undo.
     void PresolveLpInPlace(LpPresolveRun& run, CallbackHandle* handle, bool dualize);
+    struct MipPresolveRun {
+        std::unique_ptr<MipTransform> transform;
+        std::unique_ptr<InternPresolve> presolve;  // over the transform's problem: released first
+    };
+    // The sets reformulated, then the MIP presolve; a failure leaves in run what was built.
+    void PresolveMipInPlace(MipPresolveRun& run, CallbackHandle* handle);
     // A model on this model's environment, logging where it logs, holding the transform's problem.
     std::unique_ptr<Model> SubModelOf(const LpTransform& transform);
+    // The same, holding the presolver's problem.
+    std::unique_ptr<Model> SubModelOf(const InternPresolve& presolve);
     // The presolved or dual problem of a marker name, written under the name without the marker.
     void WriteMarkedProblem(const std::wstring& name, bool dual);
 

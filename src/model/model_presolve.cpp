@@ -57,6 +57,32 @@ void Model::PresolveLpInPlace(LpPresolveRun& run, CallbackHandle* handle, bool d
     TVO_CATCH
 }
 
+void Model::PresolveMipInPlace(MipPresolveRun& run, CallbackHandle* handle) {
+    TVO_TRY {
+        run.transform.reset(new MipTransform(tools_, numcons_, numvars_, prmint_, prmdb_, objfix_, consdata_,
+                                             varsdata_, a_, at_, numsos_, &sostype_, sosmat_.get(), &sol_,
+                                             &solpool_, &infoint_, &infodb_, nullptr));
+        MipTransform& t = *run.transform;
+        t.Reformulate();
+        run.presolve.reset(new InternPresolve(
+            *t.GetTools(), t.GetNumCons(), t.GetNumVars(), *t.GetIntParams(), *t.GetDbParams(),
+            t.GetObjConst(), *t.GetConsData(), *t.GetVarsData(), *t.GetMatrixCols(), *t.GetMatrixRows(),
+            simhistory_, lu_, luquad_, *t.GetSol(), solquad_, t.GetSolPool(), infoint_, infodb_, nullptr,
+            callback_, handle, callbackhandle_));
+        run.presolve->PreSolveMIP();
+    }
+    TVO_CATCH
+}
+
+std::unique_ptr<Model> Model::SubModelOf(const InternPresolve& p) {
+    TVO_TRY {
+        return std::unique_ptr<Model>(new Model(env_, tools_, p.GetNumCons(), p.GetNumVars(),
+                                                *p.GetConsData(), *p.GetVarsData(), p.GetObjConst(),
+                                                *p.GetMatrix(), *p.GetIntParams(), *p.GetDbParams()));
+    }
+    TVO_CATCH
+}
+
 std::unique_ptr<Model> Model::SubModelOf(const LpTransform& t) {
     TVO_TRY {
         return std::unique_ptr<Model>(new Model(env_, tools_, t.GetNumCons(), t.GetNumVars(),
@@ -70,13 +96,7 @@ void Model::WriteMarkedProblem(const std::wstring& name, bool dual) {
     TVO_TRY {
         TvoProType type = TvoProTypeLp;
         GetProbType(&type);
-        if (type != TvoProTypeLp) {
-            // A mixed-integer program has no dual problem to write.
-            if (dual) return;
-            tools_.Logs(TvoStrError, LogSrcGeneral, false)
-                << L"Writing the presolved form of a mixed-integer program is not available yet" << std::endl;
-            TVO_THROW(TvoRetUnSupport);
-        }
+        const bool mip = type != TvoProTypeLp;
         const TvoSolStatus status = sol_.GetSolStatus();
         const bool defined = sol_.IsDefined();
         PrepareMatrices();
@@ -84,12 +104,17 @@ void Model::WriteMarkedProblem(const std::wstring& name, bool dual) {
         if (negated) NegateObjective();
 
         LpPresolveRun run;
+        MipPresolveRun mipRun;
         // The model is as at entry on every way out, a stop and a file error included.
         auto undo = [&] {
             if (run.transform) run.transform->UndoDualize();
             run.transform.reset();
             if (run.presolve) run.presolve->PostSolveLP();
             run.presolve.reset();
+            if (mipRun.presolve) mipRun.presolve->PostSolveMIP();
+            mipRun.presolve.reset();
+            if (mipRun.transform) mipRun.transform->UndoReformulate();
+            mipRun.transform.reset();
             if (negated) NegateObjective();
             sol_.SetSolStatus(status);
             if (!defined) sol_.Undefine();
@@ -99,13 +124,26 @@ void Model::WriteMarkedProblem(const std::wstring& name, bool dual) {
             handle.tools = &tools_;
             handle.intInfo = &infoint_;
             handle.dbInfo = &infodb_;
-            PresolveLpInPlace(run, &handle, dual);
-            infoint_.Reset();
-            infodb_.Reset();
-            std::unique_ptr<Model> sub = SubModelOf(*run.transform);
-            // The file states the minimization of the negated objective that it holds.
-            sub->prmint_.GetElem(TvoPrmIntObjSense).Get(ParamCur) = TvoObjSenseMin;
-            sub->WriteProblemW(name.c_str());
+            std::unique_ptr<Model> sub;
+            if (mip) {
+                PresolveMipInPlace(mipRun, &handle);
+                // A mixed-integer program has no dual problem: it is presolved and restored only.
+                if (!dual) {
+                    infoint_.Reset();
+                    infodb_.Reset();
+                    sub = SubModelOf(*mipRun.presolve);
+                }
+            } else {
+                PresolveLpInPlace(run, &handle, dual);
+                infoint_.Reset();
+                infodb_.Reset();
+                sub = SubModelOf(*run.transform);
+            }
+            if (sub) {
+                // The file states the minimization of the negated objective that it holds.
+                sub->prmint_.GetElem(TvoPrmIntObjSense).Get(ParamCur) = TvoObjSenseMin;
+                sub->WriteProblemW(name.c_str());
+            }
         } catch (...) {
             try {
                 undo();
@@ -139,15 +177,20 @@ void Model::Presolve() {
 
             TvoProType type = TvoProTypeLp;
             c.GetProbType(&type);
-            if (type != TvoProTypeLp) {
-                tools_.Logs(TvoStrError, LogSrcGeneral, false)
-                    << L"Presolving a mixed-integer program is not available yet" << std::endl;
-                TVO_THROW(TvoRetUnSupport);
-            }
+            const bool mip = type != TvoProTypeLp;
             LpPresolveRun run;
-            c.PresolveLpInPlace(run, &c.cbhandle_, false);
-            c.infoint_.Reset();
-            std::unique_ptr<Model> fresh = SubModelOf(*run.transform);
+            MipPresolveRun mipRun;
+            std::unique_ptr<Model> fresh;
+            if (mip) {
+                c.PresolveMipInPlace(mipRun, &c.cbhandle_);
+                c.infoint_.Reset();
+                c.infodb_.Reset();
+                fresh = SubModelOf(*mipRun.presolve);
+            } else {
+                c.PresolveLpInPlace(run, &c.cbhandle_, false);
+                c.infoint_.Reset();
+                fresh = SubModelOf(*run.transform);
+            }
             Log& log = fresh->tools_;
             log.SetConsole(c.tools_.GetConsole());
             log.SetCallback(c.tools_.GetCallback(), c.tools_.GetCallbackHandle());
@@ -163,12 +206,20 @@ void Model::Presolve() {
             prmint_.CopyValues(fresh->prmint_);
             prmdb_.CopyValues(fresh->prmdb_);
             infoint_.CopyItems(fresh->infoint_);
-            // After an LP presolve no objective, bound or time item describes the held problem.
-            infodb_.Reset();
+            if (mip)
+                infodb_.CopyItems(fresh->infodb_);
+            else
+                // After an LP presolve no objective, bound or time item describes the held problem.
+                infodb_.Reset();
 
             presolvedmodel_ = std::move(clone);
-            intpresolve_ = std::move(run.presolve);
-            lptransform_ = std::move(run.transform);
+            if (mip) {
+                intpresolve_ = std::move(mipRun.presolve);
+                miptransform_ = std::move(mipRun.transform);
+            } else {
+                intpresolve_ = std::move(run.presolve);
+                lptransform_ = std::move(run.transform);
+            }
         });
 }
 
@@ -199,12 +250,21 @@ void Model::Postsolve() {
             }
             // The host's solution belongs to the held problem, so it enters where that problem's
             // solution lives: the dual's while dualized, else the presolver's.
-            if (lptransform_) {
+            if (miptransform_) {
+                *intpresolve_->GetLpSol() = sol_;
+                SolutionPool& pool = intpresolve_->GetSolPool();
+                pool.Clear();
+                for (int i = 0; i < solpool_.GetSize(); ++i)
+                    pool.Add(solpool_.GetSolution(i), consdata_, varsdata_, objfix_, solpool_.GetNodeId(i),
+                             solpool_.GetNodeProcessId(i), solpool_.GetFoundMethod(i), false);
+                intpresolve_->PostSolveMIP();
+                miptransform_->UndoReformulate();
+            } else if (lptransform_) {
                 *lptransform_->GetSol() = sol_;
                 lptransform_->UndoDualize();
                 intpresolve_->PostSolveLP();
             } else {
-                // Only LP states are made until mixed-integer presolve exists.
+                // Every state holds one of the two transforms.
                 TVO_THROW(TvoRetPosBug);
             }
 

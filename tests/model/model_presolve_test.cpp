@@ -230,17 +230,6 @@ TEST(ModelPresolve, DualizedPresolveCarriesTheSolutionBack) {
     EXPECT_NEAR(value, kTenRowOptimum, 1e-9);
 }
 
-TEST(ModelPresolve, MixedIntegerPresolveIsRefusedAndLeavesTheModel) {
-    Session s;
-    BuildTenRows(s.model);
-    ASSERT_EQ(TvoSetTypeVarsI(s.model, 0, TvoVarTypeInt), TvoRetOk);
-    EXPECT_EQ(TvoPresolve(s.model), TvoRetUnSupport);
-    EXPECT_EQ(IsPresolve(s.model), TvoOff);
-    int m = 0;
-    TvoGetCons(s.model, &m);
-    EXPECT_EQ(m, 10);
-}
-
 // ---- Fixed-MIP re-solve ----
 
 // min -x0 - x1 + 2 y, x0 binary, x1 integer in [0, 5], y continuous in [0, 10]; rows x0 + y >= 0.5,
