@@ -83,6 +83,28 @@ double PoolBest(SolutionPool& pool) {
 
 enum class HeuTable { BeforeSolve, EndOfPass, AfterSolve, NewIncumbent, CutStep };
 
+// What a branching outcome that ends the node makes of the node's result.
+BasisSelectRet NodeResultOfBranching(int branch) {
+    switch (branch) {
+        case BranchRetStopped:
+            return BasisSelectRetUserTerm;
+        case BranchRetTimeLimit:
+            return BasisSelectRetTimeLimit;
+        case BranchRetInterrupted:
+            return BasisSelectRetBranchFailed;
+        case BranchRetPruned:
+            return BasisSelectRetPruned;
+        case BranchRetCutOff:
+            return BasisSelectRetCutOff;
+        case BranchRetInfeasible:
+            return BasisSelectRetInfeasible;
+        case BranchRetSolved:
+            return BasisSelectRetStrongSolved;
+        default:
+            TVO_THROW(TvoRetPosBug);
+    }
+}
+
 }  // namespace
 
 // One run of the node sequence on a worker: the state of the call and its steps. Each step returns
@@ -993,25 +1015,13 @@ NodeStep NodeSequence::Branching() {
             return NodeStep::Finish;
         }
         case BranchRetStopped:
-            result_ = BasisSelectRetUserTerm;
-            return NodeStep::Finish;
         case BranchRetTimeLimit:
-            result_ = BasisSelectRetTimeLimit;
-            return NodeStep::Finish;
         case BranchRetInterrupted:
-            result_ = BasisSelectRetBranchFailed;
-            return NodeStep::Finish;
         case BranchRetPruned:
-            result_ = BasisSelectRetPruned;
-            return NodeStep::Finish;
         case BranchRetCutOff:
-            result_ = BasisSelectRetCutOff;
-            return NodeStep::Finish;
         case BranchRetInfeasible:
-            result_ = BasisSelectRetInfeasible;
-            return NodeStep::Finish;
         case BranchRetSolved:
-            result_ = BasisSelectRetStrongSolved;
+            result_ = NodeResultOfBranching(branch);
             return NodeStep::Finish;
         case BranchRetUnbounded:
         case kBranchRetNumerical:

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,15 +26,15 @@
 namespace tvo {
 namespace {
 
-using datatest::kDataDir;
 using datatest::KnownLp;
 
 class DomainPropDataFilesTest : public ::testing::TestWithParam<KnownLp> {};
 
 TEST_P(DomainPropDataFilesTest, RootPropagationKeepsTheOptimum) {
     const KnownLp& mip = GetParam();
-    if (!std::ifstream(kDataDir + "/" + mip.file).good()) GTEST_SKIP() << "file not present";
-    const std::wstring text = mpstest::ReadGzipText(kDataDir + "/" + mip.file);
+    const std::string path = datatest::ExistingDataFile(mip.file);
+    if (path.empty()) GTEST_SKIP() << "missing " << mip.file;
+    const std::wstring text = mpstest::ReadGzipText(path);
     ASSERT_FALSE(text.empty()) << "the model file reads as empty";
     TvoModel handle = nullptr;
     ASSERT_EQ(TvoMakeModel(nullptr, &handle), TvoRetOk);
