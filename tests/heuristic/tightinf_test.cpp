@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "heuristic/heurworker.h"
 #include "heuristic/tightinf.h"
 #include "mip/domainpropagation.h"
 #include "mip/logic_testutil.h"
@@ -21,83 +22,26 @@ namespace {
 
 constexpr int kTimerTightFractional = 10;
 
-// A problem over rows a[i] x (keys and bounds per row) and columns with bounds, cost and type.
-struct TightCol {
-    double lo;
-    double up;
-    double cost;
-    TvoVarType type;
-};
-struct TightRow {
-    TvoBoundKey key;
-    double lo;
-    double up;
-};
-
-// pad empty continuous columns follow: the rounding trials' work limit grows with the column count.
-struct TightProblem : public LpTestProblem {
-    TightProblem(const std::vector<TightRow>& r, const std::vector<TightCol>& c, Dense a, int pad = 100) {
-        std::vector<LpItem> rows;
-        for (const TightRow& row : r) rows.push_back({row.key, row.lo, row.up, 0});
-        std::vector<LpItem> cols;
-        for (const TightCol& col : c) cols.push_back({TvoBndRa, col.lo, col.up, col.cost});
-        for (int k = 0; k < pad; ++k) cols.push_back({TvoBndRa, 0, 1, 0});
-        for (auto& row : a) row.resize(cols.size(), 0.0);
-        Build(rows, cols, a);
-        for (std::size_t j = 0; j < c.size(); ++j) vars.GetTypesRW()[j] = c[j].type;
-    }
-    Poco::NotificationQueue queue;
-};
-
-// A worker standing on node (the root when parent is null) with its node LP solved and its
-// fractional list built.
-struct TightWorker {
-    explicit TightWorker(TightProblem& p, bool atRoot = true)
-        : w(MakeWorker(p, p.queue)),
-          root(p.tools, 0, 0, nullptr, -DBL_MAX, false),
-          child(p.tools, 7, 0, &root, -DBL_MAX, true) {
-        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
-        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
-        child.SetBranchInfo(p.m + 1, 0.5);
-        w->SetNode(atRoot ? &root : &child);
-        EXPECT_EQ(SolveWorkerNodeLp(*w), OptimizeRetOptimal);
-        RebuildFracList();
-    }
-    ~TightWorker() {
-        w->SetNode(nullptr);
-        child.RemoveFromParent(false);
-    }
-    void RebuildFracList() {
-        double sum = 0.0;
-        w->GetFracList(w->GetFracVars(), w->GetFracBasisPos(), w->GetFracValues(), w->GetFracWidths(),
-                       w->GetFracScores(), sum, false);
-    }
-    TightFractionalData* Data() {
-        return static_cast<TightFractionalData*>(w->GetHeuristicData(HeuMethodTightFractional));
-    }
-    double LocalLo(int j) { return w->GetLocalVars().GetLos()[j]; }
-    double LocalUp(int j) { return w->GetLocalVars().GetUps()[j]; }
-    std::unique_ptr<TreeWorker> w;
-    Node root;
-    Node child;
-};
+TightFractionalData* TightData(HeurWorker& r) {
+    return static_cast<TightFractionalData*>(r.w->GetHeuristicData(HeuMethodTightFractional));
+}
 
 // min x0 + 2 x1 over x0 + x1 >= 0.5 with binaries x0, x1 and a spare binary x2: x0 = 0.5 at the
 // LP optimum; both roundings of x0 are feasible.
-TightProblem HalfCover() {
-    return TightProblem({{TvoBndLo, 0.5, 0}},
-                        {{0, 1, 1, TvoVarTypeBin}, {0, 1, 2, TvoVarTypeBin}, {0, 1, 0, TvoVarTypeBin}},
-                        {{1, 1, 0}});
+HeurProblem HalfCover() {
+    return HeurProblem({{TvoBndLo, 0.5, 0}},
+                       {{0, 1, 1, TvoVarTypeBin}, {0, 1, 2, TvoVarTypeBin}, {0, 1, 0, TvoVarTypeBin}},
+                       {{1, 1, 0}});
 }
 
 TEST(TightFractional, LevelZeroAndSwitchedOffProbingDoNothing) {
-    TightProblem p = HalfCover();
-    TightWorker r(p);
+    HeurProblem p = HalfCover();
+    HeurWorker r(p);
     TreeWorker& w = *r.w;
     TreeWorkerTestPeer::SetTiming(w, true);
     const std::int64_t mark = TreeWorkerTestPeer::TimerMark(w, kTimerTightFractional);
     EXPECT_EQ(TightFractional(w, 0, 0), HeuRetNone);
-    EXPECT_EQ(r.Data(), nullptr);
+    EXPECT_EQ(TightData(r), nullptr);
     EXPECT_EQ(TreeWorkerTestPeer::TimerMark(w, kTimerTightFractional), mark);
     // A call past the gates restarts the timer.
     TightFractional(w, 0, 6);
@@ -106,9 +50,9 @@ TEST(TightFractional, LevelZeroAndSwitchedOffProbingDoNothing) {
     p.intParams.GetElem(TvoPrmIntMipPresolveRootProbing).Get(ParamCur) = 0;
     p.intParams.GetElem(TvoPrmIntMipLocalNodeProbing).Get(ParamCur) = 0;
     for (bool atRoot : {true, false}) {
-        TightWorker s(p, atRoot);
+        HeurWorker s(p, atRoot);
         EXPECT_EQ(TightFractional(*s.w, 0, 6), HeuRetNone);
-        EXPECT_EQ(s.Data(), nullptr);
+        EXPECT_EQ(TightData(s), nullptr);
         EXPECT_EQ(s.LocalLo(0), 0.0);
     }
 }
@@ -118,8 +62,8 @@ TEST(TightFractional, LevelZeroAndSwitchedOffProbingDoNothing) {
 TEST(TightFractional, ACoverOfAnyLogicGraphMovesABinaryUp) {
     for (int graph = 0; graph < 4; ++graph) {
         SCOPED_TRACE(graph);
-        TightProblem p = HalfCover();
-        TightWorker r(p);
+        HeurProblem p = HalfCover();
+        HeurWorker r(p);
         TreeWorker& w = *r.w;
         ASSERT_NEAR(w.GetSolNodeLp().GetXx()[0], 0.5, 1e-9);
         Logics& store = graph % 2 == 0 ? w.GetLogics() : w.GetLocalLogics();
@@ -127,7 +71,7 @@ TEST(TightFractional, ACoverOfAnyLogicGraphMovesABinaryUp) {
         ASSERT_TRUE(Add(p.tools, g, {{p.m + 0, 0}, {p.m + 2, 0}}, 0));
         EXPECT_EQ(TightFractional(w, 0, 6), HeuRetTightened);
         EXPECT_EQ(r.LocalLo(0), 1.0);
-        EXPECT_EQ(r.Data()->probeCount, 0);  // phase 1 decided the call
+        EXPECT_EQ(TightData(r)->probeCount, 0);  // phase 1 decided the call
     }
 }
 
@@ -137,7 +81,7 @@ TEST(TightFractional, ACoverOfAnyLogicGraphMovesABinaryUp) {
 TEST(TightFractional, RoundingTrialsProveCutoffOrInfeasibility) {
     struct Case {
         const char* name;
-        std::vector<TightRow> rows;
+        std::vector<HeurRow> rows;
         Dense a;
         HeuristicRet expected;
     };
@@ -150,8 +94,8 @@ TEST(TightFractional, RoundingTrialsProveCutoffOrInfeasibility) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TightProblem p(c.rows, {{0, 1, -1, TvoVarTypeBin}, {0, 10, 2, TvoVarTypeInt}}, c.a);
-        TightWorker r(p);
+        HeurProblem p(c.rows, {{0, 1, -1, TvoVarTypeBin}, {0, 10, 2, TvoVarTypeInt}}, c.a);
+        HeurWorker r(p);
         TreeWorker& w = *r.w;
         ASSERT_NEAR(w.GetSolNodeLp().GetXx()[0], 0.5, 1e-9);
         w.GetDomainPropagation().SetCutOff(-0.4);
@@ -160,25 +104,25 @@ TEST(TightFractional, RoundingTrialsProveCutoffOrInfeasibility) {
 }
 
 TEST(TightFractional, WithoutFractionalItemsTheRootResetsSkippedNodes) {
-    TightProblem p = HalfCover();
-    TightWorker r(p);
+    HeurProblem p = HalfCover();
+    HeurWorker r(p);
     TreeWorker& w = *r.w;
     TightFractional(w, 0, 6);  // creates the work object
-    r.Data()->skippedNodes = 5;
+    TightData(r)->skippedNodes = 5;
     w.GetFracVars().clear();
     w.GetFracValues().clear();
     EXPECT_EQ(TightFractional(w, 0, 6), HeuRetNone);
-    EXPECT_EQ(r.Data()->skippedNodes, 0);
+    EXPECT_EQ(TightData(r)->skippedNodes, 0);
 }
 
 // Away from the root the throttle holds probing back; the node probed last is never probed
 // again and counts no skip.
 TEST(TightFractional, ProbingThrottleAwayFromTheRoot) {
-    TightProblem p = HalfCover();
-    TightWorker r(p, false);
+    HeurProblem p = HalfCover();
+    HeurWorker r(p, false);
     TreeWorker& w = *r.w;
     ASSERT_EQ(TightFractional(w, 0, 6), HeuRetTightened);  // first probing: nothing recorded yet
-    TightFractionalData& d = *r.Data();
+    TightFractionalData& d = *TightData(r);
     const long long probes = d.probeCount;
     EXPECT_GT(probes, 0);
     EXPECT_EQ(d.lastProbingNode, 7);
@@ -205,9 +149,9 @@ TEST(TightFractional, ProbingThrottleAwayFromTheRoot) {
 // roundings of x0 survive and both imply x1 >= 1, which probing applies: tightened. The first
 // root probing probes every fractional item once and leaves the propagation's work limit as it was.
 TEST(TightFractional, RootProbingUnitesBothDirections) {
-    TightProblem p({{TvoBndLo, 0, 0}, {TvoBndLo, 1, 0}},
-                   {{0, 1, 0, TvoVarTypeBin}, {0, 10, 1, TvoVarTypeCont}}, {{-1, 1}, {1, 1}});
-    TightWorker r(p);
+    HeurProblem p({{TvoBndLo, 0, 0}, {TvoBndLo, 1, 0}},
+                  {{0, 1, 0, TvoVarTypeBin}, {0, 10, 1, TvoVarTypeCont}}, {{-1, 1}, {1, 1}});
+    HeurWorker r(p);
     TreeWorker& w = *r.w;
     ASSERT_NEAR(w.GetSolNodeLp().GetXx()[0], 0.5, 1e-9);
     const long long limit = w.GetDomainPropagation().GetWorkLimit();
@@ -215,7 +159,7 @@ TEST(TightFractional, RootProbingUnitesBothDirections) {
     EXPECT_EQ(TightFractional(w, 0, 6), HeuRetTightened);
     EXPECT_NEAR(r.LocalLo(1), 1.0, 1e-9);
     EXPECT_EQ(w.GetDomainPropagation().GetWorkLimit(), limit);
-    TightFractionalData& d = *r.Data();
+    TightFractionalData& d = *TightData(r);
     EXPECT_EQ(d.probeCount, static_cast<long long>(frac.size()));
     for (int j : frac) EXPECT_EQ(d.itemProbes[static_cast<std::size_t>(j)], 1) << j;
 
