@@ -65,6 +65,9 @@ public:
     // carried bank, so withCarried changes nothing.
     long long StatGetInt(BranchCutStatItemInt item, bool withCarried) const;
 
+    // Runs the MIP solve; its outcome is GetReturnCode().
+    void Optimize();
+
     // --- information items and timings (mip_infos.cpp) -------------------------------------------------
     // Seconds of a MIP time item (the two clocks with the earlier Mips' time when withOffsets);
     // code 33 for any other item.

@@ -3,10 +3,14 @@
 #ifndef TVO_TESTS_HEURISTIC_HEURWORKER_H
 #define TVO_TESTS_HEURISTIC_HEURWORKER_H
 
+#include <gtest/gtest.h>
+
 #include <cfloat>
 #include <memory>
 #include <vector>
 
+#include "solution/sol.h"
+#include "solution/solutionpool.h"
 #include "tree/node.h"
 #include "tree/treeworkerfixture.h"
 
@@ -90,6 +94,26 @@ struct HeurWorker {
     Node root;
     Node child;
 };
+
+// The paired columns take nodeValues in the node LP point and poolValues in the one pooled
+// solution, their partners the negated values; the pooled objective is raised by poolObj.
+inline void SetReferences(TreeWorker& w, const std::vector<double>& nodeValues,
+                          const std::vector<double>& poolValues, double poolObj = 0.0) {
+    const std::size_t k = nodeValues.size();
+    Sol<double>& node = w.GetSolNodeLp();
+    for (std::size_t j = 0; j < k; ++j) {
+        node.ModifyXx()[j] = nodeValues[j];
+        node.ModifyXx()[k + j] = -nodeValues[j];
+    }
+    Sol<double> pooled(node);
+    for (std::size_t j = 0; j < k; ++j) {
+        pooled.ModifyXx()[j] = poolValues[j];
+        pooled.ModifyXx()[k + j] = -poolValues[j];
+    }
+    pooled.SetDefined();
+    ASSERT_TRUE(w.GetSolutionPool().Add(pooled, w.GetGlobalCons(), w.GetGlobalVars(), poolObj, 0, 0,
+                                        SolFoundGiven, false));
+}
 
 }  // namespace tvo
 

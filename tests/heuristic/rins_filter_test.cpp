@@ -28,26 +28,6 @@ struct LooseIntegers : public PairedProblem {
     }
 };
 
-// The paired columns take nodeValues in the node LP point and poolValues in the one pooled
-// solution, their partners the negated values.
-void SetReferences(TreeWorker& w, const std::vector<double>& nodeValues,
-                   const std::vector<double>& poolValues) {
-    const std::size_t k = nodeValues.size();
-    Sol<double>& node = w.GetSolNodeLp();
-    for (std::size_t j = 0; j < k; ++j) {
-        node.ModifyXx()[j] = nodeValues[j];
-        node.ModifyXx()[k + j] = -nodeValues[j];
-    }
-    Sol<double> pooled(node);
-    for (std::size_t j = 0; j < k; ++j) {
-        pooled.ModifyXx()[j] = poolValues[j];
-        pooled.ModifyXx()[k + j] = -poolValues[j];
-    }
-    pooled.SetDefined();
-    ASSERT_TRUE(w.GetSolutionPool().Add(pooled, w.GetGlobalCons(), w.GetGlobalVars(), 0.0, 0, 0,
-                                        SolFoundGiven, false));
-}
-
 TEST(RinsFilter, AgreedIntegralValuesAreFixedRoundedHalfAwayFromZero) {
     LooseIntegers p;
     HeurWorker r(p);
