@@ -252,5 +252,27 @@ TEST(SubMippingLocal, BasisOfAConvertedSolution) {
     }
 }
 
+// A cut row of the node LP stands for no worker row: its seed activity is its coefficients times
+// the seed's column values, and it starts basic.
+TEST(SubMippingLocal, ACutRowIsSeededFromTheColumnValues) {
+    EnvSetup s;
+    TreeWorker& w = *s.w;
+    ASSERT_NE(TreeWorkerTestPeer::ActivateCut(w, PendingCut{{1, 1, 1}, TvoBndUp, 0, 20}), 0u);
+    w.DoLocalCompress();
+    ASSERT_EQ(w.GetNumConsLp(), 5);
+    const int cutRow = 4;
+    ASSERT_EQ(w.GetLpPermCons()[cutRow], w.GetNumCons());
+    s.Pool({2, 1, 3});
+    SubMipVectors v(w.GetTools());
+    v.FillNodeLp(w);
+    SubMippingLocal env(w.GetTools(), w, nullptr);
+    env.SetUpMip(v);
+    const auto& order = env.GetRowOrder();
+    const auto k = static_cast<std::size_t>(std::find(order.begin(), order.end(), cutRow) - order.begin());
+    ASSERT_LT(k, order.size());
+    EXPECT_EQ(env.GetStartSol().GetKs()[k], TvoStaBa);
+    EXPECT_DOUBLE_EQ(env.GetStartSol().GetXs()[k], 6.0);
+}
+
 }  // namespace
 }  // namespace tvo
