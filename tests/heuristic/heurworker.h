@@ -45,23 +45,27 @@ struct HeurProblem : public LpTestProblem {
     Poco::NotificationQueue queue;
 };
 
-// Columns x_0 .. x_{k-1} as given, each tied to a continuous partner p_j in [-up_j, -lo_j] by the
-// row x_j + p_j = 0 (rows 0 .. k-1; partners are columns k .. 2k-1) and costing the same, so that
-// each pair's objective is 0: every x_j is locked both ways and has no reduced cost, propagation
-// never fixes one by a dual argument, and the rows imply no tighter bounds.
+// Columns x_0 .. x_{k-1} as given, each tied to a continuous partner p_j by the row
+// x_j + a p_j = 0 (rows 0 .. k-1; partners are columns k .. 2k-1, in [-up_j / a, -lo_j / a]) and
+// costing a times as much, so that each pair's objective is 0: every x_j is locked both ways and
+// has no reduced cost, propagation never fixes one by a dual argument, and the rows imply no
+// tighter bounds. With a = 2 the partner of an integral x_j is no implied integer.
 struct PairedProblem : public HeurProblem {
-    explicit PairedProblem(const std::vector<HeurCol>& cols)
-        : HeurProblem(std::vector<HeurRow>(cols.size(), HeurRow{TvoBndFx, 0, 0}), WithPartners(cols),
-                      PairRows(cols.size()), 0) {}
-    static std::vector<HeurCol> WithPartners(const std::vector<HeurCol>& cols) {
+    explicit PairedProblem(const std::vector<HeurCol>& cols, double a = 1.0)
+        : HeurProblem(std::vector<HeurRow>(cols.size(), HeurRow{TvoBndFx, 0, 0}), WithPartners(cols, a),
+                      PairRows(cols.size(), a), 0) {}
+    static std::vector<HeurCol> WithPartners(const std::vector<HeurCol>& cols, double a) {
         std::vector<HeurCol> all = cols;
-        for (const HeurCol& c : cols) all.push_back({-c.up, -c.lo, c.cost, TvoVarTypeCont});
+        for (const HeurCol& c : cols) all.push_back({-c.up / a, -c.lo / a, a * c.cost, TvoVarTypeCont});
         return all;
     }
-    static Dense PairRows(std::size_t k) {
-        Dense a(k, std::vector<double>(2 * k, 0.0));
-        for (std::size_t i = 0; i < k; ++i) a[i][i] = a[i][k + i] = 1.0;
-        return a;
+    static Dense PairRows(std::size_t k, double a) {
+        Dense rows(k, std::vector<double>(2 * k, 0.0));
+        for (std::size_t i = 0; i < k; ++i) {
+            rows[i][i] = 1.0;
+            rows[i][k + i] = a;
+        }
+        return rows;
     }
 };
 
@@ -95,20 +99,20 @@ struct HeurWorker {
     Node child;
 };
 
-// The paired columns take nodeValues in the node LP point and poolValues in the one pooled
-// solution, their partners the negated values; the pooled objective is raised by poolObj.
+// The paired columns take nodeValues in the node LP point and poolValues in a pooled solution,
+// their partners -value / a; the pooled objective is raised by poolObj.
 inline void SetReferences(TreeWorker& w, const std::vector<double>& nodeValues,
-                          const std::vector<double>& poolValues, double poolObj = 0.0) {
+                          const std::vector<double>& poolValues, double poolObj = 0.0, double a = 1.0) {
     const std::size_t k = nodeValues.size();
     Sol<double>& node = w.GetSolNodeLp();
     for (std::size_t j = 0; j < k; ++j) {
         node.ModifyXx()[j] = nodeValues[j];
-        node.ModifyXx()[k + j] = -nodeValues[j];
+        node.ModifyXx()[k + j] = -nodeValues[j] / a;
     }
     Sol<double> pooled(node);
     for (std::size_t j = 0; j < k; ++j) {
         pooled.ModifyXx()[j] = poolValues[j];
-        pooled.ModifyXx()[k + j] = -poolValues[j];
+        pooled.ModifyXx()[k + j] = -poolValues[j] / a;
     }
     pooled.SetDefined();
     ASSERT_TRUE(w.GetSolutionPool().Add(pooled, w.GetGlobalCons(), w.GetGlobalVars(), poolObj, 0, 0,
