@@ -14,17 +14,18 @@
 #include "tools/randomgenerator.h"
 #include "tools/tools.h"
 #include "tree/treeworker.h"
+#include "vector/vectors.h"
 
 namespace tvo {
-
-namespace {
 
 template <class T>
 TvoVector<T> HeuristicVector(Tools& tools) {
     return TvoVector<T>(MemStl<T>(&tools.GetMem()->GetMemAlloc(), MemStatMipHeuristics));
 }
-
-}  // namespace
+template TvoVector<char> HeuristicVector<char>(Tools&);
+template TvoVector<int> HeuristicVector<int>(Tools&);
+template TvoVector<double> HeuristicVector<double>(Tools&);
+template TvoVector<IdxPair<double>> HeuristicVector<IdxPair<double>>(Tools&);
 
 SubMipVectors::SubMipVectors(Tools& tools)
     : consTypes(HeuristicVector<char>(tools)),

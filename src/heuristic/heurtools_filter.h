@@ -40,6 +40,10 @@ struct SubMipVectors {
     TvoVector<double> varWeights;
 };
 
+// An empty vector counted under the heuristics' memory class of the context.
+template <class T>
+TvoVector<T> HeuristicVector(Tools& tools);
+
 // Seeds a filter's engine from the worker's random seed s (at least 1) and its simplex iterations
 // t since the last hand-over: (s + t mod s) mod 2147483647, 0 becoming 1.
 void SeedFilterEngine(RandomGenerator& engine, TreeWorker& worker);

@@ -26,11 +26,6 @@ namespace tvo {
 
 namespace {
 
-template <class T>
-TvoVector<T> EnvVector(Tools& tools) {
-    return TvoVector<T>(MemStl<T>(&tools.GetMem()->GetMemAlloc(), MemStatMipHeuristics));
-}
-
 // The status key of a dropped row or fixed column: its new bounds (lo, up) against the bounds of
 // the same item in the reference data (key g, lower L, upper U).
 char DroppedItemStatus(char g, double lo, double up, double refLo, double refUp, double tol) {
@@ -103,11 +98,11 @@ SubMipEnvironment::SubMipEnvironment(Tools& parent, TreeWorker& worker, Optimize
       pool_(&tools_),
       handle_(),
       callback_(callback),
-      fixedActivity_(EnvVector<double>(tools_)),
-      rowPos_(EnvVector<int>(tools_)),
-      colPos_(EnvVector<int>(tools_)),
-      rowOrder_(EnvVector<int>(tools_)),
-      colOrder_(EnvVector<int>(tools_)) {
+      fixedActivity_(HeuristicVector<double>(tools_)),
+      rowPos_(HeuristicVector<int>(tools_)),
+      colPos_(HeuristicVector<int>(tools_)),
+      rowOrder_(HeuristicVector<int>(tools_)),
+      colOrder_(HeuristicVector<int>(tools_)) {
     TVO_TRY {
         tools_.SetSeed(
             static_cast<std::uint32_t>(worker.GetIntParam().GetElem(TvoPrmIntRandomSeed).Get(ParamCur)));
@@ -395,7 +390,7 @@ void SubMipEnvironment::UpdateWorker(bool inference, bool branchLog, bool pseudo
         const int kept = mip.GetNumCons();
         const int free = mip.GetNumVars();
         const int m = w.GetNumCons();
-        TvoVector<int> map = EnvVector<int>(tools_);
+        TvoVector<int> map = HeuristicVector<int>(tools_);
         map.resize(static_cast<std::size_t>(kept + free));
         for (int k = 0; k < kept; ++k) {
             const int r = rowOrder_[static_cast<std::size_t>(k)];

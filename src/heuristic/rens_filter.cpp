@@ -120,8 +120,8 @@ bool HeuristicRens::Filter(SubMipVectors& v) {
         const int freeLimit = std::max(fracGen + fracBin, static_cast<int>(nFree * freeFraction));
         const int binLimit = std::max({20, fracBin, static_cast<int>(numBin * binaryFraction)});
 
-        std::vector<int> order(static_cast<std::size_t>(cols));
-        for (int j = 0; j < cols; ++j) order[static_cast<std::size_t>(j)] = j;
+        TvoVector<int> order = HeuristicVector<int>(w.GetTools());
+        for (int j = 0; j < cols; ++j) order.push_back(j);
         ShuffleBackward(w.GetTools(), order.data(), cols);
 
         // Phase 1: narrowing.
@@ -163,7 +163,7 @@ bool HeuristicRens::Filter(SubMipVectors& v) {
 
         // Phase 2: fixing, best ranked first.
         if (counts.bin + counts.genInt > 0) {
-            std::vector<IdxPair<double>> ranked;
+            TvoVector<IdxPair<double>> ranked = HeuristicVector<IdxPair<double>>(w.GetTools());
             for (int j = 0; j < cols; ++j) {
                 const auto at = static_cast<std::size_t>(j);
                 if (!IsIntegralType(v.varTypes[at])) continue;

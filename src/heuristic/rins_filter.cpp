@@ -43,7 +43,7 @@ public:
     }
     // Appends k pool entries drawn from 1 .. size-1 in the order of a shuffled index list.
     void AddShuffled(int poolSize, int k) {
-        std::vector<int> idx;
+        TvoVector<int> idx = HeuristicVector<int>(w_.GetTools());
         for (int i = 1; i < poolSize; ++i) idx.push_back(i);
         ShuffleBackward(w_.GetTools(), idx.data(), static_cast<int>(idx.size()));
         for (int p = 0; p < k; ++p) Add(Pooled(idx[static_cast<std::size_t>(p)]));
@@ -265,8 +265,8 @@ bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
         FilterPropagation prop(w, m, n, w.GetGlobalCons(), w.GetGlobalVars(), w.GetMatrixByCol(),
                                w.GetMatrixByRow(), std::max(10, static_cast<int>(0.001 * numVars)));
         DomainPropagation& dp = prop.Get();
-        std::vector<int> order(static_cast<std::size_t>(n));
-        for (int j = 0; j < n; ++j) order[static_cast<std::size_t>(j)] = j;
+        TvoVector<int> order = HeuristicVector<int>(w.GetTools());
+        for (int j = 0; j < n; ++j) order.push_back(j);
         ShuffleBackward(w.GetTools(), order.data(), n);
 
         for (int j : order) {

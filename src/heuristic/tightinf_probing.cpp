@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <map>
 
 #include "heuristic/tightinf.h"
 #include "matrix/matrix.h"
@@ -174,7 +173,8 @@ void UniteLists(TreeWorker& w, TightFractionalData& d, const TightProbeCall& cal
                 const ProbeList& upList, bool rows) {
     if (downList.count == 0 || upList.count == 0) return;
     const int m = call.m;
-    std::map<int, int> upAt;
+    TvoMap<int, int> upAt(std::less<int>(), MemStl<std::pair<const int, int>>(
+                                                &w.GetTools().GetMem()->GetMemAlloc(), MemStatMipHeuristics));
     for (int t = 0; t < upList.count; ++t)
         if (!upAt.emplace(upList.idx.GetPtr()[t], t).second) TVO_THROW(TvoRetPosBug);
     RowColData& local = rows ? w.GetLocalCons() : w.GetLocalVars();
