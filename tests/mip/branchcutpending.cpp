@@ -9,7 +9,7 @@ namespace tvo {
 // Worker threads: the tests start no worker, so there is nothing to stop.
 void BranchCut::StopWorkers() {}
 
-// Tree worker, node queue and node moves: the tests' trees have no workers, so the tree never
+// Tree worker, node queue and node moves: no test tree hands a node to a worker, so the tree never
 // calls these.
 void TreeWorker::CalcNodeScoreSerial(TreeWorker&, Node&, double&, double&, double&, double&, double&) {
     TVO_THROW(TvoRetPosBug);
@@ -21,13 +21,6 @@ void TreeWorker::RemoveFromQueue(Node&) {
     TVO_THROW(TvoRetPosBug);
 }
 void TreeWorker::MoveSerial(Node*, bool, bool) {
-    TVO_THROW(TvoRetPosBug);
-}
-void TreeWorker::AppendLogics(Logics&) {
-    TVO_THROW(TvoRetPosBug);
-}
-bool TreeWorker::CutsValidate(TreeWorkerCutMethodValid, CutMethod, std::uint64_t, char, double, double, int,
-                              int*, double*) {
     TVO_THROW(TvoRetPosBug);
 }
 

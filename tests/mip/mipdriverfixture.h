@@ -29,6 +29,7 @@ public:
     static const TvoVector<double>& VarsMin(const BranchCut& b) { return b.varsMinBnd_; }
     static bool HasThreadPool(const BranchCut& b) { return static_cast<bool>(b.threadPool_); }
     static Tools& OwnTools(BranchCut& b) { return *b.tools_; }
+    static Sol<double>& LpSol(BranchCut& b) { return *b.lpSol_; }
 };
 
 class MipTestPeer {
