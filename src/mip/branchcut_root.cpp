@@ -1,6 +1,7 @@
 // Root processing on the master thread: global propagation into the driver's bounds, the take-over
 // of the root worker's bounds and cuts, and status keys that agree with the problem's bounds.
 #include <cfloat>
+#include <cstdint>
 
 #include "cuts/cutpool/cutpool.h"
 #include "mip/branchcut.h"
@@ -163,8 +164,8 @@ void BranchCut::RootUpdateAfterSolve(TreeWorker& root) {
             if (i == rootIdx) continue;
             TreeWorker& tw = tree_->GetTreeWorker(i);
             const int idx = tw.GetWorkerIdx();
-            const bool busy =
-                idx >= 0 && static_cast<std::size_t>(idx) < workerStates_.size() && workerStates_[idx] == 2;
+            const bool busy = idx >= 0 && static_cast<std::size_t>(idx) < workerStates_.size() &&
+                              workerStates_[static_cast<std::size_t>(idx)] == 2;
             if (!busy) tree_->WorkerApplyActivityVec(tw, lpSol_.get());
             tw.UpdateFromRoot(root);
             for (int k = 0; k < numCuts; ++k)

@@ -5,7 +5,6 @@
 
 #include <cfloat>
 #include <cmath>
-#include <string>
 #include <vector>
 
 #include "mip/logic_testutil.h"
