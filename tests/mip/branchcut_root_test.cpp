@@ -48,8 +48,6 @@ protected:
     // Without global propagation the fixing ends after its first pass.
     BranchCut& Driver(bool propagate = false) {
         p.intParams.GetElem(TvoPrmIntMipLocalNodePresolve).Get(ParamCur) = propagate ? 10 : 0;
-        // The old driver goes before the tree it is bound to.
-        p.driver.reset();
         BranchCut& b = p.MakeDriver();
         b.StatSetDb(BranchCutStatDbCutOffUser, DBL_MAX);
         b.StatSetDb(BranchCutStatDbRootLpObj, kLpObj);

@@ -59,6 +59,8 @@ struct DriverProblem : public WorkerProblem {
     }
 
     BranchCut& MakeDriver(int subMipLevel = 0) {
+        // An earlier driver clears its tree when it goes: it goes first.
+        driver.reset();
         tree = std::make_unique<Tree>(tools, nullptr, poolA, poolB);
         driver = std::make_unique<BranchCut>(tools, tools, m, n, intParams, 0.0, dbParams, cons, vars, cols,
                                              rows, history, sol, pool, hotPool, *tree, poolA, poolB, intInfo,
