@@ -42,6 +42,7 @@ public:
     static int ThreadsHandedOut(const BranchCut& b) { return b.threadsHandedOut_; }
     static void SetThreadsHandedOut(BranchCut& b, int k) { b.threadsHandedOut_ = k; }
     static Tools& OwnTools(BranchCut& b) { return *b.tools_; }
+    static Sol<double>& LpSol(BranchCut& b) { return *b.lpSol_; }
 };
 
 class MipTestPeer {
@@ -72,6 +73,8 @@ struct DriverProblem : public WorkerProblem {
 
     BranchCut& MakeDriver(int subMipLevel = 0, OptimizeCallback callback = nullptr,
                           void* userData = nullptr) {
+        // An earlier driver clears its tree when it goes: it goes first.
+        driver.reset();
         tree = std::make_unique<Tree>(tools, nullptr, poolA, poolB);
         driver = std::make_unique<BranchCut>(tools, tools, m, n, intParams, 0.0, dbParams, cons, vars, cols,
                                              rows, history, sol, pool, hotPool, *tree, poolA, poolB, intInfo,
