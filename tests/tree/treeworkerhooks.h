@@ -1,36 +1,34 @@
-// Test-only definitions of the tree worker methods whose bodies come with later work, and the
-// hooks through which the tests steer them.
-#ifndef TVO_TESTS_TREE_TREEWORKERPENDING_H
-#define TVO_TESTS_TREE_TREEWORKERPENDING_H
+// The hooks through which the tree worker tests steer the worker's primal heuristic entries and its
+// improvement step (installed on the library's stand-in points for the whole test program), and a
+// dense cut of the tests.
+#ifndef TVO_TESTS_TREE_TREEWORKERHOOKS_H
+#define TVO_TESTS_TREE_TREEWORKERHOOKS_H
 
-#include <cstdint>
 #include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace tvo {
 
-class Tools;
 template <class SolReal>
 class Sol;
 
-// When set, the improvement step of the heuristics calls it (row and column outputs of the
-// problem's sizes); unset, it reports no improvement.
-using PendingImproveHook = std::function<bool(const Sol<double>& sol, double* rowOut, double* colOut)>;
-PendingImproveHook& PendingImprove();
+// When set, the improvement step calls it (row and column outputs of the problem's sizes); unset,
+// it reports no improvement.
+using ImproveHookFn = std::function<bool(const Sol<double>& sol, double* rowOut, double* colOut)>;
+ImproveHookFn& ImproveHook();
 
 // A cut of the tests, dense over the problem's columns.
-struct PendingCut {
+struct DenseCut {
     std::vector<double> coef;
     char key;
     double lo;
     double up;
 };
 
-// One call of a primal heuristic: its name, method, the caller's two integers, its ratios and
-// cutoff, and its limits, in the order of its arguments.
-struct PendingHeuristicCall {
+// One call of a primal heuristic entry: its name, method, the caller's two integers, its ratios
+// and cutoff, and its limits, in the order of its arguments.
+struct HeuristicHookCall {
     std::string name;
     int method;
     int a;
@@ -38,11 +36,11 @@ struct PendingHeuristicCall {
     std::vector<double> ratios;
     std::vector<long long> limits;
 };
-// When set, every primal heuristic entry calls it and returns its result; unset, they report
-// nothing (HeuRetNone).
-using PendingHeuristicHook = std::function<int(const PendingHeuristicCall& call)>;
-PendingHeuristicHook& PendingHeuristic();
+// When set, every primal heuristic entry the worker runs calls it and returns its result; unset,
+// they report nothing (HeuRetNone).
+using HeuristicHookFn = std::function<int(const HeuristicHookCall& call)>;
+HeuristicHookFn& HeuristicHook();
 
 }  // namespace tvo
 
-#endif  // TVO_TESTS_TREE_TREEWORKERPENDING_H
+#endif  // TVO_TESTS_TREE_TREEWORKERHOOKS_H
