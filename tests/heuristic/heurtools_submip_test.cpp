@@ -257,7 +257,7 @@ TEST(SubMippingLocal, BasisOfAConvertedSolution) {
 TEST(SubMippingLocal, ACutRowIsSeededFromTheColumnValues) {
     EnvSetup s;
     TreeWorker& w = *s.w;
-    ASSERT_NE(TreeWorkerTestPeer::ActivateCut(w, PendingCut{{1, 1, 1}, TvoBndUp, 0, 20}), 0u);
+    ASSERT_NE(TreeWorkerTestPeer::ActivateCut(w, DenseCut{{1, 1, 1}, TvoBndUp, 0, 20}), 0u);
     w.DoLocalCompress();
     ASSERT_EQ(w.GetNumConsLp(), 5);
     const int cutRow = 4;
