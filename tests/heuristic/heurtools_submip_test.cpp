@@ -250,6 +250,27 @@ TEST(SubMippingLocal, BasisOfAConvertedSolution) {
         const int item = head[p];
         EXPECT_EQ(item < 4 ? back.GetKs()[item] : back.GetKx()[item - 4], TvoStaBa) << p;
     }
+
+    // Row 0 keyed Fx at 4 in the node LP, its activity 3 (score -1): never chosen among seven
+    // candidates, it settles at its bound.
+    RowColData& lpCons = w.GetLpCons();
+    lpCons.GetKeysRW()[0] = TvoBndFx;
+    lpCons.GetLosRW()[0] = lpCons.GetUpsRW()[0] = 4.0;
+    const Sol<double> fixedRow = env.ConvertSol(sub);
+    EXPECT_EQ(fixedRow.GetKs()[0], TvoStaFx);
+    EXPECT_EQ(fixedRow.GetXs()[0], 4.0);
+
+    // Every kept row and column at a bound: only the dropped free row is a candidate; it takes
+    // position 0 and the other positions keep what the last conversion put there.
+    const std::vector<int> before(fixedRow.GetBasisHead(), fixedRow.GetBasisHead() + 4);
+    Sol<double> atBounds = NestedPoint(mip, std::vector<double>(3, 0.0));
+    for (int k = 0; k < 3; ++k) {
+        atBounds.ModifyKs()[k] = TvoStaLo;
+        atBounds.ModifyKx()[k] = TvoStaLo;
+    }
+    const Sol<double> few = env.ConvertSol(atBounds);
+    EXPECT_EQ(few.GetBasisHead()[0], 2);
+    for (int p = 1; p < 4; ++p) EXPECT_EQ(few.GetBasisHead()[p], before[static_cast<std::size_t>(p)]) << p;
 }
 
 // A cut row of the node LP stands for no worker row: its seed activity is its coefficients times
