@@ -50,6 +50,9 @@ struct ResultFixture : public ::testing::Test {
         p->tree->UpdateNodeLPBound(*up, upBound);
         return {down, up};
     }
+    // Whether the node is still an open leaf of the tree (a pruned node is freed once every worker
+    // has seen it go, so it is looked up by id).
+    bool IsLeaf(long long id) { return p->tree->GetNodeBestSet().get<ById>().count(id) != 0; }
     long long Slot(int i) { return d->StatGetInt(static_cast<BranchCutStatItemInt>(i), false); }
     // A solution the worker found at its node, of objective -(sum of x).
     void FoundAtNode(const std::vector<double>& x, SolFound method) {
@@ -130,22 +133,23 @@ TEST_F(ResultFixture, NodeOutcomesCountAndPruneByTheirReason) {
     struct Case {
         int result;
         int slot;
-        char reason;
     };
-    const Case cases[] = {{BasisSelectRetCutOff, BranchCutStatIntNodesCutOff, TvoNodeTypePruneCutOff},
-                          {BasisSelectRetInfeasible, BranchCutStatIntNodesInf, TvoNodeTypePruneInf},
-                          {BasisSelectRetIntegral, BranchCutStatIntNodesOpt, TvoNodeTypePruneInt},
-                          {BasisSelectRetStrongSolved, BranchCutStatIntNodesOpt, TvoNodeTypePruneInt}};
+    const Case cases[] = {{BasisSelectRetCutOff, BranchCutStatIntNodesCutOff},
+                          {BasisSelectRetInfeasible, BranchCutStatIntNodesInf},
+                          {BasisSelectRetIntegral, BranchCutStatIntNodesOpt},
+                          {BasisSelectRetStrongSolved, BranchCutStatIntNodesOpt}};
     for (const Case& c : cases) {
         p = KnapsackProblem(kBranchingCosts);
         s = Peer::State();
         Make();
         auto children = Branch(-2.5, -2.5);
         const long long before = Slot(c.slot);
+        const long long id = children.first->GetId();
         Take(*children.first);
         EXPECT_FALSE(Apply(c.result));
         EXPECT_EQ(s.outcome, TvoRetOk);
-        EXPECT_EQ(children.first->GetType(), c.reason);
+        EXPECT_FALSE(IsLeaf(id));
+        EXPECT_TRUE(IsLeaf(children.second->GetId()));
         EXPECT_EQ(Slot(c.slot), before + 1);
         EXPECT_FALSE(root->IsPruned());
         EXPECT_EQ(d->StatGetDb(BranchCutStatDbBound), -2.5);
@@ -229,6 +233,7 @@ TEST_F(ResultFixture, BetterIncumbentsPruneByBoundAndOnlyClearImprovementsFixAtT
         Make(true);
         // The node at the incumbent's value goes by bound; its sibling below stays.
         auto children = Branch(-2.75, -3.0);
+        const long long id = children.first->GetId();
         Take(*children.first);
         FoundAtNode({1 + c.improvement, 0, 0, 1}, SolFoundNodeLp);
         const double sentinel = 123.0;
@@ -237,7 +242,7 @@ TEST_F(ResultFixture, BetterIncumbentsPruneByBoundAndOnlyClearImprovementsFixAtT
         EXPECT_FALSE(Apply(BasisSelectRetIntegral));
         EXPECT_NEAR(d->StatGetDb(BranchCutStatDbIncumbent), -2.75 - c.improvement, 1e-12);
         EXPECT_EQ(p->tree->GetUpperBound(), d->StatGetDb(BranchCutStatDbIncumbent));
-        EXPECT_EQ(children.first->GetType(), TvoNodeTypePruneBound);
+        EXPECT_FALSE(IsLeaf(id));
         EXPECT_FALSE(children.second->IsPruned());
         EXPECT_EQ(Slot(BranchCutStatIntNodesCutOff), cutOffBefore + 1);
         EXPECT_EQ(Slot(BranchCutStatIntFoundBranch), 1);
