@@ -15,8 +15,12 @@
 
 namespace tvo {
 
-// Outcome values beyond the worker's own enumeration that the driver still knows.
+namespace {
+
+// An outcome beyond the worker's own enumeration that the driver still knows: a node put off.
 constexpr int kBasisSelectPostponed = 12;
+
+}  // namespace
 
 BasisSelectRet BranchCut::GetReturnCode(TreeWorker& worker) {
     TVO_TRY {
