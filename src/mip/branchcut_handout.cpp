@@ -73,7 +73,7 @@ bool BranchCut::HandOutNode(SearchState& s) {
     PrepareWorker(*worker);
     Node* node = worker->SelectNode(false);
     if (node == nullptr) {
-        workerStates_[static_cast<std::size_t>(worker->GetWorkerIdx())] = 3;  // without a node for the run
+        workerStates_[static_cast<std::size_t>(worker->GetWorkerIdx())] = BranchCutWorkerNoNode;
     } else {
         if (RestartDue(s, *node)) {
             tools_->Logs(TvoStrInfo, LogSrcMip, false)

@@ -136,7 +136,7 @@ void BranchCut::SearchStartUp(SearchState& s) {
 
     if (restartCount_ == 0)
         tools_->Logs(TvoStrInfo, LogSrcMip, false)
-            << L"Using " << 1 << L" treeworker in branch and cut" << std::endl;
+            << L"Using " << BranchCutWorkerCount() << L" treeworker in branch and cut" << std::endl;
     if (pooled > 0)
         tools_->Logs(TvoStrInfo, LogSrcMip, false)
             << L"Reusing " << pooled << L" integer solution(s) in branch and cut" << std::endl;

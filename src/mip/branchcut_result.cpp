@@ -79,7 +79,7 @@ bool BranchCut::ApplyResult(SearchState& s, TreeWorker& worker, int r) {
             lpSol_->Copy(nodeLp, true);
             workerStartValuesSet_ = true;
         }
-        if (!workerStates_.empty() && workerStates_[0] != 2)
+        if (!workerStates_.empty() && workerStates_[0] != BranchCutWorkerBusy)
             tree_->WorkerApplyActivityVec(tree_->GetTreeWorker(0), lpSol_.get());
         RootUpdateAfterSolve(worker);
         if (logLevel != 0) {
@@ -211,7 +211,7 @@ bool BranchCut::ApplyResult(SearchState& s, TreeWorker& worker, int r) {
         if (!root.IsPruned()) {
             for (int i = 0; i < tree_->GetNumWorkers(); ++i) {
                 const int state = workerStates_[static_cast<std::size_t>(i)];
-                if (state == 0 || state == 1)
+                if (state == BranchCutWorkerNeverStarted || state == BranchCutWorkerIdle)
                     tree_->WorkerApplyActivityVec(tree_->GetTreeWorker(i), lpSol_.get());
             }
         } else {
@@ -227,7 +227,7 @@ bool BranchCut::ApplyResult(SearchState& s, TreeWorker& worker, int r) {
     if (intParams_.GetElem(TvoPrmIntMipDeterministic).Get(ParamCur) == 0) {
         for (std::size_t k = 0; k < workerStates_.size(); ++k) {
             Node* busy = workerNodes_[k];
-            if (workerStates_[k] != 2 || busy == nullptr || busy->IsPruned()) continue;
+            if (workerStates_[k] != BranchCutWorkerBusy || busy == nullptr || busy->IsPruned()) continue;
             if (busy->GetLPBound() >= statDb_[BranchCutStatDbIncumbent]) {
                 ++statInt_[BranchCutStatIntNodesCutOff];
                 tree_->PruneNode(*busy, TvoNodeTypePruneCutOff);

@@ -16,8 +16,10 @@
 #include "mip/miphistory.h"
 #include "solution/solutionpool.h"
 #include "transform/lptestproblem.h"
+#include "tree/heuristicentries.h"
 #include "tree/node.h"
 #include "tree/tree.h"
+#include "tree/treeworker_heuristicstandin.h"
 
 namespace tvo {
 
@@ -51,6 +53,16 @@ inline int Occurrences(const std::wstring& text, const std::wstring& what) {
     return k;
 }
 
+// The heuristic entries of the searches here: the dive, the pump and SINS run as in the library;
+// RINS, RENS and fractional tightening report nothing.
+inline HeuristicRet SearchHeuristics(const HeuristicEntryCall& call, TreeWorker& worker, void*) {
+    const std::string name = call.name;
+    if (name == "Sins") return Sins(worker, call.a, call.b, call.limits[0], call.limits[1], call.limits[2]);
+    if (name == "Diving") return Diving(worker, call.a, call.b, call.method);
+    if (name == "PumpFeas") return PumpFeas(worker, call.a, call.b);
+    return HeuRetNone;
+}
+
 // A problem given by rows, columns, matrix and column types, with pools, cut pools, a tree and a
 // driver over it; the driver's objective scale is 1 and its log goes to `log`.
 struct SearchProblem : public LpTestProblem {
@@ -60,12 +72,21 @@ struct SearchProblem : public LpTestProblem {
         Build(rowItems, colItems, a);
         for (int j = 0; j < n; ++j) vars.GetTypesRW()[j] = types[static_cast<std::size_t>(j)];
         pool.SetMaxSol(10);
+        // A restart hands the search back to its Mip: the searches here run to their end.
+        SetInt(TvoPrmIntMipMaxRestarts, 0);
         tools.SetConsole(false);
         tools.SetCallbackW(&CatchLog, &log);
+        if (LiveProblems()++ == 0) SetHeuristicEntryStandIn(&SearchHeuristics, nullptr);
     }
     ~SearchProblem() {
         driver.reset();
         tree.reset();
+        // A test may replace its problem: the entries stay installed while any problem lives.
+        if (--LiveProblems() == 0) SetHeuristicEntryStandIn(nullptr, nullptr);
+    }
+    static int& LiveProblems() {
+        static int live = 0;
+        return live;
     }
 
     BranchCut& MakeDriver(OptimizeCallback callback = nullptr, void* userData = nullptr,
@@ -140,11 +161,11 @@ struct RandomMip {
 
     explicit RandomMip(std::mt19937& gen) {
         const int m = 4;
-        const int n = 7;
+        const int n = 8;
         std::uniform_int_distribution<int> coef(-3, 6);
         std::uniform_int_distribution<int> cost(-9, 4);
         std::uniform_int_distribution<int> tenths(0, 9);
-        std::uniform_int_distribution<int> upper(1, 4);
+        std::uniform_int_distribution<int> upper(1, 3);
         std::vector<LpItem> rows, cols;
         Dense a(m, std::vector<double>(n, 0.0));
         std::vector<int> ups;
