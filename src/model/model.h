@@ -865,6 +865,8 @@ private:
     friend class ModelPeer;
     // Reads the data of the model it bounds in place.
     friend class BndOpt;
+    // The restart of a MIP solve builds its nested solve over a model's data and pool.
+    friend class Mip;
 };
 
 }  // namespace tvo

@@ -1,10 +1,33 @@
 // Test-only bodies of the driver and tree worker methods that the driver's bodies and the search
 // tree call and that later work builds. Delete a definition here when its real body exists.
+#include "matrix/matrix.h"
 #include "mip/branchcut.h"
+#include "mip/branchcutscript.h"
+#include "rowcol/rowcoldata.h"
 #include "tools/exc.h"
 #include "tree/treeworker.h"
 
 namespace tvo {
+
+BranchAndCutScript& CurrentBranchAndCutScript() {
+    static BranchAndCutScript script;
+    return script;
+}
+
+// The search: whatever the test scripted (nothing by default: a run that finds nothing).
+void BranchCut::BranchAndCut() {
+    BranchAndCutScript& script = CurrentBranchAndCutScript();
+    ++script.runs;
+    if (script.run) script.run(*this);
+}
+
+// Root cuts: the tests' drivers keep none, so the restart never exports any.
+RowColData BranchCut::GetRootCutSlacks() {
+    TVO_THROW(TvoRetPosBug);
+}
+Matrix BranchCut::GetRootCutMatrix() {
+    TVO_THROW(TvoRetPosBug);
+}
 
 // Worker threads: the tests start no worker, so there is nothing to stop.
 void BranchCut::StopWorkers() {}

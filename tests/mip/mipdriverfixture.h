@@ -29,6 +29,10 @@ public:
     static const TvoVector<double>& VarsMin(const BranchCut& b) { return b.varsMinBnd_; }
     static bool HasThreadPool(const BranchCut& b) { return static_cast<bool>(b.threadPool_); }
     static Tools& OwnTools(BranchCut& b) { return *b.tools_; }
+    static void SetStopCode(BranchCut& b, int code) { b.stopCode_ = code; }
+    static void SetRestartFlag(BranchCut& b, bool on) { b.restartFlag_ = on; }
+    static int RestartCount(const BranchCut& b) { return b.restartCount_; }
+    static void SetDb(BranchCut& b, int i, double v) { b.statDb_[static_cast<std::size_t>(i)] = v; }
 };
 
 class MipTestPeer {
@@ -40,6 +44,14 @@ public:
     static Matrix& ByCol(Mip& m) { return m.matrixByCol_; }
     static Matrix& ByRow(Mip& m) { return m.matrixByRow_; }
     static void SetRestartModel(Mip& m, Model* model) { m.restartModel_.reset(model); }
+    static Model* RestartModel(Mip& m) { return m.restartModel_.get(); }
+    static RowColData& ConsData(Mip& m) { return m.consData_; }
+    static Sol<double>* DebugSol(Mip& m) { return m.debugSol_; }
+    static void SetDebugSol(Mip& m, Sol<double>* s) { m.debugSol_ = s; }
+    static void SetPresolve(Mip& m, InternPresolve* p) { m.presolve_ = p; }
+    static char RestartColumnKey(char key, char boundKey, double x, double lo, double up, double tol) {
+        return Mip::RestartColumnKey(key, boundKey, x, lo, up, tol);
+    }
 };
 
 inline std::vector<double> PlainList(const TvoVector<double>& v) {
