@@ -2,6 +2,8 @@
 // restart.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+
 #include "mip/mipdriverfixture.h"
 #include "support/testsupport.h"
 
@@ -89,6 +91,27 @@ TEST(MipStatsTest, UpdateInfoFromRestartContinuesThePreviousTotals) {
                   10 + BranchCutStatIntNodes + 1000 + BranchCutStatIntNodes)
             << "the items are written from the continued totals";
     }
+}
+
+TEST(MipStatsTest, AfterARestartTheNestedTotalsAreTakenOverInThisMipsUnits) {
+    DriverProblem p;
+    auto first = p.MakeMip();
+    auto nested = p.MakeMip();
+    FillMip(*first, 10);
+    FillMip(*nested, 1000);
+    MipTestPeer::Db(*first, BranchCutStatDbObjScale) = 2.0;
+    MipTestPeer::Db(*nested, BranchCutStatDbObjScale) = 4.0;
+    MipTestPeer::Db(*nested, BranchCutStatDbIncumbent) = DBL_MAX;
+    MipTestPeer::Db(*nested, BranchCutStatDbBound) = -DBL_MAX;
+    MipTestPeer::TakeOverNestedStats(*first, *nested);
+    for (int i = 0; i < BranchCutStatIntCount; ++i) EXPECT_EQ(MipTestPeer::Int(*first, i), 1000 + i) << i;
+    for (int i = 0; i < kBranchCutTimeSlots; ++i)
+        EXPECT_EQ(MipTestPeer::Time(*first, i), 0.25 * (1000 + i)) << i;
+    EXPECT_EQ(MipTestPeer::Db(*first, BranchCutStatDbIncumbent), DBL_MAX) << "no incumbent stays none";
+    EXPECT_EQ(MipTestPeer::Db(*first, BranchCutStatDbBound), -DBL_MAX);
+    for (int i : {2, 3, 4, 5, 8, 10, 11}) EXPECT_EQ(MipTestPeer::Db(*first, i), 0.5 * (1000 + i) * 0.5) << i;
+    for (int i : {6, 7, 9}) EXPECT_EQ(MipTestPeer::Db(*first, i), 0.5 * (1000 + i)) << i;
+    EXPECT_EQ(MipTestPeer::Db(*first, BranchCutStatDbObjScale), 2.0);
 }
 
 }  // namespace

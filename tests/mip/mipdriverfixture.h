@@ -49,6 +49,7 @@ public:
     static Sol<double>* DebugSol(Mip& m) { return m.debugSol_; }
     static void SetDebugSol(Mip& m, Sol<double>* s) { m.debugSol_ = s; }
     static void SetPresolve(Mip& m, InternPresolve* p) { m.presolve_ = p; }
+    static void TakeOverNestedStats(Mip& m, const Mip& nested) { m.TakeOverNestedStats(nested); }
     static char RestartColumnKey(char key, char boundKey, double x, double lo, double up, double tol) {
         return Mip::RestartColumnKey(key, boundKey, x, lo, up, tol);
     }
