@@ -203,8 +203,8 @@ bool Check(TvoModel model, int rc, const char* step) {
 // A solve that ended on a limit or an interrupt: its status and best point are still reported.
 bool StoppedEarly(int rc) {
     return rc == TvoRetTimeLimit || rc == TvoRetObjLimit || rc == TvoRetUserTerm ||
-           rc == TvoRetSimIterLimit || rc == TvoRetInterrupted || rc == TvoRetMaxNodes || rc == TvoRetMipGap ||
-           rc == TvoRetMipMaxNumSol;
+           rc == TvoRetSimIterLimit || rc == TvoRetInterrupted || rc == TvoRetMaxNodes ||
+           rc == TvoRetMipGap || rc == TvoRetMipMaxNumSol;
 }
 
 // The solution status and, for a solution with values, the objective.

@@ -247,8 +247,8 @@ int main(int argc, char** argv) {
     TvoEnv env = nullptr;
     if (TvoMakeEnv(&env) != TvoRetOk) return 1;
     std::printf("%-14s | %-10s %16s %8s %5s %9s %8s %8s | %-10s %16s %8s %8s %8s | %6s\n", "model", "ours",
-                "objective", "relerr", "check", "nodes", "gap %", "time s", "cbc", "objective", "relerr", "nodes",
-                "time s", "ratio");
+                "objective", "relerr", "check", "nodes", "gap %", "time s", "cbc", "objective", "relerr",
+                "nodes", "time s", "ratio");
     std::vector<double> ourTimes, cbcTimes;
     int wrong = 0;
     for (const fs::path& file : files) {
@@ -282,8 +282,8 @@ int main(int argc, char** argv) {
     fs::remove_all(work);
 
     const double ourMean = ShiftedGeoMean(ourTimes);
-    std::printf("\nshifted geometric mean of the solve times (shift %.0f s, a limit run counts %.0f s):\n", kShift,
-                tmlim);
+    std::printf("\nshifted geometric mean of the solve times (shift %.0f s, a limit run counts %.0f s):\n",
+                kShift, tmlim);
     std::printf("  ours %.3f s", ourMean);
     if (!cbcTimes.empty()) {
         const double cbcMean = ShiftedGeoMean(cbcTimes);

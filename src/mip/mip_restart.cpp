@@ -93,7 +93,8 @@ void Mip::SetUpRestart(BranchCut& driver) {
 
         // The root cuts, row-wise.
         const int numCuts = driver.GetNumRootCuts() > 0 ? driver.GetNumRootCuts() : 0;
-        Matrix cuts = numCuts > 0 ? driver.GetRootCutMatrix() : Matrix(tools_, MemStatMipBranchCut);
+        // Built in place: a copied matrix would lack its change cache.
+        Matrix cuts = driver.GetRootCutMatrix();
         if (numCuts > 0) {
             RowColData slacks = driver.GetRootCutSlacks();
             cuts.ApiApplyCache();

@@ -5,6 +5,7 @@
 #include "mip/branchcutscript.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/exc.h"
+#include "tools/tools.h"
 #include "tree/treeworker.h"
 
 namespace tvo {
@@ -21,12 +22,12 @@ void BranchCut::BranchAndCut() {
     if (script.run) script.run(*this);
 }
 
-// Root cuts: the tests' drivers keep none, so the restart never exports any.
+// Root cuts: the tests' drivers keep none.
 RowColData BranchCut::GetRootCutSlacks() {
     TVO_THROW(TvoRetPosBug);
 }
 Matrix BranchCut::GetRootCutMatrix() {
-    TVO_THROW(TvoRetPosBug);
+    return Matrix(*tools_, MemStatMatrix);
 }
 
 // Worker threads: the tests start no worker, so there is nothing to stop.

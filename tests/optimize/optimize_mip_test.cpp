@@ -22,8 +22,8 @@ struct QuickMip {
     const char* file;
     double optimum;
 };
-const QuickMip kQuickMips[] = {{"mip/p0033.mps.gz", 3089.0}, {"mip/egout.mps.gz", 568.1007},
-                               {"mip/flugpl.mps.gz", 1201500.0}};
+const QuickMip kQuickMips[] = {
+    {"mip/p0033.mps.gz", 3089.0}, {"mip/egout.mps.gz", 568.1007}, {"mip/flugpl.mps.gz", 1201500.0}};
 
 void PrintTo(const QuickMip& mip, std::ostream* os) {
     *os << mip.file;
@@ -94,7 +94,8 @@ Violations Check(TvoModel model) {
     for (std::size_t i = 0; i < ms; ++i) {
         const int end = begin[i + 1];
         double a = 0.0;
-        for (int k = begin[i]; k < end; ++k) a += val[static_cast<std::size_t>(k)] * x[static_cast<std::size_t>(idx[k])];
+        for (int k = begin[i]; k < end; ++k)
+            a += val[static_cast<std::size_t>(k)] * x[static_cast<std::size_t>(idx[k])];
         v.rows = std::max(v.rows, outside(conKey[i], conLo[i], conUp[i], a));
     }
     return v;
