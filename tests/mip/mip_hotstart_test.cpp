@@ -138,8 +138,10 @@ TEST(MipHotStartTest, KeyThatContradictsTheItemsBoundsIsRepairedNotMoved) {
 
 TEST(MipHotStartTest, SolutionOfAnotherSizeFails) {
     HotPoolProblem p;
-    Sol<double> s = p.Solution(1, 1);
-    s.ExpandCons(1);
+    Sol<double> s(&p.tools);
+    s.ExpandCons(p.m - 1);
+    s.ExpandVars(p.n);
+    s.SetDefined();
     p.Offer(s);
     EXPECT_EQ(test::ExcCodeOf([&] { p.SetUp(); }), TvoRetPosBug);
 }
