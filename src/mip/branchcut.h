@@ -87,6 +87,7 @@ enum BranchCutStatItemInt : int {
     BranchCutStatIntRootFixFirst = 86,  // 86-94: the same at the root
     BranchCutStatIntNumStrongBranch = 95,
     BranchCutStatIntSubMipLevel = 96,
+    BranchCutStatIntNumWorkers = 97,  // tree workers of the run
     BranchCutStatIntCount = 98
 };
 
@@ -110,6 +111,14 @@ enum BranchCutStatItemDb : int {
 
 // Number of time slots of the driver, a Mip and a tree worker.
 constexpr int kBranchCutTimeSlots = 13;
+
+// What the driver knows of one tree worker.
+enum BranchCutWorkerState : int {
+    BranchCutWorkerNeverStarted = 0,
+    BranchCutWorkerIdle = 1,   // its last result collected, or the workers stopped
+    BranchCutWorkerBusy = 2,   // handed a node whose result is not collected yet
+    BranchCutWorkerNoNode = 3  // its queue offered no node; not handed one again in the run
+};
 
 class BranchCut {
 public:

@@ -30,28 +30,18 @@ Matrix BranchCut::GetRootCutMatrix() {
     return Matrix(*tools_, MemStatMatrix);
 }
 
-// Worker threads: the tests start no worker, so there is nothing to stop.
-void BranchCut::StopWorkers() {}
-
-// Tree worker, node queue and node moves: the tests' trees have no workers, so the tree never
-// calls these.
-void TreeWorker::CalcNodeScoreSerial(TreeWorker&, Node&, double&, double&, double&, double&, double&) {
+// The global bounds and types of the problem: the node processing's propagation hands them to
+// the driver; the tests' nodes end before any propagation.
+void BranchCut::SetGlobalSlackBnd(int, char, bool, double, double) {
     TVO_THROW(TvoRetPosBug);
 }
-void TreeWorker::InsertNodeScoreSerial(Node&, double, double, double, double, double) {
+void BranchCut::SetGlobalSlackType(int, char) {
     TVO_THROW(TvoRetPosBug);
 }
-void TreeWorker::RemoveFromQueue(Node&) {
+void BranchCut::SetGlobalOrgBnd(int, char, bool, double, double) {
     TVO_THROW(TvoRetPosBug);
 }
-void TreeWorker::MoveSerial(Node*, bool, bool) {
-    TVO_THROW(TvoRetPosBug);
-}
-void TreeWorker::AppendLogics(Logics&) {
-    TVO_THROW(TvoRetPosBug);
-}
-bool TreeWorker::CutsValidate(TreeWorkerCutMethodValid, CutMethod, std::uint64_t, char, double, double, int,
-                              int*, double*) {
+void BranchCut::SetGlobalOrgType(int, char) {
     TVO_THROW(TvoRetPosBug);
 }
 

@@ -184,6 +184,7 @@ public:
     static void SetTiming(TreeWorker& w, bool on) { w.doTiming_ = on; }
     static bool DebugOnPath(const TreeWorker& w) { return w.debugOnPath_; }
     static bool Busy(const TreeWorker& w) { return w.busy_; }
+    static Poco::NotificationQueue& OwnQueue(TreeWorker& w) { return *w.ownQueue_; }
     static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
     static void SetLpObjConst(TreeWorker& w, double c) { w.lpObjConst_ = c; }
     static Sol<double>& SavedSol(TreeWorker& w) { return *w.savedSol_; }
