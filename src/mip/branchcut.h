@@ -196,7 +196,8 @@ public:
 
     // --- the master loop (branchcut_loop*.cpp) ------------------------------------------------------
     void BranchAndCut();
-    // Global bound and type updates from the driver's propagation (constraint i, variable j).
+    // Global bound and type updates from the driver's propagation (constraint i, variable j;
+    // branchcut_global.cpp).
     void SetGlobalSlackType(int i, char type);
     void SetGlobalOrgType(int j, char type);
     void SetGlobalSlackBnd(int i, char key, bool permanentFix, double lo, double up);
@@ -217,7 +218,7 @@ public:
     void CheckWorkerExceptions();
     void StopWorkers();
 
-    // --- root node processing (branchcut_root*.cpp) ---------------------------------------------------
+    // --- root node processing (branchcut_root*.cpp, branchcut_rcfix.cpp) ----------------------------
     DomainPropRet DoDomainPropagation(int& a, int& b, int& c, int& d);
     TvoReturn RootReducedCostFixing(bool& primalInfeasible, bool& dualInfeasible, bool& lpIntegral,
                                     bool propagateFirst);

@@ -4,6 +4,7 @@
 #include "cuts/cutpool/cutpool.h"
 #include "memmanager/memman.h"
 #include "mip/mip.h"
+#include "mip/mip_searchhook.h"
 #include "mip/mipstatsmove.h"
 #include "presolve/internpresolve.h"
 #include "solution/sol.h"
@@ -68,7 +69,7 @@ void Mip::RunDriver(InternPresolve& presolve, SolutionPool& hotPool, bool& resta
         driver.StatSetDb(BranchCutStatDbObjScale, presolve.GetObjScale() * objFactor_);
 
         try {
-            driver.BranchAndCut();
+            RunMipSearch(driver);
             MoveStatsIfHeld(presolve.GetPseudoCost(), driver.GetPseudoCost());
             MoveStatsIfHeld(presolve.GetInference(), driver.GetInference());
             MoveStatsIfHeld(presolve.GetBranchLog(), driver.GetBranchLog());

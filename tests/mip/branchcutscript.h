@@ -13,8 +13,18 @@ struct BranchAndCutScript {
     std::function<void(BranchCut&)> run;
 };
 
-// The script BranchCut::BranchAndCut follows in the test program.
+// The script the MIP solves follow while a ScriptedSearch lives (nothing by default: a run that
+// finds nothing).
 BranchAndCutScript& CurrentBranchAndCutScript();
+
+// Replaces the search of the MIP solves by the script for its lifetime, starting from an empty one.
+class ScriptedSearch {
+public:
+    ScriptedSearch();
+    ~ScriptedSearch();
+    ScriptedSearch(const ScriptedSearch&) = delete;
+    ScriptedSearch& operator=(const ScriptedSearch&) = delete;
+};
 
 }  // namespace tvo
 

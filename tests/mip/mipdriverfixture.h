@@ -46,6 +46,7 @@ public:
     static void SetRestartFlag(BranchCut& b, bool on) { b.restartFlag_ = on; }
     static int RestartCount(const BranchCut& b) { return b.restartCount_; }
     static void SetDb(BranchCut& b, int i, double v) { b.statDb_[static_cast<std::size_t>(i)] = v; }
+    static Sol<double>& LpSol(BranchCut& b) { return *b.lpSol_; }
 };
 
 class MipTestPeer {
@@ -85,6 +86,8 @@ struct DriverProblem : public WorkerProblem {
 
     BranchCut& MakeDriver(int subMipLevel = 0, OptimizeCallback callback = nullptr,
                           void* userData = nullptr) {
+        // An earlier driver clears its tree when it goes: it goes first.
+        driver.reset();
         tree = std::make_unique<Tree>(tools, nullptr, poolA, poolB);
         driver = std::make_unique<BranchCut>(tools, tools, m, n, intParams, 0.0, dbParams, cons, vars, cols,
                                              rows, history, sol, pool, hotPool, *tree, poolA, poolB, intInfo,

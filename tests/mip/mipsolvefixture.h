@@ -20,9 +20,7 @@ struct MipSolveProblem : public LpTestProblem {
         pool.SetMaxSol(10);
         tools.SetConsole(false);
         tools.SetCallbackW(&Capture, &log);
-        CurrentBranchAndCutScript() = BranchAndCutScript();
     }
-    ~MipSolveProblem() { CurrentBranchAndCutScript() = BranchAndCutScript(); }
 
     // Columns of the given types (TvoVarTypeInt, ...) over the rows and columns of Build.
     void SetTypes(const std::vector<char>& types) {
@@ -45,6 +43,7 @@ struct MipSolveProblem : public LpTestProblem {
         *static_cast<std::wstring*>(handle) += text;
     }
 
+    ScriptedSearch search;
     SolutionPool pool;
     MipHistory history;
     std::wstring log;
