@@ -224,5 +224,44 @@ TEST(MipOptimizeTest, RestartRunsANestedSolveOnce) {
     EXPECT_EQ(p.Count(kEnd), 1);
 }
 
+TEST(MipOptimizeTest, DebugSolutionThatDoesNotFitTheRestartProblemIsDropped) {
+    for (bool withCut : {false, true}) {
+        TwoColumns p(4.0);
+        Sol<double> debug(&p.tools);
+        debug.ExpandCons(p.m);
+        debug.ExpandVars(p.n);
+        debug.ModifyXx()[0] = 2;
+        debug.ModifyXx()[1] = 2;
+        debug.ModifyXs()[0] = 4;
+        debug.SetDefined();
+        auto mip = p.MakeMip();
+        MipTestPeer::SetDebugSol(*mip, &debug);
+        std::vector<bool> debugSeen;
+        CurrentBranchAndCutScript().run = [&](BranchCut& b) {
+            debugSeen.push_back(BranchCutTestPeer::DebugSol(b) != nullptr);
+            if (debugSeen.size() > 1) return;
+            if (withCut) {
+                // A root cut over every column: the restart problem gets one row more.
+                std::vector<int> idx;
+                std::vector<double> val;
+                for (int j = 0; j < b.GetNumVars(); ++j) {
+                    idx.push_back(j);
+                    val.push_back(1.0);
+                }
+                ASSERT_TRUE(BranchCutTestPeer::FirstCutPool(b).Append(
+                    CutMethodGomory, TvoBndUp, 0.0, 100.0, static_cast<int>(idx.size()), idx.data(),
+                    val.data(), 5, true, 1e-16, 1e-8, 1e-6));
+                BranchCutTestPeer::AddRootCut(b, 5, true);
+            }
+            BranchCutTestPeer::SetRestartFlag(b, true);
+        };
+        mip->Optimize();
+        ASSERT_EQ(debugSeen.size(), 2u) << withCut;
+        EXPECT_TRUE(debugSeen[0]) << withCut;
+        EXPECT_EQ(debugSeen[1], !withCut) << withCut;
+        EXPECT_EQ(MipTestPeer::DebugSol(*mip), &debug) << withCut;
+    }
+}
+
 }  // namespace
 }  // namespace tvo

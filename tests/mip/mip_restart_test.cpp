@@ -176,6 +176,68 @@ TEST(MipRestartTest, DriverObjectiveIsAsBefore) {
     EXPECT_DOUBLE_EQ(obj[1], 2.0 / kScale);
 }
 
+// Root cuts x2 - x3 >= 0 (id 7, second pool) and x0 + x1 <= 1 (id 11, first pool).
+void StoreRootCuts(RestartProblem& p) {
+    const int idxA[2] = {0, 1};
+    const double valA[2] = {1.0, 1.0};
+    const int idxB[2] = {2, 3};
+    const double valB[2] = {1.0, -1.0};
+    ASSERT_TRUE(
+        p.poolA.Append(CutMethodGomory, TvoBndUp, 0.0, 1.0, 2, idxA, valA, 11, true, 1e-16, 1e-8, 1e-6));
+    ASSERT_TRUE(p.poolB.Append(CutMethodMir, TvoBndLo, 0.0, 0.0, 2, idxB, valB, 7, true, 1e-16, 1e-8, 1e-6));
+    BranchCutTestPeer::AddRootCut(*p.driver, 11, true);
+    BranchCutTestPeer::AddRootCut(*p.driver, 7, false);
+}
+
+TEST(MipRestartTest, RootCutsBecomeRowsInIdOrderAndConvertedSolutionsCarryTheirActivities) {
+    RestartProblem p(20);
+    StoreRootCuts(p);
+    p.Pool(3);
+    p.Found(10.0);
+    p.mip->SetUpRestart(*p.driver);
+    ASSERT_EQ(p.Rows(), 3) << "the row, two cuts, no cutoff row for a dense objective";
+    struct Row {
+        TvoBoundKey key;
+        double lo;
+        double up;
+        std::vector<double> coef;
+    };
+    const Row want[] = {{TvoBndLo, 0.0, 0.0, {0, 0, 1, -1}}, {TvoBndUp, 0.0, 1.0, {1, 1, 0, 0}}};
+    for (int r = 0; r < 2; ++r) {
+        TvoBoundKey key = TvoBndFr;
+        p.Restart().GetKeyConsI(1 + r, &key);
+        EXPECT_EQ(key, want[r].key) << r;
+        double bound = 0.0;
+        if (key == TvoBndLo) {
+            p.Restart().GetLoConsI(1 + r, &bound);
+            EXPECT_EQ(bound, want[r].lo);
+        } else {
+            p.Restart().GetUpConsI(1 + r, &bound);
+            EXPECT_EQ(bound, want[r].up);
+        }
+        int nz = 0;
+        std::vector<int> idx(kCols + 1);
+        std::vector<double> val(kCols + 1);
+        p.Restart().GetAConsI(1 + r, &nz, idx.data(), val.data());
+        std::vector<double> dense(4, 0.0);
+        for (int k = 0; k < nz; ++k) {
+            ASSERT_LT(idx[static_cast<std::size_t>(k)], 4);
+            dense[static_cast<std::size_t>(idx[static_cast<std::size_t>(k)])] =
+                val[static_cast<std::size_t>(k)];
+        }
+        EXPECT_EQ(dense, want[r].coef) << r;
+    }
+    p.Restart().SetSolPoolPtr(0);
+    std::vector<double> act(4);
+    std::vector<TvoStatusKey> keys(4);
+    p.Restart().GetSolPrimCons(act.data());
+    p.Restart().GetSolKeyPrimCons(keys.data());
+    EXPECT_EQ(act[1], 1.0) << "x2 - x3 at (1, 1, 1, 0, ...)";
+    EXPECT_EQ(act[2], 2.0) << "x0 + x1";
+    EXPECT_EQ(keys[1], TvoStaSb);
+    EXPECT_EQ(keys[2], TvoStaSb);
+}
+
 TEST(MipRestartTest, ColumnKeysBackInThePresolvedProblem) {
     struct Case {
         char key;

@@ -46,6 +46,11 @@ public:
     static void SetRestartFlag(BranchCut& b, bool on) { b.restartFlag_ = on; }
     static int RestartCount(const BranchCut& b) { return b.restartCount_; }
     static void SetDb(BranchCut& b, int i, double v) { b.statDb_[static_cast<std::size_t>(i)] = v; }
+    static CutPool& FirstCutPool(BranchCut& b) { return *b.cutPoolA_; }
+    static Sol<double>* DebugSol(BranchCut& b) { return b.debugSol_; }
+    static void AddRootCut(BranchCut& b, std::uint64_t id, bool inFirstPool) {
+        (*b.rootCuts_)[id] = inFirstPool;
+    }
     static Sol<double>& LpSol(BranchCut& b) { return *b.lpSol_; }
 };
 
