@@ -101,7 +101,7 @@ Violations Check(TvoModel model) {
     return v;
 }
 
-struct Run {
+struct MipRun {
     int rc = -1;
     TvoSolStatus status = TvoSolStatUnk;
     double obj = 0.0;
@@ -109,8 +109,8 @@ struct Run {
     long long iters = -1;
 };
 
-Run Solve(TvoModel model) {
-    Run r;
+MipRun Solve(TvoModel model) {
+    MipRun r;
     r.rc = TvoOptimize(model);
     EXPECT_EQ(TvoGetSolStatus(model, &r.status), TvoRetOk);
     EXPECT_EQ(TvoGetDbInfo(model, TvoInfoDbPrimObj, &r.obj), TvoRetOk);
@@ -135,14 +135,14 @@ TEST_P(QuickMipTest, SolvedToTheKnownOptimumWithAFeasiblePointTheSameWayTwice) {
     if (path.empty()) GTEST_SKIP() << GetParam().file << " is not in the shared data folder";
     Session s;
     ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
-    const Run first = Solve(s.model);
+    const MipRun first = Solve(s.model);
     ASSERT_TRUE(first.rc == TvoRetOk || first.rc == TvoRetMipGap) << first.rc;
     EXPECT_TRUE(first.status == TvoSolStatOpt || first.status == TvoSolStatIntFeas) << first.status;
     const double z = GetParam().optimum;
     EXPECT_LE(std::fabs(first.obj - z), kTol * std::max(1.0, std::fabs(z))) << first.obj;
     ExpectFeasible(s.model);
 
-    const Run second = Solve(s.model);
+    const MipRun second = Solve(s.model);
     EXPECT_EQ(second.rc, first.rc);
     EXPECT_EQ(second.nodes, first.nodes);
     EXPECT_EQ(second.iters, first.iters);
@@ -170,7 +170,7 @@ TEST(MipSenseTest, MaximizingTheNegatedObjectiveWithAConstant) {
     ASSERT_EQ(TvoSetObjVars(s.model, obj.data()), TvoRetOk);
     ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntObjSense, TvoObjSenseMax), TvoRetOk);
     ASSERT_EQ(TvoSetObjFix(s.model, 5.0), TvoRetOk);
-    const Run r = Solve(s.model);
+    const MipRun r = Solve(s.model);
     ASSERT_TRUE(r.rc == TvoRetOk || r.rc == TvoRetMipGap) << r.rc;
     const double z = -kQuickMips[0].optimum + 5.0;
     EXPECT_LE(std::fabs(r.obj - z), kTol * std::max(1.0, std::fabs(z))) << r.obj;
@@ -184,7 +184,7 @@ TEST(MipLimitTest, OneNodeReturnsTheNodeLimitWithAFeasibleBestPoint) {
     Session s;
     if (!ReadFirst(s)) GTEST_SKIP() << kQuickMips[0].file << " is not in the shared data folder";
     ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipMaxNodes, 1), TvoRetOk);
-    const Run r = Solve(s.model);
+    const MipRun r = Solve(s.model);
     // The root alone may already prove the optimum.
     ASSERT_TRUE(r.rc == TvoRetMaxNodes || r.rc == TvoRetOk) << r.rc;
     long long found = 0;
