@@ -227,7 +227,7 @@ bool PrintResult(TvoModel model) {
         long long nodes = 0;
         if (!Check(model, TvoGetDbInfo(model, TvoInfoDbMipBoundLP, &bound), "reading the best bound") ||
             !Check(model, TvoGetDbInfo(model, TvoInfoDbMipGapRel, &gap), "reading the gap") ||
-            !Check(model, TvoGetIntInfo64(model, TvoInfoIntMipNodes, &nodes), "reading the node count"))
+            !Check(model, TvoGetIntInfo64(model, TvoInfoIntMipNodesSolved, &nodes), "reading the node count"))
             return false;
         std::printf("Best bound      : %.10g\n", bound + 0.0);
         // Without an incumbent the gap is open: the largest double stands for it.

@@ -158,7 +158,7 @@ Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim) {
         (status == TvoSolStatOpt || status == TvoSolStatIntFeas || status == TvoSolStatPrimFeas)) {
         out.hasObj = TvoGetDbInfo(model, TvoInfoDbPrimObj, &out.obj) == TvoRetOk;
     }
-    TvoGetIntInfo64(model, TvoInfoIntMipNodes, &out.nodes);
+    TvoGetIntInfo64(model, TvoInfoIntMipNodesSolved, &out.nodes);
     TvoGetDbInfo(model, TvoInfoDbMipGapRel, &out.gap);
     out.finished = rc == TvoRetOk || rc == TvoRetMipGap;
     TvoFreeModel(env, &model);

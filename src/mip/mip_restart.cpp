@@ -389,9 +389,17 @@ void Mip::DoRestart() {
                                                           vars.GetLos()[j], vars.GetUps()[j], tol);
                 }
                 back.SetDefined();
+                // Every pooled solution of the nested search is integer feasible; which one is proven
+                // optimal is settled below.
+                back.SetSolStatus(TvoSolStatIntFeas);
                 pool.Add(back, *presolve.GetConsData(), vars, presolve.GetObjConst(), 0, 0,
                          nestedPool.GetFoundMethod(e), true);
             }
+
+            // A nested search that proved its best optimal proved this pool's best too: that solution
+            // or an equal one the first run had already pooled.
+            if (pool.GetSize() > 0 && nestedPool.GetSolStatus() == TvoSolStatOpt)
+                pool.GetSolution(0).SetSolStatus(TvoSolStatOpt);
 
             TakeOverNestedStats(nested);
         }

@@ -22,8 +22,10 @@ struct QuickMip {
     const char* file;
     double optimum;
 };
-const QuickMip kQuickMips[] = {
-    {"mip/p0033.mps.gz", 3089.0}, {"mip/egout.mps.gz", 568.1007}, {"mip/flugpl.mps.gz", 1201500.0}};
+const QuickMip kQuickMips[] = {{"mip/p0033.mps.gz", 3089.0},
+                               {"mip/egout.mps.gz", 568.1007},
+                               {"mip/flugpl.mps.gz", 1201500.0},
+                               {"mip/mod008.mps.gz", 307.0}};
 
 void PrintTo(const QuickMip& mip, std::ostream* os) {
     *os << mip.file;
@@ -133,20 +135,23 @@ class QuickMipTest : public ::testing::TestWithParam<QuickMip> {};
 TEST_P(QuickMipTest, SolvedToTheKnownOptimumWithAFeasiblePointTheSameWayTwice) {
     const std::string path = ExistingDataFile(GetParam().file);
     if (path.empty()) GTEST_SKIP() << GetParam().file << " is not in the shared data folder";
-    Session s;
-    ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
-    const MipRun first = Solve(s.model);
-    ASSERT_TRUE(first.rc == TvoRetOk || first.rc == TvoRetMipGap) << first.rc;
-    EXPECT_TRUE(first.status == TvoSolStatOpt || first.status == TvoSolStatIntFeas) << first.status;
-    const double z = GetParam().optimum;
-    EXPECT_LE(std::fabs(first.obj - z), kTol * std::max(1.0, std::fabs(z))) << first.obj;
-    ExpectFeasible(s.model);
-
-    const MipRun second = Solve(s.model);
-    EXPECT_EQ(second.rc, first.rc);
-    EXPECT_EQ(second.nodes, first.nodes);
-    EXPECT_EQ(second.iters, first.iters);
-    EXPECT_EQ(second.obj, first.obj);
+    MipRun runs[2];
+    for (MipRun& run : runs) {
+        // Each run reads the file afresh: a second solve of the same model would start from the
+        // first one's solutions.
+        Session s;
+        ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
+        run = Solve(s.model);
+        ASSERT_TRUE(run.rc == TvoRetOk || run.rc == TvoRetMipGap) << run.rc;
+        EXPECT_TRUE(run.status == TvoSolStatOpt || run.status == TvoSolStatIntFeas) << run.status;
+        const double z = GetParam().optimum;
+        EXPECT_LE(std::fabs(run.obj - z), kTol * std::max(1.0, std::fabs(z))) << run.obj;
+        ExpectFeasible(s.model);
+    }
+    EXPECT_EQ(runs[1].rc, runs[0].rc);
+    EXPECT_EQ(runs[1].nodes, runs[0].nodes);
+    EXPECT_EQ(runs[1].iters, runs[0].iters);
+    EXPECT_EQ(runs[1].obj, runs[0].obj);
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, QuickMipTest, ::testing::ValuesIn(kQuickMips));
