@@ -1,6 +1,5 @@
 // Methods of the search whose bodies are still being written. Each reports an internal error if
 // reached, so that the library links and a search that gets here fails loudly instead of silently.
-#include "mip/branchcut.h"
 #include "tools/exc.h"
 #include "tree/heuristicentries.h"
 
@@ -14,10 +13,6 @@ HeuristicRet Rins(TreeWorker&, HeuristicMethod, int, int, double, double, double
     TVO_THROW(TvoRetPosBug);
 }
 HeuristicRet Rens(TreeWorker&, int, int, double, double, double, double, long long, long long, long long) {
-    TVO_THROW(TvoRetPosBug);
-}
-
-void BranchCut::BranchAndCut() {
     TVO_THROW(TvoRetPosBug);
 }
 
