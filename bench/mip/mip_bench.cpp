@@ -10,9 +10,9 @@
 //               counts with the limit as its time
 //
 // Columns, ours: the return code's meaning ("opt" for 0, else the code's name), the objective, its
-// relative error against known_optima.csv ("-" without an entry), nodes, the final relative gap in
-// percent and the solve time. cbc (Debian coinor-cbc, "cbc file -sec S -solve -quit" on a
-// decompressed copy): its result line, its objective, its relative error, nodes and whole-process
+// relative error against known_optima.csv ("-" without an entry) and its check, the nodes solved,
+// the final relative gap in percent and the solve time. cbc (Debian coinor-cbc, "cbc file -sec S -solve
+// -quit" on a decompressed copy): its result line, its objective, its relative error, nodes and whole-process
 // wall time. "ratio" is our time over cbc's, both shifted by 1 s. A measurement, not a test: every
 // objective is checked (relative 1e-6) and a miss is listed as "WRONG".
 #include <fcntl.h>

@@ -98,6 +98,18 @@ TEST(MipHotStartTest, InfeasibleSolutionsMoveToTheHotPool) {
     }
 }
 
+TEST(MipHotStartTest, FullHotPoolKeepsWhatItTakesAndEveryFlaggedSolutionLeaves) {
+    HotPoolProblem p;
+    p.hotPool.SetMaxSol(1);
+    p.Offer(p.Solution(1, 1));
+    p.Offer(p.Solution(11, 0));
+    p.Offer(p.Solution(12, 0));
+    p.SetUp();
+    ASSERT_EQ(p.pool.GetSize(), 1);
+    EXPECT_EQ(p.pool.GetSolution(0).GetXx()[0], 1.0);
+    EXPECT_EQ(p.hotPool.GetSize(), 1);
+}
+
 TEST(MipHotStartTest, KeyRepairOfRowsAndColumns) {
     HotPoolProblem p;
     const double tol = p.Tol();
