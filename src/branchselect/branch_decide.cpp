@@ -23,11 +23,6 @@
 
 namespace tvo {
 
-namespace {
-
-// Whether the logic stores allow binary item c to take value v: the clique and cover graphs of
-// the global and the node-local store in turn; a refusing cover is asked once more against the
-// current keys and bounds.
 bool LogicsAllowFix(TreeWorker& w, int c, double v) {
     const int numCons = w.GetNumCons();
     CoverGraph* graphs[4] = {&w.GetLogics().GetCliqueGraph(), &w.GetLocalLogics().GetCliqueGraph(),
@@ -45,6 +40,8 @@ bool LogicsAllowFix(TreeWorker& w, int c, double v) {
     }
     return true;
 }
+
+namespace {
 
 void ReadAverages(PseudoCost& pc, Inference& inf, BranchLog& log, BranchStatsView& v) {
     v.pc = &pc;

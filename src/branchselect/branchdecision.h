@@ -17,6 +17,12 @@ class BranchLog;
 class Inference;
 class Node;
 class PseudoCost;
+class TreeWorker;
+
+// Whether the logic stores of the worker allow binary item c (m + column) to take value v: the
+// clique and cover graphs of the global and the node-local store in turn; a refusing cover is
+// asked once more against the node's current keys and bounds.
+bool LogicsAllowFix(TreeWorker& w, int c, double v);
 
 // OptimizeRet values as the decision reads them.
 enum : int {

@@ -31,6 +31,9 @@ void DomainPropagation::UpdateActivity(TreeWorker& w, bool a, bool b, bool c) {
     }
 }
 
+// This propagation is a temporary one over the node LP, not the worker's own: every change goes
+// into the worker's propagation as well, which must stay in step with the node's data (a row it
+// left active while the node data marks it free cannot be restored later).
 void DomainPropagation::UpdateActivityFromCom(TreeWorker& w, bool a, bool b, bool c) {
     if (chgCons_.size_ == 0 && chgVars_.size_ == 0) return;
     const TvoVector<int>& permCons = w.GetLpPermCons();
@@ -58,8 +61,8 @@ void DomainPropagation::UpdateActivityFromCom(TreeWorker& w, bool a, bool b, boo
                 w.SetGlobalType(o, type);
                 w.UpdateGlobalBnd(o, key, lo, up, true);
             }
-            w.SetLocalBnd(o, key, lo, up, c, false, a, keepGlobal, !doCoverProp_);
-            w.SetLocalType(o, type, c, false, keepGlobal);
+            w.SetLocalBnd(o, key, lo, up, c, true, a, keepGlobal, !doCoverProp_);
+            w.SetLocalType(o, type, c, true, keepGlobal);
         }
     }
     if (chgVars_.size_ > 0) {
@@ -69,9 +72,9 @@ void DomainPropagation::UpdateActivityFromCom(TreeWorker& w, bool a, bool b, boo
         for (int t = 0; t < count; ++t) {
             const int q = copy.GetPtr()[t];
             const int o = mW + permVars[q];
-            w.SetLocalBnd(o, vars_.GetKeys()[q], vars_.GetLos()[q], vars_.GetUps()[q], c, false, a,
-                          keepGlobal, !doCoverProp_);
-            w.SetLocalType(o, vars_.GetTypes()[q], c, false, keepGlobal);
+            w.SetLocalBnd(o, vars_.GetKeys()[q], vars_.GetLos()[q], vars_.GetUps()[q], c, true, a, keepGlobal,
+                          !doCoverProp_);
+            w.SetLocalType(o, vars_.GetTypes()[q], c, true, keepGlobal);
         }
     }
 }

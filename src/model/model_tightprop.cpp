@@ -6,6 +6,7 @@
 
 #include "memmanager/memman.h"
 #include "mip/domainpropagation.h"
+#include "mip/probelists.h"
 #include "model/model.h"
 #include "model/modelguard.h"
 #include "model/tightpropagation.h"
@@ -38,45 +39,6 @@ void CheckTightOutputs(const TvoOnOff* infeasible, const int* numcons, const int
     TvoDebugNULL(considx);
     TvoDebugNULL(numvars);
     TvoDebugNULL(varsidx);
-}
-
-bool ProbeFailed(DomainPropRet r) {
-    return r == DomainPropRetCutOff || r == DomainPropRetPrimalInfeasible;
-}
-
-// One probe direction's lists of one item family, on vectors of the model's pools.
-struct ProbeList {
-    ProbeList(Tools* tools, int kind)
-        : idx(tools, kind, __FILE__, __LINE__),
-          type(tools, kind, __FILE__, __LINE__),
-          key(tools, kind, __FILE__, __LINE__),
-          lo(tools, kind, __FILE__, __LINE__),
-          up(tools, kind, __FILE__, __LINE__) {}
-    int count = 0;
-    SmartPtrPool<int> idx;
-    SmartPtrPool<char> type;
-    SmartPtrPool<char> key;
-    SmartPtrPool<double> lo;
-    SmartPtrPool<double> up;
-};
-
-struct ProbeSideLists {
-    explicit ProbeSideLists(Tools* tools) : cons(tools, kRowKind), vars(tools, kColKind) {}
-    DomainPropRet result = DomainPropRetNone;
-    ProbeList cons;
-    ProbeList vars;
-    int counts[4] = {0, 0, 0, 0};
-};
-
-// The type that both probe directions allow, given the model's type.
-char MergeProbeTypes(char current, char t1, char t2) {
-    const bool bothBin = t1 == TvoVarTypeBin && t2 == TvoVarTypeBin;
-    if (current == TvoVarTypeBin) return current;
-    if (current == TvoVarTypeInt || current == TvoVarTypeSemiInt)
-        return bothBin ? static_cast<char>(TvoVarTypeBin) : current;
-    if (bothBin) return TvoVarTypeBin;
-    if (IsIntegerType(t1) && IsIntegerType(t2)) return TvoVarTypeInt;
-    return current;
 }
 
 }  // namespace
@@ -126,16 +88,7 @@ void Model::Probing(TvoOnOff* infeasible, int j, double down, double up, int* nu
             *infeasible = TvoOff;
             int item = m + j;
             DomainPropagation& prop = tightprop_->Get();
-            prop.DoProbing(consdata_, varsdata_, item, down, up, b1.result, b1.cons.count,
-                           b1.cons.idx.GetPtr(), b1.cons.type.GetPtr(), b1.cons.key.GetPtr(),
-                           b1.cons.lo.GetPtr(), b1.cons.up.GetPtr(), b1.vars.count, b1.vars.idx.GetPtr(),
-                           b1.vars.type.GetPtr(), b1.vars.key.GetPtr(), b1.vars.lo.GetPtr(),
-                           b1.vars.up.GetPtr(), b1.counts[0], b1.counts[1], b1.counts[2], b1.counts[3],
-                           b2.result, b2.cons.count, b2.cons.idx.GetPtr(), b2.cons.type.GetPtr(),
-                           b2.cons.key.GetPtr(), b2.cons.lo.GetPtr(), b2.cons.up.GetPtr(), b2.vars.count,
-                           b2.vars.idx.GetPtr(), b2.vars.type.GetPtr(), b2.vars.key.GetPtr(),
-                           b2.vars.lo.GetPtr(), b2.vars.up.GetPtr(), b2.counts[0], b2.counts[1], b2.counts[2],
-                           b2.counts[3], false, INT_MAX, true);
+            ProbeBothWays(prop, consdata_, varsdata_, item, down, up, b1, b2, false, INT_MAX, true);
 
             if (b1.result == DomainPropRetDualInfeasible || b2.result == DomainPropRetDualInfeasible) return;
             const bool fail1 = ProbeFailed(b1.result), fail2 = ProbeFailed(b2.result);

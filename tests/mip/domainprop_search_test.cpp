@@ -171,16 +171,17 @@ TEST(DomainPropSearchTest, CompressedLpAndMasterVariants) {
     p.UpdatePrimalBounds(1, TvoBndRa, 2, 4, true, false);
     p.UpdatePrimalBounds(3 + 1, TvoBndFx, 1, 1, true, true);
     p.UpdateActivityFromCom(w, true, false, true);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"local 4 1 0 6.5 1 0 1 0 1", "ltype 4 0 1 0 0",
-                                                   "local 7 2 3 5 1 0 1 0 1", "ltype 7 0 1 0 0",
-                                                   "local 10 3 1 1 1 0 1 0 1", "ltype 10 0 1 0 0"}));
+    // The node-LP propagation is not the worker's: its changes reach the worker's own one too.
+    EXPECT_EQ(rec.calls, (std::vector<std::string>{"local 4 1 0 6.5 1 1 1 0 1", "ltype 4 0 1 1 0",
+                                                   "local 7 2 3 5 1 1 1 0 1", "ltype 7 0 1 1 0",
+                                                   "local 10 3 1 1 1 1 1 0 1", "ltype 10 0 1 1 0"}));
     rec.calls.clear();
     rec.root = true;
     p.UpdateActivityFromCom(w, false, false, false);
     EXPECT_EQ(rec.calls, (std::vector<std::string>{
-                             "gtype 4 0", "global 4 1 0 6.5 1", "local 4 1 0 6.5 0 0 0 1 1",
-                             "ltype 4 0 0 0 1", "gtype 7 0", "global 7 2 3 5 1", "local 7 2 3 5 0 0 0 1 1",
-                             "ltype 7 0 0 0 1", "local 10 3 1 1 0 0 0 1 1", "ltype 10 0 0 0 1"}));
+                             "gtype 4 0", "global 4 1 0 6.5 1", "local 4 1 0 6.5 0 1 0 1 1",
+                             "ltype 4 0 0 1 1", "gtype 7 0", "global 7 2 3 5 1", "local 7 2 3 5 0 1 0 1 1",
+                             "ltype 7 0 0 1 1", "local 10 3 1 1 0 1 0 1 1", "ltype 10 0 0 1 1"}));
 
     rec.calls.clear();
     BranchCut bc;

@@ -182,6 +182,10 @@ public:
     static long long DiveStatInt(const TreeWorker& w, std::size_t k) { return w.diveStatInt_[k]; }
     static double DiveStatDb(const TreeWorker& w, std::size_t k) { return w.diveStatDb_[k]; }
     static void SetTiming(TreeWorker& w, bool on) { w.doTiming_ = on; }
+    // The clock reading timer i was last started at (0 when it never was).
+    static std::int64_t TimerMark(const TreeWorker& w, int i) {
+        return w.timers_[static_cast<std::size_t>(i)];
+    }
     static bool DebugOnPath(const TreeWorker& w) { return w.debugOnPath_; }
     static bool Busy(const TreeWorker& w) { return w.busy_; }
     static Poco::NotificationQueue& OwnQueue(TreeWorker& w) { return *w.ownQueue_; }

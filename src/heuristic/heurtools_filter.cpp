@@ -1,0 +1,146 @@
+// The pieces the RINS and RENS variable filters share.
+#include "heuristic/heurtools_filter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "memmanager/memman.h"
+#include "memmanager/memstat.h"
+#include "mip/domainpropagation.h"
+#include "tools/exc.h"
+#include "tools/helperbounds.h"
+#include "tools/param.h"
+#include "tools/randomgenerator.h"
+#include "tools/tools.h"
+#include "tree/treeworker.h"
+#include "vector/vectors.h"
+
+namespace tvo {
+
+template <class T>
+TvoVector<T> HeuristicVector(Tools& tools) {
+    return TvoVector<T>(MemStl<T>(&tools.GetMem()->GetMemAlloc(), MemStatMipHeuristics));
+}
+template TvoVector<char> HeuristicVector<char>(Tools&);
+template TvoVector<int> HeuristicVector<int>(Tools&);
+template TvoVector<double> HeuristicVector<double>(Tools&);
+template TvoVector<IdxPair<double>> HeuristicVector<IdxPair<double>>(Tools&);
+
+SubMipVectors::SubMipVectors(Tools& tools)
+    : consTypes(HeuristicVector<char>(tools)),
+      consKeys(HeuristicVector<char>(tools)),
+      consLos(HeuristicVector<double>(tools)),
+      consUps(HeuristicVector<double>(tools)),
+      consWeights(HeuristicVector<double>(tools)),
+      varTypes(HeuristicVector<char>(tools)),
+      varObj(HeuristicVector<double>(tools)),
+      varKeys(HeuristicVector<char>(tools)),
+      varLos(HeuristicVector<double>(tools)),
+      varUps(HeuristicVector<double>(tools)),
+      varWeights(HeuristicVector<double>(tools)) {}
+
+void SubMipVectors::FillGlobal(TreeWorker& worker) {
+    worker.CopyGlobalRowColData(consTypes, consKeys, consLos, consUps, consWeights, varTypes, varObj, varKeys,
+                                varLos, varUps, varWeights);
+}
+
+void SubMipVectors::FillNodeLp(TreeWorker& worker) {
+    worker.ComGetBoundData(consTypes, consKeys, consLos, consUps, consWeights, varTypes, varObj, varKeys,
+                           varLos, varUps, varWeights);
+}
+
+void SeedFilterEngine(RandomGenerator& engine, TreeWorker& worker) {
+    const long long seed = std::max(1, worker.GetIntParam().GetElem(TvoPrmIntRandomSeed).Get(ParamCur));
+    const long long t = worker.StatGetInt(TreeWorkerStatItemIntSimIterDelta, false);
+    long long state = (seed + t % seed) % 2147483647LL;
+    if (state <= 0) state = 1;
+    engine.Seed(static_cast<std::uint32_t>(state));
+}
+
+void ShuffleBackward(Tools& tools, int* list, int count) {
+    for (int p = count - 1; p >= 1; --p) std::swap(list[p], list[tools.Uniform(p + 1)]);
+}
+
+double ClampToColumn(const SubMipVectors& v, int j, double x) {
+    const auto at = static_cast<std::size_t>(j);
+    const char key = v.varKeys[at];
+    if (HasLoBound(key)) x = std::max(x, v.varLos[at]);
+    if (HasUpBound(key)) x = std::min(x, v.varUps[at]);
+    return x;
+}
+
+double DistanceToInteger(double x) {
+    const double f = std::fabs(x - std::trunc(x));
+    return std::min(f, 1.0 - f);
+}
+
+bool IsIntegralType(char type) {
+    return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;
+}
+
+FilterPropagation::FilterPropagation(TreeWorker& worker, int rows, int cols, const RowColData& cons,
+                                     const RowColData& vars, const Matrix& byCol, const Matrix& byRow,
+                                     int interval)
+    : rows_(rows), cols_(cols), interval_(interval), cons_(cons), vars_(vars), byCol_(byCol), byRow_(byRow) {
+    prop_ = std::make_unique<DomainPropagation>(&worker.GetTools(), rows, cols, &cons_, &vars_, 0.0, &byCol_,
+                                                &byRow_, &worker.GetDbParam());
+    prop_->Init(cons_, vars_);
+}
+
+FilterPropagation::~FilterPropagation() = default;
+
+bool FilterPropagation::SyncColumn(SubMipVectors& v, int j, bool& propagated) {
+    propagated = false;
+    const auto at = static_cast<std::size_t>(j);
+    const int item = rows_ + j;
+    RowColData& own = prop_->GetVarsData();
+    if (v.varTypes[at] != own.GetTypes()[j]) prop_->UpdatePrimalTypes(item, v.varTypes[at], true);
+    const char key = v.varKeys[at];
+    const bool differs = key != own.GetKeys()[j] || (HasLoBound(key) && v.varLos[at] != own.GetLos()[j]) ||
+                         (HasUpBound(key) && v.varUps[at] != own.GetUps()[j]);
+    if (!differs) return true;
+    prop_->UpdatePrimalBounds(item, key, v.varLos[at], v.varUps[at], true, true);
+    vars_.GetKeysRW()[j] = key;
+    vars_.GetLosRW()[j] = v.varLos[at];
+    vars_.GetUpsRW()[j] = v.varUps[at];
+    ++changes_;
+    if ((changes_ + 1) % interval_ != 0) return true;
+    propagated = true;
+    return Propagate(v, true);
+}
+
+bool FilterPropagation::PropagateAll(SubMipVectors& v, bool withRows) {
+    prop_->DoAll();
+    return Propagate(v, withRows);
+}
+
+bool FilterPropagation::Propagate(SubMipVectors& v, bool withRows) {
+    int c[4] = {0, 0, 0, 0};
+    if (prop_->DoDomainPropagation(c[0], c[1], c[2], c[3]) == DomainPropRetPrimalInfeasible) return false;
+    CopyBack(v, withRows);
+    return true;
+}
+
+void FilterPropagation::CopyBack(SubMipVectors& v, bool withRows) {
+    if (withRows) {
+        const RowColData& d = prop_->GetConsData();
+        for (int i = 0; i < rows_; ++i) {
+            const auto at = static_cast<std::size_t>(i);
+            v.consTypes[at] = d.GetTypes()[i];
+            v.consKeys[at] = d.GetKeys()[i];
+            v.consLos[at] = d.GetLos()[i];
+            v.consUps[at] = d.GetUps()[i];
+        }
+    }
+    const RowColData& d = prop_->GetVarsData();
+    for (int j = 0; j < cols_; ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        v.varTypes[at] = d.GetTypes()[j];
+        v.varKeys[at] = d.GetKeys()[j];
+        v.varLos[at] = d.GetLos()[j];
+        v.varUps[at] = d.GetUps()[j];
+    }
+}
+
+}  // namespace tvo

@@ -1,0 +1,97 @@
+// What the RINS and RENS variable filters share: the eleven vectors of a sub-MIP's row and column
+// data, the filters' own random engine, clamping and rounding of reference values, the backward
+// swap shuffle, and a domain propagation over copies of the problem that follows the filter's
+// changes and writes what it derives back into the vectors.
+#ifndef TVO_HEURISTIC_HEURTOOLS_FILTER_H
+#define TVO_HEURISTIC_HEURTOOLS_FILTER_H
+
+#include <memory>
+
+#include "matrix/matrix.h"
+#include "memmanager/memstl.h"
+#include "rowcol/rowcoldata.h"
+
+namespace tvo {
+
+class DomainPropagation;
+class RandomGenerator;
+class Tools;
+class TreeWorker;
+
+// The row data (types, keys, lower and upper bounds, branch weights) and column data (types,
+// objective, keys, lower and upper bounds, branch weights) from which a sub-MIP is built.
+struct SubMipVectors {
+    explicit SubMipVectors(Tools& tools);
+    // A copy of the worker's global row and column data / of its node LP's.
+    void FillGlobal(TreeWorker& worker);
+    void FillNodeLp(TreeWorker& worker);
+    int NumCons() const { return static_cast<int>(consKeys.size()); }
+    int NumVars() const { return static_cast<int>(varKeys.size()); }
+    TvoVector<char> consTypes;
+    TvoVector<char> consKeys;
+    TvoVector<double> consLos;
+    TvoVector<double> consUps;
+    TvoVector<double> consWeights;
+    TvoVector<char> varTypes;
+    TvoVector<double> varObj;
+    TvoVector<char> varKeys;
+    TvoVector<double> varLos;
+    TvoVector<double> varUps;
+    TvoVector<double> varWeights;
+};
+
+// An empty vector counted under the heuristics' memory class of the context.
+template <class T>
+TvoVector<T> HeuristicVector(Tools& tools);
+
+// Seeds a filter's engine from the worker's random seed s (at least 1) and its simplex iterations
+// t since the last hand-over: (s + t mod s) mod 2147483647, 0 becoming 1.
+void SeedFilterEngine(RandomGenerator& engine, TreeWorker& worker);
+
+// Shuffles list[0 .. count) in place: for p from count - 1 down to 1 the entry at p changes place
+// with the one at tools.Uniform(p + 1).
+void ShuffleBackward(Tools& tools, int* list, int count);
+
+// x moved into column j's bounds as the vectors hold them now.
+double ClampToColumn(const SubMipVectors& v, int j, double x);
+// Distance of x to the nearest integer.
+double DistanceToInteger(double x);
+bool IsIntegralType(char type);
+
+// A propagation over copies of a problem's data and matrices that the filter keeps in step with
+// the column data of the vectors; it propagates once per interval changes.
+class FilterPropagation {
+public:
+    FilterPropagation(TreeWorker& worker, int rows, int cols, const RowColData& cons, const RowColData& vars,
+                      const Matrix& byCol, const Matrix& byRow, int interval);
+    FilterPropagation(const FilterPropagation&) = delete;
+    FilterPropagation& operator=(const FilterPropagation&) = delete;
+    ~FilterPropagation();
+
+    DomainPropagation& Get() { return *prop_; }
+    // Hands column j's type, key and bounds of the vectors to the propagation when they differ
+    // from its own; a bound change counts, and every interval-th count propagates and copies the
+    // outcome back (propagated tells). False when that propagation proved infeasibility.
+    bool SyncColumn(SubMipVectors& v, int j, bool& propagated);
+    // Empties the change lists, propagates from scratch and copies back the rows (withRows) and
+    // the columns; false on infeasibility.
+    bool PropagateAll(SubMipVectors& v, bool withRows);
+
+private:
+    bool Propagate(SubMipVectors& v, bool withRows);
+    void CopyBack(SubMipVectors& v, bool withRows);
+
+    int rows_;
+    int cols_;
+    int interval_;
+    long long changes_ = 0;
+    RowColData cons_;
+    RowColData vars_;
+    Matrix byCol_;
+    Matrix byRow_;
+    std::unique_ptr<DomainPropagation> prop_;
+};
+
+}  // namespace tvo
+
+#endif  // TVO_HEURISTIC_HEURTOOLS_FILTER_H

@@ -1,0 +1,37 @@
+// RINS: the sub-MIP improvement heuristic. It fixes the integral variables on which an LP
+// solution and pooled solutions agree, and solves what remains as a nested MIP over the worker's
+// global problem.
+#ifndef TVO_HEURISTIC_RINS_H
+#define TVO_HEURISTIC_RINS_H
+
+#include <cfloat>
+
+#include "heuristic/heurtools_filter.h"
+#include "tree/treeworker.h"
+
+namespace tvo {
+
+// The one RINS work object of a worker (slot HeuMethodRins), shared by both RINS calls; it holds
+// the fractions of the most recent attempt. It owns nothing.
+class HeuristicRins {
+public:
+    explicit HeuristicRins(TreeWorker& worker);
+
+    // Fixes, in the vectors (a copy of the worker's global data), every integral variable on
+    // which the references of method agree, propagating the consequences; true when what stays
+    // free is small enough for a nested MIP. After false the vectors are not to be used.
+    bool Filter(HeuristicMethod method, SubMipVectors& v);
+
+    Tools* tools;
+    TreeWorker* worker;
+    int numCons;
+    int numVars;
+    double binaryFraction = 0.2;
+    double integerFraction = 0.2;
+    double freeFraction = 0.5;
+    double spareLimit = DBL_MAX;
+};
+
+}  // namespace tvo
+
+#endif  // TVO_HEURISTIC_RINS_H
