@@ -25,6 +25,8 @@ FirstRun firstRun;
 
 void RecordingSearch(BranchCut& driver) {
     driver.BranchAndCut();
+    // The heuristics' nested solves search through the same hook; only the outer solve's runs count.
+    if (driver.StatGetInt(BranchCutStatIntSubMipLevel, false) != 0) return;
     if (firstRun.runs++ > 0) return;
     firstRun.restarted = driver.GetStopCode() == 0 && driver.GetRestartFlag();
     firstRun.nodes = driver.StatGetInt(BranchCutStatIntNodes, true);
@@ -41,9 +43,9 @@ struct RecordedSearch {
 };
 
 TEST(MipRestartSolveTest, ItemsCoverBothRunsAndTheIncumbentIsThePoolsBest) {
-    // p0033 asks for a restart after its root at the default parameters.
-    const std::string path = datatest::ExistingDataFile("mip/p0033.mps.gz");
-    if (path.empty()) GTEST_SKIP() << "mip/p0033.mps.gz is not in the shared data folder";
+    // mod008 asks for a restart after its root at the default parameters.
+    const std::string path = datatest::ExistingDataFile("mip/mod008.mps.gz");
+    if (path.empty()) GTEST_SKIP() << "mip/mod008.mps.gz is not in the shared data folder";
     RecordedSearch recorded;
     TvoEnv env = nullptr;
     TvoModel model = nullptr;
@@ -66,7 +68,7 @@ TEST(MipRestartSolveTest, ItemsCoverBothRunsAndTheIncumbentIsThePoolsBest) {
     EXPECT_GE(iters, firstRun.iters);
     EXPECT_GE(mipTime, firstRun.mipTime);
     EXPECT_NEAR(boundInt, best, 1e-9 * std::fabs(best));
-    EXPECT_NEAR(best, 3089.0, 1e-6 * 3089.0);
+    EXPECT_NEAR(best, 307.0, 1e-6 * 307.0);
     TvoFreeModel(env, &model);
     TvoFreeEnv(&env);
 }
