@@ -60,16 +60,17 @@ public:
     }
 
 private:
-    static constexpr std::array<TvoParamInt, 12> kInts{
+    static constexpr std::array<TvoParamInt, 13> kInts{
         TvoPrmIntSimMaxIter,  TvoPrmIntSimQuadPrecision,   TvoPrmIntInternal1,
         TvoPrmIntInternal3,   TvoPrmIntSimPerturbLevel,    TvoPrmIntSimShifting,
         TvoPrmIntSimScale,    TvoPrmIntSimScaleHotstart,   TvoPrmIntSimUseQuadInf,
-        TvoPrmIntSimLogLevel, TvoPrmIntLogNoModuleMessage, TvoPrmIntSimProb};
+        TvoPrmIntSimLogLevel, TvoPrmIntLogNoModuleMessage, TvoPrmIntSimProb,
+        TvoPrmIntObjSense};
     static constexpr std::array<TvoParamDb, 3> kDbs{TvoPrmDbSimObjUpCut, TvoPrmDbSimTolMarko,
                                                     TvoPrmDbSimTimeLimit};
     Param<int>& intParam_;
     Param<double>& dbParam_;
-    std::array<int, 12> ints_{};
+    std::array<int, 13> ints_{};
     std::array<double, 3> dbs_{};
     bool restored_ = false;
 };
@@ -159,6 +160,9 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         }
         params.Int(TvoPrmIntSimMaxIter) =
             static_cast<int>(std::clamp<long long>(iterLimit, 0, static_cast<long long>(INT_MAX)));
+        // The node LP is the minimization the search works on, and the cut-off is in its terms: a
+        // maximization's sense would make the simplex compare the negated objective with it.
+        params.Int(TvoPrmIntObjSense) = TvoObjSenseMin;
         params.Db(TvoPrmDbSimObjUpCut) = cutoff;
         params.Int(TvoPrmIntSimUseQuadInf) = 0;
         params.Int(TvoPrmIntSimQuadPrecision) = quadPrecision ? 1 : 0;
