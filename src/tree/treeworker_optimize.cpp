@@ -8,6 +8,8 @@
 #include "branchselect/branch.h"
 #include "heuristic/heuristics.h"
 #include "matrix/matrix.h"
+#include "memmanager/memman.h"
+#include "memmanager/memstl.h"
 #include "mip/domainpropagation.h"
 #include "optimize/nodeoptimize.h"
 #include "rowcol/rowcoldata.h"
@@ -76,12 +78,14 @@ private:
 };
 
 // The node-LP columns' branch weights, kept while a solve uses blended ones and put back once.
+// The copy is owned rather than borrowed from the size-managed pools: the solve may dualize the
+// node LP, which resizes those pools and would find a borrowed vector still out.
 class BranchWeightsKeeper {
 public:
     BranchWeightsKeeper(Tools& tools, RowColData& vars, int cols)
-        : pool_(&tools, 1, __FILE__, __LINE__), vars_(vars), cols_(cols) {
+        : kept_(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)), vars_(vars) {
         const double* w = vars_.GetBranchWeights();
-        std::copy(w, w + cols_, pool_.GetPtr());
+        if (cols > 0) kept_.assign(w, w + cols);
     }
     BranchWeightsKeeper(const BranchWeightsKeeper&) = delete;
     BranchWeightsKeeper& operator=(const BranchWeightsKeeper&) = delete;
@@ -89,13 +93,12 @@ public:
     void Restore() {
         if (restored_) return;
         restored_ = true;
-        if (cols_ > 0) std::copy(pool_.GetPtr(), pool_.GetPtr() + cols_, vars_.GetBranchWeightsRW());
+        std::copy(kept_.begin(), kept_.end(), vars_.GetBranchWeightsRW());
     }
 
 private:
-    SmartPtrPool<double> pool_;
+    TvoVector<double> kept_;
     RowColData& vars_;
-    int cols_;
     bool restored_ = false;
 };
 

@@ -226,6 +226,36 @@ std::vector<double> BranchWeights(TreeWorker& w) {
     return std::vector<double>(bw, bw + w.GetNumVarsLp());
 }
 
+// Many more rows than columns and no start point: the node LP is solved in its dual form, whose
+// many columns make the memory manager resize its pools while the branch weights are kept aside.
+// Rows: x0 + x1 >= 1.5, x0 + 2 x1 >= 2, 2 x0 + x1 >= 2, x0 - x1 <= 2, x0 - x1 in [-3, 3].
+// Columns: x0, x1 integer in [0, 10]; objective x0 + x1, LP optimum 1.5 at x0 = x1 = 0.75.
+TEST(TreeWorkerOptimizeTest, TallNodeLpSolvedInDualFormKeepsTheBranchWeights) {
+    LpTestProblem p;
+    p.Build({{TvoBndLo, 1.5, 0, 0},
+             {TvoBndLo, 2, 0, 0},
+             {TvoBndLo, 2, 0, 0},
+             {TvoBndUp, 0, 2, 0},
+             {TvoBndRa, -3, 3, 0}},
+            {{TvoBndRa, 0, 10, 1}, {TvoBndRa, 0, 10, 1}}, {{1, 1}, {1, 2}, {2, 1}, {1, -1}, {1, -1}});
+    p.vars.GetTypesRW()[0] = TvoVarTypeInt;
+    p.vars.GetTypesRW()[1] = TvoVarTypeInt;
+    Poco::NotificationQueue queue;
+    auto w = MakeWorker(p, queue);
+    w->GetLpVars().GetBranchWeightsRW()[1] = 2.5;
+    const std::vector<double> weights = BranchWeights(*w);
+    w->GetLpSol().Undefine();
+
+    SolveResult r{};
+    ASSERT_EQ(test::ExcCodeOf([&] { r = NodeSolve(*w, DBL_MAX); }), -1);
+    EXPECT_EQ(w->GetIntInfo().Item(TvoInfoIntWasDualized).Value(), 1);
+    EXPECT_EQ(r.ret, OptimizeRetOptimal);
+    EXPECT_NEAR(r.obj, 1.5, 1e-9);
+    EXPECT_EQ(BranchWeights(*w), weights);
+    // The next solve runs on pools sized back to the node LP.
+    EXPECT_NEAR(NodeSolve(*w, DBL_MAX).obj, 1.5, 1e-9);
+}
+
 TEST(TreeWorkerOptimizeTest, ParametersAndBranchWeightsComeBackOnEveryPath) {
     enum Path { Normal, Thrown, NoSolution };
     for (Path path : {Normal, Thrown, NoSolution}) {
