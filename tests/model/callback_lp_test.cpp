@@ -86,6 +86,8 @@ TEST_F(CallbackLpTest, WithoutAWorkerTheQueriesReadTheContextAndChangeNothing) {
     ASSERT_EQ(TvoSetOptimizeCallback(model, &NoWorkerAnswers::Call, &answers), 0);
     ASSERT_EQ(TvoOptimize(model), 0);
     EXPECT_GT(answers.calls, 0);
+    // Presolve's log points are among them.
+    EXPECT_GT(answers.presolveCalls, 0);
     EXPECT_TRUE(answers.failures.empty()) << answers.failures.front();
     EXPECT_NEAR(Objective(), kAfiroOptimum, 1e-6);
     int m = 0;
