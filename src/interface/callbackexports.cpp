@@ -1,6 +1,8 @@
 // The exported queries of the optimize callback, generated from the table in tarvo_api.def: each
-// runs the query of its name on the handle's record behind the same barrier as the model
-// wrappers (26 for a null handle, every exception turned into its code). No model guard, no log.
+// runs the query of its name on the handle's record behind the same barrier as the model wrappers
+// (26 for a null handle, every exception turned into its code), without the model guard and
+// without logging. A unit of their own beside the model wrappers: a program that calls only
+// model functions does not take the search's code along with them.
 #include "interface/exportguard.h"
 #include "interface/handles.h"
 #include "model/callbackquery.h"

@@ -87,6 +87,7 @@ enum BranchCutStatItemInt : int {
     BranchCutStatIntRootFixFirst = 86,  // 86-94: the same at the root
     BranchCutStatIntNumStrongBranch = 95,
     BranchCutStatIntSubMipLevel = 96,
+    BranchCutStatIntNumWorkers = 97,  // tree workers of the run
     BranchCutStatIntCount = 98
 };
 
@@ -110,6 +111,14 @@ enum BranchCutStatItemDb : int {
 
 // Number of time slots of the driver, a Mip and a tree worker.
 constexpr int kBranchCutTimeSlots = 13;
+
+// What the driver knows of one tree worker.
+enum BranchCutWorkerState : int {
+    BranchCutWorkerNeverStarted = 0,
+    BranchCutWorkerIdle = 1,   // its last result collected, or the workers stopped
+    BranchCutWorkerBusy = 2,   // handed a node whose result is not collected yet
+    BranchCutWorkerNoNode = 3  // its queue offered no node; not handed one again in the run
+};
 
 class BranchCut {
 public:
@@ -187,7 +196,8 @@ public:
 
     // --- the master loop (branchcut_loop*.cpp) ------------------------------------------------------
     void BranchAndCut();
-    // Global bound and type updates from the driver's propagation (constraint i, variable j).
+    // Global bound and type updates from the driver's propagation (constraint i, variable j;
+    // branchcut_global.cpp).
     void SetGlobalSlackType(int i, char type);
     void SetGlobalOrgType(int j, char type);
     void SetGlobalSlackBnd(int i, char key, bool permanentFix, double lo, double up);
@@ -208,7 +218,7 @@ public:
     void CheckWorkerExceptions();
     void StopWorkers();
 
-    // --- root node processing (branchcut_root*.cpp) ---------------------------------------------------
+    // --- root node processing (branchcut_root*.cpp, branchcut_rcfix.cpp) ----------------------------
     DomainPropRet DoDomainPropagation(int& a, int& b, int& c, int& d);
     TvoReturn RootReducedCostFixing(bool& primalInfeasible, bool& dualInfeasible, bool& lpIntegral,
                                     bool propagateFirst);

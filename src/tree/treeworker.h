@@ -473,6 +473,9 @@ public:
     void SetDiving(bool diving);
     // Posts the finished notification (worker index, node number) on the driver's finish queue.
     void NotifyFinished();
+    // Posts a termination request (worker index, node number, TvoRetInterrupted) on the worker's
+    // own queue; the master may call it while the worker runs.
+    void PostTerminationNotification();
 
     // --- the worker's node queue and moving between nodes ----------------------------------------
     long long GetQueueSize() const;

@@ -9,6 +9,7 @@
 #include "tree/heuristicentries.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_callback.h"
+#include "tree/treeworker_heuristicstandin.h"
 
 namespace tvo {
 
@@ -55,6 +56,46 @@ long long ScaledOr100(long long rootIter, long long factor) {
     return v <= 100 ? 100 : v;
 }
 
+HeuristicEntryStandIn g_heuristicStandIn = nullptr;
+void* g_heuristicStandInUser = nullptr;
+
+// The entries as the dispatch calls them: through the installed stand-in, if any.
+HeuristicRet RunEntry(TreeWorker& worker, const HeuristicEntryCall& call) {
+    return g_heuristicStandIn(call, worker, g_heuristicStandInUser);
+}
+HeuristicRet RunSins(TreeWorker& worker, int pass, int level, long long l1, long long l2, long long l3) {
+    if (g_heuristicStandIn != nullptr)
+        return RunEntry(worker, {"Sins", HeuMethodSins, pass, level, 0, {}, 3, {l1, l2, l3}});
+    return Sins(worker, pass, level, l1, l2, l3);
+}
+HeuristicRet RunDiving(TreeWorker& worker, int pass, int level, HeuristicMethod method) {
+    if (g_heuristicStandIn != nullptr) return RunEntry(worker, {"Diving", method, pass, level, 0, {}, 0, {}});
+    return Diving(worker, pass, level, method);
+}
+HeuristicRet RunTightFractional(TreeWorker& worker, int pass, int level) {
+    if (g_heuristicStandIn != nullptr)
+        return RunEntry(worker, {"TightFractional", HeuMethodTightFractional, pass, level, 0, {}, 0, {}});
+    return TightFractional(worker, pass, level);
+}
+HeuristicRet RunRins(TreeWorker& worker, HeuristicMethod method, int pass, int level, double r1, double r2,
+                     double r3, double cutoff, long long l1, long long l2, long long l3) {
+    if (g_heuristicStandIn != nullptr)
+        return RunEntry(worker, {"Rins", method, pass, level, 4, {r1, r2, r3, cutoff}, 3, {l1, l2, l3}});
+    return Rins(worker, method, pass, level, r1, r2, r3, cutoff, l1, l2, l3);
+}
+HeuristicRet RunRens(TreeWorker& worker, int pass, int level, double r1, double r2, double r3, double cutoff,
+                     long long l1, long long l2, long long l3) {
+    if (g_heuristicStandIn != nullptr)
+        return RunEntry(worker,
+                        {"Rens", HeuMethodRens, pass, level, 4, {r1, r2, r3, cutoff}, 3, {l1, l2, l3}});
+    return Rens(worker, pass, level, r1, r2, r3, cutoff, l1, l2, l3);
+}
+HeuristicRet RunPumpFeas(TreeWorker& worker, int pass, int level) {
+    if (g_heuristicStandIn != nullptr)
+        return RunEntry(worker, {"PumpFeas", HeuMethodFeasPump, pass, level, 0, {}, 0, {}});
+    return PumpFeas(worker, pass, level);
+}
+
 double BestObj(const SolutionPool& pool) {
     return pool.GetSize() > 0 ? pool.GetObj(0) : DBL_MAX;
 }
@@ -64,6 +105,11 @@ bool Improved(const SolutionPool& pool, double before) {
 }
 
 }  // namespace
+
+void SetHeuristicEntryStandIn(HeuristicEntryStandIn standIn, void* user) {
+    g_heuristicStandIn = standIn;
+    g_heuristicStandInUser = user;
+}
 
 HeuristicRet TreeWorker::DoHeuristics(HeuristicWhere where, int pass, int level) {
     TVO_TRY {
@@ -153,7 +199,7 @@ HeuristicRet TreeWorker::DoHeuristicsBeforeBranching(int pass, int level) {
     TVO_TRY {
         const long long rootIter = StatGetInt(TreeWorkerStatItemIntRootFirstLpIter, false);
         HeuristicRet kept = HeuRetNone;
-        Keep(kept, Sins(*this, pass, level, ScaledAtLeast100(rootIter, 30), 1000, 100));
+        Keep(kept, RunSins(*this, pass, level, ScaledAtLeast100(rootIter, 30), 1000, 100));
         return kept;
     }
     TVO_CATCH
@@ -161,7 +207,7 @@ HeuristicRet TreeWorker::DoHeuristicsBeforeBranching(int pass, int level) {
 
 HeuristicRet TreeWorker::DoDivingHeuristics(int pass, int level) {
     TVO_TRY {
-        return Accepted(Diving(*this, pass, level, HeuMethodDiving), false);
+        return Accepted(RunDiving(*this, pass, level, HeuMethodDiving), false);
     }
     TVO_CATCH
 }
@@ -170,21 +216,21 @@ HeuristicRet TreeWorker::DoHeuristicsAfterNodeSolve(int pass, int level) {
     TVO_TRY {
         const long long rootIter = StatGetInt(TreeWorkerStatItemIntRootFirstLpIter, false);
         auto rins = [&] {
-            return Rins(*this, HeuMethodRins, pass, level, 0.6, 0.4, 0.3, DBL_MAX, ScaledOr100(rootIter, 50),
-                        800, 100);
+            return RunRins(*this, HeuMethodRins, pass, level, 0.6, 0.4, 0.3, DBL_MAX,
+                           ScaledOr100(rootIter, 50), 800, 100);
         };
         HeuristicRet kept = HeuRetNone;
-        Keep(kept, Sins(*this, pass, level, ScaledAtLeast100(rootIter, 30), 1000, 100));
+        Keep(kept, RunSins(*this, pass, level, ScaledAtLeast100(rootIter, 30), 1000, 100));
         if (ChainGoesOn(kept)) Keep(kept, DoDivingHeuristics(pass, level));
-        if (ChainGoesOn(kept)) Keep(kept, TightFractional(*this, pass, level), true);
+        if (ChainGoesOn(kept)) Keep(kept, RunTightFractional(*this, pass, level), true);
         if (ChainGoesOn(kept)) Keep(kept, rins());
         if (ChainGoesOn(kept)) {
             const HeuristicRet r =
-                Rens(*this, pass, level, 0.6, 0.3, 0.2, DBL_MAX, ScaledAtLeast100(rootIter, 50), 500, 30);
+                RunRens(*this, pass, level, 0.6, 0.3, 0.2, DBL_MAX, ScaledAtLeast100(rootIter, 50), 500, 30);
             Keep(kept, r);
             if (r == HeuRetFound) Keep(kept, rins());
         }
-        if (ChainGoesOn(kept)) Keep(kept, PumpFeas(*this, pass, level));
+        if (ChainGoesOn(kept)) Keep(kept, RunPumpFeas(*this, pass, level));
         return kept;
     }
     TVO_CATCH
@@ -209,8 +255,8 @@ HeuristicRet TreeWorker::DoHeuristicsNewIncumbent(int pass, int level) {
                 return HeuRetNone;
         }
         const long long rootIter = StatGetInt(TreeWorkerStatItemIntRootFirstLpIter, false);
-        return Accepted(Rins(*this, HeuMethodRinsIncumbent, pass, level, 0.7, 0.7, 0.7, DBL_MAX,
-                             ScaledOr100(rootIter, 50), 1000, 100),
+        return Accepted(RunRins(*this, HeuMethodRinsIncumbent, pass, level, 0.7, 0.7, 0.7, DBL_MAX,
+                                ScaledOr100(rootIter, 50), 1000, 100),
                         false);
     }
     TVO_CATCH

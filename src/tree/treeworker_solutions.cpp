@@ -13,11 +13,15 @@
 #include "tree/improvesolution.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_heuristicstandin.h"
 #include "vector/sparsevector.h"
 
 namespace tvo {
 
 namespace {
+
+ImproveSolutionStandIn g_improveStandIn = nullptr;
+void* g_improveStandInUser = nullptr;
 
 // The status key s of an item with value v, bound key k and bounds lo, up, made consistent with
 // where v lies (tolerance tol).
@@ -90,6 +94,11 @@ bool SolPassesPrimalTest(Tools& tools, int m, int n, const RowColData& cons, con
 }
 
 }  // namespace
+
+void SetImproveSolutionStandIn(ImproveSolutionStandIn standIn, void* user) {
+    g_improveStandIn = standIn;
+    g_improveStandInUser = user;
+}
 
 bool TreeWorker::InLocalRowList(int i) const {
     return localRowList_->IsInVec(i);
@@ -191,8 +200,11 @@ bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool
                                MemStl<double>(alloc, MemStatMipTreeWorkers));
         const long long nz = matrixByCol_->ApiGetNz();
         const long long limit = std::max(10 * nz, 30 * (static_cast<long long>(m) + n));
-        if (ImproveSolution(*tools_, m, n, *globalCons_, *globalVars_, *matrixByCol_, tol, *matrixByRow_, s,
-                            rows.data(), cols.data(), limit)) {
+        const bool improved = g_improveStandIn != nullptr
+                                  ? g_improveStandIn(s, rows.data(), cols.data(), g_improveStandInUser)
+                                  : ImproveSolution(*tools_, m, n, *globalCons_, *globalVars_, *matrixByCol_,
+                                                    tol, *matrixByRow_, s, rows.data(), cols.data(), limit);
+        if (improved) {
             Sol<double> better(tools_.get());
             better.ExpandCons(m);
             better.ExpandVars(n);

@@ -28,7 +28,21 @@ public:
     static const TvoVector<double>& VarsMax(const BranchCut& b) { return b.varsMaxBnd_; }
     static const TvoVector<double>& VarsMin(const BranchCut& b) { return b.varsMinBnd_; }
     static bool HasThreadPool(const BranchCut& b) { return static_cast<bool>(b.threadPool_); }
+    // --- worker machinery ---
+    static int WorkerState(const BranchCut& b, int i) { return b.workerStates_[static_cast<std::size_t>(i)]; }
+    static bool ResultFlag(const BranchCut& b, int i) {
+        return b.resultFlags_[static_cast<std::size_t>(i)]->load();
+    }
+    static Node* WorkerNode(const BranchCut& b, int i) { return b.workerNodes_[static_cast<std::size_t>(i)]; }
+    static bool FinishedFlag(const BranchCut& b) { return b.finishedFlag_ && b.finishedFlag_->load(); }
+    static int FinishedQueueSize(const BranchCut& b) { return b.finishedQueue_->size(); }
+    static Poco::NotificationQueue& FinishedQueue(BranchCut& b) { return *b.finishedQueue_; }
+    static void RaiseFinishedFlag(BranchCut& b) { b.finishedFlag_->store(true); }
+    static int BusyCount(const BranchCut& b) { return b.busyCount_; }
+    static int ThreadsHandedOut(const BranchCut& b) { return b.threadsHandedOut_; }
+    static void SetThreadsHandedOut(BranchCut& b, int k) { b.threadsHandedOut_ = k; }
     static Tools& OwnTools(BranchCut& b) { return *b.tools_; }
+    static Sol<double>& LpSol(BranchCut& b) { return *b.lpSol_; }
 };
 
 class MipTestPeer {
@@ -57,11 +71,14 @@ struct DriverProblem : public WorkerProblem {
         if (root != nullptr) Node::Free(root, MemStatMipTree);
     }
 
-    BranchCut& MakeDriver(int subMipLevel = 0) {
+    BranchCut& MakeDriver(int subMipLevel = 0, OptimizeCallback callback = nullptr,
+                          void* userData = nullptr) {
+        // An earlier driver clears its tree when it goes: it goes first.
+        driver.reset();
         tree = std::make_unique<Tree>(tools, nullptr, poolA, poolB);
         driver = std::make_unique<BranchCut>(tools, tools, m, n, intParams, 0.0, dbParams, cons, vars, cols,
                                              rows, history, sol, pool, hotPool, *tree, poolA, poolB, intInfo,
-                                             dbInfo, subMipLevel, nullptr, nullptr, nullptr, nullptr);
+                                             dbInfo, subMipLevel, nullptr, callback, nullptr, userData);
         return *driver;
     }
     // A root with `children` children (the tree then counts children + 1 nodes).

@@ -12,6 +12,7 @@
 #include "branchselect/branch.h"
 #include "model/callbackprobe.h"
 #include "tree/node.h"
+#include "tree/treeworker_heuristicstandin.h"
 #include "tree/treeworkerfixture.h"
 
 namespace tvo {
@@ -32,9 +33,20 @@ struct Script {
     }
 };
 
+// The primal heuristic entries find nothing while it lives: these tests are about the callback,
+// not about what the heuristics find.
+struct QuietHeuristics {
+    QuietHeuristics() { SetHeuristicEntryStandIn(&None, nullptr); }
+    ~QuietHeuristics() { SetHeuristicEntryStandIn(nullptr, nullptr); }
+    QuietHeuristics(const QuietHeuristics&) = delete;
+    QuietHeuristics& operator=(const QuietHeuristics&) = delete;
+    static HeuristicRet None(const HeuristicEntryCall&, TreeWorker&, void*) { return HeuRetNone; }
+};
+
 // A root node of a problem, run by a worker with the script's callback.
 template <class Problem>
 struct RootRun {
+    QuietHeuristics quiet;
     Problem p;
     std::unique_ptr<TreeWorker> w;
     Node root{p.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};

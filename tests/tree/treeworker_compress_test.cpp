@@ -188,8 +188,8 @@ refsolver::RefResult ReferenceAtNode(const RandomMip& mip, TreeWorker& w) {
 
 // Cuts that no point of the rows and bounds violates: the sum of two rows of one sense, or the
 // sum of all columns against the sum of their upper bounds.
-PendingCut RedundantCut(const RandomMip& mip, std::mt19937& gen) {
-    PendingCut cut{std::vector<double>(static_cast<std::size_t>(mip.n), 0.0), TvoBndUp, -1e30, 0.0};
+DenseCut RedundantCut(const RandomMip& mip, std::mt19937& gen) {
+    DenseCut cut{std::vector<double>(static_cast<std::size_t>(mip.n), 0.0), TvoBndUp, -1e30, 0.0};
     std::vector<int> ups;
     for (int i = 0; i < mip.m; ++i)
         if (mip.rows[static_cast<std::size_t>(i)].key != TvoBndLo) ups.push_back(i);

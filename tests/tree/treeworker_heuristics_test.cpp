@@ -35,14 +35,14 @@ struct OnRootNode {
 
 struct HeuristicScript {
     HeuristicScript() {
-        PendingHeuristic() = [this](const PendingHeuristicCall& c) {
+        HeuristicHook() = [this](const HeuristicHookCall& c) {
             calls.push_back(c);
             if (onCall) onCall(c);
             const auto it = results.find(c.name);
             return it == results.end() ? 0 : it->second;
         };
     }
-    ~HeuristicScript() { PendingHeuristic() = nullptr; }
+    ~HeuristicScript() { HeuristicHook() = nullptr; }
     HeuristicScript(const HeuristicScript&) = delete;
     HeuristicScript& operator=(const HeuristicScript&) = delete;
 
@@ -53,8 +53,8 @@ struct HeuristicScript {
     }
 
     std::map<std::string, int> results;
-    std::vector<PendingHeuristicCall> calls;
-    std::function<void(const PendingHeuristicCall&)> onCall;
+    std::vector<HeuristicHookCall> calls;
+    std::function<void(const HeuristicHookCall&)> onCall;
 };
 
 // A callback that records its where codes, answers with result and writes heuristicRequest
@@ -251,7 +251,7 @@ TEST(TreeWorkerHeuristicsTest, ImprovementBeyondToleranceIsReported) {
         OnRootNode onRoot(p, *w);
         OfferZeroPoint(p, *w, 0.0);
         HeuristicScript script;
-        script.onCall = [&](const PendingHeuristicCall& call) {
+        script.onCall = [&](const HeuristicHookCall& call) {
             if (call.name == "Sins") OfferZeroPoint(p, *w, c.newObj);
         };
         script.results["Sins"] = HeuRetFound;
@@ -286,7 +286,7 @@ TEST(TreeWorkerHeuristicsTest, ImprovementTurnsCallbackStopAndRequestsIntoResult
         auto w = p.Make(nullptr, &CallbackScript::Call, &cb);
         OnRootNode onRoot(p, *w);
         HeuristicScript script;
-        script.onCall = [&](const PendingHeuristicCall& call) {
+        script.onCall = [&](const HeuristicHookCall& call) {
             if (call.name == "Sins") OfferZeroPoint(p, *w, 3.0);
         };
         script.results["Sins"] = HeuRetFound;
@@ -309,7 +309,7 @@ TEST(TreeWorkerHeuristicsTest, RootWritesTheNewIncumbentInUserUnits) {
             Node root(p.tools, 0, 0, nullptr, 0.0, false);
             w->SetNode(&root);
             HeuristicScript script;
-            script.onCall = [&](const PendingHeuristicCall& call) {
+            script.onCall = [&](const HeuristicHookCall& call) {
                 if (call.name == "Sins") OfferZeroPoint(p, *w, 3.0);
             };
             w->DoHeuristics(HeuristicWhereBeforeBranching, 0, 6);

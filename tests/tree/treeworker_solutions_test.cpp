@@ -8,15 +8,15 @@
 
 #include "support/testsupport.h"
 #include "tree/treeworkerfixture.h"
-#include "tree/treeworkerpending.h"
+#include "tree/treeworkerhooks.h"
 
 namespace tvo {
 namespace {
 
 // The improvement hook is global to the test program: every test leaves it unset.
 struct ImproveHookScope {
-    explicit ImproveHookScope(PendingImproveHook hook) { PendingImprove() = std::move(hook); }
-    ~ImproveHookScope() { PendingImprove() = nullptr; }
+    explicit ImproveHookScope(ImproveHookFn hook) { ImproveHook() = std::move(hook); }
+    ~ImproveHookScope() { ImproveHook() = nullptr; }
 };
 
 long long PoolStat(TreeWorker& w) {

@@ -353,7 +353,7 @@ struct BinaryProgram : public LpTestProblem {
         }
         for (int j = 0; j < nv; ++j) colItems.push_back({TvoBndRa, 0, 1, cost(rng)});
         Build(rowItems, colItems, a);
-        for (int j = 0; j < nv; ++j) vars.GetTypesRW()[j] = TvoVarTypeBin;
+        std::fill_n(vars.GetTypesRW(), nv, static_cast<char>(TvoVarTypeBin));
         for (int mask = 0; mask < (1 << nv); ++mask) {
             std::vector<double> x(static_cast<std::size_t>(nv));
             double obj = 0;

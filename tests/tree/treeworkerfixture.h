@@ -19,7 +19,7 @@
 #include "transform/lptestproblem.h"
 #include "tree/tree.h"
 #include "tree/treeworker.h"
-#include "tree/treeworkerpending.h"
+#include "tree/treeworkerhooks.h"
 #include "vector/sparsevector.h"
 
 namespace tvo {
@@ -104,7 +104,7 @@ public:
     }
     // The cut goes to the worker's global pool and into the node LP as the next cut row (its id;
     // 0 when it stays out); the next compression rebuilds the node LP with it.
-    static std::uint64_t ActivateCut(TreeWorker& w, const PendingCut& cut) {
+    static std::uint64_t ActivateCut(TreeWorker& w, const DenseCut& cut) {
         std::vector<int> idx;
         std::vector<double> val;
         for (std::size_t j = 0; j < cut.coef.size(); ++j)
@@ -184,6 +184,7 @@ public:
     static void SetTiming(TreeWorker& w, bool on) { w.doTiming_ = on; }
     static bool DebugOnPath(const TreeWorker& w) { return w.debugOnPath_; }
     static bool Busy(const TreeWorker& w) { return w.busy_; }
+    static Poco::NotificationQueue& OwnQueue(TreeWorker& w) { return *w.ownQueue_; }
     static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
     static void SetLpObjConst(TreeWorker& w, double c) { w.lpObjConst_ = c; }
     static Sol<double>& SavedSol(TreeWorker& w) { return *w.savedSol_; }
