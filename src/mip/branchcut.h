@@ -231,6 +231,39 @@ public:
 
 private:
     friend class BranchCutTestPeer;
+    friend class BranchCutSearchTestPeer;
+
+    // The local state of one search (branchcut_search.h).
+    struct SearchState;
+
+    // --- the master loop's steps (branchcut_loop.cpp, branchcut_handout.cpp, branchcut_result.cpp) ---
+    void SearchStartUp(SearchState& s);
+    void SearchIterations(SearchState& s);
+    void SearchCloseDown(SearchState& s);
+    // True when the iteration started a worker on a node.
+    bool HandOutNode(SearchState& s);
+    // Hand-out steps that may end the hand-out: true when they do.
+    bool HandOutLimitReached(SearchState& s);
+    bool ObjectiveCutReached(SearchState& s);
+    bool MasterPropagationEnds(SearchState& s);
+    bool ProgressLineAndTimeLimit(SearchState& s);
+    void PrepareWorker(TreeWorker& worker);
+    bool RestartDue(SearchState& s, const Node& node);
+    void TakeNode(SearchState& s, Node& node);
+    // Nothing was handed out or collected and no worker runs: ends the search with its best status.
+    void EndStalledSearch(SearchState& s);
+    // Collects a finished worker; true when the loop is to be left at once.
+    bool CollectResult(SearchState& s, TreeWorker& worker);
+    bool ApplyResult(SearchState& s, TreeWorker& worker, int result);
+    void TakeOverNodeSolutions(SearchState& s, TreeWorker& worker);
+    // The integral root LP solution into the pool (and as the incumbent when it is better).
+    void AddIntegralRootLp();
+    void OfferPoolToWorker(TreeWorker& worker);
+    int CountFreeIntVars() const;
+    bool InterruptRequested();
+    void LogEvent(TvoWhere where, bool quiet);
+    // Refreshes the information items and calls the user callback: true when it asks to stop.
+    bool CallbackStops(TvoWhere where);
 
     // The two steps of StopWorkers.
     void InterruptWorkers();
