@@ -1,13 +1,15 @@
 // An optimize callback that, at every call, offers every callback query refused arguments (indices
 // -2, -1, m + n, m + n + 2, keys -1 and 6, NaN bounds, null arrays) and checks the code of each,
 // then calls every reading query with valid arguments. It changes nothing of the search, so a run
-// with it ends where a run without it does.
+// with it ends where a run without it does. Workers on several threads may call it at once: one
+// call at a time probes (the scratch model is shared).
 #ifndef TVO_TESTS_MODEL_CALLBACKPROBE_H
 #define TVO_TESTS_MODEL_CALLBACKPROBE_H
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,7 +25,9 @@ public:
     explicit CallbackProbe(TvoModel scratch) : scratch_(scratch) {}
 
     static int Call(TvoWhere where, void* handle, void* user) {
-        static_cast<CallbackProbe*>(user)->Probe(where, handle);
+        auto* self = static_cast<CallbackProbe*>(user);
+        const std::lock_guard<std::mutex> lock(self->mutex_);
+        self->Probe(where, handle);
         return 0;
     }
 
@@ -242,6 +246,7 @@ private:
     }
 
     TvoModel scratch_;
+    std::mutex mutex_;
 };
 
 }  // namespace tvo
