@@ -45,7 +45,8 @@ void Usage(std::FILE* out) {
                  "usage: tarvo_host [options] <model file>\n"
                  "\n"
                  "Reads an LP, MPS or network file (optionally .gz), solves it and prints the solution\n"
-                 "status and the objective.\n"
+                 "status and the objective; for a mixed-integer program also the best bound, the gap\n"
+                 "and the node count.\n"
                  "\n"
                  "options:\n"
                  "  --param Name=Value   set a parameter by its name, e.g. TvoPrmIntLogLevel=0 (repeatable)\n"
@@ -203,7 +204,8 @@ bool Check(TvoModel model, int rc, const char* step) {
 // A solve that ended on a limit or an interrupt: its status and best point are still reported.
 bool StoppedEarly(int rc) {
     return rc == TvoRetTimeLimit || rc == TvoRetObjLimit || rc == TvoRetUserTerm ||
-           rc == TvoRetSimIterLimit || rc == TvoRetInterrupted;
+           rc == TvoRetSimIterLimit || rc == TvoRetInterrupted || rc == TvoRetMaxNodes ||
+           rc == TvoRetMipGap || rc == TvoRetMipMaxNumSol;
 }
 
 // The solution status and, for a solution with values, the objective.
@@ -216,6 +218,24 @@ bool PrintResult(TvoModel model) {
         if (!Check(model, TvoGetDbInfo(model, TvoInfoDbPrimObj, &obj), "reading the objective")) return false;
         // Adding 0.0 prints a zero objective of a maximization as 0, not -0.
         std::printf("Objective       : %.10g\n", obj + 0.0);
+    }
+    TvoProType type = TvoProTypeLp;
+    if (!Check(model, TvoGetProbType(model, &type), "reading the problem type")) return false;
+    if (type == TvoProTypeMip) {
+        double bound = 0.0;
+        double gap = 0.0;
+        long long nodes = 0;
+        if (!Check(model, TvoGetDbInfo(model, TvoInfoDbMipBoundLP, &bound), "reading the best bound") ||
+            !Check(model, TvoGetDbInfo(model, TvoInfoDbMipGapRel, &gap), "reading the gap") ||
+            !Check(model, TvoGetIntInfo64(model, TvoInfoIntMipNodesSolved, &nodes), "reading the node count"))
+            return false;
+        std::printf("Best bound      : %.10g\n", bound + 0.0);
+        // Without an incumbent the gap is open: the largest double stands for it.
+        if (gap < 1e300)
+            std::printf("Gap             : %.4g %%\n", gap);
+        else
+            std::printf("Gap             : none\n");
+        std::printf("Nodes           : %lld\n", nodes);
     }
     return true;
 }

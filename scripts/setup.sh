@@ -10,7 +10,7 @@ PACKAGES=(cmake g++ make pkg-config clang-format-19
 for arg in "$@"; do
   case "$arg" in
     # the solvers the benchmarks compare against
-    --bench) PACKAGES+=(coinor-clp glpk-utils) ;;
+    --bench) PACKAGES+=(coinor-clp coinor-cbc glpk-utils) ;;
     # clang with its libFuzzer and sanitizer runtimes (scripts/fuzz.sh)
     --fuzz) PACKAGES+=(clang libclang-rt-dev) ;;
   esac

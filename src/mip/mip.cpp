@@ -6,6 +6,7 @@
 #include "memmanager/memman.h"
 #include "memmanager/memstat.h"
 #include "model/model.h"
+#include "solution/sol.h"
 #include "solution/solutionpool.h"
 #include "tools/exc.h"
 

@@ -25,6 +25,7 @@
 namespace tvo {
 
 class InternPresolve;
+class MipTransform;
 class Model;
 class SolutionPool;
 template <class T>
@@ -65,6 +66,36 @@ public:
     // carried bank, so withCarried changes nothing.
     long long StatGetInt(BranchCutStatItemInt item, bool withCarried) const;
 
+    // The Mip is its own context: log, memory manager and random generator of the solve.
+    Tools& GetTools() { return tools_; }
+
+    // --- the solve (mip_optimize.cpp, mip_presolve.cpp, mip_branchcut.cpp) -----------------------------
+    // One whole solve: reformulation, presolve, branch-and-cut with its restarts, postsolve and the
+    // information items. The result goes to the caller's solution, pool and tables; failures are Exc
+    // after the return code has taken their code.
+    void Optimize();
+
+    // --- statistics across runs (mip_stats.cpp) ---------------------------------------------------------
+    // Seeds a new driver: its counters at 0, the earlier runs' times as carried values and offsets.
+    void ReverseUpdateStats(BranchCut& driver);
+    // Adds a finished driver's counters and times; its bounds and gaps become the Mip's.
+    void UpdateStats(BranchCut& driver);
+    // Merges the finished driver's branching statistics into the Mip's.
+    void CopyBranchInfo(BranchCut& driver);
+    // On a new nested Mip: continues the statistics of the Mip whose restart it serves.
+    void UpdateInfoFromRestart(Mip& previous);
+
+    // --- restarts (mip_restart.cpp) ---------------------------------------------------------------------
+    // Builds the restart problem from a driver that ended asking for a restart.
+    void SetUpRestart(BranchCut& driver);
+    // Solves the restart problem with a nested Mip and brings its results into the presolved space.
+    void DoRestart();
+
+    // --- hot start (mip_hotstart.cpp) ---------------------------------------------------------------------
+    // Repairs the presolved pool's solutions against the presolved problem and moves the ones that
+    // are not feasible into hotPool.
+    void SetUpHotSolutionPool(InternPresolve& presolve, SolutionPool& hotPool);
+
     // --- information items and timings (mip_infos.cpp) -------------------------------------------------
     // Seconds of a MIP time item (the two clocks with the earlier Mips' time when withOffsets);
     // code 33 for any other item.
@@ -74,6 +105,21 @@ public:
 
 private:
     friend class MipTestPeer;
+
+    // Stages of Optimize, each with its own failure handler.
+    void WriteModuleEvent(TvoWhere where);
+    void CheckSizes(Tools& tools, int numCons, int numVars, const RowColData& cons, const RowColData& vars,
+                    const Matrix& byCol, const Matrix& byRow) const;
+    void OptimizeReformulated(MipTransform& transform);
+    void OptimizePresolved(MipTransform& transform, InternPresolve& presolve);
+    void PresolveStage(MipTransform& transform, InternPresolve& presolve);
+    void BranchCutStage(InternPresolve& presolve);
+    void RunDriver(InternPresolve& presolve, SolutionPool& hotPool, bool& restart);
+    // After a restart: the nested Mip's totals, which include this Mip's, become this Mip's.
+    void TakeOverNestedStats(const Mip& nested);
+    // The key a column of a restart solution gets back in the presolved problem, where the bounds
+    // the first run tightened are open again.
+    static char RestartColumnKey(char key, char boundKey, double x, double lo, double up, double tol);
 
     Tools tools_;
     Log* log_;
@@ -115,6 +161,8 @@ private:
     Sol<double>* debugSol_;       // borrowed, may be null
     Sol<double>* savedDebugSol_;  // borrowed
     InternPresolve* presolve_;    // borrowed, only while a solve runs
+    // The converted debug solution of the restart problem, while SetUpRestart's swap is in place.
+    std::unique_ptr<Sol<double>> restartDebugSol_;
 };
 
 }  // namespace tvo

@@ -2,8 +2,7 @@
 // the restart level, run once, asked for its return code, released.
 //
 // The frame builds its solver through a factory so that the search can be replaced (a restart
-// model's sub-solve, a test). MakeMip is the library's own; until the branch-and-cut driver is
-// part of the library it raises TvoRetUnSupport.
+// model's sub-solve, a test). MakeMip is the library's own: a Mip over the frame's members.
 #ifndef TVO_MIP_MIPSOLVER_H
 #define TVO_MIP_MIPSOLVER_H
 

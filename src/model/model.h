@@ -671,6 +671,8 @@ private:
     int OptimizeLpBranch(bool mipAsLp);
     // One LP solve through a fresh Optimizer; returns its code.
     int OptimizeLpOnce(int restartLevel);
+    // One MIP solve through a fresh Optimizer's MIP frame; returns its code.
+    int OptimizeMipOnce(int restartLevel);
     // The numerical recovery after code 4; resolve runs one fresh LP solve and returns its code.
     int RecoverNumerical(const std::function<int()>& resolve);
     // One cleaning round with the thresholds of round r; code when nothing was cleaned.
@@ -869,6 +871,8 @@ private:
     friend class ModelPeer;
     // Reads the data of the model it bounds in place.
     friend class BndOpt;
+    // The restart of a MIP solve builds its nested solve over a model's data and pool.
+    friend class Mip;
 
     // Marks the model busy for the lifetime of the mark (nested marks count).
     class BusyMark {

@@ -104,7 +104,6 @@ void Model::Optimize() {
             prmintsave_.CopyValues(prmint_);
             prmdbsave_.CopyValues(prmdb_);
             int code = TvoRetOk;
-            bool refused = false;
             TvoProType type = TvoProTypeLp;
             {
                 ParamRestore restore(prmint_, prmdb_, prmintsave_, prmdbsave_);
@@ -133,19 +132,14 @@ void Model::Optimize() {
                 } else if (type == TvoProTypeLp || mipAsLp) {
                     code = OptimizeLpBranch(mipAsLp);
                 } else if (type == TvoProTypeMip) {
-                    // Never a success without a solve: the search is not part of the library yet.
-                    tools_.Logs(TvoStrError, LogSrcGeneral, false)
-                        << L"Mixed-integer solving is not available yet; the model was not solved"
-                        << std::endl;
-                    code = TvoRetUnSupport;
-                    refused = true;
+                    code = OptimizeMipOnce(restarts_);
                 } else {
                     TVO_THROW(TvoRetPosBug);
                 }
                 restore.Restore();
             }
 
-            if (!refused && prmint_.GetElem(TvoPrmIntUpdateSolQuality).Get(ParamCur) == 1) {
+            if (prmint_.GetElem(TvoPrmIntUpdateSolQuality).Get(ParamCur) == 1) {
                 OptimizeQuality(type == TvoProTypeMip);
             }
             OptimizeStoreSizeInfo();
@@ -202,6 +196,19 @@ int Model::OptimizeLpOnce(int restartLevel) {
         optimizer.SetRestartLevel(restartLevel);
         optimizer.SetKeepEntryOrder(keepEntryOrder_);
         optimizer.OptimizeLP();
+        return optimizer.GetReturnCode();
+    }
+    TVO_CATCH
+}
+
+int Model::OptimizeMipOnce(int restartLevel) {
+    TVO_TRY {
+        Optimizer optimizer(tools_, numcons_, numvars_, prmint_, prmdb_, consdata_, varsdata_, objfix_, a_,
+                            at_, numsos_, sostype_, sosmat_.get(), simhistory_, miphistory_, lu_, luquad_,
+                            sol_, solquad_, solpool_, infoint_, infodb_, mipdebugsol_.get(), callback_,
+                            callbackhandle_);
+        optimizer.SetRestartLevel(restartLevel);
+        optimizer.OptimizeMIP();
         return optimizer.GetReturnCode();
     }
     TVO_CATCH

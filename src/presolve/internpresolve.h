@@ -147,6 +147,9 @@ public:
     SolutionPool& GetSolPool() const;
 
     Logics* GetLogics() const { return logics_.Get(); }
+    // Appends another logic store to the presolve's (no index maps) and fixes the presolved
+    // problem's fixed binaries in it again; code 33 without a store of its own.
+    void MergeLogics(Logics& other);
     PseudoCost* GetPseudoCost() const { return pseudoCost_.Get(); }
     Inference* GetInference() const { return inference_.Get(); }
     BranchLog* GetBranchLog() const { return branchLog_.Get(); }

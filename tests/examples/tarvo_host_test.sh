@@ -94,4 +94,14 @@ if [[ -z $(counts "$read_mps") || $(counts "$read_mps") != "$(counts "$read_lp")
   echo "FAIL: counts differ: '$(counts "$read_mps")' vs '$(counts "$read_lp")'"
   failed=1
 fi
+
+# The same program solved: x = 3 or x = 2, y = 0.5, objective 3; the MIP lines and the solution file.
+out=$("$HOST" "${Q[@]}" --sol "$WORK/mip.sol" "$WORK/mip.mps" 2>&1)
+obj=$(awk -F': *' '/^Objective/ { print $2 }' <<<"$out")
+awk -v g="$obj" 'BEGIN { d = g - 3; exit !(g != "" && d < 1e-6 && d > -1e-6) }' ||
+  { echo "FAIL: MIP objective '$obj', expected 3"; failed=1; }
+for line in 'Solution status : TvoSolStatOpt' '^Best bound      : ' '^Gap             : ' '^Nodes           : [0-9]+$'; do
+  grep -qE -- "$line" <<<"$out" || { echo "FAIL: no line '$line' after a MIP solve"; failed=1; }
+done
+[[ -s $WORK/mip.sol ]] || { echo "FAIL: no solution file after a MIP solve"; failed=1; }
 exit $failed

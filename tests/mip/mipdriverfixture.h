@@ -42,6 +42,15 @@ public:
     static int ThreadsHandedOut(const BranchCut& b) { return b.threadsHandedOut_; }
     static void SetThreadsHandedOut(BranchCut& b, int k) { b.threadsHandedOut_ = k; }
     static Tools& OwnTools(BranchCut& b) { return *b.tools_; }
+    static void SetStopCode(BranchCut& b, int code) { b.stopCode_ = code; }
+    static void SetRestartFlag(BranchCut& b, bool on) { b.restartFlag_ = on; }
+    static int RestartCount(const BranchCut& b) { return b.restartCount_; }
+    static void SetDb(BranchCut& b, int i, double v) { b.statDb_[static_cast<std::size_t>(i)] = v; }
+    static CutPool& FirstCutPool(BranchCut& b) { return *b.cutPoolA_; }
+    static Sol<double>* DebugSol(BranchCut& b) { return b.debugSol_; }
+    static void AddRootCut(BranchCut& b, std::uint64_t id, bool inFirstPool) {
+        (*b.rootCuts_)[id] = inFirstPool;
+    }
     static Sol<double>& LpSol(BranchCut& b) { return *b.lpSol_; }
 };
 
@@ -54,6 +63,15 @@ public:
     static Matrix& ByCol(Mip& m) { return m.matrixByCol_; }
     static Matrix& ByRow(Mip& m) { return m.matrixByRow_; }
     static void SetRestartModel(Mip& m, Model* model) { m.restartModel_.reset(model); }
+    static Model* RestartModel(Mip& m) { return m.restartModel_.get(); }
+    static RowColData& ConsData(Mip& m) { return m.consData_; }
+    static Sol<double>* DebugSol(Mip& m) { return m.debugSol_; }
+    static void SetDebugSol(Mip& m, Sol<double>* s) { m.debugSol_ = s; }
+    static void SetPresolve(Mip& m, InternPresolve* p) { m.presolve_ = p; }
+    static void TakeOverNestedStats(Mip& m, const Mip& nested) { m.TakeOverNestedStats(nested); }
+    static char RestartColumnKey(char key, char boundKey, double x, double lo, double up, double tol) {
+        return Mip::RestartColumnKey(key, boundKey, x, lo, up, tol);
+    }
 };
 
 inline std::vector<double> PlainList(const TvoVector<double>& v) {

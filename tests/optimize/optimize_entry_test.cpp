@@ -1,4 +1,4 @@
-// The optimize entry around the solve: the refusal of mixed-integer programs, the debug bound
+// The optimize entry around the solve: a mixed-integer program solved end to end, the debug bound
 // checks, the parameter tables during and after a run and the size information items.
 #include <gtest/gtest.h>
 
@@ -12,22 +12,23 @@ namespace {
 
 class OptimizeEntryTest : public OptimizeTest {
 protected:
-    // The small LP with its first variable integer: refused without a solve.
+    // The small LP with its first variable integer.
     void BuildSmallMip() {
         BuildSmallLp();
         ASSERT_EQ(TvoSetTypeVarsI(model_, 0, TvoVarTypeInt), TvoRetOk);
     }
 };
 
-TEST_F(OptimizeEntryTest, MixedIntegerProgramIsRefusedWithoutSolve) {
+TEST_F(OptimizeEntryTest, MixedIntegerProgramIsSolved) {
     BuildSmallMip();
-    EXPECT_EQ(Optimize(), TvoRetUnSupport);
-    EXPECT_TRUE(Has(L"Mixed-integer solving is not available yet"));
-    EXPECT_FALSE(Has(L"Optimizer Time  : "));
-    TvoSolStatus status = TvoSolStatOpt;
+    ASSERT_EQ(TvoSetIntParam(model_, TvoPrmIntObjSense, TvoObjSenseMax), TvoRetOk);
+    EXPECT_EQ(Optimize(), TvoRetOk);
+    EXPECT_TRUE(Has(L"Optimizer Time  : "));
+    TvoSolStatus status = TvoSolStatUnk;
     ASSERT_EQ(TvoGetSolStatus(model_, &status), TvoRetOk);
-    EXPECT_NE(status, TvoSolStatOpt);
-    // The size items are stored all the same.
+    EXPECT_EQ(status, TvoSolStatOpt);
+    // x = 3, y = 1: 3 x + 2 y + 5.
+    EXPECT_NEAR(Objective(), 16.0, 1e-6);
     int value = -1;
     ASSERT_EQ(TvoGetIntInfo(model_, TvoInfoIntSizeCons, &value), TvoRetOk);
     EXPECT_EQ(value, 2);
@@ -54,7 +55,7 @@ TEST_F(OptimizeEntryTest, RunSeesCappedParametersAndHostReadsItsOwnBack) {
     double mipLimit = 0.0, simLimit = 0.0;
     int simLog = -1, mipLog = -1, noModule = -1;
     onLog = [&] {
-        if (!Has(L"Mixed-integer solving is not available yet") || simLog >= 0) return;
+        if (!Has(L"Solving MIP problem as a") || simLog >= 0) return;
         Param<double>& db = ModelPeer::PrmDb(M());
         Param<int>& in = ModelPeer::PrmInt(M());
         mipLimit = db.GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur);
@@ -63,7 +64,7 @@ TEST_F(OptimizeEntryTest, RunSeesCappedParametersAndHostReadsItsOwnBack) {
         mipLog = in.GetElem(TvoPrmIntMipLogLevel).Get(ParamCur);
         noModule = in.GetElem(TvoPrmIntLogNoModuleMessage).Get(ParamCur);
     };
-    EXPECT_EQ(Optimize(), TvoRetUnSupport);
+    EXPECT_EQ(Optimize(), TvoRetOk);
     onLog = nullptr;
 
     EXPECT_EQ(mipLimit, 100.0);

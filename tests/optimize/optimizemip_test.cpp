@@ -171,14 +171,11 @@ TEST_F(OptimizeMipTest, ThrowingSolverLeavesTheProblemInTheHostsSense) {
     EXPECT_EQ(ModelPeer::GetTools(M()).GetLogLevel(), 3);
 }
 
-TEST_F(OptimizeMipTest, WithoutTheSearchTheLibrarySolverIsUnsupported) {
+TEST_F(OptimizeMipTest, TheLibrarySolverRunsTheSolve) {
     std::unique_ptr<Optimizer> o = ModelPeer::MakeOptimizer(M());
-    try {
-        o->OptimizeMIP();
-        FAIL() << "no exception";
-    } catch (const Exc& e) {
-        EXPECT_EQ(e.code_, TvoRetUnSupport);
-    }
+    o->OptimizeMIP();
+    EXPECT_EQ(o->GetReturnCode(), TvoRetOk);
+    EXPECT_EQ(ModelPeer::GetSol(M()).GetSolStatus(), TvoSolStatOpt);
     EXPECT_EQ(ModelPeer::GetTools(M()).GetLogLevel(), 3);
 }
 

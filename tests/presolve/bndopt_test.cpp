@@ -229,12 +229,12 @@ TEST(BndOpt, IntegralItemRoundsAndSubSolveOutcomes) {
     EXPECT_EQ(nodes, INT_MAX);
     EXPECT_EQ(iters, INT_MAX);
 
-    // A MIP sub-solve is refused by the optimize entry for now: nothing found.
+    // With MIP sub-solves the integral item's range is found by the solves themselves.
     b.SetParams(TvoBndOptMaximum, true, LLONG_MAX, LLONG_MAX, LLONG_MAX);
     r = Bounds(b, 1);
-    EXPECT_EQ(r.key, TvoBndFr);
-    EXPECT_EQ(r.lo, -1e30);
-    EXPECT_EQ(r.up, 1e30);
+    EXPECT_EQ(r.key, TvoBndFx);
+    EXPECT_EQ(r.lo, 3.0);
+    EXPECT_EQ(r.up, 3.0);
 }
 
 TEST(BndOpt, InfeasibleNeighbourhoodSkipsTheMinimization) {

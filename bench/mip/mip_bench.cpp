@@ -1,0 +1,294 @@
+// MIP benchmark: solves a list of mixed-integer programs through the exported interface, as a host
+// would, checks each objective against the known optima, and solves the same files with cbc in the
+// same run; one line per model, then the shifted geometric means (shift 1 s) and their ratio.
+//
+// Usage: mip_bench [--no-cbc] [--tmlim S] [file.mps[.gz] ...]
+//        (default: every problem under ../shared/data/mip)
+//
+//   --no-cbc    only this library
+//   --tmlim S   time limit per model and solver in seconds (default 60); a run that reaches it
+//               counts with the limit as its time
+//
+// Columns, ours: the return code's meaning ("opt" for 0, else the code's name), the objective, its
+// relative error against known_optima.csv ("-" without an entry) and its check, the nodes solved,
+// the final relative gap in percent and the solve time. cbc (Debian coinor-cbc, "cbc file -sec S -solve
+// -quit" on a decompressed copy): its result line, its objective, its relative error, nodes and whole-process
+// wall time. "ratio" is our time over cbc's, both shifted by 1 s. A measurement, not a test: every
+// objective is checked (relative 1e-6) and a miss is listed as "WRONG".
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tarvo.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const double kShift = 1.0;
+// The enumeration group of the return codes, for their names.
+const int kGroupReturn = 1005;
+const double kTolRel = 1e-6;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// file (relative to the data folder, e.g. "mip/p0033.mps.gz") -> optimal objective.
+std::map<std::string, double> ReadKnownOptima(const fs::path& csv) {
+    std::map<std::string, double> optima;
+    std::ifstream in(csv);
+    std::string line;
+    std::getline(in, line);  // header
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string file, kind, value;
+        if (std::getline(fields, file, ',') && std::getline(fields, kind, ',') &&
+            std::getline(fields, value, ',')) {
+            try {
+                optima[file] = std::stod(value);
+            } catch (const std::exception&) {
+                // An entry without a number is skipped.
+            }
+        }
+    }
+    return optima;
+}
+
+// A decompressed copy of a gzip file in dir.
+fs::path Decompressed(const fs::path& file, const fs::path& dir) {
+    std::string name = file.filename().string();
+    if (name.size() < 3 || name.compare(name.size() - 3, 3, ".gz") != 0) return file;
+    fs::path out = dir / name.substr(0, name.size() - 3);
+    gzFile in = gzopen(file.c_str(), "rb");
+    if (in == nullptr) return fs::path();
+    std::ofstream dst(out, std::ios::binary);
+    char buffer[1 << 16];
+    int n = 0;
+    while ((n = gzread(in, buffer, sizeof buffer)) > 0) dst.write(buffer, n);
+    gzclose(in);
+    return n < 0 ? fs::path() : out;
+}
+
+// Runs argv without a shell, its output into outFile, killed after killAfter seconds; the wall
+// time, or a negative value when it could not run or did not exit by itself.
+double RunTimed(const std::vector<std::string>& args, const fs::path& outFile, double killAfter) {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1.0;
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (Seconds(start) > killAfter) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1.0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return WIFEXITED(status) ? Seconds(start) : -1.0;
+}
+
+double RelError(double value, double known) {
+    return std::fabs(value - known) / std::max(1.0, std::fabs(known));
+}
+
+struct Outcome {
+    std::string status = "error";
+    bool hasObj = false;
+    double obj = 0.0;
+    long long nodes = -1;
+    double gap = -1.0;
+    double time = -1.0;
+    bool finished = false;  // proved optimal (or the gap asked for) within the limit
+};
+
+std::string CodeName(TvoModel model, int code) {
+    if (code == TvoRetOk) return "opt";
+    char name[256] = {0};
+    if (TvoIntEnumToString(model, kGroupReturn, code, name) == TvoRetOk && name[0] != '\0') {
+        std::string s = name;
+        if (s.rfind("TvoRet", 0) == 0) s = s.substr(6);
+        return s;
+    }
+    return "code " + std::to_string(code);
+}
+
+Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim) {
+    Outcome out;
+    TvoModel model = nullptr;
+    if (TvoMakeModel(env, &model) != TvoRetOk) return out;
+    TvoSetLoggingToConsole(model, TvoOff);
+    TvoSetDbParam(model, TvoPrmDbOptTimeLimit, tmlim);
+    TvoSetDbParam(model, TvoPrmDbMipTimeLimit, tmlim);
+    int rc = TvoReadProblem(model, file.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    if (rc == TvoRetOk) rc = TvoOptimize(model);
+    out.time = Seconds(start);
+    out.status = CodeName(model, rc);
+    TvoSolStatus status = TvoSolStatUnk;
+    if (TvoGetSolStatus(model, &status) == TvoRetOk &&
+        (status == TvoSolStatOpt || status == TvoSolStatIntFeas || status == TvoSolStatPrimFeas)) {
+        out.hasObj = TvoGetDbInfo(model, TvoInfoDbPrimObj, &out.obj) == TvoRetOk;
+    }
+    TvoGetIntInfo64(model, TvoInfoIntMipNodesSolved, &out.nodes);
+    TvoGetDbInfo(model, TvoInfoDbMipGapRel, &out.gap);
+    out.finished = rc == TvoRetOk || rc == TvoRetMipGap;
+    TvoFreeModel(env, &model);
+    return out;
+}
+
+// cbc prints "Result - Optimal solution found", "Objective value: V" and "Enumerated nodes: N".
+Outcome RunCbc(const std::string& cbc, const fs::path& model, const fs::path& outFile, double tmlim) {
+    Outcome out;
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", tmlim);
+    out.time = RunTimed({cbc, model.string(), "-sec", limit, "-solve", "-quit"}, outFile, 3.0 * tmlim + 10.0);
+    if (out.time < 0.0) return out;
+    std::ifstream in(outFile);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("Result - ", 0) == 0) {
+            out.status = line.substr(9);
+            out.finished = line.find("Optimal solution found") != std::string::npos;
+            if (out.finished) out.status = "opt";
+            if (line.find("Stopped on time") != std::string::npos) out.status = "TimeLimit";
+        }
+        if (line.rfind("Objective value:", 0) == 0) {
+            out.obj = std::atof(line.c_str() + 16);
+            out.hasObj = true;
+        }
+        if (line.rfind("Enumerated nodes:", 0) == 0) out.nodes = std::atoll(line.c_str() + 17);
+    }
+    return out;
+}
+
+double ShiftedGeoMean(const std::vector<double>& times) {
+    if (times.empty()) return 0.0;
+    double logSum = 0.0;
+    for (double t : times) logSum += std::log(std::max(t, 0.0) + kShift);
+    return std::exp(logSum / static_cast<double>(times.size())) - kShift;
+}
+
+// "ok", "WRONG" or "-" (no known optimum or no objective).
+std::string Check(const Outcome& out, const std::map<std::string, double>& optima, const std::string& key,
+                  std::string* error) {
+    const auto known = optima.find(key);
+    if (known == optima.end() || !out.hasObj) {
+        *error = "-";
+        return "-";
+    }
+    char text[32];
+    const double e = RelError(out.obj, known->second);
+    std::snprintf(text, sizeof text, "%.1e", e);
+    *error = text;
+    // A run stopped on a limit may hold a worse point; only a finished one must match.
+    if (e <= kTolRel) return "ok";
+    return out.finished ? "WRONG" : "limit";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool useCbc = true;
+    double tmlim = 60.0;
+    std::vector<fs::path> files;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg == "--no-cbc") {
+            useCbc = false;
+        } else if (arg == "--tmlim" && k + 1 < argc) {
+            tmlim = std::atof(argv[++k]);
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "usage: mip_bench [--no-cbc] [--tmlim S] [file.mps[.gz] ...]\n");
+            return 2;
+        } else {
+            files.push_back(arg);
+        }
+    }
+    const fs::path data = TVO_BENCH_DATA_DIR;
+    if (files.empty()) {
+        for (const auto& e : fs::directory_iterator(data / "mip"))
+            if (e.is_regular_file()) files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+    }
+    const std::map<std::string, double> optima = ReadKnownOptima(data / "known_optima.csv");
+    const std::string cbc = useCbc && access("/usr/bin/cbc", X_OK) == 0 ? "/usr/bin/cbc" : "";
+    const fs::path work = fs::temp_directory_path() / ("mip_bench." + std::to_string(getpid()));
+    fs::create_directories(work);
+
+    TvoEnv env = nullptr;
+    if (TvoMakeEnv(&env) != TvoRetOk) return 1;
+    std::printf("%-14s | %-10s %16s %8s %5s %9s %8s %8s | %-10s %16s %8s %8s %8s | %6s\n", "model", "ours",
+                "objective", "relerr", "check", "nodes", "gap %", "time s", "cbc", "objective", "relerr",
+                "nodes", "time s", "ratio");
+    std::vector<double> ourTimes, cbcTimes;
+    int wrong = 0;
+    for (const fs::path& file : files) {
+        const std::string key = "mip/" + file.filename().string();
+        const Outcome ours = SolveWithLibrary(env, file, tmlim);
+        std::string ourErr;
+        const std::string ourCheck = Check(ours, optima, key, &ourErr);
+        if (ourCheck == "WRONG") ++wrong;
+        const double ourTime = ours.finished ? ours.time : std::max(ours.time, tmlim);
+        ourTimes.push_back(ourTime);
+        std::string name = file.filename().string();
+        if (name.size() > 7 && name.compare(name.size() - 7, 7, ".mps.gz") == 0) name.resize(name.size() - 7);
+        std::printf("%-14s | %-10s %16.9g %8s %5s %9lld %8.3g %8.2f |", name.c_str(), ours.status.c_str(),
+                    ours.hasObj ? ours.obj : 0.0, ourErr.c_str(), ourCheck.c_str(), ours.nodes,
+                    ours.gap < 1e300 ? ours.gap : -1.0, ours.time);
+        if (!cbc.empty()) {
+            const Outcome theirs = RunCbc(cbc, Decompressed(file, work), work / "cbc.out", tmlim);
+            std::string cbcErr;
+            Check(theirs, optima, key, &cbcErr);
+            const double cbcTime = theirs.finished ? theirs.time : std::max(theirs.time, tmlim);
+            cbcTimes.push_back(cbcTime);
+            std::printf(" %-10s %16.9g %8s %8lld %8.2f | %6.2f\n", theirs.status.c_str(),
+                        theirs.hasObj ? theirs.obj : 0.0, cbcErr.c_str(), theirs.nodes, theirs.time,
+                        (ourTime + kShift) / (cbcTime + kShift));
+        } else {
+            std::printf("\n");
+        }
+        std::fflush(stdout);
+    }
+    TvoFreeEnv(&env);
+    fs::remove_all(work);
+
+    const double ourMean = ShiftedGeoMean(ourTimes);
+    std::printf("\nshifted geometric mean of the solve times (shift %.0f s, a limit run counts %.0f s):\n",
+                kShift, tmlim);
+    std::printf("  ours %.3f s", ourMean);
+    if (!cbcTimes.empty()) {
+        const double cbcMean = ShiftedGeoMean(cbcTimes);
+        std::printf(", cbc %.3f s, ratio ours/cbc %.2f", cbcMean, (ourMean + kShift) / (cbcMean + kShift));
+    }
+    std::printf("\n%d wrong objective(s)\n", wrong);
+    return wrong == 0 ? 0 : 1;
+}

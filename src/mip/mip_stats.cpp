@@ -1,0 +1,87 @@
+// The statistics that make a MIP solve's reports count all its runs: a new driver seeded from the
+// Mip, a finished driver harvested into it, and a nested Mip of a restart continuing the totals of
+// the Mip before it.
+#include "mip/mip.h"
+#include "tools/exc.h"
+#include "tools/info.h"
+
+namespace tvo {
+
+void Mip::ReverseUpdateStats(BranchCut& driver) {
+    TVO_TRY {
+        for (int i = 0; i < BranchCutStatIntCount; ++i) {
+            driver.StatSetInt(i, 0);
+            driver.StatSetPrevInt(i, 0);
+        }
+        for (int i = 0; i < BranchCutStatDbCount; ++i)
+            driver.StatSetDb(i, statDb_[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < kBranchCutTimeSlots; ++i) {
+            driver.StatSetTimeSlot(i, 0.0);
+            driver.StatSetPrevTimeSlot(i, timeSlots_[static_cast<std::size_t>(i)]);
+        }
+        driver.StatSetInt(BranchCutStatIntSubMipLevel, statInt_[BranchCutStatIntSubMipLevel]);
+        driver.StatSetPrevInt(BranchCutStatIntSubMipLevel, 0);
+        driver.SetTimeOffset(false, StatGetTime(TvoInfoDbMipBranchCutTime, true));
+        driver.SetTimeOffset(true, StatGetTime(TvoInfoDbMipTime, true));
+    }
+    TVO_CATCH
+}
+
+void Mip::UpdateStats(BranchCut& driver) {
+    TVO_TRY {
+        for (int i = 0; i < BranchCutStatIntCount; ++i) {
+            const BranchCutStatItemInt item = static_cast<BranchCutStatItemInt>(i);
+            long long& slot = statInt_[static_cast<std::size_t>(i)];
+            if (item == BranchCutStatIntSubMipLevel) {
+                slot = driver.StatGetInt(item, false);
+            } else if (item != BranchCutStatIntNumSolInPool) {
+                // Every reader of slot 76 takes the pool's current size.
+                slot += driver.StatGetInt(item, false);
+            }
+        }
+        for (int i = 0; i < BranchCutStatDbCount; ++i)
+            statDb_[static_cast<std::size_t>(i)] = driver.StatGetDb(static_cast<BranchCutStatItemDb>(i));
+        for (int i = 0; i < kBranchCutTimeSlots; ++i)
+            timeSlots_[static_cast<std::size_t>(i)] += driver.StatGetTimeSlot(i, false);
+    }
+    TVO_CATCH
+}
+
+void Mip::CopyBranchInfo(BranchCut& driver) {
+    TVO_TRY {
+        pseudoCost_.UpdatePseudoCostIdx(driver.GetPseudoCost(), nullptr);
+        inference_.UpdateInferenceIdx(driver.GetInference(), nullptr);
+        branchLog_.UpdateBranchLogIdx(driver.GetBranchLog(), nullptr);
+    }
+    TVO_CATCH
+}
+
+void Mip::UpdateInfoFromRestart(Mip& previous) {
+    TVO_TRY {
+        // The shared table still holds the previous run's node count.
+        const long long nodes = intInfo_->Item(TvoInfoIntMipNodes).Value();
+        for (std::size_t i = 0; i < statInt_.size(); ++i)
+            if (i != BranchCutStatIntNumSolInPool) statInt_[i] += previous.statInt_[i];
+        auto takePrevious = [&](int first, int last) {
+            for (int i = first; i <= last; ++i)
+                statInt_[static_cast<std::size_t>(i)] = previous.statInt_[static_cast<std::size_t>(i)];
+        };
+        takePrevious(0, 1);
+        takePrevious(BranchCutStatIntSubMipLevel, BranchCutStatIntSubMipLevel);
+        if (nodes >= 2) {
+            // The root slots of a search that went past its root are that root's, not sums.
+            takePrevious(2, 5);
+            takePrevious(7, 24);
+        } else {
+            takePrevious(BranchCutStatIntRootInitialNumInf, BranchCutStatIntRootInitialNumInf);
+        }
+        statDb_ = previous.statDb_;
+        for (std::size_t i = 0; i < timeSlots_.size(); ++i) timeSlots_[i] += previous.timeSlots_[i];
+        mipTimeOffset_ = previous.StatGetTime(TvoInfoDbMipTime, true);
+        branchCutTimeOffset_ = previous.StatGetTime(TvoInfoDbMipBranchCutTime, true);
+        UpdateInfo();
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo

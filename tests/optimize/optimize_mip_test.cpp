@@ -1,0 +1,204 @@
+// A host's view of a MIP solve: a few quick integer programs of the shared data folder are read,
+// solved at default parameters and read back through the public header alone; the objective is
+// checked against the known optimum and the point against the model's own data.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "support/datafiles.h"
+#include "tarvo.h"
+
+namespace {
+
+using tvo::datatest::ExistingDataFile;
+
+const double kTol = 1e-6;
+
+// The quickest of the folder's programs; the whole folder runs in the benchmark.
+struct QuickMip {
+    const char* file;
+    double optimum;
+};
+const QuickMip kQuickMips[] = {{"mip/p0033.mps.gz", 3089.0},
+                               {"mip/egout.mps.gz", 568.1007},
+                               {"mip/flugpl.mps.gz", 1201500.0},
+                               {"mip/mod008.mps.gz", 307.0}};
+
+void PrintTo(const QuickMip& mip, std::ostream* os) {
+    *os << mip.file;
+}
+
+// Frees the model and its environment however the test leaves.
+struct Session {
+    TvoEnv env = nullptr;
+    TvoModel model = nullptr;
+    Session() {
+        EXPECT_EQ(TvoMakeEnv(&env), TvoRetOk);
+        EXPECT_EQ(TvoMakeModel(env, &model), TvoRetOk);
+        TvoSetLoggingToConsole(model, TvoOff);
+    }
+    ~Session() {
+        TvoFreeModel(env, &model);
+        TvoFreeEnv(&env);
+    }
+};
+
+bool HasLower(TvoBoundKey key) {
+    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
+}
+bool HasUpper(TvoBoundKey key) {
+    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+}
+
+// The worst violation of the model's bounds, rows and integrality by the model's current point,
+// the rows' activities computed from the matrix; integrality is measured against tolInt apart.
+struct Violations {
+    double bounds = 0.0;
+    double rows = 0.0;
+    double integrality = 0.0;
+};
+
+Violations Check(TvoModel model) {
+    Violations v;
+    int m = 0, n = 0, nz = 0;
+    TvoGetCons(model, &m);
+    TvoGetVars(model, &n);
+    TvoGetANz(model, &nz);
+    const std::size_t ms = static_cast<std::size_t>(m), ns = static_cast<std::size_t>(n);
+    std::vector<TvoBoundKey> conKey(ms + 1), varKey(ns + 1);
+    std::vector<double> conLo(ms + 1), conUp(ms + 1), varLo(ns + 1), varUp(ns + 1), x(ns + 1);
+    std::vector<TvoVarType> types(ns + 1);
+    std::vector<int> begin(ms + 1), idx(static_cast<std::size_t>(nz) + 1);
+    std::vector<double> val(static_cast<std::size_t>(nz) + 1);
+    EXPECT_EQ(TvoGetKeyCons(model, conKey.data()), TvoRetOk);
+    EXPECT_EQ(TvoGetLoCons(model, conLo.data()), TvoRetOk);
+    EXPECT_EQ(TvoGetUpCons(model, conUp.data()), TvoRetOk);
+    EXPECT_EQ(TvoGetKeyVars(model, varKey.data()), TvoRetOk);
+    EXPECT_EQ(TvoGetLoVars(model, varLo.data()), TvoRetOk);
+    EXPECT_EQ(TvoGetUpVars(model, varUp.data()), TvoRetOk);
+    EXPECT_EQ(TvoGetTypeVars(model, types.data()), TvoRetOk);
+    EXPECT_EQ(TvoGetAConsFromTo(model, 0, m, begin.data(), idx.data(), val.data()), TvoRetOk);
+    EXPECT_EQ(TvoGetSolPrimVars(model, x.data()), TvoRetOk);
+    auto outside = [](TvoBoundKey key, double lo, double up, double a) {
+        double d = 0.0;
+        if (HasLower(key)) d = std::max(d, lo - a);
+        if (HasUpper(key)) d = std::max(d, a - (key == TvoBndFx ? lo : up));
+        return d;
+    };
+    for (std::size_t j = 0; j < ns; ++j) {
+        v.bounds = std::max(v.bounds, outside(varKey[j], varLo[j], varUp[j], x[j]));
+        if (types[j] == TvoVarTypeInt || types[j] == TvoVarTypeBin)
+            v.integrality = std::max(v.integrality, std::fabs(x[j] - std::round(x[j])));
+    }
+    for (std::size_t i = 0; i < ms; ++i) {
+        const int end = begin[i + 1];
+        double a = 0.0;
+        for (int k = begin[i]; k < end; ++k)
+            a += val[static_cast<std::size_t>(k)] * x[static_cast<std::size_t>(idx[k])];
+        v.rows = std::max(v.rows, outside(conKey[i], conLo[i], conUp[i], a));
+    }
+    return v;
+}
+
+struct MipRun {
+    int rc = -1;
+    TvoSolStatus status = TvoSolStatUnk;
+    double obj = 0.0;
+    long long nodes = -1;
+    long long iters = -1;
+};
+
+MipRun Solve(TvoModel model) {
+    MipRun r;
+    r.rc = TvoOptimize(model);
+    EXPECT_EQ(TvoGetSolStatus(model, &r.status), TvoRetOk);
+    EXPECT_EQ(TvoGetDbInfo(model, TvoInfoDbPrimObj, &r.obj), TvoRetOk);
+    EXPECT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipNodes, &r.nodes), TvoRetOk);
+    EXPECT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipSimIter, &r.iters), TvoRetOk);
+    return r;
+}
+
+void ExpectFeasible(TvoModel model) {
+    double tolInt = 0.0;
+    ASSERT_EQ(TvoGetDbParam(model, TvoPrmDbMipTolInt, &tolInt), TvoRetOk);
+    const Violations v = Check(model);
+    EXPECT_LE(v.bounds, kTol);
+    EXPECT_LE(v.rows, kTol);
+    EXPECT_LE(v.integrality, tolInt);
+}
+
+class QuickMipTest : public ::testing::TestWithParam<QuickMip> {};
+
+TEST_P(QuickMipTest, SolvedToTheKnownOptimumWithAFeasiblePointTheSameWayTwice) {
+    const std::string path = ExistingDataFile(GetParam().file);
+    if (path.empty()) GTEST_SKIP() << GetParam().file << " is not in the shared data folder";
+    MipRun runs[2];
+    for (MipRun& run : runs) {
+        // Each run reads the file afresh: a second solve of the same model would start from the
+        // first one's solutions.
+        Session s;
+        ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
+        run = Solve(s.model);
+        ASSERT_TRUE(run.rc == TvoRetOk || run.rc == TvoRetMipGap) << run.rc;
+        EXPECT_TRUE(run.status == TvoSolStatOpt || run.status == TvoSolStatIntFeas) << run.status;
+        const double z = GetParam().optimum;
+        EXPECT_LE(std::fabs(run.obj - z), kTol * std::max(1.0, std::fabs(z))) << run.obj;
+        ExpectFeasible(s.model);
+    }
+    EXPECT_EQ(runs[1].rc, runs[0].rc);
+    EXPECT_EQ(runs[1].nodes, runs[0].nodes);
+    EXPECT_EQ(runs[1].iters, runs[0].iters);
+    EXPECT_EQ(runs[1].obj, runs[0].obj);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folder, QuickMipTest, ::testing::ValuesIn(kQuickMips));
+
+// The first quick program, read into a session; false when it is absent.
+bool ReadFirst(Session& s) {
+    const std::string path = ExistingDataFile(kQuickMips[0].file);
+    if (path.empty()) return false;
+    EXPECT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
+    return true;
+}
+
+TEST(MipSenseTest, MaximizingTheNegatedObjectiveWithAConstant) {
+    Session s;
+    if (!ReadFirst(s)) GTEST_SKIP() << kQuickMips[0].file << " is not in the shared data folder";
+    int n = 0;
+    ASSERT_EQ(TvoGetVars(s.model, &n), TvoRetOk);
+    std::vector<double> obj(static_cast<std::size_t>(n) + 1);
+    ASSERT_EQ(TvoGetObjVars(s.model, obj.data()), TvoRetOk);
+    for (double& c : obj) c = -c;
+    ASSERT_EQ(TvoSetObjVars(s.model, obj.data()), TvoRetOk);
+    ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntObjSense, TvoObjSenseMax), TvoRetOk);
+    ASSERT_EQ(TvoSetObjFix(s.model, 5.0), TvoRetOk);
+    const MipRun r = Solve(s.model);
+    ASSERT_TRUE(r.rc == TvoRetOk || r.rc == TvoRetMipGap) << r.rc;
+    const double z = -kQuickMips[0].optimum + 5.0;
+    EXPECT_LE(std::fabs(r.obj - z), kTol * std::max(1.0, std::fabs(z))) << r.obj;
+    double bound = 0.0;
+    ASSERT_EQ(TvoGetDbInfo(s.model, TvoInfoDbMipBoundInt, &bound), TvoRetOk);
+    EXPECT_LE(std::fabs(bound - z), kTol * std::max(1.0, std::fabs(z))) << bound;
+    ExpectFeasible(s.model);
+}
+
+TEST(MipLimitTest, OneNodeReturnsTheNodeLimitWithAFeasibleBestPoint) {
+    Session s;
+    if (!ReadFirst(s)) GTEST_SKIP() << kQuickMips[0].file << " is not in the shared data folder";
+    ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipMaxNodes, 1), TvoRetOk);
+    const MipRun r = Solve(s.model);
+    // The root alone may already prove the optimum.
+    ASSERT_TRUE(r.rc == TvoRetMaxNodes || r.rc == TvoRetOk) << r.rc;
+    long long found = 0;
+    ASSERT_EQ(TvoGetIntInfo64(s.model, TvoInfoIntMipNumSol, &found), TvoRetOk);
+    if (found > 0) {
+        EXPECT_TRUE(r.status == TvoSolStatIntFeas || r.status == TvoSolStatOpt) << r.status;
+        ExpectFeasible(s.model);
+        EXPECT_GE(r.obj, kQuickMips[0].optimum - kTol * kQuickMips[0].optimum);
+    }
+}
+
+}  // namespace
