@@ -727,9 +727,12 @@ TVO_API int TvoMakeModel(TvoEnv env, TvoModel* model);
 /* Frees *model when not null and sets it to null; env is not used; 0, or 26 for a null model. */
 TVO_API int TvoFreeModel(TvoEnv env, TvoModel* model);
 
-/* The functions that work on a model, from the library's table of them. */
+/* The functions that work on a model and the queries of the optimize callback, from the library's
+ * table of them. */
 #define TVO_FN(name, params, method, args) TVO_API int name params;
+#define TVO_CB(name, params, query, args) TVO_API int name params;
 #include "tarvo_api.def"
+#undef TVO_CB
 #undef TVO_FN
 
 /* Library version: writes 4, 3 and 798 to each pointer that is not null. */

@@ -8,6 +8,7 @@
 #ifndef TVO_MODEL_MODEL_H
 #define TVO_MODEL_MODEL_H
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <set>
@@ -429,6 +430,9 @@ public:
     // programs are refused with 39 until branch-and-cut is part of the library. Parameters,
     // variable types and cleaned data are back as they were on every way out.
     void Optimize();
+    // While an optimization or a remote-service operation runs on the model, the callback queries
+    // that would replace its contents refuse it.
+    bool IsBusy() const { return busy_ > 0; }
 
     // ---- Presolve state, rounding, fixed-MIP re-solve, conversion (model_presolve.cpp) ----
     // Replaces the problem by its presolved (for a linear program possibly dualized) form and
@@ -869,6 +873,21 @@ private:
     friend class BndOpt;
     // The restart of a MIP solve builds its nested solve over a model's data and pool.
     friend class Mip;
+
+    // Marks the model busy for the lifetime of the mark (nested marks count).
+    class BusyMark {
+    public:
+        explicit BusyMark(Model& model) : model_(model) { ++model_.busy_; }
+        ~BusyMark() { --model_.busy_; }
+        BusyMark(const BusyMark&) = delete;
+        BusyMark& operator=(const BusyMark&) = delete;
+
+    private:
+        Model& model_;
+    };
+    // Belongs to the model object, not to its contents: Swap and Clone leave it alone. Read by
+    // callbacks on worker threads.
+    std::atomic<int> busy_{0};
 };
 
 }  // namespace tvo

@@ -158,6 +158,7 @@ void Model::CloudUpload() {
     Guard(
         TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
         [&] {
+            const BusyMark busy(*this);
             const int level = CloudLogLevel();
             const bool gzip = prmint_.GetElem(TvoPrmIntCloudUseHTTPGzip).Get(ParamCur) == 1;
             CloudRequireSettings(false);
@@ -210,6 +211,7 @@ void Model::CloudRun() {
     Guard(
         TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
         [&] {
+            const BusyMark busy(*this);
             const int level = CloudLogLevel();
             CloudRequireSettings(true);
             RequireModelId(tools_, level, cloudmodelid_);
@@ -269,6 +271,7 @@ void Model::CloudSync() {
     Guard(
         TVO_GUARD_SITE, GuardSizeAfter, [](bool) {},
         [&] {
+            const BusyMark busy(*this);
             const int level = CloudLogLevel();
             CloudRequireSettings(true);
             RequireModelId(tools_, level, cloudmodelid_);
@@ -304,6 +307,7 @@ void Model::CloudOptimize() {
     Guard(
         TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
         [&] {
+            const BusyMark busy(*this);
             CloudUpload();
             CloudRun();
         });
@@ -313,6 +317,7 @@ void Model::CloudQuery(TvoCloudStatus*) {
     Guard(
         TVO_GUARD_SITE, GuardNoSizeCheck, [](bool) {},
         [&] {
+            const BusyMark busy(*this);
             const int level = CloudLogLevel();
             const bool gzip = prmint_.GetElem(TvoPrmIntCloudUseHTTPGzip).Get(ParamCur) == 1;
             CloudRequireSettings(false);

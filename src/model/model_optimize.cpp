@@ -81,6 +81,7 @@ void Model::Optimize() {
     Guard(
         TVO_GUARD_SITE, GuardNoSizeCheck, [&](bool) {},
         [&] {
+            const BusyMark busy(*this);
             tools_.SetSeed(static_cast<std::uint32_t>(prmint_.GetElem(TvoPrmIntRandomSeed).Get(ParamCur)));
             if (DebugMode()) OptimizeCheckBounds();
             Tools::ResetCtrlC();

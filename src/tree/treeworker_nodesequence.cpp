@@ -268,6 +268,10 @@ bool NodeSequence::Entry() {
         w_.domainPropagation_->SetTightRefs(w_.rowMinBnd_.data(), w_.rowMaxBnd_.data(), w_.varMinBnd_.data(),
                                             w_.varMaxBnd_.data());
     root_ = node_.IsRoot();
+    // The node's solutions and counters start before the start callback: a solution the host
+    // appends there is one of this node's, counted and taken over by the master.
+    w_.StatResetNode(true);
+    w_.nodeSolPool_->Clear();
     if (w_.optimizeCallback_ != nullptr) {
         if (Callback(TvoWhereOptMipNodeOptStart) != 0) {
             result_ = BasisSelectRetUserTerm;
@@ -282,7 +286,6 @@ bool NodeSequence::Entry() {
 }
 
 void NodeSequence::SetUp() {
-    w_.StatResetNode(true);
     for (int c = 0; c < TreeWorker::kNumCutMethods; ++c)
         for (int item : {1, 3, 4, 5, 6, 7}) w_.CutStatSetInt(static_cast<CutMethod>(c), item, 0);
     for (int h = 0; h < TreeWorker::kNumHeuristicMethods; ++h) {
@@ -315,7 +318,6 @@ void NodeSequence::SetUp() {
     propOn_ = presolve != 0;
     strengthOn_ = IntPrm(TvoPrmIntMipReducedCostStrengthNode) == 1;
     tolPrim_ = DbPrm(TvoPrmDbSimTolPrim);
-    w_.nodeSolPool_->Clear();
     upper_ = w_.StatGetDb(TreeWorkerStatItemDbIncumbent);
     lpCutoff_ = upper_ - tolPrim_;
 

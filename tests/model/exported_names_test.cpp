@@ -464,13 +464,15 @@ const char* const kAllExported[] = {
     "TvoWriteStringSolutionW",
 };
 
-// The functions built so far: the table's wrappers and the hand-written life cycle and version
-// queries.
+// The functions built so far: the table's model wrappers and callback queries, and the
+// hand-written life cycle and version queries.
 std::vector<std::string> Built() {
     std::vector<std::string> names = {"TvoMakeEnv",   "TvoFreeEnv",         "TvoMakeModel",
                                       "TvoFreeModel", "TvoGetTarvoVersion", "TvoGetTarvoBuildDate"};
 #define TVO_FN(name, params, method, args) names.push_back(#name);
+#define TVO_CB(name, params, query, args) names.push_back(#name);
 #include "tarvo_api.def"
+#undef TVO_CB
 #undef TVO_FN
     return names;
 }
