@@ -73,6 +73,9 @@ void RunNested(Mip& mip) {
         if (e.code_ == TvoRetSpace || e.code_ == TvoRetUserTerm || e.code_ == TvoRetPosBug) throw;
         mip.SetReturnCode(e.code_);
     }
+    // The host's callback also serves the nested search: a stop it asked for there (returned as
+    // the nested solve's code) ends the outer search as well.
+    if (mip.GetReturnCode() == TvoRetUserTerm) TVO_THROW(TvoRetUserTerm);
 }
 
 bool NestedRunAccepted(int code) {
