@@ -157,16 +157,12 @@ TEST_P(QuickMipTest, SolvedToTheKnownOptimumWithAFeasiblePointTheSameWayTwice) {
 INSTANTIATE_TEST_SUITE_P(Folder, QuickMipTest, ::testing::ValuesIn(kQuickMips));
 
 // The first quick program, read into a session; false when it is absent.
-bool ReadFirst(Session& s) {
-    const std::string path = ExistingDataFile(kQuickMips[0].file);
-    if (path.empty()) return false;
-    EXPECT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
-    return true;
-}
 
 TEST(MipSenseTest, MaximizingTheNegatedObjectiveWithAConstant) {
     Session s;
-    if (!ReadFirst(s)) GTEST_SKIP() << kQuickMips[0].file << " is not in the shared data folder";
+    const std::string path = ExistingDataFile(kQuickMips[0].file);
+    if (path.empty()) GTEST_SKIP() << kQuickMips[0].file << " is not in the shared data folder";
+    ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
     int n = 0;
     ASSERT_EQ(TvoGetVars(s.model, &n), TvoRetOk);
     std::vector<double> obj(static_cast<std::size_t>(n) + 1);
@@ -187,7 +183,9 @@ TEST(MipSenseTest, MaximizingTheNegatedObjectiveWithAConstant) {
 
 TEST(MipLimitTest, OneNodeReturnsTheNodeLimitWithAFeasibleBestPoint) {
     Session s;
-    if (!ReadFirst(s)) GTEST_SKIP() << kQuickMips[0].file << " is not in the shared data folder";
+    const std::string path = ExistingDataFile(kQuickMips[0].file);
+    if (path.empty()) GTEST_SKIP() << kQuickMips[0].file << " is not in the shared data folder";
+    ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
     ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipMaxNodes, 1), TvoRetOk);
     const MipRun r = Solve(s.model);
     // The root alone may already prove the optimum.
