@@ -80,9 +80,6 @@ bool RensFractionalWindow(double v, bool hasLo, double lower, bool hasUp, double
     return true;
 }
 
-HeuristicRens::HeuristicRens(TreeWorker& w)
-    : tools(&w.GetTools()), worker(&w), numCons(w.GetNumCons()), numVars(w.GetNumVars()) {}
-
 bool HeuristicRens::Filter(SubMipVectors& v) {
     TVO_TRY {
         TreeWorker& w = *worker;
@@ -129,7 +126,7 @@ bool HeuristicRens::Filter(SubMipVectors& v) {
             const auto at = static_cast<std::size_t>(j);
             const char type = v.varTypes[at];
             const char key = v.varKeys[at];
-            if (!IsIntegralType(type) || key == TvoBndFx) continue;
+            if (!IsIntegerType(type) || key == TvoBndFx) continue;
             const double value = ClampToColumn(v, j, x[j]);
             const double d = DistanceToInteger(value);
             double iu = 0.0;
@@ -166,7 +163,7 @@ bool HeuristicRens::Filter(SubMipVectors& v) {
             TvoVector<IdxPair<double>> ranked = HeuristicVector<IdxPair<double>>(w.GetTools());
             for (int j = 0; j < cols; ++j) {
                 const auto at = static_cast<std::size_t>(j);
-                if (!IsIntegralType(v.varTypes[at])) continue;
+                if (!IsIntegerType(v.varTypes[at])) continue;
                 if (v.varTypes[at] != TvoVarTypeBin && v.varKeys[at] == TvoBndRa &&
                     NearUnitRange(v.varLos[at], v.varUps[at], tolPrim)) {
                     v.varTypes[at] = TvoVarTypeBin;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "branchselect/branchdecision.h"
+#include "heuristic/heurtools_workobject.h"
 #include "memmanager/memman.h"
 #include "memmanager/memstat.h"
 #include "mip/domainpropagation.h"
@@ -156,13 +157,7 @@ HeuristicRet TightFractional(TreeWorker& worker, int /*pass*/, int level) {
         if (worker.GetIntParam().GetElem(gate).Get(ParamCur) == 0) return HeuRetNone;
 
         worker.StartTimer(kTimerTightFractional);
-        auto* data = static_cast<TightFractionalData*>(worker.GetHeuristicData(HeuMethodTightFractional));
-        if (data == nullptr) {
-            auto* made = new TightFractionalData(worker);
-            worker.SetHeuristicData(HeuMethodTightFractional, made);
-            data = static_cast<TightFractionalData*>(worker.GetHeuristicData(HeuMethodTightFractional));
-            if (data != made) TVO_THROW(TvoRetPosBug);
-        }
+        auto* data = &HeuristicWorkObject<TightFractionalData>(worker, HeuMethodTightFractional);
 
         TightProbeCall call;
         call.changeCountAtEntry = data->changeCount;
