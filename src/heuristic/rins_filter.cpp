@@ -287,8 +287,6 @@ bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
                     v.varLos[at] = r;
                     v.varUps[at] = r;
                     v.varKeys[at] = TvoBndFx;
-                    if (std::fabs(r - 1.0) <= tolInt && std::fabs(r) <= tolInt)
-                        v.varTypes[at] = TvoVarTypeBin;
                 }
             }
             bool propagated = false;
