@@ -83,6 +83,18 @@ void CountIntegral(const RowColData& d, int& integral, int& binaries) {
     }
 }
 
+FreeCounts CountFree(const SubMipVectors& v) {
+    FreeCounts c;
+    for (int j = 0; j < v.NumVars(); ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        if (v.varKeys[at] == TvoBndFx) continue;
+        ++c.free;
+        if (v.varTypes[at] == TvoVarTypeBin) ++c.bin;
+        if (v.varTypes[at] == TvoVarTypeInt || v.varTypes[at] == TvoVarTypeSemiInt) ++c.genInt;
+    }
+    return c;
+}
+
 SubMipFilterSettings::SubMipFilterSettings(TreeWorker& w)
     : tools(&w.GetTools()), worker(&w), numCons(w.GetNumCons()), numVars(w.GetNumVars()) {}
 

@@ -60,6 +60,14 @@ double DistanceToInteger(double x);
 // Adds the items of d of an integer type to integral and the binary ones also to binaries.
 void CountIntegral(const RowColData& d, int& integral, int& binaries);
 
+// Counts over the columns of the vectors that are not fixed: all, binary, general integer.
+struct FreeCounts {
+    int free = 0;
+    int bin = 0;
+    int genInt = 0;
+};
+FreeCounts CountFree(const SubMipVectors& v);
+
 // What a filter's work object (RINS, RENS) keeps between calls: the worker's sizes when it was
 // made and the fractions that bound what may stay free. It owns nothing.
 struct SubMipFilterSettings {

@@ -26,25 +26,6 @@ double StepMultiple(double x, double step) {
     return x > 0 ? step * std::ceil(x / step) : step * std::floor(x / step);
 }
 
-// Counts over the columns not fixed.
-struct FreeCounts {
-    int free = 0;
-    int bin = 0;
-    int genInt = 0;
-};
-
-FreeCounts CountFree(const SubMipVectors& v) {
-    FreeCounts c;
-    for (int j = 0; j < v.NumVars(); ++j) {
-        const auto at = static_cast<std::size_t>(j);
-        if (v.varKeys[at] == TvoBndFx) continue;
-        ++c.free;
-        if (v.varTypes[at] == TvoVarTypeBin) ++c.bin;
-        if (v.varTypes[at] == TvoVarTypeInt || v.varTypes[at] == TvoVarTypeSemiInt) ++c.genInt;
-    }
-    return c;
-}
-
 bool NearUnitRange(double lo, double up, double tol) {
     return std::fabs(lo) <= tol && std::fabs(up - 1.0) <= tol;
 }

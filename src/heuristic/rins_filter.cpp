@@ -294,18 +294,9 @@ bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
         }
         if (!prop.PropagateAll(v, true) || !prop.PropagateAll(v, false)) return false;
 
-        int free = 0;
-        int freeBin = 0;
-        int freeGenInt = 0;
-        for (int j = 0; j < n; ++j) {
-            const auto at = static_cast<std::size_t>(j);
-            if (v.varKeys[at] == TvoBndFx) continue;
-            ++free;
-            if (v.varTypes[at] == TvoVarTypeBin) ++freeBin;
-            if (v.varTypes[at] == TvoVarTypeInt || v.varTypes[at] == TvoVarTypeSemiInt) ++freeGenInt;
-        }
-        if (free > freeLimit + 10 && freeGenInt + freeBin > 10) return false;
-        return freeBin <= binLimit - 10;
+        const FreeCounts counts = CountFree(v);
+        if (counts.free > freeLimit + 10 && counts.genInt + counts.bin > 10) return false;
+        return counts.bin <= binLimit - 10;
     }
     TVO_CATCH
 }
