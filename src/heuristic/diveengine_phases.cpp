@@ -40,8 +40,8 @@ bool Ended(OptimizeRet r, HeuristicRet& result) {
 
 double Width(const RowColData& d, int k) {
     const char key = d.GetKeys()[k];
-    const double lo = key == TvoBndLo || key == TvoBndRa || key == TvoBndFx ? d.GetLos()[k] : -kOpen;
-    const double up = key == TvoBndUp || key == TvoBndRa || key == TvoBndFx ? d.GetUps()[k] : kOpen;
+    const double lo = HasLoBound(key) ? d.GetLos()[k] : -kOpen;
+    const double up = HasUpBound(key) ? d.GetUps()[k] : kOpen;
     return up - lo;
 }
 
@@ -64,7 +64,7 @@ HeuristicRet DiveEngine::PreDivePhases(HeuristicMethod method) {
         const RowColData& vars = w.GetLocalVars();
         for (int j = 0; j < n; ++j) {
             const char type = vars.GetTypes()[j];
-            if (type != TvoVarTypeInt && type != TvoVarTypeBin && type != TvoVarTypeSemiInt) continue;
+            if (!IsIntegerType(type)) continue;
             const double x = w.GetSolNodeLp().GetXx()[j];
             const double l = std::floor(x + 0.5 + t);
             const double u = std::ceil(x - 0.5 - t);
