@@ -192,22 +192,13 @@ void DiveEngine::SetBoundChecked(int idx, bool raiseLower, double value) {
     char key = d.GetKeys()[k];
     double lo = d.GetLos()[k];
     double up = d.GetUps()[k];
+    const bool twoSided = key == TvoBndRa || key == TvoBndFx;
     if (raiseLower) {
         lo = value;
-        if (key == TvoBndUp)
-            key = TvoBndRa;
-        else if (key == TvoBndFr)
-            key = TvoBndLo;
-        else if ((key == TvoBndRa || key == TvoBndFx) && std::fabs(up - value) < tol)
-            key = TvoBndFx;
+        key = twoSided && std::fabs(up - value) < tol ? static_cast<char>(TvoBndFx) : KeyWithLoBound(key);
     } else {
         up = value;
-        if (key == TvoBndLo)
-            key = TvoBndRa;
-        else if (key == TvoBndFr)
-            key = TvoBndUp;
-        else if ((key == TvoBndRa || key == TvoBndFx) && std::fabs(value - lo) < tol)
-            key = TvoBndFx;
+        key = twoSided && std::fabs(value - lo) < tol ? static_cast<char>(TvoBndFx) : KeyWithUpBound(key);
     }
     if (key == TvoBndFx) lo = up = value;
     worker_->SetLocalBnd(idx, key, lo, up, false, true, true, false, false);

@@ -40,8 +40,8 @@ bool Ended(OptimizeRet r, HeuristicRet& result) {
 
 double Width(const RowColData& d, int k) {
     const char key = d.GetKeys()[k];
-    const double lo = key == TvoBndLo || key == TvoBndRa || key == TvoBndFx ? d.GetLos()[k] : -kOpen;
-    const double up = key == TvoBndUp || key == TvoBndRa || key == TvoBndFx ? d.GetUps()[k] : kOpen;
+    const double lo = HasLoBound(key) ? d.GetLos()[k] : -kOpen;
+    const double up = HasUpBound(key) ? d.GetUps()[k] : kOpen;
     return up - lo;
 }
 
@@ -64,7 +64,7 @@ HeuristicRet DiveEngine::PreDivePhases(HeuristicMethod method) {
         const RowColData& vars = w.GetLocalVars();
         for (int j = 0; j < n; ++j) {
             const char type = vars.GetTypes()[j];
-            if (type != TvoVarTypeInt && type != TvoVarTypeBin && type != TvoVarTypeSemiInt) continue;
+            if (!IsIntegerType(type)) continue;
             const double x = w.GetSolNodeLp().GetXx()[j];
             const double l = std::floor(x + 0.5 + t);
             const double u = std::ceil(x - 0.5 - t);
@@ -180,6 +180,18 @@ HeuristicRet DiveEngine::MainPhase(HeuristicMethod method, int f0) {
     pathVars_.clear();
     pathValues_.clear();
     pathDirs_.clear();
+    // What the propagation changed after a fixing, read once per step into the same buffers.
+    const std::size_t changedSize = static_cast<std::size_t>(std::max(dp.numCons_, dp.numVars_)) + 1;
+    TvoVector<int> cidx = DiveVector<int>(*tools_);
+    TvoVector<char> ctype = DiveVector<char>(*tools_);
+    TvoVector<char> ckey = DiveVector<char>(*tools_);
+    TvoVector<double> clo = DiveVector<double>(*tools_);
+    TvoVector<double> cup = DiveVector<double>(*tools_);
+    cidx.resize(changedSize);
+    ctype.resize(changedSize);
+    ckey.resize(changedSize);
+    clo.resize(changedSize);
+    cup.resize(changedSize);
 
     for (;;) {
         if (steps > stepLimit && static_cast<double>(f0) - 0.5 * static_cast<double>(steps) <
@@ -212,19 +224,6 @@ HeuristicRet DiveEngine::MainPhase(HeuristicMethod method, int f0) {
         if (static_cast<double>(pathVars_.size()) < depthLimit)
             w.UpdateInferenceDivePath(c1, c2, c3, c4, 0, 0, pathVars_, pathValues_, pathDirs_, true);
         if (pr == DomainPropRetNone || pr == DomainPropRetReduced) {
-            const int nc = dp.numCons_;
-            const int nv = dp.numVars_;
-            const std::size_t size = static_cast<std::size_t>(std::max(nc, nv)) + 1;
-            TvoVector<int> cidx = DiveVector<int>(*tools_);
-            TvoVector<char> ctype = DiveVector<char>(*tools_);
-            TvoVector<char> ckey = DiveVector<char>(*tools_);
-            TvoVector<double> clo = DiveVector<double>(*tools_);
-            TvoVector<double> cup = DiveVector<double>(*tools_);
-            cidx.resize(size);
-            ctype.resize(size);
-            ckey.resize(size);
-            clo.resize(size);
-            cup.resize(size);
             int num = 0;
             dp.GetChangedCons(num, cidx.data(), ctype.data(), ckey.data(), clo.data(), cup.data());
             for (int i = 0; i < num; ++i) undo_.push_back({cidx[i], ctype[i], ckey[i], clo[i], cup[i], 0});

@@ -75,8 +75,34 @@ double DistanceToInteger(double x) {
     return std::min(f, 1.0 - f);
 }
 
-bool IsIntegralType(char type) {
-    return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;
+void CountIntegral(const RowColData& d, int& integral, int& binaries) {
+    for (int i = 0; i < d.GetSize(); ++i) {
+        const char t = d.GetTypes()[i];
+        if (IsIntegerType(t)) ++integral;
+        if (t == TvoVarTypeBin) ++binaries;
+    }
+}
+
+FreeCounts CountFree(const SubMipVectors& v) {
+    FreeCounts c;
+    for (int j = 0; j < v.NumVars(); ++j) {
+        const auto at = static_cast<std::size_t>(j);
+        if (v.varKeys[at] == TvoBndFx) continue;
+        ++c.free;
+        if (v.varTypes[at] == TvoVarTypeBin) ++c.bin;
+        if (v.varTypes[at] == TvoVarTypeInt || v.varTypes[at] == TvoVarTypeSemiInt) ++c.genInt;
+    }
+    return c;
+}
+
+SubMipFilterSettings::SubMipFilterSettings(TreeWorker& w)
+    : tools(&w.GetTools()), worker(&w), numCons(w.GetNumCons()), numVars(w.GetNumVars()) {}
+
+void SubMipFilterSettings::Override(double free, double binary, double integer, double spare) {
+    if (free >= 0) freeFraction = free;
+    if (binary >= 0) binaryFraction = binary;
+    if (integer >= 0) integerFraction = integer;
+    if (spare >= 0) spareLimit = spare;
 }
 
 FilterPropagation::FilterPropagation(TreeWorker& worker, int rows, int cols, const RowColData& cons,

@@ -5,6 +5,7 @@
 #ifndef TVO_HEURISTIC_HEURTOOLS_FILTER_H
 #define TVO_HEURISTIC_HEURTOOLS_FILTER_H
 
+#include <cfloat>
 #include <memory>
 
 #include "matrix/matrix.h"
@@ -56,7 +57,33 @@ void ShuffleBackward(Tools& tools, int* list, int count);
 double ClampToColumn(const SubMipVectors& v, int j, double x);
 // Distance of x to the nearest integer.
 double DistanceToInteger(double x);
-bool IsIntegralType(char type);
+// Adds the items of d of an integer type to integral and the binary ones also to binaries.
+void CountIntegral(const RowColData& d, int& integral, int& binaries);
+
+// Counts over the columns of the vectors that are not fixed: all, binary, general integer.
+struct FreeCounts {
+    int free = 0;
+    int bin = 0;
+    int genInt = 0;
+};
+FreeCounts CountFree(const SubMipVectors& v);
+
+// What a filter's work object (RINS, RENS) keeps between calls: the worker's sizes when it was
+// made and the fractions that bound what may stay free. It owns nothing.
+struct SubMipFilterSettings {
+    explicit SubMipFilterSettings(TreeWorker& worker);
+    // Takes each of the given settings that is not negative.
+    void Override(double free, double binary, double integer, double spare);
+
+    Tools* tools;
+    TreeWorker* worker;
+    int numCons;
+    int numVars;
+    double binaryFraction = 0.2;
+    double integerFraction = 0.2;
+    double freeFraction = 0.5;
+    double spareLimit = DBL_MAX;
+};
 
 // A propagation over copies of a problem's data and matrices that the filter keeps in step with
 // the column data of the vectors; it propagates once per interval changes.

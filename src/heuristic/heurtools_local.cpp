@@ -77,8 +77,7 @@ Sol<double> SubMippingLocal::ConvertSol(const Sol<double>& subSol) {
             if (kx[j] != TvoStaBa && kx[j] != TvoStaSb) continue;
             double d = Inside(vars.GetKeys()[j], vars.GetLos()[j], vars.GetUps()[j], xx[j]);
             const char type = vars.GetTypes()[j];
-            if (d > 1e-6 && (type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt))
-                d *= 100;
+            if (d > 1e-6 && IsIntegerType(type)) d *= 100;
             heap.Update(rows + j, d + 1e-10 * random());
             kx[j] = TvoStaSb;
         }

@@ -4,6 +4,7 @@
 #include "heuristic/rens.h"
 
 #include "heuristic/heurtools_submip.h"
+#include "heuristic/heurtools_workobject.h"
 #include "mip/mip.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/solutionpool.h"
@@ -12,28 +13,6 @@
 #include "tree/heuristicentries.h"
 
 namespace tvo {
-
-namespace {
-
-HeuristicRens& RensData(TreeWorker& w) {
-    auto* data = static_cast<HeuristicRens*>(w.GetHeuristicData(HeuMethodRens));
-    if (data != nullptr) return *data;
-    auto* made = new HeuristicRens(w);
-    w.SetHeuristicData(HeuMethodRens, made);
-    data = static_cast<HeuristicRens*>(w.GetHeuristicData(HeuMethodRens));
-    if (data != made) TVO_THROW(TvoRetPosBug);
-    return *data;
-}
-
-void CountIntegral(const RowColData& d, int& integral, int& binaries) {
-    for (int i = 0; i < d.GetSize(); ++i) {
-        const char t = d.GetTypes()[i];
-        if (IsIntegralType(t)) ++integral;
-        if (t == TvoVarTypeBin) ++binaries;
-    }
-}
-
-}  // namespace
 
 HeuristicRet Rens(TreeWorker& worker, int pass, int level, double freeFraction, double binaryFraction,
                   double integerFraction, double spareLimit, long long simIterLimit, long long nodeLimit,
@@ -48,11 +27,8 @@ HeuristicRet Rens(TreeWorker& worker, int pass, int level, double freeFraction, 
             worker.GetSolutionPool().GetSize() > 0 || worker.HeurStatGetInt(HeuMethodRens, HeuStatRuns) != 0)
             return HeuRetNone;
 
-        HeuristicRens& data = RensData(worker);
-        if (freeFraction >= 0) data.freeFraction = freeFraction;
-        if (binaryFraction >= 0) data.binaryFraction = binaryFraction;
-        if (integerFraction >= 0) data.integerFraction = integerFraction;
-        if (spareLimit >= 0) data.spareLimit = spareLimit;
+        HeuristicRens& data = HeuristicWorkObject<HeuristicRens>(worker, HeuMethodRens);
+        data.Override(freeFraction, binaryFraction, integerFraction, spareLimit);
 
         int integral = 0;
         int binaries = 0;

@@ -3,32 +3,21 @@
 #ifndef TVO_HEURISTIC_RENS_H
 #define TVO_HEURISTIC_RENS_H
 
-#include <cfloat>
-
 #include "heuristic/heurtools_filter.h"
 #include "tree/treeworker.h"
 
 namespace tvo {
 
 // The RENS work object of a worker (slot HeuMethodRens); it owns nothing.
-class HeuristicRens {
+class HeuristicRens : public SubMipFilterSettings {
 public:
-    explicit HeuristicRens(TreeWorker& worker);
+    using SubMipFilterSettings::SubMipFilterSettings;
 
     // Narrows every integral column of the vectors (the node LP's data) to a window around its LP
     // value, then fixes integral columns, best ranked first, until few enough binaries stay free;
     // true when the result is small enough for a nested MIP. After false the vectors are not to be
     // used.
     bool Filter(SubMipVectors& v);
-
-    Tools* tools;
-    TreeWorker* worker;
-    int numCons;
-    int numVars;
-    double binaryFraction = 0.2;
-    double integerFraction = 0.2;
-    double freeFraction = 0.5;
-    double spareLimit = DBL_MAX;
 };
 
 // The window phase 1 of the RENS filter gives an integer column of fractional LP value v (bounds

@@ -26,25 +26,6 @@ double StepMultiple(double x, double step) {
     return x > 0 ? step * std::ceil(x / step) : step * std::floor(x / step);
 }
 
-// Counts over the columns not fixed.
-struct FreeCounts {
-    int free = 0;
-    int bin = 0;
-    int genInt = 0;
-};
-
-FreeCounts CountFree(const SubMipVectors& v) {
-    FreeCounts c;
-    for (int j = 0; j < v.NumVars(); ++j) {
-        const auto at = static_cast<std::size_t>(j);
-        if (v.varKeys[at] == TvoBndFx) continue;
-        ++c.free;
-        if (v.varTypes[at] == TvoVarTypeBin) ++c.bin;
-        if (v.varTypes[at] == TvoVarTypeInt || v.varTypes[at] == TvoVarTypeSemiInt) ++c.genInt;
-    }
-    return c;
-}
-
 bool NearUnitRange(double lo, double up, double tol) {
     return std::fabs(lo) <= tol && std::fabs(up - 1.0) <= tol;
 }
@@ -79,9 +60,6 @@ bool RensFractionalWindow(double v, bool hasLo, double lower, bool hasUp, double
     windowUp = hasUp ? std::min(upper, up) : up;
     return true;
 }
-
-HeuristicRens::HeuristicRens(TreeWorker& w)
-    : tools(&w.GetTools()), worker(&w), numCons(w.GetNumCons()), numVars(w.GetNumVars()) {}
 
 bool HeuristicRens::Filter(SubMipVectors& v) {
     TVO_TRY {
@@ -129,7 +107,7 @@ bool HeuristicRens::Filter(SubMipVectors& v) {
             const auto at = static_cast<std::size_t>(j);
             const char type = v.varTypes[at];
             const char key = v.varKeys[at];
-            if (!IsIntegralType(type) || key == TvoBndFx) continue;
+            if (!IsIntegerType(type) || key == TvoBndFx) continue;
             const double value = ClampToColumn(v, j, x[j]);
             const double d = DistanceToInteger(value);
             double iu = 0.0;
@@ -166,7 +144,7 @@ bool HeuristicRens::Filter(SubMipVectors& v) {
             TvoVector<IdxPair<double>> ranked = HeuristicVector<IdxPair<double>>(w.GetTools());
             for (int j = 0; j < cols; ++j) {
                 const auto at = static_cast<std::size_t>(j);
-                if (!IsIntegralType(v.varTypes[at])) continue;
+                if (!IsIntegerType(v.varTypes[at])) continue;
                 if (v.varTypes[at] != TvoVarTypeBin && v.varKeys[at] == TvoBndRa &&
                     NearUnitRange(v.varLos[at], v.varUps[at], tolPrim)) {
                     v.varTypes[at] = TvoVarTypeBin;

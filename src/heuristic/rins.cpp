@@ -6,6 +6,7 @@
 #include <cfloat>
 
 #include "heuristic/heurtools_submip.h"
+#include "heuristic/heurtools_workobject.h"
 #include "mip/mip.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/solutionpool.h"
@@ -54,25 +55,6 @@ bool ShouldAttempt(TreeWorker& w, HeuristicMethod method, int level, int poolSiz
     return calls == 0 || ShareThreshold(d, false) > share || poolSize == 0;
 }
 
-void CountIntegral(const RowColData& d, int& integral, int& binaries) {
-    for (int i = 0; i < d.GetSize(); ++i) {
-        const char t = d.GetTypes()[i];
-        if (IsIntegralType(t)) ++integral;
-        if (t == TvoVarTypeBin) ++binaries;
-    }
-}
-
-// The work object of slot 9, created on first use.
-HeuristicRins& RinsData(TreeWorker& w) {
-    auto* data = static_cast<HeuristicRins*>(w.GetHeuristicData(HeuMethodRins));
-    if (data != nullptr) return *data;
-    auto* made = new HeuristicRins(w);
-    w.SetHeuristicData(HeuMethodRins, made);
-    data = static_cast<HeuristicRins*>(w.GetHeuristicData(HeuMethodRins));
-    if (data != made) TVO_THROW(TvoRetPosBug);
-    return *data;
-}
-
 }  // namespace
 
 HeuristicRet Rins(TreeWorker& worker, HeuristicMethod method, int pass, int level, double freeFraction,
@@ -95,11 +77,8 @@ HeuristicRet Rins(TreeWorker& worker, HeuristicMethod method, int pass, int leve
         const int poolSize = worker.GetSolutionPool().GetSize();
         if (!ShouldAttempt(worker, method, level, poolSize)) return HeuRetNone;
 
-        HeuristicRins& data = RinsData(worker);
-        if (freeFraction >= 0) data.freeFraction = freeFraction;
-        if (binaryFraction >= 0) data.binaryFraction = binaryFraction;
-        if (integerFraction >= 0) data.integerFraction = integerFraction;
-        if (spareLimit >= 0) data.spareLimit = spareLimit;
+        HeuristicRins& data = HeuristicWorkObject<HeuristicRins>(worker, HeuMethodRins);
+        data.Override(freeFraction, binaryFraction, integerFraction, spareLimit);
 
         SubMippingGlobal env(worker.GetTools(), worker, worker.GetOptimizeCallback());
         SubMipVectors v(worker.GetTools());

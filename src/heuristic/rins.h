@@ -4,8 +4,6 @@
 #ifndef TVO_HEURISTIC_RINS_H
 #define TVO_HEURISTIC_RINS_H
 
-#include <cfloat>
-
 #include "heuristic/heurtools_filter.h"
 #include "tree/treeworker.h"
 
@@ -13,23 +11,14 @@ namespace tvo {
 
 // The one RINS work object of a worker (slot HeuMethodRins), shared by both RINS calls; it holds
 // the fractions of the most recent attempt. It owns nothing.
-class HeuristicRins {
+class HeuristicRins : public SubMipFilterSettings {
 public:
-    explicit HeuristicRins(TreeWorker& worker);
+    using SubMipFilterSettings::SubMipFilterSettings;
 
     // Fixes, in the vectors (a copy of the worker's global data), every integral variable on
     // which the references of method agree, propagating the consequences; true when what stays
     // free is small enough for a nested MIP. After false the vectors are not to be used.
     bool Filter(HeuristicMethod method, SubMipVectors& v);
-
-    Tools* tools;
-    TreeWorker* worker;
-    int numCons;
-    int numVars;
-    double binaryFraction = 0.2;
-    double integerFraction = 0.2;
-    double freeFraction = 0.5;
-    double spareLimit = DBL_MAX;
 };
 
 }  // namespace tvo

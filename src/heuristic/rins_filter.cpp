@@ -16,6 +16,7 @@
 #include "solution/solutionpool.h"
 #include "tools/binheap.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/helpernum.h"
 #include "tools/param.h"
 #include "tools/randomgenerator.h"
@@ -170,13 +171,13 @@ void WorkPointBuilder::Visit(Strategy s, int j) {
                 MakeFree(j);
             break;
         case Strategy::NearIntegral:
-            if (IsIntegralType(type) && DistanceToInteger(x) < 10 * tolPrim_)
+            if (IsIntegerType(type) && DistanceToInteger(x) < 10 * tolPrim_)
                 SetBoth(j, TvoStaSb, ClampToColumn(v_, j, RoundHalfAway(x)));
             else
                 MakeFree(j);
             break;
         case Strategy::Quota:
-            if (!IsIntegralType(type)) {
+            if (!IsIntegerType(type)) {
                 MakeFree(j);
             } else if (quotaA_ < numGenInt_ * h_.integerFraction - 1) {
                 ++quotaA_;
@@ -196,7 +197,7 @@ void WorkPointBuilder::Build() {
     const double* rc = ref0_.GetRc();
     for (int j = 0; j < n; ++j) {
         const char type = v_.varTypes[static_cast<std::size_t>(j)];
-        const double weight = type == TvoVarTypeBin ? 10.0 : (IsIntegralType(type) ? 3.0 : 1.0);
+        const double weight = type == TvoVarTypeBin ? 10.0 : (IsIntegerType(type) ? 3.0 : 1.0);
         order.Update(j, engine_() * (std::fabs(rc[j]) + 1.0) * weight);
     }
     const Strategy s = Choose();
@@ -210,9 +211,6 @@ void WorkPointBuilder::Build() {
 }
 
 }  // namespace
-
-HeuristicRins::HeuristicRins(TreeWorker& w)
-    : tools(&w.GetTools()), worker(&w), numCons(w.GetNumCons()), numVars(w.GetNumVars()) {}
 
 bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
     TVO_TRY {
@@ -271,7 +269,7 @@ bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
 
         for (int j : order) {
             const auto at = static_cast<std::size_t>(j);
-            if (IsIntegralType(v.varTypes[at])) {
+            if (IsIntegerType(v.varTypes[at])) {
                 const double x = ClampToColumn(v, j, refs.At(0).GetXx()[j]);
                 bool agree = true;
                 for (std::size_t r = 1; r < refs.Size() && agree; ++r)
@@ -289,8 +287,6 @@ bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
                     v.varLos[at] = r;
                     v.varUps[at] = r;
                     v.varKeys[at] = TvoBndFx;
-                    if (std::fabs(r - 1.0) <= tolInt && std::fabs(r) <= tolInt)
-                        v.varTypes[at] = TvoVarTypeBin;
                 }
             }
             bool propagated = false;
@@ -298,18 +294,9 @@ bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
         }
         if (!prop.PropagateAll(v, true) || !prop.PropagateAll(v, false)) return false;
 
-        int free = 0;
-        int freeBin = 0;
-        int freeGenInt = 0;
-        for (int j = 0; j < n; ++j) {
-            const auto at = static_cast<std::size_t>(j);
-            if (v.varKeys[at] == TvoBndFx) continue;
-            ++free;
-            if (v.varTypes[at] == TvoVarTypeBin) ++freeBin;
-            if (v.varTypes[at] == TvoVarTypeInt || v.varTypes[at] == TvoVarTypeSemiInt) ++freeGenInt;
-        }
-        if (free > freeLimit + 10 && freeGenInt + freeBin > 10) return false;
-        return freeBin <= binLimit - 10;
+        const FreeCounts counts = CountFree(v);
+        if (counts.free > freeLimit + 10 && counts.genInt + counts.bin > 10) return false;
+        return counts.bin <= binLimit - 10;
     }
     TVO_CATCH
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "branchselect/branchdecision.h"
+#include "heuristic/heurtools_workobject.h"
 #include "memmanager/memman.h"
 #include "memmanager/memstat.h"
 #include "mip/domainpropagation.h"
@@ -70,6 +71,18 @@ int ApplyTrial(TreeWorker& w, TrialVectors& t, bool root) {
     return updates;
 }
 
+// Rounds item j down (or up) to value by the propagation's recursive rounding into t; false when
+// the direction fails, which for a binary includes a fixing the logic store refuses.
+bool RoundingTrial(TreeWorker& w, DomainPropagation& prop, int j, double value, bool down, bool binary,
+                   long long workLimit, TrialVectors& t, bool& cut) {
+    t.Clear();
+    if (binary && !LogicsAllowFix(w, j, value)) return false;
+    return down ? prop.SimpleRoundDownRecursive(j, value, 0, kRoundDepthLimit, kRoundTriesPerLevel, workLimit,
+                                                t.keys, t.los, t.ups, cut)
+                : prop.SimpleRoundUpRecursive(j, value, 0, kRoundDepthLimit, kRoundTriesPerLevel, workLimit,
+                                              t.keys, t.los, t.ups, cut);
+}
+
 // Phase 1; returns the number of bound updates and stops made.
 int RoundingTrials(TreeWorker& w, int m, int n, double tol, HeuristicRet& result) {
     const TvoVector<int>& items = w.GetFracVars();
@@ -89,21 +102,10 @@ int RoundingTrials(TreeWorker& w, int m, int n, double tol, HeuristicRet& result
         double u = std::ceil(x - tol);
         const bool binary = j >= m && w.GetLocalVars().GetTypes()[j - m] == TvoVarTypeBin;
 
-        down.Clear();
         bool cutDown = false;
-        bool okDown = !binary || LogicsAllowFix(w, j, d);
-        if (okDown)
-            okDown = prop.SimpleRoundDownRecursive(j, d, 0, kRoundDepthLimit, kRoundTriesPerLevel, workLimit,
-                                                   down.keys, down.los, down.ups, cutDown);
-        up.Clear();
         bool cutUp = false;
-        bool okUp = !binary || LogicsAllowFix(w, j, u);
-        if (okUp)
-            okUp = prop.SimpleRoundUpRecursive(j, u, 0, kRoundDepthLimit, kRoundTriesPerLevel, workLimit,
-                                               up.keys, up.los, up.ups, cutUp);
-
-        const bool downOut = !okDown || cutDown;
-        const bool upOut = !okUp || cutUp;
+        const bool downOut = !RoundingTrial(w, prop, j, d, true, binary, workLimit, down, cutDown) || cutDown;
+        const bool upOut = !RoundingTrial(w, prop, j, u, false, binary, workLimit, up, cutUp) || cutUp;
         if (cutDown && cutUp) {
             result = HeuRetCutoff;
             return count + 1;
@@ -156,13 +158,7 @@ HeuristicRet TightFractional(TreeWorker& worker, int /*pass*/, int level) {
         if (worker.GetIntParam().GetElem(gate).Get(ParamCur) == 0) return HeuRetNone;
 
         worker.StartTimer(kTimerTightFractional);
-        auto* data = static_cast<TightFractionalData*>(worker.GetHeuristicData(HeuMethodTightFractional));
-        if (data == nullptr) {
-            auto* made = new TightFractionalData(worker);
-            worker.SetHeuristicData(HeuMethodTightFractional, made);
-            data = static_cast<TightFractionalData*>(worker.GetHeuristicData(HeuMethodTightFractional));
-            if (data != made) TVO_THROW(TvoRetPosBug);
-        }
+        auto* data = &HeuristicWorkObject<TightFractionalData>(worker, HeuMethodTightFractional);
 
         TightProbeCall call;
         call.changeCountAtEntry = data->changeCount;

@@ -102,6 +102,15 @@ int FixedBinaries(const SubMipVectors& v) {
     return fixed;
 }
 
+// The binaries the RINS filter fixes in a copy of the worker's global data.
+int FixedBinariesAfterFilter(TreeWorker& w) {
+    HeuristicRins rins(w);
+    SubMipVectors v(w.GetTools());
+    v.FillGlobal(w);
+    rins.Filter(HeuMethodRins, v);
+    return FixedBinaries(v);
+}
+
 // A random seed whose filter engine, mirrored here, makes pick(engine) true.
 template <class Pick>
 int SeedWhere(TreeWorker& w, Pick pick) {
@@ -119,11 +128,7 @@ int SeedWhere(TreeWorker& w, Pick pick) {
 TEST(RinsFilter, EmptyPoolFirstCallTakesTheQuota) {
     SixtyBinaries p;
     HeurWorker r(p);
-    HeuristicRins rins(*r.w);
-    SubMipVectors v(r.w->GetTools());
-    v.FillGlobal(*r.w);
-    rins.Filter(HeuMethodRins, v);
-    EXPECT_EQ(FixedBinaries(v), 11);
+    EXPECT_EQ(FixedBinariesAfterFilter(*r.w), 11);
 }
 
 // With the flip strategy drawn, the first eligible binary flips whatever its own draw: it
@@ -140,11 +145,7 @@ TEST(RinsFilter, FlipStrategyFlipsAtLeastOneVariable) {
                             return e() < 0.1;
                         }),
               0);
-    HeuristicRins rins(w);
-    SubMipVectors v(w.GetTools());
-    v.FillGlobal(w);
-    rins.Filter(HeuMethodRins, v);
-    EXPECT_LT(FixedBinaries(v), 60);
+    EXPECT_LT(FixedBinariesAfterFilter(w), 60);
 }
 
 // Two pooled solutions and t = 4: the t mod 3 rule (which would take entry 1) needs three, so the
@@ -161,11 +162,7 @@ TEST(RinsFilter, TwoPooledSolutionsNeverTakeTheModThreeRule) {
     SetReferences(w, ones, differ, 1.0, 2.0);  // entry 1 does not
     ASSERT_EQ(w.GetSolutionPool().GetSize(), 2);
     ASSERT_NE(SeedWhere(w, [](RandomGenerator& e) { return e() < 0.2 && e() >= 0.05 && e() >= 0.05; }), 0);
-    HeuristicRins rins(w);
-    SubMipVectors v(w.GetTools());
-    v.FillGlobal(w);
-    rins.Filter(HeuMethodRins, v);
-    EXPECT_EQ(FixedBinaries(v), 60);
+    EXPECT_EQ(FixedBinariesAfterFilter(w), 60);
 }
 
 }  // namespace
