@@ -9,6 +9,7 @@
 #include "rowcol/rowcoldata.h"
 #include "tools/argcheck.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tree/treeworker.h"
 
 namespace tvo {
@@ -18,14 +19,12 @@ namespace {
 // What the branching step reads back after a bound change: no children, the node goes on.
 constexpr int kBranchResultBoundsChanged = 10;
 
-// A bound the key offers must be a number.
-void RequireOfferedBounds(TvoBoundKey key, double lo, double up) {
-    const bool offersLo = key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
-    const bool offersUp = key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
-    if ((offersLo && std::isnan(lo)) || (offersUp && std::isnan(up))) TVO_THROW(TvoRetNan);
-}
-
 }  // namespace
+
+void CallbackQuery::RequireOfferedBounds(TvoBoundKey key, double lo, double up) {
+    const char k = static_cast<char>(key);
+    if ((HasLoBound(k) && std::isnan(lo)) || (HasUpBound(k) && std::isnan(up))) TVO_THROW(TvoRetNan);
+}
 
 void CallbackQuery::GetBounds(bool vars, bool global, TvoBoundKey* keys, double* lo, double* up) {
     TreeWorker& w = Worker();

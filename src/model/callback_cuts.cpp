@@ -1,5 +1,4 @@
 // Callback queries: the host's own cuts, the worker's cut pools, pruning and the branching choice.
-#include <cmath>
 #include <cstdint>
 
 #include "branchselect/branch.h"
@@ -14,24 +13,13 @@
 
 namespace tvo {
 
-namespace {
-
-bool KeyHasLo(TvoBoundKey key) {
-    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
-}
-bool KeyHasUp(TvoBoundKey key) {
-    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
-}
-
-}  // namespace
-
 void CallbackQuery::AddCut(int global, TvoBoundKey key, int nz, const int* idx, double lo, double up,
                            const double* val) {
     TvoDebugNULL(idx);
     TvoDebugNULL(val);
     TvoDebugMinI(nz, 0);
     TvoDebugI(key, TvoBndBegin, TvoBndEnd);
-    if ((KeyHasLo(key) && std::isnan(lo)) || (KeyHasUp(key) && std::isnan(up))) TVO_THROW(TvoRetNan);
+    RequireOfferedBounds(key, lo, up);
     if (h_.worker == nullptr) return;
     TreeWorker& w = *h_.worker;
     Tools& tools = w.GetTools();

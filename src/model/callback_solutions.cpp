@@ -32,17 +32,20 @@ void RequireSize(const Sol<double>& s, int m, int n) {
     if (s.GetNumCons() < m || s.GetNumVars() < n) TVO_THROW(TvoRetPosBug);
 }
 
-void CopyOut(const Sol<double>& s, int m, int n, TvoStatusKey* ks, double* xs, double* y, TvoStatusKey* kx,
-             double* xx, double* rc) {
+// The duals and reduced costs go out negated for a maximization, as Sol::Maximization negates
+// them; the worker's solution itself is only read.
+void CopyOut(const Sol<double>& s, bool negateDuals, int m, int n, TvoStatusKey* ks, double* xs, double* y,
+             TvoStatusKey* kx, double* xx, double* rc) {
+    auto dual = [negateDuals](double v) { return negateDuals ? 0.0 - v : v; };
     for (int i = 0; i < m; ++i) {
         ks[i] = static_cast<TvoStatusKey>(s.GetKs()[i]);
         xs[i] = s.GetXs()[i];
-        y[i] = s.GetY()[i];
+        y[i] = dual(s.GetY()[i]);
     }
     for (int j = 0; j < n; ++j) {
         kx[j] = static_cast<TvoStatusKey>(s.GetKx()[j]);
         xx[j] = s.GetXx()[j];
-        rc[j] = s.GetRc()[j];
+        rc[j] = dual(s.GetRc()[j]);
     }
 }
 
@@ -125,12 +128,9 @@ void CallbackQuery::GetSolNodeLp(int lp, TvoStatusKey* ks, double* xs, double* y
                                  double* xx, double* rc) {
     int m = 0;
     int n = 0;
-    Sol<double>& s = NodeSolution(lp, m, n);
+    const Sol<double>& s = NodeSolution(lp, m, n);
     RequireSolArrays(m, n, ks, xs, y, kx, xx, rc);
-    const bool max = Maximizes(*h_.worker);
-    if (max) s.Maximization();
-    CopyOut(s, m, n, ks, xs, y, kx, xx, rc);
-    if (max) s.Maximization();
+    CopyOut(s, Maximizes(*h_.worker), m, n, ks, xs, y, kx, xx, rc);
 }
 
 void CallbackQuery::SetSolNodeLp(int lp, const TvoStatusKey* ks, const double* xs, const double* y,
@@ -176,14 +176,7 @@ void CallbackQuery::GetSolRootLp(TvoStatusKey* ks, double* xs, double* y, TvoSta
     RequireSolArrays(m, n, ks, xs, y, kx, xx, rc);
     const Sol<double>& root = w.GetSolRootLp();
     RequireSize(root, m, n);
-    if (!Maximizes(w)) {
-        CopyOut(root, m, n, ks, xs, y, kx, xx, rc);
-        return;
-    }
-    // The worker's root solution is never touched: the sign change works on a copy.
-    Sol<double> copy(root);
-    copy.Maximization();
-    CopyOut(copy, m, n, ks, xs, y, kx, xx, rc);
+    CopyOut(root, Maximizes(w), m, n, ks, xs, y, kx, xx, rc);
 }
 
 }  // namespace tvo

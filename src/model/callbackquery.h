@@ -95,6 +95,8 @@ private:
     TreeWorker& Worker();
     // Whether the worker's TvoPrmIntDebug asks for the array scans.
     bool DebugScans();
+    // A bound the key offers must be a number (27); the other side is not read.
+    static void RequireOfferedBounds(TvoBoundKey key, double lo, double up);
     void GetBounds(bool vars, bool global, TvoBoundKey* keys, double* lo, double* up);
     void SetBounds(bool vars, bool global, int k, TvoBoundKey key, double lo, double up);
     void CopyProblem(bool nodeLp, bool root, Model* model);

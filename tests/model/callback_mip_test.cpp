@@ -10,6 +10,7 @@
 #include "model/callbackprobe.h"
 #include "support/datafiles.h"
 #include "tarvo.h"
+#include "tools/helperbounds.h"
 
 namespace tvo {
 namespace {
@@ -58,10 +59,8 @@ struct CallbackMipTest : public ::testing::Test {
             EXPECT_EQ(TvoGetAConsI(model, i, &nz, idx.data(), val.data()), 0);
             double act = 0.0;
             for (int t = 0; t < nz; ++t) act += val[t] * x[idx[t]];
-            if (keys[i] == TvoBndLo || keys[i] == TvoBndRa || keys[i] == TvoBndFx)
-                worst = std::max(worst, lo[i] - act);
-            if (keys[i] == TvoBndUp || keys[i] == TvoBndRa || keys[i] == TvoBndFx)
-                worst = std::max(worst, act - up[i]);
+            if (HasLoBound(static_cast<char>(keys[i]))) worst = std::max(worst, lo[i] - act);
+            if (HasUpBound(static_cast<char>(keys[i]))) worst = std::max(worst, act - up[i]);
         }
         std::vector<double> vlo(static_cast<std::size_t>(n)), vup(vlo.size());
         std::vector<TvoVarType> types(vlo.size());
@@ -178,6 +177,7 @@ struct CopyIntoSelf {
 };
 
 TEST_F(CallbackMipTest, TheModelBeingOptimizedIsNeverReplaced) {
+    const int rows = m;
     CopyIntoSelf copy;
     copy.model = model;
     ASSERT_EQ(TvoSetOptimizeCallback(model, &CopyIntoSelf::Call, &copy), 0);
@@ -185,7 +185,9 @@ TEST_F(CallbackMipTest, TheModelBeingOptimizedIsNeverReplaced) {
     ASSERT_FALSE(copy.codes.empty());
     for (int code : copy.codes) EXPECT_EQ(code, TvoRetUserError);
     EXPECT_NEAR(Objective(), kP0033Optimum, 1e-6);
-    EXPECT_EQ(TvoGetCons(model, &m), 0);
+    // The host's model keeps the rows it was read with.
+    ASSERT_EQ(TvoGetCons(model, &m), 0);
+    EXPECT_EQ(m, rows);
 }
 
 }  // namespace
