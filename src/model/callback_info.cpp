@@ -15,14 +15,6 @@ namespace tvo {
 
 namespace {
 
-// The larger of value and min (min for a NaN), then the smaller of that and max: the clamping of
-// the model's own setters outside debug mode.
-template <class T>
-T ClampToRange(T value, T min, T max) {
-    T v = value >= min ? value : min;
-    return v > max ? max : v;
-}
-
 // Item i of a table the handle may lack (0 then); the table must hold the whole enumeration.
 template <class T>
 T ReadItem(Info<T>* table, int item) {
@@ -74,14 +66,14 @@ void CallbackQuery::SetIntParam(TvoParamInt param, int value) {
     TvoDebugI(param, 0, TvoPrmIntEnd);
     if (h_.worker == nullptr) return;
     ParamElem<int>& elem = h_.worker->GetIntParam().GetElem(param);
-    elem.Get(ParamCur) = ClampToRange(value, elem.Get(ParamMin), elem.Get(ParamMax));
+    elem.SetClamped(value);
 }
 
 void CallbackQuery::SetDbParam(TvoParamDb param, double value) {
     TvoDebugI(param, 0, TvoPrmDbEnd);
     if (h_.worker == nullptr) return;
     ParamElem<double>& elem = h_.worker->GetDbParam().GetElem(param);
-    elem.Get(ParamCur) = ClampToRange(value, elem.Get(ParamMin), elem.Get(ParamMax));
+    elem.SetClamped(value);
 }
 
 void CallbackQuery::GetCons(int lp, int* num) {

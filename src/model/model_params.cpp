@@ -49,13 +49,6 @@ bool WarnOutOfRange(Log& log, const wchar_t* kind, int p, T value, T min, T max)
     return true;
 }
 
-// The larger of value and min (min for a NaN), then the smaller of that and max.
-template <class T>
-T Clamp(T value, T min, T max) {
-    T v = value >= min ? value : min;
-    return v > max ? max : v;
-}
-
 }  // namespace
 
 void Model::GetIntParam(TvoParamInt param, int* value) {
@@ -88,8 +81,7 @@ void Model::SetIntParam(TvoParamInt param, int value) {
             // The warning goes out under the log level in force before the change.
             if (WarnOutOfRange(tools_.GetLog(), L"integer", param, value, min, max) && DebugMode())
                 TVO_THROW(TvoRetUnSupport);
-            const int stored = Clamp(value, min, max);
-            elem.Get(ParamCur) = stored;
+            const int stored = elem.SetClamped(value);
             if (param == TvoPrmIntLogPrefix) tools_.SetPrefix(stored == 1);
             if (param == TvoPrmIntLogLevel) tools_.SetLogLevel(stored);
         });
@@ -104,7 +96,7 @@ void Model::SetDbParam(TvoParamDb param, double value) {
             const double max = elem.Get(ParamMax);
             if (WarnOutOfRange(tools_.GetLog(), L"double", param, value, min, max) && DebugMode())
                 TVO_THROW(TvoRetUnSupport);
-            elem.Get(ParamCur) = Clamp(value, min, max);
+            elem.SetClamped(value);
         });
 }
 

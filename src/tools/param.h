@@ -46,6 +46,14 @@ public:
 
     int GetKind() const { return kind_; }
 
+    // Stores value as the current value, clamped into [minimum, maximum] (a NaN becomes the
+    // minimum), and returns what was stored.
+    T SetClamped(T value) {
+        const T v = value >= min_ ? value : min_;
+        cur_ = v > max_ ? max_ : v;
+        return cur_;
+    }
+
     // Writes the value lines of this element (four, or five for an enumeration kind).
     void Print(const TvoStream& stream, Log& log) const;
 
