@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mip/branchcut_workerhook.h"
+#include "mip/logic_testutil.h"
 #include "mip/searchfixture.h"
 #include "support/testsupport.h"
 #include "tools/excinfo.h"
@@ -44,6 +45,26 @@ TEST(BranchAndCutSearch, SmallProgramEndsOptimalWithItsStartAndEndBlocks) {
          {L"Starting Branch and Cut Optimizer", L"Using 1 treeworker in branch and cut",
           L"Solution is proven integer feasible and optimal", L"Completed Branch and Cut Optimizer"})
         EXPECT_EQ(Occurrences(p->log, line), 1) << line;
+}
+
+TEST(BranchAndCutSearch, LogicSummariesListTheStoreAtStartAndEndAtLogLevelThree) {
+    for (int level : {2, 3}) {
+        SCOPED_TRACE(level);
+        auto p = KnapsackProblem();
+        p->SetInt(TvoPrmIntMipLogLevel, level);
+        BranchCut& d = p->MakeDriver();
+        const int x0 = p->m;
+        ASSERT_TRUE(Add(p->tools, d.GetLogics().GetCoverGraph(), {{x0, 0}, {x0 + 1, 0}, {x0 + 2, 0}}, 1));
+        d.BranchAndCut();
+        const int expected = level > 2 ? 1 : 0;
+        EXPECT_EQ(Occurrences(p->log, L"Branch and cut initial   : "), expected);
+        EXPECT_EQ(Occurrences(p->log, L" - Covers                : 1"), expected);
+        EXPECT_EQ(Occurrences(p->log, L"Branch and cut end   : "), expected);
+        // The search may add covers of its own by the end.
+        EXPECT_EQ(Occurrences(p->log, L" - Covers            : "), expected);
+        // Empty stores get no line.
+        EXPECT_EQ(Occurrences(p->log, L" - Cliques"), 0);
+    }
 }
 
 TEST(BranchAndCutSearch, RandomProgramsEndWithTheEnumeratedOptimum) {
