@@ -166,7 +166,7 @@ TEST(BranchAndCutLimits, GapsStopWhenTheyReachTheirToleranceRelativeInPercent) {
                           {9.0, 0.0, 9.99, TvoRetOk},
                           {10.0, 0.0, 0.0, TvoRetMipGap}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bound + c.absTol + c.relTol);
+        SCOPED_TRACE(testing::Message() << c.bound << " " << c.absTol << " " << c.relTol);
         auto p = KnapsackProblem();
         p->SetDb(TvoPrmDbMipTolAbsGap, c.absTol);
         p->SetDb(TvoPrmDbMipTolRelGap, c.relTol);
@@ -224,6 +224,7 @@ TEST(BranchAndCutLimits, ObjectiveCutsByTheSenseOfTheProblem) {
                           {TvoObjSenseMax, 2.0, -kMax, true, L"stopped due to upper objective cut"},
                           {TvoObjSenseMax, kMax, 5.0, false, nullptr}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sense << " " << c.upCut << " " << c.loCut);
         auto p = KnapsackProblem();
         ASSERT_TRUE(p->pool.Add(p->Point({1, 1, 0, 0}), p->cons, p->vars, 0.0, 0, 0, SolFoundGiven, false));
         p->SetInt(TvoPrmIntObjSense, c.sense);
