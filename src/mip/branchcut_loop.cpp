@@ -9,6 +9,7 @@
 #include "mip/branchcut_search.h"
 #include "mip/branchcut_workerhook.h"
 #include "mip/domainpropagation.h"
+#include "mip/logiccounts.h"
 #include "mip/logics.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -20,37 +21,6 @@
 #include "tree/tree.h"
 
 namespace tvo {
-
-namespace {
-
-struct LogicCounts {
-    long long covers = 0;
-    long long cliques = 0;
-    long long implications = 0;
-    long long varBounds = 0;
-    bool Any() const { return covers >= 1 || cliques >= 1 || implications >= 1 || varBounds >= 1; }
-};
-
-LogicCounts CountLogics(Logics& logics) {
-    LogicCounts c;
-    c.covers = logics.GetCoverGraph().GetNumCovers();
-    c.cliques = logics.GetCliqueGraph().GetNumCovers();
-    c.implications = logics.GetNumImplications();
-    c.varBounds = logics.GetNumVariableBounds();
-    return c;
-}
-
-// The title line, then one line per non-zero count; labels[0..3] name covers, cliques,
-// implications and variable bounds.
-void WriteLogicSummary(Tools& tools, const wchar_t* title, const wchar_t* const labels[4],
-                       const LogicCounts& c) {
-    tools.Logs(TvoStrInfo, LogSrcMip, false) << title << std::endl;
-    const long long counts[4] = {c.covers, c.cliques, c.implications, c.varBounds};
-    for (int k = 0; k < 4; ++k)
-        if (counts[k] != 0) tools.Logs(TvoStrInfo, LogSrcMip, false) << labels[k] << counts[k] << std::endl;
-}
-
-}  // namespace
 
 void BranchCut::BranchAndCut() {
     TVO_TRY {
@@ -143,12 +113,14 @@ void BranchCut::SearchStartUp(SearchState& s) {
     if (hotPool_->GetSize() > 0)
         tools_->Logs(TvoStrInfo, LogSrcMip, false)
             << L"Saving " << hotPool_->GetSize() << L" infeasible solution(s) in branch and cut" << std::endl;
-    const LogicCounts logic = CountLogics(*logics_);
+    const LogicCounts logic = CountLogics(logics_.get());
     if (moduleMessages && intPrm(TvoPrmIntMipLogLevel) > 2 && logic.Any()) {
+        // This summary's labels are wider than the other summaries'.
         static const wchar_t* const kLabels[4] = {
             L" - Covers                : ", L" - Cliques               : ", L" - Implications          : ",
             L" - Variable bounds       : "};
-        WriteLogicSummary(*tools_, L"Branch and cut initial   : ", kLabels, logic);
+        tools_->Logs(TvoStrInfo, LogSrcMip, false) << L"Branch and cut initial   : " << std::endl;
+        WriteLogicCounts(*tools_, logic, kLabels);
     }
 
     SetupWorkers(BranchCutWorkerCount());
@@ -281,11 +253,10 @@ void BranchCut::SearchCloseDown(SearchState& s) {
             << L"Mixed integer optimizer stopped due to maximum node limit" << std::endl;
     }
     const bool moduleMessages = intParams_.GetElem(TvoPrmIntLogNoModuleMessage).Get(ParamCur) == 0;
-    const LogicCounts logic = CountLogics(*logics_);
+    const LogicCounts logic = CountLogics(logics_.get());
     if (moduleMessages && intParams_.GetElem(TvoPrmIntMipLogLevel).Get(ParamCur) > 2 && logic.Any()) {
-        static const wchar_t* const kLabels[4] = {L" - Covers            : ", L" - Cliques           : ",
-                                                  L" - Implications      : ", L" - Variable bounds   : "};
-        WriteLogicSummary(*tools_, L"Branch and cut end   : ", kLabels, logic);
+        tools_->Logs(TvoStrInfo, LogSrcMip, false) << L"Branch and cut end   : " << std::endl;
+        WriteLogicCounts(*tools_, logic);
     }
     LogEvent(TvoWhereOptMipBranchCutEnd, !(moduleMessages && !restartFlag_));
 }

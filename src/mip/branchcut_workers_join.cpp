@@ -19,10 +19,6 @@ bool IsRaised(const std::shared_ptr<std::atomic<bool>>& flag) {
     return flag->load();
 }
 
-// The first busy worker with its result flag up, in the given order; -1 when none.
-int FindFinished(const TvoVector<int>& states, const TvoVector<std::shared_ptr<std::atomic<bool>>>& flags,
-                 bool ascending);
-
 // Visits 0 .. n-1, or n-1 .. 0, until visit returns true; the index it stopped at, or -1.
 template <class Visit>
 int ScanWorkers(std::size_t n, bool ascending, Visit visit) {
@@ -33,6 +29,7 @@ int ScanWorkers(std::size_t n, bool ascending, Visit visit) {
     return -1;
 }
 
+// The first busy worker with its result flag up, in the given order; -1 when none.
 int FindFinished(const TvoVector<int>& states, const TvoVector<std::shared_ptr<std::atomic<bool>>>& flags,
                  bool ascending) {
     return ScanWorkers(states.size(), ascending,

@@ -7,8 +7,7 @@
 #include "logging/log.h"
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
-#include "mip/clique.h"
-#include "mip/covers.h"
+#include "mip/logiccounts.h"
 #include "mip/logics.h"
 #include "presolve/internpresolve.h"
 #include "presolve/presolveworkwrapper.h"
@@ -31,35 +30,6 @@ constexpr double kHugeBound = 1e20;
 unsigned long PoolBlock(int items) {
     const long tenth = static_cast<long>(std::trunc(0.1 * static_cast<double>(items)));
     return static_cast<unsigned long>(std::max(10L, std::min(5000L, tenth)));
-}
-
-struct LogicCounts {
-    long long covers = 0;
-    long long cliques = 0;
-    long long implications = 0;
-    long long varBounds = 0;
-    bool Any() const { return covers >= 1 || cliques >= 1 || implications >= 1 || varBounds >= 1; }
-};
-
-LogicCounts CountLogics(Logics* logics) {
-    LogicCounts c;
-    if (logics == nullptr) return c;
-    c.covers = logics->GetCoverGraph().GetNumCovers();
-    c.cliques = logics->GetCliqueGraph().GetNumCovers();
-    c.implications = logics->GetNumImplications();
-    c.varBounds = logics->GetNumVariableBounds();
-    return c;
-}
-
-void WriteLogicCounts(Tools& tools, const LogicCounts& c) {
-    if (c.covers != 0)
-        tools.Logs(TvoStrInfo, LogSrcMip, false) << L" - Covers            : " << c.covers << std::endl;
-    if (c.cliques != 0)
-        tools.Logs(TvoStrInfo, LogSrcMip, false) << L" - Cliques           : " << c.cliques << std::endl;
-    if (c.implications != 0)
-        tools.Logs(TvoStrInfo, LogSrcMip, false) << L" - Implications      : " << c.implications << std::endl;
-    if (c.varBounds != 0)
-        tools.Logs(TvoStrInfo, LogSrcMip, false) << L" - Variable bounds   : " << c.varBounds << std::endl;
 }
 
 // Binary (both counters) and integer columns among the columns that are not fixed.

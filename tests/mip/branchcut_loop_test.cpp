@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mip/branchcut_workerhook.h"
+#include "mip/logic_testutil.h"
 #include "mip/searchfixture.h"
 #include "support/testsupport.h"
 #include "tools/excinfo.h"
@@ -44,6 +45,26 @@ TEST(BranchAndCutSearch, SmallProgramEndsOptimalWithItsStartAndEndBlocks) {
          {L"Starting Branch and Cut Optimizer", L"Using 1 treeworker in branch and cut",
           L"Solution is proven integer feasible and optimal", L"Completed Branch and Cut Optimizer"})
         EXPECT_EQ(Occurrences(p->log, line), 1) << line;
+}
+
+TEST(BranchAndCutSearch, LogicSummariesListTheStoreAtStartAndEndAtLogLevelThree) {
+    for (int level : {2, 3}) {
+        SCOPED_TRACE(level);
+        auto p = KnapsackProblem();
+        p->SetInt(TvoPrmIntMipLogLevel, level);
+        BranchCut& d = p->MakeDriver();
+        const int x0 = p->m;
+        ASSERT_TRUE(Add(p->tools, d.GetLogics().GetCoverGraph(), {{x0, 0}, {x0 + 1, 0}, {x0 + 2, 0}}, 1));
+        d.BranchAndCut();
+        const int expected = level > 2 ? 1 : 0;
+        EXPECT_EQ(Occurrences(p->log, L"Branch and cut initial   : "), expected);
+        EXPECT_EQ(Occurrences(p->log, L" - Covers                : 1"), expected);
+        EXPECT_EQ(Occurrences(p->log, L"Branch and cut end   : "), expected);
+        // The search may add covers of its own by the end.
+        EXPECT_EQ(Occurrences(p->log, L" - Covers            : "), expected);
+        // Empty stores get no line.
+        EXPECT_EQ(Occurrences(p->log, L" - Cliques"), 0);
+    }
 }
 
 TEST(BranchAndCutSearch, RandomProgramsEndWithTheEnumeratedOptimum) {
@@ -145,7 +166,7 @@ TEST(BranchAndCutLimits, GapsStopWhenTheyReachTheirToleranceRelativeInPercent) {
                           {9.0, 0.0, 9.99, TvoRetOk},
                           {10.0, 0.0, 0.0, TvoRetMipGap}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.bound + c.absTol + c.relTol);
+        SCOPED_TRACE(testing::Message() << c.bound << " " << c.absTol << " " << c.relTol);
         auto p = KnapsackProblem();
         p->SetDb(TvoPrmDbMipTolAbsGap, c.absTol);
         p->SetDb(TvoPrmDbMipTolRelGap, c.relTol);
@@ -203,6 +224,7 @@ TEST(BranchAndCutLimits, ObjectiveCutsByTheSenseOfTheProblem) {
                           {TvoObjSenseMax, 2.0, -kMax, true, L"stopped due to upper objective cut"},
                           {TvoObjSenseMax, kMax, 5.0, false, nullptr}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sense << " " << c.upCut << " " << c.loCut);
         auto p = KnapsackProblem();
         ASSERT_TRUE(p->pool.Add(p->Point({1, 1, 0, 0}), p->cons, p->vars, 0.0, 0, 0, SolFoundGiven, false));
         p->SetInt(TvoPrmIntObjSense, c.sense);

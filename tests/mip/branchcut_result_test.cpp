@@ -38,6 +38,18 @@ struct ResultFixture : public ::testing::Test {
         w->GetNodeSolPool().Clear();
     }
     bool Apply(int result) { return Peer::Apply(*d, s, *w, result); }
+    // A fresh problem, state and driver for the next case of a table.
+    void Remake(bool incumbent = false) {
+        p = KnapsackProblem(kBranchingCosts);
+        s = Peer::State();
+        Make(incumbent);
+    }
+    // The root branched with both children at -2.5, and the down child processed.
+    Node* TakenChild() {
+        Node* child = Branch(-2.5, -2.5).first;
+        Take(*child);
+        return child;
+    }
     // The root branched; its two children get these LP bounds.
     std::pair<Node*, Node*> Branch(double downBound, double upBound) {
         Take(*root);
@@ -89,9 +101,8 @@ TEST_F(ResultFixture, BranchedRootGetsOneOpenChildPerRecord) {
 
 TEST_F(ResultFixture, NumericalTroubleOrPostponementAtTheRootEndsTheSearch) {
     for (int r : {static_cast<int>(BasisSelectRetNumerical), 12}) {
-        p = KnapsackProblem(kBranchingCosts);
-        s = Peer::State();
-        Make();
+        SCOPED_TRACE(r);
+        Remake();
         Take(*root);
         EXPECT_FALSE(Apply(r));
         EXPECT_EQ(s.outcome, TvoRetNumerical);
@@ -110,11 +121,9 @@ TEST_F(ResultFixture, ANodeInTroubleGoesBackOnceAndEndsTheSearchTheSecondTime) {
                           {BasisSelectRetNumerical, 12, TvoNodeTypeNumerical},
                           {12, BasisSelectRetNumerical, TvoNodeTypeDelay}};
     for (const Case& c : cases) {
-        p = KnapsackProblem(kBranchingCosts);
-        s = Peer::State();
-        Make();
-        Node* child = Branch(-2.5, -2.5).first;
-        Take(*child);
+        SCOPED_TRACE(testing::Message() << c.first << " then " << c.second);
+        Remake();
+        Node* child = TakenChild();
         EXPECT_FALSE(s.pushedBefore);
         EXPECT_FALSE(Apply(c.first));
         EXPECT_EQ(s.outcome, TvoRetOk);
@@ -139,9 +148,8 @@ TEST_F(ResultFixture, NodeOutcomesCountAndPruneByTheirReason) {
                           {BasisSelectRetIntegral, BranchCutStatIntNodesOpt},
                           {BasisSelectRetStrongSolved, BranchCutStatIntNodesOpt}};
     for (const Case& c : cases) {
-        p = KnapsackProblem(kBranchingCosts);
-        s = Peer::State();
-        Make();
+        SCOPED_TRACE(c.result);
+        Remake();
         auto children = Branch(-2.5, -2.5);
         const long long before = Slot(c.slot);
         const long long id = children.first->GetId();
@@ -158,8 +166,7 @@ TEST_F(ResultFixture, NodeOutcomesCountAndPruneByTheirReason) {
 
 TEST_F(ResultFixture, DualInfeasibleNodePrunesTheWholeTree) {
     Make();
-    Node* child = Branch(-2.5, -2.5).first;
-    Take(*child);
+    TakenChild();
     EXPECT_FALSE(Apply(BasisSelectRetUnbounded));
     EXPECT_TRUE(root->IsPruned());
     EXPECT_TRUE(s.unbounded);
@@ -176,11 +183,9 @@ TEST_F(ResultFixture, StopsInTheWorkerLeaveTheLoopWithTheirCode) {
                           {BasisSelectRetIterLimit, TvoRetSimIterLimit},
                           {BasisSelectRetTimeLimit, TvoRetTimeLimit}};
     for (const Case& c : cases) {
-        p = KnapsackProblem(kBranchingCosts);
-        s = Peer::State();
-        Make();
-        Node* child = Branch(-2.5, -2.5).first;
-        Take(*child);
+        SCOPED_TRACE(c.result);
+        Remake();
+        Node* child = TakenChild();
         EXPECT_TRUE(Apply(c.result));
         EXPECT_EQ(s.outcome, c.outcome);
         EXPECT_TRUE(child->IsInProcess());
@@ -190,11 +195,8 @@ TEST_F(ResultFixture, StopsInTheWorkerLeaveTheLoopWithTheirCode) {
 TEST_F(ResultFixture, OutcomesWithoutAFinalStateAreInternalErrors) {
     for (int r :
          {static_cast<int>(BasisSelectRetBranchFailed), static_cast<int>(BasisSelectRetPruned), 13, 99}) {
-        p = KnapsackProblem(kBranchingCosts);
-        s = Peer::State();
-        Make();
-        Node* child = Branch(-2.5, -2.5).first;
-        Take(*child);
+        Remake();
+        TakenChild();
         EXPECT_EQ(test::ExcCodeOf([&] { Apply(r); }), TvoRetPosBug) << r;
     }
 }
@@ -228,9 +230,8 @@ TEST_F(ResultFixture, BetterIncumbentsPruneByBoundAndOnlyClearImprovementsFixAtT
     // Tolerance 1e-6: the root's reduced-cost fixing reads the effective cutoff first.
     const Case cases[] = {{5e-7, false}, {1e-6, false}, {2e-6, true}};
     for (const Case& c : cases) {
-        p = KnapsackProblem(kBranchingCosts);
-        s = Peer::State();
-        Make(true);
+        SCOPED_TRACE(c.improvement);
+        Remake(true);
         // The node at the incumbent's value goes by bound; its sibling below stays.
         auto children = Branch(-2.75, -3.0);
         const long long id = children.first->GetId();
