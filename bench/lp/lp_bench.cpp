@@ -48,6 +48,7 @@
 #include <string>
 #include <vector>
 
+#include "../benchcommon.h"
 #include "tarvo.h"
 
 extern char** environ;
@@ -55,34 +56,12 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+using benchcommon::Decompressed;
+using benchcommon::ReadKnownOptima;
+using benchcommon::Seconds;
 
 const double kShift = 0.01;
 const double kTolRel = 1e-6;
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// file (relative to the data folder, e.g. "lp/afiro.mps.gz") -> optimal objective.
-std::map<std::string, double> ReadKnownOptima(const fs::path& csv) {
-    std::map<std::string, double> optima;
-    std::ifstream in(csv);
-    std::string line;
-    std::getline(in, line);  // header
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        std::string file, kind, value;
-        if (std::getline(fields, file, ',') && std::getline(fields, kind, ',') &&
-            std::getline(fields, value, ',')) {
-            try {
-                optima[file] = std::stod(value);
-            } catch (const std::exception&) {
-                // An entry without a number (e.g. infeasible) is skipped.
-            }
-        }
-    }
-    return optima;
-}
 
 // The path of the program given on the PATH, or empty.
 std::string FindOnPath(const std::string& program) {
@@ -116,21 +95,6 @@ double RunTimed(const std::vector<std::string>& args, const fs::path& outFile) {
     int status = 0;
     if (waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1.0;
     return Seconds(start);
-}
-
-// A decompressed copy of a gzip file in dir (other solvers may be built without zlib).
-fs::path Decompressed(const fs::path& file, const fs::path& dir) {
-    std::string name = file.filename().string();
-    if (name.size() < 3 || name.compare(name.size() - 3, 3, ".gz") != 0) return file;
-    fs::path out = dir / name.substr(0, name.size() - 3);
-    gzFile in = gzopen(file.c_str(), "rb");
-    if (in == nullptr) return fs::path();
-    std::ofstream dst(out, std::ios::binary);
-    char buffer[1 << 16];
-    int n = 0;
-    while ((n = gzread(in, buffer, sizeof buffer)) > 0) dst.write(buffer, n);
-    gzclose(in);
-    return n < 0 ? fs::path() : out;
 }
 
 bool IsNetwork(const fs::path& file) {
@@ -236,10 +200,7 @@ fs::path WriteMpsCopy(TvoEnv env, const fs::path& file, const fs::path& dir) {
 }
 
 double ShiftedGeoMean(const std::vector<double>& times) {
-    if (times.empty()) return 0.0;
-    double logSum = 0.0;
-    for (double t : times) logSum += std::log(std::max(t, 0.0) + kShift);
-    return std::exp(logSum / static_cast<double>(times.size())) - kShift;
+    return benchcommon::ShiftedGeoMean(times, kShift);
 }
 
 double Ratio(double ours, double theirs) {

@@ -110,6 +110,10 @@ private:
     void WriteModuleEvent(TvoWhere where);
     void CheckSizes(Tools& tools, int numCons, int numVars, const RowColData& cons, const RowColData& vars,
                     const Matrix& byCol, const Matrix& byRow) const;
+    // Code 33 unless the memory manager's work areas are sized for numCons rows and numVars columns.
+    static void CheckWorkSizes(const Tools& tools, int numCons, int numVars);
+    // Whether a stage that failed with code maps its work back: never after 2 or 33.
+    static bool MapsBack(int code) { return code != TvoRetSpace && code != TvoRetPosBug; }
     void OptimizeReformulated(MipTransform& transform);
     void OptimizePresolved(MipTransform& transform, InternPresolve& presolve);
     void PresolveStage(MipTransform& transform, InternPresolve& presolve);

@@ -2,7 +2,6 @@
 // the driver over the presolved problem, the run, the statistics brought back and, when the run
 // asks for it, the restart.
 #include "cuts/cutpool/cutpool.h"
-#include "memmanager/memman.h"
 #include "mip/mip.h"
 #include "mip/mip_searchhook.h"
 #include "mip/mipstatsmove.h"
@@ -17,10 +16,7 @@ namespace tvo {
 void Mip::BranchCutStage(InternPresolve& presolve) {
     TVO_TRY {
         Tools& tools = *presolve.GetTools();
-        const unsigned long m = static_cast<unsigned long>(presolve.GetNumCons());
-        const unsigned long n = static_cast<unsigned long>(presolve.GetNumVars());
-        const MemManager& mem = *tools.GetMem();
-        if (mem.GetSize(0) < m || mem.GetSize(1) < n || mem.GetSize(2) < m + n) TVO_THROW(TvoRetPosBug);
+        CheckWorkSizes(tools, presolve.GetNumCons(), presolve.GetNumVars());
 
         tools_.SetLogLevel(intParams_.GetElem(TvoPrmIntSimLogLevel).Get(ParamCur));
         history_.Clear(false);

@@ -31,7 +31,7 @@ char RepairedKey(char key, char boundKey) {
     }
 }
 
-// A row's key must also agree with its recomputed activity.
+// A row's key must also agree with its recomputed activity (which covers what RepairedKey asks).
 char RowKeyForActivity(char key, char boundKey, double activity, double lo, double up, double tol) {
     switch (key) {
         case TvoStaBa:
@@ -43,7 +43,7 @@ char RowKeyForActivity(char key, char boundKey, double activity, double lo, doub
         case TvoStaFx:
             return boundKey == TvoBndFx && std::fabs(activity - lo) < tol ? key : kSuperBasic;
         default:
-            return TvoStaSb;
+            return kSuperBasic;
     }
 }
 
@@ -69,7 +69,6 @@ void Mip::SetUpHotSolutionPool(InternPresolve& presolve, SolutionPool& hotPool) 
 
             char* ks = sol.ModifyKs();
             char* kx = sol.ModifyKx();
-            for (int i = 0; i < m; ++i) ks[i] = RepairedKey(ks[i], cons.GetKeys()[i]);
             for (int j = 0; j < n; ++j) kx[j] = RepairedKey(kx[j], vars.GetKeys()[j]);
 
             double* xs = sol.ModifyXs();

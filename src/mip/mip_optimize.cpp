@@ -24,10 +24,6 @@ namespace tvo {
 
 namespace {
 
-bool MapsBack(int code) {
-    return code != TvoRetSpace && code != TvoRetPosBug;
-}
-
 // Forgets the running presolve on every way out of the stage that holds it.
 struct RunningPresolve {
     InternPresolve*& slot;
@@ -58,12 +54,16 @@ void Mip::CheckSizes(Tools& tools, int numCons, int numVars, const RowColData& c
         if (byCol.GetCons() != numCons || byCol.GetVars() != numVars) TVO_THROW(TvoRetPosBug);
         // The row-ordered copy is the transpose: its variables are the constraints.
         if (byRow.GetVars() != numCons || byRow.GetCons() != numVars) TVO_THROW(TvoRetPosBug);
-        const MemManager& mem = *tools.GetMem();
-        const unsigned long m = static_cast<unsigned long>(numCons);
-        const unsigned long n = static_cast<unsigned long>(numVars);
-        if (mem.GetSize(0) < m || mem.GetSize(1) < n || mem.GetSize(2) < m + n) TVO_THROW(TvoRetPosBug);
+        CheckWorkSizes(tools, numCons, numVars);
     }
     TVO_CATCH
+}
+
+void Mip::CheckWorkSizes(const Tools& tools, int numCons, int numVars) {
+    const MemManager& mem = *tools.GetMem();
+    const unsigned long m = static_cast<unsigned long>(numCons);
+    const unsigned long n = static_cast<unsigned long>(numVars);
+    if (mem.GetSize(0) < m || mem.GetSize(1) < n || mem.GetSize(2) < m + n) TVO_THROW(TvoRetPosBug);
 }
 
 void Mip::Optimize() {

@@ -2,7 +2,6 @@
 // under the handler that maps back what the presolve has done when it fails.
 #include <ostream>
 
-#include "memmanager/memman.h"
 #include "mip/mip.h"
 #include "mip/mipstatsmove.h"
 #include "presolve/internpresolve.h"
@@ -15,10 +14,7 @@ namespace tvo {
 
 void Mip::PresolveStage(MipTransform& transform, InternPresolve& presolve) {
     try {
-        const MemManager& mem = *presolve.GetTools()->GetMem();
-        const unsigned long m = static_cast<unsigned long>(presolve.GetNumCons());
-        const unsigned long n = static_cast<unsigned long>(presolve.GetNumVars());
-        if (mem.GetSize(0) < m || mem.GetSize(1) < n || mem.GetSize(2) < m + n) TVO_THROW(TvoRetPosBug);
+        CheckWorkSizes(*presolve.GetTools(), presolve.GetNumCons(), presolve.GetNumVars());
 
         MoveStatsIfHeld(presolve.GetPseudoCost(), pseudoCost_);
         MoveStatsIfHeld(presolve.GetInference(), inference_);
@@ -41,8 +37,7 @@ void Mip::PresolveStage(MipTransform& transform, InternPresolve& presolve) {
         }
         debugSol_ = presolve.GetDebugSol();
     } catch (...) {
-        const int code = ExcCurrentCode();
-        if (code != TvoRetSpace && code != TvoRetPosBug) {
+        if (MapsBack(ExcCurrentCode())) {
             presolve.GetSolPool().SetSolStatus(transform.GetSol()->GetSolStatus());
             presolve.PostSolveMIP();
         }

@@ -133,21 +133,20 @@ void Mip::SetUpRestart(BranchCut& driver) {
 
         const bool found = driver.StatGetInt(BranchCutStatIntNumSol, false) >= 1;
         int cutoffRow = -1;
-        TvoVector<int> cutoffCols(MemStl<int>(&tools_.GetMem()->GetMemAlloc(), MemStatMipBranchCut));
+        // The cutoff row's columns are objCols.
         TvoVector<double> cutoffCoefs(MemStl<double>(&tools_.GetMem()->GetMemAlloc(), MemStatMipBranchCut));
         if (found && static_cast<double>(k) <= kCutoffRowDensity * n) {
             double smallest = DBL_MAX;
             const double* obj = varsCopy.GetObj();
             for (int j : objCols) {
-                cutoffCols.push_back(j);
                 cutoffCoefs.push_back(obj[j]);
                 smallest = std::fmin(smallest, std::fabs(obj[j]));
             }
-            if (!cutoffCols.empty() && smallest > kCutoffRowMinCoef) {
+            if (!objCols.empty() && smallest > kCutoffRowMinCoef) {
                 model.GetCons(&cutoffRow);
                 const double u = driver.StatGetDb(BranchCutStatDbIncumbent);
-                model.AddCon(TvoBndUp, -kInfinity, u / s - c0 / s, static_cast<int>(cutoffCols.size()),
-                             cutoffCols.data(), cutoffCoefs.data());
+                model.AddCon(TvoBndUp, -kInfinity, u / s - c0 / s, static_cast<int>(objCols.size()),
+                             objCols.data(), cutoffCoefs.data());
             }
         }
 
@@ -197,8 +196,7 @@ void Mip::SetUpRestart(BranchCut& driver) {
             }
             if (cutoffRow >= 0) {
                 double activity = 0.0;
-                for (std::size_t p = 0; p < cutoffCols.size(); ++p)
-                    activity += cutoffCoefs[p] * x[cutoffCols[p]];
+                for (std::size_t p = 0; p < objCols.size(); ++p) activity += cutoffCoefs[p] * x[objCols[p]];
                 derived(cutoffRow, activity);
             }
             to.SetDefined();
@@ -361,10 +359,6 @@ void Mip::DoRestart() {
                 nested.logics_.Clear();
             }
             pool.SetSolStatus(nestedPool.GetSolStatus());
-            if (restartDebugSol_) {
-                restartDebugSol_.reset();
-                debugSol_ = savedDebugSol_;
-            }
 
             // The nested pool in the presolved space: the cut and cutoff rows are dropped and the
             // column keys re-derived from the presolved bounds.

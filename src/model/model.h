@@ -669,10 +669,8 @@ private:
     // The LP branch: the solve, the recovery after code 4, and for a mixed-integer program
     // solved as linear its types made continuous for the run. Returns the run's code.
     int OptimizeLpBranch(bool mipAsLp);
-    // One LP solve through a fresh Optimizer; returns its code.
-    int OptimizeLpOnce(int restartLevel);
-    // One MIP solve through a fresh Optimizer's MIP frame; returns its code.
-    int OptimizeMipOnce(int restartLevel);
+    // One LP solve, or MIP solve through the MIP frame, by a fresh Optimizer; returns its code.
+    int OptimizeOnce(int restartLevel, bool mip);
     // The numerical recovery after code 4; resolve runs one fresh LP solve and returns its code.
     int RecoverNumerical(const std::function<int()>& resolve);
     // One cleaning round with the thresholds of round r; code when nothing was cleaned.

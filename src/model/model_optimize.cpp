@@ -132,7 +132,7 @@ void Model::Optimize() {
                 } else if (type == TvoProTypeLp || mipAsLp) {
                     code = OptimizeLpBranch(mipAsLp);
                 } else if (type == TvoProTypeMip) {
-                    code = OptimizeMipOnce(restarts_);
+                    code = OptimizeOnce(restarts_, true);
                 } else {
                     TVO_THROW(TvoRetPosBug);
                 }
@@ -187,28 +187,19 @@ void Model::OptimizeCheckBounds() {
     TVO_CATCH
 }
 
-int Model::OptimizeLpOnce(int restartLevel) {
+int Model::OptimizeOnce(int restartLevel, bool mip) {
     TVO_TRY {
         Optimizer optimizer(tools_, numcons_, numvars_, prmint_, prmdb_, consdata_, varsdata_, objfix_, a_,
                             at_, numsos_, sostype_, sosmat_.get(), simhistory_, miphistory_, lu_, luquad_,
                             sol_, solquad_, solpool_, infoint_, infodb_, mipdebugsol_.get(), callback_,
                             callbackhandle_);
         optimizer.SetRestartLevel(restartLevel);
-        optimizer.SetKeepEntryOrder(keepEntryOrder_);
-        optimizer.OptimizeLP();
-        return optimizer.GetReturnCode();
-    }
-    TVO_CATCH
-}
-
-int Model::OptimizeMipOnce(int restartLevel) {
-    TVO_TRY {
-        Optimizer optimizer(tools_, numcons_, numvars_, prmint_, prmdb_, consdata_, varsdata_, objfix_, a_,
-                            at_, numsos_, sostype_, sosmat_.get(), simhistory_, miphistory_, lu_, luquad_,
-                            sol_, solquad_, solpool_, infoint_, infodb_, mipdebugsol_.get(), callback_,
-                            callbackhandle_);
-        optimizer.SetRestartLevel(restartLevel);
-        optimizer.OptimizeMIP();
+        if (mip) {
+            optimizer.OptimizeMIP();
+        } else {
+            optimizer.SetKeepEntryOrder(keepEntryOrder_);
+            optimizer.OptimizeLP();
+        }
         return optimizer.GetReturnCode();
     }
     TVO_CATCH
@@ -238,8 +229,8 @@ int Model::OptimizeLpBranch(bool mipAsLp) {
             for (int j = 0; j < numvars_; ++j) SetTypeVarsI(j, TvoVarTypeCont);
         }
 
-        int code = OptimizeLpOnce(restarts_);
-        if (code == TvoRetNumerical) code = RecoverNumerical([this] { return OptimizeLpOnce(0); });
+        int code = OptimizeOnce(restarts_, false);
+        if (code == TvoRetNumerical) code = RecoverNumerical([this] { return OptimizeOnce(0, false); });
         return code;
     }
     TVO_CATCH

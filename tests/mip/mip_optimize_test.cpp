@@ -24,6 +24,18 @@ struct TwoColumns : public MipSolveProblem {
               {{1, 1}, {1, -1}});
         SetTypes({TvoVarTypeInt, TvoVarTypeInt});
     }
+    // The point (x0, x1) with its row activities.
+    Sol<double> Point(double x0, double x1) {
+        Sol<double> point(&tools);
+        point.ExpandCons(m);
+        point.ExpandVars(n);
+        point.ModifyXx()[0] = x0;
+        point.ModifyXx()[1] = x1;
+        point.ModifyXs()[0] = x0 + x1;
+        point.ModifyXs()[1] = x0 - x1;
+        point.SetDefined();
+        return point;
+    }
 };
 
 bool AllInfoFinite(const TwoColumns& p) {
@@ -104,14 +116,7 @@ int SeeIncoming(TvoWhere where, void*, void* user) {
 TEST(MipOptimizeTest, WithoutHotStartThePresolveSeesNoIncomingSolution) {
     for (int hotstart : {0, 1}) {
         TwoColumns p(4.0);
-        Sol<double> point(&p.tools);
-        point.ExpandCons(p.m);
-        point.ExpandVars(p.n);
-        point.ModifyXx()[0] = 3;
-        point.ModifyXx()[1] = 2;
-        point.ModifyXs()[0] = 5;
-        point.ModifyXs()[1] = 1;
-        point.SetDefined();
+        const Sol<double> point = p.Point(3, 2);
         ASSERT_TRUE(p.pool.Add(point, p.cons, p.vars, 0.0, 0, 0, SolFoundGiven, false));
         p.sol = point;
         p.IntParam(TvoPrmIntMipHotstart) = hotstart;
@@ -126,12 +131,7 @@ TEST(MipOptimizeTest, WithoutHotStartThePresolveSeesNoIncomingSolution) {
 
 TEST(MipOptimizeTest, PresolveHotstartOffStartsTheSearchWithAnEmptyPool) {
     TwoColumns p(4.0);
-    Sol<double> point(&p.tools);
-    point.ExpandCons(p.m);
-    point.ExpandVars(p.n);
-    point.ModifyXx()[0] = 3;
-    point.ModifyXx()[1] = 2;
-    point.SetDefined();
+    const Sol<double> point = p.Point(3, 2);
     ASSERT_TRUE(p.pool.Add(point, p.cons, p.vars, 0.0, 0, 0, SolFoundGiven, false));
     p.IntParam(TvoPrmIntMipHotstart) = 1;
     p.IntParam(TvoPrmIntPresolveHotstart) = TvoPreOff;
@@ -191,13 +191,7 @@ TEST(MipOptimizeTest, FailuresInsideTheSearch) {
 
 TEST(MipOptimizeTest, DebugSolutionPointerEndsWhereItStarted) {
     TwoColumns p(4.0);
-    Sol<double> debug(&p.tools);
-    debug.ExpandCons(p.m);
-    debug.ExpandVars(p.n);
-    debug.ModifyXx()[0] = 2;
-    debug.ModifyXx()[1] = 2;
-    debug.ModifyXs()[0] = 4;
-    debug.SetDefined();
+    Sol<double> debug = p.Point(2, 2);
     auto mip = p.MakeMip();
     MipTestPeer::SetDebugSol(*mip, &debug);
     Sol<double>* seen = nullptr;
@@ -227,13 +221,7 @@ TEST(MipOptimizeTest, RestartRunsANestedSolveOnce) {
 TEST(MipOptimizeTest, DebugSolutionThatDoesNotFitTheRestartProblemIsDropped) {
     for (bool withCut : {false, true}) {
         TwoColumns p(4.0);
-        Sol<double> debug(&p.tools);
-        debug.ExpandCons(p.m);
-        debug.ExpandVars(p.n);
-        debug.ModifyXx()[0] = 2;
-        debug.ModifyXx()[1] = 2;
-        debug.ModifyXs()[0] = 4;
-        debug.SetDefined();
+        Sol<double> debug = p.Point(2, 2);
         auto mip = p.MakeMip();
         MipTestPeer::SetDebugSol(*mip, &debug);
         std::vector<bool> debugSeen;

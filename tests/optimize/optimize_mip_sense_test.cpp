@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "optimize/optimize_mip_host.h"
 #include "tarvo.h"
 
 namespace mipsense {
@@ -15,19 +16,7 @@ const double kTol = 1e-6;
 const int kNoIdx[1] = {0};
 const double kNoVal[1] = {0.0};
 
-struct Session {
-    TvoEnv env = nullptr;
-    TvoModel model = nullptr;
-    Session() {
-        EXPECT_EQ(TvoMakeEnv(&env), TvoRetOk);
-        EXPECT_EQ(TvoMakeModel(env, &model), TvoRetOk);
-        TvoSetLoggingToConsole(model, TvoOff);
-    }
-    ~Session() {
-        TvoFreeModel(env, &model);
-        TvoFreeEnv(&env);
-    }
-};
+using tvo::hosttest::Session;
 
 // x0 integer in [0, 10], x1 continuous in [0, 10] without cost; 2.5 <= x0 <= 5.4 as two rows.
 // The presolve fixes everything, so nothing is left for the search.

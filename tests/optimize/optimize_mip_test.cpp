@@ -8,43 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "optimize/optimize_mip_host.h"
 #include "support/datafiles.h"
 #include "tarvo.h"
 
 namespace {
 
 using tvo::datatest::ExistingDataFile;
+using tvo::hosttest::kQuickMips;
+using tvo::hosttest::QuickMip;
+using tvo::hosttest::Session;
 
 const double kTol = 1e-6;
-
-// The quickest of the folder's programs; the whole folder runs in the benchmark.
-struct QuickMip {
-    const char* file;
-    double optimum;
-};
-const QuickMip kQuickMips[] = {{"mip/p0033.mps.gz", 3089.0},
-                               {"mip/egout.mps.gz", 568.1007},
-                               {"mip/flugpl.mps.gz", 1201500.0},
-                               {"mip/mod008.mps.gz", 307.0}};
-
-void PrintTo(const QuickMip& mip, std::ostream* os) {
-    *os << mip.file;
-}
-
-// Frees the model and its environment however the test leaves.
-struct Session {
-    TvoEnv env = nullptr;
-    TvoModel model = nullptr;
-    Session() {
-        EXPECT_EQ(TvoMakeEnv(&env), TvoRetOk);
-        EXPECT_EQ(TvoMakeModel(env, &model), TvoRetOk);
-        TvoSetLoggingToConsole(model, TvoOff);
-    }
-    ~Session() {
-        TvoFreeModel(env, &model);
-        TvoFreeEnv(&env);
-    }
-};
 
 bool HasLower(TvoBoundKey key) {
     return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
@@ -155,8 +130,6 @@ TEST_P(QuickMipTest, SolvedToTheKnownOptimumWithAFeasiblePointTheSameWayTwice) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, QuickMipTest, ::testing::ValuesIn(kQuickMips));
-
-// The first quick program, read into a session; false when it is absent.
 
 TEST(MipSenseTest, MaximizingTheNegatedObjectiveWithAConstant) {
     Session s;

@@ -6,25 +6,16 @@
 #include <cmath>
 #include <vector>
 
+#include "optimize/optimize_mip_host.h"
 #include "support/datafiles.h"
 #include "tarvo.h"
 
 namespace {
 
 using tvo::datatest::ExistingDataFile;
-
-struct HeuristicsMip {
-    const char* file;
-    double optimum;
-};
-const HeuristicsMip kHeuristicsMips[] = {{"mip/p0033.mps.gz", 3089.0},
-                                         {"mip/egout.mps.gz", 568.1007},
-                                         {"mip/flugpl.mps.gz", 1201500.0},
-                                         {"mip/mod008.mps.gz", 307.0}};
-
-void PrintTo(const HeuristicsMip& mip, std::ostream* os) {
-    *os << mip.file;
-}
+using tvo::hosttest::kQuickMips;
+using tvo::hosttest::QuickMip;
+using tvo::hosttest::Session;
 
 // What a run leaves: the pool's objectives and points.
 struct HeuristicsPool {
@@ -35,11 +26,8 @@ struct HeuristicsPool {
 
 // Reads the file, switches every heuristic on, solves with the given seed and reads the pool.
 HeuristicsPool SolveWithHeuristics(const std::string& path, int seed, int& code) {
-    TvoEnv env = nullptr;
-    TvoModel model = nullptr;
-    EXPECT_EQ(TvoMakeEnv(&env), TvoRetOk);
-    EXPECT_EQ(TvoMakeModel(env, &model), TvoRetOk);
-    TvoSetLoggingToConsole(model, TvoOff);
+    Session s;
+    const TvoModel model = s.model;
     EXPECT_EQ(TvoReadProblem(model, path.c_str()), TvoRetOk);
     for (TvoParamInt p : {TvoPrmIntMipRootHeuristicRins, TvoPrmIntMipLocalNodeHeuristicRins,
                           TvoPrmIntMipRootHeuristicRens, TvoPrmIntMipLocalNodeHeuristicRens,
@@ -63,12 +51,10 @@ HeuristicsPool SolveWithHeuristics(const std::string& path, int seed, int& code)
         TvoGetSolPrimVars(model, x.data());
         view.points.push_back(x);
     }
-    TvoFreeModel(env, &model);
-    TvoFreeEnv(&env);
     return view;
 }
 
-class MipHeuristicsEndToEnd : public ::testing::TestWithParam<HeuristicsMip> {};
+class MipHeuristicsEndToEnd : public ::testing::TestWithParam<QuickMip> {};
 
 TEST_P(MipHeuristicsEndToEnd, ReachesTheOptimumAndRepeatsItsPool) {
     const std::string path = ExistingDataFile(GetParam().file);
@@ -83,6 +69,6 @@ TEST_P(MipHeuristicsEndToEnd, ReachesTheOptimumAndRepeatsItsPool) {
     EXPECT_TRUE(SolveWithHeuristics(path, 1234, again) == first);
 }
 
-INSTANTIATE_TEST_SUITE_P(QuickMips, MipHeuristicsEndToEnd, ::testing::ValuesIn(kHeuristicsMips));
+INSTANTIATE_TEST_SUITE_P(QuickMips, MipHeuristicsEndToEnd, ::testing::ValuesIn(kQuickMips));
 
 }  // namespace

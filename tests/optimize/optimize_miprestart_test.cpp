@@ -7,6 +7,7 @@
 
 #include "mip/branchcut.h"
 #include "mip/mip_searchhook.h"
+#include "optimize/optimize_mip_host.h"
 #include "support/datafiles.h"
 #include "tarvo.h"
 
@@ -47,11 +48,9 @@ TEST(MipRestartSolveTest, ItemsCoverBothRunsAndTheIncumbentIsThePoolsBest) {
     const std::string path = datatest::ExistingDataFile("mip/mod008.mps.gz");
     if (path.empty()) GTEST_SKIP() << "mip/mod008.mps.gz is not in the shared data folder";
     RecordedSearch recorded;
-    TvoEnv env = nullptr;
-    TvoModel model = nullptr;
-    ASSERT_EQ(TvoMakeEnv(&env), TvoRetOk);
-    ASSERT_EQ(TvoMakeModel(env, &model), TvoRetOk);
-    TvoSetLoggingToConsole(model, TvoOff);
+    hosttest::Session s;
+    ASSERT_FALSE(HasFailure());
+    const TvoModel model = s.model;
     ASSERT_EQ(TvoReadProblem(model, path.c_str()), TvoRetOk);
     EXPECT_EQ(TvoOptimize(model), TvoRetOk);
     ASSERT_TRUE(firstRun.restarted);
@@ -69,8 +68,6 @@ TEST(MipRestartSolveTest, ItemsCoverBothRunsAndTheIncumbentIsThePoolsBest) {
     EXPECT_GE(mipTime, firstRun.mipTime);
     EXPECT_NEAR(boundInt, best, 1e-9 * std::fabs(best));
     EXPECT_NEAR(best, 307.0, 1e-6 * 307.0);
-    TvoFreeModel(env, &model);
-    TvoFreeEnv(&env);
 }
 
 }  // namespace
