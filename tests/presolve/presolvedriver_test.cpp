@@ -319,12 +319,6 @@ TEST(PresolveEliminationPass, StopAfterTheFirstStepStillRefreshesAndRecords) {
     EXPECT_TRUE(p.stack_.empty());
 }
 
-}  // namespace
-}  // namespace tvo
-
-namespace tvo {
-namespace {
-
 // Under a kept basis the cheap pass reduces only singleton rows with a basic slack; a row whose
 // slack is not basic stays listed with its count, and the work state stays whole.
 TEST(PresolveDriver, KeptBasisLeavesNonBasicSingletonRowsListed) {
@@ -343,12 +337,6 @@ TEST(PresolveDriver, KeptBasisLeavesNonBasicSingletonRowsListed) {
     EXPECT_EQ(t.cons.GetKeys()[1], TvoBndFr);  // the basic one was reduced
     CheckPresolveWork(*w, p.stats_, true);
 }
-
-}  // namespace
-}  // namespace tvo
-
-namespace tvo {
-namespace {
 
 // A tenth of the items a block, within 10 and 5000; the one-record and five-record pools fixed.
 TEST(PresolveDriver, PoolBlocksFollowTheProblemSize) {
