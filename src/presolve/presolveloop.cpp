@@ -136,9 +136,9 @@ void InternPresolve::PreSolveLPInit(PresolveWorkWrapper& work) {
 
 void InternPresolve::ExtractLogics() {
     TVO_TRY {
-        ++loopTally_.logicExtractionRuns;
         Logics* logics = GetLogics();
         if (stopped_ || IsFinalMipStatus(status_) || logics == nullptr || !isMip_) return;
+        ++loopTally_.logicExtractionRuns;
         Tools& t = *tools_;
         // The row copy holds the rows as its vectors but is labelled column-wise; the store reads
         // it as a row-wise matrix, so it is relabelled for the extraction and back.

@@ -82,6 +82,23 @@ TEST(PresolveDriver, RoundsFollowTheLevelAndTheProblemKind) {
     }
 }
 
+// Stops at the second poll: after the start pass, before the first logic extraction.
+int StopAtSecondPoll(TvoWhere, void*, void* polls) {
+    return ++*static_cast<int*>(polls) >= 2;
+}
+
+TEST(PresolveDriver, StopBeforeTheLoopFillsNoLogicStore) {
+    DriverProblem t;
+    ThreeRowMip mip;
+    InternPresolve& p = t.Load(mip.rows, mip.cols, mip.a, TvoPreFree, mip.types);
+    int polls = 0;
+    p.callback_ = &StopAtSecondPoll;
+    p.userData_ = &polls;
+    EXPECT_EQ(RaisedCode([&] { p.PreSolveLP(); }), TvoRetUserTerm);
+    EXPECT_EQ(p.loopTally_.rounds, 0);
+    EXPECT_EQ(p.loopTally_.logicExtractionRuns, 0);
+}
+
 TEST(PresolveDriver, OffLevelChecksBoundsSortsAndRebuildsOnly) {
     DriverProblem t;
     const Dense a{{1, 2, 0}, {3, 0, 4}, {0, 5, 6}};
