@@ -259,6 +259,8 @@ public:
                      bool refreshSums, int& tightened, int& strengthened, bool noCoeff);
     // The line that reports a final status (nothing for another status).
     void WriteVerdictLine();
+    // Publishes the working problem, with `nonzeros` entries, as the presolved one through the views.
+    void PublishViews(long long nonzeros);
     // Sizes the record pools for the working problem; with fixingsOnly the two a MIP without
     // presolve uses.
     void SizeActionPools(bool fixingsOnly);

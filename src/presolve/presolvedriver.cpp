@@ -107,19 +107,6 @@ void InternPresolve::PreSolveLP() {
             if (!silent) os << L"" << std::endl;
         };
         auto line = [&]() -> std::wostream& { return tools_->Logs(TvoStrInfo, LogSrcGeneral, false); };
-        auto setViews = [&](long long nonzeros) {
-            numConsPre_ = numCons_;
-            numVarsPre_ = numVars_;
-            numNonzerosPre_ = nonzeros;
-            matrixPre_ = matrix_;
-            matrixTPre_ = matrixT_;
-            solPre_ = sol_;
-            solQuadPre_ = solQuad_;
-            solPoolPre_ = solPool_;
-            objConstPre_ = objConst_;
-            consPre_ = cons_;
-            varsPre_ = vars_;
-        };
 
         event(TvoWhereOptSimPreStart);
         warmStartFull_ = false;
@@ -223,7 +210,7 @@ void InternPresolve::PreSolveLP() {
                 matrixT_->ApiFreeCache();
             } catch (...) {
                 // The stack holds every recorded reduction: postsolve can still undo them.
-                setViews(matrix_->ApiGetNz());
+                PublishViews(matrix_->ApiGetNz());
                 throw;
             }
             if (IsUndecided()) {
@@ -232,7 +219,7 @@ void InternPresolve::PreSolveLP() {
                 tools_->GetMem()->SetSize(m, n, m + n);
             }
             if (isMip_) CountIntegerColumns(*vars_, numVars_, numBin_, numInt_);
-            setViews(matrix_->ApiGetNz());
+            PublishViews(matrix_->ApiGetNz());
             if (IsUndecided()) {
                 if (logLevel >= 1) {
                     line() << L"Presolved problem has " << numConsPre_ << L" constraints " << numVarsPre_
@@ -268,12 +255,26 @@ void InternPresolve::PreSolveLP() {
             }
             if (IsUndecided() && !warm && !keepEntryOrder_) matrix_->SortMatrix(0, nullptr);
             matrixT_->ApiTransposeCopy(*matrix_, true);
-            setViews(numNonzerosOrig_);
+            PublishViews(numNonzerosOrig_);
         }
         event(TvoWhereOptSimPreEnd);
         event(TvoWhereOptSimPreTime);
     }
     TVO_CATCH
+}
+
+void InternPresolve::PublishViews(long long nonzeros) {
+    numConsPre_ = numCons_;
+    numVarsPre_ = numVars_;
+    numNonzerosPre_ = nonzeros;
+    matrixPre_ = matrix_;
+    matrixTPre_ = matrixT_;
+    solPre_ = sol_;
+    solQuadPre_ = solQuad_;
+    solPoolPre_ = solPool_;
+    objConstPre_ = objConst_;
+    consPre_ = cons_;
+    varsPre_ = vars_;
 }
 
 void InternPresolve::SizeActionPools(bool fixingsOnly) {

@@ -10,6 +10,7 @@
 #include "presolve/internpresolve.h"
 #include "presolve/presolveeliminator.h"
 #include "presolve/presolveknapsack.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "smartptr/smartptr.h"
@@ -94,14 +95,9 @@ void InternPresolve::PresolveDoFixedVars(PresolveWorkWrapper& work) {
             if (!qualifies(j)) continue;
             // The counts never held an Fx column; a near-fixed range is still counted.
             const bool counted = vars_->GetKeys()[j] != TvoBndFx;
-            PresolveFixVariable* fix = TakeAction<PresolveFixVariable>();
-            try {
-                fix->Presolve(j, stats_, work, counted, false, TvoBndLo, 0.0, 0.0, true, false, false);
-            } catch (...) {
-                FreeStackItem(fix);
-                throw;
-            }
-            PushAction(fix);
+            RunAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& fix) {
+                fix.Presolve(j, stats_, work, counted, false, TvoBndLo, 0.0, 0.0, true, false, false);
+            });
         }
     }
     TVO_CATCH
@@ -140,9 +136,9 @@ void InternPresolve::PreSolveLPInit(PresolveWorkWrapper& work) {
 
 void InternPresolve::ExtractLogics() {
     TVO_TRY {
-        ++loopTally_.logicExtractionRuns;
         Logics* logics = GetLogics();
         if (stopped_ || IsFinalMipStatus(status_) || logics == nullptr || !isMip_) return;
+        ++loopTally_.logicExtractionRuns;
         Tools& t = *tools_;
         // The row copy holds the rows as its vectors but is labelled column-wise; the store reads
         // it as a row-wise matrix, so it is relabelled for the extraction and back.
@@ -297,16 +293,9 @@ void InternPresolve::PreSolveLPInternal() {
                 intParams_
                     ->GetElem(work.hasSol_ ? TvoPrmIntPresolveCompressHotstart : TvoPrmIntPresolveCompress)
                     .Get(ParamCur);
-            if (compress != TvoPreCompressOff) {
-                PresolveCompress* c = TakeAction<PresolveCompress>();
-                try {
-                    c->Presolve(stats_, work, true, true);
-                } catch (...) {
-                    FreeStackItem(c);
-                    throw;
-                }
-                PushAction(c);
-            }
+            if (compress != TvoPreCompressOff)
+                RunAndPush<PresolveCompress>(
+                    *this, [&](PresolveCompress& c) { c.Presolve(stats_, work, true, true); });
             if (!work.hasSol_) sol_->Undefine();
         }
         if (stopped_) {

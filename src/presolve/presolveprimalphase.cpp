@@ -7,6 +7,7 @@
 #include "memmanager/memman.h"
 #include "presolve/boundreduction.h"
 #include "presolve/internpresolve.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "smartptr/smartptr.h"
@@ -105,49 +106,30 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                             return key != oldKey || (HasLower(key) && lo > oldLo + tolPrim_) ||
                                    (HasUpper(key) && up < oldUp - tolPrim_);
                         };
-                        for (int i = 0; i < m && IsUndecided(); ++i) {
-                            const char key = consCopy.GetKeys()[i];
-                            if (!tighter(cons_->GetKeys()[i], cons_->GetLos()[i], cons_->GetUps()[i], key,
-                                         consCopy.GetLos()[i], consCopy.GetUps()[i]))
-                                continue;
-                            PresolveTightBounds* t = TakeAction<PresolveTightBounds>();
-                            try {
-                                t->Presolve(i, key, consCopy.GetLos()[i], consCopy.GetUps()[i], true, stats,
-                                            work, true);
-                            } catch (...) {
-                                FreeStackItem(t);
-                                throw;
-                            }
-                            PushAction(t);
+                        // Tightens row (column) k to its copy's bounds when they are tighter.
+                        auto tightenFromCopy = [&](int k, bool row) {
+                            const RowColData& now = row ? *cons_ : *vars_;
+                            const RowColData& copy = row ? consCopy : varsCopy;
+                            const char key = copy.GetKeys()[k];
+                            if (!tighter(now.GetKeys()[k], now.GetLos()[k], now.GetUps()[k], key,
+                                         copy.GetLos()[k], copy.GetUps()[k]))
+                                return false;
+                            RunAndPush<PresolveTightBounds>(*this, [&](PresolveTightBounds& t) {
+                                t.Presolve(k, key, copy.GetLos()[k], copy.GetUps()[k], row, stats, work,
+                                           true);
+                            });
                             ++tightened;
-                        }
+                            return true;
+                        };
+                        for (int i = 0; i < m && IsUndecided(); ++i) tightenFromCopy(i, true);
                         for (int j = 0; j < n && IsUndecided(); ++j) {
                             const char oldKey = vars_->GetKeys()[j];
-                            const char key = varsCopy.GetKeys()[j];
-                            if (!tighter(oldKey, vars_->GetLos()[j], vars_->GetUps()[j], key,
-                                         varsCopy.GetLos()[j], varsCopy.GetUps()[j]))
-                                continue;
-                            PresolveTightBounds* t = TakeAction<PresolveTightBounds>();
-                            try {
-                                t->Presolve(j, key, varsCopy.GetLos()[j], varsCopy.GetUps()[j], false, stats,
-                                            work, true);
-                            } catch (...) {
-                                FreeStackItem(t);
-                                throw;
-                            }
-                            PushAction(t);
-                            ++tightened;
-                            if (oldKey != TvoBndFx && vars_->GetKeys()[j] == TvoBndFx) {
-                                PresolveFixVariable* f = TakeAction<PresolveFixVariable>();
-                                try {
-                                    f->Presolve(j, stats, work, true, true, TvoBndFx, vars_->GetLos()[j],
-                                                vars_->GetUps()[j], HasLower(oldKey), false, false);
-                                } catch (...) {
-                                    FreeStackItem(f);
-                                    throw;
-                                }
-                                PushAction(f);
-                            }
+                            if (!tightenFromCopy(j, false)) continue;
+                            if (oldKey != TvoBndFx && vars_->GetKeys()[j] == TvoBndFx)
+                                RunAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& f) {
+                                    f.Presolve(j, stats, work, true, true, TvoBndFx, vars_->GetLos()[j],
+                                               vars_->GetUps()[j], HasLower(oldKey), false, false);
+                                });
                         }
                     }
                     CalcPrimalImpliedSums(rowMin.data(), rowMax.data(), minInf.data(), maxInf.data(), work,

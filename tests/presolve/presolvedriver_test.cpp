@@ -82,6 +82,23 @@ TEST(PresolveDriver, RoundsFollowTheLevelAndTheProblemKind) {
     }
 }
 
+// Stops at the second poll: after the start pass, before the first logic extraction.
+int StopAtSecondPoll(TvoWhere, void*, void* polls) {
+    return ++*static_cast<int*>(polls) >= 2;
+}
+
+TEST(PresolveDriver, StopBeforeTheLoopFillsNoLogicStore) {
+    DriverProblem t;
+    ThreeRowMip mip;
+    InternPresolve& p = t.Load(mip.rows, mip.cols, mip.a, TvoPreFree, mip.types);
+    int polls = 0;
+    p.callback_ = &StopAtSecondPoll;
+    p.userData_ = &polls;
+    EXPECT_EQ(RaisedCode([&] { p.PreSolveLP(); }), TvoRetUserTerm);
+    EXPECT_EQ(p.loopTally_.rounds, 0);
+    EXPECT_EQ(p.loopTally_.logicExtractionRuns, 0);
+}
+
 TEST(PresolveDriver, OffLevelChecksBoundsSortsAndRebuildsOnly) {
     DriverProblem t;
     const Dense a{{1, 2, 0}, {3, 0, 4}, {0, 5, 6}};
@@ -319,12 +336,6 @@ TEST(PresolveEliminationPass, StopAfterTheFirstStepStillRefreshesAndRecords) {
     EXPECT_TRUE(p.stack_.empty());
 }
 
-}  // namespace
-}  // namespace tvo
-
-namespace tvo {
-namespace {
-
 // Under a kept basis the cheap pass reduces only singleton rows with a basic slack; a row whose
 // slack is not basic stays listed with its count, and the work state stays whole.
 TEST(PresolveDriver, KeptBasisLeavesNonBasicSingletonRowsListed) {
@@ -343,12 +354,6 @@ TEST(PresolveDriver, KeptBasisLeavesNonBasicSingletonRowsListed) {
     EXPECT_EQ(t.cons.GetKeys()[1], TvoBndFr);  // the basic one was reduced
     CheckPresolveWork(*w, p.stats_, true);
 }
-
-}  // namespace
-}  // namespace tvo
-
-namespace tvo {
-namespace {
 
 // A tenth of the items a block, within 10 and 5000; the one-record and five-record pools fixed.
 TEST(PresolveDriver, PoolBlocksFollowTheProblemSize) {

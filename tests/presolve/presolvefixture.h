@@ -45,16 +45,7 @@ inline void PublishAsGiven(InternPresolve& p) {
     p.matrix_->ApiApplyCache();
     p.matrixT_->ApiTransposeCopy(*p.matrix_, true);
     p.objConstOrig_ = p.objConst_;
-    p.numConsPre_ = p.numCons_;
-    p.numVarsPre_ = p.numVars_;
-    p.consPre_ = p.cons_;
-    p.varsPre_ = p.vars_;
-    p.objConstPre_ = p.objConst_;
-    p.matrixPre_ = p.matrix_;
-    p.matrixTPre_ = p.matrixT_;
-    p.solPre_ = p.sol_;
-    p.solQuadPre_ = p.solQuad_;
-    p.solPoolPre_ = p.solPool_;
+    p.PublishViews(p.matrix_->ApiGetNz());
 }
 
 // Everything a presolve object is built over, as one value; tests that need several problems
