@@ -249,9 +249,8 @@ void RestoreLocalItems(TreeWorker& w, const RowColData& saved, RowColData& now, 
     }
 }
 
-// Types, keys and bounds of src into dst (both of the same size), through the table's writers.
-void CopyBoundData(const RowColData& src, RowColData& dst) {
-    const int count = src.GetSize();
+// Types, keys and bounds of the first count items of src into dst, through the table's writers.
+void CopyBoundData(const RowColData& src, RowColData& dst, int count) {
     char* types = dst.GetTypesRW();
     for (int i = 0; i < count; ++i) {
         types[i] = src.GetTypes()[i];
@@ -287,20 +286,20 @@ BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& re
         // Puts the worker back as it was found; after a failure the propagation's own undo may
         // fail as well, and then the local data is put back directly from the copies.
         auto restore = [&](bool afterFailure) {
-            if (!afterFailure) {
+            auto undo = [&] {
                 RestoreLocalItems(*this, savedCons, *localCons_, 0);
                 RestoreLocalItems(*this, savedVars, *localVars_, numCons_);
                 prop.RevertActivity(true);
                 if (listsSaved) prop.RestoreChangeLists();
+            };
+            if (!afterFailure) {
+                undo();
             } else {
                 try {
-                    RestoreLocalItems(*this, savedCons, *localCons_, 0);
-                    RestoreLocalItems(*this, savedVars, *localVars_, numCons_);
-                    prop.RevertActivity(true);
-                    if (listsSaved) prop.RestoreChangeLists();
+                    undo();
                 } catch (...) {
-                    CopyBoundData(savedCons, *localCons_);
-                    CopyBoundData(savedVars, *localVars_);
+                    CopyBoundData(savedCons, *localCons_, savedCons.GetSize());
+                    CopyBoundData(savedVars, *localVars_, savedVars.GetSize());
                 }
             }
             StatSetDb(TreeWorkerStatItemDbIncumbent, savedIncumbent);
@@ -332,18 +331,8 @@ BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& re
             else
                 prop.UpdateActivity(*this, false, false, false);
 
-            for (int i = 0; i < numCons_; ++i) {
-                cons.GetTypesRW()[i] = localCons_->GetTypes()[i];
-                cons.SetKeyI(i, localCons_->GetKeys()[i]);
-                cons.SetLoI(i, localCons_->GetLos()[i]);
-                cons.SetUpI(i, localCons_->GetUps()[i]);
-            }
-            for (int j = 0; j < numVars_; ++j) {
-                vars.GetTypesRW()[j] = localVars_->GetTypes()[j];
-                vars.SetKeyI(j, localVars_->GetKeys()[j]);
-                vars.SetLoI(j, localVars_->GetLos()[j]);
-                vars.SetUpI(j, localVars_->GetUps()[j]);
-            }
+            CopyBoundData(*localCons_, cons, numCons_);
+            CopyBoundData(*localVars_, vars, numVars_);
         } catch (...) {
             restore(true);
             throw;

@@ -29,15 +29,7 @@ void TreeWorker::UpdateFromRoot(TreeWorker& root) {
 
 void TreeWorker::AppendLogics(Logics& cached) {
     TVO_TRY {
-        // With the binary flag off and the variable bounds kept this leaves the store as it is;
-        // globally fixed columns reach the store through the global bound updates.
-        const char* globalKeys = globalVars_->GetKeys();
-        const char* types = localVars_->GetTypes();
-        for (int j = 0; j < numVars_; ++j) {
-            if (globalKeys[j] != TvoBndFx) continue;
-            globalLogics_->PermanentFix(numCons_ + j, false, false, false, true,
-                                        types[j] == TvoVarTypeBin ? 1.0 : 0.0);
-        }
+        // Globally fixed columns reach the store through the global bound updates, not here.
         cached.FixFromBounds(*localCons_, *localVars_, false);
         globalLogics_->Append(cached, nullptr, nullptr);
     }

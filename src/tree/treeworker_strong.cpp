@@ -60,6 +60,15 @@ struct Trial {
           propVars(alloc, n),
           rcCons(alloc, consCap),
           rcVars(alloc, n) {}
+    // Where the trial's outcome goes: the caller's outputs of its direction.
+    void Report(OptimizeRet& r, bool& pf, bool& df, double& o, int& nf, long long& it) {
+        ret = &r;
+        primFeas = &pf;
+        dualFeas = &df;
+        obj = &o;
+        numFrac = &nf;
+        iter = &it;
+    }
     bool down = true;
     char key = TvoBndFr;
     double lo = 0.0;
@@ -201,19 +210,9 @@ void TreeWorker::OptimizeStrong(
         BoundList oldVars(alloc, n);
         Trial down(tools, alloc, consCap, n);
         Trial up(tools, alloc, consCap, n);
-        down.ret = &downRet;
-        down.primFeas = &downPrimFeas;
-        down.dualFeas = &downDualFeas;
-        down.obj = &downObj;
-        down.numFrac = &downNumFrac;
-        down.iter = &downIter;
+        down.Report(downRet, downPrimFeas, downDualFeas, downObj, downNumFrac, downIter);
         up.down = false;
-        up.ret = &upRet;
-        up.primFeas = &upPrimFeas;
-        up.dualFeas = &upDualFeas;
-        up.obj = &upObj;
-        up.numFrac = &upNumFrac;
-        up.iter = &upIter;
+        up.Report(upRet, upPrimFeas, upDualFeas, upObj, upNumFrac, upIter);
 
         // 2. Down bound.
         {

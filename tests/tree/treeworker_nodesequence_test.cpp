@@ -269,6 +269,7 @@ struct BinaryProgram : public LpTestProblem {
 TEST(NodeSequenceRootCuts, BoundBetweenRelaxationAndOptimumAndCutsKeepTheOptima) {
     std::mt19937 gen(7001);
     int branched = 0;
+    int cutsChecked = 0;
     for (int trial = 0; trial < 40; ++trial) {
         SCOPED_TRACE(trial);
         BinaryProgram p(gen);
@@ -300,8 +301,10 @@ TEST(NodeSequenceRootCuts, BoundBetweenRelaxationAndOptimumAndCutsKeepTheOptima)
             EXPECT_NEAR(w->GetSolutionPool().GetObj(0), opt, 1e-6);
         }
         // Once an incumbent exists, cuts may rest on its cutoff (bounds fixed by reduced costs) and
-        // cut off points no better than it; before that, every active cut keeps every optimum.
-        if (w->GetSolutionPool().GetSize() > 0) {
+        // cut off points no better than it; optima strictly better than the incumbent (or all of
+        // them, without one) are kept by every active cut.
+        const SolutionPool& solutions = w->GetSolutionPool();
+        if (solutions.GetSize() > 0 && !(solutions.GetObj(0) > opt + 1e-6)) {
             w->SetNode(nullptr);
             continue;
         }
@@ -314,6 +317,7 @@ TEST(NodeSequenceRootCuts, BoundBetweenRelaxationAndOptimumAndCutsKeepTheOptima)
                 std::vector<int> idx(static_cast<std::size_t>(p.n));
                 std::vector<double> val(static_cast<std::size_t>(p.n));
                 pool->GetCutI(k, key, lo, up, nz, idx.data(), val.data(), p.n);
+                ++cutsChecked;
                 for (const std::vector<double>& x : optima) {
                     double act = 0.0;
                     for (int e = 0; e < nz; ++e)
@@ -328,10 +332,10 @@ TEST(NodeSequenceRootCuts, BoundBetweenRelaxationAndOptimumAndCutsKeepTheOptima)
         }
         w->SetNode(nullptr);
     }
-    // The programs are small enough for the enumeration, large enough that some roots branch.
-    // (With the rounding heuristics every root finds an incumbent, so the cut check above is
-    // reached only by a root that finds none.)
+    // The programs are small enough for the enumeration, large enough that some roots branch, and
+    // some roots keep active cuts while their incumbent (from the node LP's rounding) is not optimal.
     EXPECT_GT(branched, 0);
+    EXPECT_GT(cutsChecked, 0);
 }
 
 }  // namespace

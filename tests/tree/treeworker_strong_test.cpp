@@ -54,9 +54,30 @@ struct TrialWatch {
     std::function<void()> before;
 };
 
-// A worker over WorkerProblem whose node LP has been solved; outputs of one OptimizeStrong call.
-struct StrongNode {
-    StrongNode() : w(p.Make()) {
+// The outputs of one OptimizeStrong call (1000 iterations, no cutoff, no start-point validity,
+// work limit 1000000); the change counter adds up over calls.
+struct StrongCall {
+    void Run(TreeWorker& w, int item, double value, double lpObj, bool propagate, bool learn) {
+        w.OptimizeStrong(item, value, downRet, upRet, downPrim, downDual, upPrim, upDual, downObj, upObj,
+                         downFrac, upFrac, downIter, upIter, 1000, lpObj, DBL_MAX, false, false, false,
+                         propagate, 1000000, learn, numViolated, numChanges, cnt[0], cnt[1], cnt[2], cnt[3],
+                         cnt[4], cnt[5], cnt[6], cnt[7], cnt[8], cnt[9], cnt[10], cnt[11], cnt[12], cnt[13],
+                         cnt[14], cnt[15]);
+    }
+    OptimizeRet downRet = OptimizeRetUnknown, upRet = OptimizeRetUnknown;
+    bool downPrim = true, downDual = true, upPrim = true, upDual = true;
+    double downObj = 0, upObj = 0;
+    int downFrac = -1, upFrac = -1;
+    long long downIter = -1, upIter = -1;
+    long long numViolated = -1, numChanges = 0;
+    long long cnt[16] = {};
+};
+
+// A worker over the problem at the root, ready for strong branching once SolveNode has solved its
+// node LP; outputs of its OptimizeStrong calls.
+template <class Problem>
+struct StrongNodeOf : StrongCall {
+    StrongNodeOf() : w(MakeWorker(p, p.queue)) {
         w->GetIntParam().GetElem(TvoPrmIntSimLogLevel).Get(1) = 0;
         root = Node::Create(p.tools, MemStatMipTreeNode, 0, TvoNodeTypeLeaf, nullptr, -DBL_MAX, true);
         w->SetNode(root);
@@ -81,32 +102,22 @@ struct StrongNode {
         watch.before = [this, item] { trials.push_back(LocalOf(*w, item)); };
     }
     void Run(int item, double value, bool propagate, bool learn) {
-        w->OptimizeStrong(item, value, downRet, upRet, downPrim, downDual, upPrim, upDual, downObj, upObj,
-                          downFrac, upFrac, downIter, upIter, 1000, lpObj, DBL_MAX, false, false, false,
-                          propagate, 1000000, learn, numViolated, numChanges, cnt[0], cnt[1], cnt[2], cnt[3],
-                          cnt[4], cnt[5], cnt[6], cnt[7], cnt[8], cnt[9], cnt[10], cnt[11], cnt[12], cnt[13],
-                          cnt[14], cnt[15]);
+        StrongCall::Run(*w, item, value, lpObj, propagate, learn);
     }
-    ~StrongNode() {
+    ~StrongNodeOf() {
         w->SetNode(nullptr);
         Node::Free(root, MemStatMipTreeNode);
     }
-    StrongNode(const StrongNode&) = delete;
-    StrongNode& operator=(const StrongNode&) = delete;
-    WorkerProblem p;
+    StrongNodeOf(const StrongNodeOf&) = delete;
+    StrongNodeOf& operator=(const StrongNodeOf&) = delete;
+    Problem p;
     std::unique_ptr<TreeWorker> w;
     TrialWatch watch;
     Node* root = nullptr;
     double lpObj = 0.0;
     std::vector<Bounds> trials;
-    OptimizeRet downRet = OptimizeRetUnknown, upRet = OptimizeRetUnknown;
-    bool downPrim = true, downDual = true, upPrim = true, upDual = true;
-    double downObj = 0, upObj = 0;
-    int downFrac = -1, upFrac = -1;
-    long long downIter = -1, upIter = -1;
-    long long numViolated = -1, numChanges = 0;
-    long long cnt[16] = {};
 };
+using StrongNode = StrongNodeOf<WorkerProblem>;
 
 TEST(TreeWorkerStrongTest, TrialBoundsFollowTheLocalKey) {
     struct Case {
@@ -219,36 +230,15 @@ struct BothOpenProblem : public LpTestProblem {
 };
 
 TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionAndABinaryCandidateRecordsImplications) {
-    BothOpenProblem p;
-    auto w = MakeWorker(p, p.queue);
-    w->GetIntParam().GetElem(TvoPrmIntSimLogLevel).Get(1) = 0;
-    w->GetDomainPropagation().SetWorkLimit(1000000);
-    w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
-    w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
-    Node* root = Node::Create(p.tools, MemStatMipTreeNode, 0, TvoNodeTypeLeaf, nullptr, -DBL_MAX, true);
-    w->SetNode(root);
-    long long it = 0;
-    double lpObj = 0;
-    bool pf = false, df = false;
-    ASSERT_EQ(w->Optimize(LLONG_MAX, DBL_MAX, it, lpObj, pf, df, true, false, false, false, false, true, -1,
-                          true, -1, -1, 0, true, 5, true),
-              OptimizeRetOptimal);
-    w->BeginStrongBranch();
-    OptimizeRet dr, ur;
-    bool a, b, c, d;
-    double dobj, uobj;
-    int dfrac, ufrac;
-    long long di, ui, viol = -1, changes = 0;
-    long long k[16] = {};
-    auto run = [&](int item, double value) {
-        w->OptimizeStrong(item, value, dr, ur, a, b, c, d, dobj, uobj, dfrac, ufrac, di, ui, 1000, lpObj,
-                          DBL_MAX, false, false, false, true, 1000000, true, viol, changes, k[0], k[1], k[2],
-                          k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12], k[13], k[14], k[15]);
-    };
+    StrongNodeOf<BothOpenProblem> t;
+    t.SolveNode();
+    TreeWorker& w = *t.w;
+    const BothOpenProblem& p = t.p;
+    w.BeginStrongBranch();
     // What x0 at 0 implies for x2's upper bound in the global logic store: x2 is not binary, so the
     // store keeps it as a variable bound x2 <= coef x0 + cst, the bound at x0 = 0 being cst.
     auto impliedUpOfX2 = [&] {
-        const VariableBoundsElem& e = w->GetLogics().GetVarBoundsUp().At(p.m + 2);
+        const VariableBoundsElem& e = w.GetLogics().GetVarBoundsUp().At(p.m + 2);
         double best = DBL_MAX;
         for (int q = 0; q < e.GetNum(); ++q)
             if (e.GetIdx()[static_cast<std::size_t>(q)] == p.m + 0)
@@ -256,15 +246,15 @@ TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionAndABinaryCandidateRecordsImplica
         return best;
     };
     const double impliedBefore = impliedUpOfX2();
-    run(p.m + 0, 0.5);
-    EXPECT_EQ(dr, OptimizeRetOptimal);
-    EXPECT_EQ(ur, OptimizeRetOptimal);
+    t.Run(p.m + 0, 0.5, true, true);
+    EXPECT_EQ(t.downRet, OptimizeRetOptimal);
+    EXPECT_EQ(t.upRet, OptimizeRetOptimal);
     // The weaker of the two upper bounds of x2 holds at the node; x0 itself stays open.
-    EXPECT_EQ(LocalOf(*w, p.m + 2), (Bounds{TvoBndRa, 0, 6}));
-    EXPECT_EQ(LocalOf(*w, p.m + 0), (Bounds{TvoBndRa, 0, 1}));
-    EXPECT_GT(changes, 0);
-    EXPECT_GE(viol, 0);
-    for (long long q : k) EXPECT_EQ(q, 0);  // the one-sided counters stay
+    EXPECT_EQ(LocalOf(w, p.m + 2), (Bounds{TvoBndRa, 0, 6}));
+    EXPECT_EQ(LocalOf(w, p.m + 0), (Bounds{TvoBndRa, 0, 1}));
+    EXPECT_GT(t.numChanges, 0);
+    EXPECT_GE(t.numViolated, 0);
+    for (long long q : t.cnt) EXPECT_EQ(q, 0);  // the one-sided counters stay
     // At the root the binary candidate's down trial is recorded: x0 = 0 implies x2 <= 5, tighter
     // than the node's new bound 6 (the up trial's x2 <= 6 is not).
     EXPECT_GT(impliedBefore, 5.0);
@@ -272,14 +262,12 @@ TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionAndABinaryCandidateRecordsImplica
 
     // A constraint candidate (x1 + x3 at activity 1.5) records no implication (the store refuses
     // implications of anything but a binary column with code 33).
-    run(0, 1.5);
+    t.Run(0, 1.5, true, true);
     EXPECT_NEAR(impliedUpOfX2(), 5.0, 1e-9);
-    EXPECT_NE(dr, OptimizeRetUnknown);
-    EXPECT_NE(ur, OptimizeRetUnknown);
-    EXPECT_FALSE(w->IsInDive());
-    w->EndStrongBranch();
-    w->SetNode(nullptr);
-    Node::Free(root, MemStatMipTreeNode);
+    EXPECT_NE(t.downRet, OptimizeRetUnknown);
+    EXPECT_NE(t.upRet, OptimizeRetUnknown);
+    EXPECT_FALSE(w.IsInDive());
+    w.EndStrongBranch();
 }
 
 TEST(TreeWorkerStrongTest, LearningWithoutPropagationLeavesTheNodeAlone) {
@@ -494,17 +482,9 @@ TEST(TreeWorkerStrengtheningProperty, NoDerivedBoundExcludesAnOptimalPointOfTheN
                 const double x = w->GetSolNodeLp().GetXx()[j];
                 if (std::fabs(x - std::round(x)) < 1e-6) continue;
                 const auto before = PointsAtNode(*w, bp, bp.best + 1e-7);
-                OptimizeRet dr, ur;
-                bool a, b, c, d;
-                double dobj, uobj;
-                int df, uf;
-                long long di, ui, viol = 0, changes = 0;
-                long long k[16] = {};
-                w->OptimizeStrong(bp.m + j, x, dr, ur, a, b, c, d, dobj, uobj, df, uf, di, ui, 1000, 0.0,
-                                  DBL_MAX, false, false, false, true, 1000000, true, viol, changes, k[0],
-                                  k[1], k[2], k[3], k[4], k[5], k[6], k[7], k[8], k[9], k[10], k[11], k[12],
-                                  k[13], k[14], k[15]);
-                if (dr == OptimizeRetDualInf || ur == OptimizeRetDualInf) continue;
+                StrongCall call;
+                call.Run(*w, bp.m + j, x, 0.0, true, true);
+                if (call.downRet == OptimizeRetDualInf || call.upRet == OptimizeRetDualInf) continue;
                 // The optimum is never lost: an optimal point stays at the node, or a trial has
                 // already made an optimal solution the incumbent (then learning may cut it off).
                 const bool incumbentOptimal = !(w->StatGetDb(TreeWorkerStatItemDbIncumbent) > bp.best + 1e-7);
@@ -513,7 +493,7 @@ TEST(TreeWorkerStrengtheningProperty, NoDerivedBoundExcludesAnOptimalPointOfTheN
                         << "strong " << j;
                     ++checkedStrong;
                 }
-                learnt += changes;
+                learnt += call.numChanges;
                 if (incumbentOptimal) break;
             }
             w->EndStrongBranch();
