@@ -102,28 +102,6 @@ struct SearchProblem : public LpTestProblem {
         return *driver;
     }
 
-    // A solution with the given column values, rows at their activities.
-    Sol<double> Point(const std::vector<double>& x) {
-        Sol<double> s(&tools);
-        s.ExpandCons(m);
-        s.ExpandVars(n);
-        const Dense a = DenseOf(cols);
-        for (int j = 0; j < n; ++j) {
-            s.ModifyXx()[j] = x[static_cast<std::size_t>(j)];
-            s.ModifyKx()[j] = TvoStaSb;
-        }
-        for (int i = 0; i < m; ++i) {
-            double act = 0.0;
-            for (int j = 0; j < n; ++j)
-                act += a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
-                       x[static_cast<std::size_t>(j)];
-            s.ModifyXs()[i] = act;
-            s.ModifyKs()[i] = TvoStaBa;
-        }
-        s.SetDefined();
-        return s;
-    }
-
     void SetInt(TvoParamInt p, int v) { intParams.GetElem(p).Get(ParamCur) = v; }
     void SetDb(TvoParamDb p, double v) { dbParams.GetElem(p).Get(ParamCur) = v; }
 

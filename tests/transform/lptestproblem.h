@@ -99,6 +99,28 @@ public:
                                                             &sol, &solQuad, &intInfo, &dbInfo));
     }
 
+    // A solution of the problem's sizes with the given column values, rows at their activities.
+    Sol<double> Point(const std::vector<double>& x) {
+        Sol<double> s(&tools);
+        s.ExpandCons(m);
+        s.ExpandVars(n);
+        const Dense a = DenseOf(cols);
+        for (int j = 0; j < n; ++j) {
+            s.ModifyXx()[j] = x[static_cast<std::size_t>(j)];
+            s.ModifyKx()[j] = TvoStaSb;
+        }
+        for (int i = 0; i < m; ++i) {
+            double act = 0.0;
+            for (int j = 0; j < n; ++j)
+                act += a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
+                       x[static_cast<std::size_t>(j)];
+            s.ModifyXs()[i] = act;
+            s.ModifyKs()[i] = TvoStaBa;
+        }
+        s.SetDefined();
+        return s;
+    }
+
     double& TolPrim() { return dbParams.GetElem(TvoPrmDbSimTolPrim).Get(1); }
     double& TolDual() { return dbParams.GetElem(TvoPrmDbSimTolDual).Get(1); }
 

@@ -241,27 +241,6 @@ struct WorkerProblem : public LpTestProblem {
                                      void* userData = nullptr) {
         return MakeWorker(*this, queue, intPool, callback, userData);
     }
-    // A solution of the problem's sizes with the given column values, rows at their activities.
-    Sol<double> Point(const std::vector<double>& x) {
-        Sol<double> s(&tools);
-        s.ExpandCons(m);
-        s.ExpandVars(n);
-        const Dense a = DenseOf(cols);
-        for (int j = 0; j < n; ++j) {
-            s.ModifyXx()[j] = x[static_cast<std::size_t>(j)];
-            s.ModifyKx()[j] = TvoStaSb;
-        }
-        for (int i = 0; i < m; ++i) {
-            double act = 0.0;
-            for (int j = 0; j < n; ++j)
-                act += a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] *
-                       x[static_cast<std::size_t>(j)];
-            s.ModifyXs()[i] = act;
-            s.ModifyKs()[i] = TvoStaBa;
-        }
-        s.SetDefined();
-        return s;
-    }
     double Obj(const std::vector<double>& x) const { return x[0] + 2 * x[1] + 3 * x[2]; }
     Poco::NotificationQueue queue;
 };
