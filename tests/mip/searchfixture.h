@@ -89,15 +89,16 @@ struct SearchProblem : public LpTestProblem {
         return live;
     }
 
-    BranchCut& MakeDriver(OptimizeCallback callback = nullptr, void* userData = nullptr,
-                          int subMipLevel = 0) {
+    // callbackContext is what the callback gets as its context, as the MIP frame hands over a handle.
+    BranchCut& MakeDriver(OptimizeCallback callback = nullptr, void* userData = nullptr, int subMipLevel = 0,
+                          void* callbackContext = nullptr) {
         poolA = std::make_unique<CutPool>(tools, 1, n);
         poolB = std::make_unique<CutPool>(tools, 2, n);
         tree = std::make_unique<Tree>(tools, nullptr, *poolA, *poolB);
         driver =
             std::make_unique<BranchCut>(tools, tools, m, n, intParams, objConst, dbParams, cons, vars, cols,
                                         rows, history, sol, pool, hotPool, *tree, *poolA, *poolB, intInfo,
-                                        dbInfo, subMipLevel, nullptr, callback, nullptr, userData);
+                                        dbInfo, subMipLevel, nullptr, callback, callbackContext, userData);
         driver->StatSetDb(BranchCutStatDbObjScale, 1.0);
         return *driver;
     }

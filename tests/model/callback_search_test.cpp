@@ -27,15 +27,7 @@ struct Search {
         master.intInfo = &p.intInfo;
         master.dbInfo = &p.dbInfo;
         master.tools = &p.tools;
-        p.poolA = std::make_unique<CutPool>(p.tools, 1, p.n);
-        p.poolB = std::make_unique<CutPool>(p.tools, 2, p.n);
-        p.tree = std::make_unique<Tree>(p.tools, nullptr, *p.poolA, *p.poolB);
-        p.driver = std::make_unique<BranchCut>(p.tools, p.tools, p.m, p.n, p.intParams, p.objConst,
-                                               p.dbParams, p.cons, p.vars, p.cols, p.rows, p.history, p.sol,
-                                               p.pool, p.hotPool, *p.tree, *p.poolA, *p.poolB, p.intInfo,
-                                               p.dbInfo, 0, nullptr, callback, &master, user);
-        p.driver->StatSetDb(BranchCutStatDbObjScale, 1.0);
-        return *p.driver;
+        return p.MakeDriver(callback, user, 0, &master);
     }
 };
 
