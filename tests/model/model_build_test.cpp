@@ -179,11 +179,17 @@ TEST_P(AddTest, RefusedCallsLeaveTheModelAsItWas) {
     }
 }
 
-TEST_P(AddTest, WithoutDebugModeNaNAndRepeatedIndicesAreStoredAsGiven) {
-    if (Debug()) GTEST_SKIP() << "refused in debug mode";
+// The NaN and repeated-index scans cost a pass over the data, so only debug mode runs them; without
+// it the row is stored as given.
+TEST_P(AddTest, NaNAndRepeatedIndicesAreRefusedOnlyInDebugMode) {
     ASSERT_EQ(TvoAddEmptyVars(model_, 2), TvoRetOk);
     const int idx[] = {1, 1};
     const double val[] = {1.0, 2.0};
+    if (Debug()) {
+        EXPECT_EQ(TvoAddCon(model_, TvoBndLo, kNaN, 0.0, 2, idx, val), TvoRetNan);
+        EXPECT_EQ(ModelPeer::NumCons(M()), 0);
+        return;
+    }
     EXPECT_EQ(TvoAddCon(model_, TvoBndLo, kNaN, 0.0, 2, idx, val), TvoRetOk);
     EXPECT_TRUE(std::isnan(ModelPeer::ConsData(M()).GetLos()[0]));
 }
