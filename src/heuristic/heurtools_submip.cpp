@@ -89,6 +89,7 @@ SubMipEnvironment::SubMipEnvironment(Tools& parent, TreeWorker& worker, Optimize
                                      bool onNodeLp)
     : tools_(parent.GetEnv(), parent, onNodeLp ? worker.GetMaxRows() : worker.GetNumCons(),
              onNodeLp ? worker.GetMaxCols() : worker.GetNumVars()),
+      watchPoint_(tools_),
       worker_(&worker),
       onNodeLp_(onNodeLp),
       rows_(EnvRows(worker, onNodeLp)),
@@ -324,6 +325,7 @@ void SubMipEnvironment::SetUpMip(const SubMipVectors& v) {
                                      subMatrix, 0, nullptr, nullptr, history_, &startSol_, &pool_, &intInfo_,
                                      &dbInfo_, level, nullptr, callback_, &handle_,
                                      w.GetOptimizeCallbackUserData());
+        watchPoint_.MarkNestedBuilt();
     }
     TVO_CATCH
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+#include "heuristic/heurtools_contextwatch.h"
 #include "memmanager/memstl.h"
 #include "mip/miphistory.h"
 #include "model/callbackhandle.h"
@@ -59,6 +60,8 @@ protected:
     void MapBack(const Sol<double>& subSol);
 
     Tools tools_;
+    // Sees the context after every member below has been freed.
+    SubMipContextWatchPoint watchPoint_;
     TreeWorker* worker_;
     bool onNodeLp_;
     int rows_;  // m (or the node LP's rows)
