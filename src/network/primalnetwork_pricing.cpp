@@ -3,6 +3,8 @@
 // scanning the arcs in chunks from a rotating start position.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "network/primalnetwork.h"
 #include "smartptr/smartptr.h"
@@ -17,18 +19,36 @@ namespace {
 
 constexpr double kDropListChance = 0.05;  // share of calls that discard the kept list
 
-// How far an arc's reduced cost invites it to move; 0 for arcs that cannot enter.
-inline double Violation(int status, double dj) {
-    switch (status) {
-        case TvoStaLo:
-            return -dj;
-        case TvoStaUp:
-            return dj;
-        case TvoStaSb:
-            return std::fabs(dj);
-        default:
-            return 0;
-    }
+// How far an arc's reduced cost dj invites it to move, as bit operations by status so that the
+// scans need no branch on it: dj & keep ^ flip gives -dj at the lower bound, dj at the upper,
+// |dj| for a superbasic arc and +0 for arcs that cannot enter (keep 0, which also marks an arc
+// the scan does not count).
+struct ViolationMask {
+    std::uint64_t keep;
+    std::uint64_t flip;
+};
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+constexpr ViolationMask kViolationMasks[8] = {
+    {~std::uint64_t{0}, kSignBit},  // TvoStaLo
+    {~std::uint64_t{0}, 0},         // TvoStaUp
+    {0, 0},                         // TvoStaBa
+    {~kSignBit, 0},                 // TvoStaSb
+    {0, 0},                         // TvoStaFx
+    {0, 0},                         // TvoStaUn
+    {0, 0},
+    {0, 0},
+};
+static_assert(TvoStaLo == 0 && TvoStaUp == 1 && TvoStaBa == 2 && TvoStaSb == 3 && TvoStaFx == 4 &&
+                  TvoStaUn == 5,
+              "the violation masks are indexed by status");
+
+inline double MaskedViolation(const ViolationMask& mask, double dj) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &dj, sizeof bits);
+    bits = (bits & mask.keep) ^ mask.flip;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
 }
 
 }  // namespace
@@ -88,14 +108,31 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
             if (u <= kDropListChance) {
                 heap_.Clear();
             } else {
-                int k = 0;
+                // Pop the whole list first, then price it from the packed copy in one pass: the
+                // arcs lie scattered, and independent loads overlap their cache misses.
+                int popped = 0;
                 while (heap_.Size() > 0) {
-                    int arc;
                     double key;
-                    heap_.Pop(arc, key);
-                    if (!phaseOne && arcs_[arc].status == TvoStaBa) TVO_THROW(TvoRetPosBug);
-                    const double v = Violation(arcs_[arc].status, reducedCost(arc));
+                    heap_.Pop(listArc[popped], key);
+                    ++popped;
+                }
+                const PricedArc* const arcs = pricedArcsPtr_.GetPtr();
+                const unsigned char* const statuses = pricedStatusPtr_.GetPtr();
+                bool basicInList = false;
+                for (int t = 0; t < popped; ++t) {
+                    const int arc = listArc[t];
+                    const PricedArc& a = arcs[arc];
+                    const unsigned status = statuses[arc];
+                    basicInList |= status == TvoStaBa;
+                    const double dj = phaseOne ? y[a.from] - y[a.to] : a.cost + (y[a.from] - y[a.to]);
+                    listViol[t] = MaskedViolation(kViolationMasks[status & 7], dj);
+                }
+                if (!phaseOne && basicInList) TVO_THROW(TvoRetPosBug);
+                int k = 0;
+                for (int t = 0; t < popped; ++t) {
+                    const double v = listViol[t];
                     if (!(v > tolDual)) continue;
+                    const int arc = listArc[t];
                     listArc[k] = arc;
                     listViol[k] = v;
                     ++k;
@@ -127,14 +164,31 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
         int pricedBefore = 0;
         int inserts = heap_.Size();
         if (heap_.Size() <= last) {
+            const PricedArc* const arcs = pricedArcsPtr_.GetPtr();
+            const unsigned char* const statuses = pricedStatusPtr_.GetPtr();
             for (;;) {
                 if (priced >= chunkSize) break;
-                const int status = arcs_[cursor].status;
+                // Between two attractive arcs only the cursor and the count move: price them in a
+                // tight loop without branches on the status, so that the loads of many arcs are in
+                // flight at once, and leave it on the arc where the checks below decide something.
+                const bool stopAfterArc = pricedBefore > limit && heap_.Size() > 0;
                 double v = 0;
-                if (status == TvoStaLo || status == TvoStaUp || status == TvoStaSb) {
-                    ++priced;
-                    v = Violation(status, reducedCost(cursor));
+                bool wrapped = false;
+                for (;;) {
+                    const PricedArc& a = arcs[cursor];
+                    const ViolationMask& mask = kViolationMasks[statuses[cursor] & 7];
+                    const bool counted = mask.keep != 0;
+                    const double dj = phaseOne ? y[a.from] - y[a.to] : a.cost + (y[a.from] - y[a.to]);
+                    v = MaskedViolation(mask, dj);
+                    priced += counted ? 1 : 0;
+                    if ((counted & (v > tolDual)) | (priced == chunkSize) | stopAfterArc) break;
+                    if (++cursor == total) cursor = 0;
+                    if (cursor == start) {
+                        wrapped = true;
+                        break;
+                    }
                 }
+                if (wrapped) break;
                 if (v > tolDual) {
                     if (v > best) {
                         best = v;
@@ -171,10 +225,39 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
     TVO_CATCH
 }
 
-#define TVO_PRIMAL_NETWORK_PRICING(T)                                                         \
-    template void PrimalNetwork<T>::SelectColumn(int&, double&, int, int&, int, int);         \
-    template void PrimalNetwork<T>::SelectColumnPhaseOne(int&, double&, int, int&, int, int); \
-    template void PrimalNetwork<T>::SelectColumnImpl(bool, int&, double&, int, int&, int, int);
+template <class SimReal>
+void PrimalNetwork<SimReal>::SetUpPricedArcs() {
+    TVO_TRY {
+        const unsigned long total =
+            static_cast<unsigned long>(numCons_) + static_cast<unsigned long>(numVars_);
+        pricedArcsPtr_.AllocPtr(total, __FILE__, __LINE__);
+        pricedStatusPtr_.AllocPtr(total, __FILE__, __LINE__);
+        PricedArc* packed = pricedArcsPtr_.GetPtr();
+        unsigned char* statuses = pricedStatusPtr_.GetPtr();
+        for (unsigned long p = 0; p < total; ++p) {
+            const NetEdge<SimReal>& a = arcs_[p];
+            packed[p].from = a.from;
+            packed[p].to = a.to;
+            packed[p].cost = a.cost;
+            statuses[p] = static_cast<unsigned char>(a.status);
+        }
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void PrimalNetwork<SimReal>::SetArcStatus(int p, TvoStatusKey status) {
+    arcs_[p].status = status;
+    unsigned char* statuses = pricedStatusPtr_.GetPtr();
+    if (statuses != nullptr) statuses[p] = static_cast<unsigned char>(status);
+}
+
+#define TVO_PRIMAL_NETWORK_PRICING(T)                                                           \
+    template void PrimalNetwork<T>::SelectColumn(int&, double&, int, int&, int, int);           \
+    template void PrimalNetwork<T>::SelectColumnPhaseOne(int&, double&, int, int&, int, int);   \
+    template void PrimalNetwork<T>::SelectColumnImpl(bool, int&, double&, int, int&, int, int); \
+    template void PrimalNetwork<T>::SetUpPricedArcs();                                          \
+    template void PrimalNetwork<T>::SetArcStatus(int, TvoStatusKey);
 
 TVO_PRIMAL_NETWORK_PRICING(double)
 
