@@ -197,7 +197,6 @@ void PrimalNetwork<SimReal>::OptimizeInternal(int penaltyLevel, SimReal penalty,
             }
         }
 
-        SetUpPricedArcs();
         double obj = CalcPrimalObj();
         double primalInf = CalcPrimalInf();
         int iter = 0;

@@ -88,8 +88,8 @@ private:
     double CalcPrimalInf();
 
     // Pricing.
-    // Fills the packed pricing copy of the arcs (at the start of the main loop); every status
-    // change of an arc afterwards goes through SetArcStatus, which keeps the copy current.
+    // Fills the packed pricing copy of the arcs (at the end of SetUp); every status change of an
+    // arc afterwards goes through SetArcStatus, which keeps the copy current.
     void SetUpPricedArcs();
     void SetArcStatus(int p, TvoStatusKey status);
     void SelectColumn(int& entering, double& enteringDj, int chunkSize, int& pricingStart, int blockSize,
