@@ -86,16 +86,15 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
         int bestArc = -1;
         if (total < 1) return;
 
-        auto reducedCost = [&](int p) {
-            const NetEdge<SimReal>& a = arcs_[p];
-            const double dj = y[a.from] - y[a.to];
-            return phaseOne ? dj : a.cost + dj;
-        };
+        const PricedArc* const arcs = pricedArcsPtr_.GetPtr();
+        const unsigned char* const statuses = pricedStatusPtr_.GetPtr();
+        // The chosen arc was priced a moment ago: its packed record is still in the cache.
         auto choose = [&](int p) {
-            if (!phaseOne && (arcs_[p].status == TvoStaBa || arcs_[p].status == TvoStaFx))
-                TVO_THROW(TvoRetPosBug);
+            if (!phaseOne && (statuses[p] == TvoStaBa || statuses[p] == TvoStaFx)) TVO_THROW(TvoRetPosBug);
             entering = p;
-            enteringDj = reducedCost(p);
+            const PricedArc& a = arcs[p];
+            const double dj = y[a.from] - y[a.to];
+            enteringDj = phaseOne ? dj : a.cost + dj;
         };
 
         // Re-price the kept list (or drop it now and then).
@@ -116,8 +115,6 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
                     heap_.Pop(listArc[popped], key);
                     ++popped;
                 }
-                const PricedArc* const arcs = pricedArcsPtr_.GetPtr();
-                const unsigned char* const statuses = pricedStatusPtr_.GetPtr();
                 bool basicInList = false;
                 for (int t = 0; t < popped; ++t) {
                     const int arc = listArc[t];
@@ -164,8 +161,6 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
         int pricedBefore = 0;
         int inserts = heap_.Size();
         if (heap_.Size() <= last) {
-            const PricedArc* const arcs = pricedArcsPtr_.GetPtr();
-            const unsigned char* const statuses = pricedStatusPtr_.GetPtr();
             for (;;) {
                 if (priced >= chunkSize) break;
                 // Between two attractive arcs only the cursor and the count move: price them in a
