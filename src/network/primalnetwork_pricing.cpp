@@ -18,6 +18,7 @@ namespace tvo {
 namespace {
 
 constexpr double kDropListChance = 0.05;  // share of calls that discard the kept list
+constexpr int kScanAhead = 16;            // packed records fetched ahead of the scan (4 per line)
 
 // How far an arc's reduced cost dj invites it to move, as bit operations by status so that the
 // scans need no branch on it: dj & keep ^ flip gives -dj at the lower bound, dj at the upper,
@@ -170,6 +171,7 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
                 double v = 0;
                 bool wrapped = false;
                 for (;;) {
+                    __builtin_prefetch(&arcs[cursor + kScanAhead]);
                     const PricedArc& a = arcs[cursor];
                     const ViolationMask& mask = kViolationMasks[statuses[cursor] & 7];
                     const bool counted = mask.keep != 0;
@@ -213,6 +215,9 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
             }
         }
         pricingStart = cursor;
+        // The next call's scan starts here, after the pivot has used the cache for other things.
+        for (int ahead = 0; ahead < kScanAhead; ahead += 4) __builtin_prefetch(&arcs[cursor + ahead]);
+        __builtin_prefetch(&statuses[cursor]);
         if (heap_.Size() == 0) return;
         heap_.Remove(bestArc);
         choose(bestArc);
