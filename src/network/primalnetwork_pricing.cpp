@@ -230,7 +230,8 @@ void PrimalNetwork<SimReal>::SetUpPricedArcs() {
     TVO_TRY {
         const unsigned long total =
             static_cast<unsigned long>(numCons_) + static_cast<unsigned long>(numVars_);
-        pricedArcsPtr_.AllocPtr(total, __FILE__, __LINE__);
+        // Room past the end for the addresses the scan fetches ahead; never read.
+        pricedArcsPtr_.AllocPtr(total + kScanAhead, __FILE__, __LINE__);
         pricedStatusPtr_.AllocPtr(total, __FILE__, __LINE__);
         PricedArc* packed = pricedArcsPtr_.GetPtr();
         unsigned char* statuses = pricedStatusPtr_.GetPtr();
