@@ -119,7 +119,7 @@ void PrimalNetwork<SimReal>::UpdateDuals(int node, SimReal delta) {
         double* y = sol_.ModifyDualCons();
         sol_.ModifyY();
         SmartPtrPool<int> listPtr(&tools_, 0, __FILE__, __LINE__);
-        const double shift = delta;  // a copy the stores into y cannot alias
+        const double shift = delta;  // captured by value: the stores into y need not reload it
         if (static_cast<double>(lu_.subtreeSize_[node]) > 0.5 * m) {
             y[m] -= shift;
             WalkLevels(lu_, m, m, node, listPtr.GetPtr(), y, [y, shift](int v) { y[v] -= shift; });
