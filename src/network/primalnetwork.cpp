@@ -41,6 +41,8 @@ PrimalNetwork<SimReal>::PrimalNetwork(Tools& tools, Log& log, int numCons, int n
       intInfo_(intInfo),
       dbInfo_(dbInfo),
       heap_(&tools, false, 2),
+      pricedArcsPtr_(&tools, MemStatSimplex),
+      pricedStatusPtr_(&tools, MemStatSimplex),
       status_(TvoSolStatUnk) {
     heap_.Init();
 }
@@ -314,7 +316,7 @@ void PrimalNetwork<SimReal>::OptimizeInternal(int penaltyLevel, SimReal penalty,
                     const double t = e.up - enteringValue;
                     moveFlow(t, true);
                     markedDuals();
-                    e.status = TvoStaUp;
+                    SetArcStatus(entering, TvoStaUp);
                     obj += objRate * std::fabs(t);
                     continue;
                 }
@@ -322,7 +324,7 @@ void PrimalNetwork<SimReal>::OptimizeInternal(int penaltyLevel, SimReal penalty,
                     const double t = enteringValue - e.lo;
                     moveFlow(t, false);
                     markedDuals();
-                    e.status = TvoStaLo;
+                    SetArcStatus(entering, TvoStaLo);
                     obj -= objRate * std::fabs(t);
                     continue;
                 }
@@ -333,15 +335,16 @@ void PrimalNetwork<SimReal>::OptimizeInternal(int penaltyLevel, SimReal penalty,
                     moveFlow(t, fromLower);
                     markedDuals();
                 }
-                e.status = fromLower ? TvoStaUp : TvoStaLo;
+                SetArcStatus(entering, fromLower ? TvoStaUp : TvoStaLo);
                 obj += (fromLower ? 1 : -1) * objRate * std::fabs(t);
                 continue;
             }
 
             // Pivot: the leaving arc goes to its bound, the entering arc takes its basis position.
             const int p = lu_.nodeEdge_[leaveNode]->pos;
-            NetEdge<SimReal>& leaving = arcs_[head[p]];
-            leaving.status = leaving.boundKey == TvoBndFx ? TvoStaFx : static_cast<TvoStatusKey>(leaveStatus);
+            SetArcStatus(head[p], arcs_[head[p]].boundKey == TvoBndFx
+                                      ? TvoStaFx
+                                      : static_cast<TvoStatusKey>(leaveStatus));
             double newFlow;
             if (e.status == TvoStaLo)
                 newFlow = e.lo + theta;
@@ -368,7 +371,7 @@ void PrimalNetwork<SimReal>::OptimizeInternal(int penaltyLevel, SimReal penalty,
                 hangNode = e.to;
             }
             const bool hangIsFrom = cutNode == e.from;
-            e.status = TvoStaBa;
+            SetArcStatus(entering, TvoStaBa);
             if (status_ != TvoSolStatUnk || method == TvoNetPhaseOnePenalty) edges[p].cost = e.cost;
             head[p] = entering;
             xb[p] = newFlow;

@@ -14,6 +14,7 @@
 
 #include "network/netedge.h"
 #include "network/netlu.h"
+#include "smartptr/smartptr.h"
 #include "tarvo.h"
 #include "tools/binheap.h"
 #include "tools/info.h"
@@ -51,6 +52,14 @@ private:
 
     typedef BinaryHeap<int, double, BinCmpMin<double>> CandidateHeap;
 
+    // What the pricing scan reads of an arc, packed: the scan streams through these records and
+    // the statuses instead of the whole arc records.
+    struct PricedArc {
+        int from;
+        int to;
+        double cost;
+    };
+
     // Start basis (slack star, or the solution's keys), its flows and duals, the phase, the first
     // penalty, and the cost range the penalties are scaled by.
     void SetUp(int& penaltyLevel, SimReal& penalty, SimReal& minCost, SimReal& maxCost);
@@ -79,6 +88,10 @@ private:
     double CalcPrimalInf();
 
     // Pricing.
+    // Fills the packed pricing copy of the arcs (at the end of SetUp); every status change of an
+    // arc afterwards goes through SetArcStatus, which keeps the copy current.
+    void SetUpPricedArcs();
+    void SetArcStatus(int p, TvoStatusKey status);
     void SelectColumn(int& entering, double& enteringDj, int chunkSize, int& pricingStart, int blockSize,
                       int extraInserts);
     void SelectColumnPhaseOne(int& entering, double& enteringDj, int chunkSize, int& pricingStart,
@@ -138,6 +151,8 @@ private:
     Info<long long>& intInfo_;
     Info<double>& dbInfo_;
     CandidateHeap heap_;
+    SmartPtr<PricedArc> pricedArcsPtr_;
+    SmartPtr<unsigned char> pricedStatusPtr_;
     TvoSolStatus status_;
 };
 

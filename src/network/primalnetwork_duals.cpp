@@ -40,16 +40,26 @@ void WalkPreorder(const NetLu<double>& lu, int root, Visit visit) {
 
 // Calls visit(v) for every node below `node`, level by level, skipping the subtree of `skip`
 // (pass the root's index m for none). `list` has room for m + 1 entries and is used from 1.
+// A node's links and potential are fetched ahead when it enters the list, so that the misses of
+// a whole level overlap instead of coming one sibling at a time.
 template <class Visit>
-void WalkLevels(const NetLu<double>& lu, int m, int node, int skip, int* list, Visit visit) {
-    if (lu.firstChild_[node] == m) return;
+void WalkLevels(const NetLu<double>& lu, int m, int node, int skip, int* list, const double* y, Visit visit) {
+    const int* firstChild = lu.firstChild_;
+    const int* nextSibling = lu.nextSibling_;
+    if (firstChild[node] == m) return;
     int count = 1;
-    list[1] = lu.firstChild_[node];
+    list[1] = firstChild[node];
     for (int next = 1; next <= count; ++next) {
-        for (int s = list[next]; s != m; s = lu.nextSibling_[s]) {
+        for (int s = list[next]; s != m; s = nextSibling[s]) {
             if (s == skip) continue;
             visit(s);
-            if (lu.firstChild_[s] != m) list[++count] = lu.firstChild_[s];
+            const int child = firstChild[s];
+            if (child != m) {
+                __builtin_prefetch(&nextSibling[child]);
+                __builtin_prefetch(&firstChild[child]);
+                __builtin_prefetch(&y[child]);
+                list[++count] = child;
+            }
         }
     }
 }
@@ -94,7 +104,7 @@ void PrimalNetwork<SimReal>::CalcDualsPhaseOneNode(int node) {
         sol_.ModifyY();
         SmartPtrPool<int> listPtr(&tools_, 0, __FILE__, __LINE__);
         if (node != m) SetPotential(y, lu_.pred_, lu_.nodeEdge_, node);
-        WalkLevels(lu_, m, node, m, listPtr.GetPtr(),
+        WalkLevels(lu_, m, node, m, listPtr.GetPtr(), y,
                    [&](int v) { SetPotential(y, lu_.pred_, lu_.nodeEdge_, v); });
     }
     TVO_CATCH
@@ -109,12 +119,13 @@ void PrimalNetwork<SimReal>::UpdateDuals(int node, SimReal delta) {
         double* y = sol_.ModifyDualCons();
         sol_.ModifyY();
         SmartPtrPool<int> listPtr(&tools_, 0, __FILE__, __LINE__);
+        const double shift = delta;  // captured by value: the stores into y need not reload it
         if (static_cast<double>(lu_.subtreeSize_[node]) > 0.5 * m) {
-            y[m] -= delta;
-            WalkLevels(lu_, m, m, node, listPtr.GetPtr(), [&](int v) { y[v] -= delta; });
+            y[m] -= shift;
+            WalkLevels(lu_, m, m, node, listPtr.GetPtr(), y, [y, shift](int v) { y[v] -= shift; });
         } else {
-            y[node] += delta;
-            WalkLevels(lu_, m, node, m, listPtr.GetPtr(), [&](int v) { y[v] += delta; });
+            y[node] += shift;
+            WalkLevels(lu_, m, node, m, listPtr.GetPtr(), y, [y, shift](int v) { y[v] += shift; });
         }
     }
     TVO_CATCH

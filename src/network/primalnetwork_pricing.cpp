@@ -3,6 +3,8 @@
 // scanning the arcs in chunks from a rotating start position.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "network/primalnetwork.h"
 #include "smartptr/smartptr.h"
@@ -16,19 +18,38 @@ namespace tvo {
 namespace {
 
 constexpr double kDropListChance = 0.05;  // share of calls that discard the kept list
+constexpr int kScanAhead = 16;            // packed records fetched ahead of the scan (4 per line)
 
-// How far an arc's reduced cost invites it to move; 0 for arcs that cannot enter.
-inline double Violation(int status, double dj) {
-    switch (status) {
-        case TvoStaLo:
-            return -dj;
-        case TvoStaUp:
-            return dj;
-        case TvoStaSb:
-            return std::fabs(dj);
-        default:
-            return 0;
-    }
+// How far an arc's reduced cost dj invites it to move, as bit operations by status so that the
+// scans need no branch on it: dj & keep ^ flip gives -dj at the lower bound, dj at the upper,
+// |dj| for a superbasic arc and +0 for arcs that cannot enter (keep 0, which also marks an arc
+// the scan does not count).
+struct ViolationMask {
+    std::uint64_t keep;
+    std::uint64_t flip;
+};
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+constexpr ViolationMask kViolationMasks[8] = {
+    {~std::uint64_t{0}, kSignBit},  // TvoStaLo
+    {~std::uint64_t{0}, 0},         // TvoStaUp
+    {0, 0},                         // TvoStaBa
+    {~kSignBit, 0},                 // TvoStaSb
+    {0, 0},                         // TvoStaFx
+    {0, 0},                         // TvoStaUn
+    {0, 0},
+    {0, 0},
+};
+static_assert(TvoStaLo == 0 && TvoStaUp == 1 && TvoStaBa == 2 && TvoStaSb == 3 && TvoStaFx == 4 &&
+                  TvoStaUn == 5,
+              "the violation masks are indexed by status");
+
+inline double MaskedViolation(const ViolationMask& mask, double dj) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &dj, sizeof bits);
+    bits = (bits & mask.keep) ^ mask.flip;
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
 }
 
 }  // namespace
@@ -66,16 +87,15 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
         int bestArc = -1;
         if (total < 1) return;
 
-        auto reducedCost = [&](int p) {
-            const NetEdge<SimReal>& a = arcs_[p];
-            const double dj = y[a.from] - y[a.to];
-            return phaseOne ? dj : a.cost + dj;
-        };
+        const PricedArc* const arcs = pricedArcsPtr_.GetPtr();
+        const unsigned char* const statuses = pricedStatusPtr_.GetPtr();
+        // The chosen arc was priced a moment ago: its packed record is still in the cache.
         auto choose = [&](int p) {
-            if (!phaseOne && (arcs_[p].status == TvoStaBa || arcs_[p].status == TvoStaFx))
-                TVO_THROW(TvoRetPosBug);
+            if (!phaseOne && (statuses[p] == TvoStaBa || statuses[p] == TvoStaFx)) TVO_THROW(TvoRetPosBug);
             entering = p;
-            enteringDj = reducedCost(p);
+            const PricedArc& a = arcs[p];
+            const double dj = y[a.from] - y[a.to];
+            enteringDj = phaseOne ? dj : a.cost + dj;
         };
 
         // Re-price the kept list (or drop it now and then).
@@ -88,14 +108,29 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
             if (u <= kDropListChance) {
                 heap_.Clear();
             } else {
-                int k = 0;
+                // Pop the whole list first, then price it from the packed copy in one pass: the
+                // arcs lie scattered, and independent loads overlap their cache misses.
+                int popped = 0;
                 while (heap_.Size() > 0) {
-                    int arc;
                     double key;
-                    heap_.Pop(arc, key);
-                    if (!phaseOne && arcs_[arc].status == TvoStaBa) TVO_THROW(TvoRetPosBug);
-                    const double v = Violation(arcs_[arc].status, reducedCost(arc));
+                    heap_.Pop(listArc[popped], key);
+                    ++popped;
+                }
+                bool basicInList = false;
+                for (int t = 0; t < popped; ++t) {
+                    const int arc = listArc[t];
+                    const PricedArc& a = arcs[arc];
+                    const unsigned status = statuses[arc];
+                    basicInList |= status == TvoStaBa;
+                    const double dj = phaseOne ? y[a.from] - y[a.to] : a.cost + (y[a.from] - y[a.to]);
+                    listViol[t] = MaskedViolation(kViolationMasks[status & 7], dj);
+                }
+                if (!phaseOne && basicInList) TVO_THROW(TvoRetPosBug);
+                int k = 0;
+                for (int t = 0; t < popped; ++t) {
+                    const double v = listViol[t];
                     if (!(v > tolDual)) continue;
+                    const int arc = listArc[t];
                     listArc[k] = arc;
                     listViol[k] = v;
                     ++k;
@@ -129,12 +164,28 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
         if (heap_.Size() <= last) {
             for (;;) {
                 if (priced >= chunkSize) break;
-                const int status = arcs_[cursor].status;
+                // Between two attractive arcs only the cursor and the count move: price them in a
+                // tight loop without branches on the status, so that the loads of many arcs are in
+                // flight at once, and leave it on the arc where the checks below decide something.
+                const bool stopAfterArc = pricedBefore > limit && heap_.Size() > 0;
                 double v = 0;
-                if (status == TvoStaLo || status == TvoStaUp || status == TvoStaSb) {
-                    ++priced;
-                    v = Violation(status, reducedCost(cursor));
+                bool wrapped = false;
+                for (;;) {
+                    __builtin_prefetch(&arcs[cursor + kScanAhead]);
+                    const PricedArc& a = arcs[cursor];
+                    const ViolationMask& mask = kViolationMasks[statuses[cursor] & 7];
+                    const bool counted = mask.keep != 0;
+                    const double dj = phaseOne ? y[a.from] - y[a.to] : a.cost + (y[a.from] - y[a.to]);
+                    v = MaskedViolation(mask, dj);
+                    priced += counted ? 1 : 0;
+                    if ((counted & (v > tolDual)) | (priced == chunkSize) | stopAfterArc) break;
+                    if (++cursor == total) cursor = 0;
+                    if (cursor == start) {
+                        wrapped = true;
+                        break;
+                    }
                 }
+                if (wrapped) break;
                 if (v > tolDual) {
                     if (v > best) {
                         best = v;
@@ -164,6 +215,9 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
             }
         }
         pricingStart = cursor;
+        // The next call's scan starts here, after the pivot has used the cache for other things.
+        for (int ahead = 0; ahead < kScanAhead; ahead += 4) __builtin_prefetch(&arcs[cursor + ahead]);
+        __builtin_prefetch(&statuses[cursor]);
         if (heap_.Size() == 0) return;
         heap_.Remove(bestArc);
         choose(bestArc);
@@ -171,10 +225,40 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
     TVO_CATCH
 }
 
-#define TVO_PRIMAL_NETWORK_PRICING(T)                                                         \
-    template void PrimalNetwork<T>::SelectColumn(int&, double&, int, int&, int, int);         \
-    template void PrimalNetwork<T>::SelectColumnPhaseOne(int&, double&, int, int&, int, int); \
-    template void PrimalNetwork<T>::SelectColumnImpl(bool, int&, double&, int, int&, int, int);
+template <class SimReal>
+void PrimalNetwork<SimReal>::SetUpPricedArcs() {
+    TVO_TRY {
+        const unsigned long total =
+            static_cast<unsigned long>(numCons_) + static_cast<unsigned long>(numVars_);
+        // Room past the end for the addresses the scan fetches ahead; never read.
+        pricedArcsPtr_.AllocPtr(total + kScanAhead, __FILE__, __LINE__);
+        pricedStatusPtr_.AllocPtr(total, __FILE__, __LINE__);
+        PricedArc* packed = pricedArcsPtr_.GetPtr();
+        unsigned char* statuses = pricedStatusPtr_.GetPtr();
+        for (unsigned long p = 0; p < total; ++p) {
+            const NetEdge<SimReal>& a = arcs_[p];
+            packed[p].from = a.from;
+            packed[p].to = a.to;
+            packed[p].cost = a.cost;
+            statuses[p] = static_cast<unsigned char>(a.status);
+        }
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void PrimalNetwork<SimReal>::SetArcStatus(int p, TvoStatusKey status) {
+    arcs_[p].status = status;
+    unsigned char* statuses = pricedStatusPtr_.GetPtr();
+    if (statuses != nullptr) statuses[p] = static_cast<unsigned char>(status);
+}
+
+#define TVO_PRIMAL_NETWORK_PRICING(T)                                                           \
+    template void PrimalNetwork<T>::SelectColumn(int&, double&, int, int&, int, int);           \
+    template void PrimalNetwork<T>::SelectColumnPhaseOne(int&, double&, int, int&, int, int);   \
+    template void PrimalNetwork<T>::SelectColumnImpl(bool, int&, double&, int, int&, int, int); \
+    template void PrimalNetwork<T>::SetUpPricedArcs();                                          \
+    template void PrimalNetwork<T>::SetArcStatus(int, TvoStatusKey);
 
 TVO_PRIMAL_NETWORK_PRICING(double)
 

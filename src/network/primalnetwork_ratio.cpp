@@ -144,7 +144,7 @@ void PrimalNetwork<SimReal>::GetUpdColumn(int entering, double enteringDj) {
         const double k = enteringDj < 0 ? 1 : -1;
         NetEdge<SimReal>& e = arcs_[entering];
         const int orig = arcIndex_[entering];
-        e.status = TvoStaSb;
+        SetArcStatus(entering, TvoStaSb);
         if (orig < m) {
             ks[orig] = static_cast<char>(TvoStaSb);
             xs[orig] = k;

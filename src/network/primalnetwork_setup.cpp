@@ -219,6 +219,7 @@ void PrimalNetwork<SimReal>::SetUp(int& penaltyLevel, SimReal& penalty, SimReal&
             status_ = TvoSolStatPrimFeas;
         }
         CalcDuals();
+        SetUpPricedArcs();
     }
     TVO_CATCH
 }
