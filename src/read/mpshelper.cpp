@@ -22,8 +22,9 @@ namespace {
 constexpr int kPaddedLength = 80;
 constexpr int kShortLength = 13;
 const int kSeparatorColumns[] = {13, 14, 23, 24, 37, 38, 39, 48, 49, 62, 63, 64};
-// First and last column of the three name fields of a fixed-column line.
-const int kNameFields[3][2] = {{5, 12}, {15, 22}, {40, 47}};
+// First column and width of the three name fields of a fixed-column line.
+const int kNameFieldStarts[] = {5, 15, 40};
+constexpr int kNameWidth = 8;
 
 bool IsBlank(wchar_t c) {
     return c == L' ';
@@ -32,17 +33,34 @@ bool Equal(const wchar_t* a, const wchar_t* b) {
     return a != nullptr && SameNameText(a, b);
 }
 
-// Cuts the next blank-separated token out of the text at *p; null when none is left.
-wchar_t* NextToken(wchar_t** p) {
-    wchar_t* s = *p;
-    while (IsBlank(*s)) ++s;
-    if (*s == 0) {
+// The first position in [s, end) that is (blank) or is not (!blank) a blank; end when there is
+// none. Four characters are tested at a time.
+template <bool blank>
+wchar_t* FindBlankOrNot(wchar_t* s, wchar_t* end) {
+#if defined(__SSE2__)
+    const __m128i blanks = _mm_set1_epi32(L' ');
+    for (; s + 4 <= end; s += 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        int hits = _mm_movemask_epi8(_mm_cmpeq_epi32(v, blanks));
+        if (!blank) hits ^= 0xFFFF;
+        if (hits != 0) return s + (__builtin_ctz(static_cast<unsigned>(hits)) >> 2);
+    }
+#endif
+    while (s < end && IsBlank(*s) != blank) ++s;
+    return s;
+}
+
+// Cuts the next blank-separated token out of the text at *p, which ends at end (a NUL, the only
+// one from *p on); null when none is left.
+wchar_t* NextToken(wchar_t** p, wchar_t* end) {
+    wchar_t* s = FindBlankOrNot<false>(*p, end);
+    if (s == end) {
         *p = s;
         return nullptr;
     }
     wchar_t* token = s;
-    while (*s != 0 && !IsBlank(*s)) ++s;
-    if (*s != 0) *s++ = 0;
+    s = FindBlankOrNot<true>(s, end);
+    if (s != end) *s++ = 0;
     *p = s;
     return token;
 }
@@ -126,16 +144,22 @@ bool MpsLineReader::ReadLine() {
             const std::size_t textLength = lastReturn == length - 1 ? length - 1 : length;
             if (length < static_cast<std::size_t>(kPaddedLength)) buffer_.resize(kPaddedLength, L' ');
             if (!IsBlank(buffer_[0])) {
-                SplitHeaderLine();
+                SplitHeaderLine(EndTextAt(length));
                 return true;
             }
             if (!freeFormat_) ExamineFixedColumns(textLength);
-            SplitDataLine();
+            SplitDataLine(EndTextAt(length));
             if (ConsumeMarkerLine()) continue;
             return true;
         }
     }
     TVO_CATCH
+}
+
+std::size_t MpsLineReader::EndTextAt(std::size_t length) {
+    if (length >= buffer_.size()) return buffer_.size();
+    buffer_[length] = L'\0';
+    return length;
 }
 
 void MpsLineReader::ExamineFixedColumns(std::size_t length) {
@@ -160,17 +184,20 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
             return;
         }
         bool digitInValue = false;
-        for (int c = 25; c <= 36; ++c) digitInValue = digitInValue || (col(c) >= L'0' && col(c) <= L'9');
+        for (int c = 25; c <= 36; ++c) digitInValue |= static_cast<unsigned>(col(c) - L'0') <= 9u;
         if (digitInValue || isShort) {
             // A fixed-column name may hold blanks: they become underscores so it stays one token.
-            for (const auto& field : kNameFields) {
-                int first = field[0];
-                int last = field[1];
-                while (first <= last && IsBlank(col(first))) ++first;
-                while (last >= first && IsBlank(col(last))) --last;
-                for (int c = first; c <= last; ++c) {
-                    if (IsBlank(col(c))) col(c) = L'_';
-                }
+            // Bit k of the mask marks a non-blank k columns into the field; the blanks between its
+            // first and last non-blank are the ones to change.
+            for (const int start : kNameFieldStarts) {
+                const wchar_t* text = &col(start);
+                unsigned filled = 0;
+                for (int k = 0; k < kNameWidth; ++k) filled |= static_cast<unsigned>(!IsBlank(text[k])) << k;
+                if (filled == 0) continue;
+                const int first = __builtin_ctz(filled);
+                const int last = 31 - __builtin_clz(filled);
+                unsigned inner = ~filled & ((2u << last) - 1u) & ~((1u << first) - 1u);
+                for (; inner != 0; inner &= inner - 1u) col(start + __builtin_ctz(inner)) = L'_';
             }
             return;
         }
@@ -182,17 +209,19 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
     TVO_CATCH
 }
 
-void MpsLineReader::SplitHeaderLine() {
+void MpsLineReader::SplitHeaderLine(std::size_t end) {
     wchar_t* p = &buffer_[0];
-    field1_ = NextToken(&p);
-    field2_ = NextToken(&p);
+    wchar_t* const last = p + end;
+    field1_ = NextToken(&p, last);
+    field2_ = NextToken(&p, last);
 }
 
-void MpsLineReader::SplitDataLine() {
+void MpsLineReader::SplitDataLine(std::size_t end) {
     wchar_t* p = &buffer_[1];
+    wchar_t* const last = &buffer_[0] + end;
     const wchar_t** fields[] = {&field2_, &field3_, &field4_, &field5_, &field6_};
     for (int k = 0; k < 5; ++k) {
-        wchar_t* token = NextToken(&p);
+        wchar_t* token = NextToken(&p, last);
         if (token == nullptr) return;
         // From the second token on, a "$" starts a comment that runs to the end of the line.
         if (k > 0 && token[0] == L'$') return;
@@ -201,6 +230,10 @@ void MpsLineReader::SplitDataLine() {
 }
 
 bool MpsLineReader::ConsumeMarkerLine() {
+    // A marker line names 'MARKER' in its second or third token; most lines quote neither.
+    const bool quoted3 = field3_ != nullptr && field3_[0] == L'\'';
+    const bool quoted4 = field4_ != nullptr && field4_[0] == L'\'';
+    if (!quoted3 && !quoted4) return false;
     bool marker = Equal(field3_, L"'MARKER'");
     const wchar_t* const words[] = {field4_, field5_};
     for (int k = 0; k < 2; ++k) {

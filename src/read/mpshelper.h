@@ -16,11 +16,13 @@
 #ifndef TVO_READ_MPSHELPER_H
 #define TVO_READ_MPSHELPER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <map>
 #include <string>
 
+#include "read/mpswork.h"
 #include "tarvo.h"
 
 namespace tvo {
@@ -119,8 +121,12 @@ private:
     // The column examination of a data line while fixed columns are still possible; length is
     // the line's length as read, without a closing carriage return.
     void ExamineFixedColumns(std::size_t length);
-    void SplitHeaderLine();
-    void SplitDataLine();
+    // Ends the text at length (the line as read; the blanks that pad it need no splitting) and
+    // returns where it ends.
+    std::size_t EndTextAt(std::size_t length);
+    // Split the text up to its end, a NUL.
+    void SplitHeaderLine(std::size_t end);
+    void SplitDataLine(std::size_t end);
     // True when the current line is an integer marker line (its marker already applied).
     bool ConsumeMarkerLine();
 };
@@ -128,7 +134,13 @@ private:
 template <class M>
 class MpsHelperT : public MpsLineReader {
 public:
-    MpsHelperT(M& model, Log& log, std::wistream& stream) : MpsLineReader(log, stream), model_(&model) {}
+    MpsHelperT(M& model, Log& log, std::wistream& stream)
+        : MpsLineReader(log, stream),
+          model_(&model),
+          rowNames_(MpsModelTools(model), MemStatRowColData),
+          columnNames_(MpsModelTools(model), MemStatRowColData),
+          rowIndex_(MpsModelTools(model), MemStatOther),
+          columnIndex_(MpsModelTools(model), MemStatOther) {}
 
     void ReadNameSection();
     void ReadObjSenseSection();
@@ -162,8 +174,18 @@ private:
     bool ApplyRhsPair(const wchar_t* row, const wchar_t* value);
     bool ApplyRangePair(const wchar_t* row, const wchar_t* value);
     bool ApplyBoundLine();
+    // The constraint or variable of that name, -1 when there is none. The first look-up of each
+    // family asks the model (which checks its names for duplicates then); the others use the
+    // reader's own index over the same names.
+    int FindRow(const wchar_t* name);
+    int FindColumn(const wchar_t* name);
 
     M* model_;
+    // The names given to the model's constraints and variables, by index.
+    MpsNamePool rowNames_;
+    MpsNamePool columnNames_;
+    MpsNameIndex rowIndex_;
+    MpsNameIndex columnIndex_;
 };
 
 typedef MpsHelperT<Model> MpsHelper;

@@ -61,7 +61,8 @@ bool IsDecimal(const wchar_t* p) {
 
 // Plain decimals without exponent of at most 15 significant digits and 22 decimals: the digits
 // form an exact integer and 10^decimals an exact power, so their one correctly rounded quotient is
-// the value strtod gives. False (nothing set) for any other text.
+// the value strtod gives. False (nothing set) for any other text, so that it also serves as the
+// syntax check of the texts it takes.
 bool PlainDecimal(const wchar_t* p, double* value) {
     static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
@@ -71,8 +72,10 @@ bool PlainDecimal(const wchar_t* p, double* value) {
     int significant = 0;
     int decimals = 0;
     bool point = false;
+    bool digits = false;
     for (;; ++p) {
         if (IsDigit(*p)) {
+            digits = true;
             if (mantissa != 0 || *p != L'0') ++significant;
             if (significant > 15) return false;
             mantissa = 10 * mantissa + (*p - L'0');
@@ -83,7 +86,7 @@ bool PlainDecimal(const wchar_t* p, double* value) {
             break;
         }
     }
-    if (*p != 0) return false;  // an exponent
+    if (*p != 0 || !digits) return false;  // an exponent, another character, or no digit
     const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
     *value = negative ? -magnitude : magnitude;
     return true;
@@ -126,8 +129,8 @@ bool MpsParseNumber(const wchar_t* text, double* value) noexcept {
     const bool negative = *text == L'-';
     // Most fields are numbers: a digit or a point never starts a word.
     if (IsDigit(*body) || *body == L'.') {
-        if (!IsDecimal(text)) return false;
         if (PlainDecimal(text, value)) return true;
+        if (!IsDecimal(text)) return false;
         return ConvertDecimal(text, value);
     }
     if (IsWord(body, "inf") || IsWord(body, "infinity")) {

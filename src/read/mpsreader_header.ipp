@@ -181,7 +181,6 @@ void MpsHelperT<M>::ReadRowsSection() {
     TVO_TRY {
         numCons_ = 0;
         Tools& tools = MpsModelTools(*model_);
-        MpsNamePool names(tools, MemStatRowColData);
         TvoVector<int> types = MpsWorkVector<int>(tools, MemStatRowColData);
         std::size_t room = 1000;
         types.resize(room);
@@ -212,7 +211,7 @@ void MpsHelperT<M>::ReadRowsSection() {
                                 << std::endl;
                             return;
                     }
-                    model_->SetNameConsIW(i, names.Get(static_cast<std::size_t>(i)));
+                    model_->SetNameConsIW(i, rowNames_.Get(static_cast<std::size_t>(i)));
                     model_->SetKeyConsI(i, key);
                 }
                 if (mpsdetail::Is(field1_, L"COLUMNS")) {
@@ -240,11 +239,35 @@ void MpsHelperT<M>::ReadRowsSection() {
                 room = room * 3 / 2 + 1000;
                 types.resize(room);
             }
-            names.Add(field3_);
+            rowNames_.Add(field3_);
             types[numCons_] = type;
             ++numCons_;
         }
         ReportSyntaxError();
+    }
+    TVO_CATCH
+}
+
+template <class M>
+int MpsHelperT<M>::FindRow(const wchar_t* name) {
+    TVO_TRY {
+        if (rowIndex_.Ready()) return rowIndex_.Find(name);
+        int i = -1;
+        model_->GetIdxNameConsW(name, &i);
+        rowIndex_.Build(rowNames_, static_cast<std::size_t>(numCons_));
+        return i;
+    }
+    TVO_CATCH
+}
+
+template <class M>
+int MpsHelperT<M>::FindColumn(const wchar_t* name) {
+    TVO_TRY {
+        if (columnIndex_.Ready()) return columnIndex_.Find(name);
+        int j = -1;
+        model_->GetIdxNameVarsW(name, &j);
+        columnIndex_.Build(columnNames_, static_cast<std::size_t>(numVars_));
+        return j;
     }
     TVO_CATCH
 }
