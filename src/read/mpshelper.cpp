@@ -21,10 +21,13 @@ namespace {
 // Columns are counted from 1 as in the format's description.
 constexpr int kPaddedLength = 80;
 constexpr int kShortLength = 13;
-const int kSeparatorColumns[] = {13, 14, 23, 24, 37, 38, 39, 48, 49, 62, 63, 64};
-// First column and width of the three name fields of a fixed-column line.
+// The separator columns 13, 14, 23, 24, 37, 38, 39, 48, 49, 62, 63 and 64, as groups of four
+// columns from a first one with a mask of the group's separators.
+const int kSeparatorGroups[][2] = {{13, 0x3}, {21, 0xC}, {37, 0x7}, {46, 0xC}, {61, 0xE}};
+// The value field of a fixed-column line, columns 25 to 36, as three groups of four.
+const int kValueGroups[] = {25, 29, 33};
+// First columns of the three name fields of a fixed-column line, eight columns each.
 const int kNameFieldStarts[] = {5, 15, 40};
-constexpr int kNameWidth = 8;
 
 bool IsBlank(wchar_t c) {
     return c == L' ';
@@ -48,6 +51,34 @@ wchar_t* FindBlankOrNot(wchar_t* s, wchar_t* end) {
 #endif
     while (s < end && IsBlank(*s) != blank) ++s;
     return s;
+}
+
+// Bit k set when character k of the four at p is not a blank.
+unsigned NonBlankOfFour(const wchar_t* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return ~static_cast<unsigned>(
+               _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(L' '))))) &
+           0xFu;
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < 4; ++k) bits |= static_cast<unsigned>(!IsBlank(p[k])) << k;
+    return bits;
+#endif
+}
+
+// True when one of the four characters at p is a decimal digit.
+bool DigitInFour(const wchar_t* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi32(v, _mm_set1_epi32(L'0' - 1)),
+                                        _mm_cmplt_epi32(v, _mm_set1_epi32(L'9' + 1)));
+    return _mm_movemask_epi8(digit) != 0;
+#else
+    bool digit = false;
+    for (int k = 0; k < 4; ++k) digit |= p[k] >= L'0' && p[k] <= L'9';
+    return digit;
+#endif
 }
 
 // Cuts the next blank-separated token out of the text at *p, which ends at end (a NUL, the only
@@ -177,22 +208,22 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
             std::fill(buffer_.begin() + (commentFrom - 1), buffer_.end(), L' ');
         }
         bool separatorUsed = false;
-        for (int c : kSeparatorColumns) separatorUsed = separatorUsed || !IsBlank(col(c));
+        for (const auto& group : kSeparatorGroups)
+            separatorUsed |= (NonBlankOfFour(&col(group[0])) & static_cast<unsigned>(group[1])) != 0;
         const bool isShort = length < static_cast<std::size_t>(kShortLength);
         if (separatorUsed && !isShort) {
             freeFormat_ = true;
             return;
         }
         bool digitInValue = false;
-        for (int c = 25; c <= 36; ++c) digitInValue |= static_cast<unsigned>(col(c) - L'0') <= 9u;
+        for (const int first : kValueGroups) digitInValue |= DigitInFour(&col(first));
         if (digitInValue || isShort) {
             // A fixed-column name may hold blanks: they become underscores so it stays one token.
             // Bit k of the mask marks a non-blank k columns into the field; the blanks between its
             // first and last non-blank are the ones to change.
             for (const int start : kNameFieldStarts) {
                 const wchar_t* text = &col(start);
-                unsigned filled = 0;
-                for (int k = 0; k < kNameWidth; ++k) filled |= static_cast<unsigned>(!IsBlank(text[k])) << k;
+                const unsigned filled = NonBlankOfFour(text) | NonBlankOfFour(text + 4) << 4;
                 if (filled == 0) continue;
                 const int first = __builtin_ctz(filled);
                 const int last = 31 - __builtin_clz(filled);

@@ -152,6 +152,13 @@ public:
     void ReadBoundsSection();
     void ReadSosSection();
 
+    // Tells the reader that its caller puts the model's name tables back into their list form
+    // after a successful read, so that the look-ups need not have the model build its name maps;
+    // a read that fails still leaves the tables as the model's own look-ups would have.
+    void SetNamesBackToList(bool backToList) { namesBackToList_ = backToList; }
+    // After a failed read: has the model build the name maps that its look-ups would have built.
+    void SettleFailedRead();
+
 private:
     struct ColumnBatch;
     struct SosBatch;
@@ -174,9 +181,10 @@ private:
     bool ApplyRhsPair(const wchar_t* row, const wchar_t* value);
     bool ApplyRangePair(const wchar_t* row, const wchar_t* value);
     bool ApplyBoundLine();
-    // The constraint or variable of that name, -1 when there is none. The first look-up of each
-    // family asks the model (which checks its names for duplicates then); the others use the
-    // reader's own index over the same names.
+    // The constraint or variable of that name, -1 when there is none, found in the reader's own
+    // index over the names it gave the model. The first look-up of each family is the model's
+    // own (it builds its name map then and refuses a duplicate name) unless the caller puts
+    // the names back into list form and there is no duplicate: that map is then owed.
     int FindRow(const wchar_t* name);
     int FindColumn(const wchar_t* name);
 
@@ -186,6 +194,9 @@ private:
     MpsNamePool columnNames_;
     MpsNameIndex rowIndex_;
     MpsNameIndex columnIndex_;
+    bool namesBackToList_ = false;
+    bool rowMapOwed_ = false;
+    bool columnMapOwed_ = false;
 };
 
 typedef MpsHelperT<Model> MpsHelper;

@@ -49,13 +49,15 @@ public:
     MpsNameIndex(Tools& tools, MemStatTypes stat) : slots_(MpsWorkVector<Slot>(tools, stat)) {}
 
     bool Ready() const { return pool_ != nullptr; }
-    // Indexes names 0 to count - 1 of the pool, which must outlive the index and not change.
-    void Build(const MpsNamePool& pool, std::size_t count) {
+    // Indexes names 0 to count - 1 of the pool, which must outlive the index and not change;
+    // false when a name is there more than once.
+    bool Build(const MpsNamePool& pool, std::size_t count) {
         std::size_t size = 2;
         while (size < 2 * count) size *= 2;
         slots_.assign(size, Slot{0, -1});
         mask_ = size - 1;
         pool_ = &pool;
+        bool unique = true;
         for (std::size_t i = 0; i < count; ++i) {
             const wchar_t* name = pool.Get(i);
             const std::uint64_t h = Hash(name);
@@ -63,8 +65,13 @@ public:
             for (; slots_[s].item >= 0; s = (s + 1) & mask_) {
                 if (slots_[s].tag == Tag(h) && SameNameText(pool.Get(slots_[s].item), name)) break;
             }
-            if (slots_[s].item < 0) slots_[s] = Slot{Tag(h), static_cast<int>(i)};
+            if (slots_[s].item < 0) {
+                slots_[s] = Slot{Tag(h), static_cast<int>(i)};
+            } else {
+                unique = false;
+            }
         }
+        return unique;
     }
     // The item of that name, -1 when there is none.
     int Find(const wchar_t* name) const {
