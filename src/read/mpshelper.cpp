@@ -10,6 +10,7 @@
 #include <ostream>
 
 #include "logging/log.h"
+#include "read/filelayers.h"
 #include "read/mpsnumber.h"
 #include "read/mpswork.h"
 #include "tools/exc.h"
@@ -130,7 +131,8 @@ MpsLineReader::MpsLineReader(Log& log, std::wistream& stream)
       numVars_(0),
       numSos_(0),
       numSosNz_(0),
-      numNz_(0) {
+      numNz_(0),
+      direct_(dynamic_cast<WideFromBytesBuf*>(stream.rdbuf())) {
     ClearFields();
 }
 
@@ -150,8 +152,7 @@ bool MpsLineReader::ReadLine() {
     TVO_TRY {
         for (;;) {
             ClearFields();
-            std::getline(*stream_, buffer_);
-            if (stream_->fail()) return false;
+            if (!GetLine()) return false;
             ++line_;
             if (buffer_.empty() || buffer_[0] == L'*') continue;
             // One pass: the text ends at a NUL character, as it would in a C string, and tabs and
@@ -191,6 +192,46 @@ std::size_t MpsLineReader::EndTextAt(std::size_t length) {
     if (length >= buffer_.size()) return buffer_.size();
     buffer_[length] = L'\0';
     return length;
+}
+
+bool MpsLineReader::GetLine() {
+    if (direct_ == nullptr) {
+        std::getline(*stream_, buffer_);
+        return !stream_->fail();
+    }
+    buffer_.clear();
+    // std::getline's sentry: a stream in an error or end state gives no line.
+    if (!stream_->good()) {
+        stream_->setstate(std::ios_base::failbit);
+        return false;
+    }
+    typedef std::wstreambuf::traits_type Traits;
+    bool extracted = false;
+    try {
+        for (;;) {
+            const wchar_t* begin = direct_->ReadyBegin();
+            const std::size_t n = static_cast<std::size_t>(direct_->ReadyEnd() - begin);
+            if (n == 0) {
+                if (Traits::eq_int_type(direct_->sgetc(), Traits::eof())) break;
+                continue;
+            }
+            const wchar_t* feed = std::wmemchr(begin, L'\n', n);
+            const std::size_t take = feed != nullptr ? static_cast<std::size_t>(feed - begin) : n;
+            buffer_.append(begin, take);
+            if (feed != nullptr) {
+                direct_->Take(take + 1);
+                return true;
+            }
+            direct_->Take(take);
+            extracted = true;
+        }
+    } catch (...) {
+        // As std::getline does: a failure of the buffer makes the stream bad.
+        stream_->setstate(std::ios_base::badbit);
+        return false;
+    }
+    stream_->setstate(extracted ? std::ios_base::eofbit : std::ios_base::eofbit | std::ios_base::failbit);
+    return extracted;
 }
 
 void MpsLineReader::ExamineFixedColumns(std::size_t length) {

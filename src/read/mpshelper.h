@@ -30,6 +30,7 @@ namespace tvo {
 class Log;
 class Model;
 class Tools;
+class WideFromBytesBuf;
 
 // The section to be read next.
 enum MpsSection : int {
@@ -118,6 +119,12 @@ protected:
     std::wstring buffer_;
 
 private:
+    // Reads the next line into buffer_ as std::getline does, with the same effect on the stream's
+    // state; false when there is none. Over a conversion buffer the line is found in its text in
+    // place, which asks for more input exactly where std::getline would.
+    bool GetLine();
+    // The stream's buffer when it is a conversion buffer, else null.
+    WideFromBytesBuf* direct_;
     // The column examination of a data line while fixed columns are still possible; length is
     // the line's length as read, without a closing carriage return.
     void ExamineFixedColumns(std::size_t length);
