@@ -6,6 +6,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <ostream>
 
@@ -37,23 +38,6 @@ bool Equal(const wchar_t* a, const wchar_t* b) {
     return a != nullptr && SameNameText(a, b);
 }
 
-// The first position in [s, end) that is (blank) or is not (!blank) a blank; end when there is
-// none. Four characters are tested at a time.
-template <bool blank>
-wchar_t* FindBlankOrNot(wchar_t* s, wchar_t* end) {
-#if defined(__SSE2__)
-    const __m128i blanks = _mm_set1_epi32(L' ');
-    for (; s + 4 <= end; s += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-        int hits = _mm_movemask_epi8(_mm_cmpeq_epi32(v, blanks));
-        if (!blank) hits ^= 0xFFFF;
-        if (hits != 0) return s + (__builtin_ctz(static_cast<unsigned>(hits)) >> 2);
-    }
-#endif
-    while (s < end && IsBlank(*s) != blank) ++s;
-    return s;
-}
-
 // Bit k set when character k of the four at p is not a blank.
 unsigned NonBlankOfFour(const wchar_t* p) {
 #if defined(__SSE2__)
@@ -82,20 +66,65 @@ bool DigitInFour(const wchar_t* p) {
 #endif
 }
 
-// Cuts the next blank-separated token out of the text at *p, which ends at end (a NUL, the only
-// one from *p on); null when none is left.
-wchar_t* NextToken(wchar_t** p, wchar_t* end) {
-    wchar_t* s = FindBlankOrNot<false>(*p, end);
-    if (s == end) {
-        *p = s;
-        return nullptr;
+// Cuts the blank-separated tokens out of a text one after the other, each closed by a NUL in
+// place of the blank that follows it. The text's non-blank characters are marked in a mask of
+// 64 at a time, in which the tokens are runs of set bits.
+class TokenCutter {
+public:
+    // The text from position from to end, where it holds a NUL (its only one from there on).
+    TokenCutter(wchar_t* text, std::size_t from, std::size_t end)
+        : text_(text), end_(end), base_(from), pos_(from) {
+        Mark();
     }
-    wchar_t* token = s;
-    s = FindBlankOrNot<true>(s, end);
-    if (s != end) *s++ = 0;
-    *p = s;
-    return token;
-}
+
+    // The next token; null when none is left.
+    wchar_t* Next() {
+        for (;;) {
+            if (pos_ >= end_) return nullptr;
+            const std::size_t offset = pos_ - base_;
+            const std::uint64_t ahead = offset < 64 ? filled_ >> offset : 0;
+            if (ahead != 0) {
+                pos_ += static_cast<std::size_t>(__builtin_ctzll(ahead));
+                break;
+            }
+            Advance();
+        }
+        wchar_t* token = text_ + pos_;
+        for (;;) {
+            // Positions from the end on are unmarked, so the token stops there at the latest.
+            const std::uint64_t gaps = ~filled_ >> (pos_ - base_);
+            if (gaps != 0) {
+                pos_ += static_cast<std::size_t>(__builtin_ctzll(gaps));
+                break;
+            }
+            Advance();
+        }
+        if (pos_ < end_) text_[pos_++] = L'\0';
+        return token;
+    }
+
+private:
+    void Advance() {
+        base_ += 64;
+        pos_ = base_;
+        Mark();
+    }
+    // Bit k of filled_: position base_ + k holds a non-blank before the end.
+    void Mark() {
+        filled_ = 0;
+        const std::size_t stop = std::min(base_ + 64, end_);
+        std::size_t i = base_;
+        for (; i + 4 <= stop; i += 4)
+            filled_ |= static_cast<std::uint64_t>(NonBlankOfFour(text_ + i)) << (i - base_);
+        for (; i < stop; ++i) filled_ |= static_cast<std::uint64_t>(!IsBlank(text_[i])) << (i - base_);
+    }
+
+    wchar_t* text_;
+    std::size_t end_;
+    std::size_t base_;
+    std::size_t pos_;
+    std::uint64_t filled_ = 0;
+};
 
 // The first position in [from, n) of a control character (code 0 to 31), n when there is none.
 // Most lines hold none: the scan tests four characters at a time.
@@ -282,18 +311,16 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
 }
 
 void MpsLineReader::SplitHeaderLine(std::size_t end) {
-    wchar_t* p = &buffer_[0];
-    wchar_t* const last = p + end;
-    field1_ = NextToken(&p, last);
-    field2_ = NextToken(&p, last);
+    TokenCutter tokens(&buffer_[0], 0, end);
+    field1_ = tokens.Next();
+    field2_ = tokens.Next();
 }
 
 void MpsLineReader::SplitDataLine(std::size_t end) {
-    wchar_t* p = &buffer_[1];
-    wchar_t* const last = &buffer_[0] + end;
+    TokenCutter tokens(&buffer_[0], 1, end);
     const wchar_t** fields[] = {&field2_, &field3_, &field4_, &field5_, &field6_};
     for (int k = 0; k < 5; ++k) {
-        wchar_t* token = NextToken(&p, last);
+        wchar_t* token = tokens.Next();
         if (token == nullptr) return;
         // From the second token on, a "$" starts a comment that runs to the end of the line.
         if (k > 0 && token[0] == L'$') return;
