@@ -1,7 +1,8 @@
 // Reading benchmark: reads each problem file many times in this process and prints the fastest
 // read, with a fingerprint of the model read (names, keys, bounds, types, objective and matrix,
 // every number by its bits) so that two builds can be shown to read the same model. With --clp,
-// the read time that clp prints for the same file, fastest of its runs.
+// the read time that clp prints for the same file (clp run alone, at most 20 times): its fastest
+// and its median. Times in ms; a benchmark, not a test.
 //
 // Usage: read_bench [--repeat N] [--clp] [file.mps[.gz] | file.lp | file.net ...]
 //        (default: every problem under ../shared/data/lp, decompressed first)
@@ -107,10 +108,9 @@ std::uint64_t ModelFingerprint(TvoModel model) {
     return f.h;
 }
 
-// The read time clp prints ("Model was imported from F in T seconds"), the median of repeat runs
-// (its clock now and then prints 0 for a read of milliseconds, so the fastest would mislead); -1
-// when clp is missing or prints none. clp only reads: no solve is asked for.
-double ClpReadTime(const fs::path& file, int repeat) {
+// The read times clp prints ("Model was imported from F in T seconds") over repeat runs, sorted;
+// empty when clp is missing or prints none. clp only reads: no solve is asked for.
+std::vector<double> ClpReadTimes(const fs::path& file, int repeat) {
     std::vector<double> times;
     const std::string command = "clp '" + file.string() + "' -quit 2>&1";
     for (int r = 0; r < repeat; ++r) {
@@ -126,9 +126,8 @@ double ClpReadTime(const fs::path& file, int repeat) {
         }
         pclose(pipe);
     }
-    if (times.empty()) return -1.0;
     std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return times;
 }
 
 }  // namespace
@@ -156,7 +155,8 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     TvoEnv env = nullptr;
     if (TvoMakeEnv(&env) != TvoRetOk) return 1;
-    std::printf("%-16s %10s %10s %10s  %s\n", "model", "best ms", "median ms", "clp med ms", "fingerprint");
+    std::printf("%-16s %10s %10s %10s %10s  %s\n", "model", "best ms", "median ms", "clp best", "clp median",
+                "fingerprint");
     for (const fs::path& original : files) {
         const fs::path file = benchcommon::Decompressed(original, dir);
         if (file.empty()) continue;
@@ -174,11 +174,17 @@ int main(int argc, char** argv) {
             TvoFreeModel(env, &model);
         }
         std::sort(times.begin(), times.end());
-        const double clpMs = clp ? ClpReadTime(file, std::min(repeat, 15)) * 1e3 : -1.0;
+        // Its clock now and then prints 0 for a read of milliseconds: its fastest is the fastest
+        // time above 0.
+        const std::vector<double> clpTimes =
+            clp ? ClpReadTimes(file, std::min(repeat, 20)) : std::vector<double>();
+        const auto clpFastest = std::upper_bound(clpTimes.begin(), clpTimes.end(), 0.0);
+        const double clpBest = clpFastest != clpTimes.end() ? *clpFastest * 1e3 : -1.0;
+        const double clpMedian = clpTimes.empty() ? -1.0 : clpTimes[clpTimes.size() / 2] * 1e3;
         std::string shown = file.filename().string();
         if (rc != TvoRetOk) shown += " (code " + std::to_string(rc) + ")";
-        std::printf("%-16s %10.3f %10.3f %10.3f  %016llx\n", shown.c_str(), times.front(),
-                    times[times.size() / 2], clpMs, static_cast<unsigned long long>(print));
+        std::printf("%-16s %10.3f %10.3f %10.3f %10.3f  %016llx\n", shown.c_str(), times.front(),
+                    times[times.size() / 2], clpBest, clpMedian, static_cast<unsigned long long>(print));
         std::fflush(stdout);
     }
     TvoFreeEnv(&env);
