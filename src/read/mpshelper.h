@@ -163,7 +163,8 @@ public:
     // after a successful read, so that the look-ups need not have the model build its name maps;
     // a read that fails still leaves the tables as the model's own look-ups would have.
     void SetNamesBackToList(bool backToList) { namesBackToList_ = backToList; }
-    // After a failed read: has the model build the name maps that its look-ups would have built.
+    // After a failed read that leaves the model as it is (not out of memory, no internal error):
+    // has the model build the name maps that its own look-ups would have built.
     void SettleFailedRead();
 
 private:

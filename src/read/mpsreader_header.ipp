@@ -80,7 +80,9 @@ void ReadMpsFile(M& model, MpsHelperT<M>& mps, Log& log, std::wistream& stream, 
                     << std::endl;
             }
         } catch (...) {
-            mps.SettleFailedRead();
+            // Out of memory and internal errors clear the model: no name map is owed then.
+            const int code = ExcCurrentCode();
+            if (code != TvoRetSpace && code != TvoRetPosBug) mps.SettleFailedRead();
             throw;
         }
     }
