@@ -65,7 +65,7 @@ void Model::ReadProblemW(const wchar_t* name) {
     Guard(
         TVO_GUARD_SITE, GuardSizeAfter, [&](bool) { TvoDebugNULL(name); },
         [&] {
-            ReadProblemFile(*this, tools_, name, false);
+            ReadProblemFile(*this, tools_, name, false, true);
             consnames_.SwitchToList();
             varsnames_.SwitchToList();
         });

@@ -2,6 +2,10 @@
 
 #include <cxxabi.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <boost/filesystem/fstream.hpp>
 #include <boost/iostreams/close.hpp>
@@ -207,11 +211,26 @@ WideFromBytesBuf::int_type WideFromBytesBuf::underflow() {
             // Sixteen bytes at a time while none has its high bit set, then byte by byte.
             constexpr std::streamsize kRun = 16;
             while (ascii + kRun <= have) {
+#if defined(__SSE2__)
+                static_assert(sizeof(wchar_t) == 4, "wide characters of 32 bits");
+                const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + ascii));
+                if (_mm_movemask_epi8(bytes) != 0) break;
+                // Zero-extended twice: bytes to 16 bits, then to 32.
+                const __m128i zero = _mm_setzero_si128();
+                const __m128i low = _mm_unpacklo_epi8(bytes, zero);
+                const __m128i high = _mm_unpackhi_epi8(bytes, zero);
+                __m128i* out = reinterpret_cast<__m128i*>(w + ascii);
+                _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+                _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+                _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+                _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+#else
                 std::uint64_t half[2];
                 std::memcpy(half, b + ascii, sizeof half);
                 if (((half[0] | half[1]) & 0x8080808080808080ull) != 0) break;
                 for (std::streamsize k = 0; k < kRun; ++k)
                     w[ascii + k] = static_cast<wchar_t>(static_cast<unsigned char>(b[ascii + k]));
+#endif
                 ascii += kRun;
             }
             while (ascii < have && static_cast<unsigned char>(b[ascii]) < 0x80) {

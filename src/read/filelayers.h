@@ -144,6 +144,11 @@ public:
     // Pulls and drops what the reader left of the byte input, so that a gzip input is checked
     // to its end (trailer included) even when the reader stopped early.
     void DrainInput();
+    // The converted text not yet taken, for a reader that scans it in place: [ReadyBegin(),
+    // ReadyEnd()); Take(n) takes its first n characters; sgetc() converts more when it is empty.
+    const wchar_t* ReadyBegin() const { return gptr(); }
+    const wchar_t* ReadyEnd() const { return egptr(); }
+    void Take(std::size_t n) { gbump(static_cast<int>(n)); }
 
 protected:
     int_type underflow() override;

@@ -6,10 +6,12 @@
 #endif
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <ostream>
 
 #include "logging/log.h"
+#include "read/filelayers.h"
 #include "read/mpsnumber.h"
 #include "read/mpswork.h"
 #include "tools/exc.h"
@@ -21,9 +23,13 @@ namespace {
 // Columns are counted from 1 as in the format's description.
 constexpr int kPaddedLength = 80;
 constexpr int kShortLength = 13;
-const int kSeparatorColumns[] = {13, 14, 23, 24, 37, 38, 39, 48, 49, 62, 63, 64};
-// First and last column of the three name fields of a fixed-column line.
-const int kNameFields[3][2] = {{5, 12}, {15, 22}, {40, 47}};
+// The separator columns 13, 14, 23, 24, 37, 38, 39, 48, 49, 62, 63 and 64, as groups of four
+// columns from a first one with a mask of the group's separators.
+const int kSeparatorGroups[][2] = {{13, 0x3}, {21, 0xC}, {37, 0x7}, {46, 0xC}, {61, 0xE}};
+// The value field of a fixed-column line, columns 25 to 36, as three groups of four.
+const int kValueGroups[] = {25, 29, 33};
+// First columns of the three name fields of a fixed-column line, eight columns each.
+const int kNameFieldStarts[] = {5, 15, 40};
 
 bool IsBlank(wchar_t c) {
     return c == L' ';
@@ -32,20 +38,93 @@ bool Equal(const wchar_t* a, const wchar_t* b) {
     return a != nullptr && SameNameText(a, b);
 }
 
-// Cuts the next blank-separated token out of the text at *p; null when none is left.
-wchar_t* NextToken(wchar_t** p) {
-    wchar_t* s = *p;
-    while (IsBlank(*s)) ++s;
-    if (*s == 0) {
-        *p = s;
-        return nullptr;
-    }
-    wchar_t* token = s;
-    while (*s != 0 && !IsBlank(*s)) ++s;
-    if (*s != 0) *s++ = 0;
-    *p = s;
-    return token;
+// Bit k set when character k of the four at p is not a blank.
+unsigned NonBlankOfFour(const wchar_t* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    return ~static_cast<unsigned>(
+               _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(v, _mm_set1_epi32(L' '))))) &
+           0xFu;
+#else
+    unsigned bits = 0;
+    for (int k = 0; k < 4; ++k) bits |= static_cast<unsigned>(!IsBlank(p[k])) << k;
+    return bits;
+#endif
 }
+
+// True when one of the four characters at p is a decimal digit.
+bool DigitInFour(const wchar_t* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i digit = _mm_and_si128(_mm_cmpgt_epi32(v, _mm_set1_epi32(L'0' - 1)),
+                                        _mm_cmplt_epi32(v, _mm_set1_epi32(L'9' + 1)));
+    return _mm_movemask_epi8(digit) != 0;
+#else
+    bool digit = false;
+    for (int k = 0; k < 4; ++k) digit |= p[k] >= L'0' && p[k] <= L'9';
+    return digit;
+#endif
+}
+
+// Cuts the blank-separated tokens out of a text one after the other, each closed by a NUL in
+// place of the blank that follows it. The text's non-blank characters are marked in a mask of
+// 64 at a time, in which the tokens are runs of set bits.
+class TokenCutter {
+public:
+    // The text from position from to end, where it holds a NUL (its only one from there on).
+    TokenCutter(wchar_t* text, std::size_t from, std::size_t end)
+        : text_(text), end_(end), base_(from), pos_(from) {
+        Mark();
+    }
+
+    // The next token; null when none is left.
+    wchar_t* Next() {
+        for (;;) {
+            if (pos_ >= end_) return nullptr;
+            const std::size_t offset = pos_ - base_;
+            const std::uint64_t ahead = offset < 64 ? filled_ >> offset : 0;
+            if (ahead != 0) {
+                pos_ += static_cast<std::size_t>(__builtin_ctzll(ahead));
+                break;
+            }
+            Advance();
+        }
+        wchar_t* token = text_ + pos_;
+        for (;;) {
+            // Positions from the end on are unmarked, so the token stops there at the latest.
+            const std::uint64_t gaps = ~filled_ >> (pos_ - base_);
+            if (gaps != 0) {
+                pos_ += static_cast<std::size_t>(__builtin_ctzll(gaps));
+                break;
+            }
+            Advance();
+        }
+        if (pos_ < end_) text_[pos_++] = L'\0';
+        return token;
+    }
+
+private:
+    void Advance() {
+        base_ += 64;
+        pos_ = base_;
+        Mark();
+    }
+    // Bit k of filled_: position base_ + k holds a non-blank before the end.
+    void Mark() {
+        filled_ = 0;
+        const std::size_t stop = std::min(base_ + 64, end_);
+        std::size_t i = base_;
+        for (; i + 4 <= stop; i += 4)
+            filled_ |= static_cast<std::uint64_t>(NonBlankOfFour(text_ + i)) << (i - base_);
+        for (; i < stop; ++i) filled_ |= static_cast<std::uint64_t>(!IsBlank(text_[i])) << (i - base_);
+    }
+
+    wchar_t* text_;
+    std::size_t end_;
+    std::size_t base_;
+    std::size_t pos_;
+    std::uint64_t filled_ = 0;
+};
 
 // The first position in [from, n) of a control character (code 0 to 31), n when there is none.
 // Most lines hold none: the scan tests four characters at a time.
@@ -81,7 +160,8 @@ MpsLineReader::MpsLineReader(Log& log, std::wistream& stream)
       numVars_(0),
       numSos_(0),
       numSosNz_(0),
-      numNz_(0) {
+      numNz_(0),
+      direct_(dynamic_cast<WideFromBytesBuf*>(stream.rdbuf())) {
     ClearFields();
 }
 
@@ -101,8 +181,7 @@ bool MpsLineReader::ReadLine() {
     TVO_TRY {
         for (;;) {
             ClearFields();
-            std::getline(*stream_, buffer_);
-            if (stream_->fail()) return false;
+            if (!GetLine()) return false;
             ++line_;
             if (buffer_.empty() || buffer_[0] == L'*') continue;
             // One pass: the text ends at a NUL character, as it would in a C string, and tabs and
@@ -126,16 +205,62 @@ bool MpsLineReader::ReadLine() {
             const std::size_t textLength = lastReturn == length - 1 ? length - 1 : length;
             if (length < static_cast<std::size_t>(kPaddedLength)) buffer_.resize(kPaddedLength, L' ');
             if (!IsBlank(buffer_[0])) {
-                SplitHeaderLine();
+                SplitHeaderLine(EndTextAt(length));
                 return true;
             }
             if (!freeFormat_) ExamineFixedColumns(textLength);
-            SplitDataLine();
+            SplitDataLine(EndTextAt(length));
             if (ConsumeMarkerLine()) continue;
             return true;
         }
     }
     TVO_CATCH
+}
+
+std::size_t MpsLineReader::EndTextAt(std::size_t length) {
+    if (length >= buffer_.size()) return buffer_.size();
+    buffer_[length] = L'\0';
+    return length;
+}
+
+bool MpsLineReader::GetLine() {
+    if (direct_ == nullptr) {
+        std::getline(*stream_, buffer_);
+        return !stream_->fail();
+    }
+    buffer_.clear();
+    // std::getline's sentry: a stream in an error or end state gives no line.
+    if (!stream_->good()) {
+        stream_->setstate(std::ios_base::failbit);
+        return false;
+    }
+    typedef std::wstreambuf::traits_type Traits;
+    bool extracted = false;
+    try {
+        for (;;) {
+            const wchar_t* begin = direct_->ReadyBegin();
+            const std::size_t n = static_cast<std::size_t>(direct_->ReadyEnd() - begin);
+            if (n == 0) {
+                if (Traits::eq_int_type(direct_->sgetc(), Traits::eof())) break;
+                continue;
+            }
+            const wchar_t* feed = std::wmemchr(begin, L'\n', n);
+            const std::size_t take = feed != nullptr ? static_cast<std::size_t>(feed - begin) : n;
+            buffer_.append(begin, take);
+            if (feed != nullptr) {
+                direct_->Take(take + 1);
+                return true;
+            }
+            direct_->Take(take);
+            extracted = true;
+        }
+    } catch (...) {
+        // As std::getline does: a failure of the buffer makes the stream bad.
+        stream_->setstate(std::ios_base::badbit);
+        return false;
+    }
+    stream_->setstate(extracted ? std::ios_base::eofbit : std::ios_base::eofbit | std::ios_base::failbit);
+    return extracted;
 }
 
 void MpsLineReader::ExamineFixedColumns(std::size_t length) {
@@ -153,24 +278,27 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
             std::fill(buffer_.begin() + (commentFrom - 1), buffer_.end(), L' ');
         }
         bool separatorUsed = false;
-        for (int c : kSeparatorColumns) separatorUsed = separatorUsed || !IsBlank(col(c));
+        for (const auto& group : kSeparatorGroups)
+            separatorUsed |= (NonBlankOfFour(&col(group[0])) & static_cast<unsigned>(group[1])) != 0;
         const bool isShort = length < static_cast<std::size_t>(kShortLength);
         if (separatorUsed && !isShort) {
             freeFormat_ = true;
             return;
         }
         bool digitInValue = false;
-        for (int c = 25; c <= 36; ++c) digitInValue = digitInValue || (col(c) >= L'0' && col(c) <= L'9');
+        for (const int first : kValueGroups) digitInValue |= DigitInFour(&col(first));
         if (digitInValue || isShort) {
             // A fixed-column name may hold blanks: they become underscores so it stays one token.
-            for (const auto& field : kNameFields) {
-                int first = field[0];
-                int last = field[1];
-                while (first <= last && IsBlank(col(first))) ++first;
-                while (last >= first && IsBlank(col(last))) --last;
-                for (int c = first; c <= last; ++c) {
-                    if (IsBlank(col(c))) col(c) = L'_';
-                }
+            // Bit k of the mask marks a non-blank k columns into the field; the blanks between its
+            // first and last non-blank are the ones to change.
+            for (const int start : kNameFieldStarts) {
+                const wchar_t* text = &col(start);
+                const unsigned filled = NonBlankOfFour(text) | NonBlankOfFour(text + 4) << 4;
+                if (filled == 0) continue;
+                const int first = __builtin_ctz(filled);
+                const int last = 31 - __builtin_clz(filled);
+                unsigned inner = ~filled & ((2u << last) - 1u) & ~((1u << first) - 1u);
+                for (; inner != 0; inner &= inner - 1u) col(start + __builtin_ctz(inner)) = L'_';
             }
             return;
         }
@@ -182,17 +310,17 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
     TVO_CATCH
 }
 
-void MpsLineReader::SplitHeaderLine() {
-    wchar_t* p = &buffer_[0];
-    field1_ = NextToken(&p);
-    field2_ = NextToken(&p);
+void MpsLineReader::SplitHeaderLine(std::size_t end) {
+    TokenCutter tokens(&buffer_[0], 0, end);
+    field1_ = tokens.Next();
+    field2_ = tokens.Next();
 }
 
-void MpsLineReader::SplitDataLine() {
-    wchar_t* p = &buffer_[1];
+void MpsLineReader::SplitDataLine(std::size_t end) {
+    TokenCutter tokens(&buffer_[0], 1, end);
     const wchar_t** fields[] = {&field2_, &field3_, &field4_, &field5_, &field6_};
     for (int k = 0; k < 5; ++k) {
-        wchar_t* token = NextToken(&p);
+        wchar_t* token = tokens.Next();
         if (token == nullptr) return;
         // From the second token on, a "$" starts a comment that runs to the end of the line.
         if (k > 0 && token[0] == L'$') return;
@@ -201,6 +329,10 @@ void MpsLineReader::SplitDataLine() {
 }
 
 bool MpsLineReader::ConsumeMarkerLine() {
+    // A marker line names 'MARKER' in its second or third token; most lines quote neither.
+    const bool quoted3 = field3_ != nullptr && field3_[0] == L'\'';
+    const bool quoted4 = field4_ != nullptr && field4_[0] == L'\'';
+    if (!quoted3 && !quoted4) return false;
     bool marker = Equal(field3_, L"'MARKER'");
     const wchar_t* const words[] = {field4_, field5_};
     for (int k = 0; k < 2; ++k) {

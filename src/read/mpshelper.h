@@ -16,11 +16,13 @@
 #ifndef TVO_READ_MPSHELPER_H
 #define TVO_READ_MPSHELPER_H
 
+#include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <map>
 #include <string>
 
+#include "read/mpswork.h"
 #include "tarvo.h"
 
 namespace tvo {
@@ -28,6 +30,7 @@ namespace tvo {
 class Log;
 class Model;
 class Tools;
+class WideFromBytesBuf;
 
 // The section to be read next.
 enum MpsSection : int {
@@ -116,11 +119,21 @@ protected:
     std::wstring buffer_;
 
 private:
+    // Reads the next line into buffer_ as std::getline does, with the same effect on the stream's
+    // state; false when there is none. Over a conversion buffer the line is found in its text in
+    // place, which asks for more input exactly where std::getline would.
+    bool GetLine();
+    // The stream's buffer when it is a conversion buffer, else null.
+    WideFromBytesBuf* direct_;
     // The column examination of a data line while fixed columns are still possible; length is
     // the line's length as read, without a closing carriage return.
     void ExamineFixedColumns(std::size_t length);
-    void SplitHeaderLine();
-    void SplitDataLine();
+    // Ends the text at length (the line as read; the blanks that pad it need no splitting) and
+    // returns where it ends.
+    std::size_t EndTextAt(std::size_t length);
+    // Split the text up to its end, a NUL.
+    void SplitHeaderLine(std::size_t end);
+    void SplitDataLine(std::size_t end);
     // True when the current line is an integer marker line (its marker already applied).
     bool ConsumeMarkerLine();
 };
@@ -128,7 +141,13 @@ private:
 template <class M>
 class MpsHelperT : public MpsLineReader {
 public:
-    MpsHelperT(M& model, Log& log, std::wistream& stream) : MpsLineReader(log, stream), model_(&model) {}
+    MpsHelperT(M& model, Log& log, std::wistream& stream)
+        : MpsLineReader(log, stream),
+          model_(&model),
+          rowNames_(MpsModelTools(model), MemStatRowColData),
+          columnNames_(MpsModelTools(model), MemStatRowColData),
+          rowIndex_(MpsModelTools(model), MemStatOther),
+          columnIndex_(MpsModelTools(model), MemStatOther) {}
 
     void ReadNameSection();
     void ReadObjSenseSection();
@@ -139,6 +158,14 @@ public:
     void ReadRangesSection();
     void ReadBoundsSection();
     void ReadSosSection();
+
+    // Tells the reader that its caller puts the model's name tables back into their list form
+    // after a successful read, so that the look-ups need not have the model build its name maps;
+    // a read that fails still leaves the tables as the model's own look-ups would have.
+    void SetNamesBackToList(bool backToList) { namesBackToList_ = backToList; }
+    // After a failed read that leaves the model as it is (not out of memory, no internal error):
+    // has the model build the name maps that its own look-ups would have built.
+    void SettleFailedRead();
 
 private:
     struct ColumnBatch;
@@ -162,8 +189,22 @@ private:
     bool ApplyRhsPair(const wchar_t* row, const wchar_t* value);
     bool ApplyRangePair(const wchar_t* row, const wchar_t* value);
     bool ApplyBoundLine();
+    // The constraint or variable of that name, -1 when there is none, found in the reader's own
+    // index over the names it gave the model. The first look-up of each family is the model's
+    // own (it builds its name map then and refuses a duplicate name) unless the caller puts
+    // the names back into list form and there is no duplicate: that map is then owed.
+    int FindRow(const wchar_t* name);
+    int FindColumn(const wchar_t* name);
 
     M* model_;
+    // The names given to the model's constraints and variables, by index.
+    MpsNamePool rowNames_;
+    MpsNamePool columnNames_;
+    MpsNameIndex rowIndex_;
+    MpsNameIndex columnIndex_;
+    bool namesBackToList_ = false;
+    bool rowMapOwed_ = false;
+    bool columnMapOwed_ = false;
 };
 
 typedef MpsHelperT<Model> MpsHelper;

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cwctype>
 #include <string>
@@ -61,29 +63,37 @@ bool IsDecimal(const wchar_t* p) {
 
 // Plain decimals without exponent of at most 15 significant digits and 22 decimals: the digits
 // form an exact integer and 10^decimals an exact power, so their one correctly rounded quotient is
-// the value strtod gives. False (nothing set) for any other text.
+// the value strtod gives. False (nothing set) for any other text, so that it also serves as the
+// syntax check of the texts it takes.
 bool PlainDecimal(const wchar_t* p, double* value) {
     static const double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                      1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     const bool negative = *p == L'-';
     if (*p == L'+' || *p == L'-') ++p;
-    long long mantissa = 0;
-    int significant = 0;
-    int decimals = 0;
-    bool point = false;
-    for (;; ++p) {
-        if (IsDigit(*p)) {
-            if (mantissa != 0 || *p != L'0') ++significant;
-            if (significant > 15) return false;
-            mantissa = 10 * mantissa + (*p - L'0');
-            if (point && ++decimals > 22) return false;
-        } else if (*p == L'.' && !point) {
-            point = true;
-        } else {
-            break;
+    // Leading zeros are no significant digits, in the fraction too while the value is still 0.
+    // The digits are summed without bound (unsigned, so wrapping is defined) and the counts
+    // checked at the end.
+    const wchar_t* const first = p;
+    while (*p == L'0') ++p;
+    const wchar_t* const significantFrom = p;
+    std::uint64_t mantissa = 0;
+    for (; IsDigit(*p); ++p) mantissa = 10 * mantissa + static_cast<std::uint64_t>(*p - L'0');
+    std::ptrdiff_t significant = p - significantFrom;
+    bool digits = p > first;
+    std::ptrdiff_t decimals = 0;
+    if (*p == L'.') {
+        const wchar_t* const fraction = ++p;
+        if (significant == 0) {
+            while (*p == L'0') ++p;
         }
+        const wchar_t* const fractionDigits = p;
+        for (; IsDigit(*p); ++p) mantissa = 10 * mantissa + static_cast<std::uint64_t>(*p - L'0');
+        significant += p - fractionDigits;
+        decimals = p - fraction;
+        digits = digits || decimals > 0;
     }
-    if (*p != 0) return false;  // an exponent
+    // An exponent, another character, no digit at all, or too many digits.
+    if (*p != 0 || !digits || significant > 15 || decimals > 22) return false;
     const double magnitude = static_cast<double>(mantissa) / kPowers[decimals];
     *value = negative ? -magnitude : magnitude;
     return true;
@@ -126,8 +136,8 @@ bool MpsParseNumber(const wchar_t* text, double* value) noexcept {
     const bool negative = *text == L'-';
     // Most fields are numbers: a digit or a point never starts a word.
     if (IsDigit(*body) || *body == L'.') {
-        if (!IsDecimal(text)) return false;
         if (PlainDecimal(text, value)) return true;
+        if (!IsDecimal(text)) return false;
         return ConvertDecimal(text, value);
     }
     if (IsWord(body, "inf") || IsWord(body, "infinity")) {

@@ -6,8 +6,7 @@ namespace tvo {
 template <class M>
 struct MpsHelperT<M>::ColumnBatch {
     explicit ColumnBatch(Tools& tools)
-        : names(tools, MemStatRowColData),
-          begins(MpsWorkVector<long long>(tools, MemStatOther)),
+        : begins(MpsWorkVector<long long>(tools, MemStatOther)),
           rows(MpsWorkVector<int>(tools, MemStatOther)),
           values(MpsWorkVector<double>(tools, MemStatOther)),
           objective(MpsWorkVector<double>(tools, MemStatOther)),
@@ -48,7 +47,6 @@ struct MpsHelperT<M>::ColumnBatch {
     static constexpr std::size_t kFirstColumns = 1024;
     static constexpr std::size_t kFirstEntries = 8192;
 
-    MpsNamePool names;  // every column of the section, by variable index
     TvoVector<long long> begins;
     TvoVector<int> rows;
     TvoVector<double> values;
@@ -119,7 +117,7 @@ void MpsHelperT<M>::ReadColumnsSection() {
         if (!current.empty()) CloseColumn(batch, current.c_str());
         FlushColumns(batch);
         for (int j = 0; j < numVars_; ++j)
-            model_->SetNameVarsIW(j, batch.names.Get(static_cast<std::size_t>(j)));
+            model_->SetNameVarsIW(j, columnNames_.Get(static_cast<std::size_t>(j)));
     }
     TVO_CATCH
 }
@@ -127,7 +125,7 @@ void MpsHelperT<M>::ReadColumnsSection() {
 template <class M>
 void MpsHelperT<M>::CloseColumn(ColumnBatch& batch, const wchar_t* name) {
     TVO_TRY {
-        batch.names.Add(name);
+        columnNames_.Add(name);
         batch.begins[batch.columns + 1] = static_cast<long long>(batch.entries);
         ++batch.columns;
     }
@@ -168,8 +166,7 @@ bool MpsHelperT<M>::TakeColumnEntry(ColumnBatch& batch, const wchar_t* row, cons
             return true;
         }
         if (v == 0.0) return true;
-        int i = -1;
-        model_->GetIdxNameConsW(row, &i);
+        const int i = FindRow(row);
         if (i >= 0) {
             // A row named more than once in a column can exceed the room kept for one column.
             if (batch.entries == batch.entryRoom) batch.entryRoom += batch.entryRoom / 2 + 1;

@@ -65,8 +65,7 @@ void MpsHelperT<M>::ReadRhsSection() {
 template <class M>
 bool MpsHelperT<M>::ApplyRhsPair(const wchar_t* row, const wchar_t* value) {
     TVO_TRY {
-        int i = -1;
-        model_->GetIdxNameConsW(row, &i);
+        const int i = FindRow(row);
         double v = 0.0;
         if (i >= 0) {
             TvoBoundKey key = TvoBndLo;
@@ -109,8 +108,7 @@ void MpsHelperT<M>::ReadRangesSection() {
 template <class M>
 bool MpsHelperT<M>::ApplyRangePair(const wchar_t* row, const wchar_t* value) {
     TVO_TRY {
-        int i = -1;
-        model_->GetIdxNameConsW(row, &i);
+        const int i = FindRow(row);
         if (i < 0) {
             Message(TvoStrWarning) << L"Tarvo has ignored non declared con name in the mps file at line : "
                                    << line_ << std::endl;
@@ -198,8 +196,7 @@ void MpsHelperT<M>::ReadBoundsSection() {
 template <class M>
 bool MpsHelperT<M>::ApplyBoundLine() {
     TVO_TRY {
-        int j = -1;
-        model_->GetIdxNameVarsW(field4_, &j);
+        const int j = FindColumn(field4_);
         if (j < 0) {
             Message(TvoStrWarning) << L"Tarvo has ignored non declared var name in the mps file at line : "
                                    << line_ << std::endl;

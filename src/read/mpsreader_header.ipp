@@ -15,68 +15,75 @@ template <class M>
 void ReadMpsFile(M& model, MpsHelperT<M>& mps, Log& log, std::wistream& stream, bool, bool quiet) {
     (void)stream;
     TVO_TRY {
-        mps.Reset();
-        if (mps.GetSection() == MpsSecName) {
-            mps.ReadNameSection();
-            model.SetNameProbW(mps.GetProbName());
-        }
-        if (mps.GetSection() == MpsSecObjSense) {
-            mps.ReadObjSenseSection();
-            model.SetIntParam(TvoPrmIntObjSense, mps.GetObjSense());
-        }
-        if (mps.GetSection() == MpsSecObjName) {
-            mps.ReadObjNameSection();
-            model.SetObjNameW(mps.GetObjName());
-        }
-        if (mps.GetSection() == MpsSecRows) {
-            mps.ReadRowsSection();
-            model.SetObjNameW(mps.GetObjName());
-        }
-        if (mps.GetSection() == MpsSecColumns) mps.ReadColumnsSection();
-        while (!mps.HasError() && mps.GetSection() != MpsSecEnd) {
-            switch (mps.GetSection()) {
-                case MpsSecSos:
-                    mps.ReadSosSection();
-                    break;
-                case MpsSecRhs:
-                    mps.ReadRhsSection();
-                    break;
-                case MpsSecRanges:
-                    mps.ReadRangesSection();
-                    break;
-                case MpsSecBounds:
-                    mps.ReadBoundsSection();
-                    break;
-                default:
-                    TVO_ASSERT(mps.GetSection() >= MpsSecRhs);
+        try {
+            mps.Reset();
+            if (mps.GetSection() == MpsSecName) {
+                mps.ReadNameSection();
+                model.SetNameProbW(mps.GetProbName());
             }
-        }
-        if (mps.HasError()) {
-            log.Logs(TvoStrError, LogSrcGeneral, false)
-                << L"The MPS reader has detected errors in the mps file" << std::endl;
-            TVO_THROW(TvoRetReadMpsFile);
-        }
-        MpsFinishMatrix(model);
-        // An integer column on [0, 1] is binary.
-        for (int j = 0; j < mps.GetNumVars(); ++j) {
-            TvoVarType type = TvoVarTypeCont;
-            TvoBoundKey key = TvoBndLo;
-            double lo = 0.0;
-            double up = 0.0;
-            model.GetTypeVarsI(j, &type);
-            if (type != TvoVarTypeInt) continue;
-            model.GetKeyVarsI(j, &key);
-            model.GetLoVarsI(j, &lo);
-            model.GetUpVarsI(j, &up);
-            if (key == TvoBndRa && lo == 0.0 && up == 1.0) model.SetTypeVarsI(j, TvoVarTypeBin);
-        }
-        if (!quiet) {
-            log.Logs(TvoStrInfo, LogSrcGeneral, false)
-                << L"Reading MPS file " << mps.GetNumCons() << L" cons " << mps.GetNumVars() << L" vars "
-                << mps.GetNumNz() << L" non zeroes" << std::endl;
-            log.Logs(TvoStrInfo, LogSrcGeneral, false)
-                << L"SOS sets in MPS file " << mps.GetNumSos() << L" SOS " << mps.GetNumSosNz() << L" nz "
-                << std::endl;
+            if (mps.GetSection() == MpsSecObjSense) {
+                mps.ReadObjSenseSection();
+                model.SetIntParam(TvoPrmIntObjSense, mps.GetObjSense());
+            }
+            if (mps.GetSection() == MpsSecObjName) {
+                mps.ReadObjNameSection();
+                model.SetObjNameW(mps.GetObjName());
+            }
+            if (mps.GetSection() == MpsSecRows) {
+                mps.ReadRowsSection();
+                model.SetObjNameW(mps.GetObjName());
+            }
+            if (mps.GetSection() == MpsSecColumns) mps.ReadColumnsSection();
+            while (!mps.HasError() && mps.GetSection() != MpsSecEnd) {
+                switch (mps.GetSection()) {
+                    case MpsSecSos:
+                        mps.ReadSosSection();
+                        break;
+                    case MpsSecRhs:
+                        mps.ReadRhsSection();
+                        break;
+                    case MpsSecRanges:
+                        mps.ReadRangesSection();
+                        break;
+                    case MpsSecBounds:
+                        mps.ReadBoundsSection();
+                        break;
+                    default:
+                        TVO_ASSERT(mps.GetSection() >= MpsSecRhs);
+                }
+            }
+            if (mps.HasError()) {
+                log.Logs(TvoStrError, LogSrcGeneral, false)
+                    << L"The MPS reader has detected errors in the mps file" << std::endl;
+                TVO_THROW(TvoRetReadMpsFile);
+            }
+            MpsFinishMatrix(model);
+            // An integer column on [0, 1] is binary.
+            for (int j = 0; j < mps.GetNumVars(); ++j) {
+                TvoVarType type = TvoVarTypeCont;
+                TvoBoundKey key = TvoBndLo;
+                double lo = 0.0;
+                double up = 0.0;
+                model.GetTypeVarsI(j, &type);
+                if (type != TvoVarTypeInt) continue;
+                model.GetKeyVarsI(j, &key);
+                model.GetLoVarsI(j, &lo);
+                model.GetUpVarsI(j, &up);
+                if (key == TvoBndRa && lo == 0.0 && up == 1.0) model.SetTypeVarsI(j, TvoVarTypeBin);
+            }
+            if (!quiet) {
+                log.Logs(TvoStrInfo, LogSrcGeneral, false)
+                    << L"Reading MPS file " << mps.GetNumCons() << L" cons " << mps.GetNumVars() << L" vars "
+                    << mps.GetNumNz() << L" non zeroes" << std::endl;
+                log.Logs(TvoStrInfo, LogSrcGeneral, false)
+                    << L"SOS sets in MPS file " << mps.GetNumSos() << L" SOS " << mps.GetNumSosNz() << L" nz "
+                    << std::endl;
+            }
+        } catch (...) {
+            // Out of memory and internal errors clear the model: no name map is owed then.
+            const int code = ExcCurrentCode();
+            if (code != TvoRetSpace && code != TvoRetPosBug) mps.SettleFailedRead();
+            throw;
         }
     }
     TVO_CATCH
@@ -181,7 +188,6 @@ void MpsHelperT<M>::ReadRowsSection() {
     TVO_TRY {
         numCons_ = 0;
         Tools& tools = MpsModelTools(*model_);
-        MpsNamePool names(tools, MemStatRowColData);
         TvoVector<int> types = MpsWorkVector<int>(tools, MemStatRowColData);
         std::size_t room = 1000;
         types.resize(room);
@@ -212,7 +218,7 @@ void MpsHelperT<M>::ReadRowsSection() {
                                 << std::endl;
                             return;
                     }
-                    model_->SetNameConsIW(i, names.Get(static_cast<std::size_t>(i)));
+                    model_->SetNameConsIW(i, rowNames_.Get(static_cast<std::size_t>(i)));
                     model_->SetKeyConsI(i, key);
                 }
                 if (mpsdetail::Is(field1_, L"COLUMNS")) {
@@ -240,13 +246,59 @@ void MpsHelperT<M>::ReadRowsSection() {
                 room = room * 3 / 2 + 1000;
                 types.resize(room);
             }
-            names.Add(field3_);
+            rowNames_.Add(field3_);
             types[numCons_] = type;
             ++numCons_;
         }
         ReportSyntaxError();
     }
     TVO_CATCH
+}
+
+template <class M>
+int MpsHelperT<M>::FindRow(const wchar_t* name) {
+    TVO_TRY {
+        if (rowIndex_.Ready()) return rowIndex_.Find(name);
+        const bool unique = rowIndex_.Build(rowNames_, static_cast<std::size_t>(numCons_));
+        if (namesBackToList_ && unique) {
+            rowMapOwed_ = true;
+            return rowIndex_.Find(name);
+        }
+        int i = -1;
+        model_->GetIdxNameConsW(name, &i);
+        return i;
+    }
+    TVO_CATCH
+}
+
+template <class M>
+int MpsHelperT<M>::FindColumn(const wchar_t* name) {
+    TVO_TRY {
+        if (columnIndex_.Ready()) return columnIndex_.Find(name);
+        const bool unique = columnIndex_.Build(columnNames_, static_cast<std::size_t>(numVars_));
+        if (namesBackToList_ && unique) {
+            columnMapOwed_ = true;
+            return columnIndex_.Find(name);
+        }
+        int j = -1;
+        model_->GetIdxNameVarsW(name, &j);
+        return j;
+    }
+    TVO_CATCH
+}
+
+template <class M>
+void MpsHelperT<M>::SettleFailedRead() {
+    // A look-up of the empty name finds nothing but builds the map. The names hold no duplicate,
+    // so only running out of memory can fail here, and the read's own failure is what counts.
+    try {
+        int unused = -1;
+        if (rowMapOwed_) model_->GetIdxNameConsW(L"", &unused);
+        if (columnMapOwed_) model_->GetIdxNameVarsW(L"", &unused);
+    } catch (...) {
+    }
+    rowMapOwed_ = false;
+    columnMapOwed_ = false;
 }
 
 }  // namespace tvo

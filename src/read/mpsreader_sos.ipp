@@ -106,8 +106,7 @@ void MpsHelperT<M>::ReadSosSection() {
             if (!memberLine) continue;
             double weight = 0.0;
             if (!ConvertNumber(field4_, &weight)) return;
-            int j = -1;
-            model_->GetIdxNameVarsW(field3_, &j);
+            const int j = FindColumn(field3_);
             if (j < 0) {
                 Message(TvoStrWarning)
                     << L"Tarvo has ignored non declared SOS var name in the mps file at line : " << line_

@@ -4,6 +4,7 @@
 #define TVO_READ_MPSWORK_H
 
 #include <cstddef>
+#include <cstdint>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -33,10 +34,76 @@ public:
         text_.insert(text_.end(), name, name + std::wcslen(name) + 1);
     }
     const wchar_t* Get(std::size_t i) const { return text_.data() + starts_[i]; }
+    // Where name i starts in the block, and the name that starts at such a place.
+    std::size_t Start(std::size_t i) const { return starts_[i]; }
+    const wchar_t* At(std::size_t start) const { return text_.data() + start; }
+    std::size_t Size() const { return starts_.size(); }
 
 private:
     TvoVector<wchar_t> text_;
     TvoVector<std::size_t> starts_;
+};
+
+// A hash index over the first names of a pool, for the look-ups of one read: open addressing in a
+// power-of-two table at most half full, each slot holding part of its name's hash, so a look-up
+// compares texts only where those parts agree, and where its name starts in the pool, so the
+// text is one step away. Of equal names the first is found.
+class MpsNameIndex {
+public:
+    MpsNameIndex(Tools& tools, MemStatTypes stat) : slots_(MpsWorkVector<Slot>(tools, stat)) {}
+
+    bool Ready() const { return pool_ != nullptr; }
+    // Indexes names 0 to count - 1 of the pool, which must outlive the index and not change;
+    // false when a name is there more than once.
+    bool Build(const MpsNamePool& pool, std::size_t count) {
+        std::size_t size = 2;
+        while (size < 2 * count) size *= 2;
+        slots_.assign(size, Slot{0, -1, 0});
+        mask_ = size - 1;
+        pool_ = &pool;
+        bool unique = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            const wchar_t* name = pool.Get(i);
+            const std::uint64_t h = Hash(name);
+            std::size_t s = static_cast<std::size_t>(h) & mask_;
+            for (; slots_[s].item >= 0; s = (s + 1) & mask_) {
+                if (slots_[s].tag == Tag(h) && SameNameText(pool.At(slots_[s].start), name)) break;
+            }
+            if (slots_[s].item < 0) {
+                slots_[s] = Slot{Tag(h), static_cast<int>(i), pool.Start(i)};
+            } else {
+                unique = false;
+            }
+        }
+        return unique;
+    }
+    // The item of that name, -1 when there is none.
+    int Find(const wchar_t* name) const {
+        const std::uint64_t h = Hash(name);
+        for (std::size_t s = static_cast<std::size_t>(h) & mask_; slots_[s].item >= 0; s = (s + 1) & mask_) {
+            if (slots_[s].tag == Tag(h) && SameNameText(pool_->At(slots_[s].start), name))
+                return slots_[s].item;
+        }
+        return -1;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t tag;
+        int item;
+        std::size_t start;
+    };
+    // FNV-1a over the characters, its high bits folded into the low ones that pick the slot.
+    static std::uint64_t Hash(const wchar_t* name) {
+        std::uint64_t h = 14695981039346656037ull;
+        for (; *name != L'\0'; ++name) h = (h ^ static_cast<std::uint32_t>(*name)) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
+    static std::uint32_t Tag(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
+
+    TvoVector<Slot> slots_;
+    std::size_t mask_ = 0;
+    const MpsNamePool* pool_ = nullptr;
 };
 
 }  // namespace tvo

@@ -20,13 +20,16 @@ namespace tvo {
 
 namespace {
 
-// Reads LP or MPS text from the stream.
-void ReadText(Model& model, Log& log, std::wistream& in, bool lp, bool discStorage, bool quiet) {
+// Reads LP or MPS text from the stream. namesBackToList: the caller puts the model's name tables
+// back into list form after a successful read.
+void ReadText(Model& model, Log& log, std::wistream& in, bool lp, bool discStorage, bool quiet,
+              bool namesBackToList) {
     TVO_TRY {
         if (lp) {
             ReadLpFile(model, log, in, false, quiet);
         } else {
             MpsHelper mps(model, log, in);
+            mps.SetNamesBackToList(namesBackToList);
             ReadMpsFile(model, mps, log, in, discStorage, quiet);
         }
     }
@@ -34,10 +37,12 @@ void ReadText(Model& model, Log& log, std::wistream& in, bool lp, bool discStora
 }
 
 // ".lp" or ".mps": the file mapped into memory, decompressed when compressed, converted to wide.
-void ReadMappedFile(Model& model, Log& log, const wchar_t* name, bool lp, bool compressed, bool discStorage) {
+void ReadMappedFile(Model& model, Log& log, const wchar_t* name, bool lp, bool compressed, bool discStorage,
+                    bool namesBackToList) {
     TVO_TRY {
-        ReadTextFile(log, name, compressed, lp ? TvoRetReadLpFile : TvoRetReadMpsFile,
-                     [&](std::wistream& in) { ReadText(model, log, in, lp, discStorage, false); });
+        ReadTextFile(
+            log, name, compressed, lp ? TvoRetReadLpFile : TvoRetReadMpsFile,
+            [&](std::wistream& in) { ReadText(model, log, in, lp, discStorage, false, namesBackToList); });
     }
     TVO_CATCH
 }
@@ -96,7 +101,8 @@ void ReadPackedNetFile(Model& model, Log& log, const wchar_t* name, bool discSto
 
 }  // namespace
 
-void ReadProblemFile(Model& model, Log& log, const wchar_t* fileName, bool discStorage) {
+void ReadProblemFile(Model& model, Log& log, const wchar_t* fileName, bool discStorage,
+                     bool namesBackToList) {
     TVO_TRY {
         const Stopwatch clock;
         model.Clear(false);
@@ -108,7 +114,8 @@ void ReadProblemFile(Model& model, Log& log, const wchar_t* fileName, bool discS
         log.Logs(TvoStrInfo, LogSrcGeneral, false) << L"Read problem file : " << fileName << std::endl;
         const FileKind kind = GetFileKind(fileName);
         if (kind.extension == L".mps" || kind.extension == L".lp") {
-            ReadMappedFile(model, log, fileName, kind.extension == L".lp", kind.compressed, discStorage);
+            ReadMappedFile(model, log, fileName, kind.extension == L".lp", kind.compressed, discStorage,
+                           namesBackToList);
         } else if (kind.extension == L".net") {
             if (kind.compressed)
                 ReadPackedNetFile(model, log, fileName, discStorage);
@@ -141,7 +148,7 @@ void ReadProblemString(Model& model, Log& log, const wchar_t* text, TvoCompressi
             TVO_THROW(TvoRetExtFile);
         }
         std::wistringstream in(plain);
-        ReadText(model, log, in, format == TvoProblemFormatLp, false, quiet);
+        ReadText(model, log, in, format == TvoProblemFormatLp, false, quiet, false);
         if (!quiet) clock.Log(log, L"Read time : ");
     }
     TVO_CATCH

@@ -11,7 +11,10 @@ class Log;
 class Model;
 
 // Empties the model and reads the file into it. discStorage is handed to the DIMACS reader.
-void ReadProblemFile(Model& model, Log& log, const wchar_t* fileName, bool discStorage);
+// namesBackToList tells that the caller puts the model's name tables back into list form after a
+// successful read (the MPS reader then need not have the model build its name maps).
+void ReadProblemFile(Model& model, Log& log, const wchar_t* fileName, bool discStorage,
+                     bool namesBackToList = false);
 
 // Empties the model and reads the NUL-terminated problem text, removing its gzip and base64
 // layers first. quiet leaves out the time line and the readers' information lines.

@@ -181,5 +181,64 @@ TEST_F(ProblemFileTest, NetworkFilesReadCompressedAndPlain) {
     EXPECT_EQ(Text(model_, TvoProblemFormatMps), packed);
 }
 
+// A fixed-column MPS data line: type, three names and two values in their columns.
+std::string MpsLine(const std::string& type, const std::string& name1, const std::string& name2,
+                    const std::string& value1, const std::string& name3 = "",
+                    const std::string& value2 = "") {
+    auto pad = [](const std::string& s, std::size_t width) { return s + std::string(width - s.size(), ' '); };
+    return " " + pad(type, 3) + pad(name1, 10) + pad(name2, 10) + pad(value1, 15) + pad(name3, 10) + value2 +
+           "\n";
+}
+
+// The MPS reader looks names up in its own index, and when the caller puts the name tables back
+// into list form it leaves the model's name maps unbuilt; what the model reports and the form a
+// failed read leaves its tables in are the same either way.
+TEST_F(ProblemFileTest, MpsNameLookupsEndAsTheModelsOwn) {
+    const std::string head = "NAME T\nROWS\n N  obj\n L  R1\n L  R2\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int code;
+        const wchar_t* message;  // a line the log must hold
+        bool columnsLookedUp;
+    };
+    const Case cases[] = {
+        {"constraint named twice",
+         "NAME T\nROWS\n N  obj\n L  R1\n L  R1\nCOLUMNS\n" + MpsLine("", "X", "obj", "1", "R1", "1") +
+             "ENDATA\n",
+         TvoRetNameDup, L"Tarvo found a duplicate name : R1", false},
+        {"column met twice",
+         head + "COLUMNS\n" + MpsLine("", "X", "R1", "1") + MpsLine("", "Y", "R2", "1") +
+             MpsLine("", "X", "R2", "2") + "RHS\nBOUNDS\n" + MpsLine("UP", "BND", "Y", "4") + "ENDATA\n",
+         TvoRetNameDup, L"Tarvo found a duplicate name : X", false},
+        {"bad number after the constraint look-ups",
+         head + "COLUMNS\n" + MpsLine("", "X", "R1", "1", "R2", "1") + MpsLine("", "Y", "R2", "1") + "RHS\n" +
+             MpsLine("", "RHS", "R1", "abc") + "ENDATA\n",
+         TvoRetReadMpsFile, L"syntax error in the mps file at line : 10", false},
+        {"bad bound after both look-ups",
+         head + "COLUMNS\n" + MpsLine("", "X", "R1", "1") + MpsLine("", "Y", "R2", "1") + "RHS\nBOUNDS\n" +
+             MpsLine("UP", "BND", "X", "4") + MpsLine("UP", "BND", "Y", "abc") + "ENDATA\n",
+         TvoRetReadMpsFile, L"syntax error in the mps file at line : 12", true},
+    };
+    for (const Case& c : cases) {
+        WriteBytes(Path("names.mps"), c.text);
+        for (const bool backToList : {false, true}) {
+            log_.clear();
+            const int code = CodeOf([&] {
+                ReadProblemFile(model_, model_.GetTools(), WPath("names.mps").c_str(), false, backToList);
+            });
+            EXPECT_EQ(code, c.code) << c.what << " " << backToList;
+            EXPECT_TRUE(Has(c.message)) << c.what << " " << backToList;
+            if (c.code != TvoRetReadMpsFile) continue;
+            // The tables the model looked names up in hold their maps, which refuse a name twice.
+            EXPECT_EQ(CodeOf([&] { model_.SetNameConsIW(1, L"R1"); }), TvoRetNameDup)
+                << c.what << " " << backToList;
+            const int columnCode = CodeOf([&] { model_.SetNameVarsIW(1, L"X"); });
+            EXPECT_EQ(columnCode, c.columnsLookedUp ? TvoRetNameDup : TvoRetOk)
+                << c.what << " " << backToList;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tvo
