@@ -388,6 +388,11 @@ Sol<double>* TreeWorker::GetDebugSol() {
 }
 void TreeWorker::SetDebugSol(Sol<double>* sol) {
     debugSol_ = sol;
+    // Compared with the incumbent, so valued as the pool values a solution: the search's own
+    // costs (presolved, scaled, negated for a maximization) and objective constant. A solution of
+    // other sizes keeps the old value; every check refuses it.
+    if (sol != nullptr && sol->GetNumCons() == numCons_ && sol->GetNumVars() == numVars_)
+        debugSolObj_ = sol->GetPrimalObj(numCons_, numVars_, *globalCons_, *globalVars_, objConst_);
 }
 void TreeWorker::SetDebugOnPath(bool onPath) {
     debugOnPath_ = onPath;

@@ -13,6 +13,7 @@
 #include "tools/permute.h"
 #include "tools/tools.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_items.h"
 #include "vector/sparsevector.h"
 
 namespace tvo {
@@ -33,14 +34,6 @@ void FitSol(Sol<double>& sol, int rows, int cols) {
     if (sol.GetNumCons() > rows) sol.DeleteCons(sol.GetNumCons() - rows);
     if (sol.GetNumVars() < cols) sol.ExpandVars(cols - sol.GetNumVars());
     if (sol.GetNumVars() > cols) sol.DeleteVars(sol.GetNumVars() - cols);
-}
-
-// The node-LP bounds of a row: the given bounds minus the row's shift on the sides its key uses.
-void ShiftRowBounds(char key, double lo, double up, double shift, double& lpLo, double& lpUp) {
-    lpLo = lo;
-    lpUp = up;
-    if (key == TvoBndLo || key == TvoBndRa || key == TvoBndFx) lpLo = lo - shift;
-    if (key == TvoBndUp || key == TvoBndRa || key == TvoBndFx) lpUp = up - shift;
 }
 
 void CopyItem(const RowColData& from, int i, RowColData& to, int k) {

@@ -16,6 +16,15 @@ inline void WriteItemBounds(RowColData& d, int k, char key, double lo, double up
     d.SetUpI(k, up);
 }
 
+// The node-LP bounds of a row: the given bounds minus the row's shift on the sides its key uses
+// (the shift is the activity of the columns the node LP leaves out at their fixed values).
+inline void ShiftRowBounds(char key, double lo, double up, double shift, double& lpLo, double& lpUp) {
+    lpLo = lo;
+    lpUp = up;
+    if (key == TvoBndLo || key == TvoBndRa || key == TvoBndFx) lpLo = lo - shift;
+    if (key == TvoBndUp || key == TvoBndRa || key == TvoBndFx) lpUp = up - shift;
+}
+
 // The type of item idx of the row table cons (idx < m) or the column table vars.
 inline char ItemType(const RowColData& cons, const RowColData& vars, int m, int idx) {
     return idx < m ? cons.GetTypes()[idx] : vars.GetTypes()[idx - m];

@@ -14,6 +14,7 @@
 #include "tools/tools.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_items.h"
 
 namespace tvo {
 
@@ -98,12 +99,18 @@ DomainPropRet TreeWorker::DoNodeLpDomainPropagation(int& c1, int& c2, int& c3, i
     cons = *lpConsData_;
     cons.Delete(cons.GetSize() - lpCons_);
     cons.Expand(numLpCuts_);
+    // A cut row holds the columns the node LP leaves out as its model rows do: its sides shift too.
     for (int i = 0; i < numLpCuts_; ++i) {
         const int r = lpCons_ + i;
+        const char key = cutRowsData_->GetKeys()[i];
+        double lo = 0.0;
+        double up = 0.0;
+        ShiftRowBounds(key, cutRowsData_->GetLos()[i], cutRowsData_->GetUps()[i],
+                       lpRowShift_[static_cast<std::size_t>(r)], lo, up);
         cons.GetTypesRW()[r] = cutRowsData_->GetTypes()[i];
-        cons.SetKeyI(r, cutRowsData_->GetKeys()[i]);
-        cons.SetLoI(r, cutRowsData_->GetLos()[i]);
-        cons.SetUpI(r, cutRowsData_->GetUps()[i]);
+        cons.SetKeyI(r, key);
+        cons.SetLoI(r, lo);
+        cons.SetUpI(r, up);
     }
     RowColData vars(tools, MemStatMipTreeWorkers);
     vars = *lpVarsData_;

@@ -106,6 +106,9 @@ void TreeWorker::ValidateSolAndLu(bool luOnly) {
             dualValid_ = s.simplex.GetDualValid();
         }
         if (!luValid_) TVO_THROW(TvoRetPosBug);
+        // The next solve starts from the node solution, which must hold the values the flags now
+        // vouch for: a warm start from stale basic values can misjudge the node LP as cut off.
+        if (!luOnly) ComCopySol2Original();
     }
     TVO_CATCH
 }

@@ -2,9 +2,11 @@
 // solved at default parameters and read back through the public header alone; the objective is
 // checked against the known optimum and the point against the model's own data.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -129,7 +131,38 @@ TEST_P(QuickMipTest, SolvedToTheKnownOptimumWithAFeasiblePointTheSameWayTwice) {
     EXPECT_EQ(runs[1].obj, runs[0].obj);
 }
 
+// The optimum found first, handed to a fresh solve as its debug solution: the search checks every
+// bound, cut and pruned node against it and stops with code 33 at the first that cuts it off.
+class DebugSolMipTest : public QuickMipTest {};
+
+TEST_P(DebugSolMipTest, AnOptimalDebugSolutionIsNeverCutOff) {
+    const std::string path = ExistingDataFile(GetParam().file);
+    if (path.empty()) GTEST_SKIP() << GetParam().file << " is not in the shared data folder";
+    const std::filesystem::path sol =
+        std::filesystem::temp_directory_path() / ("tvo_debugsol_" + std::to_string(::getpid()) + ".sol");
+    {
+        // The file holds the pool and the last point read counts: a pool of one, the optimum. A
+        // worse point could rightly be cut off by bounds that only keep what beats the incumbent.
+        Session s;
+        ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
+        ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipMaxSol, 1), TvoRetOk);
+        const MipRun r = Solve(s.model);
+        ASSERT_TRUE(r.rc == TvoRetOk || r.rc == TvoRetMipGap) << r.rc;
+        ASSERT_EQ(TvoWriteSolution(s.model, sol.string().c_str()), TvoRetOk);
+    }
+    Session s;
+    ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
+    ASSERT_EQ(TvoReadMipDebugSol(s.model, sol.string().c_str()), TvoRetOk);
+    std::filesystem::remove(sol);
+    const MipRun r = Solve(s.model);
+    ASSERT_TRUE(r.rc == TvoRetOk || r.rc == TvoRetMipGap) << r.rc;
+    const double z = GetParam().optimum;
+    EXPECT_LE(std::fabs(r.obj - z), kTol * std::max(1.0, std::fabs(z))) << r.obj;
+}
+
 INSTANTIATE_TEST_SUITE_P(Folder, QuickMipTest, ::testing::ValuesIn(kQuickMips));
+// The three fast ones: the search runs twice.
+INSTANTIATE_TEST_SUITE_P(Folder, DebugSolMipTest, ::testing::ValuesIn(kQuickMips, kQuickMips + 3));
 
 TEST(MipSenseTest, MaximizingTheNegatedObjectiveWithAConstant) {
     Session s;

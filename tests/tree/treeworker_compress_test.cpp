@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "mip/domainpropagation.h"
 #include "simplex/dense_reference_lp.h"
 #include "support/testsupport.h"
 #include "tree/treeworkerfixture.h"
@@ -112,6 +113,36 @@ TEST(TreeWorkerCompressTest, ColumnsLeavingAtNonZeroValuesMoveIntoConstantAndShi
     // x1 = x2 = x3 = 1 already cover row 0: objective 2 + 3 + 4.
     EXPECT_NEAR(out.obj, 9.0, 1e-9);
     EXPECT_NEAR(w->GetSolNodeLp().GetXs()[0], 3.0, 1e-9);
+}
+
+// Columns 5 .. 25 leave the node LP at 1 after the cut x5 + x26 >= 1 joined it: the cut row shifts
+// by 1 and asks nothing of x26. The propagation over the node LP must read it so; without the
+// shift it would fix x26 at 1.
+TEST(TreeWorkerCompressTest, NodeLpPropagationReadsCutRowsWithTheirShift) {
+    WideProblem p;
+    auto w = p.Make();
+    ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
+    std::vector<double> coef(WideProblem::kCols, 0.0);
+    coef[5] = coef[26] = 1.0;
+    ASSERT_NE(Peer::ActivateCut(*w, {coef, TvoBndLo, 1.0, 1e30}), 0u);
+    w->DoLocalCompress();
+    ASSERT_EQ(Peer::NumLpCuts(*w), 1);
+    for (int j = 5; j <= 25; ++j) Peer::SetLocalColBounds(*w, j, 1.0, 1.0);
+    Peer::CompressCounts(*w).fill(0);
+    SetIterPerNode(*w, 101);
+    w->DoLocalCompress();
+    ASSERT_EQ(w->GetNumVarsLp(), WideProblem::kCols - 21);
+    const int cutRow = w->GetNumConsLpNoCuts();
+    ASSERT_EQ(Peer::RowShift(*w, cutRow), 1.0);
+    EXPECT_EQ(w->GetLpCons().GetLos()[cutRow], 0.0);
+
+    int c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+    EXPECT_NE(w->DoDomainPropagation(c1, c2, c3, c4, 0, true), DomainPropRetPrimalInfeasible);
+    EXPECT_EQ(w->GetLocalVars().GetLos()[26], 0.0);
+    // The fixed columns cover row 0 and the cut: the optimum is theirs alone, 6 + 7 + ... + 26.
+    const NodeSolveOut out = SolveCompressedNodeLp(*w);
+    ASSERT_EQ(out.ret, OptimizeRetOptimal);
+    EXPECT_NEAR(out.obj, 336.0, 1e-9);
 }
 
 // --- the compressed node LP against a dense reference ---

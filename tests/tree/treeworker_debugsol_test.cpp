@@ -103,6 +103,22 @@ TEST_F(TreeWorkerDebugSolTest, NearTheIncumbentOnlyGlobalChangesAreChecked) {
     EXPECT_FALSE(w.IsDebugSolValid());
 }
 
+// The debug point is worth x0 + 2 x1 + 3 x2 = 4 in the search's terms: it is expected to be
+// found only while the incumbent is worse than that.
+TEST_F(TreeWorkerDebugSolTest, TheDebugSolutionIsValuedByTheSearchObjective) {
+    TreeWorker& w = *w_;
+    w.StatSetDb(TreeWorkerStatItemDbIncumbent, 4.0 + 5e-7);
+    EXPECT_FALSE(w.IsDebugSolValid());
+    w.SetLocalBnd(X(0), TvoBndRa, 2, 10, false, false, false, false, false);
+    w.StatSetDb(TreeWorkerStatItemDbIncumbent, 4.0 + 2e-6);
+    EXPECT_TRUE(w.IsDebugSolValid());
+    Load({0, 1, 0});  // worth 2
+    w_->StatSetDb(TreeWorkerStatItemDbIncumbent, 3.0);
+    EXPECT_TRUE(w_->IsDebugSolValid());
+    w_->StatSetDb(TreeWorkerStatItemDbIncumbent, 2.0);
+    EXPECT_FALSE(w_->IsDebugSolValid());
+}
+
 TEST_F(TreeWorkerDebugSolTest, ChangesWhileDivingAreNeverChecked) {
     TreeWorker& w = *w_;
     w.SetInDive(true);

@@ -98,6 +98,36 @@ TEST(TreeWorkerNodeLpTest, ValidateSolAndLuRefactorsAndKeepsValueFlagsWithLuOnly
     EXPECT_NEAR(w->GetLpSol().GetXs()[1], 1.0, 1e-9);
 }
 
+// The next solve starts from the node solution under the flags set here: it must hold the values
+// the validation computed, not the stale ones it had before.
+TEST(TreeWorkerNodeLpTest, ValidateSolAndLuLeavesTheRecomputedValuesInTheNodeSolution) {
+    WorkerProblem p;
+    auto w = SolvedWorker(p);
+    Sol<double>& lp = w->GetLpSol();
+    const double dual0 = lp.GetDualCons()[1];
+    lp.ModifyXs()[1] = 77.0;
+    lp.ModifyXx()[1] = 55.0;
+    lp.ModifyDualCons()[1] = 123.0;
+    w->ComCopySol2Original();
+    Peer::SetFlags(*w, false, false, false);
+    w->ValidateSolAndLu(false);
+    ASSERT_TRUE(w->GetPrimValid());
+    ASSERT_TRUE(w->GetDualValid());
+    const Sol<double>& node = w->GetSolNodeLp();
+    EXPECT_NEAR(node.GetXs()[1], 1.0, 1e-9);  // x1 + x2 at x = (0, 1, 0)
+    EXPECT_NEAR(node.GetXx()[1], 1.0, 1e-9);
+    EXPECT_NEAR(node.GetDualCons()[1], dual0, 1e-9);
+    // A solve from there keeps the optimum.
+    long long iterations = 0;
+    double obj = 0.0;
+    bool primFeas = false;
+    bool dualFeas = false;
+    ASSERT_EQ(w->Optimize(LLONG_MAX, 2.5, iterations, obj, primFeas, dualFeas, true, true, true, true, false,
+                          true, -1, true, -1, -1, 6, false, 5, false),
+              OptimizeRetOptimal);
+    EXPECT_NEAR(obj, 2.0, 1e-9);
+}
+
 TEST(TreeWorkerNodeLpTest, RowsAddedByCutsGetAFactorOfTheNewSizeAndTheirActivities) {
     WorkerProblem p;
     auto w = SolvedWorker(p);
