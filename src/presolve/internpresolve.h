@@ -297,6 +297,7 @@ public:
     // Copies the wrapper's activity bounds into the four row arrays and derives per column the
     // tightest bound each single row side implies, with the side as source (row i for its lower
     // side, numCons + i for its upper side, noSource where none). A negative count raises 33.
+    // With the four column arrays null only the row arrays are filled (and the counts checked).
     void CalcPrimalImpliedVars(long double* minFin, long double* maxFin, int* minInf, int* maxInf,
                                long double* impliedLo, long double* impliedUp, int* impliedLoSource,
                                int* impliedUpSource, int noSource, PresolveWorkWrapper& work);

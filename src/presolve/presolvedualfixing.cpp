@@ -36,22 +36,20 @@ struct DualBounds {
     bool HasUp(int i) const { return upSrc[i] != noSource; }
 };
 
-}  // namespace
-
-ActivitySums InternPresolve::CalcDualImpliedSumsOfVar(int col, long double* dualLo, long double* dualUp,
-                                                      int* dualLoSrc, int* dualUpSrc, int noSource,
-                                                      PresolveWorkWrapper& work) {
+// A column's dual activity over the row dual bounds d (own: the source index of the column
+// itself). With kStopWhenOpen the scan ends as soon as both sums hold an infinite term: a caller
+// that acts only on a sum without one needs no more.
+template <bool kStopWhenOpen>
+ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int own, const int* consCount,
+                              double tolZero) {
     ActivitySums act;
-    const DualBounds d{dualLo, dualUp, dualLoSrc, dualUpSrc, noSource};
-    const Matrix& a = *work.matrix_;
     const int len = a.GetVecLen(col);
     const int* idx = a.GetVecIdx(col);
     const double* val = a.GetVecVal(col);
-    const int own = numCons_ + col;
     for (int t = 0; t < len; ++t) {
         const int i = idx[t];
         const double v = val[t];
-        if (work.consCount_[i] < 1 || !(std::fabs(v) > tolZero_)) continue;
+        if (consCount[i] < 1 || !(std::fabs(v) > tolZero)) continue;
         // A bound this column gave its row never counts for the column itself.
         const bool lo = d.HasLo(i) && d.loSrc[i] != own;
         const bool up = d.HasUp(i) && d.upSrc[i] != own;
@@ -64,8 +62,18 @@ ActivitySums InternPresolve::CalcDualImpliedSumsOfVar(int col, long double* dual
             act.maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
         else
             ++act.maxInf;
+        if (kStopWhenOpen && act.minInf > 0 && act.maxInf > 0) break;
     }
     return act;
+}
+
+}  // namespace
+
+ActivitySums InternPresolve::CalcDualImpliedSumsOfVar(int col, long double* dualLo, long double* dualUp,
+                                                      int* dualLoSrc, int* dualUpSrc, int noSource,
+                                                      PresolveWorkWrapper& work) {
+    const DualBounds d{dualLo, dualUp, dualLoSrc, dualUpSrc, noSource};
+    return DualSumsOfColumn<false>(*work.matrix_, col, d, numCons_ + col, work.consCount_, tolZero_);
 }
 
 int InternPresolve::CalcDualImpliedBoundsFromSingleton(int col, int& row, long double* dualLo,
@@ -265,8 +273,10 @@ void InternPresolve::DualFixingColumns(int& numFixed, int* colUsedForDual, Preso
             colUsedForDual[j] == -1)
             continue;
         if (warmStartFull_ && work.sol_->GetKx()[j] == TvoStaBa) continue;
-        const ActivitySums act = CalcDualImpliedSumsOfVar(j, work.dualLo_, work.dualUp_, work.dualLoSrc_,
-                                                          work.dualUpSrc_, -1, work);
+        // Only a sum without an infinite term can fix the column or prove unboundedness.
+        const DualBounds d{work.dualLo_, work.dualUp_, work.dualLoSrc_, work.dualUpSrc_, -1};
+        const ActivitySums act =
+            DualSumsOfColumn<true>(*work.matrix_, j, d, numCons_ + j, work.consCount_, tolZero_);
         const double c = vars.GetObj()[j];
         int fix = 0;  // -1 at the lower bound, 1 at the upper one
         bool unbounded = false;

@@ -80,13 +80,10 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                             MemStl<int>(&tools_->GetMem()->GetMemAlloc(), MemStatPresolve));
             Vec<int> maxInf(minInf);
             if (impliedBounds) {
-                const std::size_t cols = static_cast<std::size_t>(n > 0 ? n : 1);
-                Vec<long double> colLo(cols, 0, rowMin.get_allocator());
-                Vec<long double> colUp(colLo);
-                Vec<int> loSrc(cols, 0, minInf.get_allocator());
-                Vec<int> upSrc(loSrc);
-                CalcPrimalImpliedVars(rowMin.data(), rowMax.data(), minInf.data(), maxInf.data(),
-                                      colLo.data(), colUp.data(), loSrc.data(), upSrc.data(), -1, work);
+                // The tests below read only the row activity bounds; the implied column bounds
+                // would be thrown away unread.
+                CalcPrimalImpliedVars(rowMin.data(), rowMax.data(), minInf.data(), maxInf.data(), nullptr,
+                                      nullptr, nullptr, nullptr, -1, work);
             } else {
                 RowColData consCopy(*cons_);
                 RowColData varsCopy(*vars_);

@@ -91,13 +91,25 @@ void InternPresolve::CalcPrimalImpliedVars(long double* minFin, long double* max
             minInf[i] = work.actMinInf_[i];
             maxInf[i] = work.actMaxInf_[i];
         }
+        const char* rowKeys = work.consData_->GetKeys();
+        if (impliedLo == nullptr) {
+            // Only the row arrays are wanted: the count check of every side that would be read,
+            // without the pass over every entry (a division and scattered column reads each).
+            for (int i = 0; i < m; ++i) {
+                const char key = rowKeys[i];
+                if (key == TvoBndFr) continue;
+                if ((HasLoBound(key) && work.actMaxInf_[i] < 0) ||
+                    (HasUpBound(key) && work.actMinInf_[i] < 0))
+                    TVO_THROW(TvoRetPosBug);
+            }
+            return;
+        }
         for (int j = 0; j < n; ++j) {
             impliedLoSource[j] = noSource;
             impliedUpSource[j] = noSource;
             impliedLo[j] = 0;
             impliedUp[j] = 0;
         }
-        const char* rowKeys = work.consData_->GetKeys();
         const double* rowLo = work.consData_->GetLos();
         const double* rowUp = work.consData_->GetUps();
         const char* keys = work.varsData_->GetKeys();

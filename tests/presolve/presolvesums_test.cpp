@@ -216,6 +216,36 @@ TEST_F(SumsTest, LaterRowSideWinsATieAndNegativeCountRaises) {
     EXPECT_EQ(RaisedCode([&] { Implied(); }), TvoRetPosBug);
 }
 
+// Without column arrays only the row arrays are filled, as the full call fills them, and a negative
+// count of a side the row has still raises.
+TEST_F(SumsTest, RowArraysOnlyWithoutColumnArrays) {
+    Setup({{TvoBndLo, 1, 0, 0}, {TvoBndRa, -4, 9, 0}, {TvoBndUp, 0, 9, 0}, {TvoBndFr, 0, 0, 0}},
+          {{TvoBndUp, 0, 20, 0}, {TvoBndRa, -2, 3, 0}, {TvoBndFr, 0, 0, 0}},
+          {{1, 2, 0}, {1, -1, 1}, {0, 3, 0}, {1, 1, 1}});
+    Implied();
+    const std::vector<long double> fullMin = minF, fullMax = maxF;
+    const std::vector<int> fullMinI = minI, fullMaxI = maxI;
+    const std::size_t mm = static_cast<std::size_t>(m);
+    std::vector<long double> rowMin(mm, -1), rowMax(mm, -1);
+    std::vector<int> rowMinI(mm, -1), rowMaxI(mm, -1);
+    auto rowsOnly = [&] {
+        presolve->CalcPrimalImpliedVars(rowMin.data(), rowMax.data(), rowMinI.data(), rowMaxI.data(), nullptr,
+                                        nullptr, nullptr, nullptr, -1, *work);
+    };
+    rowsOnly();
+    EXPECT_EQ(rowMin, fullMin);
+    EXPECT_EQ(rowMax, fullMax);
+    EXPECT_EQ(rowMinI, fullMinI);
+    EXPECT_EQ(rowMaxI, fullMaxI);
+
+    // Row 0 has no upper side and row 3 is free: their unread counts raise nothing.
+    work->actMinInf_[0] = -1;
+    work->actMaxInf_[3] = -1;
+    EXPECT_EQ(RaisedCode(rowsOnly), 0);
+    work->actMinInf_[2] = -1;
+    EXPECT_EQ(RaisedCode(rowsOnly), TvoRetPosBug);
+}
+
 TEST_F(SumsTest, CheckModeMarksOnlyMovedRowsAndTheirColumns) {
     Setup({{TvoBndUp, 0, 5, 0}, {TvoBndUp, 0, 5, 0}},
           {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}}, {{1, 1, 0}, {0, 0, 1}});
