@@ -36,13 +36,24 @@ void FitSol(Sol<double>& sol, int rows, int cols) {
     if (sol.GetNumVars() > cols) sol.DeleteVars(sol.GetNumVars() - cols);
 }
 
+// Key, cost and bounds go through the one-item setters: the simplex reads the item records,
+// and a record left at its appended defaults would hand it other bounds than the arrays hold.
 void CopyItem(const RowColData& from, int i, RowColData& to, int k) {
     to.GetTypesRW()[k] = from.GetTypes()[i];
-    to.GetObjRW()[k] = from.GetObj()[i];
-    to.GetKeysRW()[k] = from.GetKeys()[i];
-    to.GetLosRW()[k] = from.GetLos()[i];
-    to.GetUpsRW()[k] = from.GetUps()[i];
+    to.SetObjI(k, from.GetObj()[i]);
+    to.SetKeyI(k, from.GetKeys()[i]);
+    to.SetLoI(k, from.GetLos()[i]);
+    to.SetUpI(k, from.GetUps()[i]);
     to.GetBranchWeightsRW()[k] = from.GetBranchWeights()[i];
+}
+
+// Row i of the node LP gets the shifted sides of (key, lo, up), in its arrays and its record.
+void WriteShiftedRow(RowColData& to, int i, char key, double lo, double up, double shift) {
+    double lpLo = 0.0;
+    double lpUp = 0.0;
+    ShiftRowBounds(key, lo, up, shift, lpLo, lpUp);
+    to.SetLoI(i, lpLo);
+    to.SetUpI(i, lpUp);
 }
 
 }  // namespace
@@ -165,8 +176,8 @@ void TreeWorker::DoLocalCompress() {
             if (lpVars_ < n) {
                 for (int i = 0; i < lpCons_; ++i) {
                     const int r = lpPermCons_[Z(i)];
-                    ShiftRowBounds(localCons_->GetKeys()[r], localCons_->GetLos()[r], localCons_->GetUps()[r],
-                                   lpRowShift_[Z(i)], lpConsData_->GetLosRW()[i], lpConsData_->GetUpsRW()[i]);
+                    WriteShiftedRow(*lpConsData_, i, localCons_->GetKeys()[r], localCons_->GetLos()[r],
+                                    localCons_->GetUps()[r], lpRowShift_[Z(i)]);
                 }
             }
 
@@ -252,16 +263,16 @@ void TreeWorker::DoLocalCompress() {
             for (int i = 0; i < lpCons_ + numLpCuts_; ++i) {
                 if (i < lpCons_) {
                     const int r = lpPermCons_[Z(i)];
-                    ShiftRowBounds(localCons_->GetKeys()[r], localCons_->GetLos()[r], localCons_->GetUps()[r],
-                                   lpRowShift_[Z(i)], lpConsData_->GetLosRW()[i], lpConsData_->GetUpsRW()[i]);
+                    WriteShiftedRow(*lpConsData_, i, localCons_->GetKeys()[r], localCons_->GetLos()[r],
+                                    localCons_->GetUps()[r], lpRowShift_[Z(i)]);
                     continue;
                 }
                 const int k = i - lpCons_;
                 if (k < 0 || k >= numLpCuts_) TVO_THROW(TvoRetPosBug);
                 const char key = cutRowsData_->GetKeys()[k];
-                lpConsData_->GetKeysRW()[i] = key;
-                ShiftRowBounds(key, cutRowsData_->GetLos()[k], cutRowsData_->GetUps()[k], lpRowShift_[Z(i)],
-                               lpConsData_->GetLosRW()[i], lpConsData_->GetUpsRW()[i]);
+                lpConsData_->SetKeyI(i, key);
+                WriteShiftedRow(*lpConsData_, i, key, cutRowsData_->GetLos()[k], cutRowsData_->GetUps()[k],
+                                lpRowShift_[Z(i)]);
             }
 
             if (lpSol_->IsDefined()) {

@@ -19,6 +19,7 @@
 #include "transform/lptestproblem.h"
 #include "tree/tree.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_items.h"
 #include "tree/treeworkerhooks.h"
 #include "vector/sparsevector.h"
 
@@ -78,28 +79,22 @@ public:
     static bool InGlobalColList(const TreeWorker& w, int j) { return w.globalColList_->IsInVec(j); }
     // Local bounds of column j; a fixed column stands fixed in the node solution.
     static void SetLocalColBounds(TreeWorker& w, int j, double lo, double up) {
+        // Through the item setters, as the worker writes bounds: arrays and records together.
         RowColData& v = *w.localVars_;
-        v.GetLosRW()[j] = lo;
-        v.GetUpsRW()[j] = up;
-        v.GetKeysRW()[j] = lo == up ? TvoBndFx : TvoBndRa;
+        const char key = lo == up ? TvoBndFx : TvoBndRa;
+        WriteItemBounds(v, j, key, lo, up);
         if (lo == up) {
             w.nodeLpSol_->ModifyKx()[j] = TvoStaFx;
             w.nodeLpSol_->ModifyXx()[j] = lo;
         }
         const int col = w.lpInvPermVars_[static_cast<std::size_t>(j)];
-        if (col < w.lpVars_) {
-            w.lpVarsData_->GetLosRW()[col] = lo;
-            w.lpVarsData_->GetUpsRW()[col] = up;
-            w.lpVarsData_->GetKeysRW()[col] = v.GetKeys()[j];
-        }
+        if (col < w.lpVars_) WriteItemBounds(*w.lpVarsData_, col, key, lo, up);
         w.primValid_ = w.dualValid_ = w.luValid_ = false;
         w.UpdateActivityAndSol(w.numCons_ + j);
     }
     // Column j fixed at value in the whole tree (and so at the node).
     static void FixGlobally(TreeWorker& w, int j, double value) {
-        RowColData& g = *w.globalVars_;
-        g.GetLosRW()[j] = g.GetUpsRW()[j] = value;
-        g.GetKeysRW()[j] = TvoBndFx;
+        WriteItemBounds(*w.globalVars_, j, TvoBndFx, value, value);
         SetLocalColBounds(w, j, value, value);
     }
     // The cut goes to the worker's global pool and into the node LP as the next cut row (its id;
