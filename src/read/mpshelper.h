@@ -149,6 +149,15 @@ public:
           rowIndex_(MpsModelTools(model), MemStatOther),
           columnIndex_(MpsModelTools(model), MemStatOther) {}
 
+    // The names and their look-ups serve one read only; ReadMpsFile releases them on every way
+    // out (indexes first: they point into the names).
+    void ReleaseNames() {
+        rowIndex_.Release();
+        columnIndex_.Release();
+        rowNames_.Release();
+        columnNames_.Release();
+    }
+
     void ReadNameSection();
     void ReadObjSenseSection();
     void ReadObjNameSection();

@@ -14,6 +14,10 @@ inline bool Is(const wchar_t* text, const wchar_t* word) {
 template <class M>
 void ReadMpsFile(M& model, MpsHelperT<M>& mps, Log& log, std::wistream& stream, bool, bool quiet) {
     (void)stream;
+    struct NamesRelease {
+        MpsHelperT<M>& mps;
+        ~NamesRelease() { mps.ReleaseNames(); }
+    } release{mps};
     TVO_TRY {
         try {
             mps.Reset();

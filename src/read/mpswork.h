@@ -38,6 +38,11 @@ public:
     std::size_t Start(std::size_t i) const { return starts_[i]; }
     const wchar_t* At(std::size_t start) const { return text_.data() + start; }
     std::size_t Size() const { return starts_.size(); }
+    // Gives the block back: it lives in the model's memory, which may go before the reader does.
+    void Release() {
+        TvoVector<wchar_t>(text_.get_allocator()).swap(text_);
+        TvoVector<std::size_t>(starts_.get_allocator()).swap(starts_);
+    }
 
 private:
     TvoVector<wchar_t> text_;
@@ -53,6 +58,12 @@ public:
     MpsNameIndex(Tools& tools, MemStatTypes stat) : slots_(MpsWorkVector<Slot>(tools, stat)) {}
 
     bool Ready() const { return pool_ != nullptr; }
+    // Gives the table back: it lives in the model's memory, which may go before the reader does.
+    void Release() {
+        TvoVector<Slot>(slots_.get_allocator()).swap(slots_);
+        mask_ = 0;
+        pool_ = nullptr;
+    }
     // Indexes names 0 to count - 1 of the pool, which must outlive the index and not change;
     // false when a name is there more than once.
     bool Build(const MpsNamePool& pool, std::size_t count) {
