@@ -178,7 +178,7 @@ void PresolveRowDuplicates::Presolve(PresolveStats& stats, PresolveWorkWrapper& 
                     if (dk != TvoBndFr) removal.GetPtr()[numRemoval++] = d;
                 }
                 work.UpdateBoundStatsCon(k, cons.GetKeys()[k], K, stats, false, 0, 0);
-                cons.GetKeysRW()[k] = K;
+                cons.SetKeyI(k, K);
                 cons.SetLoI(k, L);
                 cons.SetUpI(k, U);
                 DropScaledFromLogics(p, k, types[k] == TvoVarTypeBin, true);
@@ -190,7 +190,7 @@ void PresolveRowDuplicates::Presolve(PresolveStats& stats, PresolveWorkWrapper& 
                     p, [&](PresolveFreeRow& a) { a.Presolve(r, stats, work, false, true); });
                 DropScaledFromLogics(p, r, types[r] == TvoVarTypeBin, true);
                 work.UpdateBoundStatsCon(r, cons.GetKeys()[r], TvoBndFr, stats, false, 0, 0);
-                cons.GetKeysRW()[r] = TvoBndFr;
+                cons.SetKeyI(r, TvoBndFr);
             }
             removedRows = numRemoval;
 
@@ -206,7 +206,7 @@ void PresolveRowDuplicates::Presolve(PresolveStats& stats, PresolveWorkWrapper& 
                 }
                 if (std::fabs(L - U) < tol) {
                     if (K == TvoBndRa) work.UpdateBoundStatsCon(k, TvoBndRa, TvoBndFx, stats, false, 0, 0);
-                    cons.GetKeysRW()[k] = TvoBndFx;
+                    cons.SetKeyI(k, TvoBndFx);
                     cons.SetUpI(k, L);
                     work.ForEachSol([&](Sol<double>& s) {
                         char* ks = s.ModifyKs();
@@ -235,7 +235,7 @@ void PresolveRowDuplicates::Postsolve(PresolveStats& stats, PostsolveWorkWrapper
         RowColData& cons = *post.cons_;
         for (int t = 0; t < groupStart[numGroups]; ++t) {
             const int r = members[t];
-            cons.GetKeysRW()[r] = savedKeys[t];
+            cons.SetKeyI(r, savedKeys[t]);
             cons.SetLoI(r, savedLos[t]);
             cons.SetUpI(r, savedUps[t]);
         }

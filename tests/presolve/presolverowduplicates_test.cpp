@@ -5,6 +5,7 @@
 
 #include "presolve/presolveduplicates.h"
 #include "presolvemipfixture.h"
+#include "support/rowcolrecords.h"
 
 namespace tvo {
 namespace {
@@ -39,6 +40,7 @@ TEST_F(RowDuplicatesTest, LaterLowerBoundTightensTheKeptRow) {
     EXPECT_EQ(cons.GetKeys()[0], TvoBndLo);
     EXPECT_DOUBLE_EQ(cons.GetLos()[0], 2.0);
     EXPECT_EQ(cons.GetKeys()[1], TvoBndFr);
+    ExpectRecordsFollowArrays(cons, m, "row");  // the presolved solve reads the records
     EXPECT_EQ(StackTypes(), (std::vector<int>{ActRowDuplicates, ActFreeRow}));
     EXPECT_EQ(a.removedRows, 1);
     EXPECT_EQ(presolve->actionCount_[ActRowDuplicates], 1);
@@ -50,6 +52,7 @@ TEST_F(RowDuplicatesTest, LaterLowerBoundTightensTheKeptRow) {
     sol.ModifyDualCons()[0] = 3;
     UndoAll();
     EXPECT_EQ(cons.GetKeys()[1], TvoBndLo);
+    ExpectRecordsFollowArrays(cons, m, "row");
     EXPECT_DOUBLE_EQ(cons.GetLos()[0], 1.0);
     EXPECT_DOUBLE_EQ(cons.GetLos()[1], 2.0);
     EXPECT_DOUBLE_EQ(sol.GetXs()[1], 2.0);
@@ -104,6 +107,7 @@ TEST_F(RowDuplicatesTest, NarrowRangeBecomesFixed) {
     EXPECT_EQ(cons.GetKeys()[0], TvoBndFx);
     EXPECT_DOUBLE_EQ(cons.GetLos()[0], 1.0);
     EXPECT_DOUBLE_EQ(cons.GetUps()[0], 1.0);
+    ExpectRecordsFollowArrays(cons, m, "row");
     EXPECT_EQ(sol.GetKs()[0], TvoStaFx);
     EXPECT_EQ(pool.GetSolution(0).GetKs()[0], TvoStaFx);
 }

@@ -11,6 +11,7 @@
 
 #include "mip/domainpropagation.h"
 #include "simplex/dense_reference_lp.h"
+#include "support/rowcolrecords.h"
 #include "support/testsupport.h"
 #include "tree/treeworkerfixture.h"
 
@@ -145,20 +146,11 @@ TEST(TreeWorkerCompressTest, NodeLpPropagationReadsCutRowsWithTheirShift) {
     EXPECT_NEAR(out.obj, 336.0, 1e-9);
 }
 
-// The simplex scans key, cost and bounds in the per-item records: after a compression they must
-// say what the arrays say, for the model rows, the cut rows and the columns alike.
-void ExpectRecordsFollowArrays(TreeWorker& w) {
-    auto check = [](const RowColData& d, int count, const char* what) {
-        for (int i = 0; i < count; ++i) {
-            const RowColElem& e = d.GetElems()[i];
-            EXPECT_EQ(e.key, d.GetKeys()[i]) << what << ' ' << i;
-            EXPECT_EQ(e.c, d.GetObj()[i]) << what << ' ' << i;
-            EXPECT_EQ(e.lo, d.GetLos()[i]) << what << ' ' << i;
-            EXPECT_EQ(e.up, d.GetUps()[i]) << what << ' ' << i;
-        }
-    };
-    check(w.GetLpCons(), w.GetNumConsLp(), "row");
-    check(w.GetLpVars(), w.GetNumVarsLp(), "column");
+// After a compression the records must say what the arrays say, for the model rows, the cut rows
+// and the columns alike.
+void ExpectNodeLpRecordsFollowArrays(TreeWorker& w) {
+    ExpectRecordsFollowArrays(w.GetLpCons(), w.GetNumConsLp(), "row");
+    ExpectRecordsFollowArrays(w.GetLpVars(), w.GetNumVarsLp(), "column");
 }
 
 // A full rebuild with a cut and with columns fixed globally at 1 (shifted rows), then a partial
@@ -176,14 +168,14 @@ TEST(TreeWorkerCompressTest, NodeLpItemRecordsFollowTheArraysThroughBothCompress
     w->DoLocalCompress();
     ASSERT_EQ(Peer::NumLpCuts(*w), 1);
     ASSERT_EQ(Peer::RowShift(*w, 0), 3.0);
-    ExpectRecordsFollowArrays(*w);
+    ExpectNodeLpRecordsFollowArrays(*w);
 
     for (int j = 5; j <= 25; ++j) Peer::SetLocalColBounds(*w, j, 1.0, 1.0);
     Peer::CompressCounts(*w).fill(0);
     SetIterPerNode(*w, 101);
     w->DoLocalCompress();
     ASSERT_EQ(Peer::RowShift(*w, w->GetNumConsLpNoCuts()), 1.0);
-    ExpectRecordsFollowArrays(*w);
+    ExpectNodeLpRecordsFollowArrays(*w);
 
     // Everything fixed at 1 covers both rows and the cut: 2 + 3 + 4 and 6 + 7 + ... + 26.
     const NodeSolveOut out = SolveCompressedNodeLp(*w);
@@ -347,7 +339,7 @@ TEST(TreeWorkerCompressTest, CompressedNodeLpMatchesTheDenseReference) {
             if (gen() % 2 == 0) Peer::ActivateCut(*w, RedundantCut(mip, gen));
             w->DoLocalCompress();
             w->DoLocalCompress();
-            ExpectRecordsFollowArrays(*w);
+            ExpectNodeLpRecordsFollowArrays(*w);
             // Only a partial compression leaves a globally relevant column out of the node LP.
             for (int j = 0; j < mip.n; ++j)
                 if (Peer::InGlobalColList(*w, j) && w->GetLpInvPermVars()[j] >= w->GetNumVarsLp()) {
