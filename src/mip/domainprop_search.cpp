@@ -21,12 +21,25 @@ void DomainPropagation::UpdateActivity(TreeWorker& w, bool a, bool b, bool c) {
         const int count = listed.size_;
         std::copy(listed.items_, listed.items_ + count, copy.GetPtr());
         const RowColData& d = side == 0 ? cons_ : vars_;
+        const RowColData& stored = side == 0 ? w.GetLocalCons() : w.GetLocalVars();
         const int base = side == 0 ? 0 : numCons_;
         for (int t = 0; t < count; ++t) {
             const int k = copy.GetPtr()[t];
             w.SetLocalBnd(base + k, d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k], c, false, a, keepGlobal,
                           !doCoverProp_);
             w.SetLocalType(base + k, d.GetTypes()[k], c, false, keepGlobal);
+            // The worker may store other bounds than asked (at the root it keeps a row side this
+            // call dropped as redundant): the propagation over its data follows what it stored, or
+            // its keys and column dual sums part from the worker's data and later updates, which
+            // start from the worker's old bounds, corrupt them (wrong dual fixings followed).
+            if (&stored == (side == 0 ? consRef_ : varsRef_)) {
+                if (stored.GetTypes()[k] != d.GetTypes()[k])
+                    UpdatePrimalTypes(base + k, d.GetTypes()[k], stored.GetTypes()[k], false);
+                if (BoundsDiffer(d, stored, k))
+                    UpdatePrimalBounds(base + k, d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k],
+                                       stored.GetKeys()[k], stored.GetLos()[k], stored.GetUps()[k], false,
+                                       true);
+            }
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "mip/logics.h"
 #include "rowcol/rowcoldata.h"
 #include "support/testsupport.h"
+#include "tree/node.h"
 #include "tree/treeworkerfixture.h"
 
 namespace tvo {
@@ -103,6 +104,28 @@ TEST(TreeWorkerPropagateTest, AViolatedCoverIsInfeasible) {
     int fixed = 0;
     EXPECT_EQ(w->DoCoverPropagation(fixed, LLONG_MAX), DomainPropRetPrimalInfeasible);
     EXPECT_EQ(fixed, 0);
+}
+
+// At the root the worker keeps every row within its global sides, so a side the propagation drops
+// as redundant (x0 - x2 <= 5 once x0 <= 4) stays in the worker's data. The propagation must follow
+// what the worker stored: otherwise its row keys and column dual sums part from the worker's, and
+// a later dual fixing reads a lock that is no longer counted.
+TEST(TreeWorkerPropagateTest, AtTheRootThePropagationKeepsTheSidesTheWorkerKeeps) {
+    WorkerProblem p;
+    auto w = p.Make();
+    Node root{p.tools, 0, 0, nullptr, 0.0, false};
+    w->SetNode(&root);
+    int c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+    EXPECT_EQ(w->DoDomainPropagation(c1, c2, c3, c4, 0, false), DomainPropRetReduced);
+    EXPECT_EQ(w->GetLocalCons().GetKeys()[2], TvoBndRa);
+    DomainPropagation& dp = w->GetDomainPropagation();
+    for (int i = 0; i < p.m; ++i)
+        EXPECT_EQ(dp.GetConsData().GetKeys()[i], w->GetLocalCons().GetKeys()[i]) << i;
+    EXPECT_EQ(test::ExcCodeOf([&] { dp.Debug(true); }, 0), 0);
+    // A second pass starts from the worker's data and leaves the sums as a fresh count has them.
+    EXPECT_NE(w->DoDomainPropagation(c1, c2, c3, c4, 0, false), DomainPropRetCutOff);
+    EXPECT_EQ(test::ExcCodeOf([&] { dp.Debug(true); }, 0), 0);
+    w->SetNode(nullptr);
 }
 
 }  // namespace
