@@ -64,12 +64,15 @@ bool KnapsackCover::LiftingCut(double& rhs, int, Vec& cover, Vec& rest, Vec& cut
 
     if (cover.items_[1].val - tolZero <= e[1]) {
         // The exact lifting function is superadditive: item weights in (E_(h-1), E_h] get h - 1.
+        // A weight within tolZero of a step's end takes the lower step: the weights carry rounding
+        // (a variable bound's coefficient times the row's), and a point that fills the capacity
+        // exactly must stay feasible for the cut.
         bool ok = true;
         for (int k = 0; k < rest.size_; ++k) {
             const double z = rest.items_[k].val;
             if (z <= e[1] + tolZero) continue;
             int h = 2;
-            while (h <= p && z > e[h]) ++h;
+            while (h <= p && z > e[h] + tolZero) ++h;
             if (h > p) {
                 ok = false;
                 continue;
@@ -86,7 +89,7 @@ bool KnapsackCover::LiftingCut(double& rhs, int, Vec& cover, Vec& rest, Vec& cut
     for (int k = 0; k < rest.size_; ++k) {
         const double z = rest.items_[k].val;
         for (int h = 0; h < p; ++h) {
-            if (z <= e[h + 1]) {
+            if (z <= e[h + 1] + tolZero) {
                 if (h > 0) cut.AddIdx(rest.items_[k].idx, h);
                 break;
             }

@@ -86,6 +86,11 @@ TEST(KnapsackSequenceIndependentLifting, WorkedLiftingFunctions) {
         {"superadditive, item above capacity", {6, 3, 2}, 9, {4, 4.5, 8, 9.5}, false, {}},
         {"excess below tolerance", {5, 5}, 10 - 0.5e-7, {1}, false, {}},
         {"one item", {12}, 10, {3, 8}, true, {0, 0}},
+        // A weight a rounding above a step's end (7 = capacity - 3 here) gets the lower step: with
+        // it at one the item of weight 3 still fits to within the tolerance, so 2 would cut off a
+        // point that fills the capacity.
+        {"superadditive, weight rounded past a step", {6, 3, 2}, 9, {7 + 1e-9}, true, {1}},
+        {"ramps, weight rounded past a step", {5, 4, 3}, 10, {7 + 1e-9}, true, {1}},
     };
     for (const Case& c : cases) {
         LiftFixture f;
