@@ -575,7 +575,12 @@ void TreeWorker::OptimizeStrong(
                     if (kk != TvoBndFx || savedK[i] == TvoStaBa) continue;
                     for (Sol<double>* s : {lpSol_.get(), savedSol_.get()}) {
                         (rows ? s->ModifyKs() : s->ModifyKx())[i] = TvoStaFx;
-                        (rows ? s->ModifyXs() : s->ModifyXx())[i] = lo;
+                        double& x = (rows ? s->ModifyXs() : s->ModifyXx())[i];
+                        // A nonbasic value that moves leaves the basic values and row activities of
+                        // the kept solution stale: the next solve must compute them again rather than
+                        // warm start from them (the saved flag comes back with the basis).
+                        if (x != lo) primValid_ = savedPrimValid_ = false;
+                        x = lo;
                     }
                     if (rows && i >= lpCons_) continue;
                     const int orig = rows ? lpPermCons_[static_cast<std::size_t>(i)]

@@ -316,6 +316,57 @@ TEST(TreeWorkerStrongTest, FailingTrialPutsTheDiveFlagAndPropagationSettingsBack
     for (const double* q : r) EXPECT_EQ(q, refs);
 }
 
+// Rows: x0 + x3 >= 1, x0 + x1 - x2 <= 1. Columns: x0, x1 binary (costs 1, -10), x2 in [0, 0.5] and
+// x3 in [0, 0.7] continuous (costs 0.1, 2). The LP optimum -8.45 has x1 = 1 at its upper bound and
+// x0 = x3 = 0.5 basic. x0 = 0 is infeasible (x3 <= 0.7); x0 = 1 forces x1 <= x2 <= 0.5, so x1 = 0.
+// Both findings hold at the node, whose LP optimum is then 1 (x0 = 1, the rest 0).
+struct LearntFixingProblem : public LpTestProblem {
+    LearntFixingProblem() {
+        Build({{TvoBndLo, 1, 0, 0}, {TvoBndUp, 0, 1, 0}},
+              {{TvoBndRa, 0, 1, 1}, {TvoBndRa, 0, 1, -10}, {TvoBndRa, 0, 0.5, 0.1}, {TvoBndRa, 0, 0.7, 2}},
+              {{1, 0, 0, 1}, {1, 1, -1, 0}});
+        vars.GetTypesRW()[0] = TvoVarTypeBin;
+        vars.GetTypesRW()[1] = TvoVarTypeBin;
+    }
+    Poco::NotificationQueue queue;
+};
+
+// Learning fixes x1, nonbasic at its upper bound, at 0: the kept solution moves x1 but not the
+// basic values and row activities that depended on it, so it may no longer count as primal valid.
+// Otherwise the next solve warm starts from stale values and can report a wrong bound or cutoff.
+TEST(TreeWorkerStrongTest, AFixingThatMovesANonbasicValueInvalidatesTheKeptPrimal) {
+    StrongNodeOf<LearntFixingProblem> t;
+    t.SolveNode();
+    TreeWorker& w = *t.w;
+    const int m = t.p.m;
+    ASSERT_NEAR(t.lpObj, -8.45, 1e-9);
+    ASSERT_EQ(w.GetSolNodeLp().GetKx()[1], TvoStaUp);
+    ASSERT_NEAR(w.GetSolNodeLp().GetXx()[0], 0.5, 1e-9);
+    w.BeginStrongBranch();
+    t.Run(m + 0, 0.5, true, true);
+    ASSERT_EQ(t.downRet, OptimizeRetPrimInf);
+    ASSERT_EQ(LocalOf(w, m + 1), (Bounds{TvoBndFx, 0, 0}));
+    w.EndStrongBranch();
+
+    const Sol<double>& s = w.GetSolNodeLp();
+    EXPECT_EQ(s.GetXx()[1], 0.0);
+    if (w.GetPrimValid()) {
+        const double* x = s.GetXx();
+        EXPECT_NEAR(s.GetXs()[0], x[0] + x[3], 1e-9);
+        EXPECT_NEAR(s.GetXs()[1], x[0] + x[1] - x[2], 1e-9);
+    }
+    // The node LP solved from the kept basis, with a cutoff just above its optimum.
+    long long it = 0;
+    double obj = 0.0;
+    bool pf = false, df = false;
+    ASSERT_EQ(w.Optimize(LLONG_MAX, 1.0 + 1e-3, it, obj, pf, df, true, true, true, true, false, true, -1,
+                         true, -1, -1, 0, true, 0, false),
+              OptimizeRetOptimal);
+    EXPECT_NEAR(obj, 1.0, 1e-7);
+    EXPECT_NEAR(w.GetSolNodeLp().GetXx()[0], 1.0, 1e-7);
+    EXPECT_NEAR(w.GetSolNodeLp().GetXx()[1], 0.0, 1e-7);
+}
+
 // --- what any of the strengthening steps derives never cuts off an optimal point ---
 
 // A binary program min c x, A x <= b with a known feasible point, its feasible points by
