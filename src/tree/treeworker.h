@@ -878,6 +878,10 @@ public:
     void SetDebugOnPath(bool onPath);
     // Whether checks against the debug solution apply at the node.
     bool IsDebugSolValid();
+    // Whether the debug solution is still strictly better than the incumbent. Only then must the
+    // global bounds keep it: once a solution as good is known, reductions against the cutoff may
+    // rightly remove it.
+    bool DebugSolBeatsIncumbent() const;
     bool DebugSolCheckBoundI(int idx, char key, double lo, double up);
     void DebugSolCheckBound(int idx, char key, double lo, double up);
     // Whether the current local and global bounds contain the debug solution.

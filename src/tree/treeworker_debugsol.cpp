@@ -1,6 +1,7 @@
 // Tree worker: checks of bounds and implications against a known solution of the problem (a
 // developer's aid). The first change that cuts the solution off is reported on the debug stream
 // and stops the search with code 33.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -47,6 +48,11 @@ void TreeWorker::CheckDebugSolSize() const {
 bool TreeWorker::IsDebugSolValid() {
     if (!debugOnPath_) return false;
     return !(debugSolObj_ > statDb_[TreeWorkerStatItemDbIncumbent] - 1e-6);
+}
+
+bool TreeWorker::DebugSolBeatsIncumbent() const {
+    const double incumbent = statDb_[TreeWorkerStatItemDbIncumbent];
+    return debugSolObj_ < incumbent - 1e-9 * std::max(1.0, std::fabs(incumbent));
 }
 
 bool TreeWorker::DebugSolCheckBoundI(int idx, char key, double lo, double up) {
@@ -108,7 +114,8 @@ void TreeWorker::DebugSolCheckAll() {
             const RowColData& global = isRow ? *globalCons_ : *globalVars_;
             if (IsDebugSolValid())
                 DebugSolCheckBound(idx, local.GetKeys()[k], local.GetLos()[k], local.GetUps()[k]);
-            DebugSolCheckBound(idx, global.GetKeys()[k], global.GetLos()[k], global.GetUps()[k]);
+            if (DebugSolBeatsIncumbent())
+                DebugSolCheckBound(idx, global.GetKeys()[k], global.GetLos()[k], global.GetUps()[k]);
         }
     }
     TVO_CATCH

@@ -19,7 +19,7 @@ bool TreeWorker::UpdateGlobalBnd(int idx, char key, double lo, double up, bool s
         if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
         // While probing, bounds are tentative and must not reach the whole tree.
         if (inDive_) return true;
-        if (debugSol_ != nullptr) DebugSolCheckBound(idx, key, lo, up);
+        if (debugSol_ != nullptr && DebugSolBeatsIncumbent()) DebugSolCheckBound(idx, key, lo, up);
         const bool isRow = idx < numCons_;
         const int k = isRow ? idx : idx - numCons_;
         RowColData& global = isRow ? *globalCons_ : *globalVars_;

@@ -103,6 +103,17 @@ TEST_F(TreeWorkerDebugSolTest, NearTheIncumbentOnlyGlobalChangesAreChecked) {
     EXPECT_FALSE(w.IsDebugSolValid());
 }
 
+// Once the incumbent is worth what the debug point is worth (the search found it, or another
+// optimum), a global reduction against the cutoff may rightly remove the point: no error then.
+TEST_F(TreeWorkerDebugSolTest, AnIncumbentAsGoodAsTheDebugSolutionLetsGlobalBoundsDropIt) {
+    TreeWorker& w = *w_;
+    TreeWorkerTestPeer::SetDebugSolObj(w, 3089.0);
+    w.StatSetDb(TreeWorkerStatItemDbIncumbent, 3089.0);
+    EXPECT_TRUE(w.UpdateGlobalBnd(X(0), TvoBndLo, 2, 0, true));
+    EXPECT_EQ(w.GetGlobalVars().GetLos()[0], 2.0);
+    EXPECT_EQ(test::ExcCodeOf([&] { w.DebugSolCheckAll(); }, 0), 0);
+}
+
 // The debug point is worth x0 + 2 x1 + 3 x2 = 4 in the search's terms: it is expected to be
 // found only while the incumbent is worse than that.
 TEST_F(TreeWorkerDebugSolTest, TheDebugSolutionIsValuedByTheSearchObjective) {
