@@ -205,4 +205,37 @@ TEST(MipLimitTest, OneNodeReturnsTheNodeLimitWithAFeasibleBestPoint) {
     }
 }
 
+// Seeds whose search once ended "optimal" above the optimum: an invalid lifted knapsack cover
+// (egout), a strong-branching fixing that left the kept node solution stale (lseu) and column dual
+// sums that lost a lock before dual fixing (p0282). Each must reach the known optimum.
+struct SeededMip {
+    QuickMip mip;
+    int seed;
+};
+
+void PrintTo(const SeededMip& s, std::ostream* os) {
+    *os << s.mip.file << " seed " << s.seed;
+}
+
+class SeededMipTest : public ::testing::TestWithParam<SeededMip> {};
+
+TEST_P(SeededMipTest, ReachesTheKnownOptimum) {
+    const QuickMip& mip = GetParam().mip;
+    const std::string path = ExistingDataFile(mip.file);
+    if (path.empty()) GTEST_SKIP() << mip.file << " is not in the shared data folder";
+    Session s;
+    ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
+    ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntRandomSeed, GetParam().seed), TvoRetOk);
+    const MipRun r = Solve(s.model);
+    ASSERT_TRUE(r.rc == TvoRetOk || r.rc == TvoRetMipGap) << r.rc;
+    EXPECT_LE(std::fabs(r.obj - mip.optimum), kTol * std::max(1.0, std::fabs(mip.optimum))) << r.obj;
+    ExpectFeasible(s.model);
+}
+
+const SeededMip kSeededMips[] = {{{"mip/egout.mps.gz", 568.1007}, 41},
+                                 {{"mip/lseu.mps.gz", 1120.0}, 67},
+                                 {{"mip/p0282.mps.gz", 258411.0}, 22}};
+
+INSTANTIATE_TEST_SUITE_P(Folder, SeededMipTest, ::testing::ValuesIn(kSeededMips));
+
 }  // namespace
