@@ -21,7 +21,7 @@ void DomainPropagation::UpdateActivity(TreeWorker& w, bool a, bool b, bool c) {
         const int count = listed.size_;
         std::copy(listed.items_, listed.items_ + count, copy.GetPtr());
         const RowColData& d = side == 0 ? cons_ : vars_;
-        const RowColData& stored = side == 0 ? w.GetLocalCons() : w.GetLocalVars();
+        const RowColData* stored = side == 0 ? w.GetLocalConsTable() : w.GetLocalVarsTable();
         const int base = side == 0 ? 0 : numCons_;
         for (int t = 0; t < count; ++t) {
             const int k = copy.GetPtr()[t];
@@ -32,12 +32,12 @@ void DomainPropagation::UpdateActivity(TreeWorker& w, bool a, bool b, bool c) {
             // call dropped as redundant): the propagation over its data follows what it stored, or
             // its keys and column dual sums part from the worker's data and later updates, which
             // start from the worker's old bounds, corrupt them (wrong dual fixings followed).
-            if (&stored == (side == 0 ? consRef_ : varsRef_)) {
-                if (stored.GetTypes()[k] != d.GetTypes()[k])
-                    UpdatePrimalTypes(base + k, d.GetTypes()[k], stored.GetTypes()[k], false);
-                if (BoundsDiffer(d, stored, k))
+            if (stored != nullptr && stored == (side == 0 ? consRef_ : varsRef_)) {
+                if (stored->GetTypes()[k] != d.GetTypes()[k])
+                    UpdatePrimalTypes(base + k, d.GetTypes()[k], stored->GetTypes()[k], false);
+                if (BoundsDiffer(d, *stored, k))
                     UpdatePrimalBounds(base + k, d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k],
-                                       stored.GetKeys()[k], stored.GetLos()[k], stored.GetUps()[k], false,
+                                       stored->GetKeys()[k], stored->GetLos()[k], stored->GetUps()[k], false,
                                        true);
             }
         }

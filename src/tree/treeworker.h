@@ -502,6 +502,9 @@ public:
     // --- problem data: local and global rows and columns, matrices ------------------------------
     RowColData& GetLocalCons();
     RowColData& GetLocalVars();
+    // The node's bound tables as pointers: null while the worker holds no problem.
+    const RowColData* GetLocalConsTable() const { return localCons_.get(); }
+    const RowColData* GetLocalVarsTable() const { return localVars_.get(); }
     RowColData& GetGlobalCons();
     RowColData& GetGlobalVars();
     double GetObjConst() const;
