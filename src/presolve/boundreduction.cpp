@@ -35,6 +35,27 @@ void StoreSum(long double sum, int inf, double& stored, int& storedInf) {
     storedInf = inf;
 }
 
+// Whether the candidate b + d / a for a column's lower bound l is, beyond every rounding of its
+// division and sum, at most l - 1e-8 (1 + |l| + |b|): a candidate that far below the bound leaves
+// it as it is after its conditioning too (the snap of a candidate within 1e-9 of zero included,
+// as l is then positive), so the division need not be made. The test multiplies instead of
+// dividing and keeps a relative slack for the product's rounding; it never decides a case that is
+// close, those take the division as before.
+bool SurelyBelowLower(long double d, double a, double b, double l) {
+    const long double t = (static_cast<long double>(l) - b) - 1e-8L * (1.0L + std::fabs(l) + std::fabs(b));
+    const long double p = static_cast<long double>(a) * t;
+    const long double slack = 1e-12L * std::fabs(p);
+    return a > 0.0 ? d < p - slack : d > p + slack;
+}
+
+// The same for a column's upper bound u: the candidate is surely at least u + 1e-8 (1 + |u| + |b|).
+bool SurelyAboveUpper(long double d, double a, double b, double u) {
+    const long double t = (static_cast<long double>(u) - b) + 1e-8L * (1.0L + std::fabs(u) + std::fabs(b));
+    const long double p = static_cast<long double>(a) * t;
+    const long double slack = 1e-12L * std::fabs(p);
+    return a > 0.0 ? d > p + slack : d < p - slack;
+}
+
 }  // namespace
 
 template <class SolReal>
@@ -67,31 +88,51 @@ BoundReducer<SolReal>::BoundReducer(Tools& tools, int numRows, int numCols, cons
 
 template <class SolReal>
 ActivitySums BoundReducer<SolReal>::ComputeActivity(int r) const {
-    ActivitySums act;
     const int len = rowMatrix_.GetVecLen(r);
     const int* idx = rowMatrix_.GetVecIdx(r);
     const double* val = rowMatrix_.GetVecVal(r);
+    const char* keys = keys_;
+    const double* los = los_;
+    const double* ups = ups_;
+    // The sums stay in registers: summed through references into the result they went through
+    // memory on every term. Each sum takes its terms in the row's order, as before.
+    long double minAct = 0.0L;
+    long double maxAct = 0.0L;
+    int minInf = 0;
+    int maxInf = 0;
     for (int t = 0; t < len; ++t) {
         const double a = val[t];
         if (a == 0.0) continue;
         const int j = idx[t];
-        const char k = keys_[j];
-        const bool finLo = FiniteLo(k, los_[j]);
-        const bool finUp = FiniteUp(k, ups_[j]);
+        const char k = keys[j];
+        const bool finLo = FiniteLo(k, los[j]);
+        const bool finUp = FiniteUp(k, ups[j]);
         // a > 0: the upper bound makes the maximum; a < 0: it makes the minimum.
-        long double& upSum = a > 0.0 ? act.maxAct : act.minAct;
-        int& upInf = a > 0.0 ? act.maxInf : act.minInf;
-        long double& loSum = a > 0.0 ? act.minAct : act.maxAct;
-        int& loInf = a > 0.0 ? act.minInf : act.maxInf;
-        if (finUp)
-            upSum += static_cast<long double>(a) * ups_[j];
-        else
-            ++upInf;
-        if (finLo)
-            loSum += static_cast<long double>(a) * los_[j];
-        else
-            ++loInf;
+        if (a > 0.0) {
+            if (finUp)
+                maxAct += static_cast<long double>(a) * ups[j];
+            else
+                ++maxInf;
+            if (finLo)
+                minAct += static_cast<long double>(a) * los[j];
+            else
+                ++minInf;
+        } else {
+            if (finUp)
+                minAct += static_cast<long double>(a) * ups[j];
+            else
+                ++minInf;
+            if (finLo)
+                maxAct += static_cast<long double>(a) * los[j];
+            else
+                ++maxInf;
+        }
     }
+    ActivitySums act;
+    act.minAct = minAct;
+    act.maxAct = maxAct;
+    act.minInf = minInf;
+    act.maxInf = maxInf;
     return act;
 }
 
@@ -365,8 +406,9 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
         bool single = false;
         if (a > 0.0) {
             if (act.maxInf == 0) {
-                f = ups_[j] + (L - act.maxAct) / al;
-                have = true;
+                const long double d = L - act.maxAct;
+                have = integral || !FiniteLo(keys_[j], los_[j]) || !SurelyBelowLower(d, a, ups_[j], los_[j]);
+                if (have) f = ups_[j] + d / al;
             } else if (act.maxInf == 1 && !FiniteUp(keys_[j], ups_[j])) {
                 f = (L - act.maxAct) / al;
                 have = single = true;
@@ -376,8 +418,9 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
                 return false;
         } else {
             if (act.maxInf == 0) {
-                f = los_[j] + (L - act.maxAct) / al;
-                have = true;
+                const long double d = L - act.maxAct;
+                have = integral || !FiniteUp(keys_[j], ups_[j]) || !SurelyAboveUpper(d, a, los_[j], ups_[j]);
+                if (have) f = los_[j] + d / al;
             } else if (act.maxInf == 1 && !FiniteLo(keys_[j], los_[j])) {
                 f = (L - act.maxAct) / al;
                 have = single = true;
@@ -393,8 +436,9 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
         bool single = false;
         if (a > 0.0) {
             if (act.minInf == 0) {
-                f = los_[j] + (U - act.minAct) / al;
-                have = true;
+                const long double d = U - act.minAct;
+                have = integral || !FiniteUp(keys_[j], ups_[j]) || !SurelyAboveUpper(d, a, los_[j], ups_[j]);
+                if (have) f = los_[j] + d / al;
             } else if (act.minInf == 1 && !FiniteLo(keys_[j], los_[j])) {
                 f = (U - act.minAct) / al;
                 have = single = true;
@@ -404,8 +448,9 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
                 return false;
         } else {
             if (act.minInf == 0) {
-                f = ups_[j] + (U - act.minAct) / al;
-                have = true;
+                const long double d = U - act.minAct;
+                have = integral || !FiniteLo(keys_[j], los_[j]) || !SurelyBelowLower(d, a, ups_[j], los_[j]);
+                if (have) f = ups_[j] + d / al;
             } else if (act.minInf == 1 && !FiniteUp(keys_[j], ups_[j])) {
                 f = (U - act.minAct) / al;
                 have = single = true;

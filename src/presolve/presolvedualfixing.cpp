@@ -42,10 +42,15 @@ struct DualBounds {
 template <bool kStopWhenOpen>
 ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int own, const int* consCount,
                               double tolZero) {
-    ActivitySums act;
     const int len = a.GetVecLen(col);
     const int* idx = a.GetVecIdx(col);
     const double* val = a.GetVecVal(col);
+    // The sums are kept in locals so that they stay in registers; each takes its terms in the
+    // column's order.
+    long double minAct = 0.0L;
+    long double maxAct = 0.0L;
+    int minInf = 0;
+    int maxInf = 0;
     for (int t = 0; t < len; ++t) {
         const int i = idx[t];
         const double v = val[t];
@@ -55,15 +60,20 @@ ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int
         const bool up = d.HasUp(i) && d.upSrc[i] != own;
         const bool minFromLo = v > 0.0;
         if (minFromLo ? lo : up)
-            act.minAct += static_cast<long double>(v) * (minFromLo ? d.lo[i] : d.up[i]);
+            minAct += static_cast<long double>(v) * (minFromLo ? d.lo[i] : d.up[i]);
         else
-            ++act.minInf;
+            ++minInf;
         if (minFromLo ? up : lo)
-            act.maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
+            maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
         else
-            ++act.maxInf;
-        if (kStopWhenOpen && act.minInf > 0 && act.maxInf > 0) break;
+            ++maxInf;
+        if (kStopWhenOpen && minInf > 0 && maxInf > 0) break;
     }
+    ActivitySums act;
+    act.minAct = minAct;
+    act.maxAct = maxAct;
+    act.minInf = minInf;
+    act.maxInf = maxInf;
     return act;
 }
 
