@@ -2,6 +2,7 @@
 // infeasibility, snapping and relaxation, the solution update, and repeatability by seed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -166,6 +167,59 @@ TEST_F(BoundReductionTest, CrossingWithinMarginMeetsTheOtherBound) {
         EXPECT_EQ(10.0, Up(j));
     }
 }
+
+// One row a x >= L (or <= U) over x in [l, u] and the bounds of x after the reduction.
+struct EdgeCase {
+    TvoBoundKey rowKey;
+    double side;
+    double a;
+    double l;
+    double u;
+    double wantLo;
+    double wantUp;
+};
+
+// Candidates well inside, just inside, within the 1e-12 margin of, at and beyond the bound, with
+// both coefficient signs, and candidates within 1e-9 of zero, which snap to it (past a bound of
+// -5e-10 or 5e-10).
+const EdgeCase kEdgeCases[] = {
+    {TvoBndLo, 0.5, 1.0, 0.0, 1.0, 0.5, 1.0},
+    {TvoBndLo, 1e-13, 1.0, 0.0, 1.0, 0.0, 1.0},
+    {TvoBndLo, 0.25 + 5e-13, 1.0, 0.25, 1.0, 0.25, 1.0},
+    {TvoBndLo, 0.25 + 4e-12, 1.0, 0.25, 1.0, 0.25 + 4e-12, 1.0},
+    {TvoBndLo, 0.25 - 1.5e-8, 1.0, 0.25, 1.0, 0.25, 1.0},
+    {TvoBndLo, -6e-10, 1.0, -5e-10, 1.0, 0.0, 1.0},
+    {TvoBndLo, -4e-10, 1.0, -5e-10, 1.0, 0.0, 1.0},
+    {TvoBndLo, -1e6, 1.0, 0.0, 1.0, 0.0, 1.0},
+    {TvoBndLo, 500.0, 1e-3, 0.0, 1e6, 5e5, 1e6},
+    {TvoBndLo, -1.0, -2.0, 0.0, 1.0, 0.0, 0.5},
+    {TvoBndLo, -1.0, -2.0, 0.0, 0.5, 0.0, 0.5},
+    {TvoBndLo, -1.0 - 2e-9, -2.0, 0.0, 0.5, 0.0, 0.5},
+    {TvoBndUp, 1.5, 3.0, 0.0, 1.0, 0.0, 0.5},
+    {TvoBndUp, 3.0 + 1e-9, 3.0, 0.0, 1.0, 0.0, 1.0},
+    {TvoBndUp, 3.0 - 6e-12, 3.0, 0.0, 1.0, 0.0, 1.0 - 2e-12},
+    {TvoBndUp, 6e-10, 1.0, -1.0, 5e-10, -1.0, 0.0},
+    {TvoBndUp, -2.0, -4.0, 0.0, 1.0, 0.5, 1.0},
+    {TvoBndUp, 1e-7, -4.0, 0.0, 1.0, 0.0, 1.0},
+};
+
+class BoundReductionEdgeTest : public BoundReductionTest, public ::testing::WithParamInterface<EdgeCase> {};
+
+TEST_P(BoundReductionEdgeTest, CandidateNearItsBound) {
+    const EdgeCase& c = GetParam();
+    const LpItem row =
+        c.rowKey == TvoBndLo ? LpItem{TvoBndLo, c.side, 0.0, 0.0} : LpItem{TvoBndUp, 0.0, c.side, 0.0};
+    Build({row}, {{TvoBndRa, c.l, c.u, 0.0}}, {{c.a}});
+    BoundReductionRun o;
+    o.columnPass = false;
+    Run(o);
+    EXPECT_NEAR(c.wantLo, Lo(0), 1e-15 * (1.0 + std::fabs(c.wantLo)));
+    EXPECT_NEAR(c.wantUp, Up(0), 1e-15 * (1.0 + std::fabs(c.wantUp)));
+    const bool moved = c.wantLo != c.l || c.wantUp != c.u;
+    EXPECT_EQ(moved ? std::vector<int>{0} : std::vector<int>{}, changedList);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundReductionEdgeTest, ::testing::ValuesIn(kEdgeCases));
 
 TEST_F(BoundReductionTest, RandomRelaxationWidensByColumnLength) {
     // x (12 entries): 10 <= x <= 50 from two rows, ten loose rows x + y_i <= 1000. z (1 entry): a
