@@ -35,6 +35,15 @@ void StoreSum(long double sum, int inf, double& stored, int& storedInf) {
     storedInf = inf;
 }
 
+// One bound's term of a row activity: a * bound into the sum, or one more infinite term. Called
+// on locals, so the sums stay in registers once inlined.
+inline void AddBoundTerm(bool finite, double a, double bound, long double& sum, int& inf) {
+    if (finite)
+        sum += static_cast<long double>(a) * bound;
+    else
+        ++inf;
+}
+
 // Whether the candidate b + d / a for a column's lower bound l is, beyond every rounding of its
 // division and sum, at most l - 1e-8 (1 + |l| + |b|): a candidate that far below the bound leaves
 // it as it is after its conditioning too (the snap of a candidate within 1e-9 of zero included,
@@ -109,23 +118,11 @@ ActivitySums BoundReducer<SolReal>::ComputeActivity(int r) const {
         const bool finUp = FiniteUp(k, ups[j]);
         // a > 0: the upper bound makes the maximum; a < 0: it makes the minimum.
         if (a > 0.0) {
-            if (finUp)
-                maxAct += static_cast<long double>(a) * ups[j];
-            else
-                ++maxInf;
-            if (finLo)
-                minAct += static_cast<long double>(a) * los[j];
-            else
-                ++minInf;
+            AddBoundTerm(finUp, a, ups[j], maxAct, maxInf);
+            AddBoundTerm(finLo, a, los[j], minAct, minInf);
         } else {
-            if (finUp)
-                minAct += static_cast<long double>(a) * ups[j];
-            else
-                ++minInf;
-            if (finLo)
-                maxAct += static_cast<long double>(a) * los[j];
-            else
-                ++maxInf;
+            AddBoundTerm(finUp, a, ups[j], minAct, minInf);
+            AddBoundTerm(finLo, a, los[j], maxAct, maxInf);
         }
     }
     ActivitySums act;
