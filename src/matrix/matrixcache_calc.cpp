@@ -22,6 +22,24 @@ inline int MarkSlot(int mark) {
     return (mark < 0 ? -mark : mark) - 1;
 }
 
+// Stored zeros leave the vector (the last entry takes their slot); the others are copied out in
+// the order that leaves. Sets no mark: without pending changes nothing looks them up.
+void CopyWithoutZeros(int& n, int* idx, double* val, int& nOut, int* idxOut, double* valOut) {
+    nOut = 0;
+    int i = 0;
+    while (i < n) {
+        if (val[i] == 0.0) {
+            SwapEntries(idx, val, i, n - 1);
+            --n;
+            continue;
+        }
+        idxOut[nOut] = idx[i];
+        valOut[nOut] = val[i];
+        ++nOut;
+        ++i;
+    }
+}
+
 }  // namespace
 
 void MatrixCache::CalcVecI(const int& vector, int* work, int* pos, int& n, int* idx, double* val, int& nOut,
@@ -29,7 +47,10 @@ void MatrixCache::CalcVecI(const int& vector, int* work, int* pos, int& n, int* 
     TVO_TRY {
         CheckVector(vector);
         CacheElemList& changes = veclists_[vector];
-        const bool wasActive = !changes.empty();
+        if (changes.empty()) {
+            CopyWithoutZeros(n, idx, val, nOut, idxOut, valOut);
+            return;
+        }
 
         // Stored zeros leave the vector: the last entry takes their slot.
         nOut = 0;
@@ -112,7 +133,8 @@ void MatrixCache::CalcVecI(const int& vector, int* work, int* pos, int& n, int* 
         if (examined > 0 && static_cast<double>(duplicates) > 0.3 * static_cast<double>(examined))
             SweepVector(vector, work, pos);
 
-        if (wasActive && changes.empty()) EraseActiveI(vector);
+        // The vector had changes on entry, so it leaves the active set when none is left.
+        if (changes.empty()) EraseActiveI(vector);
     }
     TVO_CATCH
 }
