@@ -149,6 +149,11 @@ public:
                   int bound);
     // One vector of k entries, with room reserved behind it.
     void AppendVec(int k, const int* indices, const double* values, bool keepCache);
+    // Before vectors of the given sizes are appended one at a time to a matrix without stored
+    // vectors: grows both capacities at once to what those appends would end with, so they leave
+    // the same storage without the re-layouts on the way. Reserves nothing where a re-layout
+    // would place the vectors differently from the appends (no gap factor but a minimum gap).
+    void ReserveAppends(int n, const int* sizes);
 
     // ---- The cache (matrix_applycache.cpp) ----
 
@@ -362,6 +367,8 @@ private:
     // The scratch of one merge: work vectors of sizenum_, output buffers of at least need.
     void PrepareWork(long long need);
     void PrepareMarks();
+    // Appends every stored vector merged with its pending changes to the empty matrix merged.
+    void AppendMerged(Matrix& merged);
     // The several-vector copy with its index check; returns the number of rejected entries.
     int CopyVecsChecked(int n, const long long* starts, const int* indices, const double* values, int bound);
     // The cache follows count more vectors while they are appended; back on failure.

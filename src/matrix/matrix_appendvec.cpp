@@ -183,4 +183,32 @@ void Matrix::AppendVec(int k, const int* indices, const double* values, bool kee
     TVO_CATCH
 }
 
+void Matrix::ReserveAppends(int n, const int* sizes) {
+    TVO_TRY {
+        if (n <= 0 || vecnum_ != 0 || (gapfactor_ == 0.0 && mingap_ != 0)) return;
+        // The appends of AppendVec replayed on the capacities alone: a re-layout (ResizeVecsIntern)
+        // puts the vectors at the prefix sums of RoomFor, an append behind the last one.
+        int maxVecs = maxvecnum_;
+        long long maxNz = maxnz_;
+        long long end = 0;
+        long long relaid = 0;
+        for (int v = 0; v < n; ++v) {
+            const int k = sizes[v];
+            long long start = end;
+            if (v == maxVecs || k > maxNz - end) {
+                maxVecs =
+                    std::max(maxVecs, MatrixCeilToInt(static_cast<double>(v + 1) * (1.0 + growthfactor_)));
+                const long long laid = relaid + RoomFor(k);
+                maxNz = std::max(maxNz, MatrixCeilToLong(static_cast<double>(laid) * (1.0 + growthfactor_)));
+                start = relaid;
+            }
+            const long long room = MatrixCeilToInt(static_cast<double>(k) * (1.0 + gapfactor_));
+            end = std::min(start + room + mingap_, maxNz);
+            relaid += RoomFor(k);
+        }
+        SetCapacity(maxVecs, maxNz);
+    }
+    TVO_CATCH
+}
+
 }  // namespace tvo

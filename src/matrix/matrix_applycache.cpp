@@ -4,7 +4,9 @@
 
 #include "matrix/matrix.h"
 #include "matrix/matrixutil.h"
+#include "memmanager/memman.h"
 #include "tools/exc.h"
+#include "tools/tools.h"
 
 namespace tvo {
 
@@ -27,6 +29,49 @@ void Matrix::PrepareWork(long long need) {
     TVO_CATCH
 }
 
+void Matrix::AppendMerged(Matrix& merged) {
+    TVO_TRY {
+        // The vectors with changes are merged into a buffer first: with every merged length known
+        // the merged matrix is sized once instead of re-laid while it fills.
+        MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
+        const unsigned long vecs = static_cast<unsigned long>(vecnum_);
+        long long room = 0;
+        for (int v = 0; v < vecnum_; ++v) {
+            const long long vecPending = cache_.GetVecPendingNum(v);
+            if (vecPending > 0) room += size_[v] + vecPending;
+        }
+        MatrixArray<int> lengths(alloc, stat_, vecs, __FILE__, __LINE__);
+        MatrixArray<long long> bufStart(alloc, stat_, vecs, __FILE__, __LINE__);
+        MatrixArray<int> bufIdx(alloc, stat_, static_cast<unsigned long>(room), __FILE__, __LINE__);
+        MatrixArray<double> bufVal(alloc, stat_, static_cast<unsigned long>(room), __FILE__, __LINE__);
+        long long used = 0;
+        for (int v = 0; v < vecnum_; ++v) {
+            int n = size_[v];
+            if (cache_.GetVecPendingNum(v) == 0) {
+                lengths.Get()[v] = n;
+                bufStart.Get()[v] = -1;
+                continue;
+            }
+            int nOut = 0;
+            // The stored entries of v change in place here; the old storage is discarded anyway.
+            cache_.CalcVecI(v, worklist_.data(), workmark_.data(), n, VecIdx(v), VecVal(v), nOut,
+                            bufIdx.Get() + used, bufVal.Get() + used);
+            lengths.Get()[v] = nOut;
+            bufStart.Get()[v] = used;
+            used += nOut;
+        }
+        merged.ReserveAppends(vecnum_, lengths.Get());
+        for (int v = 0; v < vecnum_; ++v) {
+            const long long b = bufStart.Get()[v];
+            if (b < 0)
+                merged.AppendVec(size_[v], VecIdx(v), VecVal(v), false);
+            else
+                merged.AppendVec(lengths.Get()[v], bufIdx.Get() + b, bufVal.Get() + b, false);
+        }
+    }
+    TVO_CATCH
+}
+
 void Matrix::ApiApplyCache() {
     TVO_TRY {
         CheckCache();
@@ -38,22 +83,9 @@ void Matrix::ApiApplyCache() {
         merged.growthfactor_ = growthfactor_;
         merged.SetCapacity(maxvecnum_, nz_ + pending);
         merged.SetDim(sizenum_, 0, false);
-        PrepareWork(0);
+        PrepareMarks();
 
-        for (int v = 0; v < vecnum_; ++v) {
-            int n = size_[v];
-            const long long vecPending = cache_.GetVecPendingNum(v);
-            if (vecPending == 0) {
-                merged.AppendVec(n, VecIdx(v), VecVal(v), false);
-                continue;
-            }
-            PrepareWork(static_cast<long long>(n) + vecPending);
-            int nOut = 0;
-            // The stored entries of v change in place here; the old storage is discarded anyway.
-            cache_.CalcVecI(v, worklist_.data(), workmark_.data(), n, VecIdx(v), VecVal(v), nOut,
-                            workidx_.data(), workval_.data());
-            merged.AppendVec(nOut, workidx_.data(), workval_.data(), false);
-        }
+        AppendMerged(merged);
         merged.colorder_ = colorder_;
 
         cache_.Clear();

@@ -190,5 +190,52 @@ TEST_F(AppendVecTest, EmptyColumnsAndRows) {
     EXPECT_EQ(7, p.sizenum());
 }
 
+// Appending one vector at a time after ReserveAppends must end in the storage the appends alone
+// reach through their re-layouts: starts, capacities and entries alike.
+TEST_F(AppendVecTest, ReservedAppendsEndInTheSameStorage) {
+    struct Case {
+        std::vector<int> sizes;
+        int maxVecs;
+        long long maxNz;
+        double gapFactor;
+        int minGap;
+    };
+    const Case cases[] = {
+        {{3, 0, 5, 1, 0, 0, 7, 2, 6, 1, 1, 4}, 0, 0, 0.15, 0},
+        {{6, 6, 6, 0, 0, 6, 1, 1, 1, 1, 1, 1, 1, 1, 6}, 2, 10, 0.15, 0},
+        {{5, 0, 0, 2, 4, 0, 3, 3, 0}, 4, 10, 0.15, 3},
+        {{2, 4, 0, 1, 6, 6, 3}, 1, 20, 0.0, 0},
+        {{2, 4, 0, 1, 6, 6, 3}, 0, 0, 0.0, 2},
+        {{1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, 0, 7, 0.5, 1},
+    };
+    std::vector<int> idx(8);
+    std::vector<double> val(8);
+    for (int t = 0; t < 8; ++t) {
+        idx[t] = 7 - t;
+        val[t] = 1.0 + t;
+    }
+    for (const Case& c : cases) {
+        Matrix plain(tools_, MemStatMatrix);
+        Matrix reserved(tools_, MemStatMatrix);
+        for (Matrix* m : {&plain, &reserved}) {
+            m->SetCapacity(c.maxVecs, c.maxNz);
+            m->SetGapFactor(c.gapFactor);
+            MatrixPeer(*m).SetMinGap(c.minGap);
+        }
+        reserved.ReserveAppends(static_cast<int>(c.sizes.size()), c.sizes.data());
+        for (int k : c.sizes) {
+            plain.AppendVec(k, idx.data(), val.data(), true);
+            reserved.AppendVec(k, idx.data(), val.data(), true);
+        }
+        MatrixPeer a(plain);
+        MatrixPeer b(reserved);
+        EXPECT_EQ(a.Begins(), b.Begins());
+        EXPECT_EQ(a.maxvecnum(), b.maxvecnum());
+        EXPECT_EQ(a.maxnz(), b.maxnz());
+        EXPECT_EQ(a.nz(), b.nz());
+        for (int v = 0; v < a.vecnum(); ++v) EXPECT_EQ(a.Vec(v), b.Vec(v)) << "vector " << v;
+    }
+}
+
 }  // namespace
 }  // namespace tvo
