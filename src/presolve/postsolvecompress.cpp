@@ -68,17 +68,21 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
              long long nz) {
     out.ApiSetMaxNz(nz);
     out.ApiAppendEmptyCons(fullSize);
+    // Every vector is put together before the first is appended, so that `out` is sized once.
+    std::vector<int> lengths;
     std::vector<int> idx;
     std::vector<double> val;
+    lengths.reserve(static_cast<std::size_t>(fullVecs));
+    idx.reserve(static_cast<std::size_t>(nz));
+    val.reserve(static_cast<std::size_t>(nz));
     int nextKept = 0;
     int nextSaved = 0;
     for (int v = 0; v < fullVecs; ++v) {
-        idx.clear();
-        val.clear();
+        const std::size_t before = idx.size();
         if (nextSaved < numRemoved && removedVecs[nextSaved] == v) {
             const int k = nextSaved++;
-            idx.assign(saved.GetVecIdx(k), saved.GetVecIdx(k) + saved.GetVecLen(k));
-            val.assign(saved.GetVecVal(k), saved.GetVecVal(k) + saved.GetVecLen(k));
+            idx.insert(idx.end(), saved.GetVecIdx(k), saved.GetVecIdx(k) + saved.GetVecLen(k));
+            val.insert(val.end(), saved.GetVecVal(k), saved.GetVecVal(k) + saved.GetVecLen(k));
         } else {
             const int c = nextKept++;
             for (int t = 0; t < compressed.GetVecLen(c); ++t) {
@@ -92,7 +96,14 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
             val.insert(val.end(), inRemoved.val.begin() + static_cast<long>(b),
                        inRemoved.val.begin() + static_cast<long>(e));
         }
-        out.ApiAppendVar(static_cast<int>(idx.size()), idx.data(), val.data());
+        lengths.push_back(static_cast<int>(idx.size() - before));
+    }
+    out.ReserveAppends(fullVecs, lengths.data());
+    std::size_t start = 0;
+    for (int v = 0; v < fullVecs; ++v) {
+        const int len = lengths[static_cast<std::size_t>(v)];
+        out.ApiAppendVar(len, idx.data() + start, val.data() + start);
+        start += static_cast<std::size_t>(len);
     }
     out.ApiApplyCache();
 }

@@ -60,22 +60,33 @@ std::vector<int> Removed(const RowColData& data, int count, bool rows, Matrix& v
     return out;
 }
 
-// Copies the listed vectors of `from` into `to`, which gets `size` empty positions first.
+// Copies the listed vectors of `from` into `to`, which gets `size` empty positions first. All are
+// read before the first is appended, so that `to` is sized once for all of them.
 void SaveVectors(Tools* tools, Matrix& from, Matrix& to, int size, const int* list, int count, long long nz,
                  int kind) {
     to.ApiSetMaxNz(nz);
     to.ApiAppendEmptyCons(size);
     PresolveVecReader reader(tools, kind);
+    std::vector<int> lengths;
     std::vector<int> idx;
     std::vector<double> val;
+    lengths.reserve(static_cast<std::size_t>(count));
+    idx.reserve(static_cast<std::size_t>(nz));
+    val.reserve(static_cast<std::size_t>(nz));
     for (int k = 0; k < count; ++k) {
-        idx.clear();
-        val.clear();
+        const std::size_t before = idx.size();
         ForEachEntry(from, list[k], true, reader, [&](int p, double v) {
             idx.push_back(p);
             val.push_back(v);
         });
-        to.ApiAppendVar(static_cast<int>(idx.size()), idx.data(), val.data());
+        lengths.push_back(static_cast<int>(idx.size() - before));
+    }
+    to.ReserveAppends(count, lengths.data());
+    std::size_t start = 0;
+    for (int k = 0; k < count; ++k) {
+        const int len = lengths[static_cast<std::size_t>(k)];
+        to.ApiAppendVar(len, idx.data() + start, val.data() + start);
+        start += static_cast<std::size_t>(len);
     }
 }
 
