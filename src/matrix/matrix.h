@@ -195,6 +195,9 @@ public:
     // ---- Appending columns and rows (matrix_appendapi.cpp) ----
 
     void ApiAppendVar(int k, const int* indices, const double* values);
+    // n variables whose entries lie end to end (lengths[v] each), appended one at a time as
+    // ApiAppendVar appends them, after ReserveAppends has sized the storage for all of them.
+    void ApiAppendVarsOneByOne(int n, const int* lengths, const int* indices, const double* values);
     void ApiAppendVars(int n, const long long* starts, const int* indices, const double* values);
     void ApiAppendCon(int k, const int* indices, const double* values);
     void ApiAppendCons(int n, const long long* starts, const int* indices, const double* values);

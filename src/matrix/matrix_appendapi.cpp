@@ -51,6 +51,18 @@ void Matrix::ApiAppendVar(int k, const int* indices, const double* values) {
     TVO_CATCH
 }
 
+void Matrix::ApiAppendVarsOneByOne(int n, const int* lengths, const int* indices, const double* values) {
+    TVO_TRY {
+        ReserveAppends(n, lengths);
+        long long start = 0;
+        for (int v = 0; v < n; ++v) {
+            ApiAppendVar(lengths[v], indices + start, values + start);
+            start += lengths[v];
+        }
+    }
+    TVO_CATCH
+}
+
 void Matrix::ApiAppendVars(int n, const long long* starts, const int* indices, const double* values) {
     TVO_TRY {
         CheckCache();

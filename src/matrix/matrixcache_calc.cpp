@@ -23,8 +23,9 @@ inline int MarkSlot(int mark) {
 }
 
 // Stored zeros leave the vector (the last entry takes their slot); the others are copied out in
-// the order that leaves. Sets no mark: without pending changes nothing looks them up.
-void CopyWithoutZeros(int& n, int* idx, double* val, int& nOut, int* idxOut, double* valOut) {
+// the order that leaves. With pos, each copied position is marked -(output slot + 1); without
+// pending changes nothing looks the marks up, so none are set.
+void CopyWithoutZeros(int& n, int* idx, double* val, int& nOut, int* idxOut, double* valOut, int* pos) {
     nOut = 0;
     int i = 0;
     while (i < n) {
@@ -35,6 +36,7 @@ void CopyWithoutZeros(int& n, int* idx, double* val, int& nOut, int* idxOut, dou
         }
         idxOut[nOut] = idx[i];
         valOut[nOut] = val[i];
+        if (pos != nullptr) pos[idx[i]] = -(nOut + 1);
         ++nOut;
         ++i;
     }
@@ -48,25 +50,11 @@ void MatrixCache::CalcVecI(const int& vector, int* work, int* pos, int& n, int* 
         CheckVector(vector);
         CacheElemList& changes = veclists_[vector];
         if (changes.empty()) {
-            CopyWithoutZeros(n, idx, val, nOut, idxOut, valOut);
+            CopyWithoutZeros(n, idx, val, nOut, idxOut, valOut, nullptr);
             return;
         }
 
-        // Stored zeros leave the vector: the last entry takes their slot.
-        nOut = 0;
-        int i = 0;
-        while (i < n) {
-            if (val[i] == 0.0) {
-                SwapEntries(idx, val, i, n - 1);
-                --n;
-                continue;
-            }
-            idxOut[nOut] = idx[i];
-            valOut[nOut] = val[i];
-            pos[idx[i]] = -(nOut + 1);
-            ++nOut;
-            ++i;
-        }
+        CopyWithoutZeros(n, idx, val, nOut, idxOut, valOut, pos);
 
         // Changes of stored positions are applied in place, oldest first.
         CacheElemList::iterator it = changes.begin();

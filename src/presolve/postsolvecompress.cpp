@@ -98,13 +98,7 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
         }
         lengths.push_back(static_cast<int>(idx.size() - before));
     }
-    out.ReserveAppends(fullVecs, lengths.data());
-    std::size_t start = 0;
-    for (int v = 0; v < fullVecs; ++v) {
-        const int len = lengths[static_cast<std::size_t>(v)];
-        out.ApiAppendVar(len, idx.data() + start, val.data() + start);
-        start += static_cast<std::size_t>(len);
-    }
+    out.ApiAppendVarsOneByOne(fullVecs, lengths.data(), idx.data(), val.data());
     out.ApiApplyCache();
 }
 

@@ -81,13 +81,7 @@ void SaveVectors(Tools* tools, Matrix& from, Matrix& to, int size, const int* li
         });
         lengths.push_back(static_cast<int>(idx.size() - before));
     }
-    to.ReserveAppends(count, lengths.data());
-    std::size_t start = 0;
-    for (int k = 0; k < count; ++k) {
-        const int len = lengths[static_cast<std::size_t>(k)];
-        to.ApiAppendVar(len, idx.data() + start, val.data() + start);
-        start += static_cast<std::size_t>(len);
-    }
+    to.ApiAppendVarsOneByOne(count, lengths.data(), idx.data(), val.data());
 }
 
 }  // namespace
