@@ -76,9 +76,8 @@ void MatrixCache::ToFreeList(CacheElemList& from, CacheElemList::iterator it) {
 
 void MatrixCache::Clear() {
     TVO_TRY {
-        if (veclists_ != nullptr) {
-            for (int v = 0; v < maxvecnum_; ++v) veclists_[v].clear();
-        }
+        // Only active vectors have pending changes.
+        for (const CacheVecHook& h : activelist_) veclists_[h.value_].clear();
         activelist_.clear();
         freelist_.clear();
         nz_ = 0;
@@ -153,10 +152,8 @@ void MatrixCache::SetMaxNz(long long m, bool keep, int* list, int* mark) {
         if (m < 0) TVO_THROW(TvoRetPosBug);
         if (list != nullptr && mark != nullptr) EraseDuplicates(list, mark);
 
-        ElemHookVector pool(static_cast<std::size_t>(m), hookpool_.get_allocator());
-        long long c = 0;
+        long long pending = 0;
         if (keep) {
-            long long pending = 0;
             for (const CacheVecHook& h : activelist_) {
                 int v = h.value_;
                 if (v >= vecnum_) TVO_THROW(TvoRetPosBug);
@@ -164,6 +161,11 @@ void MatrixCache::SetMaxNz(long long m, bool keep, int* list, int* mark) {
             }
             // Fewer hooks than pending changes would lose changes silently.
             if (pending > m) TVO_THROW(TvoRetPosBug);
+        }
+        // Without pending changes the new pool is only announced; the first Add builds it.
+        ElemHookVector pool(static_cast<std::size_t>(pending > 0 ? m : 0), hookpool_.get_allocator());
+        long long c = 0;
+        if (pending > 0) {
             for (const CacheVecHook& h : activelist_) {
                 CacheElemList& changes = veclists_[h.value_];
                 CacheElemList copies;
@@ -177,15 +179,19 @@ void MatrixCache::SetMaxNz(long long m, bool keep, int* list, int* mark) {
             }
         }
         freelist_.clear();
-        if (!keep) {
-            for (int v = 0; v < vecnum_; ++v) veclists_[v].clear();
-        }
         nz_ = c;
         freenum_ = 0;
         maxnz_ = m;
         hookpool_.swap(pool);
     }
     TVO_CATCH
+}
+
+void MatrixCache::BuildPool() {
+    // A deferred pool is announced with no hook taken yet.
+    TVO_ASSERT(nz_ == 0 && freelist_.empty());
+    ElemHookVector pool(static_cast<std::size_t>(maxnz_), hookpool_.get_allocator());
+    hookpool_.swap(pool);
 }
 
 void MatrixCache::SweepVector(int vector, int* list, int* mark) {
@@ -232,6 +238,7 @@ void MatrixCache::Add(int position, int vector, double value, bool keepZero, int
             freelist_.pop_front();
             --freenum_;
         } else {
+            if (hookpool_.empty()) BuildPool();
             hook = &hookpool_[static_cast<std::size_t>(nz_)];
             ++nz_;
         }

@@ -90,6 +90,7 @@ private:
     void SweepVector(int vector, int* list, int* mark);
     void ToFreeList(CacheElemList& from, CacheElemList::iterator it);
     void ReleaseLists() noexcept;
+    void BuildPool();
 
     Tools& tools_;
     int vecnum_;
@@ -100,6 +101,8 @@ private:
     long long addnum_;
     double growfactor_;
     VecHookVector vechooks_;
+    // Either maxnz_ hooks or, while no hook has been taken (nz_ == 0), none: a pool that holds
+    // no pending change is allocated only when the first change arrives.
     ElemHookVector hookpool_;
     CacheVecList activelist_;
     CacheElemList freelist_;

@@ -20,10 +20,21 @@ TEST_F(CacheTest, NewCacheSizes) {
     EXPECT_EQ(75, p.maxvecnum());
     EXPECT_EQ(75u, p.vecHookCount());
     EXPECT_EQ(450, p.maxnz());
-    EXPECT_EQ(450u, p.hookCount());
+    // The pool of 450 hooks is only announced; the first change builds it, and a pool re-sized
+    // while nothing is pending waits for the next change again.
+    EXPECT_EQ(0u, p.hookCount());
     EXPECT_EQ(0, p.nz());
     EXPECT_EQ(0, p.freenum());
     EXPECT_EQ(0, p.addnum());
+    c.SetSize(1);
+    c.Add(0, 0, 1.0, false, nullptr, nullptr);
+    EXPECT_EQ(450u, p.hookCount());
+    c.SetMaxNz(600, false, nullptr, nullptr);
+    EXPECT_EQ(900, p.maxnz());
+    EXPECT_EQ(0u, p.hookCount());
+    c.Add(0, 0, 2.0, false, nullptr, nullptr);
+    EXPECT_EQ(900u, p.hookCount());
+    EXPECT_EQ(1, c.GetPendingNum());
 }
 
 TEST_F(CacheTest, AddRecordsZeroOnlyWhenAsked) {
