@@ -4,6 +4,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -13,6 +16,7 @@
 #include <boost/iostreams/filter/zlib.hpp>
 #include <boost/iostreams/read.hpp>
 #include <boost/iostreams/write.hpp>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -170,12 +174,16 @@ bool ReadsAsciiAsIs(const WideCvt& cvt) {
 }
 }  // namespace
 
-WideFromBytesBuf::WideFromBytesBuf(ByteInput& in)
+WideFromBytesBuf::WideFromBytesBuf(ByteInput& in, std::uintmax_t knownSize)
     : in_(in),
+      // One byte more than the input holds, so that the read after the last byte asks for at
+      // least one and learns that the input has ended, as with a full block.
+      block_(knownSize < static_cast<std::uintmax_t>(kBlock) ? static_cast<std::streamsize>(knownSize) + 1
+                                                             : kBlock),
       cvt_(GlobalCvt()),
       state_(),
-      bytes_(new char[kBlock]),
-      wide_(new wchar_t[kBlock]),
+      bytes_(new char[static_cast<std::size_t>(block_)]),
+      wide_(new wchar_t[static_cast<std::size_t>(block_)]),
       carry_(0),
       end_(false),
       failed_(false),
@@ -190,7 +198,7 @@ WideFromBytesBuf::int_type WideFromBytesBuf::underflow() {
         std::streamsize have = carry_;
         if (!end_) {
             try {
-                const std::streamsize got = in_.Read(bytes_.get() + carry_, kBlock - carry_);
+                const std::streamsize got = in_.Read(bytes_.get() + carry_, block_ - carry_);
                 if (got == 0) end_ = true;
                 have += got;
             } catch (::abi::__forced_unwind&) {
@@ -243,7 +251,7 @@ WideFromBytesBuf::int_type WideFromBytesBuf::underflow() {
         WideCvt::result r = WideCvt::ok;
         if (ascii < have)
             r = cvt_.in(state_, bytes_.get() + ascii, bytes_.get() + have, fromNext, wide_.get() + ascii,
-                        wide_.get() + kBlock, toNext);
+                        wide_.get() + block_, toNext);
         carry_ = bytes_.get() + have - fromNext;
         std::memmove(bytes_.get(), fromNext, static_cast<std::size_t>(carry_));
         if (r == WideCvt::error || (end_ && carry_ > 0 && toNext == wide_.get())) {
@@ -262,7 +270,7 @@ WideFromBytesBuf::int_type WideFromBytesBuf::underflow() {
 void WideFromBytesBuf::DrainInput() {
     while (!failed_ && !end_) {
         try {
-            if (in_.Read(bytes_.get(), kBlock) == 0) end_ = true;
+            if (in_.Read(bytes_.get(), block_) == 0) end_ = true;
         } catch (::abi::__forced_unwind&) {
             throw;
         } catch (...) {
@@ -531,28 +539,83 @@ void ReadThrough(Log& log, const wchar_t* name, WideFromBytesBuf& buf, int readC
     TVO_CATCH
 }
 
+namespace {
+
+// The bytes of a file through its descriptor. Every read is filled unless the file ends first, so
+// that the pieces taken depend on the request sizes only.
+class FileInput : public ByteInput {
+public:
+    explicit FileInput(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) throw std::ios_base::failure("the file cannot be opened");
+    }
+    ~FileInput() override { ::close(fd_); }
+    FileInput(const FileInput&) = delete;
+    FileInput& operator=(const FileInput&) = delete;
+
+    std::streamsize Read(char* s, std::streamsize n) override {
+        std::streamsize got = 0;
+        while (got < n) {
+            const ssize_t k = ::read(fd_, s + got, static_cast<std::size_t>(n - got));
+            if (k == 0) break;
+            if (k < 0) {
+                if (errno == EINTR) continue;
+                throw std::ios_base::failure("the file cannot be read");
+            }
+            got += k;
+        }
+        return got;
+    }
+
+private:
+    int fd_;
+};
+
+// The size of a regular file; a folder, a device or a missing file fails before anything is read.
+std::uintmax_t RegularFileSize(const std::string& path) {
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        throw std::ios_base::failure("no regular file");
+    return static_cast<std::uintmax_t>(info.st_size);
+}
+
+// A plain file is read through its descriptor, sparing the mapping's set-up and tear-down that
+// dominate small files.
+void ReadPlainFile(Log& log, const wchar_t* name, const std::string& path, int readCode,
+                   const std::function<void(std::wistream&)>& reader) {
+    const std::uintmax_t size = RegularFileSize(path);
+    FileInput file(path);
+    WideFromBytesBuf buf(file, size);
+    ReadThrough(log, name, buf, readCode, false, reader);
+}
+
+// A compressed file is mapped into memory and decompressed from there.
+void ReadPackedFile(Log& log, const wchar_t* name, const std::string& path, int readCode,
+                    const std::function<void(std::wistream&)>& reader) {
+    // An empty file cannot be mapped and reads as an empty text.
+    const std::uintmax_t size = RegularFileSize(path);
+    boost::iostreams::mapped_file_source map;
+    if (size > 0) map.open(path);
+    const char* data = size > 0 ? map.data() : nullptr;
+    const std::size_t length = size > 0 ? map.size() : 0;
+    MemoryStreamBuf packedBuf(data, length);
+    std::istream packed(&packedBuf);
+    gzip_source unpacked(&packed);
+    WideFromBytesBuf buf(unpacked);
+    ReadThrough(log, name, buf, readCode, true, reader);
+}
+
+}  // namespace
+
 void ReadTextFile(Log& log, const wchar_t* name, bool compressed, int readCode,
                   const std::function<void(std::wistream&)>& reader) {
     TVO_TRY {
         ReportStreamFailures(log, name, L"read", [&] {
-            const std::filesystem::path path(FileSystemName(name));
-            // A folder or a file without a size fails here, before anything is read; an empty
-            // file cannot be mapped and reads as an empty text.
-            std::error_code ec;
-            const std::filesystem::file_status status = std::filesystem::status(path, ec);
-            if (ec || std::filesystem::is_directory(status)) throw std::ios_base::failure("no regular file");
-            const std::uintmax_t size = std::filesystem::file_size(path, ec);
-            if (ec) throw std::ios_base::failure("the file has no size");
-            boost::iostreams::mapped_file_source map;
-            if (size > 0) map.open(path.string());
-            const char* data = size > 0 ? map.data() : nullptr;
-            const std::size_t length = size > 0 ? map.size() : 0;
-            MemoryInput plain(data, length);
-            MemoryStreamBuf packedBuf(data, length);
-            std::istream packed(&packedBuf);
-            gzip_source unpacked(&packed);
-            WideFromBytesBuf buf(compressed ? static_cast<ByteInput&>(unpacked) : plain);
-            ReadThrough(log, name, buf, readCode, compressed, reader);
+            const std::string path = FileSystemName(name);
+            if (compressed) {
+                ReadPackedFile(log, name, path, readCode, reader);
+            } else {
+                ReadPlainFile(log, name, path, readCode, reader);
+            }
         });
     }
     TVO_CATCH

@@ -7,6 +7,7 @@
 #include <boost/iostreams/categories.hpp>
 #include <boost/iostreams/filter/gzip.hpp>
 #include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <istream>
@@ -136,7 +137,10 @@ private:
 // failure is kept for the caller to ask after the reader has finished.
 class WideFromBytesBuf : public std::wstreambuf {
 public:
-    explicit WideFromBytesBuf(ByteInput& in);
+    // knownSize: how many bytes the input holds, when known. The buffers hold a block of 50,000
+    // bytes or, for a smaller input that fills every read, the whole input: the input is taken in
+    // the same pieces either way.
+    explicit WideFromBytesBuf(ByteInput& in, std::uintmax_t knownSize = UINTMAX_MAX);
     // The exception that the byte input raised, if any.
     std::exception_ptr InputError() const { return inputError_; }
     // True when bytes were met that the conversion does not take.
@@ -156,6 +160,7 @@ protected:
 private:
     static constexpr std::streamsize kBlock = 50000;
     ByteInput& in_;
+    std::streamsize block_;
     const std::codecvt<wchar_t, char, std::mbstate_t>& cvt_;
     std::mbstate_t state_;
     std::unique_ptr<char[]> bytes_;
@@ -246,10 +251,10 @@ void CheckByteLayer(Log& log, const wchar_t* name, const wchar_t* verb, std::exc
 void ReadThrough(Log& log, const wchar_t* name, WideFromBytesBuf& buf, int readCode, bool drain,
                  const std::function<void(std::wistream&)>& reader);
 
-// Reads the file through reader: mapped into memory, decompressed when compressed (and then checked
-// to its end), converted to wide. A name that is no readable file (a folder, for instance) is
-// reported as ReportStreamFailures reports a failure to open (9); bytes the conversion refuses as
-// readCode, as ReadThrough does.
+// Reads the file through reader: read as it is, or mapped into memory and decompressed when
+// compressed (and then checked to its end), converted to wide. A name that is no readable file (a folder, for
+// instance) is reported as ReportStreamFailures reports a failure to open (9); bytes the conversion refuses
+// as readCode, as ReadThrough does.
 void ReadTextFile(Log& log, const wchar_t* name, bool compressed, int readCode,
                   const std::function<void(std::wistream&)>& reader);
 

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <boost/iostreams/filter/gzip.hpp>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "logging/log.h"
 #include "support/testsupport.h"
@@ -233,6 +235,64 @@ TEST(ByteBuffers, BytesTheLocaleRefusesAreReported) {
     const std::wstring back((std::istreambuf_iterator<wchar_t>(in)), std::istreambuf_iterator<wchar_t>());
     EXPECT_EQ(back, L"ab");
     EXPECT_TRUE(buf.ConversionError());
+}
+
+// A byte input that notes how many bytes each read gave.
+class CountingInput : public ByteInput {
+public:
+    explicit CountingInput(const std::string& bytes) : input_(bytes.data(), bytes.size()) {}
+    std::streamsize Read(char* s, std::streamsize n) override {
+        const std::streamsize got = input_.Read(s, n);
+        pieces_.push_back(got);
+        return got;
+    }
+    std::vector<std::streamsize> pieces_;
+
+private:
+    MemoryInput input_;
+};
+
+// Buffers sized to an input of known size give the text, the failure and the pieces of the
+// default block, in a UTF-8 locale where the last character may be cut off.
+TEST(ByteBuffers, KnownSizeReadsAsTheDefaultBlock) {
+    std::locale utf8;
+    try {
+        utf8 = std::locale("C.UTF-8");
+    } catch (const std::runtime_error&) {
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    }
+    const std::locale previous = std::locale::global(utf8);
+    const std::string texts[] = {"",
+                                 "a",
+                                 "NAME x\nROWS\n",
+                                 "ab\xc3\xa9",
+                                 "ab\xc3",
+                                 "ab\xff\xfe",
+                                 std::string(49998, 'a') + "\xc3\xa9",
+                                 std::string(49999, 'a'),
+                                 std::string(50000, 'a'),
+                                 std::string(50001, 'a')};
+    for (const std::string& bytes : texts) {
+        auto widened = [&bytes](bool sized, bool& conversionError, std::vector<std::streamsize>& pieces) {
+            CountingInput input(bytes);
+            const std::unique_ptr<WideFromBytesBuf> buf =
+                sized ? std::make_unique<WideFromBytesBuf>(input, bytes.size())
+                      : std::make_unique<WideFromBytesBuf>(input);
+            std::wistream in(buf.get());
+            std::wstring back{std::istreambuf_iterator<wchar_t>(in), std::istreambuf_iterator<wchar_t>()};
+            conversionError = buf->ConversionError();
+            pieces = input.pieces_;
+            return back;
+        };
+        bool blockError = false, sizedError = false;
+        std::vector<std::streamsize> blockPieces, sizedPieces;
+        const std::wstring block = widened(false, blockError, blockPieces);
+        const std::wstring sized = widened(true, sizedError, sizedPieces);
+        EXPECT_TRUE(sized == block) << bytes.size();
+        EXPECT_EQ(sizedError, blockError) << bytes.size();
+        EXPECT_EQ(sizedPieces, blockPieces) << bytes.size();
+    }
+    std::locale::global(previous);
 }
 
 // ASCII runs are widened without the facet: in a UTF-8 locale, multibyte characters between them,
