@@ -62,7 +62,6 @@ Lu<LuReal>::Lu(Tools* tools, const Matrix* amatrix)
       solvemarks_(nullptr),
       forcedmethod_{-1, -1, -1} {
     TVO_TRY {
-        solvestats_.Zero();
         SetDim(0);
         ResetSolveStats();
         u_.row_.growth_ = std::max<LuReal>(urowgrowth_, 1.0);
