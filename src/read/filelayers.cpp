@@ -1,12 +1,12 @@
 #include "read/filelayers.h"
 
 #include <cxxabi.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
 #endif
 
 #include <algorithm>
@@ -541,16 +541,27 @@ void ReadThrough(Log& log, const wchar_t* name, WideFromBytesBuf& buf, int readC
 
 namespace {
 
-// The bytes of a file through its descriptor. Every read is filled unless the file ends first, so
-// that the pieces taken depend on the request sizes only.
+// The bytes of a regular file through its descriptor. Every read is filled unless the file ends
+// first, so that the pieces taken depend on the request sizes only. The size comes from the opened
+// descriptor, so the file checked is the file read; opening does not wait (a named pipe without a
+// writer would block), and anything but a regular file is refused before a byte is read.
 class FileInput : public ByteInput {
 public:
-    explicit FileInput(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    explicit FileInput(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)), size_(0) {
         if (fd_ < 0) throw std::ios_base::failure("the file cannot be opened");
+        struct stat info;
+        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd_);
+            throw std::ios_base::failure("no regular file");
+        }
+        size_ = static_cast<std::uintmax_t>(info.st_size);
     }
     ~FileInput() override { ::close(fd_); }
     FileInput(const FileInput&) = delete;
     FileInput& operator=(const FileInput&) = delete;
+
+    std::uintmax_t Size() const { return size_; }
 
     std::streamsize Read(char* s, std::streamsize n) override {
         std::streamsize got = 0;
@@ -568,6 +579,7 @@ public:
 
 private:
     int fd_;
+    std::uintmax_t size_;
 };
 
 // The size of a regular file; a folder, a device or a missing file fails before anything is read.
@@ -582,9 +594,8 @@ std::uintmax_t RegularFileSize(const std::string& path) {
 // dominate small files.
 void ReadPlainFile(Log& log, const wchar_t* name, const std::string& path, int readCode,
                    const std::function<void(std::wistream&)>& reader) {
-    const std::uintmax_t size = RegularFileSize(path);
     FileInput file(path);
-    WideFromBytesBuf buf(file, size);
+    WideFromBytesBuf buf(file, file.Size());
     ReadThrough(log, name, buf, readCode, false, reader);
 }
 

@@ -2,6 +2,7 @@
 #include "read/problemfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -106,6 +107,9 @@ TEST_F(ProblemFileTest, NamesAndExtensionsThatAreRefused) {
     std::filesystem::create_directories(Path("d.lp"));
     EXPECT_EQ(Read(WPath("d.lp")), TvoRetOpenFile);
     EXPECT_EQ(Write(WPath("d.lp")), TvoRetOpenFile);
+    // So does a named pipe without a writer, at once instead of waiting for one.
+    ASSERT_EQ(::mkfifo(Path("pipe.mps").c_str(), 0600), 0);
+    EXPECT_EQ(Read(WPath("pipe.mps")), TvoRetOpenFile);
 }
 
 TEST_F(ProblemFileTest, DamagedGzipFilesAreGzipErrorsNotPartialModels) {
