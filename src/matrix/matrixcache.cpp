@@ -15,6 +15,9 @@ namespace tvo {
 namespace {
 
 const double kCacheGrowFactor = 1.5;
+// A new cache has room for this many vectors (times the grow factor) and hooks.
+const int kInitialVectors = 50;
+const long long kInitialHooks = 300;
 
 MemAlloc& ContextAlloc(Tools& tools) {
     return tools.GetMem()->GetMemAlloc();
@@ -34,16 +37,13 @@ MatrixCache::MatrixCache(Tools& tools, MemStatTypes stat)
       vechooks_(MemStl<CacheVecHook>(&ContextAlloc(tools), stat)),
       hookpool_(MemStl<CacheElemHook>(&ContextAlloc(tools), stat)),
       veclists_(nullptr),
+      listsalloc_(&ContextAlloc(tools)),
       stat_(stat) {
-    TVO_TRY{
-        try {
-            SetMaxSize(50);
-            SetMaxNz(300, false, nullptr, nullptr);
-        }  // namespace tvo
-        catch (...) {
-            ReleaseLists();
-            throw;
-        }
+    TVO_TRY {
+        // Both are only announced: the lists come with the first vector followed, the hooks with
+        // the first change, so a matrix that never uses its cache allocates nothing for it.
+        maxvecnum_ = MatrixTruncToInt(static_cast<double>(kInitialVectors) * growfactor_);
+        SetMaxNz(kInitialHooks, false, nullptr, nullptr);
     }
     TVO_CATCH
 }
@@ -57,7 +57,7 @@ MatrixCache::~MatrixCache() {
 void MatrixCache::ReleaseLists() noexcept {
     CacheElemList* lists = veclists_;
     veclists_ = nullptr;
-    if (lists != nullptr) ContextAlloc(tools_).DeAlloc(lists, __FILE__, __LINE__, stat_);
+    if (lists != nullptr) listsalloc_->DeAlloc(lists, __FILE__, __LINE__, stat_);
 }
 
 void MatrixCache::CheckVector(int vector) const {
@@ -91,6 +91,7 @@ void MatrixCache::Swap(MatrixCache& other) {
     TVO_TRY {
         if (&other == this) return;
         std::swap(veclists_, other.veclists_);
+        std::swap(listsalloc_, other.listsalloc_);
         std::swap(vecnum_, other.vecnum_);
         std::swap(maxvecnum_, other.maxvecnum_);
         std::swap(nz_, other.nz_);
@@ -109,11 +110,14 @@ void MatrixCache::Swap(MatrixCache& other) {
 
 void MatrixCache::SetMaxSize(int n) {
     TVO_TRY {
-        if (maxvecnum_ >= n) return;
-        int newmax = MatrixTruncToInt(static_cast<double>(n) * growfactor_);
+        // Announced lists are built once a vector is followed, at the announced size.
+        const bool announced = veclists_ == nullptr;
+        if (maxvecnum_ >= n && (!announced || n == 0)) return;
+        const int newmax =
+            maxvecnum_ >= n ? maxvecnum_ : MatrixTruncToInt(static_cast<double>(n) * growfactor_);
 
         // Everything that can fail is taken before the cache changes, so a failure leaves it
-        // consistent (never more lists announced than allocated).
+        // consistent (never more lists counted than allocated).
         VecHookVector hooks(static_cast<std::size_t>(newmax), vechooks_.get_allocator());
         for (int i = 0; i < newmax; ++i) hooks[i].value_ = i;
         MemAlloc& alloc = ContextAlloc(tools_);
@@ -132,6 +136,7 @@ void MatrixCache::SetMaxSize(int n) {
         for (const CacheVecHook& h : activelist_) lists[h.value_].swap(veclists_[h.value_]);
         ReleaseLists();
         veclists_ = lists;
+        listsalloc_ = &alloc;
         maxvecnum_ = newmax;
 
         // The rebuilt active list holds the same vectors in reverse order.

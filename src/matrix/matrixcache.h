@@ -40,8 +40,9 @@ public:
     void Clear();
     // Exchanges everything but the context.
     void Swap(MatrixCache& other);
-    // Room for n vectors: grows the list array to trunc(1.5 n) when n exceeds it. Reverses the
-    // order of the active vectors and forgets the free list (its hooks stay counted as free).
+    // Room for n vectors: grows the list array to trunc(1.5 n) when n exceeds it (and builds the
+    // announced array of a new cache for n > 0). Reverses the order of the active vectors and
+    // forgets the free list (its hooks stay counted as free).
     void SetMaxSize(int n);
     // Re-sizes the hook pool to m hooks (1.5 m when m exceeds it). keep true compacts the pending
     // changes into the new pool in the order of the active vectors; keep false drops them. With
@@ -106,7 +107,10 @@ private:
     ElemHookVector hookpool_;
     CacheVecList activelist_;
     CacheElemList freelist_;
+    // maxvecnum_ lists, or null while no vector is followed (vecnum_ == 0): every list empty.
     CacheElemList* veclists_;
+    // The allocator the lists came from: a swap may hand them to a cache of another context.
+    MemAlloc* listsalloc_;
     MemStatTypes stat_;
 };
 

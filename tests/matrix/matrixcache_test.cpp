@@ -18,15 +18,21 @@ TEST_F(CacheTest, NewCacheSizes) {
     MatrixCachePeer p(c);
     EXPECT_EQ(0, p.vecnum());
     EXPECT_EQ(75, p.maxvecnum());
-    EXPECT_EQ(75u, p.vecHookCount());
     EXPECT_EQ(450, p.maxnz());
-    // The pool of 450 hooks is only announced; the first change builds it, and a pool re-sized
-    // while nothing is pending waits for the next change again.
+    // The 75 lists and the pool of 450 hooks are only announced: the first vector followed
+    // builds the lists at that size, the first change the pool, and a pool re-sized while
+    // nothing is pending waits for the next change again.
+    EXPECT_EQ(0u, p.vecHookCount());
     EXPECT_EQ(0u, p.hookCount());
     EXPECT_EQ(0, p.nz());
     EXPECT_EQ(0, p.freenum());
     EXPECT_EQ(0, p.addnum());
+    c.SetSize(0);
+    EXPECT_EQ(0u, p.vecHookCount());
     c.SetSize(1);
+    EXPECT_EQ(75, p.maxvecnum());
+    EXPECT_EQ(75u, p.vecHookCount());
+    EXPECT_EQ(0u, p.hookCount());
     c.Add(0, 0, 1.0, false, nullptr, nullptr);
     EXPECT_EQ(450u, p.hookCount());
     c.SetMaxNz(600, false, nullptr, nullptr);
