@@ -31,42 +31,43 @@ void Matrix::PrepareWork(long long need) {
 
 void Matrix::AppendMerged(Matrix& merged) {
     TVO_TRY {
-        // The vectors with changes are merged into a buffer first: with every merged length known
-        // the merged matrix is sized once instead of re-laid while it fills.
-        MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
-        const unsigned long vecs = static_cast<unsigned long>(vecnum_);
+        // The vectors with changes are merged into the work vectors first, one behind the other:
+        // with every merged length known the merged matrix is sized once instead of re-laid while
+        // it fills.
         long long room = 0;
         for (int v = 0; v < vecnum_; ++v) {
             const long long vecPending = cache_.GetVecPendingNum(v);
             if (vecPending > 0) room += size_[v] + vecPending;
         }
+        PrepareWork(room);
+        MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
+        const unsigned long vecs = static_cast<unsigned long>(vecnum_);
         MatrixArray<int> lengths(alloc, stat_, vecs, __FILE__, __LINE__);
-        MatrixArray<long long> bufStart(alloc, stat_, vecs, __FILE__, __LINE__);
-        MatrixArray<int> bufIdx(alloc, stat_, static_cast<unsigned long>(room), __FILE__, __LINE__);
-        MatrixArray<double> bufVal(alloc, stat_, static_cast<unsigned long>(room), __FILE__, __LINE__);
+        // Where a merged vector starts in the work vectors; -1 for a vector without changes.
+        MatrixArray<long long> workStart(alloc, stat_, vecs, __FILE__, __LINE__);
         long long used = 0;
         for (int v = 0; v < vecnum_; ++v) {
             int n = size_[v];
             if (cache_.GetVecPendingNum(v) == 0) {
                 lengths.Get()[v] = n;
-                bufStart.Get()[v] = -1;
+                workStart.Get()[v] = -1;
                 continue;
             }
             int nOut = 0;
             // The stored entries of v change in place here; the old storage is discarded anyway.
             cache_.CalcVecI(v, worklist_.data(), workmark_.data(), n, VecIdx(v), VecVal(v), nOut,
-                            bufIdx.Get() + used, bufVal.Get() + used);
+                            workidx_.data() + used, workval_.data() + used);
             lengths.Get()[v] = nOut;
-            bufStart.Get()[v] = used;
+            workStart.Get()[v] = used;
             used += nOut;
         }
         merged.ReserveAppends(vecnum_, lengths.Get());
         for (int v = 0; v < vecnum_; ++v) {
-            const long long b = bufStart.Get()[v];
+            const long long b = workStart.Get()[v];
             if (b < 0)
                 merged.AppendVec(size_[v], VecIdx(v), VecVal(v), false);
             else
-                merged.AppendVec(lengths.Get()[v], bufIdx.Get() + b, bufVal.Get() + b, false);
+                merged.AppendVec(lengths.Get()[v], workidx_.data() + b, workval_.data() + b, false);
         }
     }
     TVO_CATCH
@@ -83,8 +84,6 @@ void Matrix::ApiApplyCache() {
         merged.growthfactor_ = growthfactor_;
         merged.SetCapacity(maxvecnum_, nz_ + pending);
         merged.SetDim(sizenum_, 0, false);
-        PrepareMarks();
-
         AppendMerged(merged);
         merged.colorder_ = colorder_;
 

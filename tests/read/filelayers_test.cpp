@@ -5,6 +5,7 @@
 
 #include <boost/iostreams/filter/gzip.hpp>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -237,6 +238,27 @@ TEST(ByteBuffers, BytesTheLocaleRefusesAreReported) {
     EXPECT_TRUE(buf.ConversionError());
 }
 
+// The C.UTF-8 locale, or nothing on a system that does not install it.
+std::optional<std::locale> Utf8Locale() {
+    try {
+        return std::locale("C.UTF-8");
+    } catch (const std::runtime_error&) {
+        return std::nullopt;
+    }
+}
+
+// Makes a locale the global one while it lives, so that a failing check cannot leave it behind.
+class GlobalLocale {
+public:
+    explicit GlobalLocale(const std::locale& locale) : previous_(std::locale::global(locale)) {}
+    ~GlobalLocale() { std::locale::global(previous_); }
+    GlobalLocale(const GlobalLocale&) = delete;
+    GlobalLocale& operator=(const GlobalLocale&) = delete;
+
+private:
+    std::locale previous_;
+};
+
 // A byte input that notes how many bytes each read gave.
 class CountingInput : public ByteInput {
 public:
@@ -255,13 +277,9 @@ private:
 // Buffers sized to an input of known size give the text, the failure and the pieces of the
 // default block, in a UTF-8 locale where the last character may be cut off.
 TEST(ByteBuffers, KnownSizeReadsAsTheDefaultBlock) {
-    std::locale utf8;
-    try {
-        utf8 = std::locale("C.UTF-8");
-    } catch (const std::runtime_error&) {
-        GTEST_SKIP() << "no C.UTF-8 locale";
-    }
-    const std::locale previous = std::locale::global(utf8);
+    const std::optional<std::locale> utf8 = Utf8Locale();
+    if (!utf8) GTEST_SKIP() << "no C.UTF-8 locale installed";
+    const GlobalLocale scoped(*utf8);
     const std::string texts[] = {"",
                                  "a",
                                  "NAME x\nROWS\n",
@@ -292,19 +310,14 @@ TEST(ByteBuffers, KnownSizeReadsAsTheDefaultBlock) {
         EXPECT_EQ(sizedError, blockError) << bytes.size();
         EXPECT_EQ(sizedPieces, blockPieces) << bytes.size();
     }
-    std::locale::global(previous);
 }
 
 // ASCII runs are widened without the facet: in a UTF-8 locale, multibyte characters between them,
 // one of them split by the 50,000-byte block edge, still come out whole and in place.
 TEST(ByteBuffers, AsciiRunsAndMultibyteCharactersInterleave) {
-    std::locale utf8;
-    try {
-        utf8 = std::locale("C.UTF-8");
-    } catch (const std::runtime_error&) {
-        GTEST_SKIP() << "no C.UTF-8 locale";
-    }
-    const std::locale previous = std::locale::global(utf8);
+    const std::optional<std::locale> utf8 = Utf8Locale();
+    if (!utf8) GTEST_SKIP() << "no C.UTF-8 locale installed";
+    const GlobalLocale scoped(*utf8);
     auto widened = [](const std::string& bytes, bool& conversionError) {
         MemoryInput input(bytes.data(), bytes.size());
         WideFromBytesBuf buf(input);
@@ -331,7 +344,6 @@ TEST(ByteBuffers, AsciiRunsAndMultibyteCharactersInterleave) {
             << at;
         EXPECT_FALSE(conversionError) << at;
     }
-    std::locale::global(previous);
 }
 
 }  // namespace
