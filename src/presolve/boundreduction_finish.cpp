@@ -163,8 +163,17 @@ void BoundReducer<SolReal>::RewriteRecords() {
     }
 }
 
-template class BoundReducer<double>;
-template class BoundReducer<long double>;
+// The class is instantiated once, with the members of boundreduction.cpp; this file instantiates
+// the members it defines.
+#define TVO_BOUNDREDUCER_FINISH(T)                                \
+    template void BoundReducer<T>::Restore();                     \
+    template bool BoundReducer<T>::IsChanged(int) const;          \
+    template void BoundReducer<T>::SnapOrRelax();                 \
+    template void BoundReducer<T>::UpdateSolution(Sol<T>&) const; \
+    template void BoundReducer<T>::RewriteRecords();
+TVO_BOUNDREDUCER_FINISH(double)
+TVO_BOUNDREDUCER_FINISH(long double)
+#undef TVO_BOUNDREDUCER_FINISH
 
 }  // namespace boundreduction
 }  // namespace tvo
