@@ -48,6 +48,8 @@ inline void CopyBackFromQuad(LpTransform& transform) {
 // "Optimizer Time  : " with the seconds, formatted apart so that the log stream keeps its own
 // number format.
 inline void WriteOptimizerTime(Tools& tools, LogSource source, double seconds) {
+    // At level 0 the sink drops every line; formatting the number would be all the work done.
+    if (tools.GetLogLevel() <= 0) return;
     std::wostringstream time;
     time << std::left << std::setw(12) << std::fixed << std::setprecision(3) << seconds;
     tools.Logs(TvoStrLog, source, false) << L"Optimizer Time  : " << time.str() << std::endl;
