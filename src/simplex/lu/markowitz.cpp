@@ -69,7 +69,8 @@ void Markowitz<LuReal>::Init(int n) {
             rowlist_ = LuAllocObj<MarkoList>(tools_, n + 1LL, __FILE__, __LINE__);
             numpiv_ = 0;
             dim_ = n;
-            RenewHeaps();
+            // The heaps stay released, as Clear left them: only the kernel reads them, after
+            // SetUp has renewed them, and a factor made of singletons never does.
         }
         for (int j = 0; j < dim_; ++j) {
             colcount_[j] = 0;
