@@ -3,11 +3,9 @@
 #include "transform/lpscalecopy.h"
 
 #include <cstring>
-#include <vector>
 
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
-#include "memmanager/memstl.h"
 #include "rowcol/rowcoldata.h"
 #include "rowcol/rowcolelem.h"
 #include "tools/exc.h"
@@ -137,18 +135,16 @@ bool ScaleDataCopy::RestoreTable(const TableCopy& copy) {
     return true;
 }
 
-// Each stored vector is rewritten in place with its own positions and the saved values; stored
-// zeros are kept, so no entry moves, appears or disappears.
+// Each stored vector gets the saved values back in place; stored zeros were kept, so no entry
+// moved, appeared or disappeared and the positions are still the saved ones.
 void ScaleDataCopy::RestoreMatrix(const MatrixCopy& copy) {
     TVO_TRY {
         Matrix& a = *copy.matrix;
-        std::vector<int, MemStl<int>> idx(MemStl<int>(&tools_.GetMem()->GetMemAlloc(), MemStatPresolve));
         long long at = 0;
         for (int v = 0; v < copy.vecNum; ++v) {
             const int len = a.GetVecLen(v);
             if (len == 0) continue;
-            idx.assign(a.GetVecIdx(v), a.GetVecIdx(v) + len);
-            if (a.ReplaceVec(v, len, idx.data(), copy.val + at, false, true) != len) TVO_THROW(TvoRetPosBug);
+            std::memcpy(a.ModifyVecVal(v), copy.val + at, sizeof(double) * static_cast<std::size_t>(len));
             at += len;
         }
     }

@@ -10,11 +10,9 @@
 // (ScaleDataCopy); only the solution is divided back.
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
-#include "memmanager/memstl.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
@@ -55,26 +53,21 @@ double LargestVecRatio(const Matrix& a) {
 
 // Rewrites every stored vector v of a column-wise matrix in place with entry (v, p) multiplied by
 // vecFactor[v] * posFactor[p]. Stored zeros are kept, so the positions stay as they are and the
-// saved values fit back one for one.
-void ScaleMatrix(Tools& tools, Matrix& a, const double* vecFactor, const double* posFactor) {
+// saved values fit back one for one; only the values are written, the positions are the matrix's
+// own and need no check.
+void ScaleMatrix(Matrix& a, const double* vecFactor, const double* posFactor) {
     TVO_TRY {
         a.ApiApplyCache();
         a.ApiSetColumnOrder();
-        std::vector<int, MemStl<int>> idx(MemStl<int>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve));
-        std::vector<double, MemStl<double>> val(
-            MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatPresolve));
         for (int v = 0; v < a.GetVecNum(); ++v) {
             const int len = a.GetVecLen(v);
             if (len == 0) continue;
-            const int* srcIdx = a.GetVecIdx(v);
-            const double* srcVal = a.GetVecVal(v);
-            idx.assign(srcIdx, srcIdx + len);
-            val.resize(static_cast<std::size_t>(len));
+            const int* idx = a.GetVecIdx(v);
+            double* val = a.ModifyVecVal(v);
             for (int t = 0; t < len; ++t) {
-                const double factor = vecFactor[v] * posFactor[srcIdx[t]];
-                val[t] = factor * srcVal[t];
+                const double factor = vecFactor[v] * posFactor[idx[t]];
+                val[t] = factor * val[t];
             }
-            if (a.ReplaceVec(v, len, idx.data(), val.data(), false, true) != len) TVO_THROW(TvoRetPosBug);
         }
     }
     TVO_CATCH
@@ -297,7 +290,7 @@ void LpTransform::ScaleCons() {
         const int m = curNumCons_;
         if (m == 0) return;
         const double* r = scaleCons_;
-        if (!objOnly_) ScaleMatrix(*tools_, *curMatrixRows_, r, scaleVars_);
+        if (!objOnly_) ScaleMatrix(*curMatrixRows_, r, scaleVars_);
         double* obj = curConsData_->GetObjRW();
         double* los = curConsData_->GetLosRW();
         double* ups = curConsData_->GetUpsRW();
@@ -329,7 +322,7 @@ void LpTransform::ScaleVars() {
         const int n = curNumVars_;
         if (n == 0) return;
         const double* s = scaleVars_;
-        if (!objOnly_) ScaleMatrix(*tools_, *curMatrixCols_, s, scaleCons_);
+        if (!objOnly_) ScaleMatrix(*curMatrixCols_, s, scaleCons_);
         double* obj = curVarsData_->GetObjRW();
         double* los = curVarsData_->GetLosRW();
         double* ups = curVarsData_->GetUpsRW();
