@@ -209,6 +209,10 @@ public:
     // unsorted and none is 0.
 
     void AcolGetVarI(const int& vec, int& nz, int* idx, double* val);
+    // The same entries in the same order without the copy where the vector has no pending
+    // changes: outIdx and outVal then point into the storage and stay valid only until the
+    // matrix changes. A vector with pending changes is read into idx and val as above.
+    void AcolViewVarI(int vec, int& nz, int* idx, double* val, const int*& outIdx, const double*& outVal);
     void AcolGetVarsIdx(int n, const int* which, long long* begin, int* idx, double* val);
     void ApiGetVarI(const int& j, int& nz, int* idx, double* val);
     void ApiGetConI(const int& i, int& nz, int* idx, double* val);

@@ -19,6 +19,28 @@ void Matrix::AcolGetVarI(const int& vec, int& nz, int* idx, double* val) {
     TVO_CATCH
 }
 
+void Matrix::AcolViewVarI(int vec, int& nz, int* idx, double* val, const int*& outIdx,
+                          const double*& outVal) {
+    TVO_TRY {
+        if (vec < 0 || vec >= vecnum_) TVO_THROW(TvoRetPosBug);
+        if (cache_.HasVecPending(vec)) {
+            AcolGetVarI(vec, nz, idx, val);
+            outIdx = idx;
+            outVal = val;
+            return;
+        }
+        // As the copying read: the marks are sized even though nothing looks them up.
+        PrepareMarks();
+        const int before = size_[vec];
+        MatrixCache::DropStoredZeros(size_[vec], VecIdx(vec), VecVal(vec));
+        nz_ += size_[vec] - before;
+        nz = size_[vec];
+        outIdx = VecIdx(vec);
+        outVal = VecVal(vec);
+    }
+    TVO_CATCH
+}
+
 void Matrix::AcolGetVarsIdx(int n, const int* which, long long* begin, int* idx, double* val) {
     TVO_TRY {
         long long offset = 0;

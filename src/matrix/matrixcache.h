@@ -80,6 +80,12 @@ public:
     long long GetMaxNz() const { return maxnz_; }
     // Number of pending changes of one valid vector.
     long long GetVecPendingNum(int vector) const { return static_cast<long long>(veclists_[vector].size()); }
+    // Whether a vector (checked as CalcVecI checks it) has pending changes.
+    bool HasVecPending(int vector) const;
+    // The stored zeros of a vector without pending changes leave it in place, exactly as CalcVecI
+    // drops them (the last entry takes a zero's slot), so the stored entries then read as CalcVecI
+    // would copy them out.
+    static void DropStoredZeros(int& n, int* idx, double* val);
 
 private:
     friend class MatrixCachePeer;

@@ -44,6 +44,23 @@ void CopyWithoutZeros(int& n, int* idx, double* val, int& nOut, int* idxOut, dou
 
 }  // namespace
 
+bool MatrixCache::HasVecPending(int vector) const {
+    CheckVector(vector);
+    return !veclists_[vector].empty();
+}
+
+void MatrixCache::DropStoredZeros(int& n, int* idx, double* val) {
+    int i = 0;
+    while (i < n) {
+        if (val[i] == 0.0) {
+            SwapEntries(idx, val, i, n - 1);
+            --n;
+            continue;
+        }
+        ++i;
+    }
+}
+
 void MatrixCache::CalcVecI(const int& vector, int* work, int* pos, int& n, int* idx, double* val, int& nOut,
                            int* idxOut, double* valOut) {
     TVO_TRY {

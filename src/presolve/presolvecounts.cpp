@@ -198,7 +198,7 @@ void PresolveWorkWrapper::ResetCounting(PresolveStats& stats, bool current) {
             for (int i = 0; i < m; ++i) {
                 int count = 0;
                 if (consKeys[i] != TvoBndFr) {
-                    cols.Read(*matrixT_, i);
+                    cols.View(*matrixT_, i);
                     for (int t = 0; t < cols.Size(); ++t)
                         if (varsKeys[cols.Idx(t)] != TvoBndFx) ++count;
                     if (count > 0) {
@@ -240,7 +240,7 @@ void PresolveWorkWrapper::ResetCounting(PresolveStats& stats, bool current) {
                 int count = 0;
                 const char key = varsKeys[j];
                 if (key != TvoBndFx) {
-                    rows.Read(*matrix_, j);
+                    rows.View(*matrix_, j);
                     int lastRow = -1;
                     for (int t = 0; t < rows.Size(); ++t)
                         if (consKeys[rows.Idx(t)] != TvoBndFr) {

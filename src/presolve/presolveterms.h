@@ -31,11 +31,13 @@ inline void MoveActivityTerms(long double& minFin, long double& maxFin, int& min
 }
 
 // Calls f(index, value) for every entry of stored vector vec of a: read with the pending changes
-// through the reader (viaApi), or in place from the storage.
+// through the reader (viaApi), or in place from the storage. f may read vectors of a but neither
+// changes a nor adds pending changes to it: a vector without pending changes is walked where it
+// is stored.
 template <class F>
 void ForEachEntry(Matrix& a, int vec, bool viaApi, PresolveVecReader& reader, F f) {
     if (viaApi) {
-        reader.Read(a, vec);
+        reader.View(a, vec);
         for (int t = 0; t < reader.Size(); ++t) f(reader.Idx(t), reader.Val(t));
         return;
     }
