@@ -82,6 +82,59 @@ TEST_F(ReadTest, PendingChangesMergeIntoOutputAndStorage) {
     EXPECT_TRUE(p.MarksClear());
 }
 
+// A view gives what the copying read gives and leaves the storage as that read leaves it; only a
+// vector without pending changes is handed out where it is stored.
+TEST_F(ReadTest, ViewMatchesTheCopyingRead) {
+    struct Case {
+        const char* name;
+        std::vector<Entries> vecs;
+        std::vector<std::pair<int, double>> changes;  // of vector 0
+        bool stored;                                  // the view points into the storage
+    };
+    const std::vector<Case> cases = {
+        {"plain", {{{0, 1.0}, {2, 2.0}}, {{1, 3.0}}}, {}, true},
+        {"stored zeros", {{{0, 0.0}, {1, 1.0}, {2, 0.0}, {3, 2.0}}, {{1, 0.0}}}, {}, true},
+        {"empty", {{}, {{1, 3.0}}}, {}, true},
+        {"pending", {{{0, 1.0}, {1, 0.0}, {2, 2.0}}, {{1, 3.0}}}, {{0, 0.0}, {2, 5.0}, {3, 4.0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix copied(tools_, MemStatMatrix);
+        Matrix viewed(tools_, MemStatMatrix);
+        MatrixPeer pc(copied);
+        MatrixPeer pv(viewed);
+        for (Matrix* m : {&copied, &viewed}) {
+            Fill(*m, true, 4, c.vecs);
+            for (const auto& [i, x] : c.changes) m->ApiSetIJ(i, 0, x, true);
+        }
+        for (int v = 0; v < 2; ++v) {
+            const Entries expected = Read(copied, v);
+            std::vector<int> idx(16, -7);
+            std::vector<double> val(16, -7.0);
+            int nz = -1;
+            const int* vi = nullptr;
+            const double* vv = nullptr;
+            viewed.AcolViewVarI(v, nz, idx.data(), val.data(), vi, vv);
+            Entries got;
+            for (int k = 0; k < nz; ++k) got.emplace_back(vi[k], vv[k]);
+            EXPECT_EQ(expected, got);
+            EXPECT_EQ(v > 0 || c.stored, vi == viewed.GetVecIdx(v) && vv == viewed.GetVecVal(v));
+            EXPECT_EQ(pc.Vec(v), pv.Vec(v));
+        }
+        EXPECT_EQ(pc.nz(), pv.nz());
+        EXPECT_EQ(copied.GetCacheNz(), viewed.GetCacheNz());
+        EXPECT_TRUE(pv.MarksClear());
+    }
+    Matrix m(tools_, MemStatMatrix);
+    Fill(m, true, 3, {{{0, 1.0}}});
+    int nz = 0;
+    std::vector<int> idx(3);
+    std::vector<double> val(3);
+    const int* vi = nullptr;
+    const double* vv = nullptr;
+    EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { m.AcolViewVarI(1, nz, idx.data(), val.data(), vi, vv); }));
+}
+
 TEST_F(ReadTest, ListsOfVectors) {
     Matrix m(tools_, MemStatMatrix);
     Fill(m, true, 3, {{{0, 1.0}}, {{1, 2.0}, {2, 3.0}}, {}});
