@@ -164,12 +164,6 @@ void InternPresolve::FreeLocals() {
     TVO_CATCH
 }
 
-bool InternPresolve::IsUndecided() const {
-    if (stopped_) return false;
-    if (isMip_) return status_ != TvoSolStatIntInf && status_ != TvoSolStatIntUnBndInf;
-    return status_ != TvoSolStatPrimInf && status_ != TvoSolStatDualInf;
-}
-
 Sol<double>* InternPresolve::GetLpSol() const {
     TVO_TRY{
         if (solPre_ == nullptr) TVO_THROW(TvoRetPosBug);

@@ -119,7 +119,12 @@ public:
     void PostSolveLP();
 
     // No final verdict (LP: status 4 or 5; MIP: 7 or 8) and not stopped.
-    bool IsUndecided() const;
+    // Inline: the reductions test it in their loops over every row and column.
+    bool IsUndecided() const {
+        if (stopped_) return false;
+        if (isMip_) return status_ != TvoSolStatIntInf && status_ != TvoSolStatIntUnBndInf;
+        return status_ != TvoSolStatPrimInf && status_ != TvoSolStatDualInf;
+    }
     bool NeedsCleanup() const { return needsCleanup_; }
 
     // The presolved problem.
