@@ -140,20 +140,17 @@ void InternPresolve::CalcDualImpliedBoundsOnY(long double* dualLo, long double* 
         const RowColData& vars = *work.varsData_;
         const int m = numCons_;
         for (int i = 0; i < m; ++i) {
-            d.lo[i] = d.up[i] = 0.0L;
-            d.loSrc[i] = d.upSrc[i] = noSource;
             const char k = cons.GetKeys()[i];
             // A row's slack: the dual of a row without a lower (upper) side cannot be positive
             // (negative) beyond its own cost.
             const double r = -cons.GetObj()[i];
-            if (k == TvoBndFr || k == TvoBndLo) {
-                d.lo[i] = r;
-                d.loSrc[i] = i;
-            }
-            if (k == TvoBndFr || k == TvoBndUp) {
-                d.up[i] = r;
-                d.upSrc[i] = i;
-            }
+            const bool lo = k == TvoBndFr || k == TvoBndLo;
+            const bool up = k == TvoBndFr || k == TvoBndUp;
+            // Each item is written once: a long double stored and read back at once stalls.
+            d.lo[i] = lo ? static_cast<long double>(r) : 0.0L;
+            d.up[i] = up ? static_cast<long double>(r) : 0.0L;
+            d.loSrc[i] = lo ? i : noSource;
+            d.upSrc[i] = up ? i : noSource;
         }
         if (!IsUndecided()) return;
 
