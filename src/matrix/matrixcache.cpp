@@ -80,6 +80,7 @@ void MatrixCache::Clear() {
         for (const CacheVecHook& h : activelist_) veclists_[h.value_].clear();
         activelist_.clear();
         freelist_.clear();
+        hookpool_.clear();
         nz_ = 0;
         freenum_ = 0;
         addnum_ = 0;
@@ -168,14 +169,16 @@ void MatrixCache::SetMaxNz(long long m, bool keep, int* list, int* mark) {
             if (pending > m) TVO_THROW(TvoRetPosBug);
         }
         // Without pending changes the new pool is only announced; the first Add builds it.
-        ElemHookVector pool(static_cast<std::size_t>(pending > 0 ? m : 0), hookpool_.get_allocator());
+        ElemHookVector pool(hookpool_.get_allocator());
+        if (pending > 0) pool.reserve(static_cast<std::size_t>(m));
         long long c = 0;
         if (pending > 0) {
             for (const CacheVecHook& h : activelist_) {
                 CacheElemList& changes = veclists_[h.value_];
                 CacheElemList copies;
                 for (const CacheElemHook& old : changes) {
-                    CacheElemHook& slot = pool[static_cast<std::size_t>(c++)];
+                    CacheElemHook& slot = pool.emplace_back();
+                    ++c;
                     slot.value_ = old.value_;
                     copies.push_back(slot);
                 }
@@ -195,7 +198,11 @@ void MatrixCache::SetMaxNz(long long m, bool keep, int* list, int* mark) {
 void MatrixCache::BuildPool() {
     // A deferred pool is announced with no hook taken yet.
     TVO_ASSERT(nz_ == 0 && freelist_.empty());
-    ElemHookVector pool(static_cast<std::size_t>(maxnz_), hookpool_.get_allocator());
+    // The whole pool is allocated at once, so hooks never move while they are linked, but hooks
+    // are constructed only as they are taken: a large pool of which a few hooks are used touches
+    // only the pages of those.
+    ElemHookVector pool(hookpool_.get_allocator());
+    pool.reserve(static_cast<std::size_t>(maxnz_));
     hookpool_.swap(pool);
 }
 
@@ -243,8 +250,10 @@ void MatrixCache::Add(int position, int vector, double value, bool keepZero, int
             freelist_.pop_front();
             --freenum_;
         } else {
-            if (hookpool_.empty()) BuildPool();
-            hook = &hookpool_[static_cast<std::size_t>(nz_)];
+            if (hookpool_.capacity() == 0) BuildPool();
+            // The growth above leaves room: taking a hook never reallocates the pool.
+            TVO_ASSERT(hookpool_.size() < hookpool_.capacity());
+            hook = &hookpool_.emplace_back();
             ++nz_;
         }
         hook->value_.idx = position;

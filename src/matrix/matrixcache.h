@@ -108,8 +108,9 @@ private:
     long long addnum_;
     double growfactor_;
     VecHookVector vechooks_;
-    // Either maxnz_ hooks or, while no hook has been taken (nz_ == 0), none: a pool that holds
-    // no pending change is allocated only when the first change arrives.
+    // Room for maxnz_ hooks of which the first nz_ are constructed, or, while no hook has been
+    // taken (nz_ == 0), no room: a pool that holds no pending change is allocated only when the
+    // first change arrives.
     ElemHookVector hookpool_;
     CacheVecList activelist_;
     CacheElemList freelist_;

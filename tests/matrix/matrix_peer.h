@@ -26,7 +26,7 @@ public:
     long long freenum() const { return c_.freenum_; }
     long long maxnz() const { return c_.maxnz_; }
     long long addnum() const { return c_.addnum_; }
-    std::size_t hookCount() const { return c_.hookpool_.size(); }
+    std::size_t hookCount() const { return c_.hookpool_.capacity(); }
     std::size_t vecHookCount() const { return c_.vechooks_.size(); }
     std::size_t freeListSize() const { return c_.freelist_.size(); }
     // Vector numbers on the active list, front to back.
