@@ -4,6 +4,7 @@
 #ifndef TVO_MEMMANAGER_MEMBLOCKPOOL_H
 #define TVO_MEMMANAGER_MEMBLOCKPOOL_H
 
+#include <algorithm>
 #include <boost/intrusive/slist.hpp>
 #include <limits>
 #include <new>
@@ -167,7 +168,10 @@ void MemBlockPool<T>::allocate_block() {
         const size_t m = hooks_.size();
         std::vector<Hook> moved;
         const bool grow = m + blocksize_ > hooks_.capacity();
-        if (grow) moved.reserve(m + blocksize_);
+        // The record vector grows geometrically: growing it to the exact new size would copy every
+        // record and relink both lists on every new block, quadratic in the slots of a pool that
+        // takes one slot a block.
+        if (grow) moved.reserve(std::max<size_t>(m + blocksize_, 2 * hooks_.capacity()));
 
         const unsigned long n = dim_ * blocksize_;
         T* block = zero_ ? alloc_->template AllocZero<T>(n, __FILE__, __LINE__, MemStatStaticMemoryPools)
