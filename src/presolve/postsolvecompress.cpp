@@ -102,32 +102,37 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
     out.ApiApplyCache();
 }
 
-// Grows a table back: kept items from the compressed table in order, removed ones as given.
+// Grows a table back: kept items from the compressed table in order, removed ones as given. The
+// table grows at its end, so walking it backwards moves every kept item up before its old place
+// is written: no copy of the table is needed.
 void GrowData(RowColData& data, int full, const int* removed, int count, const char* types,
               const double* weights, char key, double lo, double up) {
-    RowColData copy(data);
     data.Expand(count);
-    int p = 0;
-    int q = 0;
-    for (int i = 0; i < full; ++i) {
+    int p = count - 1;
+    int q = full - count - 1;
+    for (int i = full - 1; i >= 0; --i) {
         char type;
         double weight;
-        if (p < count && removed[p] == i) {
+        if (p >= 0 && removed[p] == i) {
             type = types[p];
             weight = weights[p];
             data.SetKeyI(i, key);
             data.SetLoI(i, lo);
             data.SetUpI(i, up);
             data.SetObjI(i, 0.0);
-            ++p;
+            --p;
         } else {
-            type = copy.GetTypes()[q];
-            weight = copy.GetBranchWeights()[q];
-            data.SetKeyI(i, copy.GetKeys()[q]);
-            data.SetLoI(i, copy.GetLos()[q]);
-            data.SetUpI(i, copy.GetUps()[q]);
-            data.SetObjI(i, copy.GetObj()[q]);
-            ++q;
+            type = data.GetTypes()[q];
+            weight = data.GetBranchWeights()[q];
+            const char k = data.GetKeys()[q];
+            const double l = data.GetLos()[q];
+            const double u = data.GetUps()[q];
+            const double c = data.GetObj()[q];
+            data.SetKeyI(i, k);
+            data.SetLoI(i, l);
+            data.SetUpI(i, u);
+            data.SetObjI(i, c);
+            --q;
         }
         data.GetTypesRW()[i] = type;
         data.GetBranchWeightsRW()[i] = weight;
@@ -227,7 +232,8 @@ void PresolveCompress::PostsolveSol(Sol<double>& sol, MarkArray* rowMarks, MarkA
         const int r = numDelCons;
         const int c = numDelVars;
         if (r + c == 0) return;
-        const Sol<double> copy(sol);
+        // The arrays grow at their end, so walking them backwards moves every kept entry up before
+        // its old place is written: no copy of the solution is needed.
         if (r > 0) {
             sol.ExpandCons(r);
             const int m = sol.GetNumCons();
@@ -235,21 +241,21 @@ void PresolveCompress::PostsolveSol(Sol<double>& sol, MarkArray* rowMarks, MarkA
             double* xs = sol.ModifyXs();
             double* dual = sol.ModifyDualCons();
             double* y = sol.ModifyY();
-            int p = 0;
-            int q = 0;
-            for (int i = 0; i < m; ++i) {
-                if (p < r && delCons[p] == i) {
+            int p = r - 1;
+            int q = m - r - 1;
+            for (int i = m - 1; i >= 0; --i) {
+                if (p >= 0 && delCons[p] == i) {
                     ks[i] = TvoStaSb;
                     xs[i] = 0.0;
                     dual[i] = 0.0;
                     y[i] = 0.0;
-                    ++p;
+                    --p;
                 } else {
-                    ks[i] = copy.GetKs()[q];
-                    xs[i] = copy.GetXs()[q];
-                    dual[i] = copy.GetDualCons()[q];
-                    y[i] = copy.GetY()[q];
-                    ++q;
+                    ks[i] = ks[q];
+                    xs[i] = xs[q];
+                    dual[i] = dual[q];
+                    y[i] = y[q];
+                    --q;
                 }
             }
         }
@@ -259,19 +265,19 @@ void PresolveCompress::PostsolveSol(Sol<double>& sol, MarkArray* rowMarks, MarkA
             char* kx = sol.ModifyKx();
             double* xx = sol.ModifyXx();
             double* rc = sol.ModifyRc();
-            int p = 0;
-            int q = 0;
-            for (int j = 0; j < n; ++j) {
-                if (p < c && delVars[p] == j) {
+            int p = c - 1;
+            int q = n - c - 1;
+            for (int j = n - 1; j >= 0; --j) {
+                if (p >= 0 && delVars[p] == j) {
                     kx[j] = TvoStaFx;
                     xx[j] = 0.0;
                     rc[j] = 0.0;
-                    ++p;
+                    --p;
                 } else {
-                    kx[j] = copy.GetKx()[q];
-                    xx[j] = copy.GetXx()[q];
-                    rc[j] = copy.GetRc()[q];
-                    ++q;
+                    kx[j] = kx[q];
+                    xx[j] = xx[q];
+                    rc[j] = rc[q];
+                    --q;
                 }
             }
         }
