@@ -54,7 +54,10 @@ void Matrix::ApiAppendVar(int k, const int* indices, const double* values) {
 void Matrix::ApiAppendVarsOneByOne(int n, const int* lengths, const int* indices, const double* values) {
     TVO_TRY {
         // A row-wise matrix is transposed by the first append; only stored columns can be sized.
-        if (colorder_) ReserveAppends(n, lengths);
+        if (colorder_) {
+            ReserveAppends(n, lengths);
+            cache_.ReserveFollow(MatrixCheckedInt(static_cast<long long>(vecnum_) + n));
+        }
         long long start = 0;
         for (int v = 0; v < n; ++v) {
             ApiAppendVar(lengths[v], indices + start, values + start);

@@ -116,7 +116,30 @@ void MatrixCache::SetMaxSize(int n) {
         if (maxvecnum_ >= n && (!announced || n == 0)) return;
         const int newmax =
             maxvecnum_ >= n ? maxvecnum_ : MatrixTruncToInt(static_cast<double>(n) * growfactor_);
+        GrowLists(n, newmax);
+    }
+    TVO_CATCH
+}
 
+void MatrixCache::ReserveFollow(int n) {
+    TVO_TRY {
+        if (n <= vecnum_ || !activelist_.empty() || !freelist_.empty()) return;
+        // SetMaxSize replayed for vecnum_ + 1, ..., n on the sizes alone.
+        bool announced = veclists_ == nullptr;
+        int max = maxvecnum_;
+        for (int k = vecnum_ + 1; k <= n; ++k) {
+            if (max >= k && !announced) continue;
+            if (max < k) max = MatrixTruncToInt(static_cast<double>(k) * growfactor_);
+            announced = false;
+        }
+        if (max == maxvecnum_ && veclists_ != nullptr) return;
+        GrowLists(n, max);
+    }
+    TVO_CATCH
+}
+
+void MatrixCache::GrowLists(int n, int newmax) {
+    TVO_TRY {
         // Everything that can fail is taken before the cache changes, so a failure leaves it
         // consistent (never more lists counted than allocated).
         VecHookVector hooks(static_cast<std::size_t>(newmax), vechooks_.get_allocator());

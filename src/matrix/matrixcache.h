@@ -44,6 +44,11 @@ public:
     // announced array of a new cache for n > 0). Reverses the order of the active vectors and
     // forgets the free list (its hooks stay counted as free).
     void SetMaxSize(int n);
+    // Before the cache follows more vectors one at a time up to n in all (SetSize with one more
+    // each time): builds the lists once at the size those calls would end with. Only on a cache
+    // without pending changes or free hooks, where the calls on the way change nothing else;
+    // otherwise nothing happens and the calls grow the lists as usual.
+    void ReserveFollow(int n);
     // Re-sizes the hook pool to m hooks (1.5 m when m exceeds it). keep true compacts the pending
     // changes into the new pool in the order of the active vectors; keep false drops them. With
     // both list and mark given, superseded changes are swept first.
@@ -98,6 +103,8 @@ private:
     void ToFreeList(CacheElemList& from, CacheElemList::iterator it);
     void ReleaseLists() noexcept;
     void BuildPool();
+    // The lists at newmax (at least n), the active vectors kept in reverse order.
+    void GrowLists(int n, int newmax);
 
     Tools& tools_;
     int vecnum_;

@@ -134,6 +134,42 @@ TEST_F(CacheTest, ListGrowthReversesActiveOrder) {
     EXPECT_EQ(std::vector<int>({3, 1, 4}), p.Active());
 }
 
+// Following vectors one at a time after ReserveFollow must end with the lists the calls alone
+// grow to (same count, same charged bytes); with changes pending it leaves the growth to them.
+TEST_F(CacheTest, ReservedFollowEndsInTheSameLists) {
+    struct Case {
+        int start;      // vectors followed before, 0 for a cache whose lists are only announced
+        int target;     // vectors followed in the end
+        int pendingAt;  // vector with a change before the reservation, -1 for none
+    };
+    const Case cases[] = {
+        {0, 1, -1},   {0, 75, -1},    {0, 76, -1},    {0, 1000, -1}, {10, 10, -1},
+        {75, 76, -1}, {113, 114, -1}, {40, 5000, -1}, {0, 400, -1},  {20, 400, 7},
+    };
+    const MemStats& st = tools_.GetMem()->GetMemAlloc().GetStats();
+    for (const Case& k : cases) {
+        MatrixCache plain(tools_, MemStatMatrix);
+        MatrixCache reserved(tools_, MemStatMatrix);
+        for (MatrixCache* c : {&plain, &reserved}) {
+            if (k.start > 0) c->SetSize(k.start);
+            if (k.pendingAt >= 0) c->Add(0, k.pendingAt, 1.0, false, nullptr, nullptr);
+        }
+        const int64_t before = st.GetCurBytes(MemStatMatrix);
+        for (int v = k.start + 1; v <= k.target; ++v) plain.SetSize(v);
+        const int64_t plainBytes = st.GetCurBytes(MemStatMatrix) - before;
+        reserved.ReserveFollow(k.target);
+        for (int v = k.start + 1; v <= k.target; ++v) reserved.SetSize(v);
+        const int64_t reservedBytes = st.GetCurBytes(MemStatMatrix) - before - plainBytes;
+        MatrixCachePeer a(plain);
+        MatrixCachePeer b(reserved);
+        EXPECT_EQ(a.vecnum(), b.vecnum()) << k.start << " -> " << k.target;
+        EXPECT_EQ(a.maxvecnum(), b.maxvecnum()) << k.start << " -> " << k.target;
+        EXPECT_EQ(a.vecHookCount(), b.vecHookCount()) << k.start << " -> " << k.target;
+        EXPECT_EQ(plainBytes, reservedBytes) << k.start << " -> " << k.target;
+        EXPECT_EQ(a.Active(), b.Active()) << k.start << " -> " << k.target;
+    }
+}
+
 TEST_F(CacheTest, ListGrowthForgetsFreeListButKeepsCount) {
     MatrixCache c(tools_, MemStatMatrix);
     MatrixCachePeer p(c);
