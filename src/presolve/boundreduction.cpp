@@ -96,13 +96,16 @@ BoundReducer<SolReal>::BoundReducer(Tools& tools, int numRows, int numCols, cons
       infeasible_(0) {}
 
 template <class SolReal>
-ActivitySums BoundReducer<SolReal>::ComputeActivity(int r) const {
+ActivitySums BoundReducer<SolReal>::ComputeActivity(int r, double& swing) const {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
     const int len = rowMatrix_.GetVecLen(r);
     const int* idx = rowMatrix_.GetVecIdx(r);
     const double* val = rowMatrix_.GetVecVal(r);
     const char* keys = keys_;
     const double* los = los_;
     const double* ups = ups_;
+    const bool roundIntegers = set_.roundIntegers;
+    swing = 0.0;
     // The sums stay in registers: summed through references into the result they went through
     // memory on every term. Each sum takes its terms in the row's order, as before.
     long double minAct = 0.0L;
@@ -116,6 +119,13 @@ ActivitySums BoundReducer<SolReal>::ComputeActivity(int r) const {
         const char k = keys[j];
         const bool finLo = FiniteLo(k, los[j]);
         const bool finUp = FiniteUp(k, ups[j]);
+        // The swing in double, beside the long double sums; a NaN term makes it infinite. The
+        // swing of an entry with an infinite bound is never read: it counts in minInf or maxInf.
+        const double l = los[j];
+        const double u = ups[j];
+        double g = std::fabs(a) * (std::fabs(u - l) + 1e-8 * (1.0 + std::fabs(l) + std::fabs(u)));
+        if (roundIntegers && IsIntegerType(types_[j])) g = kInf;
+        if (!(g <= swing)) swing = g == g ? g : kInf;
         // a > 0: the upper bound makes the maximum; a < 0: it makes the minimum.
         if (a > 0.0) {
             AddBoundTerm(finUp, a, ups[j], maxAct, maxInf);
@@ -182,7 +192,8 @@ void BoundReducer<SolReal>::DualColumnPass(int& numChanged, int* changedCols) {
     SmartPtrPool<double> minAct(&tools_, 0, __FILE__, __LINE__);
     SmartPtrPool<double> maxAct(&tools_, 0, __FILE__, __LINE__);
     for (int r = 0; r < numRows_; ++r) {
-        const ActivitySums act = ComputeActivity(r);
+        double swing = 0.0;
+        const ActivitySums act = ComputeActivity(r, swing);
         StoreSum(act.minAct, act.minInf, minAct.GetPtr()[r], minInf.GetPtr()[r]);
         StoreSum(act.maxAct, act.maxInf, maxAct.GetPtr()[r], maxInf.GetPtr()[r]);
     }
@@ -321,7 +332,8 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
         if (rKey == TvoBndFr) continue;
 
         ++work_;
-        ActivitySums act = ComputeActivity(r);
+        double swing = 0.0;
+        ActivitySums act = ComputeActivity(r, swing);
         if (act.minInf >= 2 && act.maxInf >= 2) continue;
         const double L = rLos[r];
         const double U = rUps[r];
@@ -333,6 +345,21 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
             ++infeasible_;
             break;
         }
+        // A side is quiet when no entry can tighten a column from it; its tests are left out
+        // while the row has tightened nothing (until then its sums and its columns' bounds are as
+        // read). So is a side without a bound or with two infinite terms, and, in a row without
+        // infinite terms, a side with d = L - maxAct below -reach (U - minAct above reach): every
+        // entry's SurelyBelowLower or SurelyAboveUpper then holds, as it holds once
+        // d < -(1 + 1e-12) |a| W (d > (1 + 1e-12) |a| W) up to long double rounding, with
+        // W = u - l + 1e-8 (1 + |l| + |u|), and the swing is at least |a| W up to the double
+        // rounding of a sum of nonnegative terms (relative 1e-15); 1 + 1e-9 covers both. A side
+        // of a row with an infinite term is never quiet that way: the entry of the infinite term
+        // always has a candidate.
+        const long double reach = static_cast<long double>(swing) * (1.0L + 1e-9L);
+        const bool finite = act.minInf == 0 && act.maxInf == 0;
+        const bool loQuiet = !RowHasLo(rKey, L) || act.maxInf >= 2 || (finite && L - act.maxAct < -reach);
+        const bool upQuiet = !RowHasUp(rKey, U) || act.minInf >= 2 || (finite && U - act.minAct > reach);
+        if (loQuiet && upQuiet) continue;
 
         int tightened = 0;
         numRowChanges_ = 0;
@@ -342,7 +369,7 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
         for (int t = 0; t < len; ++t) {
             bool loSide = false;
             bool upSide = false;
-            if (!TightenColumnFromRow(r, idx[t], val[t], act, loSide, upSide, tightened)) {
+            if (!TightenColumnFromRow(r, idx[t], val[t], act, loSide, upSide, tightened, loQuiet, upQuiet)) {
                 for (int p = 0; p < numRowChanges_; ++p) rowMoved_.Remove(changes[p]);
                 break;
             }
@@ -373,7 +400,7 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
 
 template <class SolReal>
 bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, ActivitySums& act, bool& loSide,
-                                                 bool& upSide, int& tightened) {
+                                                 bool& upSide, int& tightened, bool loQuiet, bool upQuiet) {
     if (a == 0.0) return true;
     const char rKey = rows_.GetKeys()[r];
     const double L = rows_.GetLos()[r];
@@ -397,7 +424,7 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
         return std::fabs(f) <= static_cast<long double>(DBL_MAX);
     };
 
-    if (RowHasLo(rKey, L)) {
+    if (RowHasLo(rKey, L) && !(loQuiet && tightened == 0)) {
         long double f = 0.0L;
         bool have = false;
         bool single = false;
@@ -427,7 +454,7 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
                 return false;
         }
     }
-    if (RowHasUp(rKey, U)) {
+    if (RowHasUp(rKey, U) && !(upQuiet && tightened == 0)) {
         long double f = 0.0L;
         bool have = false;
         bool single = false;

@@ -63,14 +63,18 @@ public:
 
 private:
     // boundreduction.cpp
-    ActivitySums ComputeActivity(int r) const;
+    // The activity sums of row r; swing is the largest |a| (|u - l| + 1e-8 (1 + |l| + |u|)) over
+    // the row's entries (infinite for an integer column under rounding), meaningful only for a row
+    // without infinite terms.
+    ActivitySums ComputeActivity(int r, double& swing) const;
     void DualColumnPass(int& numChanged, int* changedCols);
     void DualColumn(int j, const int* minInf, const int* maxInf, const double* minAct, const double* maxAct,
                     int& numChanged, int* changedCols);
     void Propagate(int* queue, int queueLen, int& numChanged, int* changedCols, int* rowSideUsed);
-    // Tightens column j from one entry of row r; false on an infeasibility.
+    // Tightens column j from one entry of row r; false on an infeasibility. A quiet side is left
+    // out while the row has tightened nothing (see Propagate).
     bool TightenColumnFromRow(int r, int j, double a, ActivitySums& act, bool& loSide, bool& upSide,
-                              int& tightened);
+                              int& tightened, bool loQuiet, bool upQuiet);
     bool ApplyLower(int j, double a, long double f, ActivitySums& act, bool& flag, int& tightened);
     bool ApplyUpper(int j, double a, long double f, ActivitySums& act, bool& flag, int& tightened);
     void ListChanged(int j, int& numChanged, int* changedCols);

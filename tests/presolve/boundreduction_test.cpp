@@ -221,6 +221,44 @@ TEST_P(BoundReductionEdgeTest, CandidateNearItsBound) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BoundReductionEdgeTest, ::testing::ValuesIn(kEdgeCases));
 
+// One row a0 x + a1 y over x, y in [0, 1] and the bounds of x and y after the reduction.
+struct TwoEntryCase {
+    LpItem row;
+    double a0;
+    double a1;
+    double wantUpX;
+    double wantLoY;
+    double wantUpY;
+};
+
+// Entries of very different reach: the wide entry's column tightens while the narrow one's
+// cannot, on either side and with either sign; a side whose slack is beyond every entry's reach
+// tightens nothing, also beside a side that does.
+const TwoEntryCase kTwoEntryCases[] = {
+    {{TvoBndLo, 50.0, 0.0, 0.0}, 1.0, 100.0, 1.0, 0.49, 1.0},
+    {{TvoBndUp, 0.0, 50.0, 0.0}, 1.0, 100.0, 1.0, 0.0, 0.5},
+    {{TvoBndLo, -50.0, 0.0, 0.0}, -1.0, -100.0, 1.0, 0.0, 0.5},
+    {{TvoBndRa, 0.0, 0.5, 0.0}, 1.0, 1.0, 0.5, 0.0, 0.5},
+    {{TvoBndRa, -5.0, 5.0, 0.0}, 1.0, 1.0, 1.0, 0.0, 1.0},
+};
+
+class BoundReductionTwoEntryTest : public BoundReductionTest,
+                                   public ::testing::WithParamInterface<TwoEntryCase> {};
+
+TEST_P(BoundReductionTwoEntryTest, OnlyEntriesWithTheReachTighten) {
+    const TwoEntryCase& c = GetParam();
+    Build({c.row}, {{TvoBndRa, 0.0, 1.0, 0.0}, {TvoBndRa, 0.0, 1.0, 0.0}}, {{c.a0, c.a1}});
+    BoundReductionRun o;
+    o.columnPass = false;
+    Run(o);
+    EXPECT_EQ(0.0, Lo(0));
+    EXPECT_NEAR(c.wantUpX, Up(0), 1e-15);
+    EXPECT_NEAR(c.wantLoY, Lo(1), 1e-15);
+    EXPECT_NEAR(c.wantUpY, Up(1), 1e-15);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundReductionTwoEntryTest, ::testing::ValuesIn(kTwoEntryCases));
+
 TEST_F(BoundReductionTest, RandomRelaxationWidensByColumnLength) {
     // x (12 entries): 10 <= x <= 50 from two rows, ten loose rows x + y_i <= 1000. z (1 entry): a
     // ranged row 10 <= z <= 50. w (1 entry, no upper bound of its own): w <= 50.
