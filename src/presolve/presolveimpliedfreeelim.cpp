@@ -81,8 +81,8 @@ void GetImpliedVarBounds(int col, const long double* minAct, const long double* 
                 upRow = i;
             }
         };
-        PresolveVecReader reader(work.tools_, 0);
-        ForEachEntry(*work.matrix_, col, readByApi, reader, [&](int i, double a) {
+        // Called once per column by several reductions: no reader is taken for a read in place.
+        ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, [&](int i, double a) {
             const char rk = cons.GetKeys()[i];
             if (rk == TvoBndFr || (minInf[i] >= 2 && maxInf[i] >= 2) || a == 0.0) return;
             const long double li = cons.GetLos()[i], ui = cons.GetUps()[i];

@@ -47,6 +47,21 @@ void ForEachEntry(Matrix& a, int vec, bool viaApi, PresolveVecReader& reader, F 
     for (int t = 0; t < len; ++t) f(idx[t], val[t]);
 }
 
+// The same for a caller that reads one vector: the pooled reader of the dimension kind is taken
+// only when the vector is read through it.
+template <class F>
+void ForEachEntry(Matrix& a, int vec, bool viaApi, Tools* tools, int kind, F f) {
+    if (viaApi) {
+        PresolveVecReader reader(tools, kind);
+        ForEachEntry(a, vec, true, reader, f);
+        return;
+    }
+    const int len = a.GetVecLen(vec);
+    const int* idx = a.GetVecIdx(vec);
+    const double* val = a.GetVecVal(vec);
+    for (int t = 0; t < len; ++t) f(idx[t], val[t]);
+}
+
 }  // namespace tvo
 
 #endif  // TVO_PRESOLVE_PRESOLVETERMS_H
