@@ -1,6 +1,7 @@
 // Dual fixing: bounds on the row duals from the rows' keys and from the reduced-cost conditions of
 // columns with a missing bound, then columns whose reduced cost has one sign over those bounds are
 // fixed at the bound an optimum takes (or prove the problem dual infeasible).
+#include <climits>
 #include <cmath>
 
 #include "matrix/matrix.h"
@@ -37,9 +38,10 @@ struct DualBounds {
 };
 
 // A column's dual activity over the row dual bounds d (own: the source index of the column
-// itself). With kStopWhenOpen the scan ends as soon as both sums hold an infinite term: a caller
-// that acts only on a sum without one needs no more.
-template <bool kStopWhenOpen>
+// itself). The scan ends once minInf reaches kMinStop and maxInf reaches kMaxStop: the caller has
+// no use for more (the counts only grow) and does not read the partial sums. kNoStop scans all.
+constexpr int kNoStop = INT_MAX;
+template <int kMinStop, int kMaxStop>
 ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int own, const int* consCount,
                               double tolZero) {
     const int len = a.GetVecLen(col);
@@ -67,7 +69,7 @@ ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int
             maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
         else
             ++maxInf;
-        if (kStopWhenOpen && minInf > 0 && maxInf > 0) break;
+        if (minInf >= kMinStop && maxInf >= kMaxStop) break;
     }
     ActivitySums act;
     act.minAct = minAct;
@@ -83,7 +85,8 @@ ActivitySums InternPresolve::CalcDualImpliedSumsOfVar(int col, long double* dual
                                                       int* dualLoSrc, int* dualUpSrc, int noSource,
                                                       PresolveWorkWrapper& work) {
     const DualBounds d{dualLo, dualUp, dualLoSrc, dualUpSrc, noSource};
-    return DualSumsOfColumn<false>(*work.matrix_, col, d, numCons_ + col, work.consCount_, tolZero_);
+    return DualSumsOfColumn<kNoStop, kNoStop>(*work.matrix_, col, d, numCons_ + col, work.consCount_,
+                                              tolZero_);
 }
 
 int InternPresolve::CalcDualImpliedBoundsFromSingleton(int col, int& row, long double* dualLo,
@@ -179,8 +182,13 @@ void InternPresolve::CalcDualImpliedBoundsOnY(long double* dualLo, long double* 
                 if (key == TvoBndFx || key == TvoBndRa || IsIntegralType(vars.GetTypes()[j]) ||
                     work.varsCount_[j] < 2)
                     continue;
+                // Below, a lower-bounded column reads only a minimum with at most one infinite
+                // term, an upper-bounded one only such a maximum, a free one either.
+                const int own = m + j;
                 ActivitySums act =
-                    CalcDualImpliedSumsOfVar(j, dualLo, dualUp, dualLoSrc, dualUpSrc, noSource, work);
+                    key == TvoBndLo   ? DualSumsOfColumn<2, 0>(a, j, d, own, work.consCount_, tolZero_)
+                    : key == TvoBndUp ? DualSumsOfColumn<0, 2>(a, j, d, own, work.consCount_, tolZero_)
+                                      : DualSumsOfColumn<2, 2>(a, j, d, own, work.consCount_, tolZero_);
                 bool useMin = false;
                 bool useMax = false;
                 if (act.minInf <= 1 && (key == TvoBndLo || key == TvoBndFr)) {
@@ -283,7 +291,7 @@ void InternPresolve::DualFixingColumns(int& numFixed, int* colUsedForDual, Preso
         // Only a sum without an infinite term can fix the column or prove unboundedness.
         const DualBounds d{work.dualLo_, work.dualUp_, work.dualLoSrc_, work.dualUpSrc_, -1};
         const ActivitySums act =
-            DualSumsOfColumn<true>(*work.matrix_, j, d, numCons_ + j, work.consCount_, tolZero_);
+            DualSumsOfColumn<1, 1>(*work.matrix_, j, d, numCons_ + j, work.consCount_, tolZero_);
         const double c = vars.GetObj()[j];
         int fix = 0;  // -1 at the lower bound, 1 at the upper one
         bool unbounded = false;
