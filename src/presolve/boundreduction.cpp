@@ -124,7 +124,8 @@ ActivitySums BoundReducer<SolReal>::ComputeActivity(int r, double& swing) const 
         const double l = los[j];
         const double u = ups[j];
         double g = std::fabs(a) * (std::fabs(u - l) + 1e-8 * (1.0 + std::fabs(l) + std::fabs(u)));
-        if (roundIntegers && IsIntegerType(types_[j])) g = kInf;
+        // A subnormal product has lost the relative precision the quiet test's margin relies on.
+        if ((roundIntegers && IsIntegerType(types_[j])) || (g < DBL_MIN && a != 0.0)) g = kInf;
         if (!(g <= swing)) swing = g == g ? g : kInf;
         // a > 0: the upper bound makes the maximum; a < 0: it makes the minimum.
         if (a > 0.0) {
