@@ -22,11 +22,10 @@ inline int MarkSlot(int mark) {
     return (mark < 0 ? -mark : mark) - 1;
 }
 
-// Stored zeros leave the vector (the last entry takes their slot); the others are copied out in
-// the order that leaves. With pos, each copied position is marked -(output slot + 1); without
-// pending changes nothing looks the marks up, so none are set.
-void CopyWithoutZeros(int& n, int* idx, double* val, int& nOut, int* idxOut, double* valOut, int* pos) {
-    nOut = 0;
+// Stored zeros leave the vector (the last entry takes their slot); keep(i) is called for each
+// other entry, in the order that leaves.
+template <class Keep>
+void StripStoredZeros(int& n, int* idx, double* val, Keep keep) {
     int i = 0;
     while (i < n) {
         if (val[i] == 0.0) {
@@ -34,12 +33,21 @@ void CopyWithoutZeros(int& n, int* idx, double* val, int& nOut, int* idxOut, dou
             --n;
             continue;
         }
+        keep(i);
+        ++i;
+    }
+}
+
+// Strips the stored zeros and copies the other entries out. With pos, each copied position is
+// marked -(output slot + 1); without pending changes nothing looks the marks up, so none are set.
+void CopyWithoutZeros(int& n, int* idx, double* val, int& nOut, int* idxOut, double* valOut, int* pos) {
+    nOut = 0;
+    StripStoredZeros(n, idx, val, [&](int i) {
         idxOut[nOut] = idx[i];
         valOut[nOut] = val[i];
         if (pos != nullptr) pos[idx[i]] = -(nOut + 1);
         ++nOut;
-        ++i;
-    }
+    });
 }
 
 }  // namespace
@@ -50,15 +58,7 @@ bool MatrixCache::HasVecPending(int vector) const {
 }
 
 void MatrixCache::DropStoredZeros(int& n, int* idx, double* val) {
-    int i = 0;
-    while (i < n) {
-        if (val[i] == 0.0) {
-            SwapEntries(idx, val, i, n - 1);
-            --n;
-            continue;
-        }
-        ++i;
-    }
+    StripStoredZeros(n, idx, val, [](int) {});
 }
 
 void MatrixCache::CalcVecI(const int& vector, int* work, int* pos, int& n, int* idx, double* val, int& nOut,
