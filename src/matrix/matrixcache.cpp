@@ -124,14 +124,11 @@ void MatrixCache::SetMaxSize(int n) {
 void MatrixCache::ReserveFollow(int n) {
     TVO_TRY {
         if (n <= vecnum_ || !activelist_.empty() || !freelist_.empty()) return;
-        // SetMaxSize replayed for vecnum_ + 1, ..., n on the sizes alone.
-        bool announced = veclists_ == nullptr;
+        // The size SetMaxSize reaches over vecnum_ + 1, ..., n: the first call that exceeds the
+        // room grows it to 1.5 times its own size, and so does each call one past the new room.
         int max = maxvecnum_;
-        for (int k = vecnum_ + 1; k <= n; ++k) {
-            if (max >= k && !announced) continue;
-            if (max < k) max = MatrixTruncToInt(static_cast<double>(k) * growfactor_);
-            announced = false;
-        }
+        if (max < vecnum_ + 1) max = MatrixTruncToInt(static_cast<double>(vecnum_ + 1) * growfactor_);
+        while (max < n) max = MatrixTruncToInt(static_cast<double>(max + 1) * growfactor_);
         if (max == maxvecnum_ && veclists_ != nullptr) return;
         GrowLists(n, max);
     }

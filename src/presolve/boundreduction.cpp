@@ -96,6 +96,7 @@ BoundReducer<SolReal>::BoundReducer(Tools& tools, int numRows, int numCols, cons
       infeasible_(0) {}
 
 template <class SolReal>
+template <bool kSwing>
 ActivitySums BoundReducer<SolReal>::ComputeActivity(int r, double& swing) const {
     constexpr double kInf = std::numeric_limits<double>::infinity();
     const int len = rowMatrix_.GetVecLen(r);
@@ -119,14 +120,16 @@ ActivitySums BoundReducer<SolReal>::ComputeActivity(int r, double& swing) const 
         const char k = keys[j];
         const bool finLo = FiniteLo(k, los[j]);
         const bool finUp = FiniteUp(k, ups[j]);
-        // The swing in double, beside the long double sums; a NaN term makes it infinite. The
-        // swing of an entry with an infinite bound is never read: it counts in minInf or maxInf.
-        const double l = los[j];
-        const double u = ups[j];
-        double g = std::fabs(a) * (std::fabs(u - l) + 1e-8 * (1.0 + std::fabs(l) + std::fabs(u)));
-        // A subnormal product has lost the relative precision the quiet test's margin relies on.
-        if ((roundIntegers && IsIntegerType(types_[j])) || (g < DBL_MIN && a != 0.0)) g = kInf;
-        if (!(g <= swing)) swing = g == g ? g : kInf;
+        if constexpr (kSwing) {
+            // The swing in double, beside the long double sums; a NaN term makes it infinite. The
+            // swing of an entry with an infinite bound is never read: it counts in minInf or maxInf.
+            const double l = los[j];
+            const double u = ups[j];
+            double g = std::fabs(a) * (std::fabs(u - l) + 1e-8 * (1.0 + std::fabs(l) + std::fabs(u)));
+            // A subnormal product has lost the relative precision the quiet test's margin relies on.
+            if ((roundIntegers && IsIntegerType(types_[j])) || g < DBL_MIN) g = kInf;
+            if (!(g <= swing)) swing = g == g ? g : kInf;
+        }
         // a > 0: the upper bound makes the maximum; a < 0: it makes the minimum.
         if (a > 0.0) {
             AddBoundTerm(finUp, a, ups[j], maxAct, maxInf);
@@ -193,8 +196,8 @@ void BoundReducer<SolReal>::DualColumnPass(int& numChanged, int* changedCols) {
     SmartPtrPool<double> minAct(&tools_, 0, __FILE__, __LINE__);
     SmartPtrPool<double> maxAct(&tools_, 0, __FILE__, __LINE__);
     for (int r = 0; r < numRows_; ++r) {
-        double swing = 0.0;
-        const ActivitySums act = ComputeActivity(r, swing);
+        double unused = 0.0;
+        const ActivitySums act = ComputeActivity<false>(r, unused);
         StoreSum(act.minAct, act.minInf, minAct.GetPtr()[r], minInf.GetPtr()[r]);
         StoreSum(act.maxAct, act.maxInf, maxAct.GetPtr()[r], maxInf.GetPtr()[r]);
     }
@@ -334,7 +337,7 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
 
         ++work_;
         double swing = 0.0;
-        ActivitySums act = ComputeActivity(r, swing);
+        ActivitySums act = ComputeActivity<true>(r, swing);
         if (act.minInf >= 2 && act.maxInf >= 2) continue;
         const double L = rLos[r];
         const double U = rUps[r];

@@ -65,7 +65,8 @@ private:
     // boundreduction.cpp
     // The activity sums of row r; swing is the largest |a| (|u - l| + 1e-8 (1 + |l| + |u|)) over
     // the row's entries (infinite for an integer column under rounding), meaningful only for a row
-    // without infinite terms.
+    // without infinite terms; without kSwing it is left at 0 (the column pass has no use for it).
+    template <bool kSwing>
     ActivitySums ComputeActivity(int r, double& swing) const;
     void DualColumnPass(int& numChanged, int* changedCols);
     void DualColumn(int j, const int* minInf, const int* maxInf, const double* minAct, const double* maxAct,

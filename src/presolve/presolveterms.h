@@ -30,6 +30,15 @@ inline void MoveActivityTerms(long double& minFin, long double& maxFin, int& min
     }
 }
 
+// Calls f(index, value) for every stored entry of vector vec of a, where it is stored.
+template <class F>
+void ForEachStoredEntry(const Matrix& a, int vec, F& f) {
+    const int len = a.GetVecLen(vec);
+    const int* idx = a.GetVecIdx(vec);
+    const double* val = a.GetVecVal(vec);
+    for (int t = 0; t < len; ++t) f(idx[t], val[t]);
+}
+
 // Calls f(index, value) for every entry of stored vector vec of a: read with the pending changes
 // through the reader (viaApi), or in place from the storage. f may read vectors of a but neither
 // changes a nor adds pending changes to it: a vector without pending changes is walked where it
@@ -41,10 +50,7 @@ void ForEachEntry(Matrix& a, int vec, bool viaApi, PresolveVecReader& reader, F 
         for (int t = 0; t < reader.Size(); ++t) f(reader.Idx(t), reader.Val(t));
         return;
     }
-    const int len = a.GetVecLen(vec);
-    const int* idx = a.GetVecIdx(vec);
-    const double* val = a.GetVecVal(vec);
-    for (int t = 0; t < len; ++t) f(idx[t], val[t]);
+    ForEachStoredEntry(a, vec, f);
 }
 
 // The same for a caller that reads one vector: the pooled reader of the dimension kind is taken
@@ -56,10 +62,7 @@ void ForEachEntry(Matrix& a, int vec, bool viaApi, Tools* tools, int kind, F f) 
         ForEachEntry(a, vec, true, reader, f);
         return;
     }
-    const int len = a.GetVecLen(vec);
-    const int* idx = a.GetVecIdx(vec);
-    const double* val = a.GetVecVal(vec);
-    for (int t = 0; t < len; ++t) f(idx[t], val[t]);
+    ForEachStoredEntry(a, vec, f);
 }
 
 }  // namespace tvo
