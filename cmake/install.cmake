@@ -1,4 +1,4 @@
-# Install rules: the shared library with its SONAME links and its HTTP client plug-in, the public
+# Install rules: the shared library with its SONAME links and its plug-ins, the public
 # header and the table it includes, a CMake package (find_package(tarvo43) gives tarvo43::tarvo43)
 # and a pkg-config file.
 # `cmake --install build --strip` also strips a library built with debug information.
@@ -9,8 +9,9 @@ set(TVO_CMAKE_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/tarvo43)
 install(TARGETS tarvo43 EXPORT tarvo43Targets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} NAMELINK_COMPONENT Development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# The HTTP client plug-in goes beside the library: it is opened from the library's own directory.
-install(TARGETS tarvo43_http LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+# The plug-ins (the HTTP client, the worker threads) go beside the library: it opens them from its
+# own directory.
+install(TARGETS tarvo43_http tarvo43_threads LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/tarvo.h ${PROJECT_SOURCE_DIR}/include/tarvo_api.def
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT Development)
 install(EXPORT tarvo43Targets NAMESPACE tarvo43:: DESTINATION ${TVO_CMAKE_PACKAGE_DIR}

@@ -1,9 +1,6 @@
 // The branch-and-cut driver's construction, teardown and small accessors.
 #include "mip/branchcut.h"
 
-#include <Poco/NotificationQueue.h>
-#include <Poco/ThreadPool.h>
-
 #include <algorithm>
 #include <cfloat>
 
@@ -14,11 +11,13 @@
 #include "mip/inference.h"
 #include "mip/logics.h"
 #include "mip/pseudocost.h"
+#include "mip/workerthreads.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "tools/utf.h"
 #include "tree/node.h"
 #include "tree/tree.h"
 #include "tree/treeworker_make.h"
@@ -107,7 +106,14 @@ BranchCut::BranchCut(Tools& parent, const Log& log, int numCons, int numVars, Pa
         workerNodes_ = list(static_cast<Node**>(nullptr), MemStatMipBranchCut);
         exceptions_ = list(static_cast<std::shared_ptr<ExceptionTransfer>*>(nullptr), MemStatMipBranchCut);
         threadWorkers_ = list(static_cast<std::shared_ptr<ThreadWorker>*>(nullptr), MemStatMipBranchCut);
-        finishedQueue_ = MakeOwned<Poco::NotificationQueue>();
+        std::string why;
+        if (WorkerThreadsPlugin(why) == nullptr) {
+            std::wstring text;
+            TvoFromUtf8(why, text);
+            tools.Logs(TvoStrError, LogSrcMip, false) << text << std::endl;
+            TVO_THROW(TvoRetPosBug);
+        }
+        finishedQueue_ = MakeOwned<NotificationQueue>();
         debugSol_ = debugSol;
 
         intParams_.SetUpParams();

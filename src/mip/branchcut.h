@@ -19,12 +19,10 @@
 #include "tools/param.h"
 #include "tree/treeworker.h"
 
-namespace Poco {
+namespace tvo {
+
 class NotificationQueue;
 class ThreadPool;
-}  // namespace Poco
-
-namespace tvo {
 
 class BranchLog;
 class CutPool;
@@ -340,8 +338,8 @@ private:
     TvoVector<std::shared_ptr<ThreadWorker>> threadWorkers_;
     std::shared_ptr<std::atomic<bool>> finishedFlag_;
     // Built on first use with two or more workers: a run with one worker starts no thread.
-    Owned<Poco::ThreadPool> threadPool_;
-    Owned<Poco::NotificationQueue> finishedQueue_;
+    Owned<ThreadPool> threadPool_;
+    Owned<NotificationQueue> finishedQueue_;
 
     Sol<double>* debugSol_ = nullptr;  // borrowed, may be null
 };

@@ -1,11 +1,10 @@
 // The branch-and-cut driver's workers: their creation, and the hand-over of a node to a worker
 // with its share of the threads, inline with one worker and on a pool thread with more.
-#include <Poco/ThreadPool.h>
-
 #include <cmath>
 
 #include "mip/branchcut.h"
 #include "mip/threadworker.h"
+#include "mip/workerthreads.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
 #include "tree/tree.h"
@@ -78,7 +77,7 @@ void BranchCut::StartBasisSelection(TreeWorker& worker) {
             worker.GetNodeRW() == nullptr)
             TVO_THROW(TvoRetPosBug);
         if (n >= 2 && !threadPool_) {
-            threadPool_ = MakeOwned<Poco::ThreadPool>(kPoolMinCapacity, kPoolMaxCapacity, kPoolIdleSeconds);
+            threadPool_ = MakeOwned<ThreadPool>(kPoolMinCapacity, kPoolMaxCapacity, kPoolIdleSeconds);
             threadPool_->addCapacity(n);
         }
 

@@ -1,11 +1,10 @@
 // The branch-and-cut driver's workers seen from the master: which one has finished or is free,
 // waiting for one, a worker thread's exception carried over, and stopping them all.
-#include <Poco/NotificationQueue.h>
-
 #include <exception>
 
 #include "mip/branchcut.h"
 #include "mip/threadworker.h"
+#include "mip/workerthreads.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
 #include "tree/tree.h"
@@ -81,8 +80,8 @@ void BranchCut::WaitForOneWorker() {
         finished.exchange(false);
         // Only a wake-up: the decisions are taken on the workers' result flags, so one
         // notification is taken whatever worker posted it, and none may be there yet.
-        Poco::AutoPtr<Poco::Notification> note(finishedQueue_->dequeueNotification());
-        if (!note.isNull() && dynamic_cast<FinishedBasisSelectionNotification*>(note.get()) == nullptr)
+        const std::unique_ptr<Notification> note = finishedQueue_->dequeueNotification();
+        if (note != nullptr && dynamic_cast<FinishedBasisSelectionNotification*>(note.get()) == nullptr)
             TVO_THROW(TvoRetPosBug);
     }
     TVO_CATCH

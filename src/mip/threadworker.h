@@ -4,15 +4,13 @@
 #ifndef TVO_MIP_THREADWORKER_H
 #define TVO_MIP_THREADWORKER_H
 
-#include <Poco/AutoPtr.h>
-#include <Poco/Notification.h>
-#include <Poco/Runnable.h>
-
 #include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <memory>
 #include <mutex>
+
+#include "mip/workerthreads.h"
 
 namespace tvo {
 
@@ -38,24 +36,21 @@ private:
 };
 
 // Posted by a worker thread to the driver's queue each time it ends a node.
-class FinishedBasisSelectionNotification : public Poco::Notification {
+class FinishedBasisSelectionNotification : public Notification {
 public:
-    using Ptr = Poco::AutoPtr<FinishedBasisSelectionNotification>;
     FinishedBasisSelectionNotification(int workerIdx, long long nodeNumber)
         : workerIdx_(workerIdx), nodeNumber_(nodeNumber) {}
     int GetWorkerIdx() const { return workerIdx_; }
     long long GetNodeNumber() const { return nodeNumber_; }
 
 private:
-    ~FinishedBasisSelectionNotification() override = default;
     int workerIdx_;
     long long nodeNumber_;
 };
 
 // Posted by the master to a running worker's own queue when the workers are stopped.
-class TerminationNotification : public Poco::Notification {
+class TerminationNotification : public Notification {
 public:
-    using Ptr = Poco::AutoPtr<TerminationNotification>;
     TerminationNotification(int workerIdx, long long nodeNumber, int code)
         : workerIdx_(workerIdx), nodeNumber_(nodeNumber), code_(code) {}
     int GetWorkerIdx() const { return workerIdx_; }
@@ -63,7 +58,6 @@ public:
     int GetCode() const { return code_; }
 
 private:
-    ~TerminationNotification() override = default;
     int workerIdx_;
     long long nodeNumber_;
     int code_;
@@ -71,7 +65,7 @@ private:
 
 // Processes its tree worker's current node on a pool thread. The three references point at the
 // driver's slots, which stay in place while the driver lives.
-class ThreadWorker : public Poco::Runnable {
+class ThreadWorker : public Runnable {
 public:
     ThreadWorker(TreeWorker& worker, std::shared_ptr<std::atomic<bool>>& finishedFlag,
                  std::shared_ptr<std::atomic<bool>>& resultFlag,

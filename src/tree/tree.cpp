@@ -134,8 +134,8 @@ TreeWorker* Tree::AddTreeWorker(Param<int>& intParam, Param<double>& dbParam, In
                                 RowColData* vars, Matrix* matCol, Matrix* matRow, RowColData* cons2,
                                 RowColData* vars2, Sol<double>& sol1, Sol<double>& sol2,
                                 SolutionPool* intPool, SolutionPool* startPool,
-                                Poco::NotificationQueue& finishedQueue, OptimizeCallback callback,
-                                void* userData, double objConst) {
+                                NotificationQueue& finishedQueue, OptimizeCallback callback, void* userData,
+                                double objConst) {
     Tools& tools = *tools_;
     const int n = GetNumWorkers();
     BranchCut& driver = GetBranchAndCut();

@@ -24,11 +24,9 @@
 #include "model/callbackhandle.h"
 #include "tree/node.h"
 
-namespace Poco {
-class NotificationQueue;
-}  // namespace Poco
-
 namespace tvo {
+
+class NotificationQueue;
 
 class BranchCut;
 class BranchLog;
@@ -177,7 +175,7 @@ public:
                               Info<double>& dbInfo, int numCons, int numVars, RowColData* cons,
                               RowColData* vars, Matrix* matCol, Matrix* matRow, RowColData* cons2,
                               RowColData* vars2, Sol<double>& sol1, Sol<double>& sol2, SolutionPool* intPool,
-                              SolutionPool* startPool, Poco::NotificationQueue& finishedQueue,
+                              SolutionPool* startPool, NotificationQueue& finishedQueue,
                               OptimizeCallback callback, void* userData, double objConst);
     TreeWorker& GetTreeWorker(int i) const;
     int GetNumWorkers() const { return static_cast<int>(treeWorkers_.size()); }

@@ -29,11 +29,9 @@
 #include "tools/param.h"
 #include "tools/simhistory.h"
 
-namespace Poco {
-class NotificationQueue;
-}  // namespace Poco
-
 namespace tvo {
+
+class NotificationQueue;
 
 class BndOpt;
 class Branch;
@@ -444,7 +442,7 @@ public:
                Param<double>& dbParam, Info<long long>& intInfo, Info<double>& dbInfo, int numCons,
                int numVars, RowColData* cons, RowColData* vars, Matrix* matCol, Matrix* matRow,
                RowColData* cons2, RowColData* vars2, Sol<double>& sol1, Sol<double>& sol2,
-               SolutionPool* intPool, SolutionPool* startPool, Poco::NotificationQueue& finishedQueue,
+               SolutionPool* intPool, SolutionPool* startPool, NotificationQueue& finishedQueue,
                OptimizeCallback callback, void* userData, double objConst);
     // Workers built without a problem (the stand-ins of the tests).
     TreeWorker() = default;
@@ -1088,10 +1086,10 @@ private:
     TvoVector<double> scoreValues_;
 
     // --- host and driver links ---
-    OptimizeCallback optimizeCallback_ = nullptr;     // borrowed
-    void* optimizeCallbackUserData_ = nullptr;        // borrowed
-    Poco::NotificationQueue* finishQueue_ = nullptr;  // borrowed
-    Owned<Poco::NotificationQueue> ownQueue_;
+    OptimizeCallback optimizeCallback_ = nullptr;  // borrowed
+    void* optimizeCallbackUserData_ = nullptr;     // borrowed
+    NotificationQueue* finishQueue_ = nullptr;     // borrowed
+    Owned<NotificationQueue> ownQueue_;
 
     // --- debug solution ---
     bool debugOnPath_ = false;

@@ -1,6 +1,4 @@
 // Tree worker: construction of the private problem copy, the node LP, the pools and the tables.
-#include <Poco/NotificationQueue.h>
-
 #include <cfloat>
 #include <chrono>
 #include <cmath>
@@ -15,6 +13,7 @@
 #include "mip/inference.h"
 #include "mip/logics.h"
 #include "mip/pseudocost.h"
+#include "mip/workerthreads.h"
 #include "nodeselect/nodequeue.h"
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
@@ -42,7 +41,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
                        Info<double>& dbInfo, int numCons, int numVars, RowColData* cons, RowColData* vars,
                        Matrix* matCol, Matrix* matRow, RowColData* cons2, RowColData* vars2,
                        Sol<double>& sol1, Sol<double>& sol2, SolutionPool* intPool, SolutionPool* startPool,
-                       Poco::NotificationQueue& finishedQueue, OptimizeCallback callback, void* userData,
+                       NotificationQueue& finishedQueue, OptimizeCallback callback, void* userData,
                        double objConst)
     : numCons_(numCons), numVars_(numVars) {
     if (cons == nullptr || vars == nullptr || matCol == nullptr || matRow == nullptr || cons2 == nullptr ||
@@ -244,7 +243,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     scoreVars_ = vecOf(static_cast<int*>(nullptr));
     scoreCounts_ = vecOf(static_cast<long long*>(nullptr));
     scoreValues_ = vecOf(static_cast<double*>(nullptr));
-    ownQueue_ = MakeOwned<Poco::NotificationQueue>();
+    ownQueue_ = MakeOwned<NotificationQueue>();
 
     // Settings from the copied parameters; everything random in the worker repeats run to run.
     doTiming_ = intParam_.GetElem(TvoPrmIntMipDoTiming).Get(1) == 1;

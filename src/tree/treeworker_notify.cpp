@@ -1,8 +1,7 @@
 // Tree worker: the notifications of the driver's hand-over, posted to the driver's finish queue
 // and to the worker's own queue.
-#include <Poco/NotificationQueue.h>
-
 #include "mip/threadworker.h"
+#include "mip/workerthreads.h"
 #include "tools/exc.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"

@@ -84,7 +84,7 @@ struct DiveProblem : public LpTestProblem {
         return true;
     }
     const DiveCase& spec;
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 // Everything of the node a dive may change and must put back.

@@ -71,7 +71,7 @@ TEST(HeuristicContract, PumpEntryRefreshesTheFractionalListOnlyAtTheRootWhenSwit
                   {{1, 1, 0, 0}, {0, 1, 1, 0}, {0, 0, 1, 1}});
             for (int j = 0; j < 4; ++j) vars.GetTypesRW()[j] = TvoVarTypeInt;
         }
-        Poco::NotificationQueue queue;
+        NotificationQueue queue;
     } p, same;
     // Two workers in the same state; only the first sees the pump entry, the second keeps the
     // generator's untouched sequence for comparison.

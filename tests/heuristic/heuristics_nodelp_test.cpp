@@ -16,7 +16,7 @@ struct CoverWorkerProblem : public LpTestProblem {
         Build({{TvoBndLo, 3, 0, 0}}, {{TvoBndRa, 0, 10, 0}, {TvoBndRa, 0, 10, 1}}, {{2, 1}});
         vars.GetTypesRW()[0] = TvoVarTypeInt;
     }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 TEST(HeuristicsRounding, OptimalNodeLpOffersTheLockRoundedPoint) {

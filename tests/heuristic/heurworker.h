@@ -42,7 +42,7 @@ struct HeurProblem : public LpTestProblem {
         Build(rows, cols, a);
         for (std::size_t j = 0; j < c.size(); ++j) vars.GetTypesRW()[j] = c[j].type;
     }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 // Columns x_0 .. x_{k-1} as given, each tied to a continuous partner p_j by the row

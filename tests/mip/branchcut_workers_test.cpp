@@ -249,7 +249,7 @@ TEST_F(BranchCutWorkersTest, FinishedNotificationNamesTheWorkerAndItsNode) {
     EXPECT_EQ(Peer::FinishedQueueSize(b), 0) << "the wait took the notification";
     // The same notification, posted by the worker itself.
     r.W(1).NotifyFinished();
-    Poco::AutoPtr<Poco::Notification> note(Peer::FinishedQueue(b).dequeueNotification());
+    std::unique_ptr<Notification> note = Peer::FinishedQueue(b).dequeueNotification();
     auto* finished = dynamic_cast<FinishedBasisSelectionNotification*>(note.get());
     ASSERT_NE(finished, nullptr);
     EXPECT_EQ(finished->GetWorkerIdx(), 1);
@@ -313,7 +313,7 @@ TEST_F(BranchCutWorkersTest, StopWithNothingBusyDoesNothing) {
 // Releases a held node once the master has asked worker 0 to end it (or after ten seconds, so
 // that a missing request fails the test instead of hanging it).
 std::thread ReleaseOnTermination(WorkerRig& r) {
-    Poco::NotificationQueue& own = TreeWorkerTestPeer::OwnQueue(r.W(0));
+    NotificationQueue& own = TreeWorkerTestPeer::OwnQueue(r.W(0));
     NodeScript& script = r.script;
     return std::thread([&own, &script] {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -338,9 +338,9 @@ TEST_F(BranchCutWorkersTest, StopWaitsForTheRunningWorkerAndIdlesEveryWorker) {
     EXPECT_EQ(Peer::ThreadsHandedOut(b), 3) << "stopping hands no thread back";
 
     // The running worker was asked to end its node through its own queue.
-    Poco::NotificationQueue& own = TreeWorkerTestPeer::OwnQueue(r.W(0));
+    NotificationQueue& own = TreeWorkerTestPeer::OwnQueue(r.W(0));
     ASSERT_EQ(own.size(), 1);
-    Poco::AutoPtr<Poco::Notification> note(own.dequeueNotification());
+    std::unique_ptr<Notification> note = own.dequeueNotification();
     auto* stop = dynamic_cast<TerminationNotification*>(note.get());
     ASSERT_NE(stop, nullptr);
     EXPECT_EQ(stop->GetWorkerIdx(), 0);

@@ -36,7 +36,7 @@ public:
     static Node* WorkerNode(const BranchCut& b, int i) { return b.workerNodes_[static_cast<std::size_t>(i)]; }
     static bool FinishedFlag(const BranchCut& b) { return b.finishedFlag_ && b.finishedFlag_->load(); }
     static int FinishedQueueSize(const BranchCut& b) { return b.finishedQueue_->size(); }
-    static Poco::NotificationQueue& FinishedQueue(BranchCut& b) { return *b.finishedQueue_; }
+    static NotificationQueue& FinishedQueue(BranchCut& b) { return *b.finishedQueue_; }
     static void RaiseFinishedFlag(BranchCut& b) { b.finishedFlag_->store(true); }
     static int BusyCount(const BranchCut& b) { return b.busyCount_; }
     static int ThreadsHandedOut(const BranchCut& b) { return b.threadsHandedOut_; }

@@ -65,7 +65,7 @@ struct RootRun {
         for (int i = 0; i < w->GetNumBranches(); ++i) vars.push_back(w->GetBranch(i).GetVar());
         return vars;
     }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 // 2 (x0 + x1 + x2) = 3 over binaries: a fractional LP, no integer point, no cuts: the root branches.

@@ -11,8 +11,11 @@ PREFIX=$WORK/prefix
 cmake --install "$BUILD" --prefix "$PREFIX" >/dev/null
 LIB=$(ls -d "$PREFIX"/lib*/libtarvo43.so)
 [[ -L $LIB ]] || { echo "libtarvo43.so is not the SONAME link"; exit 1; }
-# The remote service's HTTP client is opened from the library's own directory.
-[[ -f $(dirname "$LIB")/libtarvo43_http.so ]] || { echo "HTTP client plug-in not beside the library"; exit 1; }
+# The plug-ins (the remote service's HTTP client, the search's worker threads) are opened from the
+# library's own directory.
+for plugin in libtarvo43_http.so libtarvo43_threads.so; do
+  [[ -f $(dirname "$LIB")/$plugin ]] || { echo "plug-in $plugin not beside the library"; exit 1; }
+done
 [[ -f $PREFIX/include/tarvo.h && -f $PREFIX/include/tarvo_api.def ]] || { echo "headers missing"; exit 1; }
 
 # The objective a consumer printed, against the known optimum.

@@ -191,8 +191,7 @@ TreeRecordingDriver::~TreeRecordingDriver() {
 TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree, Node* start, Param<int>&,
                        Param<double>&, Info<long long>&, Info<double>&, int numCons, int numVars, RowColData*,
                        RowColData*, Matrix*, Matrix*, RowColData*, RowColData*, Sol<double>&, Sol<double>&,
-                       SolutionPool*, SolutionPool*, Poco::NotificationQueue&, OptimizeCallback, void*,
-                       double) {
+                       SolutionPool*, SolutionPool*, NotificationQueue&, OptimizeCallback, void*, double) {
     (void)parent;
     (void)branchCut;
     (void)tree;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <Poco/NotificationQueue.h>
+#include "mip/workerthreads.h"
 
 #include <cfloat>
 #include <memory>
@@ -83,7 +83,7 @@ protected:
     Info<long long> intInfo;
     Info<double> dbInfo;
     Sol<double> sol;
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
     TreeWorker noWorker;
     Node* root = nullptr;
     std::unique_ptr<Tree> tree;

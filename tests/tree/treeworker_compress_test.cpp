@@ -52,7 +52,7 @@ struct WideProblem : public LpTestProblem {
         for (int j = 0; j < kCols; ++j) vars.GetTypesRW()[j] = TvoVarTypeBin;
     }
     std::unique_ptr<TreeWorker> Make() { return MakeWorker(*this, queue); }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 TEST(TreeWorkerCompressTest, CompressesOnlyExpensiveNodesWithEnoughColumnsToDrop) {
@@ -235,7 +235,7 @@ struct RandomMipProblem : public LpTestProblem {
         for (int j = 0; j < n; ++j) vars.GetTypesRW()[j] = TvoVarTypeInt;
     }
     std::unique_ptr<TreeWorker> Make() { return MakeWorker(*this, queue); }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 refsolver::RefResult ReferenceAtNode(const RandomMip& mip, TreeWorker& w) {

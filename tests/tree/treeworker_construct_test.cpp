@@ -19,7 +19,7 @@ TEST(TreeWorkerConstructTest, CutCapacityFromTheFactorAndRows) {
     for (const Case& c : {Case{4, 0.5, 5}, Case{0, 0.35, 3}, Case{4, 0.0, 0}, Case{12, 0.5, 6}}) {
         SCOPED_TRACE(c.rows);
         LpTestProblem p;
-        Poco::NotificationQueue queue;
+        NotificationQueue queue;
         std::vector<LpItem> rowItems(static_cast<std::size_t>(c.rows), LpItem{TvoBndUp, 0, 100, 0});
         Dense a(static_cast<std::size_t>(c.rows), std::vector<double>{1, 1, 1});
         p.Build(rowItems, {{TvoBndRa, 0, 10, 1}, {TvoBndRa, 0, 10, 2}, {TvoBndRa, 0, 10, 3}}, a);

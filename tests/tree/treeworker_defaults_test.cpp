@@ -34,7 +34,7 @@ struct WideProblem : public LpTestProblem {
         }
         Build(rowItems, colItems, a);
     }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 TEST(TreeWorkerDefaults, CutSettingsGrowWithTheLongestRowAndTheColumns) {

@@ -334,7 +334,7 @@ struct FracProblem : public LpTestProblem {
               {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}});
         for (int j = 0; j < 3; ++j) vars.GetTypesRW()[j] = TvoVarTypeInt;
     }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 struct FracLists {

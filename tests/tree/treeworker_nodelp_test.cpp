@@ -425,7 +425,7 @@ TEST(TreeWorkerNodeLpTest, SaveWithoutFactorClearsOrKeepsTheSavedFactorFlag) {
 TEST(TreeWorkerNodeLpTest, NodeLpWithoutRowsSavesAndLoads) {
     struct NoRows : public LpTestProblem {
         NoRows() { Build({}, {{TvoBndRa, 0, 1, 1}, {TvoBndRa, 0, 2, -1}}, {}); }
-        Poco::NotificationQueue queue;
+        NotificationQueue queue;
     } p;
     auto w = MakeWorker(p, p.queue);
     ASSERT_EQ(w->GetNumConsLp(), 0);

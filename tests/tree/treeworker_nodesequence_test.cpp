@@ -135,7 +135,7 @@ struct ParityProgram : public LpTestProblem {
         for (int j = 0; j < n; ++j) vars.GetTypesRW()[j] = TvoVarTypeBin;
         intParams.GetElem(TvoPrmIntMipCuts).Get(ParamCur) = TvoMipCutsOff;
     }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 struct ParityRun {
@@ -263,7 +263,7 @@ struct BinaryProgram : public LpTestProblem {
         EXPECT_EQ(r.status, refsolver::RefStatus::Optimal);
         return static_cast<double>(r.obj);
     }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 TEST(NodeSequenceRootCuts, BoundBetweenRelaxationAndOptimumAndCutsKeepTheOptima) {

@@ -240,7 +240,7 @@ TEST(TreeWorkerOptimizeTest, TallNodeLpSolvedInDualFormKeepsTheBranchWeights) {
             {{TvoBndRa, 0, 10, 1}, {TvoBndRa, 0, 10, 1}}, {{1, 1}, {1, 2}, {2, 1}, {1, -1}, {1, -1}});
     p.vars.GetTypesRW()[0] = TvoVarTypeInt;
     p.vars.GetTypesRW()[1] = TvoVarTypeInt;
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
     auto w = MakeWorker(p, queue);
     w->GetLpVars().GetBranchWeightsRW()[1] = 2.5;
     const std::vector<double> weights = BranchWeights(*w);

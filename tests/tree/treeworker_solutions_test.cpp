@@ -101,7 +101,7 @@ TEST(TreeWorkerSolutionsTest, IntegerValuesRoundedOnlyWhileRowsStayExact) {
     // Integer columns outside every row round freely.
     {
         LpTestProblem p;
-        Poco::NotificationQueue queue;
+        NotificationQueue queue;
         p.Build({{TvoBndUp, 0, 4, 0}}, {{TvoBndRa, 0, 10, 1}, {TvoBndRa, 0, 10, 1}, {TvoBndRa, 0, 10, 1}},
                 {{0, 0, 1}});
         p.vars.GetTypesRW()[0] = TvoVarTypeInt;

@@ -226,7 +226,7 @@ struct BothOpenProblem : public LpTestProblem {
         vars.GetTypesRW()[2] = TvoVarTypeInt;
         vars.GetTypesRW()[3] = TvoVarTypeInt;
     }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 TEST(TreeWorkerStrongTest, BothOpenKeepTheUnionAndABinaryCandidateRecordsImplications) {
@@ -328,7 +328,7 @@ struct LearntFixingProblem : public LpTestProblem {
         vars.GetTypesRW()[0] = TvoVarTypeBin;
         vars.GetTypesRW()[1] = TvoVarTypeBin;
     }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 // Learning fixes x1, nonbasic at its upper bound, at 0: the kept solution moves x1 but not the
@@ -417,7 +417,7 @@ struct BinaryProgram : public LpTestProblem {
     std::vector<std::vector<double>> points;
     std::vector<double> objs;
     double best = DBL_MAX;
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 bool Contains(char key, double lo, double up, double x) {

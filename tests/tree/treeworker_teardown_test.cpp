@@ -90,7 +90,7 @@ TEST(TreeWorkerDataTest, GlobalRowColDataCopiedToTheProblemSizes) {
 // down, not up. Rows themselves and the fixed column x2 score nothing.
 TEST(TreeWorkerDataTest, TightRowScoresOfRowsFixedColumnsAndSides) {
     LpTestProblem p;
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
     p.Build({{TvoBndUp, 0, 0, 0}, {TvoBndUp, 0, 100, 0}},
             {{TvoBndRa, 0, 10, 1}, {TvoBndRa, 0, 10, 1}, {TvoBndFx, 2, 2, 1}}, {{0, -1, 0}, {1, 1, 1}});
     auto w = MakeWorker(p, queue);

@@ -3,7 +3,7 @@
 #ifndef TVO_TESTS_TREE_TREEWORKERFIXTURE_H
 #define TVO_TESTS_TREE_TREEWORKERFIXTURE_H
 
-#include <Poco/NotificationQueue.h>
+#include "mip/workerthreads.h"
 
 #include <array>
 #include <cfloat>
@@ -183,7 +183,7 @@ public:
     }
     static bool DebugOnPath(const TreeWorker& w) { return w.debugOnPath_; }
     static bool Busy(const TreeWorker& w) { return w.busy_; }
-    static Poco::NotificationQueue& OwnQueue(TreeWorker& w) { return *w.ownQueue_; }
+    static NotificationQueue& OwnQueue(TreeWorker& w) { return *w.ownQueue_; }
     static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
     static void SetLpObjConst(TreeWorker& w, double c) { w.lpObjConst_ = c; }
     static Sol<double>& SavedSol(TreeWorker& w) { return *w.savedSol_; }
@@ -203,7 +203,7 @@ private:
     }
 };
 
-inline std::unique_ptr<TreeWorker> MakeWorker(LpTestProblem& p, Poco::NotificationQueue& queue,
+inline std::unique_ptr<TreeWorker> MakeWorker(LpTestProblem& p, NotificationQueue& queue,
                                               SolutionPool* intPool = nullptr,
                                               OptimizeCallback callback = nullptr, void* userData = nullptr) {
     return std::make_unique<TreeWorker>(p.tools, nullptr, 0, nullptr, nullptr, p.intParams, p.dbParams,
@@ -237,7 +237,7 @@ struct WorkerProblem : public LpTestProblem {
         return MakeWorker(*this, queue, intPool, callback, userData);
     }
     double Obj(const std::vector<double>& x) const { return x[0] + 2 * x[1] + 3 * x[2]; }
-    Poco::NotificationQueue queue;
+    NotificationQueue queue;
 };
 
 }  // namespace tvo
