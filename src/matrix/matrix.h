@@ -376,6 +376,9 @@ private:
     void PrepareMarks();
     // Appends every stored vector merged with its pending changes to the empty matrix merged.
     void AppendMerged(Matrix& merged);
+    // AppendVec for k entries whose positions are known to lie in [0, sizenum_) (taken from a
+    // stored vector of the same dimension): nothing is checked and sizenum_ stays.
+    void AppendVecUnchecked(int k, const int* indices, const double* values, bool keepCache);
     // The several-vector copy with its index check; returns the number of rejected entries.
     int CopyVecsChecked(int n, const long long* starts, const int* indices, const double* values, int bound);
     // The cache follows count more vectors while they are appended; back on failure.

@@ -162,7 +162,14 @@ void Matrix::AppendVec(int k, const int* indices, const double* values, bool kee
         if (k < 0 || vecnum_ == INT_MAX) TVO_THROW(TvoRetPosBug);
         if (k > 0 && (indices == nullptr || values == nullptr)) TVO_THROW(TvoRetPosBug);
         const int largest = CheckIndices(k, indices);
+        AppendVecUnchecked(k, indices, values, keepCache);
+        if (k > 0) sizenum_ = std::max(sizenum_, largest + 1);
+    }
+    TVO_CATCH
+}
 
+void Matrix::AppendVecUnchecked(int k, const int* indices, const double* values, bool keepCache) {
+    TVO_TRY {
         const long long first = vecnum_ > 0 ? begin_[vecnum_] : 0;
         if (vecnum_ == maxvecnum_ || k > maxnz_ - first) ResizeVecsIntern(1, &k, keepCache);
 
@@ -176,7 +183,6 @@ void Matrix::AppendVec(int k, const int* indices, const double* values, bool kee
         // Room behind the vector, mingap_ included whatever the gap factor, cut at the capacity.
         const long long room = MatrixCeilToInt(static_cast<double>(k) * (1.0 + gapfactor_));
         begin_[vecnum_ + 1] = std::min(start + room + mingap_, maxnz_);
-        if (k > 0) sizenum_ = std::max(sizenum_, largest + 1);
         ++vecnum_;
         nz_ += k;
     }

@@ -62,12 +62,13 @@ void Matrix::AppendMerged(Matrix& merged) {
             used += nOut;
         }
         merged.ReserveAppends(vecnum_, lengths.Get());
+        // Stored and cached positions lie below sizenum_, which merged already has: no checks.
         for (int v = 0; v < vecnum_; ++v) {
             const long long b = workStart.Get()[v];
             if (b < 0)
-                merged.AppendVec(size_[v], VecIdx(v), VecVal(v), false);
+                merged.AppendVecUnchecked(size_[v], VecIdx(v), VecVal(v), false);
             else
-                merged.AppendVec(lengths.Get()[v], workidx_.data() + b, workval_.data() + b, false);
+                merged.AppendVecUnchecked(lengths.Get()[v], workidx_.data() + b, workval_.data() + b, false);
         }
     }
     TVO_CATCH

@@ -52,17 +52,16 @@ public:
     SolColumnReader(const SolColumnReader&) = delete;
     SolColumnReader& operator=(const SolColumnReader&) = delete;
 
-    // The entries of column j; valid until the next call.
+    // The entries of column j; valid until the next call or a change of the matrix.
     int Column(int j, const int*& idx, const double*& val) {
         const unsigned long need = static_cast<unsigned long>(a_.ApiGetVarNz(j));
         if (need > idx_.count_) {
             idx_.AllocPtr(need, __FILE__, __LINE__);
             val_.AllocPtr(need, __FILE__, __LINE__);
         }
+        // The count applied the cache, so the column is read where it is stored.
         int nz = 0;
-        a_.AcolGetVarI(j, nz, idx_.GetPtr(), val_.GetPtr());
-        idx = idx_.GetPtr();
-        val = val_.GetPtr();
+        a_.AcolViewVarI(j, nz, idx_.GetPtr(), val_.GetPtr(), idx, val);
         return nz;
     }
 
