@@ -18,24 +18,6 @@ bool Complete(const TvoThreadsPluginApi& api) {
            api.queueWakeUpAll && api.queueSize;
 }
 
-const TvoThreadsPluginApi* Load(std::string& why) {
-    std::string path;
-    void* function = nullptr;
-    if (!OpenPlugin(TVO_THREADS_PLUGIN_FILE, TVO_THREADS_PLUGIN_ENTRY, path, function, why)) {
-        why = "The worker threads " + why;
-        return nullptr;
-    }
-    const auto entry = reinterpret_cast<TvoThreadsPluginEntryFn>(function);
-    const TvoThreadsPluginApi* api = entry != nullptr ? entry(TVO_THREADS_PLUGIN_ABI) : nullptr;
-    if (api == nullptr || api->abi != TVO_THREADS_PLUGIN_ABI ||
-        api->tableSize != sizeof(TvoThreadsPluginApi) || !Complete(*api)) {
-        why = "The worker threads " + path + " do not match this library (revision " +
-              std::to_string(TVO_THREADS_PLUGIN_ABI) + " expected)";
-        return nullptr;
-    }
-    return api;
-}
-
 const TvoThreadsPluginApi& Api() {
     std::string why;
     const TvoThreadsPluginApi* api = WorkerThreadsPlugin(why);
@@ -70,7 +52,9 @@ const TvoThreadsPluginApi* WorkerThreadsPlugin(std::string& why) {
     static std::string failure;
     const std::lock_guard<std::mutex> lock(loadMutex);
     if (!tried) {
-        loaded = Load(failure);
+        loaded = OpenPluginTable<TvoThreadsPluginApi>(TVO_THREADS_PLUGIN_FILE, TVO_THREADS_PLUGIN_ENTRY,
+                                                      TVO_THREADS_PLUGIN_ABI, "The worker-thread plug-in",
+                                                      Complete, failure);
         tried = true;
     }
     if (loaded == nullptr) why = failure;

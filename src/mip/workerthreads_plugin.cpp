@@ -18,6 +18,12 @@ struct TvoThreadPool {
     Poco::ThreadPool pool;
 };
 
+struct TvoNoteQueue {
+    explicit TvoNoteQueue(TvoThreadsReleaseFn releaseFn) : release(releaseFn) {}
+    Poco::NotificationQueue queue;
+    TvoThreadsReleaseFn release;
+};
+
 namespace {
 
 // A note of the library's in a Poco notification: released with the notification unless taken.
@@ -64,16 +70,6 @@ int Guarded(F&& f) {
         return TVO_THREADS_FAILED;
     }
 }
-
-}  // namespace
-
-struct TvoNoteQueue {
-    explicit TvoNoteQueue(TvoThreadsReleaseFn releaseFn) : release(releaseFn) {}
-    Poco::NotificationQueue queue;
-    TvoThreadsReleaseFn release;
-};
-
-namespace {
 
 int PoolCreate(int minCapacity, int maxCapacity, int idleSeconds, TvoThreadPool** pool) {
     *pool = nullptr;

@@ -29,21 +29,9 @@ const TvoHttpPluginApi* CloudHttpPlugin(std::string& why) {
     const std::string name = gTestPluginFile.empty() ? TVO_HTTP_PLUGIN_FILE : gTestPluginFile;
     if (gLoaded != nullptr && gLoadedFile == name) return gLoaded;
 
-    std::string path;
-    void* function = nullptr;
-    if (!OpenPlugin(name, TVO_HTTP_PLUGIN_ENTRY, path, function, why)) {
-        why = "The HTTP client " + why;
-        return nullptr;
-    }
-    const auto entry = reinterpret_cast<TvoHttpPluginEntryFn>(function);
-    const TvoHttpPluginApi* api = entry != nullptr ? entry(TVO_HTTP_PLUGIN_ABI) : nullptr;
-    if (api == nullptr || api->abi != TVO_HTTP_PLUGIN_ABI || api->tableSize != sizeof(TvoHttpPluginApi) ||
-        !Complete(*api)) {
-        // Left open: its constructors may have run, and nothing of it is called.
-        why = "The HTTP client " + path + " does not match this library (revision " +
-              std::to_string(TVO_HTTP_PLUGIN_ABI) + " expected)";
-        return nullptr;
-    }
+    const TvoHttpPluginApi* api = OpenPluginTable<TvoHttpPluginApi>(
+        name, TVO_HTTP_PLUGIN_ENTRY, TVO_HTTP_PLUGIN_ABI, "The HTTP client", Complete, why);
+    if (api == nullptr) return nullptr;
     gLoaded = api;
     gLoadedFile = name;
     return api;

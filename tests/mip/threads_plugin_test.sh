@@ -24,7 +24,7 @@ failed=0
 out=$(LD_LIBRARY_PATH=$WORK "$HOST" "$LP" 2>&1) || { echo "FAIL: the LP did not solve: $out" | head -5; failed=1; }
 out=$(LD_LIBRARY_PATH=$WORK "$HOST" "$WORK/small.lp" 2>&1)
 code=$?
-if [[ $code != 1 ]] || ! grep -q "The worker threads $WORK/libtarvo43_threads.so could not be loaded" <<<"$out"; then
+if [[ $code != 1 ]] || ! grep -q "The worker-thread plug-in $WORK/libtarvo43_threads.so could not be loaded" <<<"$out"; then
   echo "FAIL: the MIP without the plug-in -> exit $code"
   grep -iE "worker|error" <<<"$out" | head -5
   failed=1
