@@ -367,21 +367,30 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
 
         int tightened = 0;
         numRowChanges_ = 0;
+        const RowSides sides{L, U, RowHasLo(rKey, L), RowHasUp(rKey, U), loQuiet, upQuiet};
         const int len = rowMatrix_.GetVecLen(r);
         const int* idx = rowMatrix_.GetVecIdx(r);
         const double* val = rowMatrix_.GetVecVal(r);
+        // The sides used by the entries that returned: the row's mark takes them once, as marking
+        // a side again leaves the mark as it is.
+        bool loUsed = false;
+        bool upUsed = false;
         for (int t = 0; t < len; ++t) {
+            const double a = val[t];
+            if (a == 0.0) continue;
             bool loSide = false;
             bool upSide = false;
-            if (!TightenColumnFromRow(r, idx[t], val[t], act, loSide, upSide, tightened, loQuiet, upQuiet)) {
+            if (!TightenColumnFromRow(sides, idx[t], a, act, loSide, upSide, tightened)) {
                 for (int p = 0; p < numRowChanges_; ++p) rowMoved_.Remove(changes[p]);
                 break;
             }
-            if (rowSideUsed != nullptr) {
-                int& s = rowSideUsed[r];
-                if (loSide) s = s == 0 ? -1 : (s == 1 ? 2 : s);
-                if (upSide) s = s == 0 ? 1 : (s == -1 ? 2 : s);
-            }
+            loUsed = loUsed || loSide;
+            upUsed = upUsed || upSide;
+        }
+        if (rowSideUsed != nullptr) {
+            int& s = rowSideUsed[r];
+            if (loUsed) s = s == 0 ? -1 : (s == 1 ? 2 : s);
+            if (upUsed) s = s == 0 ? 1 : (s == -1 ? 2 : s);
         }
         for (int p = 0; p < numRowChanges_; ++p) {
             const int c = changes[p];
@@ -403,14 +412,14 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
 }
 
 template <class SolReal>
-bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, ActivitySums& act, bool& loSide,
-                                                 bool& upSide, int& tightened, bool loQuiet, bool upQuiet) {
-    if (a == 0.0) return true;
-    const char rKey = rows_.GetKeys()[r];
-    const double L = rows_.GetLos()[r];
-    const double U = rows_.GetUps()[r];
+inline bool BoundReducer<SolReal>::TightenColumnFromRow(const RowSides& row, int j, double a, ActivitySums& act,
+                                                        bool& loSide, bool& upSide, int& tightened) {
     const long double al = a;
     const bool integral = set_.roundIntegers && IsIntegerType(types_[j]);
+    // The column's bounds as read; a side's apply that changes them reads them again.
+    char k = keys_[j];
+    double l = los_[j];
+    double u = ups_[j];
 
     // Conditions a candidate; false drops it. single: it came from the one infinite term.
     auto condition = [&](long double& f, long double used, bool isLower, bool single) {
@@ -420,25 +429,26 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
         if (!(std::fabs(act.maxAct) < 1e10L)) return false;
         if (single) {
             const long double lim = std::min(1e5L / std::fabs(al), 1e6L);
-            if (isLower && HasLoBound(keys_[j]) && !(f < lim)) return false;
-            if (!isLower && HasUpBound(keys_[j]) && !(f > -lim)) return false;
+            if (isLower && HasLoBound(k) && !(f < lim)) return false;
+            if (!isLower && HasUpBound(k) && !(f > -lim)) return false;
         }
         if (integral) f = isLower ? std::ceil(f - set_.tol) : std::floor(f + set_.tol);
         // A candidate past the double range would store an infinite bound.
         return std::fabs(f) <= static_cast<long double>(DBL_MAX);
     };
 
-    if (RowHasLo(rKey, L) && !(loQuiet && tightened == 0)) {
+    if (row.hasLo && !(row.loQuiet && tightened == 0)) {
+        const int before = tightened;
         long double f = 0.0L;
         bool have = false;
         bool single = false;
         if (a > 0.0) {
             if (act.maxInf == 0) {
-                const long double d = L - act.maxAct;
-                have = integral || !FiniteLo(keys_[j], los_[j]) || !SurelyBelowLower(d, a, ups_[j], los_[j]);
-                if (have) f = ups_[j] + d / al;
-            } else if (act.maxInf == 1 && !FiniteUp(keys_[j], ups_[j])) {
-                f = (L - act.maxAct) / al;
+                const long double d = row.L - act.maxAct;
+                have = integral || !FiniteLo(k, l) || !SurelyBelowLower(d, a, u, l);
+                if (have) f = u + d / al;
+            } else if (act.maxInf == 1 && !FiniteUp(k, u)) {
+                f = (row.L - act.maxAct) / al;
                 have = single = true;
             }
             if (have && condition(f, act.maxAct, true, single) &&
@@ -446,29 +456,34 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
                 return false;
         } else {
             if (act.maxInf == 0) {
-                const long double d = L - act.maxAct;
-                have = integral || !FiniteUp(keys_[j], ups_[j]) || !SurelyAboveUpper(d, a, los_[j], ups_[j]);
-                if (have) f = los_[j] + d / al;
-            } else if (act.maxInf == 1 && !FiniteLo(keys_[j], los_[j])) {
-                f = (L - act.maxAct) / al;
+                const long double d = row.L - act.maxAct;
+                have = integral || !FiniteUp(k, u) || !SurelyAboveUpper(d, a, l, u);
+                if (have) f = l + d / al;
+            } else if (act.maxInf == 1 && !FiniteLo(k, l)) {
+                f = (row.L - act.maxAct) / al;
                 have = single = true;
             }
             if (have && condition(f, act.maxAct, false, single) &&
                 !ApplyUpper(j, a, f, act, loSide, tightened))
                 return false;
         }
+        if (tightened != before) {
+            k = keys_[j];
+            l = los_[j];
+            u = ups_[j];
+        }
     }
-    if (RowHasUp(rKey, U) && !(upQuiet && tightened == 0)) {
+    if (row.hasUp && !(row.upQuiet && tightened == 0)) {
         long double f = 0.0L;
         bool have = false;
         bool single = false;
         if (a > 0.0) {
             if (act.minInf == 0) {
-                const long double d = U - act.minAct;
-                have = integral || !FiniteUp(keys_[j], ups_[j]) || !SurelyAboveUpper(d, a, los_[j], ups_[j]);
-                if (have) f = los_[j] + d / al;
-            } else if (act.minInf == 1 && !FiniteLo(keys_[j], los_[j])) {
-                f = (U - act.minAct) / al;
+                const long double d = row.U - act.minAct;
+                have = integral || !FiniteUp(k, u) || !SurelyAboveUpper(d, a, l, u);
+                if (have) f = l + d / al;
+            } else if (act.minInf == 1 && !FiniteLo(k, l)) {
+                f = (row.U - act.minAct) / al;
                 have = single = true;
             }
             if (have && condition(f, act.minAct, false, single) &&
@@ -476,11 +491,11 @@ bool BoundReducer<SolReal>::TightenColumnFromRow(int r, int j, double a, Activit
                 return false;
         } else {
             if (act.minInf == 0) {
-                const long double d = U - act.minAct;
-                have = integral || !FiniteLo(keys_[j], los_[j]) || !SurelyBelowLower(d, a, ups_[j], los_[j]);
-                if (have) f = ups_[j] + d / al;
-            } else if (act.minInf == 1 && !FiniteUp(keys_[j], ups_[j])) {
-                f = (U - act.minAct) / al;
+                const long double d = row.U - act.minAct;
+                have = integral || !FiniteLo(k, l) || !SurelyBelowLower(d, a, u, l);
+                if (have) f = u + d / al;
+            } else if (act.minInf == 1 && !FiniteUp(k, u)) {
+                f = (row.U - act.minAct) / al;
                 have = single = true;
             }
             if (have && condition(f, act.minAct, true, single) &&

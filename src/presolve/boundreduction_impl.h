@@ -72,10 +72,20 @@ private:
     void DualColumn(int j, const int* minInf, const int* maxInf, const double* minAct, const double* maxAct,
                     int& numChanged, int* changedCols);
     void Propagate(int* queue, int queueLen, int& numChanged, int* changedCols, int* rowSideUsed);
-    // Tightens column j from one entry of row r; false on an infeasibility. A quiet side is left
-    // out while the row has tightened nothing (see Propagate).
-    bool TightenColumnFromRow(int r, int j, double a, ActivitySums& act, bool& loSide, bool& upSide,
-                              int& tightened, bool loQuiet, bool upQuiet);
+    // What the entries of the row being processed read of it, taken once per visit: its sides,
+    // whether each is usable, and whether each is quiet.
+    struct RowSides {
+        double L;
+        double U;
+        bool hasLo;
+        bool hasUp;
+        bool loQuiet;
+        bool upQuiet;
+    };
+    // Tightens column j from one entry a != 0 of the row; false on an infeasibility. A quiet side
+    // is left out while the row has tightened nothing (see Propagate).
+    bool TightenColumnFromRow(const RowSides& row, int j, double a, ActivitySums& act, bool& loSide,
+                              bool& upSide, int& tightened);
     bool ApplyLower(int j, double a, long double f, ActivitySums& act, bool& flag, int& tightened);
     bool ApplyUpper(int j, double a, long double f, ActivitySums& act, bool& flag, int& tightened);
     void ListChanged(int j, int& numChanged, int* changedCols);
