@@ -96,17 +96,13 @@ BoundReducer<SolReal>::BoundReducer(Tools& tools, int numRows, int numCols, cons
       infeasible_(0) {}
 
 template <class SolReal>
-template <bool kSwing>
-ActivitySums BoundReducer<SolReal>::ComputeActivity(int r, double& swing) const {
-    constexpr double kInf = std::numeric_limits<double>::infinity();
+ActivitySums BoundReducer<SolReal>::ComputeActivity(int r) const {
     const int len = rowMatrix_.GetVecLen(r);
     const int* idx = rowMatrix_.GetVecIdx(r);
     const double* val = rowMatrix_.GetVecVal(r);
     const char* keys = keys_;
     const double* los = los_;
     const double* ups = ups_;
-    const bool roundIntegers = set_.roundIntegers;
-    swing = 0.0;
     // The sums stay in registers: summed through references into the result they went through
     // memory on every term. Each sum takes its terms in the row's order, as before.
     long double minAct = 0.0L;
@@ -120,16 +116,6 @@ ActivitySums BoundReducer<SolReal>::ComputeActivity(int r, double& swing) const 
         const char k = keys[j];
         const bool finLo = FiniteLo(k, los[j]);
         const bool finUp = FiniteUp(k, ups[j]);
-        if constexpr (kSwing) {
-            // The swing in double, beside the long double sums; a NaN term makes it infinite. The
-            // swing of an entry with an infinite bound is never read: it counts in minInf or maxInf.
-            const double l = los[j];
-            const double u = ups[j];
-            double g = std::fabs(a) * (std::fabs(u - l) + 1e-8 * (1.0 + std::fabs(l) + std::fabs(u)));
-            // A subnormal product has lost the relative precision the quiet test's margin relies on.
-            if ((roundIntegers && IsIntegerType(types_[j])) || g < DBL_MIN) g = kInf;
-            if (!(g <= swing)) swing = g == g ? g : kInf;
-        }
         // a > 0: the upper bound makes the maximum; a < 0: it makes the minimum.
         if (a > 0.0) {
             AddBoundTerm(finUp, a, ups[j], maxAct, maxInf);
@@ -145,6 +131,38 @@ ActivitySums BoundReducer<SolReal>::ComputeActivity(int r, double& swing) const 
     act.minInf = minInf;
     act.maxInf = maxInf;
     return act;
+}
+
+template <class SolReal>
+void BoundReducer<SolReal>::ReachQuiet(int r, long double dLo, long double dUp, bool& loQuiet,
+                                       bool& upQuiet) const {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const int len = rowMatrix_.GetVecLen(r);
+    const int* idx = rowMatrix_.GetVecIdx(r);
+    const double* val = rowMatrix_.GetVecVal(r);
+    const double* los = los_;
+    const double* ups = ups_;
+    const bool roundIntegers = set_.roundIntegers;
+    // The test with the row's largest reach holds exactly when it holds with every entry's (the
+    // reach rounds monotonically) and with none (reach 0), so the walk ends once both fail.
+    bool lo = loQuiet && dLo < -0.0L;
+    bool up = upQuiet && dUp > 0.0L;
+    for (int t = 0; t < len && (lo || up); ++t) {
+        const double a = val[t];
+        if (a == 0.0) continue;
+        const int j = idx[t];
+        const double l = los[j];
+        const double u = ups[j];
+        double g = std::fabs(a) * (std::fabs(u - l) + 1e-8 * (1.0 + std::fabs(l) + std::fabs(u)));
+        // A subnormal product has lost the relative precision the quiet test's margin relies on.
+        // An infinite or NaN swing fails both tests.
+        if ((roundIntegers && IsIntegerType(types_[j])) || g < DBL_MIN) g = kInf;
+        const long double reach = static_cast<long double>(g) * (1.0L + 1e-9L);
+        lo = lo && dLo < -reach;
+        up = up && dUp > reach;
+    }
+    loQuiet = lo;
+    upQuiet = up;
 }
 
 template <class SolReal>
@@ -196,8 +214,7 @@ void BoundReducer<SolReal>::DualColumnPass(int& numChanged, int* changedCols) {
     SmartPtrPool<double> minAct(&tools_, 0, __FILE__, __LINE__);
     SmartPtrPool<double> maxAct(&tools_, 0, __FILE__, __LINE__);
     for (int r = 0; r < numRows_; ++r) {
-        double unused = 0.0;
-        const ActivitySums act = ComputeActivity<false>(r, unused);
+        const ActivitySums act = ComputeActivity(r);
         StoreSum(act.minAct, act.minInf, minAct.GetPtr()[r], minInf.GetPtr()[r]);
         StoreSum(act.maxAct, act.maxInf, maxAct.GetPtr()[r], maxInf.GetPtr()[r]);
     }
@@ -336,8 +353,7 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
         if (rKey == TvoBndFr) continue;
 
         ++work_;
-        double swing = 0.0;
-        ActivitySums act = ComputeActivity<true>(r, swing);
+        ActivitySums act = ComputeActivity(r);
         if (act.minInf >= 2 && act.maxInf >= 2) continue;
         const double L = rLos[r];
         const double U = rUps[r];
@@ -355,19 +371,26 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
         // infinite terms, a side with d = L - maxAct below -reach (U - minAct above reach): every
         // entry's SurelyBelowLower or SurelyAboveUpper then holds, as it holds once
         // d < -(1 + 1e-12) |a| W (d > (1 + 1e-12) |a| W) up to long double rounding, with
-        // W = u - l + 1e-8 (1 + |l| + |u|), and the swing is at least |a| W up to the double
-        // rounding of a sum of nonnegative terms (relative 1e-15); 1 + 1e-9 covers both. A side
-        // of a row with an infinite term is never quiet that way: the entry of the infinite term
-        // always has a candidate.
-        const long double reach = static_cast<long double>(swing) * (1.0L + 1e-9L);
-        const bool finite = act.minInf == 0 && act.maxInf == 0;
-        const bool loQuiet = !RowHasLo(rKey, L) || act.maxInf >= 2 || (finite && L - act.maxAct < -reach);
-        const bool upQuiet = !RowHasUp(rKey, U) || act.minInf >= 2 || (finite && U - act.minAct > reach);
+        // W = u - l + 1e-8 (1 + |l| + |u|), and the reach is the largest swing |a| W (in double,
+        // so up to a relative 1e-15) times 1 + 1e-9, which covers both. A side of a row with an
+        // infinite term is never quiet that way: the entry of the infinite term always has a
+        // candidate.
+        const bool rowLo = RowHasLo(rKey, L);
+        const bool rowUp = RowHasUp(rKey, U);
+        bool loQuiet = !rowLo || act.maxInf >= 2;
+        bool upQuiet = !rowUp || act.minInf >= 2;
+        if (act.minInf == 0 && act.maxInf == 0 && !(loQuiet && upQuiet)) {
+            bool loReach = !loQuiet;
+            bool upReach = !upQuiet;
+            ReachQuiet(r, L - act.maxAct, U - act.minAct, loReach, upReach);
+            loQuiet = loQuiet || loReach;
+            upQuiet = upQuiet || upReach;
+        }
         if (loQuiet && upQuiet) continue;
 
         int tightened = 0;
         numRowChanges_ = 0;
-        const RowSides sides{L, U, RowHasLo(rKey, L), RowHasUp(rKey, U), loQuiet, upQuiet};
+        const RowSides sides{L, U, rowLo, rowUp, loQuiet, upQuiet};
         const int len = rowMatrix_.GetVecLen(r);
         const int* idx = rowMatrix_.GetVecIdx(r);
         const double* val = rowMatrix_.GetVecVal(r);
@@ -411,8 +434,10 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
     for (int p = 0; p < queueLen; ++p) queued_.Remove(queue[p]);
 }
 
+// Inlined into the entry loop of Propagate, its one caller: the call's set-up cost more than the
+// test most entries end in.
 template <class SolReal>
-inline bool BoundReducer<SolReal>::TightenColumnFromRow(const RowSides& row, int j, double a, ActivitySums& act,
+[[gnu::always_inline]] inline bool BoundReducer<SolReal>::TightenColumnFromRow(const RowSides& row, int j, double a, ActivitySums& act,
                                                         bool& loSide, bool& upSide, int& tightened) {
     const long double al = a;
     const bool integral = set_.roundIntegers && IsIntegerType(types_[j]);

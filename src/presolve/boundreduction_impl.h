@@ -63,11 +63,13 @@ public:
 
 private:
     // boundreduction.cpp
-    // The activity sums of row r; swing is the largest |a| (|u - l| + 1e-8 (1 + |l| + |u|)) over
-    // the row's entries (infinite for an integer column under rounding), meaningful only for a row
-    // without infinite terms; without kSwing it is left at 0 (the column pass has no use for it).
-    template <bool kSwing>
-    ActivitySums ComputeActivity(int r, double& swing) const;
+    // The activity sums of row r.
+    ActivitySums ComputeActivity(int r) const;
+    // For a row without infinite terms and with d = L - maxAct, e = U - minAct: a side asked
+    // about (loQuiet, upQuiet in) is quiet by its reach (out) when d < -reach (e > reach), with
+    // reach the largest |a| (|u - l| + 1e-8 (1 + |l| + |u|)) over the row's entries times
+    // 1 + 1e-9 (infinite for an integer column under rounding); see Propagate.
+    void ReachQuiet(int r, long double dLo, long double dUp, bool& loQuiet, bool& upQuiet) const;
     void DualColumnPass(int& numChanged, int* changedCols);
     void DualColumn(int j, const int* minInf, const int* maxInf, const double* minAct, const double* maxAct,
                     int& numChanged, int* changedCols);
