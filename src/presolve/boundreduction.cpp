@@ -395,20 +395,20 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
         const int* idx = rowMatrix_.GetVecIdx(r);
         const double* val = rowMatrix_.GetVecVal(r);
         // The sides used by the entries that returned: the row's mark takes them once, as marking
-        // a side again leaves the mark as it is.
+        // a side again leaves the mark as it is. The entry that fails marks nothing.
         bool loUsed = false;
         bool upUsed = false;
         for (int t = 0; t < len; ++t) {
             const double a = val[t];
             if (a == 0.0) continue;
-            bool loSide = false;
-            bool upSide = false;
-            if (!TightenColumnFromRow(sides, idx[t], a, act, loSide, upSide, tightened)) {
+            const bool loBefore = loUsed;
+            const bool upBefore = upUsed;
+            if (!TightenColumnFromRow(sides, idx[t], a, act, loUsed, upUsed, tightened)) {
+                loUsed = loBefore;
+                upUsed = upBefore;
                 for (int p = 0; p < numRowChanges_; ++p) rowMoved_.Remove(changes[p]);
                 break;
             }
-            loUsed = loUsed || loSide;
-            upUsed = upUsed || upSide;
         }
         if (rowSideUsed != nullptr) {
             int& s = rowSideUsed[r];
