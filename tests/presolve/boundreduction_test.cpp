@@ -259,6 +259,47 @@ TEST_P(BoundReductionTwoEntryTest, OnlyEntriesWithTheReachTighten) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BoundReductionTwoEntryTest, ::testing::ValuesIn(kTwoEntryCases));
 
+// A ranged row a x + a y over x and y in [0, 0.2] whose lower side moves a bound of x before its
+// upper side takes the same entry, and the key and bounds x must end with (y keeps its own).
+struct RangedCase {
+    LpItem row;
+    double a;
+    LpItem x;
+    TvoBoundKey wantKey;
+    double wantLo;
+    double wantUp;
+};
+
+// The upper side's candidate starts from the bound the lower side has just set: x + y in
+// [1, 1.5] raises x to 0.8 and leaves its upper bound; -x - y in [-0.5, 0] lowers x to 0.5 and
+// leaves its lower bound; a missing bound of x (whatever its stored value) is the one the lower
+// side adds.
+const RangedCase kRangedCases[] = {
+    {{TvoBndRa, 1.0, 1.5, 0.0}, 1.0, {TvoBndRa, 0.0, 1.0, 0.0}, TvoBndRa, 0.8, 1.0},
+    {{TvoBndRa, 1.0, 1.5, 0.0}, 1.0, {TvoBndUp, -5.0, 1.0, 0.0}, TvoBndRa, 0.8, 1.0},
+    {{TvoBndRa, -0.5, 0.0, 0.0}, -1.0, {TvoBndRa, 0.0, 1.0, 0.0}, TvoBndRa, 0.0, 0.5},
+    {{TvoBndRa, -0.5, 0.0, 0.0}, -1.0, {TvoBndLo, 0.0, 7.0, 0.0}, TvoBndRa, 0.0, 0.5},
+};
+
+class BoundReductionRangedTest : public BoundReductionTest, public ::testing::WithParamInterface<RangedCase> {};
+
+TEST_P(BoundReductionRangedTest, UpperSideStartsFromTheLowerSidesBound) {
+    const RangedCase& c = GetParam();
+    Build({c.row}, {c.x, {TvoBndRa, 0.0, 0.2, 0.0}}, {{c.a, c.a}});
+    BoundReductionRun o;
+    o.columnPass = false;
+    Run(o);
+    EXPECT_EQ(c.wantKey, Key(0));
+    EXPECT_NEAR(c.wantLo, Lo(0), 1e-12);
+    EXPECT_NEAR(c.wantUp, Up(0), 1e-12);
+    EXPECT_EQ(TvoBndRa, Key(1));
+    EXPECT_EQ(0.0, Lo(1));
+    EXPECT_EQ(0.2, Up(1));
+    EXPECT_EQ(-1, sides[0]);  // only the lower side moved a bound
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundReductionRangedTest, ::testing::ValuesIn(kRangedCases));
+
 TEST_F(BoundReductionTest, RandomRelaxationWidensByColumnLength) {
     // x (12 entries): 10 <= x <= 50 from two rows, ten loose rows x + y_i <= 1000. z (1 entry): a
     // ranged row 10 <= z <= 50. w (1 entry, no upper bound of its own): w <= 50.
