@@ -1,6 +1,6 @@
 // The deterministic random generator of a working context (Tools::GetGenerator): the linear
-// congruential engine with multiplier 48271 and modulus 2147483647 behind a uniform real
-// distribution on [0, 1). Only files that make draws include this header, so Boost.Random stays
+// congruential engine with multiplier 48271 and modulus 2147483647, drawn as a uniform real on
+// [0, 1). Only files that make draws include this header, so Boost.Random stays
 // out of everything that merely passes a context along.
 #ifndef TVO_TOOLS_RANDOMGENERATOR_H
 #define TVO_TOOLS_RANDOMGENERATOR_H
@@ -8,22 +8,27 @@
 #include <cstdint>
 
 #include <boost/random/linear_congruential.hpp>
-#include <boost/random/uniform_real.hpp>
-#include <boost/random/variate_generator.hpp>
 
 namespace tvo {
 
 class RandomGenerator {
 public:
     typedef boost::random::minstd_rand Engine;
-    typedef boost::uniform_real<double> Distribution;
 
-    RandomGenerator() : engine_(), distribution_(0.0, 1.0), generator_(engine_, distribution_) {}
+    RandomGenerator() : engine_() {}
     RandomGenerator(const RandomGenerator&) = delete;
     RandomGenerator& operator=(const RandomGenerator&) = delete;
 
-    // One double in [0, 1); advances the engine.
-    double operator()() { return generator_(); }
+    // One double in [0, 1); advances the engine. The uniform real distribution's own steps on
+    // [0, 1), (x - min) / (max - min + 1) * 1 + 0, without its per-call range checks: the product
+    // by 1 and the sum with 0 leave a non-negative quotient as it is.
+    double operator()() {
+        const double divisor = static_cast<double>((Engine::max)() - (Engine::min)()) + 1;
+        for (;;) {
+            const double u = static_cast<double>(engine_() - (Engine::min)()) / divisor;
+            if (u < 1.0) return u;
+        }
+    }
     // A value in 0 .. n-1 from one draw, spread over 0 .. 1073741823 first; n must be at least 1.
     // Inline: the simplex's chunked scans make hundreds of these per iteration. The scaled draw is
     // never negative, so truncation is the floor.
@@ -33,8 +38,6 @@ public:
 
 private:
     Engine engine_;
-    Distribution distribution_;
-    boost::variate_generator<Engine&, Distribution> generator_;
 
     friend class ToolsPeer;
 };

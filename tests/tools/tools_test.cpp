@@ -4,7 +4,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
+
+#include <boost/random/uniform_real.hpp>
+#include <boost/random/variate_generator.hpp>
 
 #include "env/env.h"
 #include "memmanager/memman.h"
@@ -110,6 +114,23 @@ TEST(ToolsRandomTest, UniformMatchesAnIndependentEngineOverLongStreams) {
             const int n = i % 3 == 0 ? 1 + i % 200 : (i % 3 == 1 ? 1073741823 : 1 + (i * 7919) % 1000003);
             const int got = i % 2 == 0 ? tools.Uniform(n) : tools.GetGenerator().Below(n);
             ASSERT_EQ(r % n, got) << "seed " << seed << " draw " << i;
+        }
+    }
+}
+
+// The real draws against Boost's own uniform real distribution on a separate engine: equal
+// doubles, bit for bit, over long streams from the extreme and ordinary seeds.
+TEST(ToolsRandomTest, DrawsMatchTheUniformRealDistributionBitForBit) {
+    for (std::uint32_t seed : {1u, 1234u, 48271u, 2147483646u}) {
+        Tools tools(nullptr);
+        tools.SetSeed(seed);
+        boost::random::minstd_rand engine(seed);
+        boost::variate_generator<boost::random::minstd_rand&, boost::uniform_real<double>> reference(
+            engine, boost::uniform_real<double>(0.0, 1.0));
+        for (int i = 0; i < 300000; ++i) {
+            const double want = reference();
+            const double got = tools.GetGenerator()();
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << "seed " << seed << " draw " << i;
         }
     }
 }
