@@ -1,33 +1,59 @@
 // The deterministic random generator of a working context (Tools::GetGenerator): the linear
-// congruential engine with multiplier 48271 and modulus 2147483647, drawn as a uniform real on
-// [0, 1). Only files that make draws include this header, so Boost.Random stays
-// out of everything that merely passes a context along.
+// congruential engine with multiplier 48271 and modulus 2147483647 (the minimal standard one),
+// drawn as a uniform real on [0, 1). Only files that make draws include this header.
 #ifndef TVO_TOOLS_RANDOMGENERATOR_H
 #define TVO_TOOLS_RANDOMGENERATOR_H
 
 #include <cstdint>
 
-#include <boost/random/linear_congruential.hpp>
-
 namespace tvo {
+
+// x <- 48271 x mod (2^31 - 1). As 2^31 = 1 modulo the modulus, the product's high part adds to
+// its low 31 bits, and the sum, below twice the modulus, needs at most one subtraction.
+class MinStdEngine {
+public:
+    typedef std::uint32_t result_type;
+    static constexpr std::uint32_t kMultiplier = 48271u;
+    static constexpr std::uint32_t kModulus = 2147483647u;
+
+    MinStdEngine() { seed(1u); }
+    explicit MinStdEngine(std::uint32_t x) { seed(x); }
+
+    static constexpr result_type min() { return 1u; }
+    static constexpr result_type max() { return kModulus - 1; }
+
+    // x modulo the modulus; 0 becomes 1.
+    void seed(std::uint32_t x) {
+        x_ = x % kModulus;
+        if (x_ == 0) x_ = 1;
+    }
+
+    result_type operator()() {
+        const std::uint64_t t = static_cast<std::uint64_t>(kMultiplier) * x_;
+        std::uint64_t r = (t & kModulus) + (t >> 31);
+        if (r >= kModulus) r -= kModulus;
+        x_ = static_cast<std::uint32_t>(r);
+        return x_;
+    }
+
+private:
+    std::uint32_t x_;
+};
 
 class RandomGenerator {
 public:
-    typedef boost::random::minstd_rand Engine;
+    typedef MinStdEngine Engine;
 
     RandomGenerator() : engine_() {}
     RandomGenerator(const RandomGenerator&) = delete;
     RandomGenerator& operator=(const RandomGenerator&) = delete;
 
-    // One double in [0, 1); advances the engine. The uniform real distribution's own steps on
-    // [0, 1), (x - min) / (max - min + 1) * 1 + 0, without its per-call range checks: the product
-    // by 1 and the sum with 0 leave a non-negative quotient as it is.
+    // One double in [0, 1); advances the engine. A uniform real distribution's steps on [0, 1),
+    // (x - min) / (max - min + 1) * 1 + 0, where the product by 1 and the sum with 0 leave the
+    // non-negative quotient as it is, and the quotient is always below 1.
     double operator()() {
-        const double divisor = static_cast<double>((Engine::max)() - (Engine::min)()) + 1;
-        for (;;) {
-            const double u = static_cast<double>(engine_() - (Engine::min)()) / divisor;
-            if (u < 1.0) return u;
-        }
+        constexpr double divisor = static_cast<double>(Engine::max() - Engine::min()) + 1;
+        return static_cast<double>(engine_() - Engine::min()) / divisor;
     }
     // A value in 0 .. n-1 from one draw, spread over 0 .. 1073741823 first; n must be at least 1.
     // Inline: the simplex's chunked scans make hundreds of these per iteration. The scaled draw is

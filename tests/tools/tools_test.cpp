@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include <boost/random/linear_congruential.hpp>
 #include <boost/random/uniform_real.hpp>
 #include <boost/random/variate_generator.hpp>
 
@@ -115,6 +116,16 @@ TEST(ToolsRandomTest, UniformMatchesAnIndependentEngineOverLongStreams) {
             const int got = i % 2 == 0 ? tools.Uniform(n) : tools.GetGenerator().Below(n);
             ASSERT_EQ(r % n, got) << "seed " << seed << " draw " << i;
         }
+    }
+}
+
+// The engine against Boost's minimal standard engine, seeding included: seeds at and around 0,
+// the multiplier and the modulus, and the largest 32-bit seed.
+TEST(ToolsRandomTest, EngineMatchesTheMinimalStandardEngine) {
+    for (std::uint32_t seed : {0u, 1u, 2u, 48271u, 2147483646u, 2147483647u, 2147483648u, 4294967295u}) {
+        RandomGenerator::Engine engine(seed);
+        boost::random::minstd_rand reference(seed);
+        for (int i = 0; i < 100000; ++i) ASSERT_EQ(reference(), engine()) << "seed " << seed << " step " << i;
     }
 }
 
