@@ -69,6 +69,11 @@ public:
     double tolBound_;
     double tolZero_;
     double tolPivot_;
+    // Entries a record reads once and then applies to every solution. Kept here so that the many
+    // small records of a postsolve reuse one allocation; a record that takes them must not run a
+    // nested record's Postsolve while it still reads them.
+    std::vector<int> scratchIdx_;
+    std::vector<double> scratchVal_;
 };
 
 }  // namespace tvo

@@ -103,8 +103,10 @@ void PresolveFixVariable::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& 
         RowColData& cons = *post.cons_;
         PresolveVecReader reader(post.tools_, 0);
         // Entries once, then every solution over them.
-        std::vector<int> rows;
-        std::vector<double> coefs;
+        std::vector<int>& rows = post.scratchIdx_;
+        std::vector<double>& coefs = post.scratchVal_;
+        rows.clear();
+        coefs.clear();
         ForEachEntry(*post.matrix_, col, viaApi, reader, [&](int i, double a) {
             rows.push_back(i);
             coefs.push_back(a);
@@ -183,8 +185,10 @@ void PresolveFreeRow::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post
         (void)stats;
         post.cons_->SetObjI(row, cost);
         RowColData& vars = *post.vars_;
-        std::vector<int> cols;
-        std::vector<double> coefs;
+        std::vector<int>& cols = post.scratchIdx_;
+        std::vector<double>& coefs = post.scratchVal_;
+        cols.clear();
+        coefs.clear();
         PresolveVecReader reader(post.tools_, 1);
         ForEachEntry(*post.matrixT_, row, viaApi, reader, [&](int j, double a) {
             cols.push_back(j);
