@@ -201,16 +201,19 @@ void Matrix::ReserveAppends(int n, const int* sizes) {
         for (int v = 0; v < n; ++v) {
             const int k = sizes[v];
             long long start = end;
+            // RoomFor(k): the append's room plus mingap_ (with no gap factor here mingap_ is 0 and
+            // the room is k).
+            const long long room = MatrixCeilToInt(static_cast<double>(k) * (1.0 + gapfactor_));
+            const long long roomFor = room + mingap_;
             if (v == maxVecs || k > maxNz - end) {
                 maxVecs =
                     std::max(maxVecs, MatrixCeilToInt(static_cast<double>(v + 1) * (1.0 + growthfactor_)));
-                const long long laid = relaid + RoomFor(k);
+                const long long laid = relaid + roomFor;
                 maxNz = std::max(maxNz, MatrixCeilToLong(static_cast<double>(laid) * (1.0 + growthfactor_)));
                 start = relaid;
             }
-            const long long room = MatrixCeilToInt(static_cast<double>(k) * (1.0 + gapfactor_));
-            end = std::min(start + room + mingap_, maxNz);
-            relaid += RoomFor(k);
+            end = std::min(start + roomFor, maxNz);
+            relaid += roomFor;
         }
         SetCapacity(maxVecs, maxNz);
     }

@@ -12,11 +12,11 @@
 
 namespace tvo {
 
-// ceil(x) as int; a value outside the int range (or NaN) is an internal error.
+// ceil(x) as int (truncation, plus one for a remainder); outside the int range (or NaN) an error.
 inline int MatrixCeilToInt(double x) {
-    double c = std::ceil(x);
-    if (!(c >= -2147483648.0 && c < 2147483648.0)) TVO_THROW(TvoRetPosBug);
-    return static_cast<int>(c);
+    if (!(x > -2147483649.0 && x <= 2147483647.0)) TVO_THROW(TvoRetPosBug);
+    const int t = static_cast<int>(x);
+    return static_cast<double>(t) < x ? t + 1 : t;
 }
 
 // ceil(x) as long long; a value outside the 64-bit range (or NaN) is an internal error.
