@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "matrix/matrix.h"
+#include "matrix/matrixutil.h"
+#include "memmanager/memman.h"
 #include "smartptr/smartptr.h"
 #include "tools/exc.h"
 #include "tools/helperarray.h"
@@ -78,15 +80,18 @@ void Matrix::FindDuplicateVec(int n, int* vecs, int m, int* positions, int& coun
 
         SmartPtr<int> posMarks(&tools_, stat_, static_cast<unsigned long>(sizenum_), __FILE__, __LINE__);
         SmartPtr<int> vecMarks(&tools_, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
-        SmartPtr<double> weights(&tools_, stat_, static_cast<unsigned long>(sizenum_), __FILE__, __LINE__);
-        SmartPtr<int> groupArr(&tools_, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
-        SmartPtr<IdxPair<double>> keyArr(&tools_, stat_, 2UL * static_cast<unsigned long>(vecnum_), __FILE__,
-                                         __LINE__);
+        // Written before they are read (weights at the marked positions only): not cleared, the
+        // same blocks from the same allocator otherwise.
+        MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
+        MatrixArray<double> weights(alloc, stat_, static_cast<unsigned long>(sizenum_), __FILE__, __LINE__);
+        MatrixArray<int> groupArr(alloc, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
+        MatrixArray<IdxPair<double>> keyArr(alloc, stat_, 2UL * static_cast<unsigned long>(vecnum_), __FILE__,
+                                            __LINE__);
         int* posMark = posMarks.GetPtr();
         int* vecMark = vecMarks.GetPtr();
-        double* weight = weights.GetPtr();
-        int* group = groupArr.GetPtr();
-        IdxPair<double>* keys = keyArr.GetPtr();
+        double* weight = weights.Get();
+        int* group = groupArr.Get();
+        IdxPair<double>* keys = keyArr.Get();
 
         // Out-of-range or repeated entries would overrun the key and group arrays.
         for (int k = 0; k < m; ++k) {

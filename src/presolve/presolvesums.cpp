@@ -51,9 +51,12 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
             // A fixed column counts at its bounds, as the incremental updates count it; a removed
             // one has bounds 0 and adds nothing.
             for (int j = 0; j < n; ++j) {
+                // Read once: the stores into the row arrays may alias the key array for the compiler.
+                const char key = keys[j];
+                const double l = lo[j];
+                const double u = up[j];
                 ForEachEntry(*work.matrix_, j, readByApi, reader, [&](int i, double a) {
-                    MoveActivityTerms(minFin[i], maxFin[i], minInf[i], maxInf[i], a, keys[j], lo[j], up[j],
-                                      1);
+                    MoveActivityTerms(minFin[i], maxFin[i], minInf[i], maxInf[i], a, key, l, u, 1);
                 });
             }
         }
