@@ -69,10 +69,11 @@ void PresolveColumnDuplicates::Presolve(PresolveStats& stats, PresolveWorkWrappe
             if (work.consCount_[i] > 0) rowList.GetPtr()[numRows++] = i;
 
         if (numCols > 0) {
+            // Filled by the search up to what it reports before anything reads them: not cleared.
             auto alloc = [&](auto*& ptr, long long count) {
                 using T = std::remove_pointer_t<std::remove_reference_t<decltype(ptr)>>;
-                ptr = tools->GetMem()->GetMemAlloc().Alloc<T>(static_cast<unsigned long>(count), __FILE__,
-                                                              __LINE__, MemStatPresolve);
+                ptr = tools->GetMem()->GetMemAlloc().AllocCWay<T>(static_cast<unsigned long>(count), __FILE__,
+                                                                  __LINE__, MemStatPresolve);
             };
             alloc(groupStart, numCols + 1);
             alloc(members, numCols);

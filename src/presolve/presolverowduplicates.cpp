@@ -26,11 +26,12 @@ constexpr double kMinFactor = 1e-5;
 constexpr double kMaxFactor = 1e7;
 constexpr int kColKind = 1;
 
+// Plain values, each written before it is read: the storage is not cleared first.
 template <class T>
 T* NewArray(Tools* tools, long long n) {
     if (n <= 0) return nullptr;
-    return tools->GetMem()->GetMemAlloc().Alloc<T>(static_cast<unsigned long>(n), __FILE__, __LINE__,
-                                                   MemStatPresolve);
+    return tools->GetMem()->GetMemAlloc().AllocCWay<T>(static_cast<unsigned long>(n), __FILE__, __LINE__,
+                                                       MemStatPresolve);
 }
 
 template <class T>

@@ -94,6 +94,7 @@ TEST_F(ReadTest, ViewMatchesTheCopyingRead) {
     const std::vector<Case> cases = {
         {"plain", {{{0, 1.0}, {2, 2.0}}, {{1, 3.0}}}, {}, true},
         {"stored zeros", {{{0, 0.0}, {1, 1.0}, {2, 0.0}, {3, 2.0}}, {{1, 0.0}}}, {}, true},
+        {"zeros behind entries", {{{0, 1.0}, {1, 2.0}, {2, -0.0}}, {{0, 3.0}, {3, 0.0}}}, {}, true},
         {"empty", {{}, {{1, 3.0}}}, {}, true},
         {"pending", {{{0, 1.0}, {1, 0.0}, {2, 2.0}}, {{1, 3.0}}}, {{0, 0.0}, {2, 5.0}, {3, 4.0}}, false},
     };

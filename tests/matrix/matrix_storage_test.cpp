@@ -1,3 +1,7 @@
+#include <cmath>
+#include <limits>
+
+#include "matrix/matrixutil.h"
 #include "matrix_peer.h"
 
 namespace tvo {
@@ -72,6 +76,25 @@ struct RoomCase {
     int entries;
     long long room;
 };
+
+// The sizing rules' ceil agrees with std::ceil wherever that lies in the int range, and refuses
+// the rest.
+TEST_F(StorageTest, CeilToIntIsCeilInsideTheIntRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> inRange = {0.0,           -0.0,          0.25,          1.0,
+                                         1.0000000001,  2.5,           -0.5,          -1.0,
+                                         -1.5,          4.6,           2147483646.5,  2147483647.0,
+                                         -2147483648.0, -2147483648.5, -2147483648.9, 1e-300};
+    for (double x : inRange) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(static_cast<int>(std::ceil(x)), MatrixCeilToInt(x));
+    }
+    for (double x : {2147483647.25, 2147483648.0, -2147483649.0, 1e300, -1e300, inf, -inf,
+                     std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(x);
+        EXPECT_EQ(TvoRetPosBug, test::ExcCodeOf([&] { (void)MatrixCeilToInt(x); }));
+    }
+}
 
 TEST_F(StorageTest, RoomRule) {
     const RoomCase cases[] = {{0.1, 0, 100, 111}, {0.15, 0, 20, 23}, {0.15, 0, 100, 115}, {0.15, 0, 10, 12},
