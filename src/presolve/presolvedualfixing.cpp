@@ -1,6 +1,7 @@
 // Dual fixing: bounds on the row duals from the rows' keys and from the reduced-cost conditions of
 // columns with a missing bound, then columns whose reduced cost has one sign over those bounds are
 // fixed at the bound an optimum takes (or prove the problem dual infeasible).
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -39,11 +40,14 @@ struct DualBounds {
 
 // A column's dual activity over the row dual bounds d (own: the source index of the column
 // itself). The scan ends once minInf reaches kMinStop and maxInf reaches kMaxStop: the caller has
-// no use for more (the counts only grow) and does not read the partial sums. kNoStop scans all.
+// no use for more (the counts only grow) and does not read the partial sums. kNoStop scans all; a
+// stop of 0 means the caller reads nothing of that sum, which is then left at 0. With where,
+// where[0] (where[1]) receives the position of the last infinite term of the minimum (maximum),
+// the only one when the count is 1.
 constexpr int kNoStop = INT_MAX;
-template <int kMinStop, int kMaxStop>
+template <int kMinStop, int kMaxStop, bool kWhere = false>
 ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int own, const int* consCount,
-                              double tolZero) {
+                              double tolZero, int* where = nullptr) {
     const int len = a.GetVecLen(col);
     const int* idx = a.GetVecIdx(col);
     const double* val = a.GetVecVal(col);
@@ -53,23 +57,49 @@ ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int
     long double maxAct = 0.0L;
     int minInf = 0;
     int maxInf = 0;
+    int minAt = len;
+    int maxAt = len;
     for (int t = 0; t < len; ++t) {
         const int i = idx[t];
         const double v = val[t];
         if (consCount[i] < 1 || !(std::fabs(v) > tolZero)) continue;
-        // A bound this column gave its row never counts for the column itself.
-        const bool lo = d.HasLo(i) && d.loSrc[i] != own;
-        const bool up = d.HasUp(i) && d.upSrc[i] != own;
         const bool minFromLo = v > 0.0;
-        if (minFromLo ? lo : up)
-            minAct += static_cast<long double>(v) * (minFromLo ? d.lo[i] : d.up[i]);
-        else
-            ++minInf;
-        if (minFromLo ? up : lo)
-            maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
-        else
-            ++maxInf;
+        if constexpr (kMinStop != 0 && kMaxStop != 0) {
+            // A bound this column gave its row never counts for the column itself.
+            const bool lo = d.HasLo(i) && d.loSrc[i] != own;
+            const bool up = d.HasUp(i) && d.upSrc[i] != own;
+            if (minFromLo ? lo : up) {
+                minAct += static_cast<long double>(v) * (minFromLo ? d.lo[i] : d.up[i]);
+            } else {
+                if (kWhere) minAt = t;
+                ++minInf;
+            }
+            if (minFromLo ? up : lo) {
+                maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
+            } else {
+                if (kWhere) maxAt = t;
+                ++maxInf;
+            }
+        } else if constexpr (kMinStop != 0) {
+            if (minFromLo ? d.HasLo(i) && d.loSrc[i] != own : d.HasUp(i) && d.upSrc[i] != own) {
+                minAct += static_cast<long double>(v) * (minFromLo ? d.lo[i] : d.up[i]);
+            } else {
+                if (kWhere) minAt = t;
+                ++minInf;
+            }
+        } else {
+            if (minFromLo ? d.HasUp(i) && d.upSrc[i] != own : d.HasLo(i) && d.loSrc[i] != own) {
+                maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
+            } else {
+                if (kWhere) maxAt = t;
+                ++maxInf;
+            }
+        }
         if (minInf >= kMinStop && maxInf >= kMaxStop) break;
+    }
+    if (kWhere) {
+        where[0] = minAt;
+        where[1] = maxAt;
     }
     ActivitySums act;
     act.minAct = minAct;
@@ -77,6 +107,137 @@ ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int
     act.minInf = minInf;
     act.maxInf = maxInf;
     return act;
+}
+
+// The column sweeps of CalcDualImpliedBoundsOnY over the bounds d as they stand; returns the number
+// of bounds changed.
+int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedForDual,
+                          PresolveWorkWrapper& work) {
+    const int noSource = d.noSource;
+    const RowColData& vars = *work.varsData_;
+    const int m = p.numCons_;
+    const int numVars = p.numVars_;
+    const double tolZero = p.tolZero_;
+    const Matrix& a = *work.matrix_;
+    const long double crossTol = 1000.0L * work.tolDual_;
+    // Every bound written so far was tested for crossing at once (those from the row keys cannot
+    // cross), so only a row whose bound just changed can cross; a negative tolerance breaks that.
+    const bool testEveryRow = crossTol < 0.0L;
+    int total = 0;
+    for (int sweep = 0; sweep < 3 && p.IsUndecided(); ++sweep) {
+        int changes = 0;
+        for (int j = 0; j < numVars; ++j) {
+            const char key = vars.GetKeys()[j];
+            if (key == TvoBndFx || key == TvoBndRa || IsIntegralType(vars.GetTypes()[j]) ||
+                work.varsCount_[j] < 2)
+                continue;
+            // Below, a lower-bounded column reads only a minimum with at most one infinite
+            // term, an upper-bounded one only such a maximum, a free one either.
+            const int own = m + j;
+            int where[2];
+            ActivitySums act =
+                key == TvoBndLo ? DualSumsOfColumn<2, 0, true>(a, j, d, own, work.consCount_, tolZero, where)
+                : key == TvoBndUp
+                    ? DualSumsOfColumn<0, 2, true>(a, j, d, own, work.consCount_, tolZero, where)
+                    : DualSumsOfColumn<2, 2, true>(a, j, d, own, work.consCount_, tolZero, where);
+            bool useMin = false;
+            bool useMax = false;
+            if (act.minInf <= 1 && (key == TvoBndLo || key == TvoBndFr)) {
+                useMin = true;
+                useMax = key == TvoBndFr && act.maxInf <= 1;
+            } else if (act.maxInf <= 1 && (key == TvoBndUp || key == TvoBndFr)) {
+                useMax = true;
+            } else {
+                continue;
+            }
+            const double c = vars.GetObj()[j];
+            const int src = m + j;
+            const int len = a.GetVecLen(j);
+            const int* idx = a.GetVecIdx(j);
+            const double* val = a.GetVecVal(j);
+            // A sum in use with one infinite term yields a candidate first at the entry of that
+            // term (before it the entry's own bound is in the sum), one without any at every
+            // entry; nothing changes before, so no row passed over can cross.
+            int start = 0;
+            if (!testEveryRow) {
+                const int minFrom = !useMin ? len : act.minInf == 0 ? 0 : where[0];
+                const int maxFrom = !useMax ? len : act.maxInf == 0 ? 0 : where[1];
+                start = std::min(minFrom, maxFrom);
+            }
+            // Takes a candidate bound of row i and keeps the column's own sums current; true when
+            // the bound changed.
+            auto take = [&](int i, double v, bool lower, double coef) {
+                if (lower) {
+                    if (d.HasLo(i) && !(v > d.lo[i] + work.tolDual_)) return false;
+                    long double& sum = coef > 0.0 ? act.minAct : act.maxAct;
+                    int& inf = coef > 0.0 ? act.minInf : act.maxInf;
+                    if (d.HasLo(i) && d.loSrc[i] != src)
+                        sum += static_cast<long double>(coef) * (v - d.lo[i]);
+                    else {
+                        sum += static_cast<long double>(coef) * v;
+                        --inf;
+                    }
+                    d.lo[i] = v;
+                    d.loSrc[i] = src;
+                } else {
+                    if (d.HasUp(i) && !(v < d.up[i] - work.tolDual_)) return false;
+                    long double& sum = coef > 0.0 ? act.maxAct : act.minAct;
+                    int& inf = coef > 0.0 ? act.maxInf : act.minInf;
+                    if (d.HasUp(i) && d.upSrc[i] != src)
+                        sum += static_cast<long double>(coef) * (v - d.up[i]);
+                    else {
+                        sum += static_cast<long double>(coef) * v;
+                        --inf;
+                    }
+                    d.up[i] = v;
+                    d.upSrc[i] = src;
+                }
+                ++changes;
+                colUsedForDual[j] = noSource;
+                return true;
+            };
+            for (int t = start; t < len; ++t) {
+                const int i = idx[t];
+                const double v = val[t];
+                if (work.consCount_[i] < 1 || !(std::fabs(v) > tolZero)) continue;
+                const bool pos = v > 0.0;
+                // Whether the column's own sums read the bound of row i (never one it gave).
+                auto readsLo = [&]() { return d.HasLo(i) && d.loSrc[i] != src; };
+                auto readsUp = [&]() { return d.HasUp(i) && d.upSrc[i] != src; };
+                bool changed = false;
+                if (useMax) {
+                    const bool has = pos ? readsUp() : readsLo();
+                    const long double term = static_cast<long double>(v) * (pos ? d.up[i] : d.lo[i]);
+                    bool ok = true;
+                    long double own = 0.0L;
+                    if (act.maxInf == 0)
+                        own = term;
+                    else if (act.maxInf != 1 || has)
+                        ok = false;
+                    if (ok) changed = take(i, static_cast<double>((c - act.maxAct + own) / v), pos, v);
+                }
+                if (useMin) {
+                    const bool has = pos ? readsLo() : readsUp();
+                    const long double term = static_cast<long double>(v) * (pos ? d.lo[i] : d.up[i]);
+                    bool ok = true;
+                    long double own = 0.0L;
+                    if (act.minInf == 0)
+                        own = term;
+                    else if (act.minInf != 1 || has)
+                        ok = false;
+                    if (ok && take(i, static_cast<double>((c - act.minAct + own) / v), !pos, v))
+                        changed = true;
+                }
+                if ((changed || testEveryRow) && d.HasLo(i) && d.HasUp(i) && d.lo[i] > d.up[i] + crossTol) {
+                    p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
+                    break;
+                }
+            }
+        }
+        total += changes;
+        if (changes == 0) break;
+    }
+    return total;
 }
 
 }  // namespace
@@ -173,105 +334,7 @@ void InternPresolve::CalcDualImpliedBoundsOnY(long double* dualLo, long double* 
             }
         }
         if (!fromColumns) return;
-
-        const Matrix& a = *work.matrix_;
-        for (int sweep = 0; sweep < 3 && IsUndecided(); ++sweep) {
-            int changes = 0;
-            for (int j = 0; j < numVars_; ++j) {
-                const char key = vars.GetKeys()[j];
-                if (key == TvoBndFx || key == TvoBndRa || IsIntegralType(vars.GetTypes()[j]) ||
-                    work.varsCount_[j] < 2)
-                    continue;
-                // Below, a lower-bounded column reads only a minimum with at most one infinite
-                // term, an upper-bounded one only such a maximum, a free one either.
-                const int own = m + j;
-                ActivitySums act =
-                    key == TvoBndLo   ? DualSumsOfColumn<2, 0>(a, j, d, own, work.consCount_, tolZero_)
-                    : key == TvoBndUp ? DualSumsOfColumn<0, 2>(a, j, d, own, work.consCount_, tolZero_)
-                                      : DualSumsOfColumn<2, 2>(a, j, d, own, work.consCount_, tolZero_);
-                bool useMin = false;
-                bool useMax = false;
-                if (act.minInf <= 1 && (key == TvoBndLo || key == TvoBndFr)) {
-                    useMin = true;
-                    useMax = key == TvoBndFr && act.maxInf <= 1;
-                } else if (act.maxInf <= 1 && (key == TvoBndUp || key == TvoBndFr)) {
-                    useMax = true;
-                } else {
-                    continue;
-                }
-                const double c = vars.GetObj()[j];
-                const int src = m + j;
-                const int len = a.GetVecLen(j);
-                const int* idx = a.GetVecIdx(j);
-                const double* val = a.GetVecVal(j);
-                // Takes a candidate bound of row i and keeps the column's own sums current.
-                auto take = [&](int i, double v, bool lower, double coef) {
-                    if (lower) {
-                        if (d.HasLo(i) && !(v > d.lo[i] + work.tolDual_)) return;
-                        long double& sum = coef > 0.0 ? act.minAct : act.maxAct;
-                        int& inf = coef > 0.0 ? act.minInf : act.maxInf;
-                        if (d.HasLo(i) && d.loSrc[i] != src)
-                            sum += static_cast<long double>(coef) * (v - d.lo[i]);
-                        else {
-                            sum += static_cast<long double>(coef) * v;
-                            --inf;
-                        }
-                        d.lo[i] = v;
-                        d.loSrc[i] = src;
-                    } else {
-                        if (d.HasUp(i) && !(v < d.up[i] - work.tolDual_)) return;
-                        long double& sum = coef > 0.0 ? act.maxAct : act.minAct;
-                        int& inf = coef > 0.0 ? act.maxInf : act.minInf;
-                        if (d.HasUp(i) && d.upSrc[i] != src)
-                            sum += static_cast<long double>(coef) * (v - d.up[i]);
-                        else {
-                            sum += static_cast<long double>(coef) * v;
-                            --inf;
-                        }
-                        d.up[i] = v;
-                        d.upSrc[i] = src;
-                    }
-                    ++changes;
-                    colUsedForDual[j] = noSource;
-                };
-                for (int t = 0; t < len; ++t) {
-                    const int i = idx[t];
-                    const double v = val[t];
-                    if (work.consCount_[i] < 1 || !(std::fabs(v) > tolZero_)) continue;
-                    const bool pos = v > 0.0;
-                    // Whether the column's own sums read the bound of row i (never one it gave).
-                    auto readsLo = [&]() { return d.HasLo(i) && d.loSrc[i] != src; };
-                    auto readsUp = [&]() { return d.HasUp(i) && d.upSrc[i] != src; };
-                    if (useMax) {
-                        const bool has = pos ? readsUp() : readsLo();
-                        const long double term = static_cast<long double>(v) * (pos ? d.up[i] : d.lo[i]);
-                        bool ok = true;
-                        long double own = 0.0L;
-                        if (act.maxInf == 0)
-                            own = term;
-                        else if (act.maxInf != 1 || has)
-                            ok = false;
-                        if (ok) take(i, static_cast<double>((c - act.maxAct + own) / v), pos, v);
-                    }
-                    if (useMin) {
-                        const bool has = pos ? readsLo() : readsUp();
-                        const long double term = static_cast<long double>(v) * (pos ? d.lo[i] : d.up[i]);
-                        bool ok = true;
-                        long double own = 0.0L;
-                        if (act.minInf == 0)
-                            own = term;
-                        else if (act.minInf != 1 || has)
-                            ok = false;
-                        if (ok) take(i, static_cast<double>((c - act.minAct + own) / v), !pos, v);
-                    }
-                    if (d.HasLo(i) && d.HasUp(i) && d.lo[i] > d.up[i] + 1000.0L * work.tolDual_) {
-                        status_ = isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
-                        break;
-                    }
-                }
-            }
-            if (changes == 0) break;
-        }
+        DualBoundsFromColumns(*this, d, colUsedForDual, work);
     }
     TVO_CATCH
 }
@@ -352,12 +415,28 @@ void InternPresolve::DualFixing(PresolveWorkWrapper& work, PresolveStats& stats)
             int* colUsed = used.GetPtr();
             for (int j = 0; j < numVars_; ++j) colUsed[j] = 0;
             int fixed = 0;
+            // Whether the first round fixed nothing: the problem and the bounds from the row keys
+            // and singletons are then still those the first round worked on.
+            bool unchanged = false;
             for (int round = 0; round < 2; ++round) {
                 if (!IsUndecided()) break;
-                CalcDualImpliedBoundsOnY(work.dualLo_, work.dualUp_, work.dualLoSrc_, work.dualUpSrc_,
-                                         colUsed, -1, work, true, round == 1);
+                if (round == 1 && unchanged) {
+                    // Rebuilding would give the same bounds and marks; without a change by the
+                    // columns either, both passes would repeat the first round's, which fixed nothing.
+                    const DualBounds d{work.dualLo_, work.dualUp_, work.dualLoSrc_, work.dualUpSrc_, -1};
+                    if (DualBoundsFromColumns(*this, d, colUsed, work) == 0) {
+                        if (IsUndecided()) CountAction(kDualFixingVars);
+                        if (IsUndecided()) CountAction(kDualFixingSingletons);
+                        continue;
+                    }
+                } else {
+                    CalcDualImpliedBoundsOnY(work.dualLo_, work.dualUp_, work.dualLoSrc_, work.dualUpSrc_,
+                                             colUsed, -1, work, true, round == 1);
+                }
+                int fixedSingletons = 0;
                 if (IsUndecided()) DualFixingVars(fixed, colUsed, -1, work, stats, false);
-                if (IsUndecided()) DualFixingSingletonVar(fixed, colUsed, -1, work, stats);
+                if (IsUndecided()) DualFixingSingletonVar(fixedSingletons, colUsed, -1, work, stats);
+                unchanged = fixed == 0 && fixedSingletons == 0;
             }
         }
         CountAction(kDualFixingRun);
