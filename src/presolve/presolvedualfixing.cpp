@@ -344,6 +344,10 @@ void InternPresolve::DualFixingColumns(int& numFixed, int* colUsedForDual, Preso
     numFixed = 0;
     const RowColData& vars = *work.varsData_;
     const double tolD = work.tolDual_;
+    // The work state's arrays and matrix stay where they are while columns are fixed.
+    const DualBounds d{work.dualLo_, work.dualUp_, work.dualLoSrc_, work.dualUpSrc_, -1};
+    const Matrix& a = *work.matrix_;
+    const int* consCount = work.consCount_;
     for (int j = 0; j < numVars_ && IsUndecided(); ++j) {
         const int cnt = work.varsCount_[j];
         const char key = vars.GetKeys()[j];
@@ -352,9 +356,7 @@ void InternPresolve::DualFixingColumns(int& numFixed, int* colUsedForDual, Preso
             continue;
         if (warmStartFull_ && work.sol_->GetKx()[j] == TvoStaBa) continue;
         // Only a sum without an infinite term can fix the column or prove unboundedness.
-        const DualBounds d{work.dualLo_, work.dualUp_, work.dualLoSrc_, work.dualUpSrc_, -1};
-        const ActivitySums act =
-            DualSumsOfColumn<1, 1>(*work.matrix_, j, d, numCons_ + j, work.consCount_, tolZero_);
+        const ActivitySums act = DualSumsOfColumn<1, 1>(a, j, d, numCons_ + j, consCount, tolZero_);
         const double c = vars.GetObj()[j];
         int fix = 0;  // -1 at the lower bound, 1 at the upper one
         bool unbounded = false;
