@@ -59,6 +59,8 @@ ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int
     int maxInf = 0;
     int minAt = len;
     int maxAt = len;
+    // The counts reach their stops only where one of them grows, so only there is the scan ended
+    // (possibly before the other sum takes the same entry: the caller reads neither sum then).
     for (int t = 0; t < len; ++t) {
         const int i = idx[t];
         const double v = val[t];
@@ -72,30 +74,29 @@ ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int
                 minAct += static_cast<long double>(v) * (minFromLo ? d.lo[i] : d.up[i]);
             } else {
                 if (kWhere) minAt = t;
-                ++minInf;
+                if (++minInf >= kMinStop && maxInf >= kMaxStop) break;
             }
             if (minFromLo ? up : lo) {
                 maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
             } else {
                 if (kWhere) maxAt = t;
-                ++maxInf;
+                if (++maxInf >= kMaxStop && minInf >= kMinStop) break;
             }
         } else if constexpr (kMinStop != 0) {
             if (minFromLo ? d.HasLo(i) && d.loSrc[i] != own : d.HasUp(i) && d.upSrc[i] != own) {
                 minAct += static_cast<long double>(v) * (minFromLo ? d.lo[i] : d.up[i]);
             } else {
                 if (kWhere) minAt = t;
-                ++minInf;
+                if (++minInf >= kMinStop) break;
             }
         } else {
             if (minFromLo ? d.HasUp(i) && d.upSrc[i] != own : d.HasLo(i) && d.loSrc[i] != own) {
                 maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
             } else {
                 if (kWhere) maxAt = t;
-                ++maxInf;
+                if (++maxInf >= kMaxStop) break;
             }
         }
-        if (minInf >= kMinStop && maxInf >= kMaxStop) break;
     }
     if (kWhere) {
         where[0] = minAt;
