@@ -160,10 +160,14 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
             // term (before it the entry's own bound is in the sum), one without any at every
             // entry; nothing changes before, so no row passed over can cross.
             int start = 0;
+            // A sum used alone keeps its count (a candidate it yields changes the other sum), so
+            // with one infinite term only the entries of that term's row can yield.
+            int onlyRow = -1;
             if (!testEveryRow) {
                 const int minFrom = !useMin ? len : act.minInf == 0 ? 0 : where[0];
                 const int maxFrom = !useMax ? len : act.maxInf == 0 ? 0 : where[1];
                 start = std::min(minFrom, maxFrom);
+                if (useMin != useMax && (useMin ? act.minInf : act.maxInf) == 1) onlyRow = idx[start];
             }
             // Takes a candidate bound of row i and keeps the column's own sums current; true when
             // the bound changed.
@@ -199,6 +203,7 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
             };
             for (int t = start; t < len; ++t) {
                 const int i = idx[t];
+                if (onlyRow >= 0 && i != onlyRow) continue;
                 const double v = val[t];
                 if (work.consCount_[i] < 1 || !(std::fabs(v) > tolZero)) continue;
                 const bool pos = v > 0.0;
