@@ -109,6 +109,77 @@ TEST(DualBounds, OwnBoundIsNeverUsedForTheColumn) {
     EXPECT_EQ(3.0L, other.maxAct);
 }
 
+// Rows with duals y0 >= 0 (Lo), y1 <= 0 (Up) and y2 free (Ra); the column sweeps bound y2 from
+// the reduced-cost condition of the columns, whose last entry is in row 2.
+struct SweepCase {
+    const char* name;
+    std::vector<LpItem> cols;
+    Dense a;
+    bool hasLo, hasUp;  // row 2's dual bounds afterwards
+    double lo, up;
+    int loCol, upCol;  // the columns that gave them
+    int status;
+};
+
+TEST(DualBounds, ColumnSweepsBoundTheDualsTheirColumnsReach) {
+    const LpItem lo{TvoBndLo, 0.0, 0.0, 3.0};
+    const SweepCase cases[] = {
+        // x >= 0 of cost 3: y0 + y2 <= 3 with y0 >= 0.
+        {"Lo column", {lo}, {{1.0}, {0.0}, {1.0}}, false, true, 0.0, 3.0, -1, 0, TvoSolStatUnk},
+        // x <= 0 of cost -3: y1 + y2 >= -3 with y1 <= 0.
+        {"Up column",
+         {{TvoBndUp, 0.0, 0.0, -3.0}},
+         {{0.0}, {1.0}, {1.0}},
+         true,
+         false,
+         -3.0,
+         0.0,
+         0,
+         -1,
+         TvoSolStatUnk},
+        // A singleton of cost 1 caps y0 at 1; the free column: y0 + 2 y2 = 2, so y2 in [0.5, 1].
+        {"free column",
+         {{TvoBndLo, 0.0, 0.0, 1.0}, {TvoBndFr, 0.0, 0.0, 2.0}},
+         {{1.0, 1.0}, {0.0, 0.0}, {0.0, 2.0}},
+         true,
+         true,
+         0.5,
+         1.0,
+         1,
+         1,
+         TvoSolStatUnk},
+        // y2 <= 3 from x, then z <= 0 of cost 10 needs y1 + y2 >= 10: y1 >= 7 crosses y1 <= 0.
+        {"crossing",
+         {lo, {TvoBndUp, 0.0, 0.0, 10.0}},
+         {{1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}},
+         false,
+         true,
+         0.0,
+         3.0,
+         -1,
+         0,
+         TvoSolStatDualInf},
+    };
+    for (const SweepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DualBench t;
+        t.Load({{TvoBndLo, 0.0, 0.0, 0.0}, {TvoBndUp, 0.0, 0.0, 0.0}, kRa}, c.cols, c.a);
+        t.Bounds(true, true);
+        EXPECT_EQ(c.status, t.presolve->status_);
+        EXPECT_EQ(c.hasLo ? t.m + c.loCol : -1, t.work->dualLoSrc_[2]);
+        EXPECT_EQ(c.hasUp ? t.m + c.upCol : -1, t.work->dualUpSrc_[2]);
+        if (c.hasLo) {
+            EXPECT_NEAR(c.lo, static_cast<double>(t.work->dualLo_[2]), 1e-12);
+        }
+        if (c.hasUp) {
+            EXPECT_NEAR(c.up, static_cast<double>(t.work->dualUp_[2]), 1e-12);
+        }
+        if (c.status == TvoSolStatUnk) {
+            for (int j = 0; j < t.n; ++j) EXPECT_EQ(-1, t.used[static_cast<std::size_t>(j)]) << j;
+        }
+    }
+}
+
 // Column x with entries 1 in two ranged rows whose duals lie in [-1, 0.25]: the dual activity of x
 // lies in [-2, 0.5].
 struct FixCase {
@@ -178,6 +249,42 @@ TEST(DualFixing, SignOfTheReducedCostFixesOrProvesUnboundedness) {
             const PresolveFixVariable& f = *static_cast<PresolveFixVariable*>(t.presolve->stack_[0]);
             EXPECT_EQ(c.atLower, f.atLower);
             EXPECT_EQ(TvoBndFx, t.vars.GetKeys()[0]);
+        }
+    }
+}
+
+// Rows as above. Round one finds no column to fix; in round two the sweeps bound y2 <= 3 from x,
+// so that w >= 0 of cost 5 over rows 1 and 2 keeps a reduced cost of at least 2 and is fixed at 0.
+TEST(DualFixing, SecondRoundFixesWithTheBoundsTheColumnsGive) {
+    const LpItem x{TvoBndLo, 0.0, 0.0, 3.0};
+    const LpItem w{TvoBndLo, 0.0, 0.0, 5.0};
+    struct Case {
+        const char* name;
+        std::vector<LpItem> cols;
+        Dense a;
+        int fixedCol;  // -1 none
+    };
+    const Case cases[] = {
+        {"bound from x", {x, w}, {{1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}}, 1},
+        {"no column bound", {w}, {{0.0}, {1.0}, {1.0}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DualBench t;
+        t.Load({{TvoBndLo, 0.0, 0.0, 0.0}, {TvoBndUp, 0.0, 0.0, 0.0}, kRa}, c.cols, c.a);
+        InternPresolve& p = *t.presolve;
+        const int runs = p.actionCount_[63], vars = p.actionCount_[64], singles = p.actionCount_[65];
+        p.DualFixing(*t.work, p.stats_);
+        EXPECT_TRUE(p.IsUndecided());
+        // Each round runs both passes.
+        EXPECT_EQ(runs + 1, p.actionCount_[63]);
+        EXPECT_EQ(vars + 2, p.actionCount_[64]);
+        EXPECT_EQ(singles + 2, p.actionCount_[65]);
+        ASSERT_EQ(c.fixedCol < 0 ? 0u : 1u, p.stack_.size());
+        if (c.fixedCol >= 0) {
+            EXPECT_TRUE(static_cast<PresolveFixVariable*>(p.stack_[0])->atLower);
+            EXPECT_EQ(TvoBndFx, t.vars.GetKeys()[c.fixedCol]);
+            EXPECT_EQ(0.0, t.vars.GetUps()[c.fixedCol]);
         }
     }
 }
