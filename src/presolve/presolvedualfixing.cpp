@@ -125,13 +125,18 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
     // cross), so only a row whose bound just changed can cross; a negative tolerance breaks that.
     const bool testEveryRow = crossTol < 0.0L;
     int total = 0;
+    int lastChanger = numVars;  // the last column that changed a bound in the sweep before
     for (int sweep = 0; sweep < 3 && p.IsUndecided(); ++sweep) {
         int changes = 0;
+        int changer = -1;
         for (int j = 0; j < numVars; ++j) {
             const char key = vars.GetKeys()[j];
             if (key == TvoBndFx || key == TvoBndRa || IsIntegralType(vars.GetTypes()[j]) ||
                 work.varsCount_[j] < 2)
                 continue;
+            // While this sweep has changed nothing, the columns after the last changer of the
+            // sweep before meet the bounds they took nothing from then, so they take nothing.
+            if (changes == 0 && j > lastChanger) break;
             // Below, a lower-bounded column reads only a minimum with at most one infinite
             // term, an upper-bounded one only such a maximum, a free one either.
             const int own = m + j;
@@ -198,6 +203,7 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
                     d.upSrc[i] = src;
                 }
                 ++changes;
+                changer = j;
                 colUsedForDual[j] = noSource;
                 return true;
             };
@@ -242,6 +248,8 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
         }
         total += changes;
         if (changes == 0) break;
+        // Crossing tested at every row is no change, so then every column is taken again.
+        if (!testEveryRow) lastChanger = changer;
     }
     return total;
 }
