@@ -1,5 +1,6 @@
 #include "names/names.h"
 
+#include <cwchar>
 #include <utility>
 
 #include "tools/assertion.h"
@@ -138,28 +139,17 @@ void Names::SwitchToMaps() {
             return;
         }
         const int n = list_->GetCount();
-        // The texts move over instead of being copied (the list is cleared next).
+        // The list keeps its names until the map has them all.
         std::wstring text;
-        int moved = 0;
         try {
             map_->HintSize(n);
             map_->AddEmpty(n);
-            for (; moved < n; ++moved) {
-                list_->SwapNameText(moved, text);
-                try {
-                    map_->TakeName(moved, text);
-                } catch (...) {
-                    list_->SwapNameText(moved, text);
-                    throw;
-                }
+            for (int i = 0; i < n; ++i) {
+                list_->CopyNameText(i, text);
+                map_->TakeName(i, text);
             }
         } catch (...) {
-            // All or nothing: the list gets every name back and the table stays in list mode.
-            // Only swaps below: nothing allocates.
-            for (int i = 0; i < moved; ++i) {
-                map_->SwapNameText(i, text);
-                list_->SwapNameText(i, text);
-            }
+            // All or nothing: the table stays in list mode.
             map_->Clear();
             throw;
         }
@@ -176,17 +166,21 @@ void Names::SwitchToList() {
         }
         const int n = map_->GetCount();
         try {
+            std::size_t total = 0;
+            for (int i = 0; i < n; ++i) {
+                const wchar_t* name = map_->GetName(i);
+                if (name != nullptr) total += std::wcslen(name) + 1;
+            }
             list_->HintSize(n);
             list_->AddEmpty(n);
+            list_->HintText(total);
         } catch (...) {
             list_->Clear();
             throw;
         }
-        // The texts move over (the map is cleared next); nothing below allocates.
-        std::wstring text;
+        // Every text has its room now: nothing below allocates.
         for (int i = 0; i < n; ++i) {
-            map_->SwapNameText(i, text);
-            list_->SwapNameText(i, text);
+            list_->ChangeName(i, map_->GetName(i));
         }
         map_->Clear();
         mapMode_ = false;

@@ -1,5 +1,9 @@
 #include "names/nameslist.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <functional>
+
 #include "memmanager/memman.h"
 #include "names/namesize.h"
 #include "tools/exc.h"
@@ -18,12 +22,19 @@ MemStl<int> NamesAlloc(Tools& owner) {
 NamesList::NamesList(Tools& owner) : owner_(&owner), positions_(NamesAlloc(owner)), count_(0) {}
 
 NamesList::NamesList(const NamesList& src)
-    : owner_(src.owner_), positions_(src.positions_), records_(src.records_), count_(src.count_) {}
+    : owner_(src.owner_),
+      positions_(src.positions_),
+      records_(src.records_),
+      text_(src.text_),
+      unused_(src.unused_),
+      count_(src.count_) {}
 
 NamesList::NamesList(Tools& owner, const NamesList& src)
     : owner_(&owner),
       positions_(src.positions_.begin(), src.positions_.end(), NamesAlloc(owner)),
       records_(src.records_),
+      text_(src.text_),
+      unused_(src.unused_),
       count_(src.count_) {}
 
 NamesList::~NamesList() = default;
@@ -45,6 +56,39 @@ void NamesList::HintSize(int n) {
     TVO_CATCH
 }
 
+void NamesList::HintText(std::size_t total) {
+    TVO_TRY {
+        ReserveText(total);
+    }
+    TVO_CATCH
+}
+
+void NamesList::ReserveText(std::size_t more) {
+    const std::size_t need = text_.size() + more;
+    if (need <= text_.capacity()) return;
+    // Geometric, so that names added one by one cost amortised constant time.
+    text_.reserve(std::max(need, 2 * text_.capacity()));
+}
+
+void NamesList::CompactText() {
+    std::size_t live = 0;
+    for (int slot = 0; slot < count_; ++slot) {
+        const Record& rec = records_[slot];
+        if (rec.length_ > 0) live += rec.length_ + 1;
+    }
+    std::vector<wchar_t> fresh;
+    fresh.reserve(live);
+    for (int slot = 0; slot < count_; ++slot) {
+        Record& rec = records_[slot];
+        if (rec.length_ == 0) continue;
+        const wchar_t* from = text_.data() + rec.start_;
+        rec.start_ = fresh.size();
+        fresh.insert(fresh.end(), from, from + rec.length_ + 1);
+    }
+    text_.swap(fresh);
+    unused_ = 0;
+}
+
 void NamesList::AddEmpty(int n) {
     TVO_TRY {
         if (n < 0) {
@@ -54,8 +98,7 @@ void NamesList::AddEmpty(int n) {
         records_.resize(newCount);
         positions_.resize(newCount);
         for (int k = count_; k < count_ + n; ++k) {
-            records_[k].idx_ = k;
-            records_[k].name_.clear();
+            records_[k] = Record{0, 0, k};
             positions_[k] = k;
         }
         count_ += n;
@@ -68,15 +111,21 @@ void NamesList::AddName(const wchar_t* name) {
         if (name == nullptr) {
             TVO_THROW(TvoRetPosBug);
         }
-        // Copy first, so a failed copy leaves the list as it was.
-        std::wstring copy(name);
+        // Room first, so a failure leaves the list as it was.
         const std::size_t newCount = static_cast<std::size_t>(count_) + 1;
-        records_.resize(newCount);
-        positions_.resize(newCount);
-        records_[count_].idx_ = count_;
-        records_[count_].name_.swap(copy);
-        positions_[count_] = count_;
+        records_.reserve(newCount);
+        positions_.reserve(newCount);
+        records_.resize(newCount, Record{0, 0, count_});
+        positions_.resize(newCount, count_);
         ++count_;
+        try {
+            ChangeName(count_ - 1, name);
+        } catch (...) {
+            --count_;
+            records_.pop_back();
+            positions_.pop_back();
+            throw;
+        }
     }
     TVO_CATCH
 }
@@ -84,20 +133,46 @@ void NamesList::AddName(const wchar_t* name) {
 void NamesList::ChangeName(int i, const wchar_t* name) {
     TVO_TRY {
         CheckIdx(i);
-        std::wstring& target = records_[positions_[i]].name_;
-        if (name == nullptr) {
-            target.clear();
-        } else {
-            target.assign(name);
+        Record& rec = records_[positions_[i]];
+        const std::size_t length = name == nullptr ? 0 : std::wcslen(name);
+        const std::size_t old = rec.length_;
+        if (length == 0) {
+            if (old > 0) unused_ += old + 1;
+            rec.length_ = 0;
+            return;
         }
+        if (length <= old) {
+            // In place: the name may be the record's own text or a part of it.
+            std::wmemmove(text_.data() + rec.start_, name, length);
+            text_[rec.start_ + length] = L'\0';
+            unused_ += old - length;
+            rec.length_ = length;
+            return;
+        }
+        // The name may lie in the block, which the reservation can move.
+        const wchar_t* base = text_.data();
+        const bool inside = !text_.empty() && std::less_equal<const wchar_t*>()(base, name) &&
+                            std::less<const wchar_t*>()(name, base + text_.size());
+        const std::size_t offset = inside ? static_cast<std::size_t>(name - base) : 0;
+        ReserveText(length + 1);
+        const wchar_t* from = inside ? text_.data() + offset : name;
+        const std::size_t start = text_.size();
+        text_.insert(text_.end(), from, from + length + 1);
+        if (old > 0) unused_ += old + 1;
+        rec.start_ = start;
+        rec.length_ = length;
+        // Names changed over and over leave unused characters behind: they go once they are
+        // the larger part of the block.
+        if (unused_ > 4096 && unused_ > text_.size() / 2) CompactText();
     }
     TVO_CATCH
 }
 
-void NamesList::SwapNameText(int i, std::wstring& text) {
+void NamesList::CopyNameText(int i, std::wstring& text) const {
     TVO_TRY {
         CheckIdx(i);
-        records_[positions_[i]].name_.swap(text);
+        const Record& rec = records_[positions_[i]];
+        text.assign(text_.data() + rec.start_, rec.length_);
     }
     TVO_CATCH
 }
@@ -105,8 +180,8 @@ void NamesList::SwapNameText(int i, std::wstring& text) {
 const wchar_t* NamesList::GetName(int i) const {
     TVO_TRY {
         CheckIdx(i);
-        const std::wstring& name = records_[positions_[i]].name_;
-        return name.empty() ? nullptr : name.c_str();
+        const Record& rec = records_[positions_[i]];
+        return rec.length_ == 0 ? nullptr : text_.data() + rec.start_;
     }
     TVO_CATCH
 }
@@ -114,7 +189,8 @@ const wchar_t* NamesList::GetName(int i) const {
 int NamesList::GetNameSize(int i, bool utf8) {
     TVO_TRY {
         CheckIdx(i);
-        return NameSize(records_[positions_[i]].name_, utf8, utf8Buf_);
+        const Record& rec = records_[positions_[i]];
+        return NameSize(text_.data() + rec.start_, rec.length_, utf8, utf8Buf_);
     }
     TVO_CATCH
 }
@@ -134,20 +210,32 @@ void NamesList::Del(int n) {
         if (n == count_) {
             return;
         }
-        // Rebuilt at exactly n records, so the removed names' storage goes at once.
+        // Rebuilt at exactly n records and their texts, so the removed names' storage goes at once.
         std::vector<Record> kept;
         kept.reserve(static_cast<std::size_t>(n));
+        std::size_t live = 0;
         for (int slot = 0; slot < count_; ++slot) {
-            Record& rec = records_[slot];
+            const Record& rec = records_[slot];
             if (rec.idx_ < n) {
-                kept.push_back(Record{rec.idx_, std::move(rec.name_)});
+                kept.push_back(rec);
+                if (rec.length_ > 0) live += rec.length_ + 1;
             }
+        }
+        std::vector<wchar_t> keptText;
+        keptText.reserve(live);
+        for (Record& rec : kept) {
+            if (rec.length_ == 0) continue;
+            const wchar_t* from = text_.data() + rec.start_;
+            rec.start_ = keptText.size();
+            keptText.insert(keptText.end(), from, from + rec.length_ + 1);
         }
         positions_.resize(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) {
             positions_[kept[k].idx_] = k;
         }
         records_.swap(kept);
+        text_.swap(keptText);
+        unused_ = 0;
         count_ = n;
     }
     TVO_CATCH
@@ -164,23 +252,22 @@ void NamesList::DeleteFromTo(int from, int to) {
         const int d = to - from;
         int k = 0;
         for (int slot = 0; slot < count_; ++slot) {
-            Record& rec = records_[slot];
+            Record rec = records_[slot];
             if (rec.idx_ >= from && rec.idx_ < to) {
+                if (rec.length_ > 0) unused_ += rec.length_ + 1;
                 continue;
             }
             if (rec.idx_ >= to) {
                 rec.idx_ -= d;
             }
-            if (k != slot) {
-                records_[k].idx_ = rec.idx_;
-                records_[k].name_.swap(rec.name_);
-            }
-            positions_[records_[k].idx_] = k;
+            records_[k] = rec;
+            positions_[rec.idx_] = k;
             ++k;
         }
         count_ -= d;
         positions_.resize(static_cast<std::size_t>(count_));
         records_.resize(static_cast<std::size_t>(count_));
+        if (unused_ > text_.size() / 2) CompactText();
     }
     TVO_CATCH
 }
@@ -189,8 +276,11 @@ void NamesList::Clear() {
     TVO_TRY {
         PosVector freshPositions(NamesAlloc(*owner_));
         std::vector<Record> freshRecords;
+        std::vector<wchar_t> freshText;
         positions_.swap(freshPositions);
         records_.swap(freshRecords);
+        text_.swap(freshText);
+        unused_ = 0;
         count_ = 0;
     }
     TVO_CATCH
