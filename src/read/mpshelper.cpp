@@ -52,6 +52,23 @@ unsigned NonBlankOfFour(const wchar_t* p) {
 #endif
 }
 
+// Bit k set when character k of the sixteen at p is not a blank.
+unsigned NonBlankOfSixteen(const wchar_t* p) {
+#if defined(__SSE2__)
+    const __m128i blank = _mm_set1_epi32(L' ');
+    const __m128i* q = reinterpret_cast<const __m128i*>(p);
+    // Lanes of all ones for a blank, narrowed to one byte per character in order.
+    const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(q), blank),
+                                        _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), blank));
+    const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(q + 2), blank),
+                                         _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), blank));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))) & 0xFFFFu;
+#else
+    return NonBlankOfFour(p) | NonBlankOfFour(p + 4) << 4 | NonBlankOfFour(p + 8) << 8 |
+           NonBlankOfFour(p + 12) << 12;
+#endif
+}
+
 // True when one of the four characters at p is a decimal digit.
 bool DigitInFour(const wchar_t* p) {
 #if defined(__SSE2__)
@@ -114,6 +131,8 @@ private:
         filled_ = 0;
         const std::size_t stop = std::min(base_ + 64, end_);
         std::size_t i = base_;
+        for (; i + 16 <= stop; i += 16)
+            filled_ |= static_cast<std::uint64_t>(NonBlankOfSixteen(text_ + i)) << (i - base_);
         for (; i + 4 <= stop; i += 4)
             filled_ |= static_cast<std::uint64_t>(NonBlankOfFour(text_ + i)) << (i - base_);
         for (; i < stop; ++i) filled_ |= static_cast<std::uint64_t>(!IsBlank(text_[i])) << (i - base_);
@@ -134,10 +153,18 @@ std::size_t FindControl(const wchar_t* text, std::size_t from, std::size_t n) {
 #if defined(__SSE2__)
     const __m128i belowZero = _mm_set1_epi32(-1);
     const __m128i blank = _mm_set1_epi32(L' ');
+    const auto control = [&](std::size_t at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        return _mm_and_si128(_mm_cmpgt_epi32(v, belowZero), _mm_cmplt_epi32(v, blank));
+    };
+    // Sixteen at a time to the group that holds one, then four at a time to its place.
+    for (; i + 16 <= n; i += 16) {
+        const __m128i any = _mm_or_si128(_mm_or_si128(control(i), control(i + 4)),
+                                         _mm_or_si128(control(i + 8), control(i + 12)));
+        if (_mm_movemask_epi8(any) != 0) break;
+    }
     for (; i + 4 <= n; i += 4) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i control = _mm_and_si128(_mm_cmpgt_epi32(v, belowZero), _mm_cmplt_epi32(v, blank));
-        if (_mm_movemask_epi8(control) != 0) break;
+        if (_mm_movemask_epi8(control(i)) != 0) break;
     }
 #endif
     for (; i < n; ++i)
@@ -199,11 +226,11 @@ bool MpsLineReader::ReadLine() {
                     text[i] = L' ';
                 }
             }
-            buffer_.resize(length);
+            buffer_.Cut(length);
             if (length == 0) continue;
             // The short-line test looks at the text, not at the carriage return of a CRLF end.
             const std::size_t textLength = lastReturn == length - 1 ? length - 1 : length;
-            if (length < static_cast<std::size_t>(kPaddedLength)) buffer_.resize(kPaddedLength, L' ');
+            buffer_.Pad(static_cast<std::size_t>(kPaddedLength));
             if (!IsBlank(buffer_[0])) {
                 SplitHeaderLine(EndTextAt(length));
                 return true;
@@ -225,7 +252,9 @@ std::size_t MpsLineReader::EndTextAt(std::size_t length) {
 
 bool MpsLineReader::GetLine() {
     if (direct_ == nullptr) {
-        std::getline(*stream_, buffer_);
+        std::getline(*stream_, streamLine_);
+        buffer_.clear();
+        buffer_.append(streamLine_.data(), streamLine_.size());
         return !stream_->fail();
     }
     buffer_.clear();
@@ -274,8 +303,8 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
             commentFrom = 40;
         }
         if (commentFrom != 0) {
-            buffer_.resize(kPaddedLength);
-            std::fill(buffer_.begin() + (commentFrom - 1), buffer_.end(), L' ');
+            buffer_.Cut(kPaddedLength);
+            std::fill(&col(commentFrom), &col(kPaddedLength) + 1, L' ');
         }
         bool separatorUsed = false;
         for (const auto& group : kSeparatorGroups)

@@ -16,11 +16,13 @@
 #ifndef TVO_READ_MPSHELPER_H
 #define TVO_READ_MPSHELPER_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "read/mpswork.h"
 #include "tarvo.h"
@@ -44,6 +46,38 @@ enum MpsSection : int {
     MpsSecBounds = 7,
     MpsSecSos = 8,
     MpsSecEnd = 9  // ENDATA read, or a syntax error ended the read
+};
+
+// The characters of the current line: a block that keeps its room from line to line, so that
+// taking, cutting and padding a line are plain copies and fills instead of string calls.
+class MpsLineText {
+public:
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    wchar_t& operator[](std::size_t i) { return store_[i]; }
+    void clear() { size_ = 0; }
+    void append(const wchar_t* text, std::size_t n) {
+        Room(size_ + n);
+        std::copy(text, text + n, store_.data() + size_);
+        size_ += n;
+    }
+    // To n characters, the new ones blanks.
+    void Pad(std::size_t n) {
+        if (n <= size_) return;
+        Room(n);
+        std::fill(store_.data() + size_, store_.data() + n, L' ');
+        size_ = n;
+    }
+    // To n characters, n at most the size.
+    void Cut(std::size_t n) { size_ = n; }
+
+private:
+    void Room(std::size_t n) {
+        if (n > store_.size()) store_.resize(std::max(n, 2 * store_.size()));
+    }
+
+    std::vector<wchar_t> store_;
+    std::size_t size_ = 0;
 };
 
 class MpsLineReader {
@@ -116,7 +150,7 @@ protected:
     const wchar_t* field5_;
     const wchar_t* field6_;
     // The current line, blank-padded to the fixed-column width; the fields point into it.
-    std::wstring buffer_;
+    MpsLineText buffer_;
 
 private:
     // Reads the next line into buffer_ as std::getline does, with the same effect on the stream's
@@ -125,6 +159,8 @@ private:
     bool GetLine();
     // The stream's buffer when it is a conversion buffer, else null.
     WideFromBytesBuf* direct_;
+    // The line as std::getline reads it from any other stream.
+    std::wstring streamLine_;
     // The column examination of a data line while fixed columns are still possible; length is
     // the line's length as read, without a closing carriage return.
     void ExamineFixedColumns(std::size_t length);
