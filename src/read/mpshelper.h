@@ -49,31 +49,37 @@ enum MpsSection : int {
 };
 
 // The characters of the current line: a block that keeps its room from line to line, so that
-// taking, cutting and padding a line are plain copies and fills instead of string calls.
+// taking, cutting and padding a line are plain copies and fills instead of string calls. As in a
+// string, a NUL follows the last character (the last token of a line ends there).
 class MpsLineText {
 public:
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
     wchar_t& operator[](std::size_t i) { return store_[i]; }
-    void clear() { size_ = 0; }
+    void clear() { Cut(0); }
     void append(const wchar_t* text, std::size_t n) {
         Room(size_ + n);
         std::copy(text, text + n, store_.data() + size_);
-        size_ += n;
+        Cut(size_ + n);
     }
     // To n characters, the new ones blanks.
     void Pad(std::size_t n) {
         if (n <= size_) return;
         Room(n);
         std::fill(store_.data() + size_, store_.data() + n, L' ');
-        size_ = n;
+        Cut(n);
     }
-    // To n characters, n at most the size.
-    void Cut(std::size_t n) { size_ = n; }
+    // To n characters, n at most the size (or the room, for the characters already there).
+    void Cut(std::size_t n) {
+        Room(n);
+        size_ = n;
+        store_[n] = L'\0';
+    }
 
 private:
+    // Room for n characters and the NUL after them.
     void Room(std::size_t n) {
-        if (n > store_.size()) store_.resize(std::max(n, 2 * store_.size()));
+        if (n >= store_.size()) store_.resize(std::max(n + 1, 2 * store_.size()));
     }
 
     std::vector<wchar_t> store_;
