@@ -58,7 +58,8 @@ void NamesList::HintSize(int n) {
 
 void NamesList::HintText(std::size_t total) {
     TVO_TRY {
-        ReserveText(total);
+        const std::size_t need = text_.size() + total;
+        if (need > text_.capacity()) text_.reserve(need);
     }
     TVO_CATCH
 }
@@ -66,8 +67,13 @@ void NamesList::HintText(std::size_t total) {
 void NamesList::ReserveText(std::size_t more) {
     const std::size_t need = text_.size() + more;
     if (need <= text_.capacity()) return;
-    // Geometric, so that names added one by one cost amortised constant time.
-    text_.reserve(std::max(need, 2 * text_.capacity()));
+    // Geometric, so that names added one by one cost amortised constant time. The first block
+    // has room for every item's name of about the first one's length: the names of a table
+    // usually come all at once, and room not yet written costs no memory pages.
+    std::size_t room = std::max(need, 2 * text_.capacity());
+    if (text_.capacity() == 0 && more <= 256)
+        room = std::max(room, static_cast<std::size_t>(count_) * (more + 8));
+    text_.reserve(room);
 }
 
 void NamesList::CompactText() {
