@@ -29,19 +29,30 @@ struct MpsHelperT<M>::ColumnBatch {
         objective.resize(n, 0.0);
         integer.resize(n, 0);
     }
-    // Entry room Z; rows and values grow as entries come, their contents are dropped here.
+    // Entry room Z; rows and values are reserved as entries come, their contents are dropped
+    // here. Entries are appended, so no memory is filled before an entry needs it.
     void SizeEntries(std::size_t room) {
         entryRoom = room;
         const std::size_t have = std::max<std::size_t>(1, std::min(room, kFirstEntries));
-        rows.assign(have, 0);
-        values.assign(have, 0.0);
+        rows.clear();
+        values.clear();
+        rows.reserve(have);
+        values.reserve(have);
     }
-    // Makes entry position e of the batch usable.
-    void ReachEntry(std::size_t e) {
-        if (e < rows.size()) return;
-        const std::size_t n = std::max(e + 1, std::min(entryRoom, 2 * rows.size()));
-        rows.resize(n, 0);
-        values.resize(n, 0.0);
+    // Appends an entry (entries is its position).
+    void AddEntry(int row, double value) {
+        if (rows.size() == rows.capacity()) {
+            const std::size_t n = std::max(rows.size() + 1, std::min(entryRoom, 2 * rows.capacity()));
+            rows.reserve(n);
+            values.reserve(n);
+        }
+        rows.push_back(row);
+        values.push_back(value);
+    }
+    // Empties the batch's entries, keeping their room.
+    void DropEntries() {
+        rows.clear();
+        values.clear();
     }
 
     static constexpr std::size_t kFirstColumns = 1024;
@@ -152,6 +163,7 @@ void MpsHelperT<M>::FlushColumns(ColumnBatch& batch) {
         numNz_ += static_cast<long long>(batch.entries);
         batch.columns = 0;
         batch.entries = 0;
+        batch.DropEntries();
     }
     TVO_CATCH
 }
@@ -170,9 +182,7 @@ bool MpsHelperT<M>::TakeColumnEntry(ColumnBatch& batch, const wchar_t* row, cons
         if (i >= 0) {
             // A row named more than once in a column can exceed the room kept for one column.
             if (batch.entries == batch.entryRoom) batch.entryRoom += batch.entryRoom / 2 + 1;
-            batch.ReachEntry(batch.entries);
-            batch.rows[batch.entries] = i;
-            batch.values[batch.entries] = v;
+            batch.AddEntry(i, v);
             ++batch.entries;
         } else if (ignoredRows_.find(row) == ignoredRows_.end()) {
             Message(TvoStrWarning) << L"Tarvo has ignored non declared con name in the mps file at line : "
