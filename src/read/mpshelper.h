@@ -56,27 +56,31 @@ public:
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
     wchar_t& operator[](std::size_t i) { return store_[i]; }
-    void clear() { Cut(0); }
+    void clear() {
+        if (!store_.empty()) Cut(0);
+        size_ = 0;
+    }
     void append(const wchar_t* text, std::size_t n) {
         Room(size_ + n);
         std::copy(text, text + n, store_.data() + size_);
-        Cut(size_ + n);
+        End(size_ + n);
     }
     // To n characters, the new ones blanks.
     void Pad(std::size_t n) {
         if (n <= size_) return;
         Room(n);
         std::fill(store_.data() + size_, store_.data() + n, L' ');
-        Cut(n);
+        End(n);
     }
-    // To n characters, n at most the size (or the room, for the characters already there).
-    void Cut(std::size_t n) {
-        Room(n);
+    // To n characters, n at most the size.
+    void Cut(std::size_t n) { End(n); }
+
+private:
+    // The text ends after n characters, which have their room.
+    void End(std::size_t n) {
         size_ = n;
         store_[n] = L'\0';
     }
-
-private:
     // Room for n characters and the NUL after them.
     void Room(std::size_t n) {
         if (n >= store_.size()) store_.resize(std::max(n + 1, 2 * store_.size()));
