@@ -437,8 +437,10 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
 // Inlined into the entry loop of Propagate, its one caller: the call's set-up cost more than the
 // test most entries end in.
 template <class SolReal>
-[[gnu::always_inline]] inline bool BoundReducer<SolReal>::TightenColumnFromRow(const RowSides& row, int j, double a, ActivitySums& act,
-                                                        bool& loSide, bool& upSide, int& tightened) {
+[[gnu::always_inline]] inline bool BoundReducer<SolReal>::TightenColumnFromRow(const RowSides& row, int j,
+                                                                               double a, ActivitySums& act,
+                                                                               bool& loSide, bool& upSide,
+                                                                               int& tightened) {
     const long double al = a;
     const bool integral = set_.roundIntegers && IsIntegerType(types_[j]);
     // The column's bounds as read; a side's apply that changes them reads them again.

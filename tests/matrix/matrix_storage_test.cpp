@@ -81,10 +81,9 @@ struct RoomCase {
 // the rest.
 TEST_F(StorageTest, CeilToIntIsCeilInsideTheIntRange) {
     const double inf = std::numeric_limits<double>::infinity();
-    const std::vector<double> inRange = {0.0,           -0.0,          0.25,          1.0,
-                                         1.0000000001,  2.5,           -0.5,          -1.0,
-                                         -1.5,          4.6,           2147483646.5,  2147483647.0,
-                                         -2147483648.0, -2147483648.5, -2147483648.9, 1e-300};
+    const std::vector<double> inRange = {
+        0.0,  -0.0, 0.25,         1.0,          1.0000000001,  2.5,           -0.5,          -1.0,
+        -1.5, 4.6,  2147483646.5, 2147483647.0, -2147483648.0, -2147483648.5, -2147483648.9, 1e-300};
     for (double x : inRange) {
         SCOPED_TRACE(x);
         EXPECT_EQ(static_cast<int>(std::ceil(x)), MatrixCeilToInt(x));

@@ -97,12 +97,24 @@ TEST(NamesListTest, ChangesKeepEveryNameThroughTheTextBlock) {
         const wchar_t* text;
     };
     const Step steps[] = {
-        {AddEmpty, 3, 0, nullptr}, {Change, 1, 0, L"middle"}, {Change, 1, 0, L"mid"},
-        {Change, 1, 0, L"longer than before"}, {Add, 0, 0, L"d"}, {Change, 0, 0, L""},
-        {Change, 2, 0, L"x"}, {CopyFrom, 0, 1, nullptr}, {CopyFrom, 1, 1, nullptr},
-        {CopyFrom, 3, 0, nullptr}, {Change, 1, 0, nullptr}, {Add, 0, 0, L"e"},
-        {Cut, 1, 3, nullptr}, {Drop, 2, 0, nullptr}, {Change, 1, 0, L"\u00e9t\u00e9"},
-        {AddEmpty, 0, 0, nullptr}, {Cut, 0, 0, nullptr}, {Drop, 0, 0, nullptr},
+        {AddEmpty, 3, 0, nullptr},
+        {Change, 1, 0, L"middle"},
+        {Change, 1, 0, L"mid"},
+        {Change, 1, 0, L"longer than before"},
+        {Add, 0, 0, L"d"},
+        {Change, 0, 0, L""},
+        {Change, 2, 0, L"x"},
+        {CopyFrom, 0, 1, nullptr},
+        {CopyFrom, 1, 1, nullptr},
+        {CopyFrom, 3, 0, nullptr},
+        {Change, 1, 0, nullptr},
+        {Add, 0, 0, L"e"},
+        {Cut, 1, 3, nullptr},
+        {Drop, 2, 0, nullptr},
+        {Change, 1, 0, L"\u00e9t\u00e9"},
+        {AddEmpty, 0, 0, nullptr},
+        {Cut, 0, 0, nullptr},
+        {Drop, 0, 0, nullptr},
     };
     int stepNo = 0;
     for (const Step& st : steps) {

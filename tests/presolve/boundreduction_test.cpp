@@ -281,7 +281,8 @@ const RangedCase kRangedCases[] = {
     {{TvoBndRa, -0.5, 0.0, 0.0}, -1.0, {TvoBndLo, 0.0, 7.0, 0.0}, TvoBndRa, 0.0, 0.5},
 };
 
-class BoundReductionRangedTest : public BoundReductionTest, public ::testing::WithParamInterface<RangedCase> {};
+class BoundReductionRangedTest : public BoundReductionTest,
+                                 public ::testing::WithParamInterface<RangedCase> {};
 
 TEST_P(BoundReductionRangedTest, UpperSideStartsFromTheLowerSidesBound) {
     const RangedCase& c = GetParam();
