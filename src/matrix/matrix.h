@@ -373,12 +373,20 @@ private:
     void CheckElement(int v, int p) const;
     // The scratch of one merge: work vectors of sizenum_, output buffers of at least need.
     void PrepareWork(long long need);
+    // The work marks sized to sizenum_ (inline in matrixutil.h: usually they are).
     void PrepareMarks();
+    void ResizeMarks();
     // Appends every stored vector merged with its pending changes to the empty matrix merged.
     void AppendMerged(Matrix& merged);
     // AppendVec for k entries whose positions are known to lie in [0, sizenum_) (taken from a
     // stored vector of the same dimension): nothing is checked and sizenum_ stays.
     void AppendVecUnchecked(int k, const int* indices, const double* values, bool keepCache);
+    // The append's body where the storage already has room for one more vector of k entries
+    // (matrixutil.h).
+    void AppendVecInRoom(int k, const int* indices, const double* values);
+    // The room an append of k entries leaves for its vector, gaps included, before the cut at
+    // the capacity (matrixutil.h).
+    long long AppendRoom(int k) const;
     // The several-vector copy with its index check; returns the number of rejected entries.
     int CopyVecsChecked(int n, const long long* starts, const int* indices, const double* values, int bound);
     // The cache follows count more vectors while they are appended; back on failure.

@@ -173,18 +173,7 @@ void Matrix::AppendVecUnchecked(int k, const int* indices, const double* values,
         const long long first = vecnum_ > 0 ? begin_[vecnum_] : 0;
         if (vecnum_ == maxvecnum_ || k > maxnz_ - first) ResizeVecsIntern(1, &k, keepCache);
 
-        const long long start = vecnum_ > 0 ? begin_[vecnum_] : 0;
-        size_[vecnum_] = k;
-        if (k > 0) {
-            std::memcpy(idx_ + start, indices, sizeof(int) * static_cast<std::size_t>(k));
-            std::memcpy(val_ + start, values, sizeof(double) * static_cast<std::size_t>(k));
-        }
-        if (vecnum_ == 0) begin_[0] = 0;
-        // Room behind the vector, mingap_ included whatever the gap factor, cut at the capacity.
-        const long long room = MatrixCeilToInt(static_cast<double>(k) * (1.0 + gapfactor_));
-        begin_[vecnum_ + 1] = std::min(start + room + mingap_, maxnz_);
-        ++vecnum_;
-        nz_ += k;
+        AppendVecInRoom(k, indices, values);
     }
     TVO_CATCH
 }
@@ -201,10 +190,8 @@ void Matrix::ReserveAppends(int n, const int* sizes) {
         for (int v = 0; v < n; ++v) {
             const int k = sizes[v];
             long long start = end;
-            // RoomFor(k): the append's room plus mingap_ (with no gap factor here mingap_ is 0 and
-            // the room is k).
-            const long long room = MatrixCeilToInt(static_cast<double>(k) * (1.0 + gapfactor_));
-            const long long roomFor = room + mingap_;
+            // RoomFor(k) as well: with no gap factor here mingap_ is 0 and the room is k.
+            const long long roomFor = AppendRoom(k);
             if (v == maxVecs || k > maxNz - end) {
                 maxVecs =
                     std::max(maxVecs, MatrixCeilToInt(static_cast<double>(v + 1) * (1.0 + growthfactor_)));

@@ -2,7 +2,6 @@
 // releasing and re-sizing the cache, and the sizing operations that apply it first.
 #include <algorithm>
 #include <cstddef>
-#include <cstring>
 
 #include "matrix/matrix.h"
 #include "matrix/matrixutil.h"
@@ -12,7 +11,7 @@
 
 namespace tvo {
 
-void Matrix::PrepareMarks() {
+void Matrix::ResizeMarks() {
     TVO_TRY {
         worklist_.resize(static_cast<std::size_t>(sizenum_));
         workmark_.resize(static_cast<std::size_t>(sizenum_));
@@ -65,8 +64,7 @@ void Matrix::AppendMerged(Matrix& merged) {
         }
         merged.ReserveAppends(vecnum_, lengths.Get());
         // Stored and cached positions lie below sizenum_, which merged already has: no checks.
-        // Each append is AppendVecUnchecked written out while it fits the reserved capacity; one
-        // that would re-lay the storage goes through AppendVecUnchecked itself.
+        // While the reserved capacity holds, the append is its body alone.
         for (int v = 0; v < vecnum_; ++v) {
             const long long b = workStart.Get()[v];
             const int k = b < 0 ? size_[v] : lengths.Get()[v];
@@ -74,20 +72,10 @@ void Matrix::AppendMerged(Matrix& merged) {
             const double* val = b < 0 ? VecVal(v) : workval_.data() + b;
             const int at = merged.vecnum_;
             const long long start = at > 0 ? merged.begin_[at] : 0;
-            if (at == merged.maxvecnum_ || k > merged.maxnz_ - start) {
+            if (at == merged.maxvecnum_ || k > merged.maxnz_ - start)
                 merged.AppendVecUnchecked(k, idx, val, false);
-                continue;
-            }
-            merged.size_[at] = k;
-            if (k > 0) {
-                std::memcpy(merged.idx_ + start, idx, sizeof(int) * static_cast<std::size_t>(k));
-                std::memcpy(merged.val_ + start, val, sizeof(double) * static_cast<std::size_t>(k));
-            }
-            if (at == 0) merged.begin_[0] = 0;
-            const long long room = MatrixCeilToInt(static_cast<double>(k) * (1.0 + merged.gapfactor_));
-            merged.begin_[at + 1] = std::min(start + room + merged.mingap_, merged.maxnz_);
-            merged.vecnum_ = at + 1;
-            merged.nz_ += k;
+            else
+                merged.AppendVecInRoom(k, idx, val);
         }
     }
     TVO_CATCH

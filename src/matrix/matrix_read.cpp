@@ -1,8 +1,7 @@
 // Reading whole columns and rows. A read in the storage order merges the pending changes of the
 // vectors read only; a read in the other order transposes the whole storage first.
-#include <cstddef>
-
 #include "matrix/matrix.h"
+#include "matrix/matrixutil.h"
 #include "tools/exc.h"
 
 namespace tvo {
@@ -25,28 +24,17 @@ void Matrix::AcolViewVarI(int vec, int& nz, int* idx, double* val, const int*& o
                           const double*& outVal) {
     TVO_TRY {
         if (vec < 0 || vec >= vecnum_) TVO_THROW(TvoRetPosBug);
-        // A vector the cache does not follow goes to its checked query, which raises.
-        const bool pending =
-            vec < cache_.GetVecNum() ? cache_.GetVecPendingNum(vec) > 0 : cache_.HasVecPending(vec);
-        if (pending) {
+        if (cache_.HasVecPending(vec)) {
             AcolGetVarI(vec, nz, idx, val);
             outIdx = idx;
             outVal = val;
             return;
         }
-        // As the copying read: the marks are sized even though nothing looks them up (a resize to
-        // the size they have does nothing).
-        const std::size_t marks = static_cast<std::size_t>(sizenum_);
-        if (worklist_.size() != marks || workmark_.size() != marks) PrepareMarks();
-        // Only a vector holding a stored zero changes; the others are walked once, without swaps.
-        const int len = size_[vec];
-        const double* v = VecVal(vec);
-        int t = 0;
-        while (t < len && v[t] != 0.0) ++t;
-        if (t < len) {
-            MatrixCache::DropStoredZeros(size_[vec], VecIdx(vec), VecVal(vec));
-            nz_ += size_[vec] - len;
-        }
+        // As the copying read: the marks are sized even though nothing looks them up.
+        PrepareMarks();
+        const int before = size_[vec];
+        MatrixCache::DropStoredZeros(size_[vec], VecIdx(vec), VecVal(vec));
+        nz_ += size_[vec] - before;
         nz = size_[vec];
         outIdx = VecIdx(vec);
         outVal = VecVal(vec);

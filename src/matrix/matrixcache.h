@@ -85,12 +85,21 @@ public:
     long long GetMaxNz() const { return maxnz_; }
     // Number of pending changes of one valid vector.
     long long GetVecPendingNum(int vector) const { return static_cast<long long>(veclists_[vector].size()); }
-    // Whether a vector (checked as CalcVecI checks it) has pending changes.
-    bool HasVecPending(int vector) const;
+    // Whether a vector (checked as CalcVecI checks it) has pending changes. Inline: presolve asks
+    // it before every read of a vector in place.
+    bool HasVecPending(int vector) const {
+        if (vector < 0 || vector >= vecnum_) CheckVector(vector);
+        return !veclists_[vector].empty();
+    }
     // The stored zeros of a vector without pending changes leave it in place, exactly as CalcVecI
     // drops them (the last entry takes a zero's slot), so the stored entries then read as CalcVecI
     // would copy them out.
-    static void DropStoredZeros(int& n, int* idx, double* val);
+    // Inline up to the first stored zero: most vectors hold none.
+    static void DropStoredZeros(int& n, int* idx, double* val) {
+        int first = 0;
+        while (first < n && val[first] != 0.0) ++first;
+        if (first < n) DropStoredZerosFrom(first, n, idx, val);
+    }
 
 private:
     friend class MatrixCachePeer;
@@ -99,6 +108,8 @@ private:
     typedef std::vector<CacheElemHook, MemStl<CacheElemHook>> ElemHookVector;
 
     void CheckVector(int vector) const;
+    // DropStoredZeros from the stored zero at first on.
+    static void DropStoredZerosFrom(int first, int& n, int* idx, double* val);
     void SweepVector(int vector, int* list, int* mark);
     void ToFreeList(CacheElemList& from, CacheElemList::iterator it);
     void ReleaseLists() noexcept;

@@ -23,10 +23,10 @@ inline int MarkSlot(int mark) {
 }
 
 // Stored zeros leave the vector (the last entry takes their slot); keep(i) is called for each
-// other entry, in the order that leaves.
+// other entry, in the order that leaves. The entries before `from` are known to be no zeros.
 template <class Keep>
-void StripStoredZeros(int& n, int* idx, double* val, Keep keep) {
-    int i = 0;
+void StripStoredZeros(int& n, int* idx, double* val, Keep keep, int from = 0) {
+    int i = from;
     while (i < n) {
         if (val[i] == 0.0) {
             SwapEntries(idx, val, i, n - 1);
@@ -52,13 +52,8 @@ void CopyWithoutZeros(int& n, int* idx, double* val, int& nOut, int* idxOut, dou
 
 }  // namespace
 
-bool MatrixCache::HasVecPending(int vector) const {
-    CheckVector(vector);
-    return !veclists_[vector].empty();
-}
-
-void MatrixCache::DropStoredZeros(int& n, int* idx, double* val) {
-    StripStoredZeros(n, idx, val, [](int) {});
+void MatrixCache::DropStoredZerosFrom(int first, int& n, int* idx, double* val) {
+    StripStoredZeros(n, idx, val, [](int) {}, first);
 }
 
 void MatrixCache::CalcVecI(const int& vector, int* work, int* pos, int& n, int* idx, double* val, int& nOut,

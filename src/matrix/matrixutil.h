@@ -1,11 +1,15 @@
-// Small helpers shared by the matrix sources: checked numeric conversions of the sizing rules and
-// an owning holder for arrays from the counting allocator.
+// Small helpers shared by the matrix sources: checked numeric conversions of the sizing rules, an
+// owning holder for arrays from the counting allocator, and the append into reserved room.
 #ifndef TVO_MATRIX_MATRIXUTIL_H
 #define TVO_MATRIX_MATRIXUTIL_H
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
+#include "matrix/matrix.h"
 #include "memmanager/memalloc.h"
 #include "memmanager/memstat.h"
 #include "tools/exc.h"
@@ -72,6 +76,29 @@ private:
     MemStatTypes stat_;
     T* ptr_;
 };
+
+inline void Matrix::PrepareMarks() {
+    const std::size_t marks = static_cast<std::size_t>(sizenum_);
+    if (worklist_.size() != marks || workmark_.size() != marks) ResizeMarks();
+}
+
+inline long long Matrix::AppendRoom(int k) const {
+    return MatrixCeilToInt(static_cast<double>(k) * (1.0 + gapfactor_)) + mingap_;
+}
+
+inline void Matrix::AppendVecInRoom(int k, const int* indices, const double* values) {
+    const long long start = vecnum_ > 0 ? begin_[vecnum_] : 0;
+    size_[vecnum_] = k;
+    if (k > 0) {
+        std::memcpy(idx_ + start, indices, sizeof(int) * static_cast<std::size_t>(k));
+        std::memcpy(val_ + start, values, sizeof(double) * static_cast<std::size_t>(k));
+    }
+    if (vecnum_ == 0) begin_[0] = 0;
+    // Room behind the vector, mingap_ included whatever the gap factor, cut at the capacity.
+    begin_[vecnum_ + 1] = std::min(start + AppendRoom(k), maxnz_);
+    ++vecnum_;
+    nz_ += k;
+}
 
 }  // namespace tvo
 

@@ -6,6 +6,7 @@
 
 #include "memmanager/memman.h"
 #include "names/namesize.h"
+#include "solution/solhelpers.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
 
@@ -76,22 +77,24 @@ void NamesList::ReserveText(std::size_t more) {
     text_.reserve(room);
 }
 
-void NamesList::CompactText() {
+std::vector<wchar_t> NamesList::PackTexts(std::vector<Record>& records) const {
     std::size_t live = 0;
-    for (int slot = 0; slot < count_; ++slot) {
-        const Record& rec = records_[slot];
+    for (const Record& rec : records)
         if (rec.length_ > 0) live += rec.length_ + 1;
-    }
-    std::vector<wchar_t> fresh;
-    fresh.reserve(live);
-    for (int slot = 0; slot < count_; ++slot) {
-        Record& rec = records_[slot];
+    std::vector<wchar_t> packed;
+    packed.reserve(live);
+    for (Record& rec : records) {
         if (rec.length_ == 0) continue;
         const wchar_t* from = text_.data() + rec.start_;
-        rec.start_ = fresh.size();
-        fresh.insert(fresh.end(), from, from + rec.length_ + 1);
+        rec.start_ = packed.size();
+        packed.insert(packed.end(), from, from + rec.length_ + 1);
     }
-    text_.swap(fresh);
+    return packed;
+}
+
+void NamesList::CompactText() {
+    std::vector<wchar_t> packed = PackTexts(records_);
+    text_.swap(packed);
     unused_ = 0;
 }
 
@@ -119,8 +122,8 @@ void NamesList::AddName(const wchar_t* name) {
         }
         // Room first, so a failure leaves the list as it was.
         const std::size_t newCount = static_cast<std::size_t>(count_) + 1;
-        records_.reserve(newCount);
-        positions_.reserve(newCount);
+        SolReserveGrowth(records_, newCount);
+        SolReserveGrowth(positions_, newCount);
         records_.resize(newCount, Record{0, 0, count_});
         positions_.resize(newCount, count_);
         ++count_;
@@ -219,22 +222,9 @@ void NamesList::Del(int n) {
         // Rebuilt at exactly n records and their texts, so the removed names' storage goes at once.
         std::vector<Record> kept;
         kept.reserve(static_cast<std::size_t>(n));
-        std::size_t live = 0;
-        for (int slot = 0; slot < count_; ++slot) {
-            const Record& rec = records_[slot];
-            if (rec.idx_ < n) {
-                kept.push_back(rec);
-                if (rec.length_ > 0) live += rec.length_ + 1;
-            }
-        }
-        std::vector<wchar_t> keptText;
-        keptText.reserve(live);
-        for (Record& rec : kept) {
-            if (rec.length_ == 0) continue;
-            const wchar_t* from = text_.data() + rec.start_;
-            rec.start_ = keptText.size();
-            keptText.insert(keptText.end(), from, from + rec.length_ + 1);
-        }
+        for (int slot = 0; slot < count_; ++slot)
+            if (records_[slot].idx_ < n) kept.push_back(records_[slot]);
+        std::vector<wchar_t> keptText = PackTexts(kept);
         positions_.resize(static_cast<std::size_t>(n));
         for (int k = 0; k < n; ++k) {
             positions_[kept[k].idx_] = k;

@@ -54,7 +54,10 @@ private:
     void CheckIdx(int i) const;
     // Room for more characters at the end of text_; the texts do not move otherwise.
     void ReserveText(std::size_t more);
-    // Copies the live texts into a block of their size, in slot order.
+    // The texts of records in one block of their size, in the records' order; the records are
+    // pointed at it (nothing changes when the block cannot be had).
+    std::vector<wchar_t> PackTexts(std::vector<Record>& records) const;
+    // Packs the live texts, in slot order.
     void CompactText();
 
     Tools* owner_;

@@ -145,7 +145,7 @@ void BoundReducer<SolReal>::ReachQuiet(int r, long double dLo, long double dUp, 
     const bool roundIntegers = set_.roundIntegers;
     // The test with the row's largest reach holds exactly when it holds with every entry's (the
     // reach rounds monotonically) and with none (reach 0), so the walk ends once both fail.
-    bool lo = loQuiet && dLo < -0.0L;
+    bool lo = loQuiet && dLo < 0.0L;
     bool up = upQuiet && dUp > 0.0L;
     for (int t = 0; t < len && (lo || up); ++t) {
         const double a = val[t];

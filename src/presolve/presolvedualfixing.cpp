@@ -66,35 +66,21 @@ ActivitySums DualSumsOfColumn(const Matrix& a, int col, const DualBounds& d, int
         const double v = val[t];
         if (consCount[i] < 1 || !(std::fabs(v) > tolZero)) continue;
         const bool minFromLo = v > 0.0;
-        if constexpr (kMinStop != 0 && kMaxStop != 0) {
-            // A bound this column gave its row never counts for the column itself.
-            const bool lo = d.HasLo(i) && d.loSrc[i] != own;
-            const bool up = d.HasUp(i) && d.upSrc[i] != own;
-            if (minFromLo ? lo : up) {
+        // A bound this column gave its row never counts for the column itself.
+        if constexpr (kMinStop != 0) {
+            if (minFromLo ? d.HasLo(i) && d.loSrc[i] != own : d.HasUp(i) && d.upSrc[i] != own) {
                 minAct += static_cast<long double>(v) * (minFromLo ? d.lo[i] : d.up[i]);
             } else {
                 if (kWhere) minAt = t;
                 if (++minInf >= kMinStop && maxInf >= kMaxStop) break;
             }
-            if (minFromLo ? up : lo) {
-                maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
-            } else {
-                if (kWhere) maxAt = t;
-                if (++maxInf >= kMaxStop && minInf >= kMinStop) break;
-            }
-        } else if constexpr (kMinStop != 0) {
-            if (minFromLo ? d.HasLo(i) && d.loSrc[i] != own : d.HasUp(i) && d.upSrc[i] != own) {
-                minAct += static_cast<long double>(v) * (minFromLo ? d.lo[i] : d.up[i]);
-            } else {
-                if (kWhere) minAt = t;
-                if (++minInf >= kMinStop) break;
-            }
-        } else {
+        }
+        if constexpr (kMaxStop != 0) {
             if (minFromLo ? d.HasUp(i) && d.upSrc[i] != own : d.HasLo(i) && d.loSrc[i] != own) {
                 maxAct += static_cast<long double>(v) * (minFromLo ? d.up[i] : d.lo[i]);
             } else {
                 if (kWhere) maxAt = t;
-                if (++maxInf >= kMaxStop) break;
+                if (++maxInf >= kMaxStop && minInf >= kMinStop) break;
             }
         }
     }
@@ -120,10 +106,9 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
     const int numVars = p.numVars_;
     const double tolZero = p.tolZero_;
     const Matrix& a = *work.matrix_;
-    const long double crossTol = 1000.0L * work.tolDual_;
     // Every bound written so far was tested for crossing at once (those from the row keys cannot
-    // cross), so only a row whose bound just changed can cross; a negative tolerance breaks that.
-    const bool testEveryRow = crossTol < 0.0L;
+    // cross; the tolerance is positive), so only a row whose bound just changed can cross.
+    const long double crossTol = 1000.0L * work.tolDual_;
     int total = 0;
     int lastChanger = numVars;  // the last column that changed a bound in the sweep before
     for (int sweep = 0; sweep < 3 && p.IsUndecided(); ++sweep) {
@@ -164,44 +149,33 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
             // A sum in use with one infinite term yields a candidate first at the entry of that
             // term (before it the entry's own bound is in the sum), one without any at every
             // entry; nothing changes before, so no row passed over can cross.
-            int start = 0;
+            const int minFrom = !useMin ? len : act.minInf == 0 ? 0 : where[0];
+            const int maxFrom = !useMax ? len : act.maxInf == 0 ? 0 : where[1];
+            const int start = std::min(minFrom, maxFrom);
             // A sum used alone keeps its count (a candidate it yields changes the other sum), so
             // with one infinite term only the entries of that term's row can yield.
-            int onlyRow = -1;
-            if (!testEveryRow) {
-                const int minFrom = !useMin ? len : act.minInf == 0 ? 0 : where[0];
-                const int maxFrom = !useMax ? len : act.maxInf == 0 ? 0 : where[1];
-                start = std::min(minFrom, maxFrom);
-                if (useMin != useMax && (useMin ? act.minInf : act.maxInf) == 1) onlyRow = idx[start];
-            }
+            const int onlyRow = useMin != useMax && (useMin ? act.minInf : act.maxInf) == 1 ? idx[start] : -1;
             // Takes a candidate bound of row i and keeps the column's own sums current; true when
             // the bound changed.
             auto take = [&](int i, double v, bool lower, double coef) {
-                if (lower) {
-                    if (d.HasLo(i) && !(v > d.lo[i] + work.tolDual_)) return false;
-                    long double& sum = coef > 0.0 ? act.minAct : act.maxAct;
-                    int& inf = coef > 0.0 ? act.minInf : act.maxInf;
-                    if (d.HasLo(i) && d.loSrc[i] != src)
-                        sum += static_cast<long double>(coef) * (v - d.lo[i]);
-                    else {
-                        sum += static_cast<long double>(coef) * v;
-                        --inf;
-                    }
-                    d.lo[i] = v;
-                    d.loSrc[i] = src;
-                } else {
-                    if (d.HasUp(i) && !(v < d.up[i] - work.tolDual_)) return false;
-                    long double& sum = coef > 0.0 ? act.maxAct : act.minAct;
-                    int& inf = coef > 0.0 ? act.maxInf : act.minInf;
-                    if (d.HasUp(i) && d.upSrc[i] != src)
-                        sum += static_cast<long double>(coef) * (v - d.up[i]);
-                    else {
-                        sum += static_cast<long double>(coef) * v;
-                        --inf;
-                    }
-                    d.up[i] = v;
-                    d.upSrc[i] = src;
+                long double* bound = lower ? d.lo : d.up;
+                int* source = lower ? d.loSrc : d.upSrc;
+                const bool has = source[i] != noSource;
+                if (has && !(lower ? v > bound[i] + work.tolDual_ : v < bound[i] - work.tolDual_))
+                    return false;
+                // A lower bound enters the minimum through a positive coefficient, an upper one
+                // through a negative one.
+                const bool toMin = (coef > 0.0) == lower;
+                long double& sum = toMin ? act.minAct : act.maxAct;
+                int& inf = toMin ? act.minInf : act.maxInf;
+                if (has && source[i] != src)
+                    sum += static_cast<long double>(coef) * (v - bound[i]);
+                else {
+                    sum += static_cast<long double>(coef) * v;
+                    --inf;
                 }
+                bound[i] = v;
+                source[i] = src;
                 ++changes;
                 changer = j;
                 colUsedForDual[j] = noSource;
@@ -240,7 +214,7 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
                     if (ok && take(i, static_cast<double>((c - act.minAct + own) / v), !pos, v))
                         changed = true;
                 }
-                if ((changed || testEveryRow) && d.HasLo(i) && d.HasUp(i) && d.lo[i] > d.up[i] + crossTol) {
+                if (changed && d.HasLo(i) && d.HasUp(i) && d.lo[i] > d.up[i] + crossTol) {
                     p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
                     break;
                 }
@@ -248,8 +222,7 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
         }
         total += changes;
         if (changes == 0) break;
-        // Crossing tested at every row is no change, so then every column is taken again.
-        if (!testEveryRow) lastChanger = changer;
+        lastChanger = changer;
     }
     return total;
 }

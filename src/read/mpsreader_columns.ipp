@@ -39,7 +39,7 @@ struct MpsHelperT<M>::ColumnBatch {
         rows.reserve(have);
         values.reserve(have);
     }
-    // Appends an entry (entries is its position).
+    // Appends an entry.
     void AddEntry(int row, double value) {
         if (rows.size() == rows.capacity()) {
             const std::size_t n = std::max(rows.size() + 1, std::min(entryRoom, 2 * rows.capacity()));
@@ -54,6 +54,8 @@ struct MpsHelperT<M>::ColumnBatch {
         rows.clear();
         values.clear();
     }
+    // nz: entries in the batch.
+    std::size_t Entries() const { return rows.size(); }
 
     static constexpr std::size_t kFirstColumns = 1024;
     static constexpr std::size_t kFirstEntries = 8192;
@@ -64,7 +66,6 @@ struct MpsHelperT<M>::ColumnBatch {
     TvoVector<double> objective;
     TvoVector<int> integer;
     std::size_t columns = 0;     // n: closed columns in the batch
-    std::size_t entries = 0;     // nz: entries in the batch
     std::size_t columnRoom = 0;  // B
     std::size_t entryRoom = 0;   // Z
 };
@@ -95,13 +96,13 @@ void MpsHelperT<M>::ReadColumnsSection() {
             }
             if (current.empty() || !SameNameText(current.c_str(), field2_)) {
                 if (!current.empty()) CloseColumn(batch, current.c_str());
-                if (batch.columns == batch.columnRoom || batch.entryRoom - batch.entries < rowCount) {
+                if (batch.columns == batch.columnRoom || batch.entryRoom - batch.Entries() < rowCount) {
                     FlushColumns(batch);
                 }
                 // The rooms follow the size of the model read so far; they change only while the
                 // batch is empty.
                 if (static_cast<double>(batch.entryRoom) < 0.3 * static_cast<double>(numNz_)) {
-                    TVO_ASSERT(batch.entries == 0);
+                    TVO_ASSERT(batch.Entries() == 0);
                     batch.SizeEntries(static_cast<std::size_t>(numNz_ / 2));
                 }
                 if (batch.columnRoom < 2 * static_cast<std::size_t>(numVars_)) {
@@ -137,7 +138,7 @@ template <class M>
 void MpsHelperT<M>::CloseColumn(ColumnBatch& batch, const wchar_t* name) {
     TVO_TRY {
         columnNames_.Add(name);
-        batch.begins[batch.columns + 1] = static_cast<long long>(batch.entries);
+        batch.begins[batch.columns + 1] = static_cast<long long>(batch.Entries());
         ++batch.columns;
     }
     TVO_CATCH
@@ -160,9 +161,8 @@ void MpsHelperT<M>::FlushColumns(ColumnBatch& batch) {
             }
         }
         numVars_ += n;
-        numNz_ += static_cast<long long>(batch.entries);
+        numNz_ += static_cast<long long>(batch.Entries());
         batch.columns = 0;
-        batch.entries = 0;
         batch.DropEntries();
     }
     TVO_CATCH
@@ -181,9 +181,8 @@ bool MpsHelperT<M>::TakeColumnEntry(ColumnBatch& batch, const wchar_t* row, cons
         const int i = FindRow(row);
         if (i >= 0) {
             // A row named more than once in a column can exceed the room kept for one column.
-            if (batch.entries == batch.entryRoom) batch.entryRoom += batch.entryRoom / 2 + 1;
+            if (batch.Entries() == batch.entryRoom) batch.entryRoom += batch.entryRoom / 2 + 1;
             batch.AddEntry(i, v);
-            ++batch.entries;
         } else if (ignoredRows_.find(row) == ignoredRows_.end()) {
             Message(TvoStrWarning) << L"Tarvo has ignored non declared con name in the mps file at line : "
                                    << line_ << std::endl;
