@@ -1,9 +1,6 @@
 // Bound reduction by row activities: tightens the column bounds and keys of a working copy of the
-// tables with the bounds that the constraint rows imply.
-//
-// Stand-in until the presolve reductions are built: it does the bookkeeping of its contract (the
-// candidate list and the change count) and tightens nothing, which is always valid. The full
-// function replaces this file.
+// tables with the bounds that the constraint rows imply, propagating from the candidate rows through
+// the rows of every column it tightens.
 #ifndef TVO_PRESOLVE_BOUNDREDUCTION_H
 #define TVO_PRESOLVE_BOUNDREDUCTION_H
 
