@@ -54,21 +54,39 @@ public:
 
     // The entries of column j; valid until the next call or a change of the matrix.
     int Column(int j, const int*& idx, const double*& val) {
-        const unsigned long need = static_cast<unsigned long>(a_.ApiGetVarNz(j));
-        if (need > idx_.count_) {
-            idx_.AllocPtr(need, __FILE__, __LINE__);
-            val_.AllocPtr(need, __FILE__, __LINE__);
+        // Once a first read has applied the cache and left the matrix in column order, nothing
+        // can become pending again: a column without a stored zero is then read in place, as
+        // the full read below would leave and return it.
+        if (direct_ && j >= 0 && j < a_.GetVecNum()) {
+            int len;
+            a_.GetVecPtr(j, len, idx, val);
+            Reserve(static_cast<unsigned long>(len));
+            int k = 0;
+            while (k < len && val[k] != 0.0) ++k;
+            if (k == len) return len;
         }
+        const unsigned long need = static_cast<unsigned long>(a_.ApiGetVarNz(j));
+        Reserve(need);
         // The count applied the cache, so the column is read where it is stored.
         int nz = 0;
         a_.AcolViewVarI(j, nz, idx_.GetPtr(), val_.GetPtr(), idx, val);
+        direct_ = a_.IsColOrder() && a_.GetCacheNz() <= 0;
         return nz;
     }
 
 private:
+    // The copy buffers grow as the full read grows them, so the memory figures stay the same.
+    void Reserve(unsigned long need) {
+        if (need > idx_.count_) {
+            idx_.AllocPtr(need, __FILE__, __LINE__);
+            val_.AllocPtr(need, __FILE__, __LINE__);
+        }
+    }
+
     Matrix& a_;
     SmartPtr<int> idx_;
     SmartPtr<double> val_;
+    bool direct_ = false;
 };
 
 // An all-zero long double vector of len entries: the context's pooled row vector when it is long
