@@ -1,5 +1,6 @@
 // Postsolve of the compression: the compressed problem grows back to the full numbering, the
 // saved rows and columns back in their places, before any earlier record is undone.
+#include <algorithm>
 #include <cfloat>
 #include <vector>
 
@@ -69,34 +70,49 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
     out.ApiSetMaxNz(nz);
     out.ApiAppendEmptyCons(fullSize);
     // Every vector is put together before the first is appended, so that `out` is sized once.
-    std::vector<int> lengths;
-    std::vector<int> idx;
-    std::vector<double> val;
-    lengths.reserve(static_cast<std::size_t>(fullVecs));
-    idx.reserve(static_cast<std::size_t>(nz));
-    val.reserve(static_cast<std::size_t>(nz));
+    // The entry count is known up front: the arrays are written by position, never grown.
+    std::size_t total = inRemoved.idx.size();
+    for (int k = 0; k < numRemoved; ++k) total += static_cast<std::size_t>(saved.GetVecLen(k));
+    for (int c = 0; c < compressed.GetVecNum(); ++c) total += static_cast<std::size_t>(compressed.GetVecLen(c));
+    std::vector<int> lengths(static_cast<std::size_t>(fullVecs));
+    std::vector<int> idx(total);
+    std::vector<double> val(total);
+    std::size_t w = 0;
     int nextKept = 0;
     int nextSaved = 0;
     for (int v = 0; v < fullVecs; ++v) {
-        const std::size_t before = idx.size();
+        const std::size_t before = w;
         if (nextSaved < numRemoved && removedVecs[nextSaved] == v) {
             const int k = nextSaved++;
-            idx.insert(idx.end(), saved.GetVecIdx(k), saved.GetVecIdx(k) + saved.GetVecLen(k));
-            val.insert(val.end(), saved.GetVecVal(k), saved.GetVecVal(k) + saved.GetVecLen(k));
+            int len;
+            const int* si;
+            const double* sv;
+            saved.GetVecPtr(k, len, si, sv);
+            Expect(static_cast<std::size_t>(len) <= total - w);
+            std::copy(si, si + len, idx.begin() + static_cast<long>(w));
+            std::copy(sv, sv + len, val.begin() + static_cast<long>(w));
+            w += static_cast<std::size_t>(len);
         } else {
             const int c = nextKept++;
-            for (int t = 0; t < compressed.GetVecLen(c); ++t) {
-                idx.push_back(keptPos[static_cast<std::size_t>(compressed.GetVecIdx(c)[t])]);
-                val.push_back(compressed.GetVecVal(c)[t]);
-            }
+            int len;
+            const int* ci;
+            const double* cv;
+            compressed.GetVecPtr(c, len, ci, cv);
             const std::size_t b = static_cast<std::size_t>(inRemoved.start[static_cast<std::size_t>(v)]);
             const std::size_t e = static_cast<std::size_t>(inRemoved.start[static_cast<std::size_t>(v) + 1]);
-            idx.insert(idx.end(), inRemoved.idx.begin() + static_cast<long>(b),
-                       inRemoved.idx.begin() + static_cast<long>(e));
-            val.insert(val.end(), inRemoved.val.begin() + static_cast<long>(b),
-                       inRemoved.val.begin() + static_cast<long>(e));
+            Expect(static_cast<std::size_t>(len) + (e - b) <= total - w);
+            for (int t = 0; t < len; ++t) {
+                idx[w] = keptPos[static_cast<std::size_t>(ci[t])];
+                val[w] = cv[t];
+                ++w;
+            }
+            std::copy(inRemoved.idx.begin() + static_cast<long>(b), inRemoved.idx.begin() + static_cast<long>(e),
+                      idx.begin() + static_cast<long>(w));
+            std::copy(inRemoved.val.begin() + static_cast<long>(b), inRemoved.val.begin() + static_cast<long>(e),
+                      val.begin() + static_cast<long>(w));
+            w += e - b;
         }
-        lengths.push_back(static_cast<int>(idx.size() - before));
+        lengths[static_cast<std::size_t>(v)] = static_cast<int>(w - before);
     }
     out.ApiAppendVarsOneByOne(fullVecs, lengths.data(), idx.data(), val.data());
     out.ApiApplyCache();
@@ -108,34 +124,51 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
 void GrowData(RowColData& data, int full, const int* removed, int count, const char* types,
               const double* weights, char key, double lo, double up) {
     data.Expand(count);
+    // Written as SetKeyI, SetLoI, SetUpI and SetObjI write them, to the arrays and the item
+    // records alike; the growth has marked the derived data stale already.
+    char* keys = data.GetKeysRW();
+    double* los = data.GetLosRW();
+    double* ups = data.GetUpsRW();
+    double* obj = data.GetObjRW();
+    char* typesRW = data.GetTypesRW();
+    double* weightsRW = data.GetBranchWeightsRW();
+    RowColElem* elems = data.GetElemsRW();
     int p = count - 1;
     int q = full - count - 1;
     for (int i = full - 1; i >= 0; --i) {
         char type;
         double weight;
+        char k;
+        double l;
+        double u;
+        double c;
         if (p >= 0 && removed[p] == i) {
             type = types[p];
             weight = weights[p];
-            data.SetKeyI(i, key);
-            data.SetLoI(i, lo);
-            data.SetUpI(i, up);
-            data.SetObjI(i, 0.0);
+            k = key;
+            l = lo;
+            u = up;
+            c = 0.0;
             --p;
         } else {
-            type = data.GetTypes()[q];
-            weight = data.GetBranchWeights()[q];
-            const char k = data.GetKeys()[q];
-            const double l = data.GetLos()[q];
-            const double u = data.GetUps()[q];
-            const double c = data.GetObj()[q];
-            data.SetKeyI(i, k);
-            data.SetLoI(i, l);
-            data.SetUpI(i, u);
-            data.SetObjI(i, c);
+            type = typesRW[q];
+            weight = weightsRW[q];
+            k = keys[q];
+            l = los[q];
+            u = ups[q];
+            c = obj[q];
             --q;
         }
-        data.GetTypesRW()[i] = type;
-        data.GetBranchWeightsRW()[i] = weight;
+        keys[i] = k;
+        elems[i].key = k;
+        los[i] = l;
+        elems[i].lo = l;
+        ups[i] = u;
+        elems[i].up = u;
+        obj[i] = c;
+        elems[i].c = c;
+        typesRW[i] = type;
+        weightsRW[i] = weight;
     }
 }
 

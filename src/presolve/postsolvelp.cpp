@@ -33,20 +33,46 @@ bool CloseToCopy(double copy, double current) {
     return std::fabs(copy - current) <= std::max(1e-6, 1e-8 * std::fabs(copy));
 }
 
-// Checks item i of a table against the copies taken before presolve (33 beyond the drift
-// allowance), then sets the copies exactly.
-void CheckAndRestoreItem(RowColData& data, int i, const double* obj, const double* lo, const double* up) {
-    TVO_TRY {
-        const char key = data.GetKeys()[i];
-        if (!CloseToCopy(obj[i], data.GetObj()[i])) TVO_THROW(TvoRetPosBug);
-        if (HasLower(key) && !CloseToCopy(lo[i], data.GetLos()[i])) TVO_THROW(TvoRetPosBug);
-        if (HasUpper(key) && !CloseToCopy(up[i], data.GetUps()[i])) TVO_THROW(TvoRetPosBug);
-        data.SetObjI(i, obj[i]);
-        data.SetLoI(i, lo[i]);
-        data.SetUpI(i, up[i]);
+// Checks the items of a table against the copies taken before presolve (33 beyond the drift
+// allowance), then sets the copies exactly. The writes go to the arrays and the item records as
+// SetObjI, SetLoI and SetUpI write them; the table's derived data turns stale with the first.
+class RestoreFromCopies {
+public:
+    RestoreFromCopies(RowColData& data, const double* obj, const double* lo, const double* up)
+        : data_(data), obj_(obj), lo_(lo), up_(up) {}
+
+    void Item(int i) {
+        TVO_TRY {
+            const char key = data_.GetKeys()[i];
+            if (!CloseToCopy(obj_[i], data_.GetObj()[i])) TVO_THROW(TvoRetPosBug);
+            if (HasLower(key) && !CloseToCopy(lo_[i], data_.GetLos()[i])) TVO_THROW(TvoRetPosBug);
+            if (HasUpper(key) && !CloseToCopy(up_[i], data_.GetUps()[i])) TVO_THROW(TvoRetPosBug);
+            if (elems_ == nullptr) {
+                objRW_ = data_.GetObjRW();
+                loRW_ = data_.GetLosRW();
+                upRW_ = data_.GetUpsRW();
+                elems_ = data_.GetElemsRW();
+            }
+            objRW_[i] = obj_[i];
+            elems_[i].c = obj_[i];
+            loRW_[i] = lo_[i];
+            elems_[i].lo = lo_[i];
+            upRW_[i] = up_[i];
+            elems_[i].up = up_[i];
+        }
+        TVO_CATCH
     }
-    TVO_CATCH
-}
+
+private:
+    RowColData& data_;
+    const double* obj_;
+    const double* lo_;
+    const double* up_;
+    double* objRW_ = nullptr;
+    double* loRW_ = nullptr;
+    double* upRW_ = nullptr;
+    RowColElem* elems_ = nullptr;
+};
 
 }  // namespace
 
@@ -94,18 +120,18 @@ void InternPresolve::PostSolveLP() {
                                     origVarsUp_.GetPtr() != nullptr;
             const char* ks = sol_->GetKs();
             const char* kx = sol_->GetKx();
+            RestoreFromCopies consRestore(*cons_, origConsObj_.GetPtr(), origConsLo_.GetPtr(),
+                                          origConsUp_.GetPtr());
+            RestoreFromCopies varsRestore(*vars_, origVarsObj_.GetPtr(), origVarsLo_.GetPtr(),
+                                          origVarsUp_.GetPtr());
             int k = 0;
             for (int i = 0; i < m; ++i) {
                 if (ks[i] == TvoStaBa && k < m) head[k++] = i;
-                if (consCopies)
-                    CheckAndRestoreItem(*cons_, i, origConsObj_.GetPtr(), origConsLo_.GetPtr(),
-                                        origConsUp_.GetPtr());
+                if (consCopies) consRestore.Item(i);
             }
             for (int j = 0; j < n; ++j) {
                 if (kx[j] == TvoStaBa && k < m) head[k++] = m + j;
-                if (varsCopies)
-                    CheckAndRestoreItem(*vars_, j, origVarsObj_.GetPtr(), origVarsLo_.GetPtr(),
-                                        origVarsUp_.GetPtr());
+                if (varsCopies) varsRestore.Item(j);
             }
             // Positions no basic item filled name no item.
             for (; k < m; ++k) head[k] = m + n;
