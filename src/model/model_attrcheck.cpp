@@ -14,18 +14,24 @@ bool Addresses(const AttrCall& call) {
     return call.Size() > 0;
 }
 
+// TvoDebugI(i, lo, hi), called only for a value it refuses: the code and the place raised stay
+// those of the argument checks, and a value in range costs no call.
+inline void CheckInRange(int i, int lo, int hi) {
+    if (i < lo || i >= hi) TvoDebugI(i, lo, hi);
+}
+
 // Every value in [lo, hi), the values being int-sized enumerations or ints (21 below, 20 above).
 void CheckIntValues(long long n, const void* values, int lo, int hi) {
     const char* bytes = static_cast<const char*>(values);
     for (long long k = 0; k < n; ++k) {
         int v;
         std::memcpy(&v, bytes + k * static_cast<long long>(sizeof v), sizeof v);
-        TvoDebugI(v, lo, hi);
+        CheckInRange(v, lo, hi);
     }
 }
 
 void CheckList(const AttrCall& call) {
-    for (int k = 0; k < call.n; ++k) TvoDebugI(call.list[k], 0, call.count);
+    for (int k = 0; k < call.n; ++k) CheckInRange(call.list[k], 0, call.count);
 }
 
 }  // namespace
@@ -60,7 +66,7 @@ void RunAttrCheck(AttrCheck check, const AttrCall& call, bool debug) {
             if (Addresses(call)) TvoDebugNULL(call.val);
             break;
         case AttrCheck::Count:
-            TvoDebugI(call.n, 0, INT_MAX);
+            CheckInRange(call.n, 0, INT_MAX);
             break;
         case AttrCheck::NotNegative:
             TvoDebugMinI(call.n, 0);
@@ -69,10 +75,10 @@ void RunAttrCheck(AttrCheck check, const AttrCall& call, bool debug) {
             TvoDebugMaxI(call.n, INT_MAX);
             break;
         case AttrCheck::Index:
-            TvoDebugI(call.i, 0, call.count);
+            CheckInRange(call.i, 0, call.count);
             break;
         case AttrCheck::Column:
-            TvoDebugI(call.j, 0, call.otherCount);
+            CheckInRange(call.j, 0, call.otherCount);
             break;
         case AttrCheck::List:
             CheckList(call);
@@ -100,7 +106,7 @@ void RunAttrCheck(AttrCheck check, const AttrCall& call, bool debug) {
             }
             break;
         case AttrCheck::Attribute:
-            if (debug) TvoDebugI(call.attr, 0, call.attrEnd);
+            if (debug) CheckInRange(call.attr, 0, call.attrEnd);
             break;
         default:
             // The model's own checks never reach this function.
