@@ -292,5 +292,35 @@ TYPED_TEST(SolMeasuresTest, Objectives) {
     EXPECT_NEAR(s.GetDualObj(m, n, t.cons, t.vars, 10), -39500, 1e-9);
 }
 
+
+// Changes still pending in the matrix, one of them turning an entry into 0, are seen by every
+// column read: the first read merges them, the later ones read the merged columns in place.
+TYPED_TEST(SolMeasuresTest, ResidualsSeePendingChangesInLaterColumns) {
+    typedef TypeParam R;
+    SolTestModel t(this->tools_);
+    t.Build({Item(TvoBndFr, 0, 0), Item(TvoBndFr, 0, 0)},
+            {Item(TvoBndFr, 0, 0, 10), Item(TvoBndFr, 0, 0, 20), Item(TvoBndFr, 0, 0, 5)},
+            {{1, 2, 3}, {4, 5, 6}});
+    t.a.ApiSetIJ(0, 1, 7.0, true);
+    t.a.ApiSetIJ(1, 2, 0.0, true);  // A is now {{1, 7, 3}, {4, 5, 0}}
+    Sol<R> s(&this->tools_);
+    s.ExpandCons(2);
+    s.ExpandVars(3);
+    SetCons<R>(s, 0, TvoStaBa, 11, 1, 1);
+    SetCons<R>(s, 1, TvoStaBa, 9.5, 2, 2);  // A xx = 9: residual 0.5
+    SetVar<R>(s, 0, TvoStaBa, 1, 1);        // 10 - (1 + 8)
+    SetVar<R>(s, 1, TvoStaBa, 1, 3);        // 20 - (7 + 10)
+    SetVar<R>(s, 2, TvoStaBa, 1, 2.25);     // 5 - 3 = 2: residual 0.25
+    for (int round = 0; round < 2; ++round) {
+        const PrimalFigures p = Primal(this->tools_, t, s, 0.1);
+        EXPECT_NEAR(p.residual, 0.5, 1e-12);
+        EXPECT_EQ(p.numResidual, 1);
+        const DualFigures d = Dual(this->tools_, t, s, 0.1, false);
+        EXPECT_NEAR(d.residual, 0.25, 1e-12);
+        EXPECT_EQ(d.numResidual, 1);
+    }
+    EXPECT_EQ(t.a.ApiGetNz(), 5);
+}
+
 }  // namespace
 }  // namespace tvo
