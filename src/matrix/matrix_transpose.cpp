@@ -118,8 +118,11 @@ void Matrix::TransposeCopy(const Matrix& source, bool colOrder) {
         if (wantNz > maxnz_) {
             MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(wantNz), __FILE__, __LINE__);
             MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(wantNz), __FILE__, __LINE__);
-            std::memset(idx.Get(), 0, sizeof(int) * static_cast<std::size_t>(wantNz));
-            std::memset(val.Get(), 0, sizeof(double) * static_cast<std::size_t>(wantNz));
+            // Without a gap factor the vectors lie end to end and the scatter below writes every
+            // slot before used: only the room behind them is cleared.
+            const long long from = gapfactor_ == 0.0 ? used : 0;
+            std::memset(idx.Get() + from, 0, sizeof(int) * static_cast<std::size_t>(wantNz - from));
+            std::memset(val.Get() + from, 0, sizeof(double) * static_cast<std::size_t>(wantNz - from));
             alloc.DeAllocCWay(idx_, __FILE__, __LINE__, stat_);
             alloc.DeAllocCWay(val_, __FILE__, __LINE__, stat_);
             idx_ = idx.Release();

@@ -83,6 +83,8 @@ inline void Matrix::PrepareMarks() {
 }
 
 inline long long Matrix::AppendRoom(int k) const {
+    // Without a gap factor the product is k itself, exactly: no rounding to go through.
+    if (gapfactor_ == 0.0) return static_cast<long long>(k) + mingap_;
     return MatrixCeilToInt(static_cast<double>(k) * (1.0 + gapfactor_)) + mingap_;
 }
 

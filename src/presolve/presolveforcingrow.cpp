@@ -51,15 +51,22 @@ void InternPresolve::ImpliedFreeAndForcingRows(long double* rowMin, long double*
         s.ModifyXs();
         s.ModifyKx();
         s.ModifyXx();
+        // Both tests need a row with entries and a finite activity bound; the others are skipped
+        // here without the calls, which would return at once.
+        const int* count = work.consCount_;
+        auto finiteSide = [&](int i) { return count[i] > 0 && (minInf[i] == 0 || maxInf[i] == 0); };
         if (isForcing)
             for (int i = 0; i < numCons_ && IsUndecided(); ++i)
-                CheckForcingConstraint(i, rowMin, rowMax, minInf, maxInf, isMip, work, stats);
-        if (isImpliedFree)
+                if (finiteSide(i)) CheckForcingConstraint(i, rowMin, rowMax, minInf, maxInf, isMip, work, stats);
+        if (isImpliedFree) {
+            const RowColData& cons = *work.consData_;
             for (int i = 0; i < numCons_ && IsUndecided(); ++i) {
+                if (!finiteSide(i) || cons.GetKeys()[i] == TvoBndFr) continue;
                 if (warmStartFull_ && work.sol_->GetKs()[i] != TvoStaBa) continue;
                 CheckImpliedFreeConstraint(i, rowMin, rowMax, minInf, maxInf, work, stats, isMip, true, true,
                                            true, !isMip);
             }
+        }
         CountAction(kForcingRowsPass);
     }
     TVO_CATCH

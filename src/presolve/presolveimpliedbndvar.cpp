@@ -108,11 +108,13 @@ void InternPresolve::ImpliedPrimalFree(int& numImpliedFree, int& unused, int min
         const RowColData& vars = *work.varsData_;
         const double tolP = work.tolPrim_, tolD = work.tolDual_;
         for (int j = 0; j < *work.numVars_ && IsUndecided(); ++j) {
+            // The count first: it turns most columns away.
+            const int count = work.varsCount_[j];
+            if (count < minCount || count > maxCount) continue;
             const char type = vars.GetTypes()[j];
             const char k = vars.GetKeys()[j];
             if (type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt) continue;
             if (k == TvoBndFx || k == TvoBndFr) continue;
-            if (work.varsCount_[j] < minCount || work.varsCount_[j] > maxCount) continue;
             int loRow, upRow;
             double iLo, iUp;
             GetImpliedVarBounds(j, rowMin, rowMax, minInf, maxInf, loRow, upRow, iLo, iUp, stats, work,

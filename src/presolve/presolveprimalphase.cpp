@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "matrix/matrix.h"
+#include "memmanager/memalloc.h"
 #include "memmanager/memman.h"
 #include "presolve/boundreduction.h"
 #include "presolve/internpresolve.h"
@@ -30,6 +31,24 @@ constexpr int kReductionRelax = 0;
 // Bounds the column pass derives hold only for some optimum; the implied free tests below would
 // then drop a bound the problem needs (a row side made redundant by a bound it justified).
 constexpr bool kColumnPass = false;
+
+// A work array of one entry per row from the counting allocator, charged to presolve, given
+// back on the way out.
+template <class T>
+class RowArray {
+public:
+    RowArray(MemAlloc& alloc, int m)
+        : alloc_(alloc), ptr_(alloc.AllocCWay<T>(static_cast<unsigned long>(m), __FILE__, __LINE__, MemStatPresolve)) {}
+    RowArray(const RowArray&) = delete;
+    RowArray& operator=(const RowArray&) = delete;
+    ~RowArray() { alloc_.DeAllocCWay(ptr_, __FILE__, __LINE__, MemStatPresolve); }
+    T* data() const { return ptr_; }
+    T& operator[](std::size_t i) const { return ptr_[i]; }
+
+private:
+    MemAlloc& alloc_;
+    T* ptr_;
+};
 
 bool HasLower(char key) {
     return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
@@ -73,12 +92,12 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
         if (IsUndecided()) EasyPresolve(work, true, true, true, false, true);
 
         if (IsUndecided() && withBounds && m > 0) {
-            Vec<long double> rowMin(static_cast<std::size_t>(m), 0,
-                                    MemStl<long double>(&tools_->GetMem()->GetMemAlloc(), MemStatPresolve));
-            Vec<long double> rowMax(rowMin);
-            Vec<int> minInf(static_cast<std::size_t>(m), 0,
-                            MemStl<int>(&tools_->GetMem()->GetMemAlloc(), MemStatPresolve));
-            Vec<int> maxInf(minInf);
+            // Both ways of filling them write every row before anything reads them: not cleared.
+            MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
+            RowArray<long double> rowMin(alloc, m);
+            RowArray<long double> rowMax(alloc, m);
+            RowArray<int> minInf(alloc, m);
+            RowArray<int> maxInf(alloc, m);
             if (impliedBounds) {
                 // The tests below read only the row activity bounds; the implied column bounds
                 // would be thrown away unread.
