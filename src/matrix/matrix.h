@@ -384,9 +384,12 @@ private:
     // The append's body where the storage already has room for one more vector of k entries
     // (matrixutil.h).
     void AppendVecInRoom(int k, const int* indices, const double* values);
+    // The same with the room AppendRoom(k) already at hand.
+    void AppendVecInRoom(int k, const int* indices, const double* values, long long room);
     // The room an append of k entries leaves for its vector, gaps included, before the cut at
     // the capacity (matrixutil.h).
     long long AppendRoom(int k) const;
+    class RoomMemo;
     // The several-vector copy with its index check; returns the number of rejected entries.
     int CopyVecsChecked(int n, const long long* starts, const int* indices, const double* values, int bound);
     // The cache follows count more vectors while they are appended; back on failure.

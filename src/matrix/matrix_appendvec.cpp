@@ -187,11 +187,12 @@ void Matrix::ReserveAppends(int n, const int* sizes) {
         long long maxNz = maxnz_;
         long long end = 0;
         long long relaid = 0;
+        RoomMemo rooms(*this);
         for (int v = 0; v < n; ++v) {
             const int k = sizes[v];
             long long start = end;
             // RoomFor(k) as well: with no gap factor here mingap_ is 0 and the room is k.
-            const long long roomFor = AppendRoom(k);
+            const long long roomFor = rooms(k);
             if (v == maxVecs || k > maxNz - end) {
                 maxVecs =
                     std::max(maxVecs, MatrixCeilToInt(static_cast<double>(v + 1) * (1.0 + growthfactor_)));

@@ -35,12 +35,7 @@ void Matrix::AppendMerged(Matrix& merged) {
         // The vectors with changes are merged into the work vectors first, one behind the other:
         // with every merged length known the merged matrix is sized once instead of re-laid while
         // it fills.
-        long long room = 0;
-        for (int v = 0; v < vecnum_; ++v) {
-            const long long vecPending = cache_.GetVecPendingNum(v);
-            if (vecPending > 0) room += size_[v] + vecPending;
-        }
-        PrepareWork(room);
+        PrepareWork(cache_.GetMergeRoom(size_));
         MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
         const unsigned long vecs = static_cast<unsigned long>(vecnum_);
         MatrixArray<int> lengths(alloc, stat_, vecs, __FILE__, __LINE__);
@@ -65,6 +60,7 @@ void Matrix::AppendMerged(Matrix& merged) {
         merged.ReserveAppends(vecnum_, lengths.Get());
         // Stored and cached positions lie below sizenum_, which merged already has: no checks.
         // While the reserved capacity holds, the append is its body alone.
+        RoomMemo rooms(merged);
         for (int v = 0; v < vecnum_; ++v) {
             const long long b = workStart.Get()[v];
             const int k = b < 0 ? size_[v] : lengths.Get()[v];
@@ -75,7 +71,7 @@ void Matrix::AppendMerged(Matrix& merged) {
             if (at == merged.maxvecnum_ || k > merged.maxnz_ - start)
                 merged.AppendVecUnchecked(k, idx, val, false);
             else
-                merged.AppendVecInRoom(k, idx, val);
+                merged.AppendVecInRoom(k, idx, val, rooms(k));
         }
     }
     TVO_CATCH

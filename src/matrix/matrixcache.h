@@ -85,6 +85,16 @@ public:
     long long GetMaxNz() const { return maxnz_; }
     // Number of pending changes of one valid vector.
     long long GetVecPendingNum(int vector) const { return static_cast<long long>(veclists_[vector].size()); }
+    // Over the vectors with pending changes: their stored lengths (sizes, by vector) plus their
+    // pending counts, the entries a merge of them can reach at most.
+    long long GetMergeRoom(const int* sizes) const {
+        long long room = 0;
+        for (const CacheVecHook& h : activelist_) {
+            const long long pending = GetVecPendingNum(h.value_);
+            if (pending > 0) room += sizes[h.value_] + pending;
+        }
+        return room;
+    }
     // Whether a vector (checked as CalcVecI checks it) has pending changes. Inline: presolve asks
     // it before every read of a vector in place.
     bool HasVecPending(int vector) const {

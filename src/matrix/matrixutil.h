@@ -83,23 +83,54 @@ inline void Matrix::PrepareMarks() {
 }
 
 inline long long Matrix::AppendRoom(int k) const {
-    // Without a gap factor the product is k itself, exactly: no rounding to go through.
-    if (gapfactor_ == 0.0) return static_cast<long long>(k) + mingap_;
     return MatrixCeilToInt(static_cast<double>(k) * (1.0 + gapfactor_)) + mingap_;
 }
 
-inline void Matrix::AppendVecInRoom(int k, const int* indices, const double* values) {
+// AppendRoom of a matrix whose two gap settings stay as they are while it lives; the short
+// sizes most vectors have are worked out once each.
+class Matrix::RoomMemo {
+public:
+    explicit RoomMemo(const Matrix& m) : m_(m) { std::fill(memo_, memo_ + kShort, -1LL); }
+    RoomMemo(const RoomMemo&) = delete;
+    RoomMemo& operator=(const RoomMemo&) = delete;
+    long long operator()(int k) {
+        if (k < 0 || k >= kShort) return m_.AppendRoom(k);
+        if (memo_[k] < 0) memo_[k] = m_.AppendRoom(k);
+        return memo_[k];
+    }
+
+private:
+    static constexpr int kShort = 32;
+    const Matrix& m_;
+    long long memo_[kShort];
+};
+
+// Copies k entries; a short vector without the two library calls.
+inline void MatrixCopyEntries(int k, const int* indices, const double* values, int* toIdx, double* toVal) {
+    if (k > 8) {
+        std::memcpy(toIdx, indices, sizeof(int) * static_cast<std::size_t>(k));
+        std::memcpy(toVal, values, sizeof(double) * static_cast<std::size_t>(k));
+        return;
+    }
+    for (int t = 0; t < k; ++t) {
+        toIdx[t] = indices[t];
+        toVal[t] = values[t];
+    }
+}
+
+inline void Matrix::AppendVecInRoom(int k, const int* indices, const double* values, long long room) {
     const long long start = vecnum_ > 0 ? begin_[vecnum_] : 0;
     size_[vecnum_] = k;
-    if (k > 0) {
-        std::memcpy(idx_ + start, indices, sizeof(int) * static_cast<std::size_t>(k));
-        std::memcpy(val_ + start, values, sizeof(double) * static_cast<std::size_t>(k));
-    }
+    MatrixCopyEntries(k, indices, values, idx_ + start, val_ + start);
     if (vecnum_ == 0) begin_[0] = 0;
     // Room behind the vector, mingap_ included whatever the gap factor, cut at the capacity.
-    begin_[vecnum_ + 1] = std::min(start + AppendRoom(k), maxnz_);
+    begin_[vecnum_ + 1] = std::min(start + room, maxnz_);
     ++vecnum_;
     nz_ += k;
+}
+
+inline void Matrix::AppendVecInRoom(int k, const int* indices, const double* values) {
+    AppendVecInRoom(k, indices, values, AppendRoom(k));
 }
 
 }  // namespace tvo
