@@ -212,7 +212,26 @@ public:
     // The same entries in the same order without the copy where the vector has no pending
     // changes: outIdx and outVal then point into the storage and stay valid only until the
     // matrix changes. A vector with pending changes is read into idx and val as above.
-    void AcolViewVarI(int vec, int& nz, int* idx, double* val, const int*& outIdx, const double*& outVal);
+    // Inline for the usual vector: in range, no pending changes, no stored zero, marks sized.
+    void AcolViewVarI(int vec, int& nz, int* idx, double* val, const int*& outIdx, const double*& outVal) {
+        if (vec >= 0 && vec < vecnum_ && !cache_.HasVecPending(vec) &&
+            workmark_.size() == static_cast<std::size_t>(sizenum_) &&
+            worklist_.size() == static_cast<std::size_t>(sizenum_)) {
+            const int n = size_[vec];
+            const double* v = val_ + begin_[vec];
+            int first = 0;
+            while (first < n && v[first] != 0.0) ++first;
+            if (first == n) {
+                nz = n;
+                outIdx = idx_ + begin_[vec];
+                outVal = v;
+                return;
+            }
+        }
+        AcolViewVarIAny(vec, nz, idx, val, outIdx, outVal);
+    }
+    // AcolViewVarI for any vector: checks the number, merges, sizes the marks and drops stored zeros.
+    void AcolViewVarIAny(int vec, int& nz, int* idx, double* val, const int*& outIdx, const double*& outVal);
     void AcolGetVarsIdx(int n, const int* which, long long* begin, int* idx, double* val);
     void ApiGetVarI(const int& j, int& nz, int* idx, double* val);
     void ApiGetConI(const int& i, int& nz, int* idx, double* val);

@@ -20,8 +20,8 @@ void Matrix::AcolGetVarI(const int& vec, int& nz, int* idx, double* val) {
     TVO_CATCH
 }
 
-void Matrix::AcolViewVarI(int vec, int& nz, int* idx, double* val, const int*& outIdx,
-                          const double*& outVal) {
+void Matrix::AcolViewVarIAny(int vec, int& nz, int* idx, double* val, const int*& outIdx,
+                             const double*& outVal) {
     TVO_TRY {
         if (vec < 0 || vec >= vecnum_) TVO_THROW(TvoRetPosBug);
         if (cache_.HasVecPending(vec)) {
