@@ -1,5 +1,8 @@
 // Appending columns and rows whatever the storage order, keeping the cache paired with the stored
 // vectors. The forms with entries switch the storage to the kind they append.
+#include <algorithm>
+#include <climits>
+
 #include "matrix/matrix.h"
 #include "matrix/matrixutil.h"
 #include "tools/exc.h"
@@ -59,9 +62,31 @@ void Matrix::ApiAppendVarsOneByOne(int n, const int* lengths, const int* indices
             cache_.ReserveFollow(MatrixCheckedInt(static_cast<long long>(vecnum_) + n));
         }
         long long start = 0;
+        RoomMemo rooms(*this);
         for (int v = 0; v < n; ++v) {
-            ApiAppendVar(lengths[v], indices + start, values + start);
-            start += lengths[v];
+            const int k = lengths[v];
+            const int* idx = indices + start;
+            const double* val = values + start;
+            start += k;
+            // ApiAppendVar's steps where the vector fits the room and its input is sound; any
+            // other vector takes ApiAppendVar itself, which refuses it or makes the room.
+            const long long first = vecnum_ > 0 ? begin_[vecnum_] : 0;
+            const bool fits = colorder_ && k >= 0 && cache_.GetVecNum() == vecnum_ && vecnum_ < maxvecnum_ &&
+                              k <= maxnz_ - first && (k == 0 || (idx != nullptr && val != nullptr));
+            int largest = -1;
+            bool sound = fits;
+            for (int t = 0; sound && t < k; ++t) {
+                const int p = idx[t];
+                if (p < 0 || p == INT_MAX) sound = false;
+                if (p > largest) largest = p;
+            }
+            if (!sound) {
+                ApiAppendVar(k, idx, val);
+                continue;
+            }
+            FollowNewVectors(1);
+            AppendVecInRoom(k, idx, val, rooms(k));
+            if (k > 0) sizenum_ = std::max(sizenum_, largest + 1);
         }
     }
     TVO_CATCH

@@ -54,8 +54,10 @@ std::vector<int> Removed(const RowColData& data, int count, bool rows, Matrix& v
         const bool dead = rows ? keys[i] == TvoBndFr && obj[i] == 0.0
                                : keys[i] == TvoBndFx && lo[i] == 0.0 && obj[i] == 0.0;
         if (!dead) continue;
+        // The first read applies the cache (the storage is column-wise already); the lengths of
+        // the others are then read as stored.
+        nz += out.empty() ? vecs.ApiGetVarNz(i) : vecs.GetVecLen(i);
         out.push_back(i);
-        nz += vecs.ApiGetVarNz(i);
     }
     return out;
 }

@@ -57,7 +57,8 @@ void InternPresolve::ImpliedFreeAndForcingRows(long double* rowMin, long double*
         auto finiteSide = [&](int i) { return count[i] > 0 && (minInf[i] == 0 || maxInf[i] == 0); };
         if (isForcing)
             for (int i = 0; i < numCons_ && IsUndecided(); ++i)
-                if (finiteSide(i)) CheckForcingConstraint(i, rowMin, rowMax, minInf, maxInf, isMip, work, stats);
+                if (finiteSide(i))
+                    CheckForcingConstraint(i, rowMin, rowMax, minInf, maxInf, isMip, work, stats);
         if (isImpliedFree) {
             const RowColData& cons = *work.consData_;
             for (int i = 0; i < numCons_ && IsUndecided(); ++i) {

@@ -38,7 +38,8 @@ template <class T>
 class RowArray {
 public:
     RowArray(MemAlloc& alloc, int m)
-        : alloc_(alloc), ptr_(alloc.AllocCWay<T>(static_cast<unsigned long>(m), __FILE__, __LINE__, MemStatPresolve)) {}
+        : alloc_(alloc),
+          ptr_(alloc.AllocCWay<T>(static_cast<unsigned long>(m), __FILE__, __LINE__, MemStatPresolve)) {}
     RowArray(const RowArray&) = delete;
     RowArray& operator=(const RowArray&) = delete;
     ~RowArray() { alloc_.DeAllocCWay(ptr_, __FILE__, __LINE__, MemStatPresolve); }
