@@ -2,6 +2,7 @@
 // search for columns worth substituting out, and one substitution through an equality row.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "matrix/matrix.h"
@@ -54,89 +55,110 @@ void TouchSolKeysAndValues(Sol<double>& sol) {
 
 }  // namespace
 
+namespace {
+
+// GetImpliedVarBounds over the entries forEach(f) walks (f(row, value) each).
+template <class Walk>
+void ImpliedBoundsOver(int col, const long double* minAct, const long double* maxAct, const int* minInf,
+                       const int* maxInf, int& loRow, int& upRow, double& impliedLo, double& impliedUp,
+                       PresolveWorkWrapper& work, Walk forEach) {
+    impliedLo = -1e50;
+    impliedUp = 1e50;
+    loRow = -1;
+    upRow = -1;
+    const RowColData& cons = *work.consData_;
+    const RowColData& vars = *work.varsData_;
+    const char ck = vars.GetKeys()[col];
+    const bool hasLo = HasLoBound(ck), hasUp = HasUpBound(ck);
+    const long double l = vars.GetLos()[col], u = vars.GetUps()[col];
+    auto offerLo = [&](long double v, int i) {
+        const double d = static_cast<double>(v);
+        if (loRow == -1 || d > impliedLo) {
+            impliedLo = d;
+            loRow = i;
+        }
+    };
+    auto offerUp = [&](long double v, int i) {
+        const double d = static_cast<double>(v);
+        if (upRow == -1 || d < impliedUp) {
+            impliedUp = d;
+            upRow = i;
+        }
+    };
+    forEach([&](int i, double a) {
+        const char rk = cons.GetKeys()[i];
+        if (rk == TvoBndFr || (minInf[i] >= 2 && maxInf[i] >= 2) || a == 0.0) return;
+        const long double li = cons.GetLos()[i], ui = cons.GetUps()[i];
+        const long double la = a;
+        if (a > 0) {
+            if (HasLoBound(rk)) {
+                if (hasUp && maxInf[i] == 0)
+                    offerLo((li - maxAct[i]) / la + u, i);
+                else if (!hasUp && maxInf[i] == 1)
+                    offerLo((li - maxAct[i]) / la, i);
+            }
+            if (HasUpBound(rk)) {
+                if (hasLo && minInf[i] == 0)
+                    offerUp((ui - minAct[i]) / la + l, i);
+                else if (!hasLo && minInf[i] == 1)
+                    offerUp((ui - minAct[i]) / la, i);
+            }
+        } else {
+            if (HasLoBound(rk)) {
+                if (hasLo && maxInf[i] == 0)
+                    offerUp((li - maxAct[i]) / la + l, i);
+                else if (!hasLo && maxInf[i] == 1)
+                    offerUp((li - maxAct[i]) / la, i);
+            }
+            if (HasUpBound(rk)) {
+                if (hasUp && minInf[i] == 0)
+                    offerLo((ui - minAct[i]) / la + u, i);
+                else if (!hasUp && minInf[i] == 1)
+                    offerLo((ui - minAct[i]) / la, i);
+            }
+        }
+    });
+}
+
+// IsImpliedFreeVar over the entries forEach walks.
+template <class Walk>
+bool ImpliedFreeOver(int col, long double* minAct, long double* maxAct, int* minInf, int* maxInf,
+                     int excludeRow, PresolveWorkWrapper& work, bool requireSign, Walk forEach) {
+    const RowColData& vars = *work.varsData_;
+    const char k = vars.GetKeys()[col];
+    if (k == TvoBndFx || k == TvoBndFr) return false;
+    int loRow, upRow;
+    double iLo, iUp;
+    ImpliedBoundsOver(col, minAct, maxAct, minInf, maxInf, loRow, upRow, iLo, iUp, work, forEach);
+    const double tol = work.tolPrim_;
+    const bool hasLo = HasLoBound(k), hasUp = HasUpBound(k);
+    if (hasLo && (loRow == excludeRow || iLo < vars.GetLos()[col] - tol)) return false;
+    if (hasUp && (upRow == excludeRow || iUp > vars.GetUps()[col] + tol)) return false;
+    if (!requireSign) return true;
+    if (hasLo && iLo > -tol) return true;
+    return hasUp && iUp < tol;
+}
+
+}  // namespace
+
 void GetImpliedVarBounds(int col, const long double* minAct, const long double* maxAct, const int* minInf,
                          const int* maxInf, int& loRow, int& upRow, double& impliedLo, double& impliedUp,
                          PresolveStats& /*stats*/, PresolveWorkWrapper& work, bool readByApi) {
     TVO_TRY {
-        impliedLo = -1e50;
-        impliedUp = 1e50;
-        loRow = -1;
-        upRow = -1;
-        const RowColData& cons = *work.consData_;
-        const RowColData& vars = *work.varsData_;
-        const char ck = vars.GetKeys()[col];
-        const bool hasLo = HasLoBound(ck), hasUp = HasUpBound(ck);
-        const long double l = vars.GetLos()[col], u = vars.GetUps()[col];
-        auto offerLo = [&](long double v, int i) {
-            const double d = static_cast<double>(v);
-            if (loRow == -1 || d > impliedLo) {
-                impliedLo = d;
-                loRow = i;
-            }
-        };
-        auto offerUp = [&](long double v, int i) {
-            const double d = static_cast<double>(v);
-            if (upRow == -1 || d < impliedUp) {
-                impliedUp = d;
-                upRow = i;
-            }
-        };
         // Called once per column by several reductions: no reader is taken for a read in place.
-        ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, [&](int i, double a) {
-            const char rk = cons.GetKeys()[i];
-            if (rk == TvoBndFr || (minInf[i] >= 2 && maxInf[i] >= 2) || a == 0.0) return;
-            const long double li = cons.GetLos()[i], ui = cons.GetUps()[i];
-            const long double la = a;
-            if (a > 0) {
-                if (HasLoBound(rk)) {
-                    if (hasUp && maxInf[i] == 0)
-                        offerLo((li - maxAct[i]) / la + u, i);
-                    else if (!hasUp && maxInf[i] == 1)
-                        offerLo((li - maxAct[i]) / la, i);
-                }
-                if (HasUpBound(rk)) {
-                    if (hasLo && minInf[i] == 0)
-                        offerUp((ui - minAct[i]) / la + l, i);
-                    else if (!hasLo && minInf[i] == 1)
-                        offerUp((ui - minAct[i]) / la, i);
-                }
-            } else {
-                if (HasLoBound(rk)) {
-                    if (hasLo && maxInf[i] == 0)
-                        offerUp((li - maxAct[i]) / la + l, i);
-                    else if (!hasLo && maxInf[i] == 1)
-                        offerUp((li - maxAct[i]) / la, i);
-                }
-                if (HasUpBound(rk)) {
-                    if (hasUp && minInf[i] == 0)
-                        offerLo((ui - minAct[i]) / la + u, i);
-                    else if (!hasUp && minInf[i] == 1)
-                        offerLo((ui - minAct[i]) / la, i);
-                }
-            }
-        });
+        ImpliedBoundsOver(col, minAct, maxAct, minInf, maxInf, loRow, upRow, impliedLo, impliedUp, work,
+                          [&](auto f) { ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f); });
     }
     TVO_CATCH
 }
 
 bool InternPresolve::IsImpliedFreeVar(int col, long double* minAct, long double* maxAct, int* minInf,
                                       int* maxInf, int excludeRow, PresolveWorkWrapper& work,
-                                      PresolveStats& stats, bool readByApi, bool requireSign) {
+                                      PresolveStats& /*stats*/, bool readByApi, bool requireSign) {
     TVO_TRY {
-        const RowColData& vars = *work.varsData_;
-        const char k = vars.GetKeys()[col];
-        if (k == TvoBndFx || k == TvoBndFr) return false;
-        int loRow, upRow;
-        double iLo, iUp;
-        GetImpliedVarBounds(col, minAct, maxAct, minInf, maxInf, loRow, upRow, iLo, iUp, stats, work,
-                            readByApi);
-        const double tol = work.tolPrim_;
-        const bool hasLo = HasLoBound(k), hasUp = HasUpBound(k);
-        if (hasLo && (loRow == excludeRow || iLo < vars.GetLos()[col] - tol)) return false;
-        if (hasUp && (upRow == excludeRow || iUp > vars.GetUps()[col] + tol)) return false;
-        if (!requireSign) return true;
-        if (hasLo && iLo > -tol) return true;
-        return hasUp && iUp < tol;
+        return ImpliedFreeOver(col, minAct, maxAct, minInf, maxInf, excludeRow, work, requireSign, [&](auto f) {
+            ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f);
+        });
     }
     TVO_CATCH
 }
@@ -159,6 +181,8 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
             }
         std::vector<IdxPair<double>> cands;
         Tools::Generator& gen = tools_->GetGenerator();
+        // One reader for every column tested, taken at the first test.
+        std::optional<PresolveVecReader> reader;
         for (int j = 0; j < n; ++j) {
             const int c = work.varsCount_[j];
             if (c < 2 || c > 6 || IsIntegerCol(vars.GetTypes()[j])) continue;
@@ -188,9 +212,12 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
             if (rejected || !accepted) continue;
             const char k = vars.GetKeys()[j];
             if (k == TvoBndFx) continue;
-            if (k != TvoBndFr && !IsImpliedFreeVar(j, work.actMin_, work.actMax_, work.actMinInf_,
-                                                   work.actMaxInf_, -1, work, stats_, true, true))
-                continue;
+            if (k != TvoBndFr) {
+                if (!reader) reader.emplace(work.tools_, 0);
+                if (!ImpliedFreeOver(j, work.actMin_, work.actMax_, work.actMinInf_, work.actMaxInf_, -1, work,
+                                     true, [&](auto f) { ForEachEntry(*work.matrix_, j, true, *reader, f); }))
+                    continue;
+            }
             if (keep) {
                 if (!(std::fabs(s.GetRc()[j]) < tolDual_)) continue;
                 if (s.GetKx()[j] == TvoStaBa ? !sawNonbasic : !sawBasic) continue;

@@ -95,6 +95,28 @@ void InternPresolve::ImpliedFreeDoubletonVars(int /*unused*/, int& count, long d
             if (type != TvoVarTypeCont && type != TvoVarTypeSemiCont) continue;
             const char k = vars.GetKeys()[j];
             if (k == TvoBndFx) continue;
+            // The two rows first: every test here only reads, and this one is far cheaper than the
+            // implied bounds.
+            if (warmStartFull_ && (s.GetKx()[j] == TvoStaBa || s.GetKx()[j] == TvoStaSb)) continue;
+            int rowsFound[2] = {-1, -1};
+            int entries = 0;
+            bool ok = true;
+            const int len = a.GetVecLen(j);
+            const int* idx = a.GetVecIdx(j);
+            const double* val = a.GetVecVal(j);
+            for (int q = 0; q < len && ok; ++q) {
+                const int i = idx[q];
+                if (!(std::fabs(val[q]) > kTolCoef) || cons.GetKeys()[i] == TvoBndFr || work.consCount_[i] <= 0)
+                    continue;
+                if (entries == 2)
+                    ok = false;
+                else
+                    rowsFound[entries++] = i;
+            }
+            if (!ok || entries != 2) continue;
+            for (int i : rowsFound)
+                if (cons.GetKeys()[i] != TvoBndFx || (warmStartFull_ && s.GetKs()[i] != TvoStaBa)) ok = false;
+            if (!ok) continue;
             if (k != TvoBndFr) {
                 int loRow, upRow;
                 double iLo, iUp;
@@ -108,24 +130,6 @@ void InternPresolve::ImpliedFreeDoubletonVars(int /*unused*/, int& count, long d
                 if (k == TvoBndRa) pass = loImplied && upImplied && (iLo > -t || iUp < t);
                 if (!pass) continue;
             }
-            if (warmStartFull_ && (s.GetKx()[j] == TvoStaBa || s.GetKx()[j] == TvoStaSb)) continue;
-            int rowsFound[2] = {-1, -1};
-            int entries = 0;
-            bool ok = true;
-            for (int q = 0; q < a.GetVecLen(j) && ok; ++q) {
-                const int i = a.GetVecIdx(j)[q];
-                if (!(std::fabs(a.GetVecVal(j)[q]) > kTolCoef) || cons.GetKeys()[i] == TvoBndFr ||
-                    work.consCount_[i] <= 0)
-                    continue;
-                if (entries == 2)
-                    ok = false;
-                else
-                    rowsFound[entries++] = i;
-            }
-            if (!ok || entries != 2) continue;
-            for (int i : rowsFound)
-                if (cons.GetKeys()[i] != TvoBndFx || (warmStartFull_ && s.GetKs()[i] != TvoStaBa)) ok = false;
-            if (!ok) continue;
             ++rowCands[static_cast<std::size_t>(rowsFound[0])];
             ++rowCands[static_cast<std::size_t>(rowsFound[1])];
             marked[static_cast<std::size_t>(j)] = 1;
