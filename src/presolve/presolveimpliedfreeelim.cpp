@@ -57,69 +57,6 @@ void TouchSolKeysAndValues(Sol<double>& sol) {
 
 namespace {
 
-// GetImpliedVarBounds over the entries forEach(f) walks (f(row, value) each).
-template <class Walk>
-void ImpliedBoundsOver(int col, const long double* minAct, const long double* maxAct, const int* minInf,
-                       const int* maxInf, int& loRow, int& upRow, double& impliedLo, double& impliedUp,
-                       PresolveWorkWrapper& work, Walk forEach) {
-    impliedLo = -1e50;
-    impliedUp = 1e50;
-    loRow = -1;
-    upRow = -1;
-    const RowColData& cons = *work.consData_;
-    const RowColData& vars = *work.varsData_;
-    const char ck = vars.GetKeys()[col];
-    const bool hasLo = HasLoBound(ck), hasUp = HasUpBound(ck);
-    const long double l = vars.GetLos()[col], u = vars.GetUps()[col];
-    auto offerLo = [&](long double v, int i) {
-        const double d = static_cast<double>(v);
-        if (loRow == -1 || d > impliedLo) {
-            impliedLo = d;
-            loRow = i;
-        }
-    };
-    auto offerUp = [&](long double v, int i) {
-        const double d = static_cast<double>(v);
-        if (upRow == -1 || d < impliedUp) {
-            impliedUp = d;
-            upRow = i;
-        }
-    };
-    forEach([&](int i, double a) {
-        const char rk = cons.GetKeys()[i];
-        if (rk == TvoBndFr || (minInf[i] >= 2 && maxInf[i] >= 2) || a == 0.0) return;
-        const long double li = cons.GetLos()[i], ui = cons.GetUps()[i];
-        const long double la = a;
-        if (a > 0) {
-            if (HasLoBound(rk)) {
-                if (hasUp && maxInf[i] == 0)
-                    offerLo((li - maxAct[i]) / la + u, i);
-                else if (!hasUp && maxInf[i] == 1)
-                    offerLo((li - maxAct[i]) / la, i);
-            }
-            if (HasUpBound(rk)) {
-                if (hasLo && minInf[i] == 0)
-                    offerUp((ui - minAct[i]) / la + l, i);
-                else if (!hasLo && minInf[i] == 1)
-                    offerUp((ui - minAct[i]) / la, i);
-            }
-        } else {
-            if (HasLoBound(rk)) {
-                if (hasLo && maxInf[i] == 0)
-                    offerUp((li - maxAct[i]) / la + l, i);
-                else if (!hasLo && maxInf[i] == 1)
-                    offerUp((li - maxAct[i]) / la, i);
-            }
-            if (HasUpBound(rk)) {
-                if (hasUp && minInf[i] == 0)
-                    offerLo((ui - minAct[i]) / la + u, i);
-                else if (!hasUp && minInf[i] == 1)
-                    offerLo((ui - minAct[i]) / la, i);
-            }
-        }
-    });
-}
-
 // IsImpliedFreeVar over the entries forEach walks.
 template <class Walk>
 bool ImpliedFreeOver(int col, long double* minAct, long double* maxAct, int* minInf, int* maxInf,
@@ -129,7 +66,8 @@ bool ImpliedFreeOver(int col, long double* minAct, long double* maxAct, int* min
     if (k == TvoBndFx || k == TvoBndFr) return false;
     int loRow, upRow;
     double iLo, iUp;
-    ImpliedBoundsOver(col, minAct, maxAct, minInf, maxInf, loRow, upRow, iLo, iUp, work, forEach);
+    ImpliedColumnBounds(col, *work.consData_, vars, minAct, maxAct, minInf, maxInf, loRow, upRow, iLo, iUp,
+                        forEach);
     const double tol = work.tolPrim_;
     const bool hasLo = HasLoBound(k), hasUp = HasUpBound(k);
     if (hasLo && (loRow == excludeRow || iLo < vars.GetLos()[col] - tol)) return false;
@@ -146,8 +84,9 @@ void GetImpliedVarBounds(int col, const long double* minAct, const long double* 
                          PresolveStats& /*stats*/, PresolveWorkWrapper& work, bool readByApi) {
     TVO_TRY {
         // Called once per column by several reductions: no reader is taken for a read in place.
-        ImpliedBoundsOver(col, minAct, maxAct, minInf, maxInf, loRow, upRow, impliedLo, impliedUp, work,
-                          [&](auto f) { ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f); });
+        ImpliedColumnBounds(col, *work.consData_, *work.varsData_, minAct, maxAct, minInf, maxInf, loRow, upRow,
+                            impliedLo, impliedUp,
+                            [&](auto f) { ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f); });
     }
     TVO_CATCH
 }
@@ -181,8 +120,10 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
             }
         std::vector<IdxPair<double>> cands;
         Tools::Generator& gen = tools_->GetGenerator();
-        // One reader for every column tested, taken at the first test.
+        // One reader for every column tested, taken at the first test; the loop leaves the matrix
+        // unchanged.
         std::optional<PresolveVecReader> reader;
+        std::optional<StoredOrViewWalker> walk;
         for (int j = 0; j < n; ++j) {
             const int c = work.varsCount_[j];
             if (c < 2 || c > 6 || IsIntegerCol(vars.GetTypes()[j])) continue;
@@ -213,9 +154,12 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
             const char k = vars.GetKeys()[j];
             if (k == TvoBndFx) continue;
             if (k != TvoBndFr) {
-                if (!reader) reader.emplace(work.tools_, 0);
+                if (!reader) {
+                    reader.emplace(work.tools_, 0);
+                    walk.emplace(*work.matrix_, *reader);
+                }
                 if (!ImpliedFreeOver(j, work.actMin_, work.actMax_, work.actMinInf_, work.actMaxInf_, -1, work,
-                                     true, [&](auto f) { ForEachEntry(*work.matrix_, j, true, *reader, f); }))
+                                     true, [&](auto f) { (*walk)(j, f); }))
                     continue;
             }
             if (keep) {

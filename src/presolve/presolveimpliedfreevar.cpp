@@ -8,6 +8,7 @@
 #include "presolve/postsolveworkwrapper.h"
 #include "presolve/presolveimpliedfree.h"
 #include "presolve/presolvenested.h"
+#include "presolve/presolveterms.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -95,33 +96,17 @@ void InternPresolve::ImpliedFreeDoubletonVars(int /*unused*/, int& count, long d
             if (type != TvoVarTypeCont && type != TvoVarTypeSemiCont) continue;
             const char k = vars.GetKeys()[j];
             if (k == TvoBndFx) continue;
-            // The two rows first: every test here only reads, and this one is far cheaper than the
-            // implied bounds.
             if (warmStartFull_ && (s.GetKx()[j] == TvoStaBa || s.GetKx()[j] == TvoStaSb)) continue;
-            int rowsFound[2] = {-1, -1};
-            int entries = 0;
-            bool ok = true;
             const int len = a.GetVecLen(j);
             const int* idx = a.GetVecIdx(j);
             const double* val = a.GetVecVal(j);
-            for (int q = 0; q < len && ok; ++q) {
-                const int i = idx[q];
-                if (!(std::fabs(val[q]) > kTolCoef) || cons.GetKeys()[i] == TvoBndFr || work.consCount_[i] <= 0)
-                    continue;
-                if (entries == 2)
-                    ok = false;
-                else
-                    rowsFound[entries++] = i;
-            }
-            if (!ok || entries != 2) continue;
-            for (int i : rowsFound)
-                if (cons.GetKeys()[i] != TvoBndFx || (warmStartFull_ && s.GetKs()[i] != TvoStaBa)) ok = false;
-            if (!ok) continue;
             if (k != TvoBndFr) {
                 int loRow, upRow;
                 double iLo, iUp;
-                GetImpliedVarBounds(j, rowMin, rowMax, minInf, maxInf, loRow, upRow, iLo, iUp, stats, work,
-                                    false);
+                ImpliedColumnBounds(j, cons, vars, rowMin, rowMax, minInf, maxInf, loRow, upRow, iLo, iUp,
+                                    [&](auto f) {
+                                        for (int q = 0; q < len; ++q) f(idx[q], val[q]);
+                                    });
                 const bool loImplied = loRow != -1 && vars.GetLos()[j] - t <= iLo;
                 const bool upImplied = upRow != -1 && iUp <= vars.GetUps()[j] + t;
                 bool pass = false;
@@ -130,6 +115,21 @@ void InternPresolve::ImpliedFreeDoubletonVars(int /*unused*/, int& count, long d
                 if (k == TvoBndRa) pass = loImplied && upImplied && (iLo > -t || iUp < t);
                 if (!pass) continue;
             }
+            // A third row, or one of the two that does not qualify, fails the column at once.
+            int rowsFound[2] = {-1, -1};
+            int entries = 0;
+            bool ok = true;
+            for (int q = 0; q < len; ++q) {
+                const int i = idx[q];
+                const char rk = cons.GetKeys()[i];
+                if (!(std::fabs(val[q]) > kTolCoef) || rk == TvoBndFr || work.consCount_[i] <= 0) continue;
+                if (entries == 2 || rk != TvoBndFx || (warmStartFull_ && s.GetKs()[i] != TvoStaBa)) {
+                    ok = false;
+                    break;
+                }
+                rowsFound[entries++] = i;
+            }
+            if (!ok || entries != 2) continue;
             ++rowCands[static_cast<std::size_t>(rowsFound[0])];
             ++rowCands[static_cast<std::size_t>(rowsFound[1])];
             marked[static_cast<std::size_t>(j)] = 1;

@@ -48,6 +48,7 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
         const double* up = vars.GetUps();
         if (m > 0 && n > 0) {
             PresolveVecReader reader(work.tools_, 0);
+            StoredOrViewWalker walk(*work.matrix_, reader);
             // A fixed column counts at its bounds, as the incremental updates count it; a removed
             // one has bounds 0 and adds nothing.
             for (int j = 0; j < n; ++j) {
@@ -55,14 +56,19 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
                 const char key = keys[j];
                 const double l = lo[j];
                 const double u = up[j];
-                ForEachEntry(*work.matrix_, j, readByApi, reader, [&](int i, double a) {
+                auto add = [&](int i, double a) {
                     MoveActivityTerms(minFin[i], maxFin[i], minInf[i], maxInf[i], a, key, l, u, 1);
-                });
+                };
+                if (readByApi)
+                    walk(j, add);
+                else
+                    ForEachStoredEntry(*work.matrix_, j, add);
             }
         }
         if (!checkChanges || m == 0) return;
         const int pass = *work.pass_;
         PresolveVecReader reader(work.tools_, 1);
+        StoredOrViewWalker walkRows(*work.matrixT_, reader);
         for (int i = 0; i < m; ++i) {
             const std::size_t r = static_cast<std::size_t>(i);
             if (minInf[i] == keptMinInf[r] && maxInf[i] == keptMaxInf[r] && !Moved(keptMin[r], minFin[i]) &&
@@ -72,10 +78,14 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
             *work.lastColChangePass_ = pass;
             work.consStamp_[i] = pass;
             ++work.consChangeCount_[i];
-            ForEachEntry(*work.matrixT_, i, readByApi, reader, [&](int j, double) {
+            auto stamp = [&](int j, double) {
                 work.varsStamp_[j] = pass;
                 ++work.varsChangeCount_[j];
-            });
+            };
+            if (readByApi)
+                walkRows(i, stamp);
+            else
+                ForEachStoredEntry(*work.matrixT_, i, stamp);
         }
     }
     TVO_CATCH

@@ -6,6 +6,7 @@
 #include "matrix/matrix.h"
 #include "presolve/presolveelementary.h"
 #include "presolve/presolvevecreader.h"
+#include "rowcol/rowcoldata.h"
 
 namespace tvo {
 
@@ -64,6 +65,103 @@ void ForEachEntry(Matrix& a, int vec, bool viaApi, Tools* tools, int kind, F f) 
     }
     ForEachStoredEntry(a, vec, f);
 }
+
+// The bounds GetImpliedVarBounds gives, over the entries of the column that forEach(f) walks
+// (f(row, value) for each).
+template <class Walk>
+void ImpliedColumnBounds(int col, const RowColData& cons, const RowColData& vars, const long double* minAct,
+                         const long double* maxAct, const int* minInf, const int* maxInf, int& loRow, int& upRow,
+                         double& impliedLo, double& impliedUp, Walk forEach) {
+    impliedLo = -1e50;
+    impliedUp = 1e50;
+    loRow = -1;
+    upRow = -1;
+    const char ck = vars.GetKeys()[col];
+    const bool hasLo = HasLoBound(ck), hasUp = HasUpBound(ck);
+    const long double l = vars.GetLos()[col], u = vars.GetUps()[col];
+    auto offerLo = [&](long double v, int i) {
+        const double d = static_cast<double>(v);
+        if (loRow == -1 || d > impliedLo) {
+            impliedLo = d;
+            loRow = i;
+        }
+    };
+    auto offerUp = [&](long double v, int i) {
+        const double d = static_cast<double>(v);
+        if (upRow == -1 || d < impliedUp) {
+            impliedUp = d;
+            upRow = i;
+        }
+    };
+    forEach([&](int i, double a) {
+        const char rk = cons.GetKeys()[i];
+        if (rk == TvoBndFr || (minInf[i] >= 2 && maxInf[i] >= 2) || a == 0.0) return;
+        const long double li = cons.GetLos()[i], ui = cons.GetUps()[i];
+        const long double la = a;
+        if (a > 0) {
+            if (HasLoBound(rk)) {
+                if (hasUp && maxInf[i] == 0)
+                    offerLo((li - maxAct[i]) / la + u, i);
+                else if (!hasUp && maxInf[i] == 1)
+                    offerLo((li - maxAct[i]) / la, i);
+            }
+            if (HasUpBound(rk)) {
+                if (hasLo && minInf[i] == 0)
+                    offerUp((ui - minAct[i]) / la + l, i);
+                else if (!hasLo && minInf[i] == 1)
+                    offerUp((ui - minAct[i]) / la, i);
+            }
+        } else {
+            if (HasLoBound(rk)) {
+                if (hasLo && maxInf[i] == 0)
+                    offerUp((li - maxAct[i]) / la + l, i);
+                else if (!hasLo && maxInf[i] == 1)
+                    offerUp((li - maxAct[i]) / la, i);
+            }
+            if (HasUpBound(rk)) {
+                if (hasUp && minInf[i] == 0)
+                    offerLo((ui - minAct[i]) / la + u, i);
+                else if (!hasUp && minInf[i] == 1)
+                    offerLo((ui - minAct[i]) / la, i);
+            }
+        }
+    });
+}
+
+// Walks vectors of a as ForEachEntry with the reader does, but while a holds no pending change a
+// vector is walked where it is stored without the reader: the same entries in the same order, as
+// a read leaves a vector without pending changes and stored zeros untouched. A vector holding a
+// stored zero still goes through the reader (which strips it), and so does the first vector
+// walked, which sizes the matrix's marks as every read does. The caller changes a only after the
+// last walk.
+class StoredOrViewWalker {
+public:
+    StoredOrViewWalker(Matrix& a, PresolveVecReader& reader)
+        : a_(a), reader_(reader), clean_(a.GetCacheNz() == 0) {}
+
+    template <class F>
+    void operator()(int vec, F f) {
+        if (clean_ && viewed_) {
+            const int len = a_.GetVecLen(vec);
+            const int* idx = a_.GetVecIdx(vec);
+            const double* val = a_.GetVecVal(vec);
+            int t = 0;
+            while (t < len && val[t] != 0.0) ++t;
+            if (t == len) {
+                for (t = 0; t < len; ++t) f(idx[t], val[t]);
+                return;
+            }
+        }
+        viewed_ = true;
+        ForEachEntry(a_, vec, true, reader_, f);
+    }
+
+private:
+    Matrix& a_;
+    PresolveVecReader& reader_;
+    const bool clean_;
+    bool viewed_ = false;
+};
 
 }  // namespace tvo
 
