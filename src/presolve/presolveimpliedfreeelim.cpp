@@ -275,7 +275,7 @@ void PresolveImpliedFreeElim::Presolve(int row_, int col_, double pivot_, MarkAr
                 }
             };
             int kept = 0;
-            rowI.Read(at, i);
+            rowI.View(at, i);
             for (int t = 0; t < rowI.Size(); ++t) {
                 const int k = rowI.Idx(t);
                 if (k == j) continue;

@@ -62,7 +62,7 @@ void InternPresolve::PresolveDoRowDoubletonsBlock(int n, int* rows, int& counter
         auto eqDoubleton = [&](int i) { return work.consCount_[i] == 2 && cons.GetKeys()[i] == TvoBndFx; };
         auto maxAbs = [&](int j) {
             if (colMaxAbs[j] == 0.0) {
-                colReader.Read(*matrix_, j);
+                colReader.View(*matrix_, j);
                 double m = 0.0;
                 for (int t = 0; t < colReader.Size(); ++t)
                     if (work.consCount_[colReader.Idx(t)] > 0) m = std::max(m, std::fabs(colReader.Val(t)));
@@ -79,7 +79,7 @@ void InternPresolve::PresolveDoRowDoubletonsBlock(int n, int* rows, int& counter
             int j1 = -1, j2 = -1;
             double f1 = 0.0, f2 = 0.0;
             if (eqDoubleton(row)) {
-                rowReader.Read(*matrixT_, row);
+                rowReader.View(*matrixT_, row);
                 for (int t = 0; t < rowReader.Size() && j2 < 0; ++t) {
                     if (!valid(rowReader.Idx(t), rowReader.Val(t))) continue;
                     if (j1 < 0)
@@ -126,7 +126,7 @@ void InternPresolve::PresolveDoRowDoubletonsBlock(int n, int* rows, int& counter
                 for (;;) {
                     int c1 = -1;
                     double q1 = 0.0;
-                    rowReader.Read(*matrixT_, row);
+                    rowReader.View(*matrixT_, row);
                     for (int t = 0; t < rowReader.Size(); ++t) {
                         const int j = rowReader.Idx(t);
                         if (!valid(j, rowReader.Val(t))) continue;
@@ -205,7 +205,7 @@ void InternPresolve::PresolveDoRowDoubletonsBlock(int n, int* rows, int& counter
                     // A final verdict ends the call: a chain must not pick the failed row again.
                     if (!IsUndecided()) return;
                     if (vars.GetKeys()[c0] == TvoBndFx) break;
-                    colReader.Read(*matrix_, c0);
+                    colReader.View(*matrix_, c0);
                     double threshold = 1.5 * numCons_;
                     int next = -1;
                     double nextCoef = 0.0;

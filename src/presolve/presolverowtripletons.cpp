@@ -352,7 +352,7 @@ void InternPresolve::PresolveDoRowTripletonsBlock(int n, int* rows, int& counter
         auto eqTripleton = [&](int i) { return work.consCount_[i] == 3 && cons.GetKeys()[i] == TvoBndFx; };
         auto maxAbs = [&](int j) {
             if (colMaxAbs[j] == 0.0) {
-                colReader.Read(*matrix_, j);
+                colReader.View(*matrix_, j);
                 double m = 0.0;
                 for (int t = 0; t < colReader.Size(); ++t)
                     if (work.consCount_[colReader.Idx(t)] > 0) m = std::max(m, std::fabs(colReader.Val(t)));
@@ -394,7 +394,7 @@ void InternPresolve::PresolveDoRowTripletonsBlock(int n, int* rows, int& counter
                 double v[3] = {0.0, 0.0, 0.0};
                 int counted = 0;
                 if (eqTripleton(row) && cons.GetObj()[row] == 0.0) {
-                    rowReader.Read(*matrixT_, row);
+                    rowReader.View(*matrixT_, row);
                     for (int t = 0; t < rowReader.Size(); ++t) {
                         const int j = rowReader.Idx(t);
                         if (work.varsCount_[j] < 1 || !(std::fabs(rowReader.Val(t)) > tolCoef)) continue;
