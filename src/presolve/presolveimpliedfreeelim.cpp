@@ -110,7 +110,8 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
         const RowColData& vars = *work.varsData_;
         const Sol<double>& s = *work.sol_;
         const bool keep = warmStartFull_ || warmStartDual_;
-        std::vector<int> intEntries(static_cast<std::size_t>(std::max(m, 0)), 0);
+        // Integer entries per row; an LP has none and needs no counts.
+        std::vector<int> intEntries(static_cast<std::size_t>(isMip_ ? std::max(m, 0) : 0), 0);
         if (isMip_)
             for (int j = 0; j < n; ++j) {
                 if (work.varsCount_[j] <= 0 || !IsIntegerCol(vars.GetTypes()[j])) continue;
@@ -136,7 +137,7 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
             for (int t = 0; t < len; ++t) {
                 const int i = idx[t];
                 if (std::fabs(val[t]) <= kTolCoef || work.consCount_[i] == 0) continue;
-                if (intEntries[static_cast<std::size_t>(i)] > 0) {
+                if (isMip_ && intEntries[static_cast<std::size_t>(i)] > 0) {
                     rejected = true;
                     break;
                 }

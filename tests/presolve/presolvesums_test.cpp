@@ -306,5 +306,44 @@ TEST_F(SumsTest, IncrementalUpdate) {
     EXPECT_EQ(presolve->varsStamp_.GetPtr()[0], 3);
 }
 
+// A read with the pending changes strips a stored zero wherever the column lies in the pass, with
+// the matrix holding pending changes or not: the last entry takes the zero's slot.
+TEST_F(SumsTest, ReadByApiStripsAStoredZero) {
+    struct Case {
+        int zeroCol;
+        bool pending;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{1, true}}) {
+        PresolveProblem fresh;
+        fresh.Build({{TvoBndUp, 0, 100, 0}, {TvoBndUp, 0, 100, 0}, {TvoBndUp, 0, 100, 0}},
+                    {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}}, {{2, 1}, {5, 3}, {4, 6}});
+        InternPresolve& p = fresh.Make();
+        PublishAsGiven(p);
+        auto w = fresh.MakeWork();
+        Matrix& a = *w->matrix_;
+        a.ModifyCoef(1, c.zeroCol, 0.0, true);
+        double dense[3][2] = {{2, 1}, {5, 3}, {4, 6}};
+        dense[1][c.zeroCol] = 0;
+        const int other = 1 - c.zeroCol;
+        if (c.pending) {
+            a.ApiSetIJ(2, other, 7.0, true);
+            dense[2][other] = 7;
+        }
+        ASSERT_EQ(a.GetVecLen(c.zeroCol), 3);
+        p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars, true,
+                                false);
+        ASSERT_EQ(a.GetVecLen(c.zeroCol), 2);
+        EXPECT_EQ(a.GetVecIdx(c.zeroCol)[0], 0);
+        EXPECT_EQ(a.GetVecIdx(c.zeroCol)[1], 2);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(w->actMin_[i], 0.0L);
+            EXPECT_NEAR(static_cast<double>(w->actMax_[i]), dense[i][0] + dense[i][1], 1e-12)
+                << "zero in " << c.zeroCol << (c.pending ? " pending" : "") << " row " << i;
+            EXPECT_EQ(w->actMinInf_[i], 0);
+            EXPECT_EQ(w->actMaxInf_[i], 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tvo
