@@ -20,6 +20,24 @@ bool Moved(long double kept, long double fresh) {
     return std::fabs(fresh - kept) > 1e-6L;
 }
 
+// The terms of columns 0 .. n-1 added to the row sums, each column's entries as walk(j, f) gives
+// them to f(row, value).
+template <class Walk>
+void AddColumnTerms(int n, const char* keys, const double* lo, const double* up, long double* minFin,
+                    long double* maxFin, int* minInf, int* maxInf, Walk walk) {
+    // A fixed column counts at its bounds, as the incremental updates count it; a removed one has
+    // bounds 0 and adds nothing.
+    for (int j = 0; j < n; ++j) {
+        // Read once: the stores into the row arrays may alias the key array for the compiler.
+        const char key = keys[j];
+        const double l = lo[j];
+        const double u = up[j];
+        walk(j, [&](int i, double a) {
+            MoveActivityTerms(minFin[i], maxFin[i], minInf[i], maxInf[i], a, key, l, u, 1);
+        });
+    }
+}
+
 }  // namespace
 
 void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* maxFin, int* minInf, int* maxInf,
@@ -49,21 +67,12 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
         if (m > 0 && n > 0) {
             PresolveVecReader reader(work.tools_, 0);
             StoredOrViewWalker walk(*work.matrix_, reader);
-            // A fixed column counts at its bounds, as the incremental updates count it; a removed
-            // one has bounds 0 and adds nothing.
-            for (int j = 0; j < n; ++j) {
-                // Read once: the stores into the row arrays may alias the key array for the compiler.
-                const char key = keys[j];
-                const double l = lo[j];
-                const double u = up[j];
-                auto add = [&](int i, double a) {
-                    MoveActivityTerms(minFin[i], maxFin[i], minInf[i], maxInf[i], a, key, l, u, 1);
-                };
-                if (readByApi)
-                    walk(j, add);
-                else
-                    ForEachStoredEntry(*work.matrix_, j, add);
-            }
+            if (readByApi)
+                AddColumnTerms(n, keys, lo, up, minFin, maxFin, minInf, maxInf,
+                               [&](int j, auto add) { walk(j, add); });
+            else
+                AddColumnTerms(n, keys, lo, up, minFin, maxFin, minInf, maxInf,
+                               [&](int j, auto add) { ForEachStoredEntry(*work.matrix_, j, add); });
         }
         if (!checkChanges || m == 0) return;
         const int pass = *work.pass_;
