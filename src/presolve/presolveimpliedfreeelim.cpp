@@ -53,10 +53,6 @@ void TouchSolKeysAndValues(Sol<double>& sol) {
     sol.ModifyXx();
 }
 
-}  // namespace
-
-namespace {
-
 // IsImpliedFreeVar over the entries forEach walks.
 template <class Walk>
 bool ImpliedFreeOver(int col, long double* minAct, long double* maxAct, int* minInf, int* maxInf,
@@ -84,8 +80,8 @@ void GetImpliedVarBounds(int col, const long double* minAct, const long double* 
                          PresolveStats& /*stats*/, PresolveWorkWrapper& work, bool readByApi) {
     TVO_TRY {
         // Called once per column by several reductions: no reader is taken for a read in place.
-        ImpliedColumnBounds(col, *work.consData_, *work.varsData_, minAct, maxAct, minInf, maxInf, loRow, upRow,
-                            impliedLo, impliedUp,
+        ImpliedColumnBounds(col, *work.consData_, *work.varsData_, minAct, maxAct, minInf, maxInf, loRow,
+                            upRow, impliedLo, impliedUp,
                             [&](auto f) { ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f); });
     }
     TVO_CATCH
@@ -95,9 +91,8 @@ bool InternPresolve::IsImpliedFreeVar(int col, long double* minAct, long double*
                                       int* maxInf, int excludeRow, PresolveWorkWrapper& work,
                                       PresolveStats& /*stats*/, bool readByApi, bool requireSign) {
     TVO_TRY {
-        return ImpliedFreeOver(col, minAct, maxAct, minInf, maxInf, excludeRow, work, requireSign, [&](auto f) {
-            ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f);
-        });
+        auto walk = [&](auto f) { ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f); };
+        return ImpliedFreeOver(col, minAct, maxAct, minInf, maxInf, excludeRow, work, requireSign, walk);
     }
     TVO_CATCH
 }
@@ -159,8 +154,8 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
                     reader.emplace(work.tools_, 0);
                     walk.emplace(*work.matrix_, *reader);
                 }
-                if (!ImpliedFreeOver(j, work.actMin_, work.actMax_, work.actMinInf_, work.actMaxInf_, -1, work,
-                                     true, [&](auto f) { (*walk)(j, f); }))
+                if (!ImpliedFreeOver(j, work.actMin_, work.actMax_, work.actMinInf_, work.actMaxInf_, -1,
+                                     work, true, [&](auto f) { (*walk)(j, f); }))
                     continue;
             }
             if (keep) {

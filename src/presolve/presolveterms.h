@@ -70,8 +70,8 @@ void ForEachEntry(Matrix& a, int vec, bool viaApi, Tools* tools, int kind, F f) 
 // (f(row, value) for each).
 template <class Walk>
 void ImpliedColumnBounds(int col, const RowColData& cons, const RowColData& vars, const long double* minAct,
-                         const long double* maxAct, const int* minInf, const int* maxInf, int& loRow, int& upRow,
-                         double& impliedLo, double& impliedUp, Walk forEach) {
+                         const long double* maxAct, const int* minInf, const int* maxInf, int& loRow,
+                         int& upRow, double& impliedLo, double& impliedUp, Walk forEach) {
     impliedLo = -1e50;
     impliedUp = 1e50;
     loRow = -1;
