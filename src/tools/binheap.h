@@ -119,21 +119,11 @@ public:
         Reposition(p);
     }
 
-    // Removes index i when it is in the heap; every other index keeps its key.
+    // Removes index i when it is in the heap; every other index keeps its key. Callers often
+    // remove what was never inserted, so that answer is the inlined look-up alone.
     void Remove(int i) {
         if (count_ == 0 || table_[i] == nullptr) return;
-        int p = PositionOf(i);
-        entries_[p].key = entries_[0].key;
-        Reposition(p);
-        int j;
-        SortType key;
-        Pop(j, key);
-        if (j != i) {
-            // i's entry now carries the popped top's key: hand it over to the popped index.
-            table_[j] = table_[i];
-            static_cast<Elem*>(table_[j])->slot = &table_[j];
-            table_[i] = nullptr;
-        }
+        RemoveHeld(i);
     }
 
     // Takes the top entry out; -1 and zero on an empty heap.
@@ -198,6 +188,22 @@ public:
     }
 
 private:
+    // Remove for an index in the heap: its entry takes the top's key and rises, the top is popped,
+    // and the entry left with the popped key is handed over to the popped index.
+    [[gnu::noinline]] void RemoveHeld(int i) {
+        int p = PositionOf(i);
+        entries_[p].key = entries_[0].key;
+        Reposition(p);
+        int j;
+        SortType key;
+        Pop(j, key);
+        if (j != i) {
+            table_[j] = table_[i];
+            static_cast<Elem*>(table_[j])->slot = &table_[j];
+            table_[i] = nullptr;
+        }
+    }
+
     int IndexOf(const Elem& e) const { return static_cast<int>(e.slot - table_); }
 
     int PositionOf(int i) const { return static_cast<int>(static_cast<Elem*>(table_[i]) - entries_); }

@@ -91,6 +91,10 @@ private:
                      long double pivot, long double rownorm2, const SparseVector<SimReal, false>* tau,
                      SimReal tol, const double* costcons, const double* costvars, SimReal& redcost);
 
+    // UpdateXb for an infeasibility above tol: the merit into the heap and the candidate list. Kept
+    // out of line so that the far more frequent feasible case runs without its frame.
+    [[gnu::noinline]] void StoreCandidate(int p, SimReal infeas, SimReal tol);
+
     BinaryHeap<int, long double, BinCmpMax<long double>> heap_;
     bool flag_;
 

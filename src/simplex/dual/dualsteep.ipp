@@ -87,6 +87,14 @@ void SelectSteepesteEdge<SimReal>::UpdateXb(int p, bool /*below*/, SimReal infea
             candidates_.RemoveIdx(p);
             return;
         }
+        StoreCandidate(p, infeas, tol);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void SelectSteepesteEdge<SimReal>::StoreCandidate(int p, SimReal infeas, SimReal tol) {
+    TVO_TRY {
         const rowselect::MeritContext ctx{tools_,   cons_,    fakecons_,       fakevars_,
                                           amatrix_, toldual_, maxbranchweight_};
         const int j = sol_->GetBasisHead()[p];
