@@ -2,6 +2,8 @@
 // in storage order and otherwise moves behind all others; the pool is compacted only when its free
 // end cannot hold the request, and enlarged only when the request plus growth_ times the used size
 // no longer fits after the compaction.
+#include <algorithm>
+
 #include "simplex/lu/lumem.h"
 #include "simplex/lu/umatrix.h"
 #include "tools/assertion.h"
@@ -73,21 +75,33 @@ template <class LuReal>
 void UMatrix<LuReal>::ElimGaps(bool vals) {
     TVO_TRY {
         long long p = 0;
-        // Slots lie in increasing position along the list, so p never passes a start and the
-        // forward copy is safe.
+        // Slots lie in increasing position along the list, so p never passes a start and a
+        // forward move is safe. Vectors whose entries follow each other without a gap move as one
+        // block: most rooms are exact, so the blocks are long.
+        long long runFrom = 0;  // source of the pending block
+        long long runTo = 0;    // its destination
+        long long runLen = 0;
+        auto flush = [&]() {
+            if (runLen == 0 || runFrom == runTo) return;
+            std::copy(idx_ + runFrom, idx_ + runFrom + runLen, idx_ + runTo);
+            if (vals) std::copy(val_ + runFrom, val_ + runFrom + runLen, val_ + runTo);
+        };
         for (UOrderHook& h : order_) {
             const int v = HookIndex(h);
             const long long from = begin_[v];
             const int len = size_[v];
-            if (from != p) {
-                for (int k = 0; k < len; ++k) idx_[p + k] = idx_[from + k];
-                if (vals)
-                    for (int k = 0; k < len; ++k) val_[p + k] = val_[from + k];
-                begin_[v] = p;
+            if (from != runFrom + runLen) {
+                flush();
+                runFrom = from;
+                runTo = p;
+                runLen = 0;
             }
+            runLen += len;
+            begin_[v] = p;
             room_[v] = len;
             p += len;
         }
+        flush();
         used_ = p;
         room_[dim_] = 0;
     }
