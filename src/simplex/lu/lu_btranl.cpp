@@ -32,40 +32,46 @@ void Lu<LuReal>::BtranDenseL(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair
     if (l_.numfact_ < 1) return;
     const int m = dim_;
     const int* stepRow = l_.perm_;
-    nzOut = 0;
+    const int* stepOf = l_.inv_;
+    // The count and the step bounds live in locals: the result's stores could otherwise alias them
+    // and force a reload per step.
+    const int firstPos = l_.firstpos_;
+    const int minRowStep = l_.minlrowstep_;
+    int n = 0;
     int lowStep = 0;
     int maxStep = m - 1;
     if (0.1 * static_cast<double>(m) > static_cast<double>(nzIn)) {
-        lowStep = l_.firstpos_;
+        lowStep = firstPos;
         maxStep = -1;
         for (int p = 0; p < nzIn; ++p) {
             const int r = list[p];
             if (Dropped(x[r], tol)) {
                 x[r] = 0;
-            } else if (l_.inv_[r] < l_.firstpos_) {
-                Emit(out, nzOut, r, x[r]);
+            } else if (stepOf[r] < firstPos) {
+                Emit(out, n, r, x[r]);
                 x[r] = 0;
-            } else if (l_.inv_[r] > maxStep) {
-                maxStep = l_.inv_[r];
+            } else if (stepOf[r] > maxStep) {
+                maxStep = stepOf[r];
             }
         }
     }
     long long touch = 0;
-    for (int s = maxStep; s >= l_.minlrowstep_; --s) {
+    for (int s = maxStep; s >= minRowStep; --s) {
         const int r = stepRow[s];
         const LuReal v = x[r];
         x[r] = 0;
         if (Dropped(v, tol)) continue;
         touch += RowLen(l_, r);
         ApplyRow(l_, r, v, x);
-        Emit(out, nzOut, r, v);
+        Emit(out, n, r, v);
     }
-    for (int s = lowStep; s < l_.minlrowstep_; ++s) {
+    for (int s = lowStep; s < minRowStep; ++s) {
         const int r = stepRow[s];
         const LuReal v = x[r];
         x[r] = 0;
-        if (!Dropped(v, tol)) Emit(out, nzOut, r, v);
+        if (!Dropped(v, tol)) Emit(out, n, r, v);
     }
+    nzOut = n;
     CountSolve(where, LuStatModuleL, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut, touch);
     AddStat(where, LuStatModuleL, LuStatDense, 1);
 }

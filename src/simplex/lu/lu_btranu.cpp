@@ -38,10 +38,12 @@ void Lu<LuReal>::BtranDenseU(int nzIn, const int* list, LuReal* x, int& nzOut, i
     int minStep = m;
     for (int p = 0; p < nzIn; ++p)
         if (rowperm_.invperm_[list[p]] < minStep) minStep = rowperm_.invperm_[list[p]];
-    nzOut = 0;
+    // A local count: the row list's stores could otherwise alias it.
+    int n = 0;
     long long touch = 0;
     for (int s = minStep; s < m; ++s)
-        SolveStep(row, invdiag_, rowperm_.perm_[s], x, tol, outList, y, nzOut, touch);
+        SolveStep(row, invdiag_, rowperm_.perm_[s], x, tol, outList, y, n, touch);
+    nzOut = n;
     CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut, touch);
     AddStat(where, LuStatModuleU, LuStatDense, 1);
 }

@@ -129,34 +129,40 @@ void Lu<LuReal>::FtranDenseU(int nzIn, int* list, LuReal* x, int& nzOut, IdxPair
     const int m = dim_;
     const UMatrix<LuReal>& col = u_.col_;
     const int* stepOf = rowperm_.invperm_;
-    nzOut = 0;
+    // The count and the step bounds live in locals: the result's stores could otherwise alias them
+    // and force a reload per step.
+    const int colEnd = colsingend_;
+    const int rowEnd = rowsingend_;
+    int n = 0;
     int lowStep = 0;
     int maxStep = m - 1;
     if (0.1 * static_cast<double>(m) > static_cast<double>(nzIn)) {
-        lowStep = rowsingend_;
+        lowStep = rowEnd;
         maxStep = -1;
         for (int p = 0; p < nzIn; ++p) {
             const int r = list[p];
             const int s = stepOf[r];
-            if (s < rowsingend_) {
-                Emit(out, nzOut, r, x[r] * invdiag_[r]);
+            if (s < rowEnd) {
+                Emit(out, n, r, x[r] * invdiag_[r]);
                 x[r] = 0;
-            } else if (s >= colsingend_ && s > maxStep) {
+            } else if (s >= colEnd && s > maxStep) {
                 maxStep = s;
             }
         }
     }
     long long touch = 0;
-    for (int s = maxStep; s >= colsingend_; --s)
-        SolveStep(col, invdiag_, rowperm_.perm_[s], x, tol, out, nzOut, touch);
-    for (int s = lowStep; s < colsingend_; ++s) {
+    for (int s = maxStep; s >= colEnd; --s)
+        SolveStep(col, invdiag_, rowperm_.perm_[s], x, tol, out, n, touch);
+    const int slackEnd = slackcolsingend_;
+    for (int s = lowStep; s < colEnd; ++s) {
         const int r = rowperm_.perm_[s];
         const LuReal v = x[r];
         x[r] = 0;
         if (Dropped(v, tol)) continue;
-        const LuReal xv = s < slackcolsingend_ ? static_cast<LuReal>(-v) : invdiag_[r] * v;
-        if (!Dropped(xv, tol)) Emit(out, nzOut, r, xv);
+        const LuReal xv = s < slackEnd ? static_cast<LuReal>(-v) : invdiag_[r] * v;
+        if (!Dropped(xv, tol)) Emit(out, n, r, xv);
     }
+    nzOut = n;
     CountSolve(where, LuStatModuleU, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nzOut, touch);
     AddStat(where, LuStatModuleU, LuStatDense, 1);
 }
