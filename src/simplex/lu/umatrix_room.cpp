@@ -78,27 +78,39 @@ void UMatrix<LuReal>::ElimGaps(bool vals) {
         // Slots lie in increasing position along the list, so p never passes a start and a
         // forward move is safe. Vectors whose entries follow each other without a gap move as one
         // block: most rooms are exact, so the blocks are long.
+        // The arrays in locals: the copies below would otherwise force their reload per vector.
+        int* const idx = idx_;
+        LuReal* const val = val_;
+        long long* const begin = begin_;
+        const int* const size = size_;
+        int* const room = room_;
         long long runFrom = 0;  // source of the pending block
+        long long runEnd = 0;   // end of its source
         long long runTo = 0;    // its destination
-        long long runLen = 0;
         auto flush = [&]() {
-            if (runLen == 0 || runFrom == runTo) return;
-            std::copy(idx_ + runFrom, idx_ + runFrom + runLen, idx_ + runTo);
-            if (vals) std::copy(val_ + runFrom, val_ + runFrom + runLen, val_ + runTo);
+            const long long n = runEnd - runFrom;
+            if (runFrom == runTo || n == 0) return;
+            if (n < 16) {
+                for (long long k = 0; k < n; ++k) idx[runTo + k] = idx[runFrom + k];
+                if (vals)
+                    for (long long k = 0; k < n; ++k) val[runTo + k] = val[runFrom + k];
+                return;
+            }
+            std::copy(idx + runFrom, idx + runEnd, idx + runTo);
+            if (vals) std::copy(val + runFrom, val + runEnd, val + runTo);
         };
         for (UOrderHook& h : order_) {
             const int v = HookIndex(h);
-            const long long from = begin_[v];
-            const int len = size_[v];
-            if (from != runFrom + runLen) {
+            const long long from = begin[v];
+            const int len = size[v];
+            if (from != runEnd) {
                 flush();
                 runFrom = from;
                 runTo = p;
-                runLen = 0;
             }
-            runLen += len;
-            begin_[v] = p;
-            room_[v] = len;
+            runEnd = from + len;
+            begin[v] = p;
+            room[v] = len;
             p += len;
         }
         flush();
