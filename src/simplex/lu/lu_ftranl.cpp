@@ -182,31 +182,39 @@ void Lu<LuReal>::FtranDenseL(int& nz, int* list, LuReal* x, LuSolveWhere where, 
     if (l_.numfact_ < 1) return;
     const int m = dim_;
     const int nzIn = nz;
+    // The count and the factor's arrays in locals: the list's stores could otherwise alias them
+    // and force a reload per step.
+    const int* const stepOf = l_.inv_;
+    const int* const stepRow = l_.perm_;
+    const int* const vecOf = l_.vecof_;
+    const long long* const begin = l_.begin_;
+    const int firstPos = l_.firstpos_;
+    int n = 0;
     int minStep = m;
-    nz = 0;
     for (int p = 0; p < nzIn; ++p) {
         const int r = list[p];
-        const int s = l_.inv_[r];
-        if (s < l_.firstpos_)
-            list[nz++] = r;
+        const int s = stepOf[r];
+        if (s < firstPos)
+            list[n++] = r;
         else if (s < minStep)
             minStep = s;
     }
     long long touch = 0;
     for (int s = minStep; s < m; ++s) {
-        const int r = l_.perm_[s];
+        const int r = stepRow[s];
         const LuReal v = x[r];
         if (Dropped(v, tol)) {
             x[r] = 0;
             continue;
         }
-        const int k = l_.vecof_[r];
+        const int k = vecOf[r];
         if (k >= 0) {
-            touch += l_.begin_[k + 1] - l_.begin_[k];
+            touch += begin[k + 1] - begin[k];
             ApplyColumnEta(l_, k, v, x);
         }
-        list[nz++] = r;
+        list[n++] = r;
     }
+    nz = n;
     CountSolve(where, LuStatModuleL, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nz, touch);
     AddStat(where, LuStatModuleL, LuStatDense, 1);
 }
