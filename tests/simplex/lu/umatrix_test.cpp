@@ -233,6 +233,43 @@ TYPED_TEST(UMatrixTest, PatternOnlyNeverTouchesValues) {
     this->ExpectEntries(1, false);
 }
 
+// Compaction moves runs of gap-free vectors as blocks, short and long, behind in-place ones.
+TYPED_TEST(UMatrixTest, CompactionKeepsEveryVectorInOrder) {
+    struct Case {
+        std::vector<int> sizes;
+        std::vector<int> rooms;
+        int frontGap;
+    };
+    const std::vector<Case> cases = {
+        {{3, 2, 0, 10, 9, 4}, {3, 4, 0, 10, 9, 6}, 0},  // in-place prefix, then a 19-entry block
+        {{20, 1, 1, 0, 2}, {20, 1, 3, 1, 2}, 5},        // front gap: every vector moves
+        {{2, 3}, {2, 3}, 0},                            // packed already
+        {{0, 5, 0}, {2, 5, 4}, 1},                      // empty vectors with rooms
+    };
+    auto& u = this->u;
+    for (const bool vals : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "vals " << vals << ", first size " << c.sizes[0]);
+            this->Layout(64, vals, c.sizes, c.rooms, c.frontGap);
+            u.ElimGaps(vals);
+            const int m = static_cast<int>(c.sizes.size());
+            long long total = 0;
+            for (int j = 0; j < m; ++j) {
+                EXPECT_EQ(u.size_[j], c.sizes[j]);
+                EXPECT_EQ(u.room_[j], c.sizes[j]);
+                this->ExpectEntries(j, vals);
+                total += c.sizes[j];
+            }
+            EXPECT_EQ(u.room_[m], 0);
+            EXPECT_EQ(u.used_, total);
+            this->ExpectTiled();
+            if (!vals) {
+                EXPECT_EQ(u.val_, nullptr);
+            }
+        }
+    }
+}
+
 TEST(UMatrixPrecisions, SameRequestsGiveTheSameLayout) {
     Tools tools(nullptr);
     UMatrix<double> d(&tools);
