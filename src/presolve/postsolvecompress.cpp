@@ -73,7 +73,8 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
     // The entry count is known up front: the arrays are written by position, never grown.
     std::size_t total = inRemoved.idx.size();
     for (int k = 0; k < numRemoved; ++k) total += static_cast<std::size_t>(saved.GetVecLen(k));
-    for (int c = 0; c < compressed.GetVecNum(); ++c) total += static_cast<std::size_t>(compressed.GetVecLen(c));
+    for (int c = 0; c < compressed.GetVecNum(); ++c)
+        total += static_cast<std::size_t>(compressed.GetVecLen(c));
     std::vector<int> lengths(static_cast<std::size_t>(fullVecs));
     std::vector<int> idx(total);
     std::vector<double> val(total);
@@ -106,10 +107,10 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
                 val[w] = cv[t];
                 ++w;
             }
-            std::copy(inRemoved.idx.begin() + static_cast<long>(b), inRemoved.idx.begin() + static_cast<long>(e),
-                      idx.begin() + static_cast<long>(w));
-            std::copy(inRemoved.val.begin() + static_cast<long>(b), inRemoved.val.begin() + static_cast<long>(e),
-                      val.begin() + static_cast<long>(w));
+            std::copy(inRemoved.idx.begin() + static_cast<long>(b),
+                      inRemoved.idx.begin() + static_cast<long>(e), idx.begin() + static_cast<long>(w));
+            std::copy(inRemoved.val.begin() + static_cast<long>(b),
+                      inRemoved.val.begin() + static_cast<long>(e), val.begin() + static_cast<long>(w));
             w += e - b;
         }
         lengths[static_cast<std::size_t>(v)] = static_cast<int>(w - before);

@@ -163,8 +163,8 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                 const char key = cons_->GetKeys()[i];
                 if (key == TvoBndFr || key == TvoBndFx) continue;
                 // The test needs entries and a side without infinite terms: the call would return.
-                if (work.consCount_[i] <= 0 || (minInf[static_cast<std::size_t>(i)] != 0 &&
-                                                maxInf[static_cast<std::size_t>(i)] != 0))
+                if (work.consCount_[i] <= 0 ||
+                    (minInf[static_cast<std::size_t>(i)] != 0 && maxInf[static_cast<std::size_t>(i)] != 0))
                     continue;
                 if (warmStartFull_ && sol_->GetKs()[i] != TvoStaBa) continue;
                 CheckImpliedFreeConstraint(i, rowMin.data(), rowMax.data(), minInf.data(), maxInf.data(),

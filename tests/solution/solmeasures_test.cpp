@@ -292,7 +292,6 @@ TYPED_TEST(SolMeasuresTest, Objectives) {
     EXPECT_NEAR(s.GetDualObj(m, n, t.cons, t.vars, 10), -39500, 1e-9);
 }
 
-
 // Changes still pending in the matrix, one of them turning an entry into 0, are seen by every
 // column read: the first read merges them, the later ones read the merged columns in place.
 TYPED_TEST(SolMeasuresTest, ResidualsSeePendingChangesInLaterColumns) {
