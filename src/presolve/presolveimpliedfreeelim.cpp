@@ -119,7 +119,6 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
         // One reader for every column tested, taken at the first test; the loop leaves the matrix
         // unchanged.
         std::optional<PresolveVecReader> reader;
-        std::optional<StoredOrViewWalker> walk;
         for (int j = 0; j < n; ++j) {
             const int c = work.varsCount_[j];
             if (c < 2 || c > 6 || IsIntegerCol(vars.GetTypes()[j])) continue;
@@ -150,12 +149,10 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
             const char k = vars.GetKeys()[j];
             if (k == TvoBndFx) continue;
             if (k != TvoBndFr) {
-                if (!reader) {
-                    reader.emplace(work.tools_, 0);
-                    walk.emplace(*work.matrix_, *reader);
-                }
+                if (!reader) reader.emplace(work.tools_, 0);
                 if (!ImpliedFreeOver(j, work.actMin_, work.actMax_, work.actMinInf_, work.actMaxInf_, -1,
-                                     work, true, [&](auto f) { (*walk)(j, f); }))
+                                     work, true,
+                                     [&](auto f) { ForEachEntry(*work.matrix_, j, true, *reader, f); }))
                     continue;
             }
             if (keep) {

@@ -66,10 +66,9 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
         const double* up = vars.GetUps();
         if (m > 0 && n > 0) {
             PresolveVecReader reader(work.tools_, 0);
-            StoredOrViewWalker walk(*work.matrix_, reader);
             if (readByApi)
                 AddColumnTerms(n, keys, lo, up, minFin, maxFin, minInf, maxInf,
-                               [&](int j, auto add) { walk(j, add); });
+                               [&](int j, auto add) { ForEachEntry(*work.matrix_, j, true, reader, add); });
             else
                 AddColumnTerms(n, keys, lo, up, minFin, maxFin, minInf, maxInf,
                                [&](int j, auto add) { ForEachStoredEntry(*work.matrix_, j, add); });
@@ -77,7 +76,6 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
         if (!checkChanges || m == 0) return;
         const int pass = *work.pass_;
         PresolveVecReader reader(work.tools_, 1);
-        StoredOrViewWalker walkRows(*work.matrixT_, reader);
         for (int i = 0; i < m; ++i) {
             const std::size_t r = static_cast<std::size_t>(i);
             if (minInf[i] == keptMinInf[r] && maxInf[i] == keptMaxInf[r] && !Moved(keptMin[r], minFin[i]) &&
@@ -92,7 +90,7 @@ void InternPresolve::CalcPrimalImpliedSums(long double* minFin, long double* max
                 ++work.varsChangeCount_[j];
             };
             if (readByApi)
-                walkRows(i, stamp);
+                ForEachEntry(*work.matrixT_, i, true, reader, stamp);
             else
                 ForEachStoredEntry(*work.matrixT_, i, stamp);
         }

@@ -128,41 +128,6 @@ void ImpliedColumnBounds(int col, const RowColData& cons, const RowColData& vars
     });
 }
 
-// Walks vectors of a as ForEachEntry with the reader does, but while a holds no pending change a
-// vector is walked where it is stored without the reader: the same entries in the same order, as
-// a read leaves a vector without pending changes and stored zeros untouched. A vector holding a
-// stored zero still goes through the reader (which strips it), and so does the first vector
-// walked, which sizes the matrix's marks as every read does. The caller changes a only after the
-// last walk.
-class StoredOrViewWalker {
-public:
-    StoredOrViewWalker(Matrix& a, PresolveVecReader& reader)
-        : a_(a), reader_(reader), clean_(a.GetCacheNz() == 0) {}
-
-    template <class F>
-    void operator()(int vec, F f) {
-        if (clean_ && viewed_) {
-            const int len = a_.GetVecLen(vec);
-            const int* idx = a_.GetVecIdx(vec);
-            const double* val = a_.GetVecVal(vec);
-            int t = 0;
-            while (t < len && val[t] != 0.0) ++t;
-            if (t == len) {
-                for (t = 0; t < len; ++t) f(idx[t], val[t]);
-                return;
-            }
-        }
-        viewed_ = true;
-        ForEachEntry(a_, vec, true, reader_, f);
-    }
-
-private:
-    Matrix& a_;
-    PresolveVecReader& reader_;
-    const bool clean_;
-    bool viewed_ = false;
-};
-
 }  // namespace tvo
 
 #endif  // TVO_PRESOLVE_PRESOLVETERMS_H
