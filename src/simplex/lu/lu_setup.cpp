@@ -31,10 +31,7 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         l_.begin_[0] = 0;
         l_.rowbegin_[0] = 0;
         for (int r = 0; r < m; ++r) l_.vecof_[r] = -1;
-        for (int r = 0; r < m; ++r) {
-            urow.room_[r] = 0;
-            urow.size_[r] = 0;
-        }
+        // The row store comes here emptied (TrashLu's Reset): every room and count is 0.
         LuCheckRowPool(tools_, m);
         SmartPtrPool<int> orderPool(tools_, 0, __FILE__, __LINE__);
         int* order = orderPool.GetPtr();

@@ -133,17 +133,18 @@ LuRes Lu<LuReal>::Update(int pos, int enteringVar, LuReal alpha, SparseVector<Lu
             int* ends[4] = {&colsingend_, &slackcolsingend_, &rowsingend_, &slackrowsingend_};
             for (int* e : ends)
                 if (*e > p) --*e;
-            // One block move, then the renumbering four steps a round: these shifts run over
-            // about the whole kernel on every update.
-            std::copy(perm + p + 1, perm + t + 1, perm + p);
-            int s = p;
-            for (; s + 4 <= t; s += 4) {
-                stepOf[perm[s]] = s;
-                stepOf[perm[s + 1]] = s + 1;
-                stepOf[perm[s + 2]] = s + 2;
-                stepOf[perm[s + 3]] = s + 3;
+            // The steps p+1..t each move down one: a decrement in place (one read-modify-write
+            // per step, four a round), then one block move. These shifts run over about the whole
+            // kernel on every update.
+            int s = p + 1;
+            for (; s + 4 <= t + 1; s += 4) {
+                --stepOf[perm[s]];
+                --stepOf[perm[s + 1]];
+                --stepOf[perm[s + 2]];
+                --stepOf[perm[s + 3]];
             }
-            for (; s < t; ++s) stepOf[perm[s]] = s;
+            for (; s <= t; ++s) --stepOf[perm[s]];
+            std::copy(perm + p + 1, perm + t + 1, perm + p);
             perm[t] = pos;
             stepOf[pos] = t;
             const int firstMoved = first > p ? first - 1 : first;
