@@ -134,16 +134,22 @@ LuRes Lu<LuReal>::Update(int pos, int enteringVar, LuReal alpha, SparseVector<Lu
             for (int* e : ends)
                 if (*e > p) --*e;
             // The steps p+1..t each move down one: a decrement in place (one read-modify-write
-            // per step, four a round), then one block move. These shifts run over about the whole
+            // per step, eight a round), then one block move. These shifts run over about the whole
             // kernel on every update.
-            int s = p + 1;
-            for (; s + 4 <= t + 1; s += 4) {
-                --stepOf[perm[s]];
-                --stepOf[perm[s + 1]];
-                --stepOf[perm[s + 2]];
-                --stepOf[perm[s + 3]];
+            const int* q = perm + p + 1;
+            const int* const qEnd = perm + t + 1;
+            const int* const q8End = q + (qEnd - q) / 8 * 8;
+            for (; q != q8End; q += 8) {
+                --stepOf[q[0]];
+                --stepOf[q[1]];
+                --stepOf[q[2]];
+                --stepOf[q[3]];
+                --stepOf[q[4]];
+                --stepOf[q[5]];
+                --stepOf[q[6]];
+                --stepOf[q[7]];
             }
-            for (; s <= t; ++s) --stepOf[perm[s]];
+            for (; q < qEnd; ++q) --stepOf[*q];
             std::copy(perm + p + 1, perm + t + 1, perm + p);
             perm[t] = pos;
             stepOf[pos] = t;
