@@ -185,9 +185,11 @@ void Lu<LuReal>::PermuteTrick(int* basis) {
             }
         }
 
-        for (int i = 0; i < m; ++i)
-            for (long long q = urow.begin_[i]; q < urow.begin_[i] + urow.size_[i]; ++q)
-                urow.idx_[q] = basisperm_[urow.idx_[q]];
+        // The bounds in locals: the stores through int pointers would otherwise reload them.
+        for (int i = 0; i < m; ++i) {
+            const long long end = urow.begin_[i] + urow.size_[i];
+            for (long long q = urow.begin_[i]; q < end; ++q) urow.idx_[q] = basisperm_[urow.idx_[q]];
+        }
 
         PermuteB(basis);
 
