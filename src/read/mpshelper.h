@@ -202,6 +202,8 @@ public:
         columnIndex_.Release();
         rowNames_.Release();
         columnNames_.Release();
+        boundColumn_ = -1;
+        boundColumnName_ = nullptr;
     }
 
     void ReadNameSection();
@@ -221,6 +223,8 @@ public:
     // After a failed read that leaves the model as it is (not out of memory, no internal error):
     // has the model build the name maps that its own look-ups would have built.
     void SettleFailedRead();
+    // True when the read gave some column the integer type (binary columns not counted).
+    bool HasIntegerColumns() const { return integerSet_; }
 
 private:
     struct ColumnBatch;
@@ -260,6 +264,11 @@ private:
     bool namesBackToList_ = false;
     bool rowMapOwed_ = false;
     bool columnMapOwed_ = false;
+    bool integerSet_ = false;
+    // The column of the last bound line and its name in columnNames_; bound lines often name
+    // the same column in a row. -1 while there is none.
+    int boundColumn_ = -1;
+    const wchar_t* boundColumnName_ = nullptr;
 };
 
 typedef MpsHelperT<Model> MpsHelper;

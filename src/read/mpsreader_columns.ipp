@@ -153,6 +153,7 @@ void MpsHelperT<M>::FlushColumns(ColumnBatch& batch) {
         for (int k = 0; k < n; ++k) {
             if (batch.integer[k] != 0) {
                 model_->SetTypeVarsI(numVars_ + k, TvoVarTypeInt);
+                integerSet_ = true;
                 batch.integer[k] = 0;
             }
             if (!(batch.objective[k] == 0.0)) {  // a NaN is set too

@@ -196,7 +196,15 @@ void MpsHelperT<M>::ReadBoundsSection() {
 template <class M>
 bool MpsHelperT<M>::ApplyBoundLine() {
     TVO_TRY {
-        const int j = FindColumn(field4_);
+        int j = boundColumn_;
+        if (j < 0 || !SameNameText(boundColumnName_, field4_)) {
+            j = FindColumn(field4_);
+            // Kept only for the very text looked up, which then always finds this column again.
+            if (j >= 0 && SameNameText(columnNames_.Get(static_cast<std::size_t>(j)), field4_)) {
+                boundColumn_ = j;
+                boundColumnName_ = columnNames_.Get(static_cast<std::size_t>(j));
+            }
+        }
         if (j < 0) {
             Message(TvoStrWarning) << L"Tarvo has ignored non declared var name in the mps file at line : "
                                    << line_ << std::endl;
@@ -232,7 +240,10 @@ bool MpsHelperT<M>::ApplyBoundLine() {
                     model_->SetKeyVarsI(j, TvoBndLo);
                 }
                 model_->SetLoVarsI(j, v);
-                if (type[1] == L'I') model_->SetTypeVarsI(j, TvoVarTypeInt);
+                if (type[1] == L'I') {
+                    model_->SetTypeVarsI(j, TvoVarTypeInt);
+                    integerSet_ = true;
+                }
                 break;
             case L'U':
                 if (key == TvoBndLo || key == TvoBndFx) {
@@ -241,7 +252,10 @@ bool MpsHelperT<M>::ApplyBoundLine() {
                     model_->SetKeyVarsI(j, TvoBndUp);
                 }
                 model_->SetUpVarsI(j, v);
-                if (type[1] == L'I') model_->SetTypeVarsI(j, TvoVarTypeInt);
+                if (type[1] == L'I') {
+                    model_->SetTypeVarsI(j, TvoVarTypeInt);
+                    integerSet_ = true;
+                }
                 break;
             case L'M':
                 model_->SetKeyVarsI(j, (key == TvoBndLo || key == TvoBndFr) ? TvoBndFr : TvoBndUp);

@@ -63,7 +63,7 @@ void ReadMpsFile(M& model, MpsHelperT<M>& mps, Log& log, std::wistream& stream, 
             }
             MpsFinishMatrix(model);
             // An integer column on [0, 1] is binary.
-            for (int j = 0; j < mps.GetNumVars(); ++j) {
+            for (int j = 0; mps.HasIntegerColumns() && j < mps.GetNumVars(); ++j) {
                 TvoVarType type = TvoVarTypeCont;
                 TvoBoundKey key = TvoBndLo;
                 double lo = 0.0;
