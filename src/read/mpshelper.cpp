@@ -88,9 +88,10 @@ bool DigitInFour(const wchar_t* p) {
 // 64 at a time, in which the tokens are runs of set bits.
 class TokenCutter {
 public:
-    // The text from position from to end, where it holds a NUL (its only one from there on).
-    TokenCutter(wchar_t* text, std::size_t from, std::size_t end)
-        : text_(text), end_(end), base_(from), pos_(from) {
+    // The text from position from to end, where it holds a NUL (its only one from there on);
+    // its first readable characters may be read, set or not, past the end.
+    TokenCutter(wchar_t* text, std::size_t from, std::size_t end, std::size_t readable)
+        : text_(text), end_(end), readable_(readable), base_(from), pos_(from) {
         Mark();
     }
 
@@ -133,6 +134,13 @@ private:
         std::size_t i = base_;
         for (; i + 16 <= stop; i += 16)
             filled_ |= static_cast<std::uint64_t>(NonBlankOfSixteen(text_ + i)) << (i - base_);
+        // The last part of the window in one more sixteen when they can be read, the marks from
+        // the end on cleared.
+        if (i < stop && i + 16 <= readable_) {
+            filled_ |= static_cast<std::uint64_t>(NonBlankOfSixteen(text_ + i)) << (i - base_);
+            filled_ &= (std::uint64_t{1} << (stop - base_)) - 1;
+            return;
+        }
         for (; i + 4 <= stop; i += 4)
             filled_ |= static_cast<std::uint64_t>(NonBlankOfFour(text_ + i)) << (i - base_);
         for (; i < stop; ++i) filled_ |= static_cast<std::uint64_t>(!IsBlank(text_[i])) << (i - base_);
@@ -140,13 +148,14 @@ private:
 
     wchar_t* text_;
     std::size_t end_;
+    std::size_t readable_;
     std::size_t base_;
     std::size_t pos_;
     std::uint64_t filled_ = 0;
 };
 
 // The first position in [from, n) of a control character (code 0 to 31), n when there is none.
-// Most lines hold none: the scan tests four characters at a time.
+// Most lines hold none: the scan tests sixteen characters at a time.
 std::size_t FindControl(const wchar_t* text, std::size_t from, std::size_t n) {
     static_assert(sizeof(wchar_t) == 4, "wide characters of 32 bits");
     std::size_t i = from;
@@ -157,14 +166,17 @@ std::size_t FindControl(const wchar_t* text, std::size_t from, std::size_t n) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
         return _mm_and_si128(_mm_cmpgt_epi32(v, belowZero), _mm_cmplt_epi32(v, blank));
     };
-    // Sixteen at a time to the group that holds one, then four at a time to its place.
+    // Sixteen at a time, the lanes narrowed to one bit per character in order, so the first set
+    // bit is the place; then four at a time.
     for (; i + 16 <= n; i += 16) {
-        const __m128i any = _mm_or_si128(_mm_or_si128(control(i), control(i + 4)),
-                                         _mm_or_si128(control(i + 8), control(i + 12)));
-        if (_mm_movemask_epi8(any) != 0) break;
+        const __m128i low = _mm_packs_epi32(control(i), control(i + 4));
+        const __m128i high = _mm_packs_epi32(control(i + 8), control(i + 12));
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(bits));
     }
     for (; i + 4 <= n; i += 4) {
-        if (_mm_movemask_epi8(control(i)) != 0) break;
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(control(i))));
+        if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(bits));
     }
 #endif
     for (; i < n; ++i)
@@ -216,7 +228,12 @@ bool MpsLineReader::ReadLine() {
             wchar_t* text = &buffer_[0];
             std::size_t length = buffer_.size();
             std::size_t lastReturn = length;
-            for (std::size_t i = FindControl(text, 0, length); i < length;
+            if (lineControls_ == LineControlsFinalReturn) {
+                lastReturn = length - 1;
+                text[lastReturn] = L' ';
+            }
+            for (std::size_t i = lineControls_ != LineControlsUnknown ? length : FindControl(text, 0, length);
+                 i < length;
                  i = FindControl(text, i + 1, length)) {
                 const wchar_t c = text[i];
                 if (c == L'\0') {
@@ -251,6 +268,7 @@ std::size_t MpsLineReader::EndTextAt(std::size_t length) {
 }
 
 bool MpsLineReader::GetLine() {
+    lineControls_ = LineControlsUnknown;
     if (direct_ == nullptr) {
         std::getline(*stream_, streamLine_);
         buffer_.clear();
@@ -273,7 +291,19 @@ bool MpsLineReader::GetLine() {
                 if (Traits::eq_int_type(direct_->sgetc(), Traits::eof())) break;
                 continue;
             }
-            const wchar_t* feed = std::wmemchr(begin, L'\n', n);
+            // The line feed is a control character: the first control found is most often it or
+            // the carriage return just before it, which spares ReadLine its own scan.
+            const std::size_t control = FindControl(begin, 0, n);
+            const wchar_t* feed = nullptr;
+            if (control < n) {
+                const bool crlf = begin[control] == L'\r' && control + 1 < n && begin[control + 1] == L'\n';
+                if (begin[control] == L'\n' || crlf) {
+                    feed = begin + control + (crlf ? 1 : 0);
+                    if (!extracted) lineControls_ = crlf ? LineControlsFinalReturn : LineControlsNone;
+                } else {
+                    feed = std::wmemchr(begin + control, L'\n', n - control);
+                }
+            }
             const std::size_t take = feed != nullptr ? static_cast<std::size_t>(feed - begin) : n;
             buffer_.append(begin, take);
             if (feed != nullptr) {
@@ -340,13 +370,13 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
 }
 
 void MpsLineReader::SplitHeaderLine(std::size_t end) {
-    TokenCutter tokens(&buffer_[0], 0, end);
+    TokenCutter tokens(&buffer_[0], 0, end, buffer_.size() + 1);
     field1_ = tokens.Next();
     field2_ = tokens.Next();
 }
 
 void MpsLineReader::SplitDataLine(std::size_t end) {
-    TokenCutter tokens(&buffer_[0], 1, end);
+    TokenCutter tokens(&buffer_[0], 1, end, buffer_.size() + 1);
     const wchar_t** fields[] = {&field2_, &field3_, &field4_, &field5_, &field6_};
     for (int k = 0; k < 5; ++k) {
         wchar_t* token = tokens.Next();

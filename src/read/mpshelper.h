@@ -171,6 +171,10 @@ private:
     WideFromBytesBuf* direct_;
     // The line as std::getline reads it from any other stream.
     std::wstring streamLine_;
+    // The control characters of the line as GetLine found them: none, only a carriage return
+    // as its last character, or not looked for.
+    enum LineControls { LineControlsUnknown, LineControlsNone, LineControlsFinalReturn };
+    LineControls lineControls_ = LineControlsUnknown;
     // The column examination of a data line while fixed columns are still possible; length is
     // the line's length as read, without a closing carriage return.
     void ExamineFixedColumns(std::size_t length);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "read/filelayers.h"
 #include "read/mps_fakemodel.h"
 #include "read/mpshelper.h"
 #include "read/mpsnumber.h"
@@ -112,15 +113,52 @@ TEST_F(MpsLineTest, FieldsAndFormatSwitch) {
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
-        std::wistringstream in(c.text + L"\n");
-        LineProbe r(tools_, in);
-        r.SetSection(c.section);
-        if (c.freeBefore) r.SetFree();
-        ASSERT_TRUE(r.ReadLine());
-        EXPECT_EQ(r.Fields(), c.fields);
-        EXPECT_EQ(r.IsFreeFormat(), c.freeAfter);
-        EXPECT_EQ(r.GetLine(), 1u);
+        // From a string stream and, as files are read, from a conversion buffer scanned in place.
+        const std::string bytes = std::string(c.text.begin(), c.text.end()) + "\n";  // the texts are ASCII
+        MemoryInput input(bytes.data(), bytes.size());
+        WideFromBytesBuf direct(input);
+        std::wistringstream plain(c.text + L"\n");
+        std::wistream viaBuffer(&direct);
+        for (std::wistream* in : {static_cast<std::wistream*>(&plain), &viaBuffer}) {
+            LineProbe r(tools_, *in);
+            r.SetSection(c.section);
+            if (c.freeBefore) r.SetFree();
+            ASSERT_TRUE(r.ReadLine());
+            EXPECT_EQ(r.Fields(), c.fields);
+            EXPECT_EQ(r.IsFreeFormat(), c.freeAfter);
+            EXPECT_EQ(r.GetLine(), 1u);
+        }
     }
+}
+
+// Lines ended by LF or CRLF, one of them across the edge of the conversion buffer's first block,
+// the last one without an end: the in-place scan reads them as std::getline does.
+TEST_F(MpsLineTest, LineEndsAcrossTheConversionBlocks) {
+    std::string bytes;
+    std::vector<std::vector<std::wstring>> expected;
+    for (int k = 0; bytes.size() < 120000; ++k) {
+        const std::string n = std::to_string(k);
+        bytes += " x" + n + " r" + n + (k % 3 == 0 ? "\t" : " ") + n;
+        if (k % 7 == 3) bytes += " $c";
+        bytes += k % 2 == 0 ? "\r\n" : "\n";
+        const std::wstring w(n.begin(), n.end());
+        expected.push_back(F({N, L"x" + w, L"r" + w, w}));
+    }
+    bytes += " last 1";
+    expected.push_back(F({N, L"last", L"1"}));
+    MemoryInput input(bytes.data(), bytes.size());
+    WideFromBytesBuf direct(input);
+    std::wistream in(&direct);
+    LineProbe r(tools_, in);
+    r.SetSection(MpsSecColumns);
+    r.SetFree();
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_TRUE(r.ReadLine());
+        EXPECT_EQ(r.Fields(), expected[k]);
+        EXPECT_EQ(r.GetLine(), k + 1);
+    }
+    EXPECT_FALSE(r.ReadLine());
 }
 
 TEST_F(MpsLineTest, CommentsAndEmptyLinesCountButAreSkipped) {
