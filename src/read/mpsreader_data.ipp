@@ -39,7 +39,8 @@ bool MpsHelperT<M>::InActiveSet(std::wstring& activeSet, const wchar_t* setName)
         CopyName(activeSet, setName);
         return true;
     }
-    return activeSet == setName;
+    // The set name holds no NUL, so comparing up to the first one is the string comparison.
+    return SameNameText(activeSet.c_str(), setName);
 }
 
 template <class M>
@@ -144,13 +145,21 @@ bool MpsHelperT<M>::ApplyRangePair(const wchar_t* row, const wchar_t* value) {
 
 namespace mpsdetail {
 
-// Bound types whose lines carry a value field.
+// Bound types whose lines carry a value field: LO, UP, MI, FX, LI and UI.
 inline bool BoundTypeHasValue(const wchar_t* type) {
-    static const wchar_t* const types[] = {L"LO", L"UP", L"MI", L"FX", L"LI", L"UI"};
-    for (const wchar_t* t : types) {
-        if (Is(type, t)) return true;
+    if (type[0] == L'\0' || type[1] == L'\0' || type[2] != L'\0') return false;
+    switch (type[0]) {
+        case L'L':
+            return type[1] == L'O' || type[1] == L'I';
+        case L'U':
+            return type[1] == L'P' || type[1] == L'I';
+        case L'M':
+            return type[1] == L'I';
+        case L'F':
+            return type[1] == L'X';
+        default:
+            return false;
     }
-    return false;
 }
 
 }  // namespace mpsdetail
