@@ -233,8 +233,7 @@ bool MpsLineReader::ReadLine() {
                 text[lastReturn] = L' ';
             }
             for (std::size_t i = lineControls_ != LineControlsUnknown ? length : FindControl(text, 0, length);
-                 i < length;
-                 i = FindControl(text, i + 1, length)) {
+                 i < length; i = FindControl(text, i + 1, length)) {
                 const wchar_t c = text[i];
                 if (c == L'\0') {
                     length = i;

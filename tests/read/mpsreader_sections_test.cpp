@@ -215,9 +215,10 @@ TEST_F(MpsSectionsTest, BoundTypes) {
 
 // Bound lines that move between columns, one name a prefix of another, one column undeclared.
 TEST_F(MpsSectionsTest, BoundLinesMovingBetweenColumns) {
-    ASSERT_EQ(Read(Model(L" L  r\n", L"COLUMNS\n x r 1\n xx r 1\n y r 1\nRHS\nBOUNDS\n"  // BOUNDS: line 10
-                                    L" UP B x 4\n UP B xx 7\n UP B y 5\n LO B y 1\n LO B z 2\n"
-                                    L" LO B y 3\n UP B x 6\n LO B x 2\nENDATA\n")),
+    ASSERT_EQ(Read(Model(L" L  r\n",
+                         L"COLUMNS\n x r 1\n xx r 1\n y r 1\nRHS\nBOUNDS\n"  // BOUNDS: line 10
+                         L" UP B x 4\n UP B xx 7\n UP B y 5\n LO B y 1\n LO B z 2\n"
+                         L" LO B y 3\n UP B x 6\n LO B x 2\nENDATA\n")),
               0);
     EXPECT_EQ(Warnings(), V{L"Tarvo has ignored non declared var name in the mps file at line : 15"});
     const struct {
