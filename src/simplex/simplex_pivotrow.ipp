@@ -127,6 +127,13 @@ void Simplex<SimReal>::SimCalcUpdatedRowAInternal(const Matrix& /*colmatrix*/, c
         const long long limit = static_cast<long long>(0.8 * n);
         long long work = 0;
         bool densify = false;
+        // The entries are appended through locals: the stores into the mark array and the entries
+        // would otherwise make the vector's fields be reloaded for every row entry.
+        IdxPair<SimReal>* items = alpha.items_;
+        const int size0 = alpha.size_;
+        int size = size0;
+        [[maybe_unused]] int* amark = nullptr;
+        if constexpr (!CompressedUp) amark = alpha.mark_->GetMarks();
         for (; !it.IsEnd();) {
             const IdxPair<SimReal>& entry = it.Current();
             if (std::fabs(entry.val) < droptol) {
@@ -143,10 +150,13 @@ void Simplex<SimReal>::SimCalcUpdatedRowAInternal(const Matrix& /*colmatrix*/, c
                 const int j = idx[e];
                 const SimReal v = (SimReal(0) - static_cast<SimReal>(val[e])) * ri;
                 if (mark[j] < stamp) {
-                    alpha.AddIdx(j, v);
+                    if constexpr (!CompressedUp) amark[j] = alpha.nextmarker_ + (size - size0);
+                    items[size].idx = j;
+                    items[size].val = v;
+                    ++size;
                     mark[j] = next++;
                 } else {
-                    alpha.items_[mark[j] - stamp].val += v;
+                    items[mark[j] - stamp].val += v;
                 }
             }
             it.Next();
@@ -155,6 +165,8 @@ void Simplex<SimReal>::SimCalcUpdatedRowAInternal(const Matrix& /*colmatrix*/, c
                 break;
             }
         }
+        alpha.nextmarker_ += size - size0;
+        alpha.size_ = size;
         marks->IncMarker(alpha.size_ + 1);
         if (!densify) return;
 
