@@ -229,10 +229,12 @@ protected:
     // One entry of the pivot row in the first pass; false when the call must return -2. Small, to be
     // inlined: most entries are basic or of the wrong sign; only a candidate goes on to
     // ScanCandidate.
-    template <bool doboundswap, bool doshifting>
-    bool ScanEntry(RatioScan& s, int item, SimReal alpha);
+    // k is the row of a logical or the column of a variable; the product with the primal value is
+    // added to xLeave.
+    template <bool doboundswap, bool doshifting, bool logical>
+    bool ScanEntry(RatioScan& s, int k, SimReal alpha, SimReal& xLeave);
     // A non-basic entry of the pivot row whose sign lets it bound the step.
-    template <bool doboundswap, bool doshifting>
+    template <bool doboundswap, bool doshifting, bool logical>
     bool ScanCandidate(RatioScan& s, int item, SimReal alpha, bool freeItem, bool lowerType);
 
     // Moves the dual slack d of a candidate whose sign is wrong or too close to zero.

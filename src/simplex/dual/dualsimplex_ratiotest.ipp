@@ -57,7 +57,6 @@ struct DualSimplex<SimReal>::RatioScan {
     SimReal infeasIn;  // the leaving variable's infeasibility as handed in
     SimReal* alphaLeave;
     SimReal* pivotEnter;
-    SimReal* xLeave;
     const char* ks;
     const char* kx;
     const SimReal* xs;
@@ -201,29 +200,27 @@ void DualSimplex<SimReal>::ShiftDualSlack(RatioScan& s, int item, SimReal alpha,
 }
 
 template <class SimReal>
-template <bool doboundswap, bool doshifting>
-inline bool DualSimplex<SimReal>::ScanEntry(RatioScan& s, int item, SimReal alpha) {
-    const bool logical = item < cons_;
-    const int j = item - cons_;
-    const char status = logical ? s.ks[item] : s.kx[j];
+template <bool doboundswap, bool doshifting, bool logical>
+inline bool DualSimplex<SimReal>::ScanEntry(RatioScan& s, int k, SimReal alpha, SimReal& xLeave) {
+    const char status = logical ? s.ks[k] : s.kx[k];
     if (status == TvoStaBa) {
-        if (item == s.leaving) *s.alphaLeave = alpha;
+        if ((logical ? k : cons_ + k) == s.leaving) *s.alphaLeave = alpha;
         return true;
     }
-    *s.xLeave += alpha * (logical ? s.xs[item] : s.xx[j]);
+    xLeave += alpha * (logical ? s.xs[k] : s.xx[k]);
     const bool freeItem = status == TvoStaSb;
     const bool lowerType = alpha < -s.t.tolPiv && (status == TvoStaLo || freeItem);
     const bool upperType = alpha > s.t.tolPiv && (status == TvoStaUp || freeItem);
     if (!lowerType && !upperType) return true;
-    return ScanCandidate<doboundswap, doshifting>(s, item, alpha, freeItem, lowerType);
+    return ScanCandidate<doboundswap, doshifting, logical>(s, logical ? k : cons_ + k, alpha, freeItem,
+                                                           lowerType);
 }
 
 template <class SimReal>
-template <bool doboundswap, bool doshifting>
+template <bool doboundswap, bool doshifting, bool logical>
 bool DualSimplex<SimReal>::ScanCandidate(RatioScan& s, int item, SimReal alpha, bool freeItem,
                                          bool lowerType) {
     TVO_TRY {
-        const bool logical = item < cons_;
         const int j = item - cons_;
         const RatioTolerances& t = s.t;
         const RowColElem& elem = logical ? s.consElems[item] : s.varsElems[j];
@@ -343,7 +340,6 @@ int DualSimplex<SimReal>::SelectColumnInternal(int r, SimReal& alphaLeave, SimRe
         s.infeasIn = infeas;
         s.alphaLeave = &alphaLeave;
         s.pivotEnter = &pivotEnter;
-        s.xLeave = &xLeave;
         s.ks = sol_->GetKs();
         s.kx = sol_->GetKx();
         s.xs = sol_->GetXs();
@@ -362,16 +358,30 @@ int DualSimplex<SimReal>::SelectColumnInternal(int r, SimReal& alphaLeave, SimRe
         s.front = 0;
         s.minHarris = static_cast<SimReal>(1.7976931348623157e308);
 
-        // Only the logical part enters the squared norm: it is that of row r of B^-1.
-        for (int p = 0; p < rhoR_.size_; ++p) {
-            const SimReal alpha = rhoR_.items_[p].val;
-            rowNorm2 += alpha * alpha;
-            if (!ScanEntry<doboundswap, doshifting>(s, rhoR_.items_[p].idx, alpha)) return -2;
-        }
-        for (int p = 0; p < alphaR_.size_; ++p) {
-            if (!ScanEntry<doboundswap, doshifting>(s, cons_ + alphaR_.items_[p].idx, alphaR_.items_[p].val))
+        // Only the logical part enters the squared norm: it is that of row r of B^-1. The sums run
+        // in locals, in the same order, so that no store in the loop forces the scan state to be
+        // reloaded; they are handed out on every return.
+        SimReal norm2 = 0;
+        SimReal xl = 0;
+        const IdxPair<SimReal>* rhoItems = rhoR_.items_;
+        for (int p = 0, c = rhoR_.size_; p < c; ++p) {
+            const SimReal alpha = rhoItems[p].val;
+            norm2 += alpha * alpha;
+            if (!ScanEntry<doboundswap, doshifting, true>(s, rhoItems[p].idx, alpha, xl)) {
+                rowNorm2 = norm2;
+                xLeave = xl;
                 return -2;
+            }
         }
+        rowNorm2 = norm2;
+        const IdxPair<SimReal>* alphaItems = alphaR_.items_;
+        for (int p = 0, c = alphaR_.size_; p < c; ++p) {
+            if (!ScanEntry<doboundswap, doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val, xl)) {
+                xLeave = xl;
+                return -2;
+            }
+        }
+        xLeave = xl;
 
         if (toLower) xLeave = -xLeave;
         const int leaving = LeavingItem();
