@@ -1,7 +1,6 @@
 // Appending columns and rows whatever the storage order, keeping the cache paired with the stored
 // vectors. The forms with entries switch the storage to the kind they append.
 #include <algorithm>
-#include <climits>
 
 #include "matrix/matrix.h"
 #include "matrix/matrixutil.h"
@@ -73,14 +72,8 @@ void Matrix::ApiAppendVarsOneByOne(int n, const int* lengths, const int* indices
             const long long first = vecnum_ > 0 ? begin_[vecnum_] : 0;
             const bool fits = colorder_ && k >= 0 && cache_.GetVecNum() == vecnum_ && vecnum_ < maxvecnum_ &&
                               k <= maxnz_ - first && (k == 0 || (idx != nullptr && val != nullptr));
-            int largest = -1;
-            bool sound = fits;
-            for (int t = 0; sound && t < k; ++t) {
-                const int p = idx[t];
-                if (p < 0 || p == INT_MAX) sound = false;
-                if (p > largest) largest = p;
-            }
-            if (!sound) {
+            const int largest = fits ? LargestValidIndex(k, idx) : kBadIndex;
+            if (largest == kBadIndex) {
                 ApiAppendVar(k, idx, val);
                 continue;
             }

@@ -19,12 +19,8 @@ namespace {
 
 // Largest index of the k indices (-1 for none); every index must lie in [0, INT_MAX).
 int CheckIndices(long long k, const int* indices) {
-    int largest = -1;
-    for (long long t = 0; t < k; ++t) {
-        const int p = indices[t];
-        if (p < 0 || p == INT_MAX) TVO_THROW(TvoRetPosBug);
-        if (p > largest) largest = p;
-    }
+    const int largest = LargestValidIndex(k, indices);
+    if (largest == kBadIndex) TVO_THROW(TvoRetPosBug);
     return largest;
 }
 

@@ -105,6 +105,18 @@ private:
     long long memo_[kShort];
 };
 
+// The largest of k vector indices (-1 for none), or kBadIndex when one is negative or INT_MAX.
+constexpr int kBadIndex = -2;
+inline int LargestValidIndex(long long k, const int* indices) {
+    int largest = -1;
+    for (long long t = 0; t < k; ++t) {
+        const int p = indices[t];
+        if (p < 0 || p == INT_MAX) return kBadIndex;
+        if (p > largest) largest = p;
+    }
+    return largest;
+}
+
 // Copies k entries; a short vector without the two library calls.
 inline void MatrixCopyEntries(int k, const int* indices, const double* values, int* toIdx, double* toVal) {
     if (k > 8) {
