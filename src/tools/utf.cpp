@@ -1,5 +1,7 @@
 #include "tools/utf.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "tools/exc.h"
@@ -89,6 +91,17 @@ UtfConversionResult Utf32ToUtf8(const wchar_t** source, const wchar_t* sourceEnd
     const wchar_t* src = *source;
     unsigned char* dst = *target;
     while (src < sourceEnd) {
+        // A run of ASCII units, one byte each, as far as both source and target reach; the unit
+        // that ends it goes the general way, which also reports a full target.
+        const std::ptrdiff_t room = std::min<std::ptrdiff_t>(sourceEnd - src, targetEnd - dst);
+        std::ptrdiff_t i = 0;
+        while (i < room && static_cast<std::uint32_t>(src[i]) < 0x80) {
+            dst[i] = static_cast<unsigned char>(src[i]);
+            ++i;
+        }
+        src += i;
+        dst += i;
+        if (src == sourceEnd) break;
         std::uint32_t c = static_cast<std::uint32_t>(*src);
         if (c >= 0xD800 && c <= 0xDFFF) {
             result = UtfSourceIllegal;
@@ -183,13 +196,25 @@ void TvoFromUtf8(const std::string& src, std::wstring& dst) {
 }
 
 void AppendUtf8Replacing(const wchar_t* src, std::size_t n, std::string& dst) {
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    while (i < n) {
+        // ASCII runs are appended in one piece.
+        std::size_t end = i;
+        while (end < n && static_cast<std::uint32_t>(src[end]) < 0x80) ++end;
+        if (end > i) {
+            const std::size_t at = dst.size();
+            dst.resize(at + (end - i));
+            for (std::size_t k = i; k < end; ++k) dst[at + (k - i)] = static_cast<char>(src[k]);
+            i = end;
+            if (i == n) break;
+        }
         std::uint32_t c = static_cast<std::uint32_t>(src[i]);
         if (c > kMaxLegal || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacementChar;
         unsigned char bytes[4];
         int count = EncodedLength(c);
         PutUtf8(c, count, bytes);
         dst.append(reinterpret_cast<const char*>(bytes), count);
+        ++i;
     }
 }
 

@@ -67,6 +67,52 @@ TEST(Utf32ToUtf8Test, TargetRoomIsExact) {
     EXPECT_EQ(buffer + 1, t);
 }
 
+struct RoomCase {
+    std::vector<std::uint32_t> units;
+    std::size_t room;
+    Bytes bytes;
+    UtfConversionResult result;
+    std::size_t unitsConsumed;
+};
+
+// Runs of one-byte units next to longer forms, with the target ending before, inside and after them.
+TEST(Utf32ToUtf8Test, AsciiRunsStopAtTheExactUnit) {
+    const RoomCase cases[] = {
+        {{0x61, 0x62, 0x63}, 3, {0x61, 0x62, 0x63}, UtfConversionOk, 3},
+        {{0x61, 0x62, 0x63}, 2, {0x61, 0x62}, UtfTargetExhausted, 2},
+        {{0x61, 0x62, 0x63}, 0, {}, UtfTargetExhausted, 0},
+        {{0x7F, 0x80, 0x7F}, 4, {0x7F, 0xC2, 0x80, 0x7F}, UtfConversionOk, 3},
+        {{0x7F, 0x80, 0x7F}, 2, {0x7F}, UtfTargetExhausted, 1},
+        {{0x7F, 0x80, 0x7F}, 3, {0x7F, 0xC2, 0x80}, UtfTargetExhausted, 2},
+        {{0x41, 0x7FF, 0x800, 0x42}, 7, {0x41, 0xDF, 0xBF, 0xE0, 0xA0, 0x80, 0x42}, UtfConversionOk, 4},
+        {{0x41, 0xD7FF, 0xE000, 0xFFFF, 0x10000},
+         14,
+         {0x41, 0xED, 0x9F, 0xBF, 0xEE, 0x80, 0x80, 0xEF, 0xBF, 0xBF, 0xF0, 0x90, 0x80, 0x80},
+         UtfConversionOk,
+         5},
+        {{0x41, 0x42, 0xDC00, 0x43}, 8, {0x41, 0x42}, UtfSourceIllegal, 2},
+        // A unit above U+10FFFF marks the result, later runs are still converted.
+        {{0x41, 0x110000, 0x42, 0x43}, 8, {0x41, 0xEF, 0xBF, 0xBD, 0x42, 0x43}, UtfSourceIllegal, 4},
+        // A full target after it reports exhaustion in its place.
+        {{0x41, 0x110000, 0x42, 0x43}, 5, {0x41, 0xEF, 0xBF, 0xBD, 0x42}, UtfTargetExhausted, 3},
+        {{0x41, 0x42}, 1, {0x41}, UtfTargetExhausted, 1},
+    };
+    for (const RoomCase& c : cases) {
+        std::vector<wchar_t> src(c.units.begin(), c.units.end());
+        unsigned char buffer[32];
+        std::memset(buffer, 0xAA, sizeof(buffer));
+        const wchar_t* s = src.data();
+        unsigned char* t = buffer;
+        UtfConversionResult r = Utf32ToUtf8(&s, src.data() + src.size(), &t, buffer + c.room);
+        SCOPED_TRACE(testing::Message() << "units " << c.units.size() << " room " << c.room);
+        EXPECT_EQ(c.result, r);
+        EXPECT_EQ(c.bytes, Bytes(buffer, t));
+        EXPECT_EQ(c.unitsConsumed, static_cast<std::size_t>(s - src.data()));
+        // Nothing is written past the target's end.
+        for (std::size_t k = c.room; k < sizeof(buffer); ++k) EXPECT_EQ(0xAA, buffer[k]);
+    }
+}
+
 struct DecodeCase {
     Bytes bytes;
     std::vector<std::uint32_t> units;
@@ -204,6 +250,15 @@ TEST(AppendUtf8ReplacingTest, ReplacesWhatCannotBeEncoded) {
         ">a\xEF\xBF\xBD\xEF\xBF\xBD"
         "b",
         out);
+
+    const wchar_t mixed[] = {L'x', L'y', static_cast<wchar_t>(0xE9), L'z', static_cast<wchar_t>(0xDFFF),
+                             static_cast<wchar_t>(0x1F600), L'w'};
+    out.clear();
+    AppendUtf8Replacing(mixed, 7, out);
+    EXPECT_EQ("xy\xC3\xA9z\xEF\xBF\xBD\xF0\x9F\x98\x80w", out);
+    AppendUtf8Replacing(mixed, 0, out);
+    AppendUtf8Replacing(mixed, 2, out);
+    EXPECT_EQ("xy\xC3\xA9z\xEF\xBF\xBD\xF0\x9F\x98\x80wxy", out);
 }
 
 }  // namespace
