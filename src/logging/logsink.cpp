@@ -55,9 +55,9 @@ void LogSink::Deliver(const wchar_t* s, std::size_t n) {
             callbackW_(currentStream_, text_.c_str(), handleW_);
         }
         if (callback_ != nullptr) {
-            text_.assign(s, n);
-            utf8Text_.resize(4 * n + 1);
-            TvoToUtf8(text_.data(), n, &utf8Text_[0], utf8Length_);
+            // The buffer only grows: the callback reads up to the terminator the conversion writes.
+            if (utf8Text_.size() < 4 * n + 1) utf8Text_.resize(4 * n + 1);
+            TvoToUtf8(s, n, &utf8Text_[0], utf8Length_);
             callback_(currentStream_, utf8Text_.c_str(), handle_);
         }
     }
