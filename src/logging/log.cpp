@@ -3,11 +3,16 @@
 #include <pthread.h>
 
 #include <boost/iostreams/stream_buffer.hpp>
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <iomanip>
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <string_view>
+#include <system_error>
 
 #include "tools/assertion.h"
 #include "tools/exc.h"
@@ -19,7 +24,15 @@ namespace {
 
 constexpr std::streamsize kBufferSize = 5000;
 
+// Number texts up to this length are made on the stack; precisions above the bound go to the
+// stream (a scientific text of precision p has at most p + 8 characters).
+constexpr std::size_t kNumberChars = 128;
+constexpr std::streamsize kMaxNumberPrecision = 100;
+constexpr std::size_t kNarrowChars = 256;
+
 const wchar_t* const kStreamTags[] = {L"<Error>", L"<Info>", L"<Log>", L"<Warning>", L"<Debug>"};
+// The tags with the space that ends a prefix without location, written in one piece.
+const wchar_t* const kStreamTagsSpaced[] = {L"<Error> ", L"<Info> ", L"<Log> ", L"<Warning> ", L"<Debug> "};
 
 bool IsStream(int s) {
     return s >= TvoStrError && s <= TvoStrDebug;
@@ -229,13 +242,19 @@ void Log::WritePrefix(std::wostream& os, int stream, bool withLocation, const ch
     TVO_TRY {
         if (!prefix_) return;
         os << std::left;
-        if (doMT_) os << "<" << threadName_ << ">";
+        // Wide literals: a narrow one is widened through a heap copy on every line.
+        if (doMT_) os << L"<" << threadName_ << L">";
+        // A width left on the stream pads the tag alone, so the joined form needs none.
+        if (!withLocation && os.width() == 0) {
+            os << kStreamTagsSpaced[stream];
+            return;
+        }
         os << kStreamTags[stream];
         if (withLocation)
-            os << "<" << std::setw(15) << (file != nullptr ? file : "") << "::" << std::setw(4) << line
-               << "> ";
+            os << L"<" << std::setw(15) << (file != nullptr ? file : "") << L"::" << std::setw(4) << line
+               << L"> ";
         else
-            os << " ";
+            os << L" ";
     }
     TVO_CATCH
 }
@@ -272,6 +291,72 @@ std::wostream& Log::GetStream(TvoStream s) {
         return os;
     }
     TVO_CATCH
+}
+
+namespace {
+
+// The characters of `os << x` for the number text in `digits`: widened as the classic ctype does
+// (one to one for these), padded and written as a wide text of that length is.
+void PutNumberDigits(std::wostream& os, const char* digits, const char* end) {
+    wchar_t wide[kNumberChars];
+    std::size_t n = 0;
+    for (const char* p = digits; p != end; ++p) wide[n++] = static_cast<wchar_t>(*p);
+    os << std::wstring_view(wide, n);
+}
+
+bool ClassicLocale(const std::wostream& os) {
+    return os.getloc() == std::locale::classic();
+}
+
+}  // namespace
+
+bool LogPutNumber(std::wostream& os, long long value) {
+    const std::ios_base::fmtflags flags = os.flags();
+    const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
+    if (base == std::ios_base::oct || base == std::ios_base::hex) return false;
+    if ((flags & std::ios_base::showpos) || (flags & std::ios_base::adjustfield) == std::ios_base::internal)
+        return false;
+    if (!ClassicLocale(os)) return false;
+    char digits[kNumberChars];
+    const std::to_chars_result r = std::to_chars(digits, digits + kNumberChars, value);
+    if (r.ec != std::errc()) return false;
+    PutNumberDigits(os, digits, r.ptr);
+    return true;
+}
+
+bool LogPutNumber(std::wostream& os, double value) {
+    const std::ios_base::fmtflags flags = os.flags();
+    const std::ios_base::fmtflags field = flags & std::ios_base::floatfield;
+    std::chars_format format;
+    if (field == std::ios_base::scientific)
+        format = std::chars_format::scientific;
+    else if (field == std::ios_base::fixed)
+        format = std::chars_format::fixed;
+    else
+        return false;
+    if ((flags & (std::ios_base::showpos | std::ios_base::showpoint | std::ios_base::uppercase)) ||
+        (flags & std::ios_base::adjustfield) == std::ios_base::internal)
+        return false;
+    // The stream's precision rule: a negative one means 6.
+    const std::streamsize precision = os.precision() < 0 ? 6 : os.precision();
+    if (precision > kMaxNumberPrecision || !std::isfinite(value)) return false;
+    if (!ClassicLocale(os)) return false;
+    char digits[kNumberChars];
+    const std::to_chars_result r =
+        std::to_chars(digits, digits + kNumberChars, value, format, static_cast<int>(precision));
+    // Too long for the buffer (large fixed values): the stream writes it.
+    if (r.ec != std::errc()) return false;
+    PutNumberDigits(os, digits, r.ptr);
+    return true;
+}
+
+std::wostream& LogPutNarrow(std::wostream& os, const char* text) {
+    if (text == nullptr) return os << text;
+    const std::size_t n = std::strlen(text);
+    if (n > kNarrowChars) return os << text;
+    wchar_t wide[kNarrowChars];
+    for (std::size_t i = 0; i < n; ++i) wide[i] = os.widen(text[i]);
+    return os << std::wstring_view(wide, n);
 }
 
 std::int64_t Log::Now() {

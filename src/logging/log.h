@@ -85,6 +85,45 @@ private:
     void WriteBytes(const wchar_t* s, std::size_t n, bool toConsole);
 };
 
+// Number text for wide streams: `os << LogNumber(x)` writes exactly what `os << x` writes. Under the
+// classic locale, with a decimal base (integers) or the fixed or scientific form (doubles), without
+// showpos, showpoint, uppercase or internal adjustment and for finite values, the digits come from
+// std::to_chars, which prints as printf does in the "C" locale, and go out with the stream's width
+// and fill; in every other case the stream formats the number itself.
+template <class T>
+struct LogNumberText {
+    T value;
+};
+inline LogNumberText<int> LogNumber(int value) {
+    return {value};
+}
+inline LogNumberText<long long> LogNumber(long long value) {
+    return {value};
+}
+inline LogNumberText<double> LogNumber(double value) {
+    return {value};
+}
+
+// The fast forms; false (nothing written) where the stream must format the value.
+bool LogPutNumber(std::wostream& os, long long value);
+bool LogPutNumber(std::wostream& os, double value);
+
+inline std::wostream& operator<<(std::wostream& os, const LogNumberText<int>& number) {
+    if (!LogPutNumber(os, static_cast<long long>(number.value))) os << number.value;
+    return os;
+}
+inline std::wostream& operator<<(std::wostream& os, const LogNumberText<long long>& number) {
+    if (!LogPutNumber(os, number.value)) os << number.value;
+    return os;
+}
+inline std::wostream& operator<<(std::wostream& os, const LogNumberText<double>& number) {
+    if (!LogPutNumber(os, number.value)) os << number.value;
+    return os;
+}
+
+// `os << text` for a narrow text: the same characters without the heap copy the stream makes.
+std::wostream& LogPutNarrow(std::wostream& os, const char* text);
+
 class LogStreamBuffer;
 
 class Log {

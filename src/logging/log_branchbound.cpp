@@ -74,7 +74,7 @@ void SummaryBound(std::wostream& os, double value) {
     if (value > -DBL_MAX && value < DBL_MAX)
         Scientific(os, value, 7, 0, Left);
     else
-        os << "NA";
+        os << L"NA";
 }
 
 }  // namespace
@@ -93,7 +93,7 @@ void Log::LogFuncMip(std::wostream& os, const TvoWhere& where, const Param<int>&
     TVO_TRY {
         switch (where) {
             case TvoWhereOptMipStart:
-                if (!silent) os << "Starting Mixed Integer Optimizer";
+                if (!silent) os << L"Starting Mixed Integer Optimizer";
                 OpenPart(kPartMip, infoDb);
                 mipRootLineCount_ = 0;
                 mipLineCount_ = 0;
@@ -103,7 +103,7 @@ void Log::LogFuncMip(std::wostream& os, const TvoWhere& where, const Param<int>&
                 LogFuncMipProgress(os, where, prmInt, prmDb, infoInt, infoDb, silent);
                 break;
             case TvoWhereOptMipEnd:
-                if (!silent) os << "Completed Mixed Integer Optimizer";
+                if (!silent) os << L"Completed Mixed Integer Optimizer";
                 ClosePart(kPartMip, infoDb);
                 infoDb.Item(TvoInfoDbOptTime).Value() =
                     infoDb.Item(TvoInfoDbMipTime).Value() + timeBase_[kPartOptimizer.base];
@@ -112,7 +112,7 @@ void Log::LogFuncMip(std::wostream& os, const TvoWhere& where, const Param<int>&
                 if (!silent) LogFuncMipStatus(os, infoInt, infoDb);
                 break;
             case TvoWhereOptMipBranchCutStart:
-                if (!silent) os << "Starting Branch and Cut Optimizer";
+                if (!silent) os << L"Starting Branch and Cut Optimizer";
                 OpenPart(kPartBranchCut, infoDb);
                 break;
             case TvoWhereOptMipBranchCutEnd:
@@ -121,12 +121,12 @@ void Log::LogFuncMip(std::wostream& os, const TvoWhere& where, const Param<int>&
                 break;
             case TvoWhereOptMipRootSolveStart:
                 if (!silent) {
-                    os << "Starting solving the root relaxation";
+                    os << L"Starting solving the root relaxation";
                     NewLogLine(os);
                     NewLogLine(os);
-                    os << "Root problem has " << infoInt.Item(TvoInfoIntOptSizeCons).Value()
-                       << " constraints " << infoInt.Item(TvoInfoIntOptSizeVars).Value() << " variables and "
-                       << infoInt.Item(TvoInfoIntOptSizeAnz).Value() << " non zeroes.";
+                    os << L"Root problem has " << infoInt.Item(TvoInfoIntOptSizeCons).Value()
+                       << L" constraints " << infoInt.Item(TvoInfoIntOptSizeVars).Value()
+                       << L" variables and " << infoInt.Item(TvoInfoIntOptSizeAnz).Value() << L" non zeroes.";
                 }
                 break;
             case TvoWhereOptMipRootSolveEnd:
@@ -155,7 +155,7 @@ void Log::LogFuncMipProgress(std::wostream& os, const TvoWhere& where, const Par
             if (!silent) {
                 if (c == 0) {
                     NewLogLine(os);
-                    os << "Root node log : ";
+                    os << L"Root node log : ";
                     NewLogLine(os);
                     LogFuncMipWriteTopRoot(os, where, prmInt, prmDb, infoInt, infoDb, silent);
                 } else if (c % kHeaderEvery == 0) {
@@ -168,7 +168,7 @@ void Log::LogFuncMipProgress(std::wostream& os, const TvoWhere& where, const Par
             const std::uint64_t c = mipLineCount_;
             if (!silent) {
                 if (c == 0) {
-                    os << "Branch and bound log : ";
+                    os << L"Branch and bound log : ";
                     NewLogLine(os);
                     NewLogLine(os);
                     LogFuncMipWriteTop(os, where, prmInt, prmDb, infoInt, infoDb, silent);
@@ -187,9 +187,9 @@ void Log::LogFuncMipWriteTopRoot(std::wostream& os, const TvoWhere&, const Param
                                  Info<long long>&, Info<double>&, bool) {
     TVO_TRY {
         NewLogLine(os);
-        os << kHeaderRoot1;
+        LogPutNarrow(os, kHeaderRoot1);
         NewLogLine(os);
-        os << kHeaderRoot2;
+        LogPutNarrow(os, kHeaderRoot2);
         NewLogLine(os);
     }
     TVO_CATCH
@@ -198,9 +198,9 @@ void Log::LogFuncMipWriteTopRoot(std::wostream& os, const TvoWhere&, const Param
 void Log::LogFuncMipWriteTop(std::wostream& os, const TvoWhere&, const Param<int>&, const Param<double>&,
                              Info<long long>&, Info<double>&, bool) {
     TVO_TRY {
-        os << kHeader1;
+        LogPutNarrow(os, kHeader1);
         NewLogLine(os);
-        os << kHeader2;
+        LogPutNarrow(os, kHeader2);
         NewLogLine(os);
     }
     TVO_CATCH
@@ -265,7 +265,7 @@ void Log::LogFuncMipWriteLineTail(std::wostream& os, Info<long long>& infoInt, I
             Integer(os, infoInt.Item(TvoInfoIntMipNumSol).Value(), 4, Right);
         } else {
             // No integer solution yet: dashes in place of objective and marker, gap and count.
-            os << "      -      " << ' ' << " -  " << ' ' << " -  ";
+            os << L"      -      " << ' ' << L" -  " << ' ' << L" -  ";
         }
         os << ' ';
 
@@ -289,32 +289,32 @@ void Log::LogFuncMipWriteLineTail(std::wostream& os, Info<long long>& infoInt, I
 void Log::LogFuncMipRootSummary(std::wostream& os, Info<long long>& infoInt, Info<double>& infoDb) {
     TVO_TRY {
         NewLogLine(os);
-        os << "Root Initial bound               : ";
+        os << L"Root Initial bound               : ";
         SummaryBound(os, infoDb.Item(TvoInfoDbMipRootInitialBound).Value());
         NewLogLine(os);
-        os << " -Initial number of integer inf. : " << infoInt.Item(TvoInfoIntMipRootInitialNumInf).Value();
+        os << L" -Initial number of integer inf. : " << infoInt.Item(TvoInfoIntMipRootInitialNumInf).Value();
         NewLogLine(os);
-        os << " -Initial sum of integer inf.    : ";
+        os << L" -Initial sum of integer inf.    : ";
         Scientific(os, infoDb.Item(TvoInfoDbMipRootInitialSumInf).Value(), 7, 0, Left);
         NewLogLine(os);
-        os << "Root final bound                 : ";
+        os << L"Root final bound                 : ";
         SummaryBound(os, infoDb.Item(TvoInfoDbMipRootFinalBound).Value());
         NewLogLine(os);
-        os << "Root cuts added                  : " << infoInt.Item(TvoInfoIntMipRootNumCuts).Value();
+        os << L"Root cuts added                  : " << infoInt.Item(TvoInfoIntMipRootNumCuts).Value();
         NewLogLine(os);
         for (const CutClass& cut : kCutClasses) {
             const long long count = infoInt.Item(cut.root).Value();
             if (count <= 0) continue;
-            os << cut.label << count;
+            LogPutNarrow(os, cut.label) << count;
             NewLogLine(os);
         }
-        os << " -Final number of integer inf.   : " << infoInt.Item(TvoInfoIntMipRootFinalNumInf).Value();
+        os << L" -Final number of integer inf.   : " << infoInt.Item(TvoInfoIntMipRootFinalNumInf).Value();
         NewLogLine(os);
-        os << " -Final sum of integer inf.      : ";
+        os << L" -Final sum of integer inf.      : ";
         Scientific(os, infoDb.Item(TvoInfoDbMipRootFinalSumInf).Value(), 7, 0, Left);
         NewLogLine(os);
         NewLogLine(os);
-        os << "Completed solving the root relaxation";
+        os << L"Completed solving the root relaxation";
         NewLogLine(os);
     }
     TVO_CATCH
@@ -325,17 +325,17 @@ void Log::LogFuncMipBranchCutEnd(std::wostream& os, Info<long long>& infoInt) {
         const long long cuts = infoInt.Item(TvoInfoIntMipNodeNumCuts).Value();
         if (cuts > 0) {
             NewLogLine(os);
-            os << "Cuts added non-root              : " << cuts;
+            os << L"Cuts added non-root              : " << cuts;
             NewLogLine(os);
             for (const CutClass& cut : kCutClasses) {
                 const long long count = infoInt.Item(cut.node).Value();
                 if (count <= 0) continue;
-                os << cut.label << count;
+                LogPutNarrow(os, cut.label) << count;
                 NewLogLine(os);
             }
             NewLogLine(os);
         }
-        os << "Completed Branch and Cut Optimizer";
+        os << L"Completed Branch and Cut Optimizer";
     }
     TVO_CATCH
 }
@@ -344,21 +344,21 @@ void Log::LogFuncMipStatus(std::wostream& os, Info<long long>& infoInt, Info<dou
     TVO_TRY {
         switch (infoInt.Item(TvoInfoIntMipSolSta).Value()) {
             case TvoSolStatOpt:
-                os << "Solution is proven integer feasible and optimal with objective ";
+                os << L"Solution is proven integer feasible and optimal with objective ";
                 Scientific(os, infoDb.Item(TvoInfoDbMipBoundInt).Value(), 7, 0, Left);
                 break;
             case TvoSolStatIntFeas:
-                os << "Solution is integer feasible with objective ";
+                os << L"Solution is integer feasible with objective ";
                 Scientific(os, infoDb.Item(TvoInfoDbMipBoundInt).Value(), 7, 0, Left);
                 break;
             case TvoSolStatIntInf:
-                os << "Problem has been proven integer infeasible";
+                os << L"Problem has been proven integer infeasible";
                 break;
             case TvoSolStatIntUnBndInf:
-                os << "Problem is either integer infeasible or unbounded";
+                os << L"Problem is either integer infeasible or unbounded";
                 break;
             default:
-                os << "Solution is not feasible";
+                os << L"Solution is not feasible";
                 break;
         }
     }

@@ -108,12 +108,12 @@ void Log::LogFuncOptimizer(std::wostream& os, const TvoWhere& where, const Param
     TVO_TRY {
         switch (where) {
             case TvoWhereOptStart:
-                if (!silent) os << "Starting optimizer";
+                if (!silent) os << L"Starting optimizer";
                 OpenPart(kPartOptimizer, infoDb);
                 logLineCount_ = 0;
                 break;
             case TvoWhereOptEnd:
-                if (!silent) os << "Completed optimizer";
+                if (!silent) os << L"Completed optimizer";
                 ClosePart(kPartOptimizer, infoDb);
                 break;
             default:
@@ -129,14 +129,14 @@ void Log::LogFuncNodeOptimizer(std::wostream& os, const TvoWhere& where, const P
         // The node LP saves into the optimizer's slot and is measured only when timing is asked for.
         switch (where) {
             case TvoWhereOptMipNodeOptStart:
-                if (!silent) os << "Starting node optimizer";
+                if (!silent) os << L"Starting node optimizer";
                 timeBase_[kPartOptimizer.base] = infoDb.Item(TvoInfoDbOptTime).Value();
                 if (prmInt.GetElem(TvoPrmIntMipDoTiming).Get(ParamCur) == 1)
                     RestartTimer(kTimerNodeOptimizer);
                 logLineCount_ = 0;
                 break;
             case TvoWhereOptMipNodeOptEnd:
-                if (!silent) os << "Completed node optimizer";
+                if (!silent) os << L"Completed node optimizer";
                 infoDb.Item(TvoInfoDbOptTime).Value() =
                     prmInt.GetElem(TvoPrmIntMipDoTiming).Get(ParamCur) == 1
                         ? Elapsed(kTimerNodeOptimizer) + timeBase_[kPartOptimizer.base]
@@ -154,16 +154,16 @@ void Log::LogFuncPresolve(std::wostream& os, const TvoWhere& where, const Param<
     TVO_TRY {
         switch (where) {
             case TvoWhereOptSimPreStart:
-                if (!silent) os << "Starting presolve";
+                if (!silent) os << L"Starting presolve";
                 OpenPart(kPartPresolve, infoDb);
                 break;
             case TvoWhereOptSimPreEnd:
-                if (!silent) os << "Completed presolve";
+                if (!silent) os << L"Completed presolve";
                 ClosePart(kPartPresolve, infoDb);
                 break;
             case TvoWhereOptSimPreTime:
                 if (!silent) {
-                    os << "Presolve time : ";
+                    os << L"Presolve time : ";
                     Fixed(os, infoDb.Item(TvoInfoDbPreTime).Value(), 3, 0, Left);
                 }
                 break;
@@ -179,11 +179,11 @@ void Log::LogFuncPostsolve(std::wostream& os, const TvoWhere& where, const Param
     TVO_TRY {
         switch (where) {
             case TvoWhereOptSimPostStart:
-                if (!silent) os << "Starting postsolve";
+                if (!silent) os << L"Starting postsolve";
                 OpenPart(kPartPostsolve, infoDb);
                 break;
             case TvoWhereOptSimPostEnd:
-                if (!silent) os << "Completed postsolve";
+                if (!silent) os << L"Completed postsolve";
                 ClosePart(kPartPostsolve, infoDb);
                 break;
             default:  // TvoWhereOptSimPostLog has no text
@@ -198,11 +198,11 @@ void Log::LogFuncSimplex(std::wostream& os, const TvoWhere& where, const Param<i
     TVO_TRY {
         switch (where) {
             case TvoWhereOptSimStart:
-                if (!silent) os << "Starting Simplex Optimizer";
+                if (!silent) os << L"Starting Simplex Optimizer";
                 OpenPart(kPartSimplex, infoDb);
                 break;
             case TvoWhereOptSimEnd:
-                if (!silent) os << "Completed Simplex Optimizer";
+                if (!silent) os << L"Completed Simplex Optimizer";
                 ClosePart(kPartSimplex, infoDb);
                 break;
             default:
@@ -217,11 +217,11 @@ void Log::LogFuncNetwork(std::wostream& os, const TvoWhere& where, const Param<i
     TVO_TRY {
         switch (where) {
             case TvoWhereOptSimNetStart:
-                if (!silent) os << "Starting Network Optimizer";
+                if (!silent) os << L"Starting Network Optimizer";
                 OpenPart(kPartNetwork, infoDb);
                 break;
             case TvoWhereOptSimNetEnd:
-                if (!silent) os << "Completed Network Optimizer";
+                if (!silent) os << L"Completed Network Optimizer";
                 ClosePart(kPartNetwork, infoDb);
                 break;
             default:
@@ -237,7 +237,7 @@ void Log::LogFuncDualSimplex(std::wostream& os, const TvoWhere& where, const Par
     TVO_TRY {
         switch (where) {
             case TvoWhereOptSimDualStart:
-                if (!silent) os << "Starting Dual Simplex Optimizer";
+                if (!silent) os << L"Starting Dual Simplex Optimizer";
                 OpenPart(kPartDualSimplex, infoDb);
                 break;
             case TvoWhereOptSimDualStatus:
@@ -256,9 +256,9 @@ void Log::LogFuncDualSimplex(std::wostream& os, const TvoWhere& where, const Par
                          8, Left);
                     Scientific(os, infoDb.Item(feasible ? TvoInfoDbDualObj : TvoInfoDbDualBndInf).Value(), 7,
                                15, Left);
-                    os << " (";
+                    os << L" (";
                     Integer(os, infoInt.Item(TvoInfoIntPrimNumInf).Value(), 0, Left);
-                    os << ")";
+                    os << L")";
                 }
                 // The dual simplex's own timing: no start values added to its item or the optimizer's.
                 const double dualTime = Elapsed(kPartDualSimplex.timer);
@@ -275,7 +275,7 @@ void Log::LogFuncDualSimplex(std::wostream& os, const TvoWhere& where, const Par
                 break;
             }
             case TvoWhereOptSimDualEnd:
-                if (!silent) os << "Completed Dual Simplex Optimizer";
+                if (!silent) os << L"Completed Dual Simplex Optimizer";
                 ClosePart(kPartDualSimplex, infoDb);
                 break;
             default:
@@ -294,7 +294,7 @@ void Log::LogFuncPrimNetwork(std::wostream& os, const TvoWhere& where, const Par
                 if (!silent) os << BasisStatusText(infoInt.Item(TvoInfoIntBasSolSta).Value(), false);
                 break;
             case TvoWhereOptSimPrimNetStart:
-                if (!silent) os << "Starting Primal Network Optimizer";
+                if (!silent) os << L"Starting Primal Network Optimizer";
                 OpenPart(kPartPrimNetwork, infoDb);
                 break;
             case TvoWhereOptSimPrimNetLog: {
@@ -315,7 +315,7 @@ void Log::LogFuncPrimNetwork(std::wostream& os, const TvoWhere& where, const Par
                 break;
             }
             case TvoWhereOptSimPrimNetEnd:
-                if (!silent) os << "Completed Primal Network Optimizer";
+                if (!silent) os << L"Completed Primal Network Optimizer";
                 ClosePart(kPartPrimNetwork, infoDb);
                 break;
             default:

@@ -22,26 +22,26 @@ inline void SetField(std::wostream& os, int width, Align align) {
 // A narrow text, widened character by character.
 inline void Text(std::wostream& os, const char* text, int width, Align align) {
     SetField(os, width, align);
-    os << text;
+    LogPutNarrow(os, text);
 }
 
 inline void Integer(std::wostream& os, long long value, int width, Align align) {
     SetField(os, width, align);
-    os << value;
+    os << LogNumber(value);
 }
 
 inline void Scientific(std::wostream& os, double value, int digits, int width, Align align) {
     SetField(os, width, align);
     os.setf(std::ios::scientific, std::ios::floatfield);
     os.precision(digits);
-    os << value;
+    os << LogNumber(value);
 }
 
 inline void Fixed(std::wostream& os, double value, int decimals, int width, Align align) {
     SetField(os, width, align);
     os.setf(std::ios::fixed, std::ios::floatfield);
     os.precision(decimals);
-    os << value;
+    os << LogNumber(value);
 }
 
 // The timed parts of a solve: timer, slot of the item's value at the start, time item.

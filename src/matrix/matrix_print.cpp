@@ -6,6 +6,7 @@
 #include <iomanip>
 #include <ostream>
 
+#include "logging/log.h"
 #include "matrix/matrix.h"
 #include "names/names.h"
 #include "rowcol/rowcoldata.h"
@@ -68,7 +69,7 @@ void Matrix::PrintVecHeader(TvoStream stream, int item, Names* names, bool netwo
         const wchar_t* label =
             rows ? (network ? L"Node : " : L"Constraint : ") : (network ? L"Arc : " : L"Column : ");
         tools_.Logs(stream, LogSrcGeneral, false)
-            << label << item << L" name : " << NameOf(names, item) << std::endl;
+            << label << LogNumber(item) << L" name : " << NameOf(names, item) << std::endl;
     }
     TVO_CATCH
 }
@@ -82,10 +83,12 @@ void Matrix::PrintVecEntries(TvoStream stream, int v, bool network, bool rows) {
             const double x = VecVal(v)[k];
             if (!network) {
                 tools_.Logs(stream, LogSrcGeneral, false)
-                    << L"  idx : " << std::setw(10) << p << L" val : " << x << std::endl;
+                    << L"  idx : " << std::setw(10) << LogNumber(p) << L" val : " << LogNumber(x)
+                    << std::endl;
             } else if (NearOne(x) || NearMinusOne(x)) {
                 tools_.Logs(stream, LogSrcGeneral, false)
-                    << std::setw(10) << (NearOne(x) ? plusOne : minusOne) << std::setw(10) << p << std::endl;
+                    << std::setw(10) << (NearOne(x) ? plusOne : minusOne) << std::setw(10) << LogNumber(p)
+                    << std::endl;
             }
         }
     }
@@ -177,7 +180,8 @@ void Matrix::PrintInfoPass(TvoStream stream, bool columns, RowColData* data, Pat
         }
         ElimDup(0.0);
         ElimGaps(-1.0);
-        tools_.Logs(stream, LogSrcGeneral, false) << L" Total non-zeros     : " << ApiGetNz() << std::endl;
+        tools_.Logs(stream, LogSrcGeneral, false)
+            << L" Total non-zeros     : " << LogNumber(ApiGetNz()) << std::endl;
 
         // A vector that repeats a position can be longer than sizenum_: it is listed under
         // sizenum_, so the tables are never indexed past their end.
@@ -232,15 +236,17 @@ void Matrix::PrintInfoPass(TvoStream stream, bool columns, RowColData* data, Pat
         for (int len = 0; len <= top; ++len) {
             if (count[len] == 0) continue;
             tools_.Logs(stream, LogSrcGeneral, false)
-                << L" non-zeros     : " << std::setw(10) << len << L" count : " << count[len] << std::endl;
+                << L" non-zeros     : " << std::setw(10) << LogNumber(len) << L" count : "
+                << LogNumber(count[len]) << std::endl;
             tools_.Logs(stream, LogSrcGeneral, false)
-                << L" - numerics    : min |a| : " << minAbs[len] << L" max |a| : " << std::setw(10)
-                << maxAbs[len] << std::endl;
+                << L" - numerics    : min |a| : " << LogNumber(minAbs[len]) << L" max |a| : " << std::setw(10)
+                << LogNumber(maxAbs[len]) << std::endl;
             if (data != nullptr) {
                 tools_.Logs(stream, LogSrcGeneral, false)
-                    << L" - bound types : Fx : " << std::setw(6) << fx[len] << L" Ra : " << std::setw(6)
-                    << ra[len] << L" Lo : " << std::setw(6) << lo[len] << L" Up : " << std::setw(6) << up[len]
-                    << L" Fr : " << std::setw(6) << fr[len] << std::endl;
+                    << L" - bound types : Fx : " << std::setw(6) << LogNumber(fx[len]) << L" Ra : "
+                    << std::setw(6) << LogNumber(ra[len]) << L" Lo : " << std::setw(6) << LogNumber(lo[len])
+                    << L" Up : " << std::setw(6) << LogNumber(up[len]) << L" Fr : " << std::setw(6)
+                    << LogNumber(fr[len]) << std::endl;
             }
             tools_.Logs(stream, LogSrcGeneral, false) << std::endl;
         }

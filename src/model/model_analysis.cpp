@@ -29,7 +29,7 @@ void Model::PrintVarsInfo(TvoStream stream) {
             tools_.Logs(stream, LogSrcGeneral, false) << L"Analyze variable : " << std::endl;
             varsdata_.DisplayStats(stream);
             tools_.Logs(stream, LogSrcGeneral, false)
-                << std::left << std::setw(30) << L" --C fix            : " << objfix_ << std::endl;
+                << std::left << std::setw(30) << L" --C fix            : " << LogNumber(objfix_) << std::endl;
         });
 }
 
@@ -80,7 +80,7 @@ void Model::PrintSolQuality(TvoStream stream) {
                 double cond = 1.0;
                 GetBasisCond(&cond);
                 tools_.Logs(stream, LogSrcGeneral, false)
-                    << L"Basis Condition Number : " << cond << std::endl;
+                    << L"Basis Condition Number : " << LogNumber(cond) << std::endl;
             }
         });
 }

@@ -4,10 +4,16 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iomanip>
+#include <locale>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -358,6 +364,135 @@ TEST(LogDestructionTest, PendingTextIsDeliveredAtDestruction) {
         log.GetStream(TvoStrInfo) << "last words";
     }
     EXPECT_EQ(L"last words", Joined(cap));
+}
+
+// A locale whose number punctuation differs from the classic one.
+class CommaPunct : public std::numpunct<wchar_t> {
+protected:
+    wchar_t do_decimal_point() const override { return L','; }
+    wchar_t do_thousands_sep() const override { return L'.'; }
+    std::string do_grouping() const override { return "\3"; }
+};
+
+// The stream settings of one comparison: flags, precision, width and fill.
+struct NumberSetup {
+    std::ios_base::fmtflags flags;
+    std::streamsize precision;
+    std::streamsize width;
+    wchar_t fill;
+    bool comma;  // the locale above instead of the classic one
+};
+
+void Prepare(std::wostringstream& os, const NumberSetup& setup) {
+    os.imbue(setup.comma ? std::locale(std::locale::classic(), new CommaPunct) : std::locale::classic());
+    os.flags(setup.flags);
+    os.precision(setup.precision);
+    os.width(setup.width);
+    os.fill(setup.fill);
+}
+
+// `os << LogNumber(x)` against `os << x` under the same settings; the trailing mark shows that
+// the width was used up the same way.
+template <class T>
+void ExpectSameAsStream(const NumberSetup& setup, T value) {
+    std::wostringstream fast;
+    std::wostringstream reference;
+    Prepare(fast, setup);
+    Prepare(reference, setup);
+    fast << LogNumber(value) << L'|';
+    reference << value << L'|';
+    EXPECT_EQ(reference.str(), fast.str()) << "flags " << setup.flags << " precision " << setup.precision
+                                           << " width " << setup.width;
+    EXPECT_EQ(reference.width(), fast.width());
+    EXPECT_EQ(reference.rdstate(), fast.rdstate());
+}
+
+const std::ios_base::fmtflags kSci = std::ios::scientific;
+const std::ios_base::fmtflags kFix = std::ios::fixed;
+
+TEST(LogNumberTest, DoublesAsTheStreamWritesThem) {
+    const NumberSetup setups[] = {
+        {kSci, 7, 0, L' ', false},
+        {kSci | std::ios::left, 7, 10, L' ', false},
+        {kSci | std::ios::right, 5, 12, L' ', false},
+        {kSci, 0, 0, L' ', false},
+        {kSci, -1, 0, L' ', false},
+        {kSci, 17, 30, L'*', false},
+        {kSci, 100, 0, L' ', false},
+        {kSci, 120, 0, L' ', false},
+        {kFix | std::ios::left, 3, 12, L' ', false},
+        {kFix | std::ios::right, 2, 4, L'0', false},
+        {kFix, 0, 0, L' ', false},
+        {kFix, 20, 0, L' ', false},
+        // Forms the stream keeps for itself.
+        {std::ios::fmtflags(), 6, 0, L' ', false},
+        {kSci | kFix, 6, 0, L' ', false},
+        {kSci | std::ios::showpos, 7, 0, L' ', false},
+        {kSci | std::ios::uppercase, 7, 0, L' ', false},
+        {kFix | std::ios::showpoint, 0, 0, L' ', false},
+        {kSci | std::ios::internal, 7, 16, L'#', false},
+        {kFix, 3, 0, L' ', true},
+        {kSci, 7, 0, L' ', true},
+    };
+    std::vector<double> values = {0.0,     -0.0,    1.0,      -1.5,     0.5,     2.5,     0.125,
+                                  1e-300,  5e-324,  DBL_MAX,  -DBL_MAX, 1e22,    9.99999995e-5,
+                                  123456.789, 1234567.0, -0.00049, 1e100, HUGE_VAL, -HUGE_VAL, NAN};
+    std::mt19937_64 bits(12345);
+    for (int i = 0; i < 300; ++i) {
+        std::uint64_t b = bits();
+        double v;
+        std::memcpy(&v, &b, sizeof(v));
+        values.push_back(v);
+        values.push_back(std::ldexp(static_cast<double>(b >> 40), static_cast<int>(b % 80) - 40));
+    }
+    for (const NumberSetup& setup : setups)
+        for (double v : values) ExpectSameAsStream(setup, v);
+}
+
+TEST(LogNumberTest, IntegersAsTheStreamWritesThem) {
+    const NumberSetup setups[] = {
+        {std::ios::fmtflags(), 6, 0, L' ', false},
+        {std::ios::dec | std::ios::left, 6, 10, L' ', false},
+        {std::ios::right, 6, 6, L'0', false},
+        {std::ios::dec | std::ios::showbase, 6, 0, L' ', false},
+        {std::ios::hex, 6, 0, L' ', false},
+        {std::ios::oct | std::ios::showbase, 6, 0, L' ', false},
+        {std::ios::showpos, 6, 0, L' ', false},
+        {std::ios::internal, 6, 8, L'_', false},
+        {std::ios::fmtflags(), 6, 0, L' ', true},
+    };
+    const long long wide[] = {0, 1, -1, 7, -42, 1234567, LLONG_MAX, LLONG_MIN};
+    const int narrow[] = {0, 5, -5, 1000000, INT_MAX, INT_MIN};
+    for (const NumberSetup& setup : setups) {
+        for (long long v : wide) ExpectSameAsStream(setup, v);
+        for (int v : narrow) ExpectSameAsStream(setup, v);
+    }
+}
+
+TEST(LogNumberTest, NarrowTextAsTheStreamWritesIt) {
+    const std::string longText(300, 'q');
+    const char* texts[] = {"", "Iters : ", "x", longText.c_str()};
+    const NumberSetup setups[] = {
+        {std::ios::fmtflags(), 6, 0, L' ', false},
+        {std::ios::left, 6, 12, L'.', false},
+        {std::ios::right, 6, 12, L' ', false},
+        {std::ios::internal, 6, 12, L' ', false},
+    };
+    for (const NumberSetup& setup : setups) {
+        for (const char* text : texts) {
+            std::wostringstream fast;
+            std::wostringstream reference;
+            Prepare(fast, setup);
+            Prepare(reference, setup);
+            LogPutNarrow(fast, text) << L'|';
+            reference << text << L'|';
+            EXPECT_EQ(reference.str(), fast.str());
+        }
+        std::wostringstream fast;
+        Prepare(fast, setup);
+        LogPutNarrow(fast, nullptr);
+        EXPECT_TRUE(fast.bad());
+    }
 }
 
 }  // namespace
