@@ -4,6 +4,10 @@
 #include <cstddef>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "tools/exc.h"
 
 namespace tvo {
@@ -95,6 +99,19 @@ UtfConversionResult Utf32ToUtf8(const wchar_t** source, const wchar_t* sourceEnd
         // that ends it goes the general way, which also reports a full target.
         const std::ptrdiff_t room = std::min<std::ptrdiff_t>(sourceEnd - src, targetEnd - dst);
         std::ptrdiff_t i = 0;
+#ifdef __SSE2__
+        // Eight units at a time while all of them are below 0x80; the packs cannot saturate then.
+        const __m128i high = _mm_set1_epi32(~0x7F);
+        while (i + 8 <= room) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i + 4));
+            const __m128i over = _mm_and_si128(_mm_or_si128(a, b), high);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(over, _mm_setzero_si128())) != 0xFFFF) break;
+            const __m128i halves = _mm_packs_epi32(a, b);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(halves, halves));
+            i += 8;
+        }
+#endif
         while (i < room && static_cast<std::uint32_t>(src[i]) < 0x80) {
             dst[i] = static_cast<unsigned char>(src[i]);
             ++i;
