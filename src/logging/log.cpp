@@ -296,12 +296,28 @@ std::wostream& Log::GetStream(TvoStream s) {
 namespace {
 
 // The characters of `os << x` for the number text in `digits`: widened as the classic ctype does
-// (one to one for these), padded and written as a wide text of that length is.
+// (one to one for these), padded with the fill to the width on the side the adjustment asks for
+// (never internal here) and written in one piece, as num_put writes it.
 void PutNumberDigits(std::wostream& os, const char* digits, const char* end) {
     wchar_t wide[kNumberChars];
-    std::size_t n = 0;
-    for (const char* p = digits; p != end; ++p) wide[n++] = static_cast<wchar_t>(*p);
-    os << std::wstring_view(wide, n);
+    const std::size_t n = static_cast<std::size_t>(end - digits);
+    const std::streamsize width = os.width();
+    std::size_t pad = 0;
+    if (width > static_cast<std::streamsize>(n) && width <= static_cast<std::streamsize>(kNumberChars))
+        pad = static_cast<std::size_t>(width) - n;
+    const bool left = (os.flags() & std::ios_base::adjustfield) == std::ios_base::left;
+    std::size_t at = 0;
+    if (pad > 0 && !left) {
+        const wchar_t fill = os.fill();
+        for (; at < pad; ++at) wide[at] = fill;
+    }
+    for (const char* p = digits; p != end; ++p) wide[at++] = static_cast<wchar_t>(*p);
+    if (pad > 0 && left) {
+        const wchar_t fill = os.fill();
+        for (std::size_t k = 0; k < pad; ++k) wide[at++] = fill;
+    }
+    // A width above the buffer is left to the insertion, which pads the same way.
+    os << std::wstring_view(wide, at);
 }
 
 bool ClassicLocale(const std::wostream& os) {
