@@ -1,4 +1,5 @@
 #include "logging/log.h"
+#include "logging/lognumber.h"
 
 #include <pthread.h>
 
@@ -24,9 +25,8 @@ namespace {
 
 constexpr std::streamsize kBufferSize = 5000;
 
-// Number texts up to this length are made on the stack; precisions above the bound go to the
-// stream (a scientific text of precision p has at most p + 8 characters).
-constexpr std::size_t kNumberChars = 128;
+// Precisions above the bound go to the stream (a scientific text of precision p has at most
+// p + 8 characters, within kLogNumberChars).
 constexpr std::streamsize kMaxNumberPrecision = 100;
 constexpr std::size_t kNarrowChars = 256;
 
@@ -244,8 +244,9 @@ void Log::WritePrefix(std::wostream& os, int stream, bool withLocation, const ch
         os << std::left;
         // Wide literals: a narrow one is widened through a heap copy on every line.
         if (doMT_) os << L"<" << threadName_ << L">";
-        // A width left on the stream pads the tag alone, so the joined form needs none.
-        if (!withLocation && os.width() == 0) {
+        // A width left on the stream pads the tag alone, and unitbuf delivers each insertion on
+        // its own, so the joined form needs neither.
+        if (!withLocation && os.width() == 0 && !(os.flags() & std::ios_base::unitbuf)) {
             os << kStreamTagsSpaced[stream];
             return;
         }
@@ -295,52 +296,57 @@ std::wostream& Log::GetStream(TvoStream s) {
 
 namespace {
 
-// The characters of `os << x` for the number text in `digits`: widened as the classic ctype does
-// (one to one for these), padded with the fill to the width on the side the adjustment asks for
-// (never internal here) and written in one piece, as num_put writes it.
-void PutNumberDigits(std::wostream& os, const char* digits, const char* end) {
-    wchar_t wide[kNumberChars];
-    const std::size_t n = static_cast<std::size_t>(end - digits);
+// The characters of `os << x` for the number text in `text`: padded with the fill to the width on
+// the side the adjustment asks for (never internal here) and written in one piece, as num_put
+// writes it.
+void PutNumberText(std::wostream& os, const wchar_t* text, std::size_t n) {
     const std::streamsize width = os.width();
-    std::size_t pad = 0;
-    if (width > static_cast<std::streamsize>(n) && width <= static_cast<std::streamsize>(kNumberChars))
-        pad = static_cast<std::size_t>(width) - n;
-    const bool left = (os.flags() & std::ios_base::adjustfield) == std::ios_base::left;
+    if (width <= static_cast<std::streamsize>(n) || width > static_cast<std::streamsize>(kLogNumberChars)) {
+        // A width above the buffer is left to the insertion, which pads the same way.
+        os << std::wstring_view(text, n);
+        return;
+    }
+    wchar_t padded[kLogNumberChars];
+    const std::size_t pad = static_cast<std::size_t>(width) - n;
+    const wchar_t fill = os.fill();
     std::size_t at = 0;
-    if (pad > 0 && !left) {
-        const wchar_t fill = os.fill();
-        for (; at < pad; ++at) wide[at] = fill;
-    }
-    for (const char* p = digits; p != end; ++p) wide[at++] = static_cast<wchar_t>(*p);
-    if (pad > 0 && left) {
-        const wchar_t fill = os.fill();
-        for (std::size_t k = 0; k < pad; ++k) wide[at++] = fill;
-    }
-    // A width above the buffer is left to the insertion, which pads the same way.
-    os << std::wstring_view(wide, at);
+    const bool left = (os.flags() & std::ios_base::adjustfield) == std::ios_base::left;
+    if (!left)
+        for (; at < pad; ++at) padded[at] = fill;
+    for (std::size_t k = 0; k < n; ++k) padded[at++] = text[k];
+    if (left)
+        for (std::size_t k = 0; k < pad; ++k) padded[at++] = fill;
+    os << std::wstring_view(padded, at);
 }
 
 bool ClassicLocale(const std::wostream& os) {
     return os.getloc() == std::locale::classic();
 }
 
+// Widened as the classic ctype does: one to one for digits, signs, point and exponent mark.
+void Widen(const char* digits, const char* end, wchar_t* out, std::size_t& length) {
+    std::size_t n = 0;
+    for (const char* p = digits; p != end; ++p) out[n++] = static_cast<wchar_t>(*p);
+    length = n;
+}
+
 }  // namespace
 
-bool LogPutNumber(std::wostream& os, long long value) {
+bool LogFormatNumber(const std::wostream& os, long long value, wchar_t* out, std::size_t& length) {
     const std::ios_base::fmtflags flags = os.flags();
     const std::ios_base::fmtflags base = flags & std::ios_base::basefield;
     if (base == std::ios_base::oct || base == std::ios_base::hex) return false;
     if ((flags & std::ios_base::showpos) || (flags & std::ios_base::adjustfield) == std::ios_base::internal)
         return false;
     if (!ClassicLocale(os)) return false;
-    char digits[kNumberChars];
-    const std::to_chars_result r = std::to_chars(digits, digits + kNumberChars, value);
+    char digits[kLogNumberChars];
+    const std::to_chars_result r = std::to_chars(digits, digits + kLogNumberChars, value);
     if (r.ec != std::errc()) return false;
-    PutNumberDigits(os, digits, r.ptr);
+    Widen(digits, r.ptr, out, length);
     return true;
 }
 
-bool LogPutNumber(std::wostream& os, double value) {
+bool LogFormatNumber(const std::wostream& os, double value, wchar_t* out, std::size_t& length) {
     const std::ios_base::fmtflags flags = os.flags();
     const std::ios_base::fmtflags field = flags & std::ios_base::floatfield;
     std::chars_format format;
@@ -357,12 +363,28 @@ bool LogPutNumber(std::wostream& os, double value) {
     const std::streamsize precision = os.precision() < 0 ? 6 : os.precision();
     if (precision > kMaxNumberPrecision || !std::isfinite(value)) return false;
     if (!ClassicLocale(os)) return false;
-    char digits[kNumberChars];
+    char digits[kLogNumberChars];
     const std::to_chars_result r =
-        std::to_chars(digits, digits + kNumberChars, value, format, static_cast<int>(precision));
+        std::to_chars(digits, digits + kLogNumberChars, value, format, static_cast<int>(precision));
     // Too long for the buffer (large fixed values): the stream writes it.
     if (r.ec != std::errc()) return false;
-    PutNumberDigits(os, digits, r.ptr);
+    Widen(digits, r.ptr, out, length);
+    return true;
+}
+
+bool LogPutNumber(std::wostream& os, long long value) {
+    wchar_t text[kLogNumberChars];
+    std::size_t n = 0;
+    if (!LogFormatNumber(os, value, text, n)) return false;
+    PutNumberText(os, text, n);
+    return true;
+}
+
+bool LogPutNumber(std::wostream& os, double value) {
+    wchar_t text[kLogNumberChars];
+    std::size_t n = 0;
+    if (!LogFormatNumber(os, value, text, n)) return false;
+    PutNumberText(os, text, n);
     return true;
 }
 

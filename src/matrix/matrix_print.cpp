@@ -3,10 +3,14 @@
 // positions and packs the storage.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cwchar>
 #include <iomanip>
 #include <ostream>
+#include <string_view>
 
 #include "logging/log.h"
+#include "logging/lognumber.h"
 #include "matrix/matrix.h"
 #include "names/names.h"
 #include "rowcol/rowcoldata.h"
@@ -30,6 +34,91 @@ void SetUpStream(Log& log, TvoStream stream) {
     os.setf(std::ios::scientific, std::ios::floatfield);
     os.setf(std::ios::left, std::ios::adjustfield);
 }
+
+// A line of the pattern summary, put together on the stack and written in one insertion: each
+// piece is padded to its width with the stream's fill on the side the adjustment asks for, as
+// its own insertion would pad it. A stream that is not good, holds a width, asks for internal
+// adjustment or delivers every insertion (unitbuf), and a number LogFormatNumber leaves to the
+// stream, get the pieces from there on inserted one by one.
+class SummaryLine {
+public:
+    explicit SummaryLine(std::wostream& os) : os_(os) {
+        const std::ios_base::fmtflags flags = os.flags();
+        direct_ = !os.good() || os.width() != 0 || (flags & std::ios_base::unitbuf) ||
+                  (flags & std::ios_base::adjustfield) == std::ios_base::internal;
+        left_ = (flags & std::ios_base::adjustfield) == std::ios_base::left;
+    }
+
+    SummaryLine& Text(const wchar_t* text, int width = 0) {
+        if (direct_) {
+            if (width != 0) os_ << std::setw(width);
+            os_ << text;
+        } else {
+            Put(text, std::wcslen(text), width);
+        }
+        return *this;
+    }
+
+    SummaryLine& Number(int value, int width = 0) {
+        return PutNumber(static_cast<long long>(value), value, width);
+    }
+    SummaryLine& Number(double value, int width = 0) { return PutNumber(value, value, width); }
+
+    void End() {
+        Flush();
+        os_ << std::endl;
+    }
+
+private:
+    static constexpr std::size_t kRoom = 256;
+
+    // `formatted` is the value in the type LogFormatNumber takes, `value` the one the stream gets.
+    template <class F, class T>
+    SummaryLine& PutNumber(F formatted, T value, int width) {
+        if (!direct_) {
+            wchar_t digits[kLogNumberChars];
+            std::size_t n = 0;
+            if (LogFormatNumber(os_, formatted, digits, n)) {
+                Put(digits, n, width);
+                return *this;
+            }
+            Flush();
+            direct_ = true;
+        }
+        if (width != 0) os_ << std::setw(width);
+        os_ << LogNumber(value);
+        return *this;
+    }
+
+    void Put(const wchar_t* text, std::size_t n, int width) {
+        const std::size_t pad =
+            width > 0 && static_cast<std::size_t>(width) > n ? static_cast<std::size_t>(width) - n : 0;
+        if (used_ + n + pad > kRoom) {
+            Flush();
+            if (n + pad > kRoom) {
+                os_ << std::setw(width) << std::wstring_view(text, n);
+                return;
+            }
+        }
+        const wchar_t fill = pad > 0 ? os_.fill() : L' ';
+        if (!left_)
+            for (std::size_t k = 0; k < pad; ++k) line_[used_++] = fill;
+        for (std::size_t k = 0; k < n; ++k) line_[used_++] = text[k];
+        if (left_)
+            for (std::size_t k = 0; k < pad; ++k) line_[used_++] = fill;
+    }
+
+    void Flush() {
+        if (used_ > 0) os_ << std::wstring_view(line_, used_);
+        used_ = 0;
+    }
+
+    std::wostream& os_;
+    bool direct_;
+    bool left_;
+    std::size_t used_ = 0;
+    wchar_t line_[kRoom];
+};
 
 bool NearOne(double v) {
     return v + 1e-6 >= 1.0 && v - 1e-6 <= 1.0;
@@ -235,18 +324,31 @@ void Matrix::PrintInfoPass(TvoStream stream, bool columns, RowColData* data, Pat
 
         for (int len = 0; len <= top; ++len) {
             if (count[len] == 0) continue;
-            tools_.Logs(stream, LogSrcGeneral, false)
-                << L" non-zeros     : " << std::setw(10) << LogNumber(len) << L" count : "
-                << LogNumber(count[len]) << std::endl;
-            tools_.Logs(stream, LogSrcGeneral, false)
-                << L" - numerics    : min |a| : " << LogNumber(minAbs[len]) << L" max |a| : " << std::setw(10)
-                << LogNumber(maxAbs[len]) << std::endl;
+            SummaryLine(tools_.Logs(stream, LogSrcGeneral, false))
+                .Text(L" non-zeros     : ")
+                .Number(len, 10)
+                .Text(L" count : ")
+                .Number(count[len])
+                .End();
+            SummaryLine(tools_.Logs(stream, LogSrcGeneral, false))
+                .Text(L" - numerics    : min |a| : ")
+                .Number(minAbs[len])
+                .Text(L" max |a| : ")
+                .Number(maxAbs[len], 10)
+                .End();
             if (data != nullptr) {
-                tools_.Logs(stream, LogSrcGeneral, false)
-                    << L" - bound types : Fx : " << std::setw(6) << LogNumber(fx[len]) << L" Ra : "
-                    << std::setw(6) << LogNumber(ra[len]) << L" Lo : " << std::setw(6) << LogNumber(lo[len])
-                    << L" Up : " << std::setw(6) << LogNumber(up[len]) << L" Fr : " << std::setw(6)
-                    << LogNumber(fr[len]) << std::endl;
+                SummaryLine(tools_.Logs(stream, LogSrcGeneral, false))
+                    .Text(L" - bound types : Fx : ")
+                    .Number(fx[len], 6)
+                    .Text(L" Ra : ")
+                    .Number(ra[len], 6)
+                    .Text(L" Lo : ")
+                    .Number(lo[len], 6)
+                    .Text(L" Up : ")
+                    .Number(up[len], 6)
+                    .Text(L" Fr : ")
+                    .Number(fr[len], 6)
+                    .End();
             }
             tools_.Logs(stream, LogSrcGeneral, false) << std::endl;
         }

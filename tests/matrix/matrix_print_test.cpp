@@ -1,4 +1,7 @@
+#include <iomanip>
+#include <locale>
 #include <string>
+#include <vector>
 
 #include "matrix_layouts.h"
 #include "names/names.h"
@@ -82,6 +85,61 @@ TEST_F(PrintTest, SummaryWithBoundKeysZerosAndRepeatedPositions) {
         L" - bound types : Fx : 1      Ra : 0      Lo : 0      Up : 0      Fr : 0     \n"
         L"\n",
         rowPart);
+}
+
+// Number punctuation other than the classic one: the summary's numbers come from the stream.
+class CommaPunct : public std::numpunct<wchar_t> {
+protected:
+    wchar_t do_decimal_point() const override { return L','; }
+};
+
+TEST_F(PrintTest, SummaryUnderAnotherLocale) {
+    Matrix m(tools_, MemStatMatrix);
+    FillExample(m);
+    std::wostream& os = tools_.GetStream(TvoStrInfo);
+    const std::locale classic = os.imbue(std::locale(std::locale::classic(), new CommaPunct));
+    m.ApiPrintInfo(TvoStrInfo, nullptr, nullptr, false);
+    os.imbue(classic);
+    const std::wstring columnPart = text_.substr(0, text_.find(L"Row-wise"));
+    EXPECT_EQ(
+        L"Column-wise non zero pattern : \n"
+        L" Total non-zeros     : 3\n"
+        L" non-zeros     : 1          count : 1\n"
+        L" - numerics    : min |a| : 4,0000000e+00 max |a| : 4,0000000e+00\n"
+        L"\n"
+        L" non-zeros     : 2          count : 1\n"
+        L" - numerics    : min |a| : 1,0000000e+00 max |a| : 2,0000000e+00\n"
+        L"\n",
+        columnPart);
+}
+
+std::vector<std::wstring>* gChunks = nullptr;
+
+void CaptureChunk(TvoStream, const wchar_t* text, void*) {
+    gChunks->push_back(text);
+}
+
+// With unitbuf every insertion is delivered on its own, as a line written piece by piece is.
+TEST_F(PrintTest, SummaryLinesUnderUnitbufArriveInTheirPieces) {
+    std::vector<std::wstring> chunks;
+    gChunks = &chunks;
+    tools_.SetCallbackW(CaptureChunk, nullptr);
+    Matrix m(tools_, MemStatMatrix);
+    Fill(m, true, 1, {{{0, 2.0}}});
+    std::wostream& os = tools_.GetStream(TvoStrInfo);
+    os.setf(std::ios::unitbuf);
+    m.ApiPrintInfo(TvoStrInfo, nullptr, nullptr, false);
+    std::vector<std::wstring> printed;
+    printed.swap(chunks);
+    // The same lines written through the stream piece by piece.
+    os << L"Column-wise non zero pattern : " << std::endl;
+    os << L" Total non-zeros     : " << 1LL << std::endl;
+    os << L" non-zeros     : " << std::setw(10) << 1 << L" count : " << 1 << std::endl;
+    os << L" - numerics    : min |a| : " << 2.0 << L" max |a| : " << std::setw(10) << 2.0 << std::endl;
+    os.unsetf(std::ios::unitbuf);
+    gChunks = nullptr;
+    ASSERT_LE(chunks.size(), printed.size());
+    EXPECT_EQ(chunks, std::vector<std::wstring>(printed.begin(), printed.begin() + chunks.size()));
 }
 
 TEST_F(PrintTest, RowsWithoutColumnsAndBadData) {
