@@ -31,7 +31,7 @@ constexpr std::streamsize kMaxNumberPrecision = 100;
 constexpr std::size_t kNarrowChars = 256;
 
 const wchar_t* const kStreamTags[] = {L"<Error>", L"<Info>", L"<Log>", L"<Warning>", L"<Debug>"};
-// The tags with the space that ends a prefix without location, written in one piece.
+// The tags with the space that ends a prefix without location, written in one insertion.
 const wchar_t* const kStreamTagsSpaced[] = {L"<Error> ", L"<Info> ", L"<Log> ", L"<Warning> ", L"<Debug> "};
 
 bool IsStream(int s) {
@@ -297,7 +297,7 @@ std::wostream& Log::GetStream(TvoStream s) {
 namespace {
 
 // The characters of `os << x` for the number text in `text`: padded with the fill to the width on
-// the side the adjustment asks for (never internal here) and written in one piece, as num_put
+// the side the adjustment asks for (never internal here) and written at once, as num_put
 // writes it.
 void PutNumberText(std::wostream& os, const wchar_t* text, std::size_t n) {
     const std::streamsize width = os.width();

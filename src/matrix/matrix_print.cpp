@@ -36,10 +36,10 @@ void SetUpStream(Log& log, TvoStream stream) {
 }
 
 // A line of the pattern summary, put together on the stack and written in one insertion: each
-// piece is padded to its width with the stream's fill on the side the adjustment asks for, as
+// field is padded to its width with the stream's fill on the side the adjustment asks for, as
 // its own insertion would pad it. A stream that is not good, holds a width, asks for internal
 // adjustment or delivers every insertion (unitbuf), and a number LogFormatNumber leaves to the
-// stream, get the pieces from there on inserted one by one.
+// stream, get the fields from there on inserted one by one.
 class SummaryLine {
 public:
     explicit SummaryLine(std::wostream& os) : os_(os) {

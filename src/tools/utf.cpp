@@ -215,7 +215,7 @@ void TvoFromUtf8(const std::string& src, std::wstring& dst) {
 void AppendUtf8Replacing(const wchar_t* src, std::size_t n, std::string& dst) {
     std::size_t i = 0;
     while (i < n) {
-        // ASCII runs are appended in one piece.
+        // ASCII runs are appended at once.
         std::size_t end = i;
         while (end < n && static_cast<std::uint32_t>(src[end]) < 0x80) ++end;
         if (end > i) {

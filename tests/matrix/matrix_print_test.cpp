@@ -119,8 +119,8 @@ void CaptureChunk(TvoStream, const wchar_t* text, void*) {
     gChunks->push_back(text);
 }
 
-// With unitbuf every insertion is delivered on its own, as a line written piece by piece is.
-TEST_F(PrintTest, SummaryLinesUnderUnitbufArriveInTheirPieces) {
+// With unitbuf every insertion is delivered on its own, as for a line written field by field.
+TEST_F(PrintTest, SummaryLinesUnderUnitbufArriveFieldByField) {
     std::vector<std::wstring> chunks;
     gChunks = &chunks;
     tools_.SetCallbackW(CaptureChunk, nullptr);
@@ -131,7 +131,7 @@ TEST_F(PrintTest, SummaryLinesUnderUnitbufArriveInTheirPieces) {
     m.ApiPrintInfo(TvoStrInfo, nullptr, nullptr, false);
     std::vector<std::wstring> printed;
     printed.swap(chunks);
-    // The same lines written through the stream piece by piece.
+    // The same lines written through the stream field by field.
     os << L"Column-wise non zero pattern : " << std::endl;
     os << L" Total non-zeros     : " << 1LL << std::endl;
     os << L" non-zeros     : " << std::setw(10) << 1 << L" count : " << 1 << std::endl;
