@@ -171,9 +171,8 @@ void Matrix::PrintVecEntries(TvoStream stream, int v, bool network, bool rows) {
             const int p = VecIdx(v)[k];
             const double x = VecVal(v)[k];
             if (!network) {
-                tools_.Logs(stream, LogSrcGeneral, false)
-                    << L"  idx : " << std::setw(10) << LogNumber(p) << L" val : " << LogNumber(x)
-                    << std::endl;
+                tools_.Logs(stream, LogSrcGeneral, false) << L"  idx : " << std::setw(10) << LogNumber(p)
+                                                          << L" val : " << LogNumber(x) << std::endl;
             } else if (NearOne(x) || NearMinusOne(x)) {
                 tools_.Logs(stream, LogSrcGeneral, false)
                     << std::setw(10) << (NearOne(x) ? plusOne : minusOne) << std::setw(10) << LogNumber(p)

@@ -401,8 +401,8 @@ void ExpectSameAsStream(const NumberSetup& setup, T value) {
     Prepare(reference, setup);
     fast << LogNumber(value) << L'|';
     reference << value << L'|';
-    EXPECT_EQ(reference.str(), fast.str()) << "flags " << setup.flags << " precision " << setup.precision
-                                           << " width " << setup.width;
+    EXPECT_EQ(reference.str(), fast.str())
+        << "flags " << setup.flags << " precision " << setup.precision << " width " << setup.width;
     EXPECT_EQ(reference.width(), fast.width());
     EXPECT_EQ(reference.rdstate(), fast.rdstate());
 }
@@ -436,9 +436,9 @@ TEST(LogNumberTest, DoublesAsTheStreamWritesThem) {
         {kFix, 3, 0, L' ', true},
         {kSci, 7, 0, L' ', true},
     };
-    std::vector<double> values = {0.0,     -0.0,    1.0,      -1.5,     0.5,     2.5,     0.125,
-                                  1e-300,  5e-324,  DBL_MAX,  -DBL_MAX, 1e22,    9.99999995e-5,
-                                  123456.789, 1234567.0, -0.00049, 1e100, HUGE_VAL, -HUGE_VAL, NAN};
+    std::vector<double> values = {
+        0.0,      -0.0, 1.0,           -1.5,       0.5,       2.5,      0.125, 1e-300,   5e-324,    DBL_MAX,
+        -DBL_MAX, 1e22, 9.99999995e-5, 123456.789, 1234567.0, -0.00049, 1e100, HUGE_VAL, -HUGE_VAL, NAN};
     std::mt19937_64 bits(12345);
     for (int i = 0; i < 300; ++i) {
         std::uint64_t b = bits();

@@ -251,8 +251,13 @@ TEST(AppendUtf8ReplacingTest, ReplacesWhatCannotBeEncoded) {
         "b",
         out);
 
-    const wchar_t mixed[] = {L'x', L'y', static_cast<wchar_t>(0xE9), L'z', static_cast<wchar_t>(0xDFFF),
-                             static_cast<wchar_t>(0x1F600), L'w'};
+    const wchar_t mixed[] = {L'x',
+                             L'y',
+                             static_cast<wchar_t>(0xE9),
+                             L'z',
+                             static_cast<wchar_t>(0xDFFF),
+                             static_cast<wchar_t>(0x1F600),
+                             L'w'};
     out.clear();
     AppendUtf8Replacing(mixed, 7, out);
     EXPECT_EQ("xy\xC3\xA9z\xEF\xBF\xBD\xF0\x9F\x98\x80w", out);
