@@ -2,6 +2,7 @@
 // saved rows and columns back in their places, before any earlier record is undone.
 #include <algorithm>
 #include <cfloat>
+#include <memory>
 #include <vector>
 
 #include "matrix/matrix.h"
@@ -75,9 +76,10 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
     for (int k = 0; k < numRemoved; ++k) total += static_cast<std::size_t>(saved.GetVecLen(k));
     for (int c = 0; c < compressed.GetVecNum(); ++c)
         total += static_cast<std::size_t>(compressed.GetVecLen(c));
-    std::vector<int> lengths(static_cast<std::size_t>(fullVecs));
-    std::vector<int> idx(total);
-    std::vector<double> val(total);
+    // Every entry and length is written below before it is read: the arrays start uninitialised.
+    const std::unique_ptr<int[]> lengths(new int[static_cast<std::size_t>(fullVecs)]);
+    const std::unique_ptr<int[]> idx(new int[total]);
+    const std::unique_ptr<double[]> val(new double[total]);
     std::size_t w = 0;
     int nextKept = 0;
     int nextSaved = 0;
@@ -90,8 +92,8 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
             const double* sv;
             saved.GetVecPtr(k, len, si, sv);
             Expect(static_cast<std::size_t>(len) <= total - w);
-            std::copy(si, si + len, idx.begin() + static_cast<long>(w));
-            std::copy(sv, sv + len, val.begin() + static_cast<long>(w));
+            std::copy(si, si + len, idx.get() + w);
+            std::copy(sv, sv + len, val.get() + w);
             w += static_cast<std::size_t>(len);
         } else {
             const int c = nextKept++;
@@ -108,14 +110,14 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
                 ++w;
             }
             std::copy(inRemoved.idx.begin() + static_cast<long>(b),
-                      inRemoved.idx.begin() + static_cast<long>(e), idx.begin() + static_cast<long>(w));
+                      inRemoved.idx.begin() + static_cast<long>(e), idx.get() + w);
             std::copy(inRemoved.val.begin() + static_cast<long>(b),
-                      inRemoved.val.begin() + static_cast<long>(e), val.begin() + static_cast<long>(w));
+                      inRemoved.val.begin() + static_cast<long>(e), val.get() + w);
             w += e - b;
         }
         lengths[static_cast<std::size_t>(v)] = static_cast<int>(w - before);
     }
-    out.ApiAppendVarsOneByOne(fullVecs, lengths.data(), idx.data(), val.data());
+    out.ApiAppendVarsOneByOne(fullVecs, lengths.get(), idx.get(), val.get());
     out.ApiApplyCache();
 }
 

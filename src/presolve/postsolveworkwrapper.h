@@ -5,9 +5,26 @@
 
 #include <vector>
 
+#include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
+#include "presolve/presolvevecreader.h"
 
 namespace tvo {
+
+// The entries of stored vector vec of a that ForEachEntry walks, in the same order, as arrays:
+// viewed through the reader (viaApi) or where they are stored. Valid until a changes; their count.
+inline int PostsolveEntries(Matrix& a, int vec, bool viaApi, PresolveVecReader& reader, const int*& idx,
+                            const double*& val) {
+    if (viaApi) {
+        reader.View(a, vec);
+        idx = reader.Idx();
+        val = reader.Val();
+        return reader.Size();
+    }
+    int len;
+    a.GetVecPtr(vec, len, idx, val);
+    return len;
+}
 
 class PostsolveWorkWrapper {
 public:
@@ -69,11 +86,6 @@ public:
     double tolBound_;
     double tolZero_;
     double tolPivot_;
-    // Entries a record reads once and then applies to every solution. Kept here so that the many
-    // small records of a postsolve reuse one allocation; a record that takes them must not run a
-    // nested record's Postsolve while it still reads them.
-    std::vector<int> scratchIdx_;
-    std::vector<double> scratchVal_;
 };
 
 }  // namespace tvo

@@ -102,24 +102,23 @@ void PresolveFixVariable::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& 
 
         RowColData& cons = *post.cons_;
         PresolveVecReader reader(post.tools_, 0);
-        // Entries once, then every solution over them.
-        std::vector<int>& rows = post.scratchIdx_;
-        std::vector<double>& coefs = post.scratchVal_;
-        rows.clear();
-        coefs.clear();
-        ForEachEntry(*post.matrix_, col, viaApi, reader, [&](int i, double a) {
-            rows.push_back(i);
-            coefs.push_back(a);
+        // Entries once, then every solution over them; nothing below changes the matrix.
+        const int* rows;
+        const double* coefs;
+        const int len = PostsolveEntries(*post.matrix_, col, viaApi, reader, rows, coefs);
+        for (int t = 0; t < len; ++t) {
+            const int i = rows[t];
+            const double a = coefs[t];
             const char rk = cons.GetKeys()[i];
             if (HasLoBound(rk)) cons.SetLoI(i, cons.GetLos()[i] + v * a);
             if (HasUpBound(rk)) cons.SetUpI(i, cons.GetUps()[i] + v * a);
-        });
+        }
         const double tolPrim = post.tolPrim_;
         post.ForEachSol([&](Sol<double>& s) {
             double* xs = s.ModifyXs();
             const double* y = s.GetDualCons();
             double dot = 0.0;
-            for (std::size_t t = 0; t < rows.size(); ++t) {
+            for (int t = 0; t < len; ++t) {
                 xs[rows[t]] += v * coefs[t];
                 dot += y[rows[t]] * coefs[t];
             }
@@ -185,20 +184,20 @@ void PresolveFreeRow::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post
         (void)stats;
         post.cons_->SetObjI(row, cost);
         RowColData& vars = *post.vars_;
-        std::vector<int>& cols = post.scratchIdx_;
-        std::vector<double>& coefs = post.scratchVal_;
-        cols.clear();
-        coefs.clear();
         PresolveVecReader reader(post.tools_, 1);
-        ForEachEntry(*post.matrixT_, row, viaApi, reader, [&](int j, double a) {
-            cols.push_back(j);
-            coefs.push_back(a);
-            if (cost != 0.0 && vars.GetKeys()[j] != TvoBndFx) vars.SetObjI(j, vars.GetObj()[j] - a * cost);
-        });
+        // Nothing below changes the matrix.
+        const int* cols;
+        const double* coefs;
+        const int len = PostsolveEntries(*post.matrixT_, row, viaApi, reader, cols, coefs);
+        if (cost != 0.0)
+            for (int t = 0; t < len; ++t) {
+                const int j = cols[t];
+                if (vars.GetKeys()[j] != TvoBndFx) vars.SetObjI(j, vars.GetObj()[j] - coefs[t] * cost);
+            }
         post.ForEachSol([&](Sol<double>& s) {
             const double* x = s.GetXx();
             double act = 0.0;
-            for (std::size_t t = 0; t < cols.size(); ++t) act += coefs[t] * x[cols[t]];
+            for (int t = 0; t < len; ++t) act += coefs[t] * x[cols[t]];
             s.ModifyXs()[row] = act;
             s.ModifyKs()[row] = TvoStaBa;
             s.ModifyDualCons()[row] = -cost;

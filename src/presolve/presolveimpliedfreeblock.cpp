@@ -195,7 +195,8 @@ void PresolveImpliedFreeElimBlock::Postsolve(PresolveStats& /*stats*/, Postsolve
         PresolveVecReader rowReader(post.tools_, 1);
         for (int k = 0; k < numSavedRows; ++k) {
             const int i = savedRowIdx[k];
-            rowReader.Read(at, i);
+            // Only a changes while the row's entries are read: they are viewed where they lie.
+            rowReader.View(at, i);
             for (int q = 0; q < rowReader.Size(); ++q) a.ApiSetIJ(i, rowReader.Idx(q), 0.0, true);
             const int len = savedRows->GetVecLen(k);
             const int* idx = savedRows->GetVecIdx(k);

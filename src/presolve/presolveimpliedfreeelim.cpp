@@ -404,7 +404,8 @@ void PresolveImpliedFreeElim::Postsolve(PresolveStats& /*stats*/, PostsolveWorkW
             const int i = colJ.Idx(q);
             const double aij = colJ.Val(q);
             if (i == r || cons.GetKeys()[i] == TvoBndFr) continue;
-            rowI.Read(at, i);
+            // Row i is done with before either matrix changes: viewed where it lies.
+            rowI.View(at, i);
             for (int t = 0; t < rowI.Size(); ++t)
                 if (IsMarked(inR, rowI.Idx(t))) acc.AddIdx(rowI.Idx(t), rowI.Val(t));
             for (int t = 0; t < rowR.Size(); ++t) {

@@ -284,13 +284,14 @@ void PresolveRowDoubletons::Postsolve(PresolveStats& stats, PostsolveWorkWrapper
             post.ForEachSol([&](Sol<double>& s) { s.ModifyXs()[i] += shift; });
         }
 
+        // The saved columns are only read while a and at change: viewed where they lie.
         PresolveVecReader saved(post.tools_, kColumnKind);
-        saved.Read(*elimMatrix, elimMatrixCol);
+        saved.View(*elimMatrix, elimMatrixCol);
         for (int t = 0; t < saved.Size(); ++t) {
             a.ApiSetIJ(saved.Idx(t), B, saved.Val(t), true);
             at.ApiSetIJ(B, saved.Idx(t), saved.Val(t), true);
         }
-        saved.Read(*elimMatrix, elimMatrixCol + 1);
+        saved.View(*elimMatrix, elimMatrixCol + 1);
         for (int t = 0; t < saved.Size(); ++t) {
             a.ApiSetIJ(saved.Idx(t), B, 0.0, true);
             at.ApiSetIJ(B, saved.Idx(t), 0.0, true);
