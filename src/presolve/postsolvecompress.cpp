@@ -25,8 +25,10 @@ void Expect(bool ok) {
 // vector's full index, in ascending order of that index (the saved vectors are stored ascending).
 struct Buckets {
     std::vector<int> start;  // size + 1 offsets
-    std::vector<int> idx;
-    std::vector<double> val;
+    std::size_t total;
+    // Each of the total slots is written once below: the arrays start uninitialised.
+    std::unique_ptr<int[]> idx;
+    std::unique_ptr<double[]> val;
 
     Buckets(const Matrix& saved, const int* fullIdx, int size)
         : start(static_cast<std::size_t>(size) + 1, 0) {
@@ -35,8 +37,9 @@ struct Buckets {
                 ++start[static_cast<std::size_t>(saved.GetVecIdx(k)[t]) + 1];
         for (int i = 0; i < size; ++i)
             start[static_cast<std::size_t>(i) + 1] += start[static_cast<std::size_t>(i)];
-        idx.resize(static_cast<std::size_t>(start.back()));
-        val.resize(static_cast<std::size_t>(start.back()));
+        total = static_cast<std::size_t>(start.back());
+        idx.reset(new int[total]);
+        val.reset(new double[total]);
         std::vector<int> next(start.begin(), start.end() - 1);
         for (int k = 0; k < saved.GetVecNum(); ++k)
             for (int t = 0; t < saved.GetVecLen(k); ++t) {
@@ -72,7 +75,7 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
     out.ApiAppendEmptyCons(fullSize);
     // Every vector is put together before the first is appended, so that `out` is sized once.
     // The entry count is known up front: the arrays are written by position, never grown.
-    std::size_t total = inRemoved.idx.size();
+    std::size_t total = inRemoved.total;
     for (int k = 0; k < numRemoved; ++k) total += static_cast<std::size_t>(saved.GetVecLen(k));
     for (int c = 0; c < compressed.GetVecNum(); ++c)
         total += static_cast<std::size_t>(compressed.GetVecLen(c));
@@ -109,10 +112,8 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
                 val[w] = cv[t];
                 ++w;
             }
-            std::copy(inRemoved.idx.begin() + static_cast<long>(b),
-                      inRemoved.idx.begin() + static_cast<long>(e), idx.get() + w);
-            std::copy(inRemoved.val.begin() + static_cast<long>(b),
-                      inRemoved.val.begin() + static_cast<long>(e), val.get() + w);
+            std::copy(inRemoved.idx.get() + b, inRemoved.idx.get() + e, idx.get() + w);
+            std::copy(inRemoved.val.get() + b, inRemoved.val.get() + e, val.get() + w);
             w += e - b;
         }
         lengths[static_cast<std::size_t>(v)] = static_cast<int>(w - before);

@@ -321,5 +321,104 @@ TYPED_TEST(SolMeasuresTest, ResidualsSeePendingChangesInLaterColumns) {
     EXPECT_EQ(t.a.ApiGetNz(), 5);
 }
 
+// The verdict by rule, one variable at a time: the primal maxima, the dual infeasibilities of
+// non-basic items and the wrong-sign duals of basic items count; invalid keys and the reduced costs
+// of basic items do not. Each case is primal or dual clean on its other side.
+TEST(SolWithinTolerancesTest, VerdictPerItem) {
+    struct Case {
+        TvoBoundKey bnd;
+        TvoVarType type;
+        TvoStatusKey key;
+        double value, d;
+        bool within;
+    };
+    const double inf = 1e30;
+    const TvoVarType cont = TvoVarTypeCont;
+    const Case cases[] = {
+        // Primal, the item on [1, 3] (or the bound its key lacks at infinity), no reduced cost.
+        {TvoBndLo, cont, TvoStaBa, 0.5, 0, false},
+        {TvoBndUp, cont, TvoStaBa, 3 + 5e-7, 0, true},
+        {TvoBndRa, cont, TvoStaBa, 2, 0, true},
+        {TvoBndFr, cont, TvoStaSb, 1e-3, 0, false},
+        {TvoBndLo, TvoVarTypeSemiCont, TvoStaSb, 1e-9, 0, true},
+        {TvoBndLo, TvoVarTypeSemiInt, TvoStaBa, 0, 0, true},
+        {TvoBndLo, TvoVarTypeSemiInt, TvoStaBa, 0.5, 0, false},
+        {TvoBndUp, cont, TvoStaLo, 3, 0, true},  // invalid key only
+        {TvoBndRa, cont, TvoStaUp, 2, 0, false},
+        {TvoBndRa, cont, TvoStaFx, 0, 0, true},  // invalid key only
+        {TvoBndFx, cont, TvoStaFx, 1 + 2e-6, 0, false},
+        {TvoBndLo, cont, TvoStaUn, -100, 0, true},
+        // Dual, the item at a valid value.
+        {TvoBndLo, cont, TvoStaBa, 2, -0.5, false},
+        {TvoBndFr, cont, TvoStaBa, 2, 0.3, false},
+        {TvoBndUp, cont, TvoStaBa, 2, 5e-7, true},
+        {TvoBndRa, cont, TvoStaBa, 2, -0.5, true},  // a basic item's reduced cost only
+        {TvoBndUp, cont, TvoStaBa, 2, -0.5, true},
+        {TvoBndLo, cont, TvoStaLo, 1, -0.2, false},
+        {TvoBndLo, cont, TvoStaLo, 1, 0.2, true},
+        {TvoBndUp, cont, TvoStaUp, 3, 0.2, false},
+        {TvoBndFr, cont, TvoStaSb, 0, -0.2, false},
+        {TvoBndFr, cont, TvoStaUn, 0, 5e-7, true},
+        {TvoBndFx, cont, TvoStaFx, 1, 5, true},
+    };
+    Tools tools(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "bnd " << c.bnd << " key " << c.key << " value " << c.value
+                                          << " d " << c.d);
+        const double lo = c.bnd == TvoBndUp || c.bnd == TvoBndFr ? -inf : 1;
+        const double up = c.bnd == TvoBndLo || c.bnd == TvoBndFr ? inf : c.bnd == TvoBndFx ? 1 : 3;
+        SolTestModel t(tools);
+        t.Build({}, {Item(c.bnd, lo, up, c.d, c.type)}, {});
+        Sol<double> s(&tools);
+        s.ExpandVars(1);
+        SetVar(s, 0, c.key, c.value, c.d);
+        EXPECT_EQ(SolWithinTolerances(&tools, t.m, t.n, t.cons, t.vars, t.a, s, 1e-6, 1e-6), c.within);
+    }
+    EXPECT_EQ(SolBlocks(tools), 0);
+}
+
+// Residuals on both sides, each against its own tolerance, over a matrix with changes pending
+// (the first column read merges them); the status found on entry comes back, the values stay.
+TEST(SolWithinTolerancesTest, ResidualsAgainstTheirOwnTolerance) {
+    struct Case {
+        double xs1, rc2;
+        double primTol, dualTol;
+        bool within;
+    };
+    const Case cases[] = {
+        {9, 2, 1e-9, 1e-9, true},      // exact
+        {9.5, 2, 0.4, 1.0, false},     // primal residual 0.5
+        {9.5, 2, 0.6, 1e-9, true},
+        {9, 2.25, 1.0, 0.2, false},    // dual residual 0.25
+        {9, 2.25, 1e-9, 0.3, true},
+    };
+    Tools tools(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "xs1 " << c.xs1 << " rc2 " << c.rc2);
+        SolTestModel t(tools);
+        // Ranged items: basic ones within their bounds, so only the residuals can fail.
+        t.Build({Item(TvoBndRa, -100, 100), Item(TvoBndRa, -100, 100)},
+                {Item(TvoBndRa, -10, 10, 10), Item(TvoBndRa, -10, 10, 20), Item(TvoBndRa, -10, 10, 5)},
+                {{1, 2, 3}, {4, 5, 6}});
+        t.a.ApiSetIJ(0, 1, 7.0, true);
+        t.a.ApiSetIJ(1, 2, 0.0, true);  // A is now {{1, 7, 3}, {4, 5, 0}}
+        Sol<double> s(&tools);
+        s.ExpandCons(2);
+        s.ExpandVars(3);
+        SetCons(s, 0, TvoStaBa, 11.0, 1.0, 1.0);
+        SetCons(s, 1, TvoStaBa, c.xs1, 2.0, 2.0);  // A xx = (11, 9)
+        SetVar(s, 0, TvoStaBa, 1.0, 1.0);           // 10 - (1 + 8)
+        SetVar(s, 1, TvoStaBa, 1.0, 3.0);           // 20 - (7 + 10)
+        SetVar(s, 2, TvoStaBa, 1.0, c.rc2);         // 5 - 3 = 2
+        s.SetSolStatus(TvoSolStatOpt);
+        EXPECT_EQ(SolWithinTolerances(&tools, t.m, t.n, t.cons, t.vars, t.a, s, c.primTol, c.dualTol),
+                  c.within);
+        EXPECT_EQ(s.GetSolStatus(), TvoSolStatOpt);
+        EXPECT_EQ(s.GetXs()[1], c.xs1);
+        EXPECT_EQ(t.a.ApiGetNz(), 5);
+    }
+    EXPECT_EQ(SolBlocks(tools), 0);
+}
+
 }  // namespace
 }  // namespace tvo
