@@ -189,6 +189,36 @@ TEST_F(ElementaryTest, FreeRowMovesItsCostAndComesBackBasic) {
     EXPECT_EQ(work->varsCount_[2], counts[2]);
 }
 
+// A row read through the matrix interface, with and without a change still pending in it: the
+// postsolve walks the same entries as the presolve did and takes the cost back exactly.
+TEST_F(ElementaryTest, FreeRowReadThroughTheInterfaceComesBack) {
+    Setup(kRows, kCols, kA);
+    cons.SetObjI(0, 3.0);
+    for (bool pending : {false, true}) {
+        SCOPED_TRACE(pending ? "pending" : "stored");
+        const double a01 = pending ? 5.0 : 1.0;
+        if (pending) {
+            presolve->matrix_->ApiSetIJ(0, 1, a01, true);
+            presolve->matrixT_->ApiSetIJ(1, 0, a01, true);
+        }
+        PresolveFreeRow* r = presolve->TakeAction<PresolveFreeRow>();
+        r->Presolve(0, presolve->stats_, *work, true, false);
+        presolve->PushAction(r);
+        EXPECT_EQ(vars.GetObj()[1], 0.0 + 3 * a01);
+        UndoTop();
+        EXPECT_EQ(cons.GetObj()[0], 3.0);
+        EXPECT_EQ(vars.GetObj()[0], 2.0);
+        EXPECT_EQ(vars.GetObj()[1], 0.0);
+        EXPECT_EQ(vars.GetObj()[2], -1.0);
+        for (Sol<double>* s : Sols()) {
+            const double* x = s->GetXx();
+            EXPECT_NEAR(s->GetXs()[0], 2 * x[0] + a01 * x[1] + x[2], 1e-12);
+            EXPECT_EQ(s->GetKs()[0], TvoStaBa);
+            EXPECT_EQ(s->GetDualCons()[0], -3.0);
+        }
+    }
+}
+
 TEST_F(ElementaryTest, TightenedBoundsNearFixedRangesAndSums) {
     Setup(kRows, kCols, kA);
     const double tol = work->tolPrim_;
