@@ -35,18 +35,26 @@ bool CloseToCopy(double copy, double current) {
 
 // Checks the items of a table against the copies taken before presolve (33 beyond the drift
 // allowance), then sets the copies exactly. The writes go to the arrays and the item records as
-// SetObjI, SetLoI and SetUpI write them; the table's derived data turns stale with the first.
+// SetObjI, SetLoI and SetUpI write them; the table's derived data turns stale with the first. The
+// table is not resized meanwhile, so its arrays are looked up once.
 class RestoreFromCopies {
 public:
     RestoreFromCopies(RowColData& data, const double* obj, const double* lo, const double* up)
-        : data_(data), obj_(obj), lo_(lo), up_(up) {}
+        : data_(data),
+          obj_(obj),
+          lo_(lo),
+          up_(up),
+          keys_(data.GetKeys()),
+          curObj_(data.GetObj()),
+          curLo_(data.GetLos()),
+          curUp_(data.GetUps()) {}
 
     void Item(int i) {
         TVO_TRY {
-            const char key = data_.GetKeys()[i];
-            if (!CloseToCopy(obj_[i], data_.GetObj()[i])) TVO_THROW(TvoRetPosBug);
-            if (HasLower(key) && !CloseToCopy(lo_[i], data_.GetLos()[i])) TVO_THROW(TvoRetPosBug);
-            if (HasUpper(key) && !CloseToCopy(up_[i], data_.GetUps()[i])) TVO_THROW(TvoRetPosBug);
+            const char key = keys_[i];
+            if (!CloseToCopy(obj_[i], curObj_[i])) TVO_THROW(TvoRetPosBug);
+            if (HasLower(key) && !CloseToCopy(lo_[i], curLo_[i])) TVO_THROW(TvoRetPosBug);
+            if (HasUpper(key) && !CloseToCopy(up_[i], curUp_[i])) TVO_THROW(TvoRetPosBug);
             if (elems_ == nullptr) {
                 objRW_ = data_.GetObjRW();
                 loRW_ = data_.GetLosRW();
@@ -68,6 +76,10 @@ private:
     const double* obj_;
     const double* lo_;
     const double* up_;
+    const char* keys_;
+    const double* curObj_;
+    const double* curLo_;
+    const double* curUp_;
     double* objRW_ = nullptr;
     double* loRW_ = nullptr;
     double* upRW_ = nullptr;
