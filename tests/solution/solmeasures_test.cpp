@@ -363,8 +363,8 @@ TEST(SolWithinTolerancesTest, VerdictPerItem) {
     };
     Tools tools(nullptr);
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "bnd " << c.bnd << " key " << c.key << " value " << c.value
-                                          << " d " << c.d);
+        SCOPED_TRACE(::testing::Message()
+                     << "bnd " << c.bnd << " key " << c.key << " value " << c.value << " d " << c.d);
         const double lo = c.bnd == TvoBndUp || c.bnd == TvoBndFr ? -inf : 1;
         const double up = c.bnd == TvoBndLo || c.bnd == TvoBndFr ? inf : c.bnd == TvoBndFx ? 1 : 3;
         SolTestModel t(tools);
@@ -386,10 +386,9 @@ TEST(SolWithinTolerancesTest, ResidualsAgainstTheirOwnTolerance) {
         bool within;
     };
     const Case cases[] = {
-        {9, 2, 1e-9, 1e-9, true},      // exact
-        {9.5, 2, 0.4, 1.0, false},     // primal residual 0.5
-        {9.5, 2, 0.6, 1e-9, true},
-        {9, 2.25, 1.0, 0.2, false},    // dual residual 0.25
+        {9, 2, 1e-9, 1e-9, true},                                // exact
+        {9.5, 2, 0.4, 1.0, false},                               // primal residual 0.5
+        {9.5, 2, 0.6, 1e-9, true},  {9, 2.25, 1.0, 0.2, false},  // dual residual 0.25
         {9, 2.25, 1e-9, 0.3, true},
     };
     Tools tools(nullptr);
@@ -407,9 +406,9 @@ TEST(SolWithinTolerancesTest, ResidualsAgainstTheirOwnTolerance) {
         s.ExpandVars(3);
         SetCons(s, 0, TvoStaBa, 11.0, 1.0, 1.0);
         SetCons(s, 1, TvoStaBa, c.xs1, 2.0, 2.0);  // A xx = (11, 9)
-        SetVar(s, 0, TvoStaBa, 1.0, 1.0);           // 10 - (1 + 8)
-        SetVar(s, 1, TvoStaBa, 1.0, 3.0);           // 20 - (7 + 10)
-        SetVar(s, 2, TvoStaBa, 1.0, c.rc2);         // 5 - 3 = 2
+        SetVar(s, 0, TvoStaBa, 1.0, 1.0);          // 10 - (1 + 8)
+        SetVar(s, 1, TvoStaBa, 1.0, 3.0);          // 20 - (7 + 10)
+        SetVar(s, 2, TvoStaBa, 1.0, c.rc2);        // 5 - 3 = 2
         s.SetSolStatus(TvoSolStatOpt);
         EXPECT_EQ(SolWithinTolerances(&tools, t.m, t.n, t.cons, t.vars, t.a, s, c.primTol, c.dualTol),
                   c.within);
