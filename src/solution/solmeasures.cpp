@@ -396,123 +396,21 @@ TVO_SOL_MEASURES(double)
 TVO_SOL_MEASURES(long double)
 #undef TVO_SOL_MEASURES
 
-namespace {
-
-// The dual half of SolWithinTolerances: CalcSolDualQuality without repair, folding only the
-// maxima the verdict compares (the basic items' reduced costs and the counts are not needed) into
-// one, since each of them is compared with the same tolerance. The same accessors are taken and
-// the same columns read, in the same order.
-bool SolDualWithin(Tools* tools, int m, int n, const RowColData& cons, const RowColData& vars,
-                   const Matrix& a, Sol<double>& sol, double tol) {
-    TVO_TRY {
-        TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
-        double worst = 0.0;
-        const TvoSolStatus entryStatus = sol.GetSolStatus();
-        const char* ks = sol.ModifyKs();
-        const char* kx = sol.ModifyKx();
-        sol.ModifyXs();
-        sol.ModifyXx();
-        const double* y = sol.GetY();
-        const double* rc = sol.GetRc();
-        const double* duals = sol.GetDualCons();
-        const SolItemData rows(cons);
-        const SolItemData cols(vars);
-        auto item = [&worst](char bnd, char key, double d) {
-            if (key == TvoStaFx) return;
-            if (key == TvoStaBa) {
-                if ((bnd == TvoBndLo || bnd == TvoBndFr) && d < 0) SolFold(&worst, -d);
-                if ((bnd == TvoBndUp || bnd == TvoBndFr) && d > 0) SolFold(&worst, d);
-                return;
-            }
-            SolFold(&worst, key == TvoStaLo ? -d : key == TvoStaUp ? d : std::fabs(d));
-        };
-        for (int i = 0; i < m; ++i) item(rows.bndKeys[i], ks[i], y[i]);
-        for (int j = 0; j < n; ++j) item(cols.bndKeys[j], kx[j], rc[j]);
-
-        for (int i = 0; i < m; ++i) {
-            const long double r = static_cast<long double>(y[i]) - rows.cost[i] - duals[i];
-            SolFold(&worst, static_cast<double>(std::fabs(r)));
-        }
-        SolColumnReader reader(tools, a);
-        for (int j = 0; j < n; ++j) {
-            const int* idx;
-            const double* val;
-            const int nz = reader.Column(j, idx, val);
-            long double yA = 0;
-            for (int k = 0; k < nz; ++k) {
-                TVO_ASSERT(idx[k] >= 0 && idx[k] < m);
-                yA += static_cast<long double>(val[k]) * duals[idx[k]];
-            }
-            const long double mag = std::fabs(static_cast<long double>(rc[j]) - (cols.cost[j] - yA));
-            SolFold(&worst, static_cast<double>(mag));
-        }
-        sol.SetSolStatus(entryStatus);
-        return !(worst > tol);
-    }
-    TVO_CATCH
-}
-
-// The primal half: CalcSolPrimalQuality folding its four maxima into one, without the counts.
-bool SolPrimalWithin(Tools* tools, int m, int n, const RowColData& cons, const RowColData& vars,
-                     const Matrix& a, const Sol<double>& sol, double tol) {
-    TVO_TRY {
-        TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
-        double worst = 0.0;
-        const char* ks = sol.GetKs();
-        const char* kx = sol.GetKx();
-        const double* xs = sol.GetXs();
-        const double* xx = sol.GetXx();
-        auto items = [&worst, tol](const SolItemData& t, const char* keys, const double* x, int count,
-                                   bool isVar) {
-            for (int k = 0; k < count; ++k) {
-                const char key = keys[k];
-                const double value = x[k];
-                const char bnd = t.bndKeys[k];
-                if (key == TvoStaSb && isVar) SolFold(&worst, std::fabs(value));
-                if (SolIsSemi(t.types[k]) && std::fabs(value) < tol) continue;
-                if (key == TvoStaBa) {
-                    if (SolHasLower(bnd)) SolFold(&worst, t.lo[k] - value);
-                    if (SolHasUpper(bnd)) SolFold(&worst, value - t.up[k]);
-                } else if (key == TvoStaLo || key == TvoStaUp || key == TvoStaFx) {
-                    const bool valid = key == TvoStaLo   ? SolHasLower(bnd)
-                                       : key == TvoStaUp ? SolHasUpper(bnd)
-                                                         : bnd == TvoBndFx;
-                    if (valid) SolFold(&worst, std::fabs(value - (key == TvoStaUp ? t.up[k] : t.lo[k])));
-                }
-            }
-        };
-        items(SolItemData(cons), ks, xs, m, false);
-        items(SolItemData(vars), kx, xx, n, true);
-
-        SolExtendedWork work(tools, m);
-        long double* r = work.Get();
-        SolColumnReader reader(tools, a);
-        for (int j = 0; j < n; ++j) {
-            if (xx[j] == 0) continue;
-            const int* idx;
-            const double* val;
-            const int nz = reader.Column(j, idx, val);
-            for (int k = 0; k < nz; ++k) {
-                TVO_ASSERT(idx[k] >= 0 && idx[k] < m);
-                r[idx[k]] += static_cast<long double>(val[k]) * xx[j];
-            }
-        }
-        for (int i = 0; i < m; ++i) {
-            r[i] -= xs[i];
-            SolFold(&worst, static_cast<double>(std::fabs(r[i])));
-        }
-        return !(worst > tol);
-    }
-    TVO_CATCH
-}
-
-}  // namespace
-
 bool SolWithinTolerances(Tools* tools, int m, int n, const RowColData& cons, const RowColData& vars,
                          const Matrix& a, Sol<double>& sol, double primTol, double dualTol) {
     TVO_TRY {
-        if (!SolDualWithin(tools, m, n, cons, vars, a, sol, dualTol)) return false;
-        return SolPrimalWithin(tools, m, n, cons, vars, a, sol, primTol);
+        double dual[4] = {0.0, 0.0, 0.0, 0.0};
+        int dualCounts[3] = {0, 0, 0};
+        CalcSolDualQuality(tools, m, n, cons, vars, a, dualTol, sol, &dual[0], &dual[1], &dual[2], &dual[3],
+                           &dualCounts[0], &dualCounts[1], &dualCounts[2], false, nullptr);
+        if (dual[0] > dualTol || dual[1] > dualTol || dual[3] > dualTol) return false;
+        double prim[4] = {0.0, 0.0, 0.0, 0.0};
+        int primCounts[3] = {0, 0, 0};
+        CalcSolPrimalQuality(tools, m, n, cons, vars, a, primTol, sol, &prim[0], &prim[1], &prim[2], &prim[3],
+                             &primCounts[0], &primCounts[1], &primCounts[2]);
+        for (double v : prim)
+            if (v > primTol) return false;
+        return true;
     }
     TVO_CATCH
 }
