@@ -25,7 +25,7 @@ constexpr int kPaddedLength = 80;
 constexpr int kShortLength = 13;
 // The separator columns 13, 14, 23, 24, 37, 38, 39, 48, 49, 62, 63 and 64, as groups of four
 // columns from a first one with a mask of the group's separators.
-const int kSeparatorGroups[][2] = {{13, 0x3}, {21, 0xC}, {37, 0x7}, {46, 0xC}, {61, 0xE}};
+constexpr int kSeparatorGroups[][2] = {{13, 0x3}, {21, 0xC}, {37, 0x7}, {46, 0xC}, {61, 0xE}};
 // The value field of a fixed-column line, columns 25 to 36, as three groups of four.
 const int kValueGroups[] = {25, 29, 33};
 // First columns of the three name fields of a fixed-column line, eight columns each.
@@ -55,14 +55,13 @@ unsigned NonBlankOfFour(const wchar_t* p) {
 // Bit k set when character k of the sixteen at p is not a blank.
 unsigned NonBlankOfSixteen(const wchar_t* p) {
 #if defined(__SSE2__)
-    const __m128i blank = _mm_set1_epi32(L' ');
     const __m128i* q = reinterpret_cast<const __m128i*>(p);
-    // Lanes of all ones for a blank, narrowed to one byte per character in order.
-    const __m128i low = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(q), blank),
-                                        _mm_cmpeq_epi32(_mm_loadu_si128(q + 1), blank));
-    const __m128i high = _mm_packs_epi32(_mm_cmpeq_epi32(_mm_loadu_si128(q + 2), blank),
-                                         _mm_cmpeq_epi32(_mm_loadu_si128(q + 3), blank));
-    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high))) & 0xFFFFu;
+    // The characters narrowed with signed saturation to one byte each in order: only a blank
+    // gives the blank's byte, every other code saturates or keeps another value.
+    const __m128i low = _mm_packs_epi32(_mm_loadu_si128(q), _mm_loadu_si128(q + 1));
+    const __m128i high = _mm_packs_epi32(_mm_loadu_si128(q + 2), _mm_loadu_si128(q + 3));
+    const __m128i blank = _mm_cmpeq_epi8(_mm_packs_epi16(low, high), _mm_set1_epi8(static_cast<char>(L' ')));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
 #else
     return NonBlankOfFour(p) | NonBlankOfFour(p + 4) << 4 | NonBlankOfFour(p + 8) << 8 |
            NonBlankOfFour(p + 12) << 12;
@@ -81,6 +80,36 @@ bool DigitInFour(const wchar_t* p) {
     for (int k = 0; k < 4; ++k) digit |= p[k] >= L'0' && p[k] <= L'9';
     return digit;
 #endif
+}
+
+// The separator columns as bits of the positions (column - 1) below 64.
+constexpr std::uint64_t SeparatorBits() {
+    std::uint64_t bits = 0;
+    for (const auto& group : kSeparatorGroups)
+        bits |= static_cast<std::uint64_t>(group[1]) << (group[0] - 1);
+    return bits;
+}
+
+// Over the marks of a padded line: the first position from p on (p at most 80) that is marked,
+// 80 when there is none; and the first from p on that is not, which is at most 80 since the
+// marks of high stop at 80.
+std::size_t NextMarked(std::uint64_t low, std::uint64_t high, std::size_t p) {
+    if (p < 64) {
+        const std::uint64_t ahead = low >> p;
+        if (ahead != 0) return p + static_cast<std::size_t>(__builtin_ctzll(ahead));
+        p = 64;
+    }
+    const std::uint64_t ahead = high >> (p - 64);
+    return ahead != 0 ? p + static_cast<std::size_t>(__builtin_ctzll(ahead))
+                      : static_cast<std::size_t>(kPaddedLength);
+}
+std::size_t NextUnmarked(std::uint64_t low, std::uint64_t high, std::size_t p) {
+    if (p < 64) {
+        const std::uint64_t gaps = ~low >> p;
+        if (gaps != 0) return p + static_cast<std::size_t>(__builtin_ctzll(gaps));
+        p = 64;
+    }
+    return p + static_cast<std::size_t>(__builtin_ctzll(~high >> (p - 64)));
 }
 
 // Cuts the blank-separated tokens out of a text one after the other, each closed by a NUL in
@@ -166,12 +195,19 @@ std::size_t FindControl(const wchar_t* text, std::size_t from, std::size_t n) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
         return _mm_and_si128(_mm_cmpgt_epi32(v, belowZero), _mm_cmplt_epi32(v, blank));
     };
-    // Sixteen at a time, the lanes narrowed to one bit per character in order, so the first set
-    // bit is the place; then four at a time.
+    // Sixteen at a time, the characters narrowed with signed saturation to one byte each in
+    // order, so the first set bit is the place; then four at a time. Saturation keeps 0 to 31 as
+    // they are and takes every other code outside them, so the bytes are tested instead.
+    const __m128i byteBelowZero = _mm_set1_epi8(-1);
+    const __m128i byteBlank = _mm_set1_epi8(static_cast<char>(L' '));
+    const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)); };
     for (; i + 16 <= n; i += 16) {
-        const __m128i low = _mm_packs_epi32(control(i), control(i + 4));
-        const __m128i high = _mm_packs_epi32(control(i + 8), control(i + 12));
-        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(low, high)));
+        const __m128i low = _mm_packs_epi32(load(i), load(i + 4));
+        const __m128i high = _mm_packs_epi32(load(i + 8), load(i + 12));
+        const __m128i bytes = _mm_packs_epi16(low, high);
+        const __m128i control16 =
+            _mm_and_si128(_mm_cmpgt_epi8(bytes, byteBelowZero), _mm_cmplt_epi8(bytes, byteBlank));
+        const unsigned bits = static_cast<unsigned>(_mm_movemask_epi8(control16));
         if (bits != 0) return i + static_cast<std::size_t>(__builtin_ctz(bits));
     }
     for (; i + 4 <= n; i += 4) {
@@ -251,8 +287,9 @@ bool MpsLineReader::ReadLine() {
                 SplitHeaderLine(EndTextAt(length));
                 return true;
             }
-            if (!freeFormat_) ExamineFixedColumns(textLength);
-            SplitDataLine(EndTextAt(length));
+            LineMarks marks = MarkPaddedLine(length);
+            if (!freeFormat_) ExamineFixedColumns(textLength, marks);
+            SplitDataLine(EndTextAt(length), marks);
             if (ConsumeMarkerLine()) continue;
             return true;
         }
@@ -321,7 +358,17 @@ bool MpsLineReader::GetLine() {
     return extracted;
 }
 
-void MpsLineReader::ExamineFixedColumns(std::size_t length) {
+MpsLineReader::LineMarks MpsLineReader::MarkPaddedLine(std::size_t length) {
+    // Positions from length on up to 80 are the blanks that pad the line: only the sixteens that
+    // hold some of the text are looked at.
+    const wchar_t* text = &buffer_[0];
+    std::uint64_t low = 0;
+    for (std::size_t k = 0; k < 4 && 16 * k < length; ++k)
+        low |= static_cast<std::uint64_t>(NonBlankOfSixteen(text + 16 * k)) << (16 * k);
+    return LineMarks{low, length > 64 ? NonBlankOfSixteen(text + 64) : 0u};
+}
+
+void MpsLineReader::ExamineFixedColumns(std::size_t length, LineMarks& marks) {
     TVO_TRY {
         // The line holds at least kPaddedLength characters; col(c) is column c.
         auto col = [this](int c) -> wchar_t& { return buffer_[static_cast<std::size_t>(c) - 1]; };
@@ -334,10 +381,10 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
         if (commentFrom != 0) {
             buffer_.Cut(kPaddedLength);
             std::fill(&col(commentFrom), &col(kPaddedLength) + 1, L' ');
+            marks.low &= (std::uint64_t{1} << (commentFrom - 1)) - 1;
+            marks.high = 0;
         }
-        bool separatorUsed = false;
-        for (const auto& group : kSeparatorGroups)
-            separatorUsed |= (NonBlankOfFour(&col(group[0])) & static_cast<unsigned>(group[1])) != 0;
+        const bool separatorUsed = (marks.low & SeparatorBits()) != 0;
         const bool isShort = length < static_cast<std::size_t>(kShortLength);
         if (separatorUsed && !isShort) {
             freeFormat_ = true;
@@ -349,13 +396,20 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length) {
             // A fixed-column name may hold blanks: they become underscores so it stays one token.
             // Bit k of the mask marks a non-blank k columns into the field; the blanks between its
             // first and last non-blank are the ones to change.
+            // Most names hold no blank: a field with one run of non-blanks at most has one start
+            // of a run at most. The fields do not touch, so their runs are cut at their edges.
+            std::uint64_t fieldMarks = 0;
+            for (const int start : kNameFieldStarts) fieldMarks |= marks.low & (std::uint64_t{0xFF} << (start - 1));
+            const std::uint64_t runStarts = fieldMarks & ~(fieldMarks << 1);
             for (const int start : kNameFieldStarts) {
-                const wchar_t* text = &col(start);
-                const unsigned filled = NonBlankOfFour(text) | NonBlankOfFour(text + 4) << 4;
-                if (filled == 0) continue;
+                const unsigned starts = static_cast<unsigned>(runStarts >> (start - 1)) & 0xFFu;
+                if ((starts & (starts - 1u)) == 0) continue;
+                const unsigned filled = static_cast<unsigned>(marks.low >> (start - 1)) & 0xFFu;
                 const int first = __builtin_ctz(filled);
                 const int last = 31 - __builtin_clz(filled);
                 unsigned inner = ~filled & ((2u << last) - 1u) & ~((1u << first) - 1u);
+                if (inner == 0) continue;
+                marks.low |= static_cast<std::uint64_t>(inner) << (start - 1);
                 for (; inner != 0; inner &= inner - 1u) col(start + __builtin_ctz(inner)) = L'_';
             }
             return;
@@ -374,9 +428,25 @@ void MpsLineReader::SplitHeaderLine(std::size_t end) {
     field2_ = tokens.Next();
 }
 
-void MpsLineReader::SplitDataLine(std::size_t end) {
-    TokenCutter tokens(&buffer_[0], 1, end, buffer_.size() + 1);
+void MpsLineReader::SplitDataLine(std::size_t end, const LineMarks& marks) {
     const wchar_t** fields[] = {&field2_, &field3_, &field4_, &field5_, &field6_};
+    wchar_t* const text = &buffer_[0];
+    if (end <= static_cast<std::size_t>(kPaddedLength)) {
+        // The text ends within the marked positions and every position from the end on is a
+        // blank, so the marks alone give the tokens.
+        std::size_t pos = 1;
+        for (int k = 0; k < 5; ++k) {
+            const std::size_t from = NextMarked(marks.low, marks.high, pos);
+            if (from >= end) return;
+            pos = NextUnmarked(marks.low, marks.high, from);
+            if (pos < end) text[pos++] = L'\0';
+            wchar_t* token = text + from;
+            if (k > 0 && token[0] == L'$') return;
+            *fields[k] = token;
+        }
+        return;
+    }
+    TokenCutter tokens(text, 1, end, buffer_.size() + 1);
     for (int k = 0; k < 5; ++k) {
         wchar_t* token = tokens.Next();
         if (token == nullptr) return;

@@ -175,15 +175,25 @@ private:
     // as its last character, or not looked for.
     enum LineControls { LineControlsUnknown, LineControlsNone, LineControlsFinalReturn };
     LineControls lineControls_ = LineControlsUnknown;
+    // The non-blanks of the first 80 positions of the padded line: bit k of low for
+    // position k below 64, bit k - 64 of high for the others. A data line is marked once, for
+    // both the column examination and the split.
+    struct LineMarks {
+        std::uint64_t low;
+        std::uint64_t high;
+    };
+    // Marks the line padded from length (its size before padding) on.
+    LineMarks MarkPaddedLine(std::size_t length);
     // The column examination of a data line while fixed columns are still possible; length is
-    // the line's length as read, without a closing carriage return.
-    void ExamineFixedColumns(std::size_t length);
+    // the line's length as read, without a closing carriage return. The marks follow the blanks
+    // it changes.
+    void ExamineFixedColumns(std::size_t length, LineMarks& marks);
     // Ends the text at length (the line as read; the blanks that pad it need no splitting) and
     // returns where it ends.
     std::size_t EndTextAt(std::size_t length);
     // Split the text up to its end, a NUL.
     void SplitHeaderLine(std::size_t end);
-    void SplitDataLine(std::size_t end);
+    void SplitDataLine(std::size_t end, const LineMarks& marks);
     // True when the current line is an integer marker line (its marker already applied).
     bool ConsumeMarkerLine();
 };
