@@ -90,28 +90,6 @@ constexpr std::uint64_t SeparatorBits() {
     return bits;
 }
 
-// Over the marks of a padded line: the first position from p on (p at most 80) that is marked,
-// 80 when there is none; and the first from p on that is not, which is at most 80 since the
-// marks of high stop at 80.
-std::size_t NextMarked(std::uint64_t low, std::uint64_t high, std::size_t p) {
-    if (p < 64) {
-        const std::uint64_t ahead = low >> p;
-        if (ahead != 0) return p + static_cast<std::size_t>(__builtin_ctzll(ahead));
-        p = 64;
-    }
-    const std::uint64_t ahead = high >> (p - 64);
-    return ahead != 0 ? p + static_cast<std::size_t>(__builtin_ctzll(ahead))
-                      : static_cast<std::size_t>(kPaddedLength);
-}
-std::size_t NextUnmarked(std::uint64_t low, std::uint64_t high, std::size_t p) {
-    if (p < 64) {
-        const std::uint64_t gaps = ~low >> p;
-        if (gaps != 0) return p + static_cast<std::size_t>(__builtin_ctzll(gaps));
-        p = 64;
-    }
-    return p + static_cast<std::size_t>(__builtin_ctzll(~high >> (p - 64)));
-}
-
 // Cuts the blank-separated tokens out of a text one after the other, each closed by a NUL in
 // place of the blank that follows it. The text's non-blank characters are marked in a mask of
 // 64 at a time, in which the tokens are runs of set bits.
@@ -433,13 +411,34 @@ void MpsLineReader::SplitDataLine(std::size_t end, const LineMarks& marks) {
     wchar_t* const text = &buffer_[0];
     if (end <= static_cast<std::size_t>(kPaddedLength)) {
         // The text ends within the marked positions and every position from the end on is a
-        // blank, so the marks alone give the tokens.
-        std::size_t pos = 1;
+        // blank, so the marks alone give the tokens: a token starts where a mark follows a blank
+        // and ends where a blank follows a mark, the k-th start and the k-th end being token k's
+        // (position 0 is a blank). The last end lies at 80 at the latest.
+        const std::uint64_t carry = marks.low >> 63;
+        std::uint64_t startsLow = marks.low & ~(marks.low << 1);
+        std::uint64_t startsHigh = marks.high & ~((marks.high << 1) | carry);
+        std::uint64_t endsLow = ~marks.low & (marks.low << 1);
+        std::uint64_t endsHigh = ~marks.high & ((marks.high << 1) | carry);
         for (int k = 0; k < 5; ++k) {
-            const std::size_t from = NextMarked(marks.low, marks.high, pos);
-            if (from >= end) return;
-            pos = NextUnmarked(marks.low, marks.high, from);
-            if (pos < end) text[pos++] = L'\0';
+            std::size_t from = 0;
+            if (startsLow != 0) {
+                from = static_cast<std::size_t>(__builtin_ctzll(startsLow));
+                startsLow &= startsLow - 1;
+            } else if (startsHigh != 0) {
+                from = 64 + static_cast<std::size_t>(__builtin_ctzll(startsHigh));
+                startsHigh &= startsHigh - 1;
+            } else {
+                return;
+            }
+            std::size_t to = 0;
+            if (endsLow != 0) {
+                to = static_cast<std::size_t>(__builtin_ctzll(endsLow));
+                endsLow &= endsLow - 1;
+            } else {
+                to = 64 + static_cast<std::size_t>(__builtin_ctzll(endsHigh));
+                endsHigh &= endsHigh - 1;
+            }
+            if (to < end) text[to] = L'\0';
             wchar_t* token = text + from;
             if (k > 0 && token[0] == L'$') return;
             *fields[k] = token;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cwchar>
 #include <istream>
 #include <map>
 #include <string>
@@ -69,7 +70,7 @@ public:
     void Pad(std::size_t n) {
         if (n <= size_) return;
         Room(n);
-        std::fill(store_.data() + size_, store_.data() + n, L' ');
+        std::wmemset(store_.data() + size_, L' ', n - size_);
         End(n);
     }
     // To n characters, n at most the size.

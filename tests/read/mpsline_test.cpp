@@ -110,6 +110,19 @@ TEST_F(MpsLineTest, FieldsAndFormatSwitch) {
          F({N, L"$x", L"r1"}), true},
         {"tokens after the fifth are ignored", MpsSecColumns, true, L" a b c d e f g",
          F({N, L"a", L"b", L"c", L"d", L"e"}), true},
+        {"a name's blank is joined when a text touches the field", MpsSecColumns, false,
+         At({{4, L"QA B"}, {15, L"R1"}, {25, L"1.5"}}), F({N, L"QA_B", L"R1", L"1.5"}), false},
+        {"free tokens across column 64 and 65", MpsSecColumns, true,
+         At({{2, L"x1"}, {10, L"r1"}, {20, L"1.0"}, {60, L"abcdefghij"}, {75, L"2.5"}}),
+         F({N, L"x1", L"r1", L"1.0", L"abcdefghij", L"2.5"}), true},
+        {"free token from column 65", MpsSecColumns, true, At({{2, L"x1"}, {64, L"r"}, {65, L"s"}}),
+         F({N, L"x1", L"rs"}), true},
+        {"free token ending in column 80", MpsSecColumns, true, At({{2, L"a"}, {70, L"0123456789X"}}),
+         F({N, L"a", L"0123456789X"}), true},
+        {"free token ending in column 81", MpsSecColumns, true, At({{2, L"a"}, {70, L"0123456789XY"}}),
+         F({N, L"a", L"0123456789XY"}), true},
+        {"free tokens after column 80", MpsSecColumns, true, At({{2, L"a"}, {79, L"bc d"}, {90, L"e"}}),
+         F({N, L"a", L"bc", L"d", L"e"}), true},
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.what);
