@@ -407,49 +407,56 @@ void MpsLineReader::SplitHeaderLine(std::size_t end) {
 }
 
 void MpsLineReader::SplitDataLine(std::size_t end, const LineMarks& marks) {
-    const wchar_t** fields[] = {&field2_, &field3_, &field4_, &field5_, &field6_};
-    wchar_t* const text = &buffer_[0];
-    if (end <= static_cast<std::size_t>(kPaddedLength)) {
-        // The text ends within the marked positions and every position from the end on is a
-        // blank, so the marks alone give the tokens: a token starts where a mark follows a blank
-        // and ends where a blank follows a mark, the k-th start and the k-th end being token k's
-        // (position 0 is a blank). The last end lies at 80 at the latest.
-        const std::uint64_t carry = marks.low >> 63;
-        std::uint64_t startsLow = marks.low & ~(marks.low << 1);
-        std::uint64_t startsHigh = marks.high & ~((marks.high << 1) | carry);
-        std::uint64_t endsLow = ~marks.low & (marks.low << 1);
-        std::uint64_t endsHigh = ~marks.high & ((marks.high << 1) | carry);
-        for (int k = 0; k < 5; ++k) {
-            std::size_t from = 0;
-            if (startsLow != 0) {
-                from = static_cast<std::size_t>(__builtin_ctzll(startsLow));
-                startsLow &= startsLow - 1;
-            } else if (startsHigh != 0) {
-                from = 64 + static_cast<std::size_t>(__builtin_ctzll(startsHigh));
-                startsHigh &= startsHigh - 1;
-            } else {
-                return;
-            }
-            std::size_t to = 0;
-            if (endsLow != 0) {
-                to = static_cast<std::size_t>(__builtin_ctzll(endsLow));
-                endsLow &= endsLow - 1;
-            } else {
-                to = 64 + static_cast<std::size_t>(__builtin_ctzll(endsHigh));
-                endsHigh &= endsHigh - 1;
-            }
-            if (to < end) text[to] = L'\0';
-            wchar_t* token = text + from;
-            if (k > 0 && token[0] == L'$') return;
-            *fields[k] = token;
-        }
+    static constexpr const wchar_t* MpsLineReader::*kFields[] = {
+        &MpsLineReader::field2_, &MpsLineReader::field3_, &MpsLineReader::field4_, &MpsLineReader::field5_,
+        &MpsLineReader::field6_};
+    if (end > static_cast<std::size_t>(kPaddedLength)) {
+        SplitLongDataLine(end);
         return;
     }
-    TokenCutter tokens(text, 1, end, buffer_.size() + 1);
+    // The text ends within the marked positions and every position from the end on is a blank,
+    // so the marks alone give the tokens: a token starts where a mark follows a blank and ends
+    // where a blank follows a mark, the k-th start and the k-th end being token k's (position 0
+    // is a blank). The last end lies at 80 at the latest.
+    wchar_t* const text = &buffer_[0];
+    const std::uint64_t carry = marks.low >> 63;
+    std::uint64_t startsLow = marks.low & ~(marks.low << 1);
+    std::uint64_t startsHigh = marks.high & ~((marks.high << 1) | carry);
+    std::uint64_t endsLow = ~marks.low & (marks.low << 1);
+    std::uint64_t endsHigh = ~marks.high & ((marks.high << 1) | carry);
+    for (int k = 0; k < 5; ++k) {
+        std::size_t from = 0;
+        if (startsLow != 0) {
+            from = static_cast<std::size_t>(__builtin_ctzll(startsLow));
+            startsLow &= startsLow - 1;
+        } else if (startsHigh != 0) {
+            from = 64 + static_cast<std::size_t>(__builtin_ctzll(startsHigh));
+            startsHigh &= startsHigh - 1;
+        } else {
+            return;
+        }
+        std::size_t to = 0;
+        if (endsLow != 0) {
+            to = static_cast<std::size_t>(__builtin_ctzll(endsLow));
+            endsLow &= endsLow - 1;
+        } else {
+            to = 64 + static_cast<std::size_t>(__builtin_ctzll(endsHigh));
+            endsHigh &= endsHigh - 1;
+        }
+        if (to < end) text[to] = L'\0';
+        wchar_t* token = text + from;
+        // From the second token on, a "$" starts a comment that runs to the end of the line.
+        if (k > 0 && token[0] == L'$') return;
+        this->*kFields[k] = token;
+    }
+}
+
+void MpsLineReader::SplitLongDataLine(std::size_t end) {
+    const wchar_t** fields[] = {&field2_, &field3_, &field4_, &field5_, &field6_};
+    TokenCutter tokens(&buffer_[0], 1, end, buffer_.size() + 1);
     for (int k = 0; k < 5; ++k) {
         wchar_t* token = tokens.Next();
         if (token == nullptr) return;
-        // From the second token on, a "$" starts a comment that runs to the end of the line.
         if (k > 0 && token[0] == L'$') return;
         *fields[k] = token;
     }

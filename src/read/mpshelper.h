@@ -57,6 +57,8 @@ public:
     bool empty() const { return size_ == 0; }
     std::size_t size() const { return size_; }
     wchar_t& operator[](std::size_t i) { return store_[i]; }
+    // The text, closed by its NUL.
+    const wchar_t* c_str() const { return store_.empty() ? L"" : store_.data(); }
     void clear() {
         if (!store_.empty()) Cut(0);
         size_ = 0;
@@ -195,6 +197,8 @@ private:
     // Split the text up to its end, a NUL.
     void SplitHeaderLine(std::size_t end);
     void SplitDataLine(std::size_t end, const LineMarks& marks);
+    // The split of a data line whose text runs past column 80, kept apart from the common one.
+    [[gnu::noinline]] void SplitLongDataLine(std::size_t end);
     // True when the current line is an integer marker line (its marker already applied).
     bool ConsumeMarkerLine();
 };

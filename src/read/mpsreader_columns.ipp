@@ -81,7 +81,8 @@ void MpsHelperT<M>::ReadColumnsSection() {
         ColumnBatch batch(MpsModelTools(*model_));
         batch.SizeColumns(k);
         batch.SizeEntries(std::max(2 * rowCount, 8 * k));
-        std::wstring current;
+        // The open column's name, kept in a block that keeps its room from column to column.
+        MpsLineText current;
         for (;;) {
             if (!ReadLine()) {
                 ReportSyntaxError();
@@ -109,7 +110,8 @@ void MpsHelperT<M>::ReadColumnsSection() {
                     TVO_ASSERT(batch.columns == 0);
                     batch.SizeColumns(4 * static_cast<std::size_t>(numVars_));
                 }
-                CopyName(current, field2_);
+                current.clear();
+                current.append(field2_, std::wcslen(field2_));
             }
             batch.ReachColumn(batch.columns);
             batch.integer[batch.columns] = intMarker_ ? 1 : 0;
