@@ -167,10 +167,13 @@ std::size_t FindControl(const wchar_t* text, std::size_t from, std::size_t n) {
     static_assert(sizeof(wchar_t) == 4, "wide characters of 32 bits");
     std::size_t i = from;
 #if defined(__SSE2__)
+    const auto load = [&](std::size_t at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    };
     const __m128i belowZero = _mm_set1_epi32(-1);
     const __m128i blank = _mm_set1_epi32(L' ');
     const auto control = [&](std::size_t at) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+        const __m128i v = load(at);
         return _mm_and_si128(_mm_cmpgt_epi32(v, belowZero), _mm_cmplt_epi32(v, blank));
     };
     // Sixteen at a time, the characters narrowed with signed saturation to one byte each in
@@ -178,7 +181,6 @@ std::size_t FindControl(const wchar_t* text, std::size_t from, std::size_t n) {
     // they are and takes every other code outside them, so the bytes are tested instead.
     const __m128i byteBelowZero = _mm_set1_epi8(-1);
     const __m128i byteBlank = _mm_set1_epi8(static_cast<char>(L' '));
-    const auto load = [&](std::size_t at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at)); };
     for (; i + 16 <= n; i += 16) {
         const __m128i low = _mm_packs_epi32(load(i), load(i + 4));
         const __m128i high = _mm_packs_epi32(load(i + 8), load(i + 12));
@@ -373,11 +375,12 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length, LineMarks& marks) {
         if (digitInValue || isShort) {
             // A fixed-column name may hold blanks: they become underscores so it stays one token.
             // Bit k of the mask marks a non-blank k columns into the field; the blanks between its
-            // first and last non-blank are the ones to change.
-            // Most names hold no blank: a field with one run of non-blanks at most has one start
-            // of a run at most. The fields do not touch, so their runs are cut at their edges.
+            // first and last non-blank are the ones to change. Most names hold none: those fields
+            // have one start of a run of marks at most (the fields do not touch, so their runs
+            // are cut at their edges).
             std::uint64_t fieldMarks = 0;
-            for (const int start : kNameFieldStarts) fieldMarks |= marks.low & (std::uint64_t{0xFF} << (start - 1));
+            for (const int start : kNameFieldStarts)
+                fieldMarks |= marks.low & (std::uint64_t{0xFF} << (start - 1));
             const std::uint64_t runStarts = fieldMarks & ~(fieldMarks << 1);
             for (const int start : kNameFieldStarts) {
                 const unsigned starts = static_cast<unsigned>(runStarts >> (start - 1)) & 0xFFu;
@@ -386,7 +389,6 @@ void MpsLineReader::ExamineFixedColumns(std::size_t length, LineMarks& marks) {
                 const int first = __builtin_ctz(filled);
                 const int last = 31 - __builtin_clz(filled);
                 unsigned inner = ~filled & ((2u << last) - 1u) & ~((1u << first) - 1u);
-                if (inner == 0) continue;
                 marks.low |= static_cast<std::uint64_t>(inner) << (start - 1);
                 for (; inner != 0; inner &= inner - 1u) col(start + __builtin_ctz(inner)) = L'_';
             }
