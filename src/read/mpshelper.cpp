@@ -85,8 +85,7 @@ bool DigitInFour(const wchar_t* p) {
 // The separator columns as bits of the positions (column - 1) below 64.
 constexpr std::uint64_t SeparatorBits() {
     std::uint64_t bits = 0;
-    for (const auto& group : kSeparatorGroups)
-        bits |= static_cast<std::uint64_t>(group[1]) << (group[0] - 1);
+    for (const auto& group : kSeparatorGroups) bits |= static_cast<std::uint64_t>(group[1]) << (group[0] - 1);
     return bits;
 }
 
@@ -409,7 +408,7 @@ void MpsLineReader::SplitHeaderLine(std::size_t end) {
 }
 
 void MpsLineReader::SplitDataLine(std::size_t end, const LineMarks& marks) {
-    static constexpr const wchar_t* MpsLineReader::*kFields[] = {
+    static constexpr const wchar_t* MpsLineReader::* kFields[] = {
         &MpsLineReader::field2_, &MpsLineReader::field3_, &MpsLineReader::field4_, &MpsLineReader::field5_,
         &MpsLineReader::field6_};
     if (end > static_cast<std::size_t>(kPaddedLength)) {
