@@ -397,8 +397,9 @@ public:
     // ---- The cheap pass (presolveeasy.cpp) ----
     // Drains the enabled candidate lists (row singletons, free column singletons, costless column
     // singletons, equality doubletons) until all are empty or the verdict is final; updateSums is
-    // handed to the reductions that keep the activity sums.
-    void EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bool rowSingletons, bool freeColSingletons,
+    // handed to the reductions that keep the activity sums. False when no enabled list held
+    // anything on entry: nothing was called and nothing changed.
+    bool EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bool rowSingletons, bool freeColSingletons,
                       bool zeroObjSingletons, bool eqDoubletons);
 
     // ---- Forcing, implied free and implied bound rows (presolveforcingrow.cpp, presolveimpliedrow.cpp) ----
@@ -449,7 +450,11 @@ public:
     void DualFixingSingletonVar(int& numFixed, int* colUsedForDual, int unused, PresolveWorkWrapper& work,
                                 PresolveStats& stats);
     // Two rounds of dual bounds and fixing, the second with the bounds propagated through columns.
-    void DualFixing(PresolveWorkWrapper& work, PresolveStats& stats);
+    // True when it fixed nothing and left the verdict open: it then changed only the dual bounds
+    // in the work state and its action counts, and a run on the same problem repeats exactly that.
+    bool DualFixing(PresolveWorkWrapper& work, PresolveStats& stats);
+    // The action counts of a DualFixing run that fixes nothing and leaves the verdict open.
+    void CountDualFixingWithoutFixes();
 
     // ---- Implied free columns (presolveimpliedfreeelim.cpp, presolveimpliedfreevar.cpp,
     // presolveimpliedbndvar.cpp) ----

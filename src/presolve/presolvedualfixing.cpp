@@ -397,8 +397,18 @@ void InternPresolve::DualFixingSingletonVar(int& numFixed, int* colUsedForDual, 
     TVO_CATCH
 }
 
-void InternPresolve::DualFixing(PresolveWorkWrapper& work, PresolveStats& stats) {
+void InternPresolve::CountDualFixingWithoutFixes() {
+    // Both rounds run both column passes (the second round counts them also when it skips them).
+    for (int round = 0; round < 2; ++round) {
+        CountAction(kDualFixingVars);
+        CountAction(kDualFixingSingletons);
+    }
+    CountAction(kDualFixingRun);
+}
+
+bool InternPresolve::DualFixing(PresolveWorkWrapper& work, PresolveStats& stats) {
     TVO_TRY {
+        bool fixedAny = false;
         if (IsUndecided()) {
             SmartPtrPool<int> used(tools_, 1, __FILE__, __LINE__);
             int* colUsed = used.GetPtr();
@@ -426,9 +436,11 @@ void InternPresolve::DualFixing(PresolveWorkWrapper& work, PresolveStats& stats)
                 if (IsUndecided()) DualFixingVars(fixed, colUsed, -1, work, stats, false);
                 if (IsUndecided()) DualFixingSingletonVar(fixedSingletons, colUsed, -1, work, stats);
                 unchanged = fixed == 0 && fixedSingletons == 0;
+                if (!unchanged) fixedAny = true;
             }
         }
         CountAction(kDualFixingRun);
+        return !fixedAny && IsUndecided();
     }
     TVO_CATCH
 }

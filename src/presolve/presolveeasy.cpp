@@ -32,7 +32,7 @@ int* ListBuffer(SmartPtrPool<int>& buf, const IntVector& list) {
 
 }  // namespace
 
-void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bool rowSingletons,
+bool InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bool rowSingletons,
                                   bool freeColSingletons, bool zeroObjSingletons, bool eqDoubletons) {
     TVO_TRY {
         IntVector& freeCols = work.freeSingletonVars_;
@@ -49,12 +49,14 @@ void InternPresolve::EasyPresolve(PresolveWorkWrapper& work, bool updateSums, bo
             return false;
         };
         bool rowsSettled = false;
+        bool called = false;
         for (;;) {
-            if (!IsUndecided()) return;
+            if (!IsUndecided()) return called;
             if (!(rowSingletons && !rowsSettled && singletonCandidates()) &&
                 !(freeColSingletons && freeCols.size_ > 0) && !(zeroObjSingletons && zeroCols.size_ > 0) &&
                 !(eqDoubletons && dblRows.size_ > 0))
-                return;
+                return called;
+            called = true;
 
             while (freeColSingletons && freeCols.size_ > 0 && IsUndecided()) {
                 const int j = freeCols.items_[freeCols.size_ - 1];

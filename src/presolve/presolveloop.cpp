@@ -197,10 +197,12 @@ void InternPresolve::PreSolveLPInternal() {
                 if (IsUndecided()) work.AfterAction(stats_);
                 PollStop();
             };
+            // False when the pass found nothing to do (and so changed nothing).
             auto easy = [&](bool zeroObj) {
-                if (!IsUndecided()) return;
-                EasyPresolve(work, true, true, true, zeroObj, true);
+                if (!IsUndecided()) return false;
+                const bool called = EasyPresolve(work, true, true, true, zeroObj, true);
                 if (IsUndecided()) work.AfterAction(stats_);
+                return called;
             };
             // A record class that is pushed before its reduction runs.
             auto pushedPass = [&](auto* record) {
@@ -226,14 +228,20 @@ void InternPresolve::PreSolveLPInternal() {
                 });
                 easy(false);
                 bool dualRan = false;
+                bool dualRepeatable = false;
                 step(cnt.dualPhase, lim.dualPhase, dualPhaseOn_, [&] {
-                    DualFixing(work, stats_);
+                    dualRepeatable = DualFixing(work, stats_);
                     dualRan = true;
                 });
                 if (dualRan) {
-                    easy(false);
+                    const bool easyChanged = easy(false);
                     if (IsUndecided()) {
-                        DualFixing(work, stats_);
+                        // On the problem the first run left unchanged, a second run would rebuild
+                        // the same dual bounds and again fix nothing: only its counts remain.
+                        if (dualRepeatable && !easyChanged)
+                            CountDualFixingWithoutFixes();
+                        else
+                            DualFixing(work, stats_);
                         if (IsUndecided()) work.AfterAction(stats_);
                     }
                 }
