@@ -106,6 +106,14 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
     const int numVars = p.numVars_;
     const double tolZero = p.tolZero_;
     const Matrix& a = *work.matrix_;
+    // The sweeps change only the bounds and the marks: the problem is read through locals, which
+    // the stores into those arrays would otherwise make the compiler reload for every column.
+    const char* keys = vars.GetKeys();
+    const char* types = vars.GetTypes();
+    const double* obj = vars.GetObj();
+    const int* varsCount = work.varsCount_;
+    const int* consCount = work.consCount_;
+    const double tolDual = work.tolDual_;
     // Every bound written so far was tested for crossing at once (those from the row keys cannot
     // cross; the tolerance is positive), so only a row whose bound just changed can cross.
     const long double crossTol = 1000.0L * work.tolDual_;
@@ -115,10 +123,8 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
         int changes = 0;
         int changer = -1;
         for (int j = 0; j < numVars; ++j) {
-            const char key = vars.GetKeys()[j];
-            if (key == TvoBndFx || key == TvoBndRa || IsIntegralType(vars.GetTypes()[j]) ||
-                work.varsCount_[j] < 2)
-                continue;
+            const char key = keys[j];
+            if (key == TvoBndFx || key == TvoBndRa || IsIntegralType(types[j]) || varsCount[j] < 2) continue;
             // While this sweep has changed nothing, the columns after the last changer of the
             // sweep before meet the bounds they took nothing from then, so they take nothing.
             if (changes == 0 && j > lastChanger) break;
@@ -127,10 +133,9 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
             const int own = m + j;
             int where[2];
             ActivitySums act =
-                key == TvoBndLo ? DualSumsOfColumn<2, 0, true>(a, j, d, own, work.consCount_, tolZero, where)
-                : key == TvoBndUp
-                    ? DualSumsOfColumn<0, 2, true>(a, j, d, own, work.consCount_, tolZero, where)
-                    : DualSumsOfColumn<2, 2, true>(a, j, d, own, work.consCount_, tolZero, where);
+                key == TvoBndLo   ? DualSumsOfColumn<2, 0, true>(a, j, d, own, consCount, tolZero, where)
+                : key == TvoBndUp ? DualSumsOfColumn<0, 2, true>(a, j, d, own, consCount, tolZero, where)
+                                  : DualSumsOfColumn<2, 2, true>(a, j, d, own, consCount, tolZero, where);
             bool useMin = false;
             bool useMax = false;
             if (act.minInf <= 1 && (key == TvoBndLo || key == TvoBndFr)) {
@@ -141,7 +146,7 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
             } else {
                 continue;
             }
-            const double c = vars.GetObj()[j];
+            const double c = obj[j];
             const int src = m + j;
             const int len = a.GetVecLen(j);
             const int* idx = a.GetVecIdx(j);
@@ -161,7 +166,7 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
                 long double* bound = lower ? d.lo : d.up;
                 int* source = lower ? d.loSrc : d.upSrc;
                 const bool has = source[i] != noSource;
-                if (has && !(lower ? v > bound[i] + work.tolDual_ : v < bound[i] - work.tolDual_))
+                if (has && !(lower ? v > bound[i] + tolDual : v < bound[i] - tolDual))
                     return false;
                 // A lower bound enters the minimum through a positive coefficient, an upper one
                 // through a negative one.
@@ -185,7 +190,7 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
                 const int i = idx[t];
                 if (onlyRow >= 0 && i != onlyRow) continue;
                 const double v = val[t];
-                if (work.consCount_[i] < 1 || !(std::fabs(v) > tolZero)) continue;
+                if (consCount[i] < 1 || !(std::fabs(v) > tolZero)) continue;
                 const bool pos = v > 0.0;
                 // Whether the column's own sums read the bound of row i (never one it gave).
                 auto readsLo = [&]() { return d.HasLo(i) && d.loSrc[i] != src; };
@@ -306,13 +311,17 @@ void InternPresolve::CalcDualImpliedBoundsOnY(long double* dualLo, long double* 
         if (!IsUndecided()) return;
 
         if (fromSingletons) {
-            for (int j = 0; j < numVars_ && IsUndecided(); ++j) {
-                if (work.varsCount_[j] != 1 || vars.GetKeys()[j] == TvoBndFr ||
-                    IsIntegralType(vars.GetTypes()[j]))
-                    continue;
+            // A singleton changes only the bounds and possibly the verdict, which is checked after it.
+            const int n = numVars_;
+            const int* varsCount = work.varsCount_;
+            const char* keys = vars.GetKeys();
+            const char* types = vars.GetTypes();
+            for (int j = 0; j < n; ++j) {
+                if (varsCount[j] != 1 || keys[j] == TvoBndFr || IsIntegralType(types[j])) continue;
                 int row = -1;
                 CalcDualImpliedBoundsFromSingleton(j, row, dualLo, dualUp, dualLoSrc, dualUpSrc, noSource,
                                                    work);
+                if (!IsUndecided()) break;
             }
             if (!IsUndecided()) return;
             for (int i = 0; i < m; ++i) {
@@ -335,15 +344,37 @@ void InternPresolve::DualFixingColumns(int& numFixed, int* colUsedForDual, Preso
     const DualBounds d{work.dualLo_, work.dualUp_, work.dualLoSrc_, work.dualUpSrc_, -1};
     const Matrix& a = *work.matrix_;
     const int* consCount = work.consCount_;
-    for (int j = 0; j < numVars_ && IsUndecided(); ++j) {
-        const int cnt = work.varsCount_[j];
-        const char key = vars.GetKeys()[j];
-        if ((singletons ? cnt != 1 : cnt < 2) || key == TvoBndFx || key == TvoBndFr ||
-            colUsedForDual[j] == -1)
-            continue;
-        if (warmStartFull_ && work.sol_->GetKx()[j] == TvoStaBa) continue;
+    // Only a fix changes the problem, the verdict or the stop flag: what the scan reads is read
+    // once and again after each fix.
+    int n = 0;
+    int m = 0;
+    double tolZero = 0.0;
+    const int* varsCount = nullptr;
+    const char* keys = nullptr;
+    const char* basic = nullptr;  // the kept basis, when it keeps basic columns
+    auto load = [&]() {
+        n = numVars_;
+        m = numCons_;
+        tolZero = tolZero_;
+        varsCount = work.varsCount_;
+        keys = vars.GetKeys();
+        basic = warmStartFull_ ? work.sol_->GetKx() : nullptr;
+    };
+    load();
+    for (int j = 0; j < n && IsUndecided(); ++j) {
+        for (; j < n; ++j) {
+            const int cnt = varsCount[j];
+            const char key = keys[j];
+            if ((singletons ? cnt != 1 : cnt < 2) || key == TvoBndFx || key == TvoBndFr ||
+                colUsedForDual[j] == -1)
+                continue;
+            if (basic != nullptr && basic[j] == TvoStaBa) continue;
+            break;
+        }
+        if (j == n) break;
+        const char key = keys[j];
         // Only a sum without an infinite term can fix the column or prove unboundedness.
-        const ActivitySums act = DualSumsOfColumn<1, 1>(a, j, d, numCons_ + j, consCount, tolZero_);
+        const ActivitySums act = DualSumsOfColumn<1, 1>(a, j, d, m + j, consCount, tolZero);
         const double c = vars.GetObj()[j];
         int fix = 0;  // -1 at the lower bound, 1 at the upper one
         bool unbounded = false;
@@ -377,6 +408,7 @@ void InternPresolve::DualFixingColumns(int& numFixed, int* colUsedForDual, Preso
             f.Presolve(j, stats, work, true, true, key, lo, up, fix < 0, false, false);
         });
         ++numFixed;
+        load();
     }
     CountAction(singletons ? kDualFixingSingletons : kDualFixingVars);
 }
