@@ -2,6 +2,7 @@
 // dual infeasibility proofs, and round trips on random LPs.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -285,6 +286,68 @@ TEST(DualFixing, SecondRoundFixesWithTheBoundsTheColumnsGive) {
             EXPECT_TRUE(static_cast<PresolveFixVariable*>(p.stack_[0])->atLower);
             EXPECT_EQ(TvoBndFx, t.vars.GetKeys()[c.fixedCol]);
             EXPECT_EQ(0.0, t.vars.GetUps()[c.fixedCol]);
+        }
+    }
+}
+
+// A run that fixes nothing says so, and a second run on the unchanged problem leaves the dual
+// bounds exactly as the first left them and adds the counts that CountDualFixingWithoutFixes adds:
+// the round loop replaces such a second run by that call. A run that fixes says it cannot be
+// repeated that way.
+TEST(DualFixing, ARunThatFixesNothingRepeatsExactly) {
+    const LpItem x{TvoBndLo, 0.0, 0.0, 3.0};
+    const LpItem w{TvoBndLo, 0.0, 0.0, 5.0};
+    struct Case {
+        const char* name;
+        std::vector<LpItem> cols;
+        Dense a;
+        bool fixes;
+    };
+    const Case cases[] = {
+        {"the sweeps bound y2 and w is fixed", {x, w}, {{1.0, 0.0}, {0.0, 1.0}, {1.0, 1.0}}, true},
+        {"the sweeps bound y2, nothing to fix", {x}, {{1.0}, {0.0}, {1.0}}, false},
+        {"no column bound", {w}, {{0.0}, {1.0}, {1.0}}, false},
+    };
+    const int kinds[] = {63, 64, 65};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DualBench t;
+        t.Load({{TvoBndLo, 0.0, 0.0, 0.0}, {TvoBndUp, 0.0, 0.0, 0.0}, kRa}, c.cols, c.a);
+        InternPresolve& p = *t.presolve;
+        p.pass_ = 2;
+        EXPECT_EQ(!c.fixes, p.DualFixing(*t.work, p.stats_));
+        ASSERT_TRUE(p.IsUndecided());
+        if (c.fixes) {
+            EXPECT_EQ(1u, p.stack_.size());
+            continue;
+        }
+        ASSERT_EQ(0u, p.stack_.size());
+        const std::size_t m = static_cast<std::size_t>(t.m);
+        const std::vector<long double> lo(t.work->dualLo_, t.work->dualLo_ + m);
+        const std::vector<long double> up(t.work->dualUp_, t.work->dualUp_ + m);
+        const std::vector<int> loSrc(t.work->dualLoSrc_, t.work->dualLoSrc_ + m);
+        const std::vector<int> upSrc(t.work->dualUpSrc_, t.work->dualUpSrc_ + m);
+        int before[3], afterRun[3];
+        for (int k = 0; k < 3; ++k) before[k] = p.actionCount_[kinds[k]];
+        p.pass_ = 3;
+        EXPECT_TRUE(p.DualFixing(*t.work, p.stats_));
+        EXPECT_EQ(0u, p.stack_.size());
+        for (std::size_t i = 0; i < m; ++i) {
+            // Bit for bit: the same bounds from the same sources.
+            EXPECT_EQ(0, std::memcmp(&lo[i], &t.work->dualLo_[i], 10));
+            EXPECT_EQ(0, std::memcmp(&up[i], &t.work->dualUp_[i], 10));
+            EXPECT_EQ(loSrc[i], t.work->dualLoSrc_[i]);
+            EXPECT_EQ(upSrc[i], t.work->dualUpSrc_[i]);
+        }
+        for (int k = 0; k < 3; ++k) {
+            afterRun[k] = p.actionCount_[kinds[k]];
+            EXPECT_EQ(3, p.actionLastRound_[kinds[k]]);
+        }
+        p.pass_ = 4;
+        p.CountDualFixingWithoutFixes();
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(afterRun[k] - before[k], p.actionCount_[kinds[k]] - afterRun[k]);
+            EXPECT_EQ(4, p.actionLastRound_[kinds[k]]);
         }
     }
 }
