@@ -166,8 +166,7 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
                 long double* bound = lower ? d.lo : d.up;
                 int* source = lower ? d.loSrc : d.upSrc;
                 const bool has = source[i] != noSource;
-                if (has && !(lower ? v > bound[i] + tolDual : v < bound[i] - tolDual))
-                    return false;
+                if (has && !(lower ? v > bound[i] + tolDual : v < bound[i] - tolDual)) return false;
                 // A lower bound enters the minimum through a positive coefficient, an upper one
                 // through a negative one.
                 const bool toMin = (coef > 0.0) == lower;
