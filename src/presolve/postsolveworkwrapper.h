@@ -5,26 +5,9 @@
 
 #include <vector>
 
-#include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
-#include "presolve/presolvevecreader.h"
 
 namespace tvo {
-
-// The entries of stored vector vec of a that ForEachEntry walks, in the same order, as arrays:
-// viewed through the reader (viaApi) or where they are stored. Valid until a changes; their count.
-inline int PostsolveEntries(Matrix& a, int vec, bool viaApi, PresolveVecReader& reader, const int*& idx,
-                            const double*& val) {
-    if (viaApi) {
-        reader.View(a, vec);
-        idx = reader.Idx();
-        val = reader.Val();
-        return reader.Size();
-    }
-    int len;
-    a.GetVecPtr(vec, len, idx, val);
-    return len;
-}
 
 class PostsolveWorkWrapper {
 public:

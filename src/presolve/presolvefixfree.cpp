@@ -105,7 +105,7 @@ void PresolveFixVariable::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& 
         // Entries once, then every solution over them; nothing below changes the matrix.
         const int* rows;
         const double* coefs;
-        const int len = PostsolveEntries(*post.matrix_, col, viaApi, reader, rows, coefs);
+        const int len = EntryArrays(*post.matrix_, col, viaApi, reader, rows, coefs);
         for (int t = 0; t < len; ++t) {
             const int i = rows[t];
             const double a = coefs[t];
@@ -188,7 +188,7 @@ void PresolveFreeRow::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& post
         // Nothing below changes the matrix.
         const int* cols;
         const double* coefs;
-        const int len = PostsolveEntries(*post.matrixT_, row, viaApi, reader, cols, coefs);
+        const int len = EntryArrays(*post.matrixT_, row, viaApi, reader, cols, coefs);
         if (cost != 0.0)
             for (int t = 0; t < len; ++t) {
                 const int j = cols[t];

@@ -40,18 +40,31 @@ void ForEachStoredEntry(const Matrix& a, int vec, F& f) {
     for (int t = 0; t < len; ++t) f(idx[t], val[t]);
 }
 
+// The entries of stored vector vec of a as arrays, valid until a changes, and their count: viewed
+// with the pending changes through the reader (viaApi), or where they are stored.
+inline int EntryArrays(Matrix& a, int vec, bool viaApi, PresolveVecReader& reader, const int*& idx,
+                       const double*& val) {
+    if (viaApi) {
+        reader.View(a, vec);
+        idx = reader.Idx();
+        val = reader.Val();
+        return reader.Size();
+    }
+    int len;
+    a.GetVecPtr(vec, len, idx, val);
+    return len;
+}
+
 // Calls f(index, value) for every entry of stored vector vec of a: read with the pending changes
 // through the reader (viaApi), or in place from the storage. f may read vectors of a but neither
 // changes a nor adds pending changes to it: a vector without pending changes is walked where it
 // is stored.
 template <class F>
 void ForEachEntry(Matrix& a, int vec, bool viaApi, PresolveVecReader& reader, F f) {
-    if (viaApi) {
-        reader.View(a, vec);
-        for (int t = 0; t < reader.Size(); ++t) f(reader.Idx(t), reader.Val(t));
-        return;
-    }
-    ForEachStoredEntry(a, vec, f);
+    const int* idx;
+    const double* val;
+    const int len = EntryArrays(a, vec, viaApi, reader, idx, val);
+    for (int t = 0; t < len; ++t) f(idx[t], val[t]);
 }
 
 // The same for a caller that reads one vector: the pooled reader of the dimension kind is taken
