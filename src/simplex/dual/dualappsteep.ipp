@@ -70,8 +70,8 @@ void SelectAppSteepesteEdge<SimReal>::UpdateXb(int p, bool /*below*/, SimReal in
             candidates_.RemoveIdx(p);
             return;
         }
-        const rowselect::MeritContext ctx{tools_,   cons_,    fakecons_,       fakevars_,
-                                          amatrix_, toldual_, maxbranchweight_};
+        const rowselect::MeritContext ctx = rowselect::ReadMeritContext(
+            tools_, cons_, *fakecons_, *fakevars_, *amatrix_, toldual_, maxbranchweight_);
         const int j = sol_->GetBasisHead()[p];
         const long double merit =
             rowselect::CandidateMerit(infeas, tol, weights_[p], j, ctx, rowselect::kAppSteepEdgeMerit);

@@ -128,7 +128,7 @@ void DualSimplex<SimReal>::UpdatePrimalSol(SparseVector<SimReal, true>& delta, S
         if (AppSteepEdgeActive())
             UpdatePrimalSolIntern(appSteepEdgeSelector_, delta, scale, tol);
         else
-            UpdatePrimalSolIntern(steepEdgeSelector_, delta, scale, tol);
+            steepEdgeSelector_.ShiftXb(delta, scale, tol, fakecons_->GetObj(), fakevars_->GetObj());
     }
     TVO_CATCH
 }

@@ -44,6 +44,10 @@ public:
     void UpdateXbI(int p, SimReal tol);
     // Stores p with the merit of this infeasibility, or removes it when infeas > tol fails.
     void UpdateXb(int p, bool below, SimReal infeas, SimReal tol);
+    // x_B += scale * delta, entry by entry with the run's objective value and UpdateXbI of each
+    // position that moves.
+    void ShiftXb(const SparseVector<SimReal, true>& delta, SimReal scale, SimReal tol, const double* costcons,
+                 const double* costvars);
     // UpdateXbI for every position, in increasing order.
     void RecalcQueue(SimReal tol);
     // Installs other views of the bounds (kept by address); with recalc, RecalcQueue.
@@ -91,9 +95,18 @@ private:
                      long double pivot, long double rownorm2, const SparseVector<SimReal, false>* tau,
                      SimReal tol, const double* costcons, const double* costvars, SimReal& redcost);
 
-    // UpdateXb for an infeasibility above tol: the merit into the heap and the candidate list. Kept
-    // out of line so that the far more frequent feasible case runs without its frame.
-    [[gnu::noinline]] void StoreCandidate(int p, SimReal infeas, SimReal tol);
+    // What UpdateXbI reads besides the position, fetched once for a loop over positions in which
+    // the basis head, the bounds and the matrix stay as they are.
+    struct PositionReads;
+    PositionReads ReadPositions() const;
+    // UpdateXbI with the reads fetched.
+    [[gnu::always_inline]] inline void UpdateCandidate(int p, SimReal tol, const PositionReads& reads);
+
+    // UpdateXb for an infeasibility above tol of position p, where variable j is basic: the merit
+    // into the heap and the candidate list. Kept out of line so that the far more frequent
+    // feasible case runs without its frame.
+    [[gnu::noinline]] void StoreCandidate(int p, int j, SimReal infeas, SimReal tol,
+                                          const PositionReads& reads);
 
     BinaryHeap<int, long double, BinCmpMax<long double>> heap_;
     bool flag_;

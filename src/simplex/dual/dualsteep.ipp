@@ -68,12 +68,46 @@ void SelectSteepesteEdge<SimReal>::InitSelector() {
 }
 
 template <class SimReal>
+struct SelectSteepesteEdge<SimReal>::PositionReads {
+    const int* head;
+    const SimReal* xb;
+    rowselect::BoundArrays cons;
+    rowselect::BoundArrays vars;
+    rowselect::MeritContext merit;
+};
+
+template <class SimReal>
+typename SelectSteepesteEdge<SimReal>::PositionReads SelectSteepesteEdge<SimReal>::ReadPositions() const {
+    return {sol_->GetBasisHead(),
+            sol_->GetXb(),
+            rowselect::ReadBoundArrays(*fakecons_),
+            rowselect::ReadBoundArrays(*fakevars_),
+            rowselect::ReadMeritContext(tools_, cons_, *fakecons_, *fakevars_, *amatrix_, toldual_,
+                                        maxbranchweight_)};
+}
+
+template <class SimReal>
+void SelectSteepesteEdge<SimReal>::UpdateCandidate(int p, SimReal tol, const PositionReads& reads) {
+    TVO_DEBUG_ASSERT(p >= 0 && p < cons_);
+    const int m = reads.merit.cons;
+    const int j = reads.head[p];
+    const SimReal x = reads.xb[p];
+    bool below;
+    const SimReal infeas = j < m ? rowselect::ValueInfeasibility(x, reads.cons, j, below)
+                                 : rowselect::ValueInfeasibility(x, reads.vars, j - m, below);
+    if (!(infeas > tol)) {
+        heap_.Remove(p);
+        candidates_.RemoveIdx(p);
+        return;
+    }
+    StoreCandidate(p, j, infeas, tol, reads);
+}
+
+template <class SimReal>
 void SelectSteepesteEdge<SimReal>::UpdateXbI(int p, SimReal tol) {
     TVO_TRY {
         TVO_DEBUG_ASSERT(p >= 0 && p < cons_);
-        bool below;
-        const SimReal infeas = rowselect::BasicInfeasibility(p, *sol_, cons_, *fakecons_, *fakevars_, below);
-        UpdateXb(p, below, infeas, tol);
+        UpdateCandidate(p, tol, ReadPositions());
     }
     TVO_CATCH
 }
@@ -87,19 +121,17 @@ void SelectSteepesteEdge<SimReal>::UpdateXb(int p, bool /*below*/, SimReal infea
             candidates_.RemoveIdx(p);
             return;
         }
-        StoreCandidate(p, infeas, tol);
+        StoreCandidate(p, sol_->GetBasisHead()[p], infeas, tol, ReadPositions());
     }
     TVO_CATCH
 }
 
 template <class SimReal>
-void SelectSteepesteEdge<SimReal>::StoreCandidate(int p, SimReal infeas, SimReal tol) {
+void SelectSteepesteEdge<SimReal>::StoreCandidate(int p, int j, SimReal infeas, SimReal tol,
+                                                  const PositionReads& reads) {
     TVO_TRY {
-        const rowselect::MeritContext ctx{tools_,   cons_,    fakecons_,       fakevars_,
-                                          amatrix_, toldual_, maxbranchweight_};
-        const int j = sol_->GetBasisHead()[p];
         const long double merit =
-            rowselect::CandidateMerit(infeas, tol, weights_[p], j, ctx, rowselect::kSteepEdgeMerit);
+            rowselect::CandidateMerit(infeas, tol, weights_[p], j, reads.merit, rowselect::kSteepEdgeMerit);
         heap_.Update(p, merit);
         candidates_.ChangeIdx(p, static_cast<SimReal>(merit));
     }
@@ -107,9 +139,39 @@ void SelectSteepesteEdge<SimReal>::StoreCandidate(int p, SimReal infeas, SimReal
 }
 
 template <class SimReal>
+void SelectSteepesteEdge<SimReal>::ShiftXb(const SparseVector<SimReal, true>& delta, SimReal scale, SimReal tol,
+                                           const double* costcons, const double* costvars) {
+    TVO_TRY {
+        if (delta.size_ == 0) return;
+        SimReal* xb = sol_->ModifyXb();
+        const PositionReads reads = ReadPositions();
+        const int* head = reads.head;
+        const int m = cons_;
+        const Item* entries = delta.items_;
+        const int size = delta.size_;
+        // Kept in a local: the candidate updates neither read nor write it.
+        double value = simcmd_->value_;
+        for (int q = 0; q < size; ++q) {
+            const int i = entries[q].idx;
+            const SimReal s = scale * entries[q].val;
+            if (s == 0) continue;
+            xb[i] += s;
+            UpdateCandidate(i, tol, reads);
+            const int item = head[i];
+            const double c = item < m ? costcons[item] : costvars[item - m];
+            value = static_cast<double>(value + s * static_cast<SimReal>(c));
+        }
+        simcmd_->value_ = value;
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
 void SelectSteepesteEdge<SimReal>::RecalcQueue(SimReal tol) {
     TVO_TRY {
-        for (int p = 0; p < cons_; ++p) UpdateXbI(p, tol);
+        if (cons_ <= 0) return;
+        const PositionReads reads = ReadPositions();
+        for (int p = 0; p < cons_; ++p) UpdateCandidate(p, tol, reads);
     }
     TVO_CATCH
 }
@@ -132,42 +194,63 @@ void SelectSteepesteEdge<SimReal>::PivotUpdate(bool below, const SparseVector<Si
                                                long double rownorm2, const SparseVector<SimReal, false>* tau,
                                                SimReal tol, const double* costcons, const double* costvars,
                                                SimReal& redcost) {
-    const int* head = sol_->GetBasisHead();
+    const PositionReads reads = ReadPositions();
+    const int* head = reads.head;
     const int m = cons_;
-    auto cost = [&](int i) { return head[i] < m ? costcons[head[i]] : costvars[head[i] - m]; };
+    auto cost = [&](int i) {
+        const int j = head[i];
+        return j < m ? costcons[j] : costvars[j - m];
+    };
 
+    // The reduced cost and the objective value are summed in locals: the candidate updates
+    // neither read nor write them.
+    SimReal rc = redcost;
+    double value = simcmd_->value_;
     const long double e = pivot * cost(r);
-    redcost += e;
-    simcmd_->value_ -= e * step;
+    rc += e;
+    value -= e * step;
 
     // The constants of the weight update (unused by the primal update alone).
     long double k = 0, ratio = 0, taur = 0;
+    const int* taumarks = nullptr;
+    int taustamp = 0;
+    const Item* tauitems = nullptr;
     if constexpr (Weights) {
         k = -2.0L / pivot;
         ratio = rownorm2 / (pivot * pivot);
         taur = tau->Get(r);
         if (below) k = -k;  // rho carried the factor -1
+        taumarks = tau->mark_->GetMarks();
+        taustamp = tau->mark_->marker_;
+        tauitems = tau->items_;
     }
 
+    long double* weights = weights_;
     SimReal* xb = nullptr;
     const Item* entries = alpha.items_;
-    for (int q = 0; q < alpha.size_; ++q) {
+    const int size = alpha.size_;
+    for (int q = 0; q < size; ++q) {
         const int i = entries[q].idx;
         const SimReal a = entries[q].val;
         TVO_DEBUG_ASSERT(i >= 0 && i < m);
         const long double dx = step * a;
-        redcost -= a * cost(i);
+        const double ci = cost(i);
+        rc -= a * ci;
         if (dx == 0) continue;
         if constexpr (Weights) {
-            const long double ti = tau->Get(i);
-            const long double w = weights_[i] + a * (ratio * a + k * (ti + a * taur));
-            weights_[i] = steepedge::ClampWeight(w);
+            // tau->Get(i) on the fetched marks and entries.
+            const long long at = static_cast<long long>(taumarks[i]) - taustamp;
+            const long double ti = at >= 0 ? tauitems[at].val : SimReal(0);
+            const long double w = weights[i] + a * (ratio * a + k * (ti + a * taur));
+            weights[i] = steepedge::ClampWeight(w);
         }
         if (xb == nullptr) xb = sol_->ModifyXb();
-        simcmd_->value_ += cost(i) * dx;
+        value += ci * dx;
         xb[i] = static_cast<SimReal>(xb[i] + dx);
-        UpdateXbI(i, tol);
+        UpdateCandidate(i, tol, reads);
     }
+    redcost = rc;
+    simcmd_->value_ = value;
     if constexpr (Weights) weights_[r] = steepedge::ClampWeight(ratio);
 }
 

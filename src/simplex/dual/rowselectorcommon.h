@@ -24,28 +24,44 @@
 namespace tvo {
 namespace rowselect {
 
-// How far the variable basic at position p lies beyond its bounds (0 when within them, and
-// always 0 for a free variable); below is false only when it lies above an upper bound. A basic
-// value that is not a number gives 0.
+// The bound keys and bounds of one view, read once for a loop over positions.
+struct BoundArrays {
+    const char* keys;
+    const double* los;
+    const double* ups;
+};
+
+inline BoundArrays ReadBoundArrays(const FakeRowColData& view) {
+    return {view.GetKeys(), view.GetLos(), view.GetUps()};
+}
+
+// How far the basic value x of item lies beyond its bounds (0 when within them, and always 0 for
+// a free item); below is false only when it lies above an upper bound. A value that is not a
+// number gives 0.
+template <class SimReal>
+SimReal ValueInfeasibility(SimReal x, const BoundArrays& view, int item, bool& below) {
+    const char key = view.keys[item];
+    SimReal infeas = 0;
+    below = true;
+    if (HasLoBound(key)) {
+        const SimReal d = static_cast<SimReal>(view.los[item]) - x;
+        if (d >= 0) infeas = d;
+    }
+    if (HasUpBound(key)) {
+        infeas = std::max(infeas, x - static_cast<SimReal>(view.ups[item]));
+        below = !(x > static_cast<SimReal>(view.ups[item]));
+    }
+    return infeas;
+}
+
+// ValueInfeasibility of the variable basic at position p.
 template <class SimReal>
 SimReal BasicInfeasibility(int p, const Sol<SimReal>& sol, int m, const FakeRowColData& cons,
                            const FakeRowColData& vars, bool& below) {
     const int j = sol.GetBasisHead()[p];
     const SimReal x = sol.GetXb()[p];
-    const FakeRowColData& view = j < m ? cons : vars;
-    const int item = j < m ? j : j - m;
-    const char key = view.GetKeys()[item];
-    SimReal infeas = 0;
-    below = true;
-    if (HasLoBound(key)) {
-        const SimReal d = static_cast<SimReal>(view.GetLos()[item]) - x;
-        if (d >= 0) infeas = d;
-    }
-    if (HasUpBound(key)) {
-        infeas = std::max(infeas, x - static_cast<SimReal>(view.GetUps()[item]));
-        below = !(x > static_cast<SimReal>(view.GetUps()[item]));
-    }
-    return infeas;
+    if (j < m) return ValueInfeasibility(x, ReadBoundArrays(cons), j, below);
+    return ValueInfeasibility(x, ReadBoundArrays(vars), j - m, below);
 }
 
 // The constants in which the merits of the two selectors differ: the random strength of the
@@ -58,16 +74,33 @@ struct MeritStyle {
 constexpr MeritStyle kSteepEdgeMerit{0.2, 2.0};
 constexpr MeritStyle kAppSteepEdgeMerit{0.1, 0.1};
 
-// What a merit reads besides the candidate itself.
+// What a merit reads besides the candidate itself: the bound keys of both views, the types and
+// the column lengths of the variables, fetched before a loop over candidates.
 struct MeritContext {
     Tools* tools;
     int cons;
-    const FakeRowColData* fakecons;
+    const char* conskeys;
+    const char* varkeys;
+    const char* vartypes;
+    const int* colsizes;
     const FakeRowColData* fakevars;
-    const Matrix* amatrix;
     double toldual;
     double maxbranchweight;
 };
+
+inline MeritContext ReadMeritContext(Tools* tools, int cons, const FakeRowColData& fakecons,
+                                     const FakeRowColData& fakevars, const Matrix& amatrix, double toldual,
+                                     double maxbranchweight) {
+    return {tools,
+            cons,
+            fakecons.GetKeys(),
+            fakevars.GetKeys(),
+            fakevars.GetTypes(),
+            ReadStoredVectors(amatrix).size,
+            &fakevars,
+            toldual,
+            maxbranchweight};
+}
 
 // Nominal bonus strength of a structural column by its number of entries (0: no bonus).
 inline double ColumnLengthStrength(int c) {
@@ -105,7 +138,7 @@ inline bool IsIntegralType(char type) {
 // randomised bonuses for fixed and ranged rows, long columns and fractional integer variables.
 // Draws exactly one number from the context's generator.
 template <class SimReal>
-long double CandidateMerit(SimReal infeas, SimReal tol, long double weight, int j, const MeritContext& ctx,
+[[gnu::always_inline]] inline long double CandidateMerit(SimReal infeas, SimReal tol, long double weight, int j, const MeritContext& ctx,
                            const MeritStyle& style) {
     const double s = std::sqrt(static_cast<double>(weight));
     SimReal power;
@@ -120,7 +153,7 @@ long double CandidateMerit(SimReal infeas, SimReal tol, long double weight, int 
     const double u = ctx.tools->GetGenerator()();
     const double strength = 0.8 * u + style.strengthbase;
     if (j < ctx.cons) {
-        const char key = ctx.fakecons->GetKeys()[j];
+        const char key = ctx.conskeys[j];
         if (key == TvoBndFx)
             merit *= 1.0 + 0.1 * strength;
         else if (key == TvoBndRa)
@@ -128,14 +161,14 @@ long double CandidateMerit(SimReal infeas, SimReal tol, long double weight, int 
         return merit;
     }
     const int var = j - ctx.cons;
-    const double k = ColumnLengthStrength(ReadStoredVectors(*ctx.amatrix).Size(var));
+    const double k = ColumnLengthStrength(ctx.colsizes[var]);
     if (k > 0) merit *= 1.0 + k * strength;
-    const char key = ctx.fakevars->GetKeys()[var];
+    const char key = ctx.varkeys[var];
     if (key == TvoBndFx)
         merit *= 1.0 + style.fixedbonus * strength;
     else if (key == TvoBndRa)
         merit *= 1.0 + 0.05 * strength;
-    const char type = ctx.fakevars->GetTypes()[var];
+    const char type = ctx.vartypes[var];
     if (IsIntegralType(type)) {
         double whole;
         const double f = std::fabs(std::modf(static_cast<double>(infeas), &whole));
