@@ -119,11 +119,13 @@ public:
         Reposition(p);
     }
 
-    // Removes index i when it is in the heap; every other index keeps its key. Callers often
-    // remove what was never inserted, so that answer is the inlined look-up alone.
-    void Remove(int i) {
-        if (count_ == 0 || table_[i] == nullptr) return;
+    // Removes index i when it is in the heap, and says whether it was; every other index keeps
+    // its key. Callers often remove what was never inserted, so that answer is the inlined
+    // look-up alone.
+    bool Remove(int i) {
+        if (count_ == 0 || table_[i] == nullptr) return false;
         RemoveHeld(i);
+        return true;
     }
 
     // Takes the top entry out; -1 and zero on an empty heap.

@@ -99,14 +99,15 @@ private:
     // the basis head, the bounds and the matrix stay as they are.
     struct PositionReads;
     PositionReads ReadPositions() const;
-    // UpdateXbI with the reads fetched.
-    [[gnu::always_inline]] inline void UpdateCandidate(int p, SimReal tol, const PositionReads& reads);
+    // UpdateXbI with the reads fetched, for the position p that holds variable j with value x.
+    [[gnu::always_inline]] inline void UpdateCandidate(int p, int j, SimReal x, SimReal tol,
+                                                       const PositionReads& reads);
 
     // UpdateXb for an infeasibility above tol of position p, where variable j is basic: the merit
-    // into the heap and the candidate list. Kept out of line so that the far more frequent
-    // feasible case runs without its frame.
-    [[gnu::noinline]] void StoreCandidate(int p, int j, SimReal infeas, SimReal tol,
-                                          const PositionReads& reads);
+    // into the heap and the candidate list. Inlined: in the loops over moved positions most
+    // positions stay or become candidates.
+    [[gnu::always_inline]] inline void StoreCandidate(int p, int j, SimReal infeas, SimReal tol,
+                                                      const PositionReads& reads);
 
     BinaryHeap<int, long double, BinCmpMax<long double>> heap_;
     bool flag_;

@@ -87,17 +87,17 @@ typename SelectSteepesteEdge<SimReal>::PositionReads SelectSteepesteEdge<SimReal
 }
 
 template <class SimReal>
-void SelectSteepesteEdge<SimReal>::UpdateCandidate(int p, SimReal tol, const PositionReads& reads) {
+void SelectSteepesteEdge<SimReal>::UpdateCandidate(int p, int j, SimReal x, SimReal tol,
+                                                   const PositionReads& reads) {
     TVO_DEBUG_ASSERT(p >= 0 && p < cons_);
-    const int m = reads.merit.cons;
-    const int j = reads.head[p];
-    const SimReal x = reads.xb[p];
+    TVO_DEBUG_ASSERT(j == reads.head[p]);
+    const bool isCons = j < reads.merit.cons;
     bool below;
-    const SimReal infeas = j < m ? rowselect::ValueInfeasibility(x, reads.cons, j, below)
-                                 : rowselect::ValueInfeasibility(x, reads.vars, j - m, below);
+    const SimReal infeas = rowselect::ValueInfeasibility(x, isCons ? reads.cons : reads.vars,
+                                                         isCons ? j : j - reads.merit.cons, below);
     if (!(infeas > tol)) {
-        heap_.Remove(p);
-        candidates_.RemoveIdx(p);
+        // The heap and the candidate list hold the same positions.
+        if (heap_.Remove(p)) candidates_.RemoveIdx(p);
         return;
     }
     StoreCandidate(p, j, infeas, tol, reads);
@@ -107,7 +107,8 @@ template <class SimReal>
 void SelectSteepesteEdge<SimReal>::UpdateXbI(int p, SimReal tol) {
     TVO_TRY {
         TVO_DEBUG_ASSERT(p >= 0 && p < cons_);
-        UpdateCandidate(p, tol, ReadPositions());
+        const PositionReads reads = ReadPositions();
+        UpdateCandidate(p, reads.head[p], reads.xb[p], tol, reads);
     }
     TVO_CATCH
 }
@@ -155,9 +156,10 @@ void SelectSteepesteEdge<SimReal>::ShiftXb(const SparseVector<SimReal, true>& de
             const int i = entries[q].idx;
             const SimReal s = scale * entries[q].val;
             if (s == 0) continue;
-            xb[i] += s;
-            UpdateCandidate(i, tol, reads);
+            const SimReal x = xb[i] + s;
+            xb[i] = x;
             const int item = head[i];
+            UpdateCandidate(i, item, x, tol, reads);
             const double c = item < m ? costcons[item] : costvars[item - m];
             value = static_cast<double>(value + s * static_cast<SimReal>(c));
         }
@@ -171,7 +173,7 @@ void SelectSteepesteEdge<SimReal>::RecalcQueue(SimReal tol) {
     TVO_TRY {
         if (cons_ <= 0) return;
         const PositionReads reads = ReadPositions();
-        for (int p = 0; p < cons_; ++p) UpdateCandidate(p, tol, reads);
+        for (int p = 0; p < cons_; ++p) UpdateCandidate(p, reads.head[p], reads.xb[p], tol, reads);
     }
     TVO_CATCH
 }
@@ -197,16 +199,13 @@ void SelectSteepesteEdge<SimReal>::PivotUpdate(bool below, const SparseVector<Si
     const PositionReads reads = ReadPositions();
     const int* head = reads.head;
     const int m = cons_;
-    auto cost = [&](int i) {
-        const int j = head[i];
-        return j < m ? costcons[j] : costvars[j - m];
-    };
+    auto cost = [&](int j) { return j < m ? costcons[j] : costvars[j - m]; };
 
     // The reduced cost and the objective value are summed in locals: the candidate updates
     // neither read nor write them.
     SimReal rc = redcost;
     double value = simcmd_->value_;
-    const long double e = pivot * cost(r);
+    const long double e = pivot * cost(head[r]);
     rc += e;
     value -= e * step;
 
@@ -234,7 +233,8 @@ void SelectSteepesteEdge<SimReal>::PivotUpdate(bool below, const SparseVector<Si
         const SimReal a = entries[q].val;
         TVO_DEBUG_ASSERT(i >= 0 && i < m);
         const long double dx = step * a;
-        const double ci = cost(i);
+        const int j = head[i];
+        const double ci = cost(j);
         rc -= a * ci;
         if (dx == 0) continue;
         if constexpr (Weights) {
@@ -246,8 +246,9 @@ void SelectSteepesteEdge<SimReal>::PivotUpdate(bool below, const SparseVector<Si
         }
         if (xb == nullptr) xb = sol_->ModifyXb();
         value += ci * dx;
-        xb[i] = static_cast<SimReal>(xb[i] + dx);
-        UpdateCandidate(i, tol, reads);
+        const SimReal x = static_cast<SimReal>(xb[i] + dx);
+        xb[i] = x;
+        UpdateCandidate(i, j, x, tol, reads);
     }
     redcost = rc;
     simcmd_->value_ = value;

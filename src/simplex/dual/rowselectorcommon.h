@@ -39,7 +39,8 @@ inline BoundArrays ReadBoundArrays(const FakeRowColData& view) {
 // a free item); below is false only when it lies above an upper bound. A value that is not a
 // number gives 0.
 template <class SimReal>
-SimReal ValueInfeasibility(SimReal x, const BoundArrays& view, int item, bool& below) {
+[[gnu::always_inline]] inline SimReal ValueInfeasibility(SimReal x, const BoundArrays& view, int item,
+                                                        bool& below) {
     const char key = view.keys[item];
     SimReal infeas = 0;
     below = true;
