@@ -140,8 +140,8 @@ void SelectSteepesteEdge<SimReal>::StoreCandidate(int p, int j, SimReal infeas, 
 }
 
 template <class SimReal>
-void SelectSteepesteEdge<SimReal>::ShiftXb(const SparseVector<SimReal, true>& delta, SimReal scale, SimReal tol,
-                                           const double* costcons, const double* costvars) {
+void SelectSteepesteEdge<SimReal>::ShiftXb(const SparseVector<SimReal, true>& delta, SimReal scale,
+                                           SimReal tol, const double* costcons, const double* costvars) {
     TVO_TRY {
         if (delta.size_ == 0) return;
         SimReal* xb = sol_->ModifyXb();

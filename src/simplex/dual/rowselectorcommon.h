@@ -139,8 +139,9 @@ inline bool IsIntegralType(char type) {
 // randomised bonuses for fixed and ranged rows, long columns and fractional integer variables.
 // Draws exactly one number from the context's generator.
 template <class SimReal>
-[[gnu::always_inline]] inline long double CandidateMerit(SimReal infeas, SimReal tol, long double weight, int j, const MeritContext& ctx,
-                           const MeritStyle& style) {
+[[gnu::always_inline]] inline long double CandidateMerit(SimReal infeas, SimReal tol, long double weight,
+                                                        int j, const MeritContext& ctx,
+                                                        const MeritStyle& style) {
     const double s = std::sqrt(static_cast<double>(weight));
     SimReal power;
     if (infeas < 100 * tol)
