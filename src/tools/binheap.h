@@ -136,17 +136,7 @@ public:
         const int n = count_ - 1;
         const Elem last = entries_[n];
         Place(n, entries_[0]);
-        // The hole descends along the better children without comparing against the last entry.
-        int h = 0;
-        while (2 * h + 2 < n) {
-            int c = cmp_(entries_[2 * h + 2], entries_[2 * h + 1]) ? 2 * h + 1 : 2 * h + 2;
-            Place(h, entries_[c]);
-            h = c;
-        }
-        if (2 * h + 1 == n - 1) {
-            Place(h, entries_[2 * h + 1]);
-            h = 2 * h + 1;
-        }
+        const int h = DescendHole(0, n);
         Climb(last, h);
         count_ = n;
         index = IndexOf(entries_[n]);
@@ -191,9 +181,20 @@ public:
 
 private:
     // Remove for an index in the heap: its entry takes the top's key and rises, the top is popped,
-    // and the entry left with the popped key is handed over to the popped index.
+    // and the entry left with the popped key is handed over to the popped index. When that rise
+    // and the pop's descent are known to meet at depth 1 and retrace the same path, the result
+    // is the hole at p descending as the pop's does, which is done without the two passes.
     [[gnu::noinline]] void RemoveHeld(int i) {
         int p = PositionOf(i);
+        if (p > 0 && PopRetracesPath(p)) {
+            const int n = count_ - 1;
+            const Elem last = entries_[n];
+            int h = DescendHole(p, n);
+            table_[i] = nullptr;
+            Climb(last, h);
+            count_ = n;
+            return;
+        }
         entries_[p].key = entries_[0].key;
         Reposition(p);
         int j;
@@ -204,6 +205,52 @@ private:
             static_cast<Elem*>(table_[j])->slot = &table_[j];
             table_[i] = nullptr;
         }
+    }
+
+    // The pop's hole at h descends along the better children within the first n positions,
+    // without comparing against the last entry; returns where it ends.
+    int DescendHole(int h, int n) {
+        while (2 * h + 2 < n) {
+            int c = cmp_(entries_[2 * h + 2], entries_[2 * h + 1]) ? 2 * h + 1 : 2 * h + 2;
+            Place(h, entries_[c]);
+            h = c;
+        }
+        if (2 * h + 1 == n - 1) {
+            Place(h, entries_[2 * h + 1]);
+            h = 2 * h + 1;
+        }
+        return h;
+    }
+
+    // For p > 0: whether, once the entry at p takes the top's key, its rise ends at depth 1 and
+    // the following pop's hole descends along exactly the positions the rise passed, moving every
+    // entry back to where it was and leaving the hole at p. Only reads; every comparison is one
+    // the rise or the pop would make, on the same entries. Without that, the caller takes the
+    // two passes.
+    bool PopRetracesPath(int p) const {
+        const int n = count_ - 1;  // the pop's bound
+        const Elem& top = entries_[0];
+        if (!(2 < n)) return false;
+        if (p <= 2) {
+            // No rise; nor may the entry descend from p (only when it is worse than a child).
+            for (int c = 2 * p + 1; c <= 2 * p + 2 && c < count_; ++c)
+                if (cmp_(top, entries_[c])) return false;
+        }
+        int pos = p;
+        for (int q = (pos - 1) / 2; q > 0; pos = q, q = (q - 1) / 2) {
+            // The rise passes q (strictly worse than the top's key) ...
+            if (!cmp_(entries_[q], top)) return false;
+            // ... and the hole at q compares its children and takes pos, which then holds the
+            // entry from q.
+            if (!(2 * q + 2 < n)) return false;
+            if (pos == 2 * q + 2) {
+                if (cmp_(entries_[q], entries_[2 * q + 1])) return false;
+            } else if (!cmp_(entries_[2 * q + 2], entries_[q])) {
+                return false;
+            }
+        }
+        // pos is a child of the root and holds the risen entry.
+        return pos == 2 ? !cmp_(top, entries_[1]) : cmp_(entries_[2], top);
     }
 
     int IndexOf(const Elem& e) const { return static_cast<int>(e.slot - table_); }

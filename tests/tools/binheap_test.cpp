@@ -137,7 +137,7 @@ TEST_F(BinaryHeapTest, RemoveHandsRemovedEntryToTopIndex) {
     h.Update(a, 9);
     h.Update(b, 5);
     h.Update(c, 7);
-    h.Remove(b);
+    EXPECT_TRUE(h.Remove(b));
     ASSERT_EQ(2, h.Size());
     EXPECT_EQ(a, BinaryHeapPeer::IndexAt(h, 0));
     EXPECT_EQ(9, BinaryHeapPeer::KeyAt(h, 0));
@@ -146,15 +146,16 @@ TEST_F(BinaryHeapTest, RemoveHandsRemovedEntryToTopIndex) {
     EXPECT_FALSE(h.Contains(b));
     EXPECT_TRUE(BinaryHeapPeer::Check(h, Length()));
 
-    h.Remove(b);  // absent: nothing
+    EXPECT_FALSE(h.Remove(b));  // absent: nothing
     EXPECT_EQ(2, h.Size());
-    h.Remove(a);  // the top
+    EXPECT_TRUE(h.Remove(a));  // the top
     int idx, key;
     h.Top(idx, key);
     EXPECT_EQ(c, idx);
     EXPECT_EQ(7, key);
-    h.Remove(c);  // the only entry
+    EXPECT_TRUE(h.Remove(c));  // the only entry
     EXPECT_EQ(0, h.Size());
+    EXPECT_FALSE(h.Remove(c));  // an empty heap
     EXPECT_TRUE(BinaryHeapPeer::Check(h, Length()));
 }
 
@@ -302,6 +303,76 @@ TEST_F(BinaryHeapTest, RandomOperationsKeepHeapAndKeys) {
     RunAgainstReference<BinaryHeap<int, void*, BinCmpMax<void*>>, void*>(&tools_, len, true, ptrKey);
     RunAgainstReference<BinaryHeap<int, void*, BinCmpMin<void*>>, void*>(&tools_, len, false, ptrKey);
     EXPECT_FALSE(tools_.GetMem()->PoolsInUse(0, false));
+}
+
+// Remove against its two-pass definition (the entry takes the top's key and rises, the top is
+// popped, the popped index takes over the entry left with its key): the same entries, keys and
+// cells after every step, on large heaps with and without ties.
+template <class Heap, class Key, class MakeKey>
+void RunRemoveAgainstTwoPasses(Tools* tools, int len, int distinct, MakeKey makeKey) {
+    typedef typename Heap::Elem Elem;
+    Heap h(tools, false, 0);
+    Heap ref(tools, false, 0);
+    h.Init();
+    ref.Init();
+    std::mt19937 rng(777u + static_cast<unsigned>(distinct));
+    for (int step = 0; step < 20000; ++step) {
+        const int op = static_cast<int>(rng() % 8);
+        const int i = static_cast<int>(rng() % len);
+        if (op <= 3) {
+            const Key k = makeKey(static_cast<int>(rng() % distinct));
+            h.Update(i, k);
+            ref.Update(i, k);
+        } else if (op <= 6) {
+            const bool held = ref.Contains(i);
+            ASSERT_EQ(held, h.Remove(i));
+            if (held) {
+                int top;
+                Key key;
+                ref.Top(top, key);
+                ref.Update(i, key);
+                int j;
+                ref.Pop(j, key);
+                void** table = BinaryHeapPeer::Table(ref);
+                if (j != i) {
+                    table[j] = table[i];
+                    static_cast<Elem*>(table[j])->slot = &table[j];
+                    table[i] = nullptr;
+                }
+            }
+        } else {
+            int a, b;
+            Key ka, kb;
+            h.Pop(a, ka);
+            ref.Pop(b, kb);
+            ASSERT_EQ(b, a);
+        }
+        ASSERT_EQ(ref.Size(), h.Size());
+        for (int p = 0; p < h.Size(); ++p) {
+            ASSERT_EQ(BinaryHeapPeer::IndexAt(ref, p), BinaryHeapPeer::IndexAt(h, p)) << step << " " << p;
+            ASSERT_FALSE(BinKeyLess(BinaryHeapPeer::KeyAt(ref, p), BinaryHeapPeer::KeyAt(h, p)) ||
+                         BinKeyLess(BinaryHeapPeer::KeyAt(h, p), BinaryHeapPeer::KeyAt(ref, p)));
+        }
+        ASSERT_TRUE(BinaryHeapPeer::Check(h, len));
+    }
+    h.Clear();
+    ref.Clear();
+}
+
+TEST(BinaryHeapRemoveTest, RemoveMatchesRiseAndPop) {
+    constexpr int kLargeRows = 300;
+    Env env;
+    Tools tools(&env);
+    tools.GetMem()->SetSize(kLargeRows, 5, kLargeRows + 5);
+    const int len = kLargeRows;
+    auto ldKey = [](int k) { return static_cast<long double>(k) / 7; };
+    auto intKey = [](int k) { return k - 50; };
+    for (int distinct : {3, 40, 1 << 30}) {
+        RunRemoveAgainstTwoPasses<BinaryHeap<int, long double, BinCmpMax<long double>>, long double>(
+            &tools, len, distinct, ldKey);
+        RunRemoveAgainstTwoPasses<BinaryHeap<int, int, BinCmpMin<int>>, int>(&tools, len, distinct, intKey);
+    }
+    EXPECT_FALSE(tools.GetMem()->PoolsInUse(0, false));
 }
 
 }  // namespace
