@@ -232,7 +232,8 @@ private:
         const Elem& top = entries_[0];
         if (!(2 < n)) return false;
         if (p <= 2) {
-            // No rise; nor may the entry descend from p (only when it is worse than a child).
+            // No rise; nor may the entry descend from p, as it would past a child better than
+            // the top's key.
             for (int c = 2 * p + 1; c <= 2 * p + 2 && c < count_; ++c)
                 if (cmp_(top, entries_[c])) return false;
         }
