@@ -78,9 +78,7 @@ struct SelectSteepesteEdge<SimReal>::PositionReads {
 
 template <class SimReal>
 typename SelectSteepesteEdge<SimReal>::PositionReads SelectSteepesteEdge<SimReal>::ReadPositions() const {
-    return {sol_->GetBasisHead(),
-            sol_->GetXb(),
-            rowselect::ReadBoundArrays(*fakecons_),
+    return {sol_->GetBasisHead(), sol_->GetXb(), rowselect::ReadBoundArrays(*fakecons_),
             rowselect::ReadBoundArrays(*fakevars_),
             rowselect::ReadMeritContext(tools_, cons_, *fakecons_, *fakevars_, *amatrix_, toldual_,
                                         maxbranchweight_)};

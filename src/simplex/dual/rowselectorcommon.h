@@ -40,7 +40,7 @@ inline BoundArrays ReadBoundArrays(const FakeRowColData& view) {
 // number gives 0.
 template <class SimReal>
 [[gnu::always_inline]] inline SimReal ValueInfeasibility(SimReal x, const BoundArrays& view, int item,
-                                                        bool& below) {
+                                                         bool& below) {
     const char key = view.keys[item];
     SimReal infeas = 0;
     below = true;
@@ -140,8 +140,8 @@ inline bool IsIntegralType(char type) {
 // Draws exactly one number from the context's generator.
 template <class SimReal>
 [[gnu::always_inline]] inline long double CandidateMerit(SimReal infeas, SimReal tol, long double weight,
-                                                        int j, const MeritContext& ctx,
-                                                        const MeritStyle& style) {
+                                                         int j, const MeritContext& ctx,
+                                                         const MeritStyle& style) {
     const double s = std::sqrt(static_cast<double>(weight));
     SimReal power;
     if (infeas < 100 * tol)
