@@ -307,15 +307,8 @@ void PutNumberText(std::wostream& os, const wchar_t* text, std::size_t n) {
         return;
     }
     wchar_t padded[kLogNumberChars];
-    const std::size_t pad = static_cast<std::size_t>(width) - n;
-    const wchar_t fill = os.fill();
-    std::size_t at = 0;
     const bool left = (os.flags() & std::ios_base::adjustfield) == std::ios_base::left;
-    if (!left)
-        for (; at < pad; ++at) padded[at] = fill;
-    for (std::size_t k = 0; k < n; ++k) padded[at++] = text[k];
-    if (left)
-        for (std::size_t k = 0; k < pad; ++k) padded[at++] = fill;
+    const std::size_t at = LogPadInto(padded, text, n, static_cast<std::size_t>(width), os.fill(), left);
     os << std::wstring_view(padded, at);
 }
 
@@ -372,7 +365,10 @@ bool LogFormatNumber(const std::wostream& os, double value, wchar_t* out, std::s
     return true;
 }
 
-bool LogPutNumber(std::wostream& os, long long value) {
+namespace {
+
+template <class T>
+bool PutIfFast(std::wostream& os, T value) {
     wchar_t text[kLogNumberChars];
     std::size_t n = 0;
     if (!LogFormatNumber(os, value, text, n)) return false;
@@ -380,12 +376,14 @@ bool LogPutNumber(std::wostream& os, long long value) {
     return true;
 }
 
+}  // namespace
+
+bool LogPutNumber(std::wostream& os, long long value) {
+    return PutIfFast(os, value);
+}
+
 bool LogPutNumber(std::wostream& os, double value) {
-    wchar_t text[kLogNumberChars];
-    std::size_t n = 0;
-    if (!LogFormatNumber(os, value, text, n)) return false;
-    PutNumberText(os, text, n);
-    return true;
+    return PutIfFast(os, value);
 }
 
 std::wostream& LogPutNarrow(std::wostream& os, const char* text) {

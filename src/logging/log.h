@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <type_traits>
 
 #include <boost/iostreams/categories.hpp>
 
@@ -108,16 +109,11 @@ inline LogNumberText<double> LogNumber(double value) {
 bool LogPutNumber(std::wostream& os, long long value);
 bool LogPutNumber(std::wostream& os, double value);
 
-inline std::wostream& operator<<(std::wostream& os, const LogNumberText<int>& number) {
-    if (!LogPutNumber(os, static_cast<long long>(number.value))) os << number.value;
-    return os;
-}
-inline std::wostream& operator<<(std::wostream& os, const LogNumberText<long long>& number) {
-    if (!LogPutNumber(os, number.value)) os << number.value;
-    return os;
-}
-inline std::wostream& operator<<(std::wostream& os, const LogNumberText<double>& number) {
-    if (!LogPutNumber(os, number.value)) os << number.value;
+// Integers take the long long form, doubles the double one.
+template <class T>
+std::wostream& operator<<(std::wostream& os, const LogNumberText<T>& number) {
+    using Fast = std::conditional_t<std::is_integral_v<T>, long long, double>;
+    if (!LogPutNumber(os, static_cast<Fast>(number.value))) os << number.value;
     return os;
 }
 

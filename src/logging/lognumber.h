@@ -15,6 +15,21 @@ constexpr std::size_t kLogNumberChars = 128;
 bool LogFormatNumber(const std::wostream& os, long long value, wchar_t* out, std::size_t& length);
 bool LogFormatNumber(const std::wostream& os, double value, wchar_t* out, std::size_t& length);
 
+// Writes text (n characters) to out padded with fill to width, on the right when left is set,
+// else on the left, as a stream pads an insertion; returns the characters written (n when width
+// is not above n).
+inline std::size_t LogPadInto(wchar_t* out, const wchar_t* text, std::size_t n, std::size_t width,
+                              wchar_t fill, bool left) {
+    const std::size_t pad = width > n ? width - n : 0;
+    std::size_t at = 0;
+    if (!left)
+        for (; at < pad; ++at) out[at] = fill;
+    for (std::size_t k = 0; k < n; ++k) out[at++] = text[k];
+    if (left)
+        for (std::size_t k = 0; k < pad; ++k) out[at++] = fill;
+    return at;
+}
+
 }  // namespace tvo
 
 #endif  // TVO_LOGGING_LOGNUMBER_H

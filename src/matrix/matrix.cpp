@@ -113,9 +113,9 @@ void Matrix::SetCapacity(int maxVecs, long long maxNz) {
     TVO_TRY {
         MemAlloc& alloc = ContextAlloc(tools_);
         if (maxVecs > maxvecnum_) {
-            MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(maxVecs), __FILE__, __LINE__);
-            MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(maxVecs) + 1, __FILE__,
-                                          __LINE__);
+            CountedArray<int> sizes(alloc, stat_, static_cast<unsigned long>(maxVecs), __FILE__, __LINE__);
+            CountedArray<long long> begins(alloc, stat_, static_cast<unsigned long>(maxVecs) + 1, __FILE__,
+                                           __LINE__);
             begins.Get()[0] = 0;
             if (vecnum_ > 0) {
                 std::memcpy(sizes.Get(), size_, sizeof(int) * static_cast<std::size_t>(vecnum_));
@@ -129,8 +129,8 @@ void Matrix::SetCapacity(int maxVecs, long long maxNz) {
             maxvecnum_ = maxVecs;
         }
         if (maxNz > maxnz_) {
-            MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxNz), __FILE__, __LINE__);
-            MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(maxNz), __FILE__, __LINE__);
+            CountedArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxNz), __FILE__, __LINE__);
+            CountedArray<double> val(alloc, stat_, static_cast<unsigned long>(maxNz), __FILE__, __LINE__);
             for (int v = 0; v < vecnum_; ++v) {
                 if (size_[v] == 0) continue;
                 std::memcpy(idx.Get() + begin_[v], VecIdx(v),
@@ -168,8 +168,8 @@ void Matrix::SetDim(int rows, int cols, bool keepCache) {
         if (add <= 0) return;
 
         if (static_cast<long long>(vecnum_) + add > maxvecnum_) {
-            MatrixArray<int> zeros(ContextAlloc(tools_), stat_, static_cast<unsigned long>(add), __FILE__,
-                                   __LINE__);
+            CountedArray<int> zeros(ContextAlloc(tools_), stat_, static_cast<unsigned long>(add), __FILE__,
+                                    __LINE__);
             std::fill(zeros.Get(), zeros.Get() + add, 0);
             ResizeVecsIntern(add, zeros.Get(), keepCache);
         } else {
@@ -212,8 +212,8 @@ void Matrix::GetSizeNz(int* counts) const {
 
 int* Matrix::GetSizeNz() const {
     TVO_TRY {
-        MatrixArray<int> counts(ContextAlloc(tools_), stat_, static_cast<unsigned long>(sizenum_), __FILE__,
-                                __LINE__);
+        CountedArray<int> counts(ContextAlloc(tools_), stat_, static_cast<unsigned long>(sizenum_), __FILE__,
+                                 __LINE__);
         if (counts.Get() == nullptr) return nullptr;
         GetSizeNz(counts.Get());
         return counts.Release();

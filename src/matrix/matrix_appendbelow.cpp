@@ -87,8 +87,8 @@ void Matrix::AppendSize2(const Matrix& other) {
         if (other.vecnum_ == 0) return;
         MatrixCheckedInt(static_cast<long long>(sizenum_) + other.vecnum_);
         {
-            MatrixArray<int> counts(tools_.GetMem()->GetMemAlloc(), stat_,
-                                    static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
+            CountedArray<int> counts(tools_.GetMem()->GetMemAlloc(), stat_,
+                                     static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
             other.GetSizeNz(counts.Get());
             for (int v = vecnum_ - 1; v >= 0; --v) {
                 if (begin_[v] + size_[v] + counts.Get()[v] > begin_[v + 1]) {
@@ -150,8 +150,8 @@ void Matrix::AppendVec2(const Matrix& other, bool keepCache) {
         if (other.vecnum_ == 0) return;
         const int k = other.sizenum_;
         const int total = MatrixCheckedInt(static_cast<long long>(vecnum_) + k);
-        MatrixArray<int> rowCounts(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(k),
-                                   __FILE__, __LINE__);
+        CountedArray<int> rowCounts(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(k),
+                                    __FILE__, __LINE__);
         int* counts = rowCounts.Get();
         other.GetSizeNz(counts);
         if (total > maxvecnum_) {

@@ -81,8 +81,8 @@ int Matrix::AppendVec(int n, const long long* starts, const int* indices, const 
         const long long first = vecnum_ > 0 ? begin_[vecnum_] : 0;
 
         if (static_cast<long long>(vecnum_) + n > maxvecnum_ || first + total > maxnz_) {
-            MatrixArray<int> lengths(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(n),
-                                     __FILE__, __LINE__);
+            CountedArray<int> lengths(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(n),
+                                      __FILE__, __LINE__);
             for (int i = 0; i < n; ++i) lengths.Get()[i] = static_cast<int>(starts[i + 1] - starts[i]);
             ResizeVecsIntern(n, lengths.Get(), keepCache);
         } else {
@@ -126,8 +126,8 @@ int Matrix::AppendVec(int n, const long long* starts, const int* indices, const 
 int Matrix::CopyVecsChecked(int n, const long long* starts, const int* indices, const double* values,
                             int bound) {
     TVO_TRY {
-        MatrixArray<char> marks(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(bound),
-                                __FILE__, __LINE__);
+        CountedArray<char> marks(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(bound),
+                                 __FILE__, __LINE__);
         char* mark = marks.Get();
         std::memset(mark, 0, static_cast<std::size_t>(bound));
         int rejected = 0;

@@ -38,9 +38,9 @@ void Matrix::AppendMerged(Matrix& merged) {
         PrepareWork(cache_.GetMergeRoom(size_));
         MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
         const unsigned long vecs = static_cast<unsigned long>(vecnum_);
-        MatrixArray<int> lengths(alloc, stat_, vecs, __FILE__, __LINE__);
+        CountedArray<int> lengths(alloc, stat_, vecs, __FILE__, __LINE__);
         // Where a merged vector starts in the work vectors; -1 for a vector without changes.
-        MatrixArray<long long> workStart(alloc, stat_, vecs, __FILE__, __LINE__);
+        CountedArray<long long> workStart(alloc, stat_, vecs, __FILE__, __LINE__);
         long long used = 0;
         for (int v = 0; v < vecnum_; ++v) {
             int n = size_[v];

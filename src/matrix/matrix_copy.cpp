@@ -97,8 +97,8 @@ void Matrix::CopyEntriesAtBegins(MemAlloc& alloc, const double* values, const in
         const long long used = maxvecnum_ < 1 ? 0 : begin_[vecnum_];
         maxnz_ = MatrixCeilToLong(static_cast<double>(used) * (growthfactor_ + 1.0));
         if (maxnz_ < 1) return;
-        MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
-        MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
+        CountedArray<double> val(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
+        CountedArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
         alloc.DeAllocCWay(idx_, __FILE__, __LINE__, stat_);
         idx_ = idx.Release();
         alloc.DeAllocCWay(val_, __FILE__, __LINE__, stat_);
@@ -128,14 +128,14 @@ void Matrix::MakeCopyEq(bool colOrder, int sizeNum, int vecNum, long long nz, co
         maxvecnum_ = MatrixCeilToInt(static_cast<double>(vecnum_) * (growthfactor_ + 1.0));
         if (maxvecnum_ < vecnum_) TVO_THROW(TvoRetPosBug);
         if (maxvecnum_ < 1) {
-            MatrixArray<long long> begins(alloc, stat_, 1, __FILE__, __LINE__);
+            CountedArray<long long> begins(alloc, stat_, 1, __FILE__, __LINE__);
             begins.Get()[0] = 0;
             alloc.DeAllocCWay(begin_, __FILE__, __LINE__, stat_);
             begin_ = begins.Release();
         } else {
-            MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(maxvecnum_), __FILE__, __LINE__);
-            MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(maxvecnum_) + 1, __FILE__,
-                                          __LINE__);
+            CountedArray<int> sizes(alloc, stat_, static_cast<unsigned long>(maxvecnum_), __FILE__, __LINE__);
+            CountedArray<long long> begins(alloc, stat_, static_cast<unsigned long>(maxvecnum_) + 1, __FILE__,
+                                           __LINE__);
             int* s = sizes.Get();
             long long* b = begins.Get();
             b[0] = 0;
@@ -169,16 +169,16 @@ void Matrix::MakeCopy(bool colOrder, int sizeNum, int vecNum, long long nz, cons
         maxvecnum_ = MatrixCeilToInt((growthfactor_ + 1.0) * static_cast<double>(vecnum_));
         if (maxvecnum_ < vecnum_) TVO_THROW(TvoRetPosBug);
         if (maxvecnum_ < 1) {
-            MatrixArray<long long> begins(alloc, stat_, 1, __FILE__, __LINE__);
+            CountedArray<long long> begins(alloc, stat_, 1, __FILE__, __LINE__);
             begins.Get()[0] = 0;
             alloc.DeAllocCWay(size_, __FILE__, __LINE__, stat_);
             size_ = nullptr;
             alloc.DeAllocCWay(begin_, __FILE__, __LINE__, stat_);
             begin_ = begins.Release();
         } else {
-            MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(maxvecnum_), __FILE__, __LINE__);
-            MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(maxvecnum_) + 1, __FILE__,
-                                          __LINE__);
+            CountedArray<int> sizes(alloc, stat_, static_cast<unsigned long>(maxvecnum_), __FILE__, __LINE__);
+            CountedArray<long long> begins(alloc, stat_, static_cast<unsigned long>(maxvecnum_) + 1, __FILE__,
+                                           __LINE__);
             for (int v = 0; v < vecnum_; ++v) sizes.Get()[v] = LengthOf(v, starts, lengths);
             std::memcpy(begins.Get(), starts, sizeof(long long) * (static_cast<std::size_t>(vecnum_) + 1));
             alloc.DeAllocCWay(size_, __FILE__, __LINE__, stat_);
@@ -209,17 +209,17 @@ void Matrix::MakeCopyNoGaps(bool colOrder, int sizeNum, int vecNum, const double
         if (vecnum_ > 0 && starts[0] != 0)
             TvoAssertionFailedMsg("!begin[0]", __PRETTY_FUNCTION__, __FILE__, __LINE__);
         const long long total = vecnum_ > 0 ? starts[vecnum_] : 0;
-        MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
-        MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(vecnum_) + 1, __FILE__,
-                                      __LINE__);
+        CountedArray<int> sizes(alloc, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
+        CountedArray<long long> begins(alloc, stat_, static_cast<unsigned long>(vecnum_) + 1, __FILE__,
+                                       __LINE__);
         begins.Get()[0] = 0;
         for (int v = 0; v < vecnum_; ++v) {
             sizes.Get()[v] = static_cast<int>(starts[v + 1] - starts[v]);
             begins.Get()[v + 1] = starts[v + 1];
         }
         const unsigned long slots = total >= 1 ? static_cast<unsigned long>(total) : 0UL;
-        MatrixArray<double> val(alloc, stat_, slots, __FILE__, __LINE__);
-        MatrixArray<int> idx(alloc, stat_, slots, __FILE__, __LINE__);
+        CountedArray<double> val(alloc, stat_, slots, __FILE__, __LINE__);
+        CountedArray<int> idx(alloc, stat_, slots, __FILE__, __LINE__);
         if (slots > 0) {
             std::memcpy(idx.Get(), positions, sizeof(int) * slots);
             std::memcpy(val.Get(), values, sizeof(double) * slots);
@@ -246,9 +246,9 @@ Matrix::Matrix(const Matrix& source, int rowCount, const int* rows, int colCount
 
         if (rowCount < 1 || colCount < 1) {
             // Empty and column-wise, whatever the source's order.
-            MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(colCount) + 1, __FILE__,
+            CountedArray<long long> begins(alloc, stat_, static_cast<unsigned long>(colCount) + 1, __FILE__,
                                           __LINE__);
-            MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(colCount), __FILE__, __LINE__);
+            CountedArray<int> sizes(alloc, stat_, static_cast<unsigned long>(colCount), __FILE__, __LINE__);
             std::fill(begins.Get(), begins.Get() + colCount + 1, 0LL);
             if (colCount > 0) std::fill(sizes.Get(), sizes.Get() + colCount, 0);
             alloc.DeAllocCWay(begin_, __FILE__, __LINE__, stat_);
@@ -271,8 +271,8 @@ Matrix::Matrix(const Matrix& source, int rowCount, const int* rows, int colCount
 
         // lastSlot[p]: the last list slot naming source position p; prevSlot[k]: the slot before
         // k naming the same position (-1 ends the chain).
-        MatrixArray<int> lastSlots(alloc, stat_, static_cast<unsigned long>(source.sizenum_), __FILE__, __LINE__);
-        MatrixArray<int> prevSlots(alloc, stat_, static_cast<unsigned long>(posCount), __FILE__, __LINE__);
+        CountedArray<int> lastSlots(alloc, stat_, static_cast<unsigned long>(source.sizenum_), __FILE__, __LINE__);
+        CountedArray<int> prevSlots(alloc, stat_, static_cast<unsigned long>(posCount), __FILE__, __LINE__);
         int* lastSlot = lastSlots.Get();
         int* prevSlot = prevSlots.Get();
         std::fill(lastSlot, lastSlot + source.sizenum_, -1);
@@ -311,10 +311,10 @@ Matrix::Matrix(const Matrix& source, int rowCount, const int* rows, int colCount
             maxnz_ = std::max(1LL, MatrixTruncToLong(need));
         }
 
-        MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(vecCount) + 1, __FILE__, __LINE__);
-        MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(vecCount), __FILE__, __LINE__);
-        MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
-        MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
+        CountedArray<long long> begins(alloc, stat_, static_cast<unsigned long>(vecCount) + 1, __FILE__, __LINE__);
+        CountedArray<int> sizes(alloc, stat_, static_cast<unsigned long>(vecCount), __FILE__, __LINE__);
+        CountedArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
+        CountedArray<double> val(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
         long long* b = begins.Get();
         b[0] = 0;
         nz_ = 0;

@@ -99,7 +99,7 @@ void Matrix::SetEndMarker() {
 void Matrix::ReleaseAllVecs() {
     TVO_TRY {
         MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
-        MatrixArray<long long> begins(alloc, stat_, 1, __FILE__, __LINE__);
+        CountedArray<long long> begins(alloc, stat_, 1, __FILE__, __LINE__);
         begins.Get()[0] = 0;
         alloc.DeAllocCWay(size_, __FILE__, __LINE__, stat_);
         size_ = nullptr;
@@ -191,7 +191,7 @@ void Matrix::DelSize(int n, const int* list) {
         if (n > 0 && GetCacheNz() > 0) ApiApplyCache();
 
         MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
-        MatrixArray<int> renumber(alloc, stat_, static_cast<unsigned long>(sizenum_), __FILE__, __LINE__);
+        CountedArray<int> renumber(alloc, stat_, static_cast<unsigned long>(sizenum_), __FILE__, __LINE__);
         int* map = renumber.Get();
         std::fill(map, map + sizenum_, 0);
         for (int k = 0; k < n; ++k) {

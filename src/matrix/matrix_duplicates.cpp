@@ -83,10 +83,10 @@ void Matrix::FindDuplicateVec(int n, int* vecs, int m, int* positions, int& coun
         // Written before they are read (weights at the marked positions only): not cleared, the
         // same blocks from the same allocator otherwise.
         MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
-        MatrixArray<double> weights(alloc, stat_, static_cast<unsigned long>(sizenum_), __FILE__, __LINE__);
-        MatrixArray<int> groupArr(alloc, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
-        MatrixArray<IdxPair<double>> keyArr(alloc, stat_, 2UL * static_cast<unsigned long>(vecnum_), __FILE__,
-                                            __LINE__);
+        CountedArray<double> weights(alloc, stat_, static_cast<unsigned long>(sizenum_), __FILE__, __LINE__);
+        CountedArray<int> groupArr(alloc, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
+        CountedArray<IdxPair<double>> keyArr(alloc, stat_, 2UL * static_cast<unsigned long>(vecnum_),
+                                             __FILE__, __LINE__);
         int* posMark = posMarks.GetPtr();
         int* vecMark = vecMarks.GetPtr();
         double* weight = weights.Get();

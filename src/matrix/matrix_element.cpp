@@ -102,8 +102,8 @@ void Matrix::ModifyCoef(int i, int j, double value, bool keepZero) {
         if (remove) return;
 
         if (begin_[v] + size_[v] >= begin_[v + 1]) {
-            MatrixArray<int> extra(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(vecnum_),
-                                   __FILE__, __LINE__);
+            CountedArray<int> extra(tools_.GetMem()->GetMemAlloc(), stat_,
+                                    static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
             std::fill(extra.Get(), extra.Get() + vecnum_, 0);
             extra.Get()[v] = 1;
             ResizeSizeIntern(extra.Get());

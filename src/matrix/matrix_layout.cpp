@@ -23,9 +23,9 @@ void Matrix::ResizeSizeIntern(const int* extra) {
         MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
         const int newMaxVecs =
             std::max(maxvecnum_, MatrixCeilToInt(static_cast<double>(vecnum_) * (1.0 + growthfactor_)));
-        MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(newMaxVecs) + 1, __FILE__,
-                                      __LINE__);
-        MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(newMaxVecs), __FILE__, __LINE__);
+        CountedArray<long long> begins(alloc, stat_, static_cast<unsigned long>(newMaxVecs) + 1, __FILE__,
+                                       __LINE__);
+        CountedArray<int> sizes(alloc, stat_, static_cast<unsigned long>(newMaxVecs), __FILE__, __LINE__);
         long long* nb = begins.Get();
         nb[0] = 0;
         for (int v = 0; v < vecnum_; ++v) {
@@ -34,8 +34,8 @@ void Matrix::ResizeSizeIntern(const int* extra) {
         }
         const long long newMaxNz =
             std::max(maxnz_, MatrixCeilToLong(static_cast<double>(nb[vecnum_]) * (1.0 + growthfactor_)));
-        MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(newMaxNz), __FILE__, __LINE__);
-        MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(newMaxNz), __FILE__, __LINE__);
+        CountedArray<int> idx(alloc, stat_, static_cast<unsigned long>(newMaxNz), __FILE__, __LINE__);
+        CountedArray<double> val(alloc, stat_, static_cast<unsigned long>(newMaxNz), __FILE__, __LINE__);
         for (int v = 0; v < vecnum_; ++v) {
             if (size_[v] == 0) continue;
             std::memcpy(idx.Get() + nb[v], VecIdx(v), sizeof(int) * static_cast<std::size_t>(size_[v]));
@@ -59,9 +59,9 @@ void Matrix::ResizeVecsIntern(int nadd, const int* sizes, bool keepCache) {
         const int total = MatrixCheckedInt(static_cast<long long>(vecnum_) + nadd);
         const int newMaxVecs =
             std::max(maxvecnum_, MatrixCeilToInt(static_cast<double>(total) * (1.0 + growthfactor_)));
-        MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(newMaxVecs) + 1, __FILE__,
-                                      __LINE__);
-        MatrixArray<int> newSizes(alloc, stat_, static_cast<unsigned long>(newMaxVecs), __FILE__, __LINE__);
+        CountedArray<long long> begins(alloc, stat_, static_cast<unsigned long>(newMaxVecs) + 1, __FILE__,
+                                       __LINE__);
+        CountedArray<int> newSizes(alloc, stat_, static_cast<unsigned long>(newMaxVecs), __FILE__, __LINE__);
         int* ns = newSizes.Get();
         if (vecnum_ > 0) std::memcpy(ns, size_, sizeof(int) * static_cast<std::size_t>(vecnum_));
         if (nadd > 0) std::memcpy(ns + vecnum_, sizes, sizeof(int) * static_cast<std::size_t>(nadd));
@@ -70,8 +70,8 @@ void Matrix::ResizeVecsIntern(int nadd, const int* sizes, bool keepCache) {
         for (int v = 0; v < total; ++v) nb[v + 1] = nb[v] + RoomFor(ns[v]);
         const long long newMaxNz =
             std::max(maxnz_, MatrixCeilToLong(static_cast<double>(nb[total]) * (1.0 + growthfactor_)));
-        MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(newMaxNz), __FILE__, __LINE__);
-        MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(newMaxNz), __FILE__, __LINE__);
+        CountedArray<int> idx(alloc, stat_, static_cast<unsigned long>(newMaxNz), __FILE__, __LINE__);
+        CountedArray<double> val(alloc, stat_, static_cast<unsigned long>(newMaxNz), __FILE__, __LINE__);
         for (int v = vecnum_ - 1; v >= 0; --v) {
             if (size_[v] == 0) continue;
             std::memcpy(idx.Get() + nb[v], VecIdx(v), sizeof(int) * static_cast<std::size_t>(size_[v]));

@@ -71,8 +71,8 @@ void Matrix::ElimGaps(double tol) {
 int Matrix::ElimDup(double tol) {
     TVO_TRY {
         // firstSlot[p]: offset of position p's first occurrence in the current vector, -1 if none.
-        MatrixArray<int> firstSlots(tools_.GetMem()->GetMemAlloc(), stat_,
-                                    static_cast<unsigned long>(sizenum_), __FILE__, __LINE__);
+        CountedArray<int> firstSlots(tools_.GetMem()->GetMemAlloc(), stat_,
+                                     static_cast<unsigned long>(sizenum_), __FILE__, __LINE__);
         int* firstSlot = firstSlots.Get();
         std::fill(firstSlot, firstSlot + sizenum_, -1);
         long long removed = 0;

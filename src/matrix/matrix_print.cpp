@@ -100,12 +100,7 @@ private:
                 return;
             }
         }
-        const wchar_t fill = pad > 0 ? os_.fill() : L' ';
-        if (!left_)
-            for (std::size_t k = 0; k < pad; ++k) line_[used_++] = fill;
-        for (std::size_t k = 0; k < n; ++k) line_[used_++] = text[k];
-        if (left_)
-            for (std::size_t k = 0; k < pad; ++k) line_[used_++] = fill;
+        used_ += LogPadInto(line_ + used_, text, n, n + pad, pad > 0 ? os_.fill() : L' ', left_);
     }
 
     void Flush() {

@@ -50,8 +50,8 @@ void Matrix::CheckVecsEntries(int n, const int* which, const long long* starts, 
         if (n < 0) TVO_THROW(TvoRetPosBug);
         if (n == 0) return;
         if (which == nullptr || starts == nullptr) TVO_THROW(TvoRetPosBug);
-        MatrixArray<char> listed(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(vecnum_),
-                                 __FILE__, __LINE__);
+        CountedArray<char> listed(tools_.GetMem()->GetMemAlloc(), stat_, static_cast<unsigned long>(vecnum_),
+                                  __FILE__, __LINE__);
         if (vecnum_ > 0) std::memset(listed.Get(), 0, static_cast<std::size_t>(vecnum_));
         for (int t = 0; t < n; ++t) {
             const int v = which[t];

@@ -79,11 +79,11 @@ void Matrix::TransposeCopy(const Matrix& source, bool colOrder) {
 
         if (source.nz_ == 0) {
             // Empty vectors without room; the entry arrays keep the destination's capacity.
-            MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(vecnum_) + 1, __FILE__,
-                                          __LINE__);
-            MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
-            MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
-            MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
+            CountedArray<long long> begins(alloc, stat_, static_cast<unsigned long>(vecnum_) + 1, __FILE__,
+                                           __LINE__);
+            CountedArray<int> sizes(alloc, stat_, static_cast<unsigned long>(vecnum_), __FILE__, __LINE__);
+            CountedArray<int> idx(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
+            CountedArray<double> val(alloc, stat_, static_cast<unsigned long>(maxnz_), __FILE__, __LINE__);
             std::fill(begins.Get(), begins.Get() + vecnum_ + 1, 0LL);
             std::fill(sizes.Get(), sizes.Get() + vecnum_, 0);
             Destroy(true);
@@ -98,9 +98,9 @@ void Matrix::TransposeCopy(const Matrix& source, bool colOrder) {
         const int wantVecs =
             std::max(maxvecnum_, MatrixCeilToInt(static_cast<double>(vecnum_) * (growthfactor_ + 1.0)));
         if (wantVecs > maxvecnum_) {
-            MatrixArray<long long> begins(alloc, stat_, static_cast<unsigned long>(wantVecs) + 1, __FILE__,
-                                          __LINE__);
-            MatrixArray<int> sizes(alloc, stat_, static_cast<unsigned long>(wantVecs), __FILE__, __LINE__);
+            CountedArray<long long> begins(alloc, stat_, static_cast<unsigned long>(wantVecs) + 1, __FILE__,
+                                           __LINE__);
+            CountedArray<int> sizes(alloc, stat_, static_cast<unsigned long>(wantVecs), __FILE__, __LINE__);
             alloc.DeAllocCWay(begin_, __FILE__, __LINE__, stat_);
             alloc.DeAllocCWay(size_, __FILE__, __LINE__, stat_);
             begin_ = begins.Release();
@@ -116,8 +116,8 @@ void Matrix::TransposeCopy(const Matrix& source, bool colOrder) {
         const long long wantNz =
             std::max(maxnz_, MatrixCeilToLong(static_cast<double>(used) * (growthfactor_ + 1.0)));
         if (wantNz > maxnz_) {
-            MatrixArray<int> idx(alloc, stat_, static_cast<unsigned long>(wantNz), __FILE__, __LINE__);
-            MatrixArray<double> val(alloc, stat_, static_cast<unsigned long>(wantNz), __FILE__, __LINE__);
+            CountedArray<int> idx(alloc, stat_, static_cast<unsigned long>(wantNz), __FILE__, __LINE__);
+            CountedArray<double> val(alloc, stat_, static_cast<unsigned long>(wantNz), __FILE__, __LINE__);
             // Without a gap factor the vectors lie end to end and the scatter below writes every
             // slot before used: only the room behind them is cleared.
             const long long from = gapfactor_ == 0.0 ? used : 0;

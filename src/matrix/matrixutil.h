@@ -48,35 +48,6 @@ inline int MatrixCheckedInt(long long x) {
     return static_cast<int>(x);
 }
 
-// Owns an array of n elements from a counting allocator until Release hands it over; frees it
-// on the way out of a failed operation.
-template <class T>
-class MatrixArray {
-public:
-    MatrixArray(MemAlloc& alloc, MemStatTypes stat) : alloc_(alloc), stat_(stat), ptr_(nullptr) {}
-    MatrixArray(MemAlloc& alloc, MemStatTypes stat, unsigned long n, const char* file, int line)
-        : alloc_(alloc), stat_(stat), ptr_(nullptr) {
-        ptr_ = alloc_.template AllocCWay<T>(n, file, line, stat_);
-    }
-    MatrixArray(const MatrixArray&) = delete;
-    MatrixArray& operator=(const MatrixArray&) = delete;
-    ~MatrixArray() {
-        if (ptr_ != nullptr) alloc_.DeAllocCWay(ptr_, __FILE__, __LINE__, stat_);
-    }
-
-    T* Get() const { return ptr_; }
-    T* Release() {
-        T* p = ptr_;
-        ptr_ = nullptr;
-        return p;
-    }
-
-private:
-    MemAlloc& alloc_;
-    MemStatTypes stat_;
-    T* ptr_;
-};
-
 inline void Matrix::PrepareMarks() {
     const std::size_t marks = static_cast<std::size_t>(sizenum_);
     if (worklist_.size() != marks || workmark_.size() != marks) ResizeMarks();

@@ -212,6 +212,35 @@ void MemAlloc::DeAllocZero(T* p, const char* file, int line, MemStatTypes stat) 
     TVO_CATCH
 }
 
+// Owns an array of n elements from a counting allocator until Release hands it over; frees it
+// on the way out of a failed operation.
+template <class T>
+class CountedArray {
+public:
+    CountedArray(MemAlloc& alloc, MemStatTypes stat) : alloc_(alloc), stat_(stat), ptr_(nullptr) {}
+    CountedArray(MemAlloc& alloc, MemStatTypes stat, unsigned long n, const char* file, int line)
+        : alloc_(alloc), stat_(stat), ptr_(nullptr) {
+        ptr_ = alloc_.template AllocCWay<T>(n, file, line, stat_);
+    }
+    CountedArray(const CountedArray&) = delete;
+    CountedArray& operator=(const CountedArray&) = delete;
+    ~CountedArray() {
+        if (ptr_ != nullptr) alloc_.DeAllocCWay(ptr_, __FILE__, __LINE__, stat_);
+    }
+
+    T* Get() const { return ptr_; }
+    T* Release() {
+        T* p = ptr_;
+        ptr_ = nullptr;
+        return p;
+    }
+
+private:
+    MemAlloc& alloc_;
+    MemStatTypes stat_;
+    T* ptr_;
+};
+
 }  // namespace tvo
 
 #endif  // TVO_MEMMANAGER_MEMALLOC_H

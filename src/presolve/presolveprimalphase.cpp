@@ -32,25 +32,6 @@ constexpr int kReductionRelax = 0;
 // then drop a bound the problem needs (a row side made redundant by a bound it justified).
 constexpr bool kColumnPass = false;
 
-// A work array of one entry per row from the counting allocator, charged to presolve, given
-// back on the way out.
-template <class T>
-class RowArray {
-public:
-    RowArray(MemAlloc& alloc, int m)
-        : alloc_(alloc),
-          ptr_(alloc.AllocCWay<T>(static_cast<unsigned long>(m), __FILE__, __LINE__, MemStatPresolve)) {}
-    RowArray(const RowArray&) = delete;
-    RowArray& operator=(const RowArray&) = delete;
-    ~RowArray() { alloc_.DeAllocCWay(ptr_, __FILE__, __LINE__, MemStatPresolve); }
-    T* data() const { return ptr_; }
-    T& operator[](std::size_t i) const { return ptr_[i]; }
-
-private:
-    MemAlloc& alloc_;
-    T* ptr_;
-};
-
 bool HasLower(char key) {
     return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
 }
@@ -95,15 +76,20 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
         if (IsUndecided() && withBounds && m > 0) {
             // Both ways of filling them write every row before anything reads them: not cleared.
             MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
-            RowArray<long double> rowMin(alloc, m);
-            RowArray<long double> rowMax(alloc, m);
-            RowArray<int> minInf(alloc, m);
-            RowArray<int> maxInf(alloc, m);
+            const unsigned long rows = static_cast<unsigned long>(m);
+            const CountedArray<long double> rowMinArray(alloc, MemStatPresolve, rows, __FILE__, __LINE__);
+            const CountedArray<long double> rowMaxArray(alloc, MemStatPresolve, rows, __FILE__, __LINE__);
+            const CountedArray<int> minInfArray(alloc, MemStatPresolve, rows, __FILE__, __LINE__);
+            const CountedArray<int> maxInfArray(alloc, MemStatPresolve, rows, __FILE__, __LINE__);
+            long double* rowMin = rowMinArray.Get();
+            long double* rowMax = rowMaxArray.Get();
+            int* minInf = minInfArray.Get();
+            int* maxInf = maxInfArray.Get();
             if (impliedBounds) {
                 // The tests below read only the row activity bounds; the implied column bounds
                 // would be thrown away unread.
-                CalcPrimalImpliedVars(rowMin.data(), rowMax.data(), minInf.data(), maxInf.data(), nullptr,
-                                      nullptr, nullptr, nullptr, -1, work);
+                CalcPrimalImpliedVars(rowMin, rowMax, minInf, maxInf, nullptr, nullptr, nullptr, nullptr, -1,
+                                      work);
             } else {
                 RowColData consCopy(*cons_);
                 RowColData varsCopy(*vars_);
@@ -149,26 +135,23 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                                 });
                         }
                     }
-                    CalcPrimalImpliedSums(rowMin.data(), rowMax.data(), minInf.data(), maxInf.data(), work,
-                                          varsCopy, false, false);
+                    CalcPrimalImpliedSums(rowMin, rowMax, minInf, maxInf, work, varsCopy, false, false);
                 }
                 // Sides the reduction derived bounds from must not prove their own row redundant.
                 const int* side = rowSide.GetPtr();
                 for (int i = 0; i < m; ++i) {
-                    if (side[i] == -1 || side[i] == 2) minInf[static_cast<std::size_t>(i)] = -1;
-                    if (side[i] == 1 || side[i] == 2) maxInf[static_cast<std::size_t>(i)] = -1;
+                    if (side[i] == -1 || side[i] == 2) minInf[i] = -1;
+                    if (side[i] == 1 || side[i] == 2) maxInf[i] = -1;
                 }
             }
             for (int i = 0; i < m && IsUndecided(); ++i) {
                 const char key = cons_->GetKeys()[i];
                 if (key == TvoBndFr || key == TvoBndFx) continue;
                 // The test needs entries and a side without infinite terms: the call would return.
-                if (work.consCount_[i] <= 0 ||
-                    (minInf[static_cast<std::size_t>(i)] != 0 && maxInf[static_cast<std::size_t>(i)] != 0))
-                    continue;
+                if (work.consCount_[i] <= 0 || (minInf[i] != 0 && maxInf[i] != 0)) continue;
                 if (warmStartFull_ && sol_->GetKs()[i] != TvoStaBa) continue;
-                CheckImpliedFreeConstraint(i, rowMin.data(), rowMax.data(), minInf.data(), maxInf.data(),
-                                           work, stats, isMip_, true, true, true, !isMip_);
+                CheckImpliedFreeConstraint(i, rowMin, rowMax, minInf, maxInf, work, stats, isMip_, true, true,
+                                           true, !isMip_);
             }
             if (IsUndecided()) {
                 int freed = 0, unused = 0;

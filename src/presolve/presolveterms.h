@@ -106,37 +106,29 @@ void ImpliedColumnBounds(int col, const RowColData& cons, const RowColData& vars
             upRow = i;
         }
     };
+    // A row side with a finite activity bound, or with the column's own missing bound as its one
+    // infinite term, bounds the column: rowBound - act over a, plus the column's bound when it
+    // has the one the activity took.
+    auto fromSide = [](long double rowBound, long double act, int inf, bool colHas, long double colBound,
+                       long double la, int i, auto& offer) {
+        if (colHas && inf == 0)
+            offer((rowBound - act) / la + colBound, i);
+        else if (!colHas && inf == 1)
+            offer((rowBound - act) / la, i);
+    };
     forEach([&](int i, double a) {
         const char rk = cons.GetKeys()[i];
         if (rk == TvoBndFr || (minInf[i] >= 2 && maxInf[i] >= 2) || a == 0.0) return;
         const long double li = cons.GetLos()[i], ui = cons.GetUps()[i];
         const long double la = a;
+        // A positive coefficient turns the row's lower side into a lower bound of the column, a
+        // negative one into an upper bound; the upper side the other way round.
         if (a > 0) {
-            if (HasLoBound(rk)) {
-                if (hasUp && maxInf[i] == 0)
-                    offerLo((li - maxAct[i]) / la + u, i);
-                else if (!hasUp && maxInf[i] == 1)
-                    offerLo((li - maxAct[i]) / la, i);
-            }
-            if (HasUpBound(rk)) {
-                if (hasLo && minInf[i] == 0)
-                    offerUp((ui - minAct[i]) / la + l, i);
-                else if (!hasLo && minInf[i] == 1)
-                    offerUp((ui - minAct[i]) / la, i);
-            }
+            if (HasLoBound(rk)) fromSide(li, maxAct[i], maxInf[i], hasUp, u, la, i, offerLo);
+            if (HasUpBound(rk)) fromSide(ui, minAct[i], minInf[i], hasLo, l, la, i, offerUp);
         } else {
-            if (HasLoBound(rk)) {
-                if (hasLo && maxInf[i] == 0)
-                    offerUp((li - maxAct[i]) / la + l, i);
-                else if (!hasLo && maxInf[i] == 1)
-                    offerUp((li - maxAct[i]) / la, i);
-            }
-            if (HasUpBound(rk)) {
-                if (hasUp && minInf[i] == 0)
-                    offerLo((ui - minAct[i]) / la + u, i);
-                else if (!hasUp && minInf[i] == 1)
-                    offerLo((ui - minAct[i]) / la, i);
-            }
+            if (HasLoBound(rk)) fromSide(li, maxAct[i], maxInf[i], hasLo, l, la, i, offerUp);
+            if (HasUpBound(rk)) fromSide(ui, minAct[i], minInf[i], hasUp, u, la, i, offerLo);
         }
     });
 }

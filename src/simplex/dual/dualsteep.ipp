@@ -131,17 +131,8 @@ void SelectSteepesteEdge<SimReal>::StoreCandidate(int p, int j, SimReal infeas, 
     TVO_TRY {
         const long double merit =
             rowselect::CandidateMerit(infeas, tol, weights_[p], j, reads.merit, rowselect::kSteepEdgeMerit);
-        // The heap and the candidate list hold the same positions.
-        const bool held = heap_.Contains(p);
         heap_.Update(p, merit);
-        if (held) {
-            const int at = candidates_.InVec(p);
-            TVO_DEBUG_ASSERT(at >= 0);
-            candidates_.items_[at].val = static_cast<SimReal>(merit);
-        } else {
-            TVO_DEBUG_ASSERT(!candidates_.IsInVec(p));
-            candidates_.AddIdx(p, static_cast<SimReal>(merit));
-        }
+        candidates_.ChangeIdx(p, static_cast<SimReal>(merit));
     }
     TVO_CATCH
 }
