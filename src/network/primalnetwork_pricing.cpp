@@ -52,6 +52,57 @@ inline double MaskedViolation(const ViolationMask& mask, double dj) {
     return v;
 }
 
+// Which signs of the reduced cost make an arc of each status attractive, for the scan's test:
+// bit 0 a negative dj (at the lower bound, or superbasic), bit 1 a positive dj (at the upper
+// bound, or superbasic); 0 for arcs that cannot enter, which the scan does not count. With
+// negation exact, -dj > tol is dj < -tol and |dj| > tol is either, so the test agrees with the
+// masked violation compared against tol.
+constexpr unsigned char kAttractiveSigns[8] = {1, 2, 0, 3, 0, 0, 0, 0};
+
+template <bool phaseOne, class Arc>
+inline double ReducedCost(const Arc& a, const double* y) {
+    return phaseOne ? y[a.from] - y[a.to] : a.cost + (y[a.from] - y[a.to]);
+}
+
+// Prices from cursor on until a counted arc is attractive (violation above tolDual) or brings
+// priced to chunkSize (cursor left on it, v its violation: true), or the scan is back at start
+// (false). The loop between two such arcs has one branch per arc, on the stop.
+template <bool phaseOne, class Arc>
+bool ScanToStop(const Arc* arcs, const unsigned char* statuses, const double* y, int total, int start,
+                int chunkSize, double tolDual, int& cursor, int& priced, double& v) {
+    const double negTolDual = -tolDual;
+    int end = cursor >= start ? total : start;
+    for (;;) {
+        // Pointers and a count down to the chunk's end keep the loop's state in registers.
+        const Arc* a = arcs + cursor;
+        const Arc* const segmentEnd = arcs + end;
+        const unsigned char* status = statuses + cursor;
+        int toPrice = chunkSize - priced;
+        for (; a != segmentEnd; ++a, ++status) {
+            __builtin_prefetch(a + kScanAhead);
+            const unsigned signs = kAttractiveSigns[*status & 7];
+            const double dj = ReducedCost<phaseOne>(*a, y);
+            toPrice -= signs != 0 ? 1 : 0;
+            const unsigned hit = (signs & static_cast<unsigned>(dj < negTolDual)) |
+                                 (signs >> 1 & static_cast<unsigned>(dj > tolDual));
+            if (hit | static_cast<unsigned>(toPrice == 0)) {
+                cursor = static_cast<int>(a - arcs);
+                priced = chunkSize - toPrice;
+                v = MaskedViolation(kViolationMasks[*status & 7], dj);
+                return true;
+            }
+        }
+        priced = chunkSize - toPrice;
+        if (end == start) {
+            cursor = start;
+            return false;
+        }
+        cursor = 0;
+        if (start == 0) return false;
+        end = start;
+    }
+}
+
 }  // namespace
 
 template <class SimReal>
@@ -110,12 +161,7 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
             } else {
                 // Pop the whole list first, then price it from the packed copy in one pass: the
                 // arcs lie scattered, and independent loads overlap their cache misses.
-                int popped = 0;
-                while (heap_.Size() > 0) {
-                    double key;
-                    heap_.Pop(listArc[popped], key);
-                    ++popped;
-                }
+                const int popped = heap_.Drain(listArc);
                 bool basicInList = false;
                 for (int t = 0; t < popped; ++t) {
                     const int arc = listArc[t];
@@ -164,28 +210,21 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
         if (heap_.Size() <= last) {
             for (;;) {
                 if (priced >= chunkSize) break;
-                // Between two attractive arcs only the cursor and the count move: price them in a
-                // tight loop without branches on the status, so that the loads of many arcs are in
-                // flight at once, and leave it on the arc where the checks below decide something.
-                const bool stopAfterArc = pricedBefore > limit && heap_.Size() > 0;
+                // Between two attractive arcs only the cursor and the count move; once enough has
+                // been priced and a candidate is held, every arc is the last.
                 double v = 0;
-                bool wrapped = false;
-                for (;;) {
-                    __builtin_prefetch(&arcs[cursor + kScanAhead]);
-                    const PricedArc& a = arcs[cursor];
+                if (pricedBefore > limit && heap_.Size() > 0) {
                     const ViolationMask& mask = kViolationMasks[statuses[cursor] & 7];
-                    const bool counted = mask.keep != 0;
-                    const double dj = phaseOne ? y[a.from] - y[a.to] : a.cost + (y[a.from] - y[a.to]);
+                    const double dj =
+                        phaseOne ? ReducedCost<true>(arcs[cursor], y) : ReducedCost<false>(arcs[cursor], y);
                     v = MaskedViolation(mask, dj);
-                    priced += counted ? 1 : 0;
-                    if ((counted & (v > tolDual)) | (priced == chunkSize) | stopAfterArc) break;
-                    if (++cursor == total) cursor = 0;
-                    if (cursor == start) {
-                        wrapped = true;
-                        break;
-                    }
+                    priced += mask.keep != 0 ? 1 : 0;
+                } else if (!(phaseOne ? ScanToStop<true>(arcs, statuses, y, total, start, chunkSize, tolDual,
+                                                         cursor, priced, v)
+                                      : ScanToStop<false>(arcs, statuses, y, total, start, chunkSize, tolDual,
+                                                          cursor, priced, v))) {
+                    break;
                 }
-                if (wrapped) break;
                 if (v > tolDual) {
                     if (v > best) {
                         best = v;

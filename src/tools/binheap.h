@@ -156,11 +156,41 @@ public:
 
     int Size() const { return count_; }
 
-    // Pops until empty, which leaves the whole index table null.
+    // Empties the heap, which leaves the whole index table null.
     void Clear() {
-        int index;
-        SortType key;
-        while (count_ > 0) Pop(index, key);
+        for (int p = 0; p < count_; ++p) *entries_[p].slot = nullptr;
+        count_ = 0;
+    }
+
+    // Empties the heap into indices (room for Size() entries) in the order repeated Pops give;
+    // returns how many. The entries move as Pop moves them, but their index cells are cleared
+    // once at the end instead of following every move.
+    int Drain(int* indices) {
+        const int drained = count_;
+        for (int n = count_ - 1; n >= 0; --n) {
+            const Elem last = entries_[n];
+            indices[drained - 1 - n] = IndexOf(entries_[0]);
+            *entries_[0].slot = nullptr;
+            int h = 0;
+            while (2 * h + 2 < n) {
+                const int c = BetterChild(h);
+                entries_[h] = entries_[c];
+                h = c;
+            }
+            if (2 * h + 1 == n - 1) {
+                entries_[h] = entries_[2 * h + 1];
+                h = 2 * h + 1;
+            }
+            while (h > 0) {
+                const int q = (h - 1) / 2;
+                if (!cmp_(entries_[q], last)) break;
+                entries_[h] = entries_[q];
+                h = q;
+            }
+            entries_[h] = last;
+        }
+        count_ = 0;
+        return drained;
     }
 
     // Renumbers every entry's index through map (map[old] = new); keys and positions stay.
@@ -211,7 +241,7 @@ private:
     // without comparing against the last entry; returns where it ends.
     int DescendHole(int h, int n) {
         while (2 * h + 2 < n) {
-            int c = cmp_(entries_[2 * h + 2], entries_[2 * h + 1]) ? 2 * h + 1 : 2 * h + 2;
+            const int c = BetterChild(h);
             Place(h, entries_[c]);
             h = c;
         }
@@ -254,6 +284,12 @@ private:
         return pos == 2 ? !cmp_(top, entries_[1]) : cmp_(entries_[2], top);
     }
 
+    // The better of the two children of h, the left one unless the right is strictly better;
+    // computed without a branch, as the comparison's outcome is a coin toss.
+    int BetterChild(int h) const {
+        return 2 * h + 2 - static_cast<int>(cmp_(entries_[2 * h + 2], entries_[2 * h + 1]));
+    }
+
     int IndexOf(const Elem& e) const { return static_cast<int>(e.slot - table_); }
 
     int PositionOf(int i) const { return static_cast<int>(static_cast<Elem*>(table_[i]) - entries_); }
@@ -282,7 +318,7 @@ private:
         for (;;) {
             int c;
             if (2 * p + 2 < n)
-                c = cmp_(entries_[2 * p + 2], entries_[2 * p + 1]) ? 2 * p + 1 : 2 * p + 2;
+                c = BetterChild(p);
             else if (2 * p + 1 < n)
                 c = 2 * p + 1;
             else

@@ -375,5 +375,53 @@ TEST(BinaryHeapRemoveTest, RemoveMatchesRiseAndPop) {
     EXPECT_FALSE(tools.GetMem()->PoolsInUse(0, false));
 }
 
+// Drain gives the order of repeated Pops and leaves the index table null, on heaps built by
+// random updates and removals with and without ties; Clear leaves the table null as well.
+TEST(BinaryHeapDrainTest, DrainMatchesRepeatedPops) {
+    constexpr int kLargeRows = 300;
+    Env env;
+    Tools tools(&env);
+    tools.GetMem()->SetSize(kLargeRows, 5, kLargeRows + 5);
+    typedef BinaryHeap<int, double, BinCmpMin<double>> Heap;
+    {
+        Heap drained(&tools, false, 0);
+        Heap popped(&tools, false, 0);
+        drained.Init();
+        popped.Init();
+        std::mt19937 rng(4242u);
+        std::vector<int> order(kLargeRows);
+        for (int round = 0; round < 200; ++round) {
+            const int distinct = round % 2 == 0 ? 4 : 1 << 20;
+            const int steps = static_cast<int>(rng() % 400);
+            for (int step = 0; step < steps; ++step) {
+                const int i = static_cast<int>(rng() % kLargeRows);
+                if (rng() % 4 == 0) {
+                    drained.Remove(i);
+                    popped.Remove(i);
+                } else {
+                    const double k = static_cast<double>(rng() % distinct);
+                    drained.Update(i, k);
+                    popped.Update(i, k);
+                }
+            }
+            const int size = popped.Size();
+            ASSERT_EQ(size, drained.Drain(order.data()));
+            for (int t = 0; t < size; ++t) {
+                int index;
+                double key;
+                popped.Pop(index, key);
+                ASSERT_EQ(index, order[t]) << round << " " << t;
+            }
+            ASSERT_EQ(0, drained.Size());
+            for (int i = 0; i < kLargeRows; ++i) ASSERT_EQ(nullptr, BinaryHeapPeer::Table(drained)[i]);
+            drained.Update(static_cast<int>(rng() % kLargeRows), 1.0);
+            drained.Update(static_cast<int>(rng() % kLargeRows), 2.0);
+            drained.Clear();
+            for (int i = 0; i < kLargeRows; ++i) ASSERT_EQ(nullptr, BinaryHeapPeer::Table(drained)[i]);
+        }
+    }
+    EXPECT_FALSE(tools.GetMem()->PoolsInUse(0, false));
+}
+
 }  // namespace
 }  // namespace tvo
