@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "network/primalnetwork.h"
 #include "smartptr/smartptr.h"
@@ -52,12 +53,25 @@ inline double MaskedViolation(const ViolationMask& mask, double dj) {
     return v;
 }
 
-// Which signs of the reduced cost make an arc of each status attractive, for the scan's test:
-// bit 0 a negative dj (at the lower bound, or superbasic), bit 1 a positive dj (at the upper
-// bound, or superbasic); 0 for arcs that cannot enter, which the scan does not count. With
-// negation exact, -dj > tol is dj < -tol and |dj| > tol is either, so the test agrees with the
-// masked violation compared against tol.
-constexpr unsigned char kAttractiveSigns[8] = {1, 2, 0, 3, 0, 0, 0, 0};
+// The reduced costs at which an arc of each status stops the scan, dj below `below` or above
+// `above` (an infinite bound never holds), and whether it counts as priced. With negation
+// exact, -dj > tol is dj < -tol and |dj| > tol is either, so the test agrees with the masked
+// violation compared against tol.
+struct ScanStops {
+    explicit ScanStops(double tolDual) {
+        const double inf = std::numeric_limits<double>::infinity();
+        for (int s = 0; s < 8; ++s) bounds[s] = {-inf, inf};
+        bounds[TvoStaLo].below = -tolDual;
+        bounds[TvoStaUp].above = tolDual;
+        bounds[TvoStaSb] = {-tolDual, tolDual};
+    }
+    struct Bounds {
+        double below;
+        double above;
+    };
+    Bounds bounds[8];
+    static constexpr int counted[8] = {1, 1, 0, 1, 0, 0, 0, 0};
+};
 
 template <bool phaseOne, class Arc>
 inline double ReducedCost(const Arc& a, const double* y) {
@@ -68,9 +82,8 @@ inline double ReducedCost(const Arc& a, const double* y) {
 // priced to chunkSize (cursor left on it, v its violation: true), or the scan is back at start
 // (false). The loop between two such arcs has one branch per arc, on the stop.
 template <bool phaseOne, class Arc>
-bool ScanToStop(const Arc* arcs, const unsigned char* statuses, const double* y, int total, int start,
-                int chunkSize, double tolDual, int& cursor, int& priced, double& v) {
-    const double negTolDual = -tolDual;
+bool ScanToStop(const Arc* arcs, const unsigned char* statuses, const double* y, const ScanStops& stops,
+                int total, int start, int chunkSize, int& cursor, int& priced, double& v) {
     int end = cursor >= start ? total : start;
     for (;;) {
         // Pointers and a count down to the chunk's end keep the loop's state in registers.
@@ -80,15 +93,14 @@ bool ScanToStop(const Arc* arcs, const unsigned char* statuses, const double* y,
         int toPrice = chunkSize - priced;
         for (; a != segmentEnd; ++a, ++status) {
             __builtin_prefetch(a + kScanAhead);
-            const unsigned signs = kAttractiveSigns[*status & 7];
+            const unsigned s = *status & 7;
             const double dj = ReducedCost<phaseOne>(*a, y);
-            toPrice -= signs != 0 ? 1 : 0;
-            const unsigned hit = (signs & static_cast<unsigned>(dj < negTolDual)) |
-                                 (signs >> 1 & static_cast<unsigned>(dj > tolDual));
-            if (hit | static_cast<unsigned>(toPrice == 0)) {
+            toPrice -= ScanStops::counted[s];
+            const ScanStops::Bounds& b = stops.bounds[s];
+            if (dj < b.below || dj > b.above || toPrice == 0) {
                 cursor = static_cast<int>(a - arcs);
                 priced = chunkSize - toPrice;
-                v = MaskedViolation(kViolationMasks[*status & 7], dj);
+                v = MaskedViolation(kViolationMasks[s], dj);
                 return true;
             }
         }
@@ -207,6 +219,7 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
         int priced = 0;
         int pricedBefore = 0;
         int inserts = heap_.Size();
+        const ScanStops stops(tolDual);
         if (heap_.Size() <= last) {
             for (;;) {
                 if (priced >= chunkSize) break;
@@ -219,9 +232,9 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
                         phaseOne ? ReducedCost<true>(arcs[cursor], y) : ReducedCost<false>(arcs[cursor], y);
                     v = MaskedViolation(mask, dj);
                     priced += mask.keep != 0 ? 1 : 0;
-                } else if (!(phaseOne ? ScanToStop<true>(arcs, statuses, y, total, start, chunkSize, tolDual,
+                } else if (!(phaseOne ? ScanToStop<true>(arcs, statuses, y, stops, total, start, chunkSize,
                                                          cursor, priced, v)
-                                      : ScanToStop<false>(arcs, statuses, y, total, start, chunkSize, tolDual,
+                                      : ScanToStop<false>(arcs, statuses, y, stops, total, start, chunkSize,
                                                           cursor, priced, v))) {
                     break;
                 }
