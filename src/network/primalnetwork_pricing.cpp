@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kDropListChance = 0.05;  // share of calls that discard the kept list
 constexpr int kScanAhead = 16;            // packed records fetched ahead of the scan (4 per line)
+constexpr int kCellsAhead = 48;           // heap cells fetched ahead of an attractive arc (8 per line)
 
 // How far an arc's reduced cost dj invites it to move, as bit operations by status so that the
 // scans need no branch on it: dj & keep ^ flip gives -dj at the lower bound, dj at the upper,
@@ -239,6 +240,11 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
                     break;
                 }
                 if (v > tolDual) {
+                    // The heap's look-up of an arc misses the cache, its cell table being as long
+                    // as the arcs: fetch the cells of the arcs a few stops ahead.
+                    for (int ahead = kCellsAhead; ahead < kCellsAhead + 24 && cursor + ahead < total;
+                         ahead += 8)
+                        heap_.PrefetchCell(cursor + ahead);
                     if (v > best) {
                         best = v;
                         bestArc = cursor;

@@ -154,6 +154,9 @@ public:
 
     bool Contains(int i) const { return table_[i] != nullptr; }
 
+    // Fetches index i's cell into the cache ahead of an Update or Contains that will follow.
+    void PrefetchCell(int i) const { __builtin_prefetch(&table_[i]); }
+
     int Size() const { return count_; }
 
     // Empties the heap, which leaves the whole index table null.
