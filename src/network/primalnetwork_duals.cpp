@@ -38,29 +38,32 @@ void WalkPreorder(const NetLu<double>& lu, int root, Visit visit) {
     }
 }
 
-// Calls visit(v) for every node below `node`, level by level, skipping the subtree of `skip`
-// (pass the root's index m for none). `list` has room for m + 1 entries and is used from 1.
-// A node's links and potential are fetched ahead when it enters the list, so that the misses of
-// a whole level overlap instead of coming one sibling at a time.
+// Calls visit(v) for every node below `node`, skipping the subtree of `skip` (pass the root's index m
+// for none), parents before their children. The walk is breadth first over the first-child and
+// next-sibling links taken as the two links of a binary tree: a listed node lists its first child
+// and its next sibling. Both are written always and the count moves on only for a real node, so the
+// loop has no branch on the shape of the tree. `list` has room for m + 1 entries: it never holds
+// more than the m non-root nodes, and a write that does not count lands at most at index m.
 template <class Visit>
-void WalkLevels(const NetLu<double>& lu, int m, int node, int skip, int* list, const double* y, Visit visit) {
+void WalkSubtree(const NetLu<double>& lu, int m, int node, int skip, int* list, Visit visit) {
     const int* firstChild = lu.firstChild_;
     const int* nextSibling = lu.nextSibling_;
-    if (firstChild[node] == m) return;
-    int count = 1;
-    list[1] = firstChild[node];
-    for (int next = 1; next <= count; ++next) {
-        for (int s = list[next]; s != m; s = nextSibling[s]) {
-            if (s == skip) continue;
-            visit(s);
-            const int child = firstChild[s];
-            if (child != m) {
-                __builtin_prefetch(&nextSibling[child]);
-                __builtin_prefetch(&firstChild[child]);
-                __builtin_prefetch(&y[child]);
-                list[++count] = child;
-            }
+    list[0] = firstChild[node];
+    int count = list[0] != m ? 1 : 0;
+    for (int next = 0; next < count; ++next) {
+        const int s = list[next];
+        const int child = firstChild[s];
+        const int sibling = nextSibling[s];
+        if (s == skip) {
+            list[count] = sibling;
+            count += sibling != m ? 1 : 0;
+            continue;
         }
+        visit(s);
+        list[count] = child;
+        count += child != m ? 1 : 0;
+        list[count] = sibling;
+        count += sibling != m ? 1 : 0;
     }
 }
 
@@ -104,8 +107,8 @@ void PrimalNetwork<SimReal>::CalcDualsPhaseOneNode(int node) {
         sol_.ModifyY();
         SmartPtrPool<int> listPtr(&tools_, 0, __FILE__, __LINE__);
         if (node != m) SetPotential(y, lu_.pred_, lu_.nodeEdge_, node);
-        WalkLevels(lu_, m, node, m, listPtr.GetPtr(), y,
-                   [&](int v) { SetPotential(y, lu_.pred_, lu_.nodeEdge_, v); });
+        WalkSubtree(lu_, m, node, m, listPtr.GetPtr(),
+                    [&](int v) { SetPotential(y, lu_.pred_, lu_.nodeEdge_, v); });
     }
     TVO_CATCH
 }
@@ -122,10 +125,10 @@ void PrimalNetwork<SimReal>::UpdateDuals(int node, SimReal delta) {
         const double shift = delta;  // captured by value: the stores into y need not reload it
         if (static_cast<double>(lu_.subtreeSize_[node]) > 0.5 * m) {
             y[m] -= shift;
-            WalkLevels(lu_, m, m, node, listPtr.GetPtr(), y, [y, shift](int v) { y[v] -= shift; });
+            WalkSubtree(lu_, m, m, node, listPtr.GetPtr(), [y, shift](int v) { y[v] -= shift; });
         } else {
             y[node] += shift;
-            WalkLevels(lu_, m, node, m, listPtr.GetPtr(), y, [y, shift](int v) { y[v] += shift; });
+            WalkSubtree(lu_, m, node, m, listPtr.GetPtr(), [y, shift](int v) { y[v] += shift; });
         }
     }
     TVO_CATCH
