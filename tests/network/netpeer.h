@@ -39,6 +39,9 @@ public:
         net.SelectRow(penalty, method, primalInf, tolPrim, theta, enteringDj, enteringValue, apexNode,
                       entering, leaveStatus, leaveNode, cutNode, unbounded, retry);
     }
+    static void CalcDuals(Net& net) { net.CalcDuals(); }
+    static void CalcDualsPhaseOneNode(Net& net, int node) { net.CalcDualsPhaseOneNode(node); }
+    static void UpdateDuals(Net& net, int node, double delta) { net.UpdateDuals(node, delta); }
     static void SetUpSolution(Net& net) { net.SetUpSolution(); }
     static int Status(const Net& net) { return net.status_; }
     static void SetStatus(Net& net, TvoSolStatus status) { net.status_ = status; }

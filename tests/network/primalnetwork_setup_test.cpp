@@ -1,7 +1,10 @@
 // Start basis, penalties and single steps of the network simplex.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "netpeer.h"
 #include "tools/excinfo.h"
@@ -264,6 +267,72 @@ TEST_F(NetSetUpTest, InconsistentEndsAreNumericalTrouble) {
     } catch (const Exc& e) {
         EXPECT_EQ(e.code_, TvoRetNumerical);
     }
+}
+
+// A network with a known feasible flow of 0 to 4 on random arcs, so that the optimal tree carries
+// few slacks and has deep, uneven subtrees.
+NetProblem DeepTreeProblem(int m, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> node(0, m - 1);
+    std::uniform_int_distribution<int> flow(0, 4);
+    std::uniform_int_distribution<int> cost(-10, 10);
+    NetProblem p;
+    std::vector<double> balance(m, 0);
+    for (int j = 0; j < 4 * m; ++j) {
+        const int from = j < m - 1 ? j : node(rng);  // a path first keeps the graph connected
+        int to = j < m - 1 ? j + 1 : node(rng);
+        while (to == from) to = node(rng);
+        const int x = flow(rng);
+        balance[from] -= x;
+        balance[to] += x;
+        p.AddVar(from, to, Ra(0, 4), cost(rng));
+    }
+    for (int i = 0; i < m; ++i) p.cons.push_back(Fx(balance[i]));
+    return p;
+}
+
+// Whether u lies in the subtree of v (v itself included).
+bool InSubtree(const NetLu<double>& lu, int m, int u, int v) {
+    for (int w = u; w != m; w = lu.pred_[w])
+        if (w == v) return true;
+    return u == v;
+}
+
+// The potential shift of a pivot moves one side of a node's cut exactly once: the node's subtree
+// up, or, when that is more than half the nodes, every other node and the root down. A subtree's
+// phase-one potentials come back from the parents whatever the subtree held before.
+TEST_F(NetSetUpTest, PotentialWalksReachEveryNodeOfTheirSideOnce) {
+    const double shift = 0.375;
+    const int m = 60;
+    const NetProblem p = DeepTreeProblem(m, 7);
+    Build(p).Optimize();
+    ASSERT_EQ(net_->GetStatus(), TvoSolStatOpt);
+    const NetLu<double>& lu = *lu_;
+    double* y = sol_.ModifyDualCons();
+    Peer::CalcDuals(*net_);
+    const std::vector<double> base(y, y + m + 1);
+    int largeSides = 0;
+    int smallSides = 0;
+    for (int v = 0; v < m; ++v) {
+        const bool large = static_cast<double>(lu.subtreeSize_[v]) > 0.5 * m;
+        ++(large ? largeSides : smallSides);
+        Peer::UpdateDuals(*net_, v, shift);
+        for (int u = 0; u <= m; ++u) {
+            const bool inside = u != m && InSubtree(lu, m, u, v);
+            const double want =
+                large ? (inside ? base[u] : base[u] - shift) : (inside ? base[u] + shift : base[u]);
+            ASSERT_EQ(y[u], want) << "node " << v << " at " << u;
+        }
+        std::copy(base.begin(), base.end(), y);
+    }
+    for (int v = 0; v <= m; ++v) {
+        for (int u = 0; u < m; ++u)
+            if (v == m || InSubtree(lu, m, u, v)) y[u] = 1e300;
+        Peer::CalcDualsPhaseOneNode(*net_, v);
+        for (int u = 0; u <= m; ++u) ASSERT_EQ(y[u], base[u]) << "node " << v << " at " << u;
+    }
+    EXPECT_GT(largeSides, 0);
+    EXPECT_GT(smallSides, 0);
 }
 
 }  // namespace
