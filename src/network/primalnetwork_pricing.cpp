@@ -196,6 +196,7 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
                     if (v > best) {
                         best = v;
                         bestArc = arc;
+                        __builtin_prefetch(&arcs_[arc]);  // the ratio test reads the entering arc's record
                     }
                 }
                 if (k >= 2) {
@@ -248,6 +249,7 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
                     if (v > best) {
                         best = v;
                         bestArc = cursor;
+                        __builtin_prefetch(&arcs_[cursor]);
                     }
                     if (phaseOne || heap_.Size() < blockSize) {
                         heap_.Update(cursor, v);

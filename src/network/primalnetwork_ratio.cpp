@@ -56,7 +56,7 @@ void PrimalNetwork<SimReal>::SelectRow(double& penalty, TvoNetPhaseOneMethod& ph
         sol_.ModifyDualCons();
         sol_.ModifyY();
         sol_.ModifyRc();
-        sol_.ModifyBasisHead();
+        const int* head = sol_.ModifyBasisHead();
         const double* xb = sol_.ModifyXb();
         const double tolPrim = TolPrim();
         const NetEdge<SimReal>& e = arcs_[entering];
@@ -92,6 +92,8 @@ void PrimalNetwork<SimReal>::SelectRow(double& penalty, TvoNetPhaseOneMethod& ph
                     leaveStatus = candidate;
                     leaveNode = w;
                     cutNode = onFromSide ? e.from : e.to;
+                    // The pivot reads the leaving arc's record, which lies anywhere in the arcs.
+                    __builtin_prefetch(&arcs_[head[rec.pos]]);
                 });
             }
         } else if (rising) {

@@ -174,23 +174,8 @@ public:
             const Elem last = entries_[n];
             indices[drained - 1 - n] = IndexOf(entries_[0]);
             *entries_[0].slot = nullptr;
-            int h = 0;
-            while (2 * h + 2 < n) {
-                const int c = BetterChild(h);
-                entries_[h] = entries_[c];
-                h = c;
-            }
-            if (2 * h + 1 == n - 1) {
-                entries_[h] = entries_[2 * h + 1];
-                h = 2 * h + 1;
-            }
-            while (h > 0) {
-                const int q = (h - 1) / 2;
-                if (!cmp_(entries_[q], last)) break;
-                entries_[h] = entries_[q];
-                h = q;
-            }
-            entries_[h] = last;
+            const int h = DescendHole<false>(0, n);
+            Climb<false>(last, h);
         }
         count_ = 0;
         return drained;
@@ -241,15 +226,29 @@ private:
     }
 
     // The pop's hole at h descends along the better children within the first n positions,
-    // without comparing against the last entry; returns where it ends.
+    // without comparing against the last entry; returns where it ends. Two levels a step while
+    // all four grandchildren lie within n: both children's choices are made at once and the
+    // child's comparison picks one, which takes the wait for a comparison off every other level;
+    // the comparisons that decide are the one-level walk's. A Drain's moves leave the index
+    // cells alone (trackCells false).
+    template <bool trackCells = true>
     int DescendHole(int h, int n) {
+        while (4 * h + 6 < n) {
+            const int c = BetterChild(h);
+            const int leftPick = BetterChild(2 * h + 1);
+            const int rightPick = BetterChild(2 * h + 2);
+            const int g = c == 2 * h + 1 ? leftPick : rightPick;
+            Move<trackCells>(h, entries_[c]);
+            Move<trackCells>(c, entries_[g]);
+            h = g;
+        }
         while (2 * h + 2 < n) {
             const int c = BetterChild(h);
-            Place(h, entries_[c]);
+            Move<trackCells>(h, entries_[c]);
             h = c;
         }
         if (2 * h + 1 == n - 1) {
-            Place(h, entries_[2 * h + 1]);
+            Move<trackCells>(h, entries_[2 * h + 1]);
             h = 2 * h + 1;
         }
         return h;
@@ -303,15 +302,24 @@ private:
         *e.slot = &entries_[p];
     }
 
+    template <bool trackCells>
+    void Move(int p, const Elem& e) {
+        if (trackCells)
+            Place(p, e);
+        else
+            entries_[p] = e;
+    }
+
     // Places e at p or above, passing every parent strictly worse than e.
+    template <bool trackCells = true>
     void Climb(const Elem e, int p) {
         while (p > 0) {
             int q = (p - 1) / 2;
             if (!cmp_(entries_[q], e)) break;
-            Place(p, entries_[q]);
+            Move<trackCells>(p, entries_[q]);
             p = q;
         }
-        Place(p, e);
+        Move<trackCells>(p, e);
     }
 
     // Moves the entry at p down within the first n positions past strictly better children.
