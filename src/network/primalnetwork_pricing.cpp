@@ -172,7 +172,7 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
             if (u <= kDropListChance) {
                 heap_.Clear();
             } else {
-                // Pop the whole list first, then price it from the packed copy in one pass: the
+                // Drain the whole list first, then price it from the packed copy in one pass: the
                 // arcs lie scattered, and independent loads overlap their cache misses.
                 const int popped = heap_.Drain(listArc);
                 bool basicInList = false;

@@ -57,12 +57,11 @@ bool ReadTag(Log& log, std::basic_istream<wchar_t>& in, wchar_t& tag) {
     TVO_CATCH
 }
 
-// The rest of the current line, of any length.
-std::wstring RestOfLine(std::basic_istream<wchar_t>& in) {
+// The rest of the current line, of any length, into a buffer kept from line to line (a fresh
+// wide string per line costs an allocation or more).
+void RestOfLine(std::basic_istream<wchar_t>& in, std::wstring& rest) {
     TVO_TRY {
-        std::wstring rest;
         std::getline(in, rest);
-        return rest;
     }
     TVO_CATCH
 }
@@ -265,10 +264,11 @@ void ReadDimacsFileEstimate(Model& model, Log& log, std::basic_istream<wchar_t>&
         nodes = 0;
         arcs = 0;
         type = DimacsTypeNone;
+        std::wstring rest;
         wchar_t tag = 0;
         while (ReadTag(log, in, tag)) {
             if (tag == L'p') {
-                const std::wstring rest = RestOfLine(in);
+                RestOfLine(in, rest);
                 std::wistringstream fields(rest);
                 std::wstring word;
                 if (!(fields >> word >> nodes >> arcs))
@@ -285,7 +285,7 @@ void ReadDimacsFileEstimate(Model& model, Log& log, std::basic_istream<wchar_t>&
             }
             if (tag != L'c' && tag != L'n' && tag != L'a')
                 FailLine(ErrorLine(log) << L"Unknown line identifier : " << tag);
-            RestOfLine(in);
+            RestOfLine(in, rest);
         }
         if (type == DimacsTypeNone) FailLine(ErrorLine(log) << L"Network missing problem type declaration");
         // Counts that cannot size a model (the extra arc of a maximum-flow problem included).
@@ -350,10 +350,11 @@ void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int
 
         // The characters of the lines read (tag, rest and end): what the arcs had room in.
         unsigned long long textChars = 0;
-        auto restOfLine = [&] {
-            std::wstring rest = RestOfLine(in);
-            textChars += rest.size() + 2;
-            return rest;
+        std::wstring line;
+        auto restOfLine = [&]() -> const std::wstring& {
+            RestOfLine(in, line);
+            textChars += line.size() + 2;
+            return line;
         };
         // A line that fails leaves the arcs before it in the model, as when each arc went in alone.
         auto flushBucket = [&] {
@@ -365,7 +366,7 @@ void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int
                 if (tag == L'c' || tag == L'p') {
                     restOfLine();
                 } else if (tag == L'n') {
-                    const std::wstring rest = restOfLine();
+                    const std::wstring& rest = restOfLine();
                     std::wistringstream fields(rest);
                     long long number = 0;
                     if (flowNodes) {
@@ -395,7 +396,7 @@ void ReadDimacsFile(Model& model, Log& log, std::basic_istream<wchar_t>& in, int
                         }
                     }
                 } else if (tag == L'a') {
-                    const std::wstring rest = restOfLine();
+                    const std::wstring& rest = restOfLine();
                     ArcFields arc;
                     if (!ParsePlainArc(rest, type, arc) && !ParseArc(rest, type, arc))
                         FailLine(ErrorLine(log) << L"Could not read arc line : a" << rest);

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/model.h"
@@ -236,6 +238,94 @@ TEST_F(DimacsTest, ArcsCrossingBucketsKeepTheirOrder) {
     int n = 0;
     failing.GetVars(&n);
     EXPECT_EQ(n, 2);
+}
+
+struct LayoutCase {
+    const wchar_t* text;  // a network of 3 nodes whose one arc runs from node 1 to node 2 at cost 3
+    double supply;        // of node 1
+};
+
+// Blank lines, tabs and other white space before a tag, CRLF line ends and a text that ends
+// without a line end, or right after a tag, read as any other layout.
+TEST_F(DimacsTest, LineLayoutsReadAlike) {
+    const LayoutCase cases[] = {
+        {L"p min 3 1\na 1 2 0 4 3\n", 0.0},
+        {L"p min 3 1\na 1 2 0 4 3", 0.0},
+        {L"\n\n  \t\np min 3 1\n\n\na 1 2 0 4 3\n\n", 0.0},
+        {L"\t p min 3 1\n\v\f\ta\t1\t2\t0\t4\t3\n", 0.0},
+        {L"p min 3 1\r\nn 1 2\r\na 1 2 0 4 3\r\n", 2.0},
+        {L"p min 3 1\na 1 2 0 4 3\nc", 0.0},
+        {L"p min 3 1\na 1 2 0 4 3\nn 1 2 \t ", 2.0},
+        {L"c\nc\np min 3 1\nc a comment\na 1 2 0 4 3\n   \t", 0.0},
+    };
+    for (const LayoutCase& c : cases) {
+        model_.Clear(false);
+        ASSERT_EQ(Read(c.text), 0) << c.text;
+        ASSERT_EQ(Cons(), 3) << c.text;
+        ASSERT_EQ(Vars(), 1) << c.text;
+        ExpectArc(0, TvoBndRa, 0.0, 3.0, 0, 1);
+        EXPECT_EQ(UpVar(0), 4.0) << c.text;
+        ExpectRow(0, 0.0 - c.supply);
+    }
+}
+
+// Hands out its text in the given pieces, one per underflow, and then throws.
+class BreakingBuf : public std::wstreambuf {
+public:
+    explicit BreakingBuf(std::vector<std::wstring> pieces) : pieces_(std::move(pieces)) {}
+
+protected:
+    int_type underflow() override {
+        if (next_ == pieces_.size()) throw std::runtime_error("broken");
+        std::wstring& piece = pieces_[next_++];
+        setg(&piece[0], &piece[0], &piece[0] + piece.size());
+        return traits_type::to_int_type(piece[0]);
+    }
+
+private:
+    std::vector<std::wstring> pieces_;
+    std::size_t next_ = 0;
+};
+
+// A stream that breaks, whether before a line's tag, in the white space before it or inside a
+// line, is a read error and not the end of the text; the arcs before it stay in the model.
+TEST_F(DimacsTest, BrokenStreamIsAReadError) {
+    const struct {
+        std::vector<std::wstring> pieces;
+        const wchar_t* line;
+    } breaks[] = {
+        {{L"a 1 2 0 4 3\n"}, L"Could not read the network text"},
+        {{L"a 1 2 0 4 3\n", L"  \n\t"}, L"Could not read the network text"},
+        // The line's rest up to the break is read as the whole line.
+        {{L"a 1 2 0 4 3\n", L"a 2 3"}, L"Could not read arc line : a 2 3"},
+        // A buffer that holds one character at a time.
+        {{L"a", L" ", L"1", L" ", L"2", L" ", L"0", L" ", L"4", L" ", L"3", L"\n", L"\t", L"a", L" ", L"2",
+          L" ", L"3"},
+         L"Could not read arc line : a 2 3"},
+    };
+    for (const auto& b : breaks) {
+        const std::vector<std::wstring>& pieces = b.pieces;
+        Model model(nullptr);
+        std::wstring log;
+        model.SetLoggingCallbackW(&Collect, &log);
+        Log& l = ModelPeer::GetTools(model).GetLog();
+        int nodes = 3, arcs = 2;
+        DimacsType type = DimacsTypeMinCostFlow;
+        BreakingBuf buf(pieces);
+        std::wistream in(&buf);
+        int code = 0;
+        try {
+            ReadDimacsFile(model, l, in, nodes, arcs, type, false);
+        } catch (const Exc& e) {
+            code = e.code_;
+        }
+        EXPECT_EQ(code, TvoRetReadNetFile) << pieces.back();
+        EXPECT_TRUE(in.bad()) << pieces.back();
+        EXPECT_NE(log.find(std::wstring(b.line) + L"\n"), std::wstring::npos) << log;
+        int n = 0;
+        model.GetVars(&n);
+        EXPECT_EQ(n, 1) << pieces.back();
+    }
 }
 
 struct BadCase {
