@@ -55,13 +55,16 @@ inline double MaskedViolation(const ViolationMask& mask, double dj) {
 }
 
 // The reduced costs at which an arc of each status stops the scan, dj below `below` or above
-// `above` (an infinite bound never holds), and whether it counts as priced. With negation
-// exact, -dj > tol is dj < -tol and |dj| > tol is either, so the test agrees with the masked
-// violation compared against tol.
+// `above` (an infinite bound never holds), and whether it counts as priced (the masks' keep).
+// With negation exact, -dj > tol is dj < -tol and |dj| > tol is either, so the test agrees with
+// the masked violation compared against tol.
 struct ScanStops {
     explicit ScanStops(double tolDual) {
         const double inf = std::numeric_limits<double>::infinity();
-        for (int s = 0; s < 8; ++s) bounds[s] = {-inf, inf};
+        for (int s = 0; s < 8; ++s) {
+            bounds[s] = {-inf, inf};
+            counted[s] = kViolationMasks[s].keep != 0 ? 1 : 0;
+        }
         bounds[TvoStaLo].below = -tolDual;
         bounds[TvoStaUp].above = tolDual;
         bounds[TvoStaSb] = {-tolDual, tolDual};
@@ -71,11 +74,12 @@ struct ScanStops {
         double above;
     };
     Bounds bounds[8];
-    static constexpr int counted[8] = {1, 1, 0, 1, 0, 0, 0, 0};
+    int counted[8];
 };
 
-template <bool phaseOne, class Arc>
-inline double ReducedCost(const Arc& a, const double* y) {
+// Phase one prices without costs.
+template <class Arc>
+inline double ReducedCost(bool phaseOne, const Arc& a, const double* y) {
     return phaseOne ? y[a.from] - y[a.to] : a.cost + (y[a.from] - y[a.to]);
 }
 
@@ -95,8 +99,8 @@ bool ScanToStop(const Arc* arcs, const unsigned char* statuses, const double* y,
         for (; a != segmentEnd; ++a, ++status) {
             __builtin_prefetch(a + kScanAhead);
             const unsigned s = *status & 7;
-            const double dj = ReducedCost<phaseOne>(*a, y);
-            toPrice -= ScanStops::counted[s];
+            const double dj = ReducedCost(phaseOne, *a, y);
+            toPrice -= stops.counted[s];
             const ScanStops::Bounds& b = stops.bounds[s];
             if (dj < b.below || dj > b.above || toPrice == 0) {
                 cursor = static_cast<int>(a - arcs);
@@ -157,9 +161,7 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
         auto choose = [&](int p) {
             if (!phaseOne && (statuses[p] == TvoStaBa || statuses[p] == TvoStaFx)) TVO_THROW(TvoRetPosBug);
             entering = p;
-            const PricedArc& a = arcs[p];
-            const double dj = y[a.from] - y[a.to];
-            enteringDj = phaseOne ? dj : a.cost + dj;
+            enteringDj = ReducedCost(phaseOne, arcs[p], y);
         };
 
         // Re-price the kept list (or drop it now and then).
@@ -181,7 +183,7 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
                     const PricedArc& a = arcs[arc];
                     const unsigned status = statuses[arc];
                     basicInList |= status == TvoStaBa;
-                    const double dj = phaseOne ? y[a.from] - y[a.to] : a.cost + (y[a.from] - y[a.to]);
+                    const double dj = ReducedCost(phaseOne, a, y);
                     listViol[t] = MaskedViolation(kViolationMasks[status & 7], dj);
                 }
                 if (!phaseOne && basicInList) TVO_THROW(TvoRetPosBug);
@@ -230,8 +232,7 @@ void PrimalNetwork<SimReal>::SelectColumnImpl(bool phaseOne, int& entering, doub
                 double v = 0;
                 if (pricedBefore > limit && heap_.Size() > 0) {
                     const ViolationMask& mask = kViolationMasks[statuses[cursor] & 7];
-                    const double dj =
-                        phaseOne ? ReducedCost<true>(arcs[cursor], y) : ReducedCost<false>(arcs[cursor], y);
+                    const double dj = ReducedCost(phaseOne, arcs[cursor], y);
                     v = MaskedViolation(mask, dj);
                     priced += mask.keep != 0 ? 1 : 0;
                 } else if (!(phaseOne ? ScanToStop<true>(arcs, statuses, y, stops, total, start, chunkSize,

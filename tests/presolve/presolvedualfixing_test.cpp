@@ -110,8 +110,14 @@ TEST(DualBounds, OwnBoundIsNeverUsedForTheColumn) {
     EXPECT_EQ(3.0L, other.maxAct);
 }
 
-// Rows with duals y0 >= 0 (Lo), y1 <= 0 (Up) and y2 free (Ra); the column sweeps bound y2 from
-// the reduced-cost condition of the columns, whose last entry is in row 2.
+// Rows with duals y0 >= 0 (Lo), y1 <= 0 (Up) and y2 free (Ra): the rows of the tests below.
+const std::vector<LpItem> kSweepRows{{TvoBndLo, 0.0, 0.0, 0.0}, {TvoBndUp, 0.0, 0.0, 0.0}, kRa};
+// Columns of the second-round tests: x >= 0 of cost 3, w >= 0 of cost 5.
+const LpItem kSecondRoundX{TvoBndLo, 0.0, 0.0, 3.0};
+const LpItem kSecondRoundW{TvoBndLo, 0.0, 0.0, 5.0};
+
+// The column sweeps bound y2 from the reduced-cost condition of the columns, whose last entry is
+// in row 2.
 struct SweepCase {
     const char* name;
     std::vector<LpItem> cols;
@@ -164,7 +170,7 @@ TEST(DualBounds, ColumnSweepsBoundTheDualsTheirColumnsReach) {
     for (const SweepCase& c : cases) {
         SCOPED_TRACE(c.name);
         DualBench t;
-        t.Load({{TvoBndLo, 0.0, 0.0, 0.0}, {TvoBndUp, 0.0, 0.0, 0.0}, kRa}, c.cols, c.a);
+        t.Load(kSweepRows, c.cols, c.a);
         t.Bounds(true, true);
         EXPECT_EQ(c.status, t.presolve->status_);
         EXPECT_EQ(c.hasLo ? t.m + c.loCol : -1, t.work->dualLoSrc_[2]);
@@ -257,8 +263,8 @@ TEST(DualFixing, SignOfTheReducedCostFixesOrProvesUnboundedness) {
 // Rows as above. Round one finds no column to fix; in round two the sweeps bound y2 <= 3 from x,
 // so that w >= 0 of cost 5 over rows 1 and 2 keeps a reduced cost of at least 2 and is fixed at 0.
 TEST(DualFixing, SecondRoundFixesWithTheBoundsTheColumnsGive) {
-    const LpItem x{TvoBndLo, 0.0, 0.0, 3.0};
-    const LpItem w{TvoBndLo, 0.0, 0.0, 5.0};
+    const LpItem& x = kSecondRoundX;
+    const LpItem& w = kSecondRoundW;
     struct Case {
         const char* name;
         std::vector<LpItem> cols;
@@ -272,7 +278,7 @@ TEST(DualFixing, SecondRoundFixesWithTheBoundsTheColumnsGive) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DualBench t;
-        t.Load({{TvoBndLo, 0.0, 0.0, 0.0}, {TvoBndUp, 0.0, 0.0, 0.0}, kRa}, c.cols, c.a);
+        t.Load(kSweepRows, c.cols, c.a);
         InternPresolve& p = *t.presolve;
         const int runs = p.actionCount_[63], vars = p.actionCount_[64], singles = p.actionCount_[65];
         p.DualFixing(*t.work, p.stats_);
@@ -295,8 +301,8 @@ TEST(DualFixing, SecondRoundFixesWithTheBoundsTheColumnsGive) {
 // the round loop replaces such a second run by that call. A run that fixes says it cannot be
 // repeated that way.
 TEST(DualFixing, ARunThatFixesNothingRepeatsExactly) {
-    const LpItem x{TvoBndLo, 0.0, 0.0, 3.0};
-    const LpItem w{TvoBndLo, 0.0, 0.0, 5.0};
+    const LpItem& x = kSecondRoundX;
+    const LpItem& w = kSecondRoundW;
     struct Case {
         const char* name;
         std::vector<LpItem> cols;
@@ -312,7 +318,7 @@ TEST(DualFixing, ARunThatFixesNothingRepeatsExactly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DualBench t;
-        t.Load({{TvoBndLo, 0.0, 0.0, 0.0}, {TvoBndUp, 0.0, 0.0, 0.0}, kRa}, c.cols, c.a);
+        t.Load(kSweepRows, c.cols, c.a);
         InternPresolve& p = *t.presolve;
         p.pass_ = 2;
         EXPECT_EQ(!c.fixes, p.DualFixing(*t.work, p.stats_));
