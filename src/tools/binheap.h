@@ -237,7 +237,10 @@ private:
             const int c = BetterChild(h);
             const int leftPick = BetterChild(2 * h + 1);
             const int rightPick = BetterChild(2 * h + 2);
-            const int g = c == 2 * h + 1 ? leftPick : rightPick;
+            // Picked by mask: a conditional here compiles to a branch, as unpredictable as the
+            // comparison it follows.
+            const int takeRight = 2 * h + 1 - c;  // all ones for the right child, else 0
+            const int g = leftPick ^ ((leftPick ^ rightPick) & takeRight);
             Move<trackCells>(h, entries_[c]);
             Move<trackCells>(c, entries_[g]);
             h = g;
@@ -286,8 +289,8 @@ private:
         return pos == 2 ? !cmp_(top, entries_[1]) : cmp_(entries_[2], top);
     }
 
-    // The better of the two children of h, the left one unless the right is strictly better;
-    // computed without a branch, as the comparison's outcome is a coin toss.
+    // The better of the two children of h, the right one unless it is strictly worse; computed
+    // without a branch, as the comparison's outcome is a coin toss.
     int BetterChild(int h) const {
         return 2 * h + 2 - static_cast<int>(cmp_(entries_[2 * h + 2], entries_[2 * h + 1]));
     }
