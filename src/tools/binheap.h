@@ -133,15 +133,12 @@ public:
         index = -1;
         key = SortType();
         if (count_ == 0) return;
-        const int n = count_ - 1;
-        const Elem last = entries_[n];
-        Place(n, entries_[0]);
-        const int h = DescendHole(0, n);
-        Climb(last, h);
-        count_ = n;
-        index = IndexOf(entries_[n]);
-        key = entries_[n].key;
-        *entries_[n].slot = nullptr;
+        const Elem top = entries_[0];
+        count_ -= 1;
+        CloseHole(0, count_);
+        index = IndexOf(top);
+        key = top.key;
+        *top.slot = nullptr;
     }
 
     void Top(int& index, SortType& key) const {
@@ -171,11 +168,9 @@ public:
     int Drain(int* indices) {
         const int drained = count_;
         for (int n = count_ - 1; n >= 0; --n) {
-            const Elem last = entries_[n];
             indices[drained - 1 - n] = IndexOf(entries_[0]);
             *entries_[0].slot = nullptr;
-            const int h = DescendHole<false>(0, n);
-            Climb<false>(last, h);
+            CloseHole<false>(0, n);
         }
         count_ = 0;
         return drained;
@@ -205,12 +200,9 @@ private:
     [[gnu::noinline]] void RemoveHeld(int i) {
         int p = PositionOf(i);
         if (p > 0 && PopRetracesPath(p)) {
-            const int n = count_ - 1;
-            const Elem last = entries_[n];
-            int h = DescendHole(p, n);
             table_[i] = nullptr;
-            Climb(last, h);
-            count_ = n;
+            count_ -= 1;
+            CloseHole(p, count_);
             return;
         }
         entries_[p].key = entries_[0].key;
@@ -255,6 +247,14 @@ private:
             h = 2 * h + 1;
         }
         return h;
+    }
+
+    // Fills the hole at h of a heap shrinking to n entries: the hole descends, and the entry at
+    // position n, the last, climbs back from where it ends.
+    template <bool trackCells = true>
+    void CloseHole(int h, int n) {
+        const Elem last = entries_[n];
+        Climb<trackCells>(last, DescendHole<trackCells>(h, n));
     }
 
     // For p > 0: whether, once the entry at p takes the top's key, its rise ends at depth 1 and

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "env/env.h"
@@ -372,6 +373,98 @@ TEST(BinaryHeapRemoveTest, RemoveMatchesRiseAndPop) {
             &tools, len, distinct, ldKey);
         RunRemoveAgainstTwoPasses<BinaryHeap<int, int, BinCmpMin<int>>, int>(&tools, len, distinct, intKey);
     }
+    EXPECT_FALSE(tools.GetMem()->PoolsInUse(0, false));
+}
+
+// A plain array heap with the insert and pop rules written out one level at a time: an entry
+// climbs past strictly worse parents; the pop's hole takes the right child unless the left one is
+// strictly better, moves to a lone last child, and the last entry then climbs from where it stops.
+template <class K>
+struct ReferenceHeap {
+    bool (*worse)(K, K);  // whether the first key is strictly worse than the second
+    std::vector<std::pair<K, int>> e;
+
+    void Climb(std::size_t p) {
+        const std::pair<K, int> x = e[p];
+        for (; p > 0 && worse(e[(p - 1) / 2].first, x.first); p = (p - 1) / 2) e[p] = e[(p - 1) / 2];
+        e[p] = x;
+    }
+    void Push(int index, K key) {
+        e.push_back({key, index});
+        Climb(e.size() - 1);
+    }
+    std::pair<K, int> Pop() {
+        const std::pair<K, int> top = e[0];
+        const std::size_t n = e.size() - 1;
+        std::size_t h = 0;
+        for (;;) {
+            if (2 * h + 2 < n) {
+                const std::size_t c = worse(e[2 * h + 2].first, e[2 * h + 1].first) ? 2 * h + 1 : 2 * h + 2;
+                e[h] = e[c];
+                h = c;
+            } else {
+                if (2 * h + 1 == n - 1) {
+                    e[h] = e[2 * h + 1];
+                    h = 2 * h + 1;
+                }
+                break;
+            }
+        }
+        e[h] = e[n];
+        e.pop_back();
+        if (h < n) Climb(h);
+        return top;
+    }
+};
+
+// Pops and a final Drain of deep heaps with many equal keys give what the one-level rules give,
+// index for index, in both orders.
+template <class Heap, class K>
+void RunAgainstOneLevelRules(Tools* tools, int len, bool (*worse)(K, K)) {
+    Heap heap(tools, false, 0);
+    heap.Init();
+    ReferenceHeap<K> ref{worse, {}};
+    std::mt19937 rng(99u);
+    std::vector<char> held(static_cast<std::size_t>(len), 0);
+    std::vector<int> order(static_cast<std::size_t>(len));
+    for (int round = 0; round < 40; ++round) {
+        for (int step = 0; step < 600; ++step) {
+            const int i = static_cast<int>(rng() % static_cast<unsigned>(len));
+            if (!held[i] && rng() % 3 != 0) {
+                const K key = static_cast<K>(rng() % 6);
+                heap.Update(i, key);
+                ref.Push(i, key);
+                held[i] = 1;
+            } else if (heap.Size() > 0) {
+                int index;
+                K key;
+                heap.Pop(index, key);
+                const std::pair<K, int> want = ref.Pop();
+                ASSERT_EQ(want.second, index) << round << " " << step;
+                ASSERT_EQ(want.first, key);
+                held[index] = 0;
+            }
+        }
+        const int size = heap.Size();
+        ASSERT_GT(size, 14);  // deep enough for the hole to descend two levels at a step
+        ASSERT_EQ(size, heap.Drain(order.data()));
+        for (int t = 0; t < size; ++t) {
+            ASSERT_EQ(ref.Pop().second, order[t]) << round << " " << t;
+            held[order[t]] = 0;
+        }
+    }
+    heap.Release();
+}
+
+TEST(BinaryHeapOrderTest, PopsAndDrainFollowTheOneLevelRules) {
+    constexpr int kLargeRows = 300;
+    Env env;
+    Tools tools(&env);
+    tools.GetMem()->SetSize(kLargeRows, 5, kLargeRows + 5);
+    RunAgainstOneLevelRules<BinaryHeap<int, double, BinCmpMin<double>>, double>(
+        &tools, kLargeRows, [](double a, double b) { return b < a; });
+    RunAgainstOneLevelRules<BinaryHeap<int, int, BinCmpMax<int>>, int>(&tools, kLargeRows,
+                                                                       [](int a, int b) { return a < b; });
     EXPECT_FALSE(tools.GetMem()->PoolsInUse(0, false));
 }
 
