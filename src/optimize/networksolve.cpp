@@ -92,23 +92,10 @@ bool NetworkArcEnds(int len, const int* idx, const double* val, int& from, int& 
     return true;
 }
 
-void ShuffleNetworkArcs(Tools& tools, int count, int* positionMap, int* inverseMap, int* scratch,
-                        NetEdge<double>* arcs) {
+void DrawNetworkArcOrder(Tools& tools, int count, int* positionMap, int* inverseMap) {
     TVO_TRY {
-        for (int k = 0; k < count; ++k) positionMap[k] = inverseMap[k] = scratch[k] = k;
+        for (int k = 0; k < count; ++k) positionMap[k] = k;
         for (int k = count - 1; k >= 1; --k) std::swap(positionMap[k], positionMap[tools.Uniform(k + 1)]);
-        // scratch: arc number now at each position; inverseMap: position of each arc number.
-        for (int k = 0; k < count; ++k) {
-            const int wanted = positionMap[k];
-            const int from = inverseMap[wanted];
-            if (from == k) continue;
-            const int displaced = scratch[k];
-            std::swap(arcs[k], arcs[from]);
-            scratch[k] = wanted;
-            scratch[from] = displaced;
-            inverseMap[wanted] = k;
-            inverseMap[displaced] = from;
-        }
         for (int k = 0; k < count; ++k) inverseMap[positionMap[k]] = k;
     }
     TVO_CATCH
@@ -134,14 +121,22 @@ void Optimizer::SolveNetwork() {
         lu_.SetDim(m);
         SmartPtrPool<int> positionPtr(&tools_, kPoolBoth, __FILE__, __LINE__);
         SmartPtrPool<int> inversePtr(&tools_, kPoolBoth, __FILE__, __LINE__);
-        SmartPtrPool<int> scratchPtr(&tools_, kPoolBoth, __FILE__, __LINE__);
         int* positionMap = positionPtr.GetPtr();
         int* inverseMap = inversePtr.GetPtr();
+
+        // A start point names its arcs in model order; otherwise the order is drawn, and each arc
+        // is built at its drawn position.
+        if (sol_.IsDefined()) {
+            for (int k = 0; k < total; ++k) positionMap[k] = inverseMap[k] = k;
+        } else {
+            DrawNetworkArcOrder(tools_, total, positionMap, inverseMap);
+        }
 
         const char* consKeys = consData_.GetKeys();
         const double* consLo = consData_.GetLos();
         const double* consUp = consData_.GetUps();
-        for (int i = 0; i < m; ++i) arcs[i] = MakeArc(consKeys[i], consLo[i], consUp[i], 0.0, i, m);
+        for (int i = 0; i < m; ++i)
+            arcs[inverseMap[i]] = MakeArc(consKeys[i], consLo[i], consUp[i], 0.0, i, m);
         // Columns are read as stored vectors; anything else is a broken caller.
         if (n > 0 && (!matrixCols_.IsColOrder() || matrixCols_.GetVecNum() < n)) TVO_THROW(TvoRetPosBug);
         const char* varKeys = varsData_.GetKeys();
@@ -157,14 +152,7 @@ void Optimizer::SolveNetwork() {
                     << L"Variable " << j << L" is not a network arc" << std::endl;
                 TVO_THROW(TvoRetNotNet);
             }
-            arcs[m + j] = MakeArc(varKeys[j], varLo[j], varUp[j], cost[j], from, to);
-        }
-
-        // A start point names its arcs in model order; otherwise the order is drawn.
-        if (sol_.IsDefined()) {
-            for (int k = 0; k < total; ++k) positionMap[k] = inverseMap[k] = k;
-        } else {
-            ShuffleNetworkArcs(tools_, total, positionMap, inverseMap, scratchPtr.GetPtr(), arcs);
+            arcs[inverseMap[m + j]] = MakeArc(varKeys[j], varLo[j], varUp[j], cost[j], from, to);
         }
 
         ExtraRootRow rootRow(sol_);

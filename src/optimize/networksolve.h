@@ -21,12 +21,10 @@ constexpr double kNetworkArcTol = 1e-12;
 // entries is no arc. from and to are written only on success.
 bool NetworkArcEnds(int len, const int* idx, const double* val, int& from, int& to);
 
-// Shuffles the first count arcs in place. positionMap, inverseMap and scratch hold at least count
-// entries; on return positionMap[k] is the arc number (order before the shuffle) at position k and
-// inverseMap the position of each arc number. The draws come from the context's generator, so a
-// reseeded generator gives the same order.
-void ShuffleNetworkArcs(Tools& tools, int count, int* positionMap, int* inverseMap, int* scratch,
-                        NetEdge<double>* arcs);
+// Draws the order of count arcs: on return positionMap[k] is the arc number (model order: the
+// rows' slacks, then the columns) at position k and inverseMap the position of each arc number.
+// The draws come from the context's generator, so a reseeded generator gives the same order.
+void DrawNetworkArcOrder(Tools& tools, int count, int* positionMap, int* inverseMap);
 
 }  // namespace tvo
 

@@ -228,32 +228,26 @@ TEST(NetworkArcEnds, AcceptsExactlyOnePlusOneAndOneMinusOne) {
     }
 }
 
-TEST(ShuffleNetworkArcs, MovesEachArcToTheDrawnPositionAndKeepsTheMapsInverse) {
+TEST(DrawNetworkArcOrder, DrawsAPermutationWithItsInverseAndRepeatsOnAReseededGenerator) {
     Tools tools(nullptr);
     const int count = 50;
-    std::vector<NetEdge<double>> arcs(count);
-    for (int k = 0; k < count; ++k) {
-        arcs[k] = NetEdge<double>{};
-        arcs[k].cost = k;
-        arcs[k].from = k;
-    }
-    std::vector<int> position(count), inverse(count), scratch(count);
+    std::vector<int> position(count), inverse(count);
     tools.Reseed();
-    ShuffleNetworkArcs(tools, count, position.data(), inverse.data(), scratch.data(), arcs.data());
+    DrawNetworkArcOrder(tools, count, position.data(), inverse.data());
+    std::vector<int> sorted(position);
+    std::sort(sorted.begin(), sorted.end());
     int moved = 0;
     for (int k = 0; k < count; ++k) {
-        EXPECT_EQ(arcs[k].from, position[k]);
-        EXPECT_EQ(arcs[k].cost, position[k]);
+        EXPECT_EQ(sorted[k], k);
         EXPECT_EQ(inverse[position[k]], k);
         if (position[k] != k) ++moved;
     }
     EXPECT_GT(moved, 0);
-    // The same generator state draws the same order.
-    std::vector<int> again(count);
-    std::vector<NetEdge<double>> arcs2(arcs);
+    std::vector<int> again(count), againInverse(count);
     tools.Reseed();
-    ShuffleNetworkArcs(tools, count, again.data(), inverse.data(), scratch.data(), arcs2.data());
+    DrawNetworkArcOrder(tools, count, again.data(), againInverse.data());
     EXPECT_EQ(again, position);
+    EXPECT_EQ(againInverse, inverse);
 }
 
 // ---- SolveNetwork ----
