@@ -75,6 +75,20 @@ protected:
 typedef BinaryHeap<int, int, BinCmpMax<int>> MaxHeap;
 typedef BinaryHeap<int, int, BinCmpMin<int>> MinHeap;
 
+// Kind-0 vectors long enough for the deep heaps of the randomized comparisons below.
+constexpr int kLargeRows = 300;
+
+class LargeBinaryHeapTest : public ::testing::Test {
+protected:
+    LargeBinaryHeapTest() : tools_(&env_) { tools_.GetMem()->SetSize(kLargeRows, 5, kLargeRows + 5); }
+
+    Env env_;
+    Tools tools_;
+};
+using BinaryHeapRemoveTest = LargeBinaryHeapTest;
+using BinaryHeapOrderTest = LargeBinaryHeapTest;
+using BinaryHeapDrainTest = LargeBinaryHeapTest;
+
 TEST_F(BinaryHeapTest, EmptyHeapReportsNothing) {
     MaxHeap h(&tools_, false, 0);
     int idx = 5, key = 5;
@@ -360,20 +374,16 @@ void RunRemoveAgainstTwoPasses(Tools* tools, int len, int distinct, MakeKey make
     ref.Clear();
 }
 
-TEST(BinaryHeapRemoveTest, RemoveMatchesRiseAndPop) {
-    constexpr int kLargeRows = 300;
-    Env env;
-    Tools tools(&env);
-    tools.GetMem()->SetSize(kLargeRows, 5, kLargeRows + 5);
+TEST_F(BinaryHeapRemoveTest, RemoveMatchesRiseAndPop) {
     const int len = kLargeRows;
     auto ldKey = [](int k) { return static_cast<long double>(k) / 7; };
     auto intKey = [](int k) { return k - 50; };
     for (int distinct : {3, 40, 1 << 30}) {
         RunRemoveAgainstTwoPasses<BinaryHeap<int, long double, BinCmpMax<long double>>, long double>(
-            &tools, len, distinct, ldKey);
-        RunRemoveAgainstTwoPasses<BinaryHeap<int, int, BinCmpMin<int>>, int>(&tools, len, distinct, intKey);
+            &tools_, len, distinct, ldKey);
+        RunRemoveAgainstTwoPasses<BinaryHeap<int, int, BinCmpMin<int>>, int>(&tools_, len, distinct, intKey);
     }
-    EXPECT_FALSE(tools.GetMem()->PoolsInUse(0, false));
+    EXPECT_FALSE(tools_.GetMem()->PoolsInUse(0, false));
 }
 
 // A plain array heap with the insert and pop rules written out one level at a time: an entry
@@ -456,29 +466,21 @@ void RunAgainstOneLevelRules(Tools* tools, int len, bool (*worse)(K, K)) {
     heap.Release();
 }
 
-TEST(BinaryHeapOrderTest, PopsAndDrainFollowTheOneLevelRules) {
-    constexpr int kLargeRows = 300;
-    Env env;
-    Tools tools(&env);
-    tools.GetMem()->SetSize(kLargeRows, 5, kLargeRows + 5);
+TEST_F(BinaryHeapOrderTest, PopsAndDrainFollowTheOneLevelRules) {
     RunAgainstOneLevelRules<BinaryHeap<int, double, BinCmpMin<double>>, double>(
-        &tools, kLargeRows, [](double a, double b) { return b < a; });
-    RunAgainstOneLevelRules<BinaryHeap<int, int, BinCmpMax<int>>, int>(&tools, kLargeRows,
+        &tools_, kLargeRows, [](double a, double b) { return b < a; });
+    RunAgainstOneLevelRules<BinaryHeap<int, int, BinCmpMax<int>>, int>(&tools_, kLargeRows,
                                                                        [](int a, int b) { return a < b; });
-    EXPECT_FALSE(tools.GetMem()->PoolsInUse(0, false));
+    EXPECT_FALSE(tools_.GetMem()->PoolsInUse(0, false));
 }
 
 // Drain gives the order of repeated Pops and leaves the index table null, on heaps built by
 // random updates and removals with and without ties; Clear leaves the table null as well.
-TEST(BinaryHeapDrainTest, DrainMatchesRepeatedPops) {
-    constexpr int kLargeRows = 300;
-    Env env;
-    Tools tools(&env);
-    tools.GetMem()->SetSize(kLargeRows, 5, kLargeRows + 5);
+TEST_F(BinaryHeapDrainTest, DrainMatchesRepeatedPops) {
     typedef BinaryHeap<int, double, BinCmpMin<double>> Heap;
     {
-        Heap drained(&tools, false, 0);
-        Heap popped(&tools, false, 0);
+        Heap drained(&tools_, false, 0);
+        Heap popped(&tools_, false, 0);
         drained.Init();
         popped.Init();
         std::mt19937 rng(4242u);
@@ -513,7 +515,7 @@ TEST(BinaryHeapDrainTest, DrainMatchesRepeatedPops) {
             for (int i = 0; i < kLargeRows; ++i) ASSERT_EQ(nullptr, BinaryHeapPeer::Table(drained)[i]);
         }
     }
-    EXPECT_FALSE(tools.GetMem()->PoolsInUse(0, false));
+    EXPECT_FALSE(tools_.GetMem()->PoolsInUse(0, false));
 }
 
 }  // namespace
