@@ -14,8 +14,10 @@ namespace tvo {
 
 class Log;
 
-// Writes the model. quiet suppresses the generic-name notice and the size line; errors and
-// warnings are logged either way. A name of more than 200 characters or a bound key out of range
+// Writes the model. Names the format cannot hold (with a blank or a control character, starting
+// with "$", or given to two rows or two columns) switch the file to generic names, so that it
+// reads back as the same problem. quiet suppresses the generic-name notices and the size line;
+// errors and warnings are logged either way. A name of more than 200 characters or a bound key out of range
 // fails with code TvoRetWriteMpsFile (15) after its message; the text written so far stays.
 template <class M, class T>
 void WriteMpsFile(M& model, Log& log, T& out, bool quiet);

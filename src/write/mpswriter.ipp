@@ -4,6 +4,7 @@
 #define TVO_WRITE_MPSWRITER_IPP
 
 #include <algorithm>
+#include <cwchar>
 #include <ostream>
 #include <string>
 
@@ -51,6 +52,7 @@ public:
             model_.GetVars(&n_);
             long long nz = 0;
             model_.GetANz64(&nz);
+            ReadObjName();
             ChooseNames();
             if (!quiet_) {
                 log_.Logs(TvoStrInfo, LogSrcGeneral, false) << L"Writing MPS file " << m_ << L" cons " << n_
@@ -59,7 +61,6 @@ public:
             int freeCons = 0;
             model_.GetIntParam(TvoPrmIntMpsWriteFreeCons, &freeCons);
             writeFree_ = freeCons == 1;
-            ReadObjName();
             WriteRows();
             MarkSosMembers();
             WriteColumns();
@@ -95,6 +96,7 @@ private:
             int generic = 0;
             model_.GetIntParam(TvoPrmIntMpsWriteNames, &generic);
             generic_ = generic == 1;
+            if (!Carried(objName_.c_str())) objName_ = L"OBJ";
             for (int i = 0; i < m_ && !generic_; ++i) {
                 int len = 0;
                 model_.GetNameLengthConsIW(i, &len);
@@ -109,6 +111,75 @@ private:
                 log_.Logs(TvoStrInfo, LogSrcGeneral, false)
                     << L"Reverting to generic names due to unset names" << std::endl;
             }
+            if (!generic_ && !NamesReadBack()) {
+                generic_ = true;
+                if (!quiet_) {
+                    log_.Logs(TvoStrInfo, LogSrcGeneral, false)
+                        << L"Reverting to generic names due to names the MPS format cannot hold" << std::endl;
+                }
+            }
+            // Under generic names the objective row must not take a constraint's name ("R" and an
+            // index).
+            if (generic_ && objName_.size() > 1 && objName_[0] == L'R' &&
+                objName_.find_first_not_of(L"0123456789", 1) == std::wstring::npos) {
+                objName_ = L"OBJ";
+            }
+        }
+        TVO_CATCH
+    }
+
+    // A name is one blank-separated token, and from the second token of a line on a "$" starts a
+    // comment: a name with a blank or a control character, or one starting with "$", would come
+    // back as another name or not at all.
+    static bool Carried(const wchar_t* name) {
+        if (name[0] == L'$') return false;
+        for (const wchar_t* c = name; *c != L'\0'; ++c) {
+            if (*c <= L' ' || *c == 0x7F) return false;
+        }
+        return true;
+    }
+
+    // Whether every model name comes back from the file as the same row or column: each is carried
+    // and no two rows (the objective row among them) or two columns share a name, which the
+    // reader would refuse or merge. Names longer than the limit are left to fail as they always do.
+    bool NamesReadBack() {
+        TVO_TRY {
+            TvoVector<wchar_t> text(Work<wchar_t>());
+            TvoVector<std::size_t> start(Work<std::size_t>());
+            auto collect = [&](int count, bool rows) {
+                text.clear();
+                start.clear();
+                if (rows) {
+                    start.push_back(0);
+                    text.insert(text.end(), objName_.c_str(), objName_.c_str() + objName_.size() + 1);
+                }
+                for (int k = 0; k < count; ++k) {
+                    int len = 0;
+                    if (rows)
+                        model_.GetNameLengthConsIW(k, &len);
+                    else
+                        model_.GetNameLengthVarsIW(k, &len);
+                    if (len > kMaxNameLength) continue;
+                    start.push_back(text.size());
+                    text.resize(text.size() + static_cast<std::size_t>(len) + 1);
+                    wchar_t* name = &text[start.back()];
+                    if (rows)
+                        model_.GetNameConsIW(k, name);
+                    else
+                        model_.GetNameVarsIW(k, name);
+                    name[len] = L'\0';
+                    if (!Carried(name)) return false;
+                }
+                const wchar_t* base = text.data();
+                std::sort(start.begin(), start.end(), [base](std::size_t a, std::size_t b) {
+                    return std::wcscmp(base + a, base + b) < 0;
+                });
+                for (std::size_t k = 1; k < start.size(); ++k) {
+                    if (std::wcscmp(base + start[k - 1], base + start[k]) == 0) return false;
+                }
+                return true;
+            };
+            return collect(m_, true) && collect(n_, false);
         }
         TVO_CATCH
     }

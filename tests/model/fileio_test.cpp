@@ -287,6 +287,59 @@ TEST_F(FileIoModelTest, ProblemMarkersAreLookedForInTheFileNameOnly) {
     }
 }
 
+// Names the MPS format cannot hold (a "$" that starts a comment, a blank, a name given twice):
+// the file written still reads back as the same problem, under generic names.
+TEST_F(FileIoModelTest, MpsWrittenFromNamesItCannotHoldReadsBack) {
+    const TvoCompressionType none = TvoCompressionTypeNone;
+    struct {
+        const char* what;
+        const char* lp;
+        const char* blankVarName;  // a name set through the interface, or null
+    } cases[] = {
+        {"$ in a variable name",
+         "Minimize\n obj: $x + 2 y\nSubject To\n c1: $x + y >= 1\n c2: $x - y <= 3\nEnd\n", nullptr},
+        {"$ in a constraint name",
+         "Minimize\n obj: x + 2 y\nSubject To\n $c: x + y >= 1\n c2: x - y <= 3\nEnd\n", nullptr},
+        {"a constraint name twice",
+         "Minimize\n obj: x + 2 y\nSubject To\n c: x + y >= 1\n c: x - y <= 3\nEnd\n", nullptr},
+        {"a constraint named as the objective",
+         "Minimize\n obj: x + 2 y\nSubject To\n obj: x + y >= 1\n c2: x - y <= 3\nEnd\n", nullptr},
+        {"a blank in a name", kLp, "x y"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(TvoReadStringProblem(model_, c.lp, none, TvoEncodingTypeNone, TvoProblemFormatLp),
+                  TvoRetOk);
+        if (c.blankVarName != nullptr) {
+            ASSERT_EQ(TvoSetNameVarsI(model_, 0, c.blankVarName), TvoRetOk);
+        }
+        ASSERT_EQ(TvoOptimize(model_), TvoRetOk);
+        double expected = 0;
+        ASSERT_EQ(TvoGetDbInfo(model_, TvoInfoDbPrimObj, &expected), TvoRetOk);
+        long long len = 0;
+        ASSERT_EQ(
+            TvoGetWriteStringProblemLength(model_, &len, none, TvoEncodingTypeNone, TvoProblemFormatMps),
+            TvoRetOk);
+        std::vector<char> text(static_cast<std::size_t>(len));
+        ASSERT_EQ(TvoWriteStringProblem(model_, text.data(), none, TvoEncodingTypeNone, TvoProblemFormatMps),
+                  TvoRetOk);
+        EXPECT_TRUE(Has(L"Reverting to generic names due to names the MPS format cannot hold"));
+        ASSERT_EQ(TvoReadStringProblem(model_, text.data(), none, TvoEncodingTypeNone, TvoProblemFormatMps),
+                  TvoRetOk)
+            << text.data();
+        int m = 0, n = 0;
+        ASSERT_EQ(TvoGetCons(model_, &m), TvoRetOk);
+        ASSERT_EQ(TvoGetVars(model_, &n), TvoRetOk);
+        EXPECT_EQ(m, 2);
+        EXPECT_EQ(n, 2);
+        ASSERT_EQ(TvoOptimize(model_), TvoRetOk);
+        double objective = 0;
+        ASSERT_EQ(TvoGetDbInfo(model_, TvoInfoDbPrimObj, &objective), TvoRetOk);
+        EXPECT_NEAR_REL(objective, expected, 1e-9);
+        log_.clear();
+    }
+}
+
 TEST_F(FileIoModelTest, DebugSolutionLeavesTheModelsSolutionAlone) {
     const std::vector<double> original = Values();
     ASSERT_EQ(TvoWriteSolution(model_, Path("d.sol").c_str()), TvoRetOk);
