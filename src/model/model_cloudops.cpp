@@ -14,6 +14,7 @@
 #include "model/cloudhttp.h"
 #include "model/model.h"
 #include "model/modelguard.h"
+#include "read/problemfile.h"
 #include "tools/exc.h"
 #include "tools/excinfo.h"
 #include "tools/gzip.h"
@@ -297,6 +298,19 @@ void Model::CloudSync() {
                                // An empty text is no model: a read error of the MPS text it stands for, not
                                // the reader's refusal of a missing argument.
                                if (contents.GetStringLength() == 0) TVO_THROW(TvoRetReadMpsFile);
+                               // The read empties the model before it knows whether the service's
+                               // text is good: the text is first read quietly into a scratch model
+                               // with this model's settings (errors still logged here), so a bad one
+                               // fails with the read's code and leaves the model as it was.
+                               {
+                                   Model scratch(env_);
+                                   scratch.prmint_.CopyValues(prmint_);
+                                   scratch.prmdb_.CopyValues(prmdb_);
+                                   std::wstring text;
+                                   TvoFromUtf8(std::string(contents.GetString()), text);
+                                   ReadProblemString(scratch, tools_, text.c_str(), TvoCompressionTypeNone,
+                                                     TvoEncodingTypeBase64, TvoProblemFormatMps, true);
+                               }
                                ReadStringProblem(contents.GetString(), TvoCompressionTypeNone,
                                                  TvoEncodingTypeBase64, TvoProblemFormatMps);
                            });

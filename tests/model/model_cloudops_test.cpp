@@ -520,9 +520,17 @@ TEST_F(CloudOpsTest, SyncReadsTheStoredModelBackOrFailsOnABadOne) {
     EXPECT_EQ(WrittenMps(TvoEncodingTypeNone), other);
 
     log_.clear();
-    service_.Reply(HttpReply(200, "{\"ModelFileContents\":\"###\"}"));
-    EXPECT_EQ(TvoCloudSync(model_), TvoRetReadMpsFile);
-    EXPECT_TRUE(LogHasLine(L"Error occured reading the JSON response from the server"));
+    // A text that is not base64, and base64 of a text that is not MPS: the read's code, and the
+    // model as it was.
+    for (const char* text : {"###", "Uk9XUwogUSByCkVOREFUQQo="}) {
+        SCOPED_TRACE(text);
+        log_.clear();
+        service_.Reply(HttpReply(200, std::string("{\"ModelFileContents\":\"") + text + "\"}"));
+        EXPECT_EQ(TvoCloudSync(model_), TvoRetReadMpsFile);
+        EXPECT_TRUE(LogHasLine(L"Error occured reading the JSON response from the server"));
+        EXPECT_EQ(WrittenMps(TvoEncodingTypeNone), other);
+        EXPECT_EQ(ModelId(), 42);
+    }
 
     service_.Reply(HttpReply(200, contents));
     ASSERT_EQ(TvoCloudSync(model_), TvoRetOk) << log_.c_str();
