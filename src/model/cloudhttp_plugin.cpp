@@ -14,22 +14,86 @@
 #include <Poco/Timespan.h>
 #include <Poco/URI.h>
 
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <condition_variable>
 #include <istream>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "model/cloudhttp_plugin.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A client session that connects when asked, before the request goes out, so that the
+// connection is known before the exchange can block on it.
+class Connectable {
+public:
+    virtual ~Connectable() = default;
+    virtual void Connect() = 0;
+};
+
+template <class Session>
+class ConnectingSession : public Session, public Connectable {
+public:
+    using Session::Session;
+    void Connect() override { this->reconnect(); }
+};
+
+// Bounds the whole exchange rather than each wait for data: at the deadline it shuts the
+// connection down, so a read or write that is blocked, or comes later, ends at once, and the
+// session reports a time-out. A server sending a byte now and then cannot stretch the exchange.
+class Watchdog {
+public:
+    Watchdog(int socket, Clock::time_point deadline)
+        : thread_([this, socket, deadline] { Run(socket, deadline); }) {}
+    ~Watchdog() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    bool Fired() const { return fired_; }
+
+private:
+    void Run(int socket, Clock::time_point deadline) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wake_.wait_until(lock, deadline, [this] { return done_; })) return;
+        fired_ = true;
+        // The descriptor stays open (the session closes it after this thread has ended).
+        ::shutdown(socket, SHUT_RDWR);
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+}  // namespace
 
 struct TvoHttpSession {
     std::string host;
     unsigned short port = 0;
     bool tls = false;
+    Clock::time_point deadline;
     std::unique_ptr<Poco::Net::HTTPClientSession> session;
+    Connectable* connectable = nullptr;  // the session, as the one that connects
+    // Ends before the session closes the connection it watches.
+    std::unique_ptr<Watchdog> watchdog;
     std::unique_ptr<Poco::Net::HTTPRequest> request;
     std::unique_ptr<Poco::Net::HTTPResponse> response;
     std::istream* reply = nullptr;
@@ -86,6 +150,9 @@ const char* FailureKind(const Poco::Exception& e) {
 
 // Records a failure of the HTTP client; a time-out is told apart by the library's own text.
 int Failed(TvoHttpSession* s, const Poco::Exception& e) {
+    // Whatever broke once the deadline had passed broke because of it.
+    if (s->watchdog && s->watchdog->Fired() && dynamic_cast<const Poco::TimeoutException*>(&e) == nullptr)
+        return Failed(s, Poco::TimeoutException());
     s->failureKind = FailureKind(e);
     s->failureText = e.displayText();
     return s->failureText.find("Timeout") != std::string::npos ? TVO_HTTP_TIMEOUT : TVO_HTTP_FAILED;
@@ -180,14 +247,18 @@ int Open(TvoHttpSession* s, const TvoHttpRequestHead* head) {
     return Guarded(
         s,
         [&] {
-            if (s->tls)
-                s->session.reset(
-                    new Poco::Net::HTTPSClientSession(s->host, s->port, ClientContext(head->caFile)));
-            else
-                s->session.reset(new Poco::Net::HTTPClientSession(s->host, s->port));
+            s->deadline = Clock::now() + std::chrono::milliseconds(head->timeoutMs);
+            if (s->tls) {
+                auto* session = new ConnectingSession<Poco::Net::HTTPSClientSession>(
+                    s->host, s->port, ClientContext(head->caFile));
+                s->session.reset(session);
+                s->connectable = session;
+            } else {
+                auto* session = new ConnectingSession<Poco::Net::HTTPClientSession>(s->host, s->port);
+                s->session.reset(session);
+                s->connectable = session;
+            }
             s->session->setKeepAlive(false);
-            s->session->setTimeout(
-                Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(head->timeoutMs) * 1000));
 
             s->request.reset(
                 new Poco::Net::HTTPRequest(head->method, head->path, Poco::Net::HTTPMessage::HTTP_1_1));
@@ -212,12 +283,21 @@ int Exchange(TvoHttpSession* s, const char* body, size_t size, int* status) {
     return Guarded(
         s,
         [&] {
+            // Connecting (and the TLS handshake) waits at most what is left of the time each step;
+            // from then on the watchdog holds the exchange to its deadline.
+            const auto left =
+                std::chrono::duration_cast<std::chrono::microseconds>(s->deadline - Clock::now());
+            if (left.count() <= 0) throw Poco::TimeoutException();
+            s->session->setTimeout(Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(left.count())));
+            s->connectable->Connect();
+            s->watchdog.reset(new Watchdog(s->session->socket().impl()->sockfd(), s->deadline));
             s->request->setContentLength(static_cast<std::streamsize>(size));
             std::ostream& out = s->session->sendRequest(*s->request);
             out.exceptions(std::ios::badbit);
             out.write(body, static_cast<std::streamsize>(size));
             out.flush();
             std::istream& in = s->session->receiveResponse(*s->response);
+            if (s->watchdog->Fired()) throw Poco::TimeoutException();
             in.exceptions(std::ios::badbit);
             s->reply = &in;
             *status = s->response->getStatus();
@@ -253,6 +333,8 @@ int Read(TvoHttpSession* s, char* buffer, size_t capacity, size_t* got) {
         [&] {
             if (s->reply == nullptr || !*s->reply) return TVO_HTTP_OK;
             s->reply->read(buffer, static_cast<std::streamsize>(capacity));
+            // A reply cut short by the deadline is no reply.
+            if (s->watchdog && s->watchdog->Fired()) throw Poco::TimeoutException();
             const std::streamsize n = s->reply->gcount();
             if (n > 0) *got = static_cast<size_t>(n);
             return TVO_HTTP_OK;

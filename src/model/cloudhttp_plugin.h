@@ -41,7 +41,7 @@ typedef struct TvoHttpRequestHead {
     const char* path;   /* origin-form target */
     const char* key;    /* the API key, sent in the "Authorization" field */
     int gzip;           /* announce a gzip body and accept a gzip reply */
-    long timeoutMs;     /* connecting and each wait for data */
+    long timeoutMs;     /* the whole exchange, from open to the last read of the reply */
     const char* caFile; /* an extra trusted authority (PEM file), "" for none */
 } TvoHttpRequestHead;
 

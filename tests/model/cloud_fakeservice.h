@@ -46,6 +46,8 @@ inline std::string HttpReply(int status, const std::string& body,
 
 // The reply that never comes: the connection stays open and silent.
 const char* const kSilentReply = "\x01silent";
+// A reply that starts with this marker is sent one byte every 50 ms after it.
+const char* const kDribbleMark = "\x01dribble";
 
 class FakeService {
 public:
@@ -131,6 +133,16 @@ private:
                 } catch (const Poco::TimeoutException&) {
                 }
             }
+            return;
+        }
+        const std::string dribble(kDribbleMark);
+        if (reply.compare(0, dribble.size(), dribble) == 0) {
+            // Until the reply is out, the client hangs up or the test ends.
+            for (std::size_t k = dribble.size(); k < reply.size() && !stop_; ++k) {
+                if (peer.sendBytes(reply.data() + k, 1) <= 0) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            peer.shutdownSend();
             return;
         }
         std::size_t sent = 0;

@@ -404,6 +404,16 @@ TEST_F(CloudOpsTest, ASilentServiceTimesOut) {
     EXPECT_TRUE(Has(L"Post Http failed : Timeout")) << log_.c_str();
 }
 
+// The time-out bounds the whole exchange: a reply that keeps coming, a byte at a time, does not
+// keep the client waiting (the whole reply would take several seconds).
+TEST_F(CloudOpsTest, ADribbledReplyTimesOut) {
+    CloudSetTestTimeoutMs(300);
+    ASSERT_EQ(TvoCloudSetJobId(model_, 3), TvoRetOk);
+    service_.Reply(cloudtest::kDribbleMark + HttpReply(200, "{\"ModelID\":42}"));
+    EXPECT_EQ(TvoCloudQuery(model_, nullptr), TvoRetHTTPTimeout);
+    EXPECT_TRUE(Has(L"Post Http failed : Timeout")) << log_.c_str();
+}
+
 TEST_F(CloudOpsTest, AtLogLevelOneASuccessfulUploadWritesOnlyTheModelId) {
     SetLogLevel(1);
     service_.Reply(HttpReply(200, "{\"ModelID\":12}"));
