@@ -76,8 +76,9 @@ public:
     void Optimize();
 
     // --- statistics across runs (mip_stats.cpp) ---------------------------------------------------------
-    // Seeds a new driver: its counters at 0, the earlier runs' times as carried values and offsets.
-    void ReverseUpdateStats(BranchCut& driver);
+    // Seeds a new driver whose objective scale is objScale: its counters at 0, the earlier runs'
+    // times as carried values and offsets, their bounds, incumbent and cutoffs in its units.
+    void ReverseUpdateStats(BranchCut& driver, double objScale);
     // Adds a finished driver's counters and times; its bounds and gaps become the Mip's.
     void UpdateStats(BranchCut& driver);
     // Merges the finished driver's branching statistics into the Mip's.
@@ -119,6 +120,9 @@ private:
     void PresolveStage(MipTransform& transform, InternPresolve& presolve);
     void BranchCutStage(InternPresolve& presolve);
     void RunDriver(InternPresolve& presolve, SolutionPool& hotPool, bool& restart);
+    // Brings the objective-valued double slots from the scale slot 12 holds to toScale (each value
+    // converted once) and sets slot 12 to it.
+    static void RescaleObjectiveSlots(std::array<double, BranchCutStatDbCount>& slots, double toScale);
     // After a restart: the nested Mip's totals, which include this Mip's, become this Mip's.
     void TakeOverNestedStats(const Mip& nested);
     // The key a column of a restart solution gets back in the presolved problem, where the bounds
