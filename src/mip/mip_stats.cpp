@@ -1,6 +1,7 @@
 // The statistics that make a MIP solve's reports count all its runs: a new driver seeded from the
 // Mip, a finished driver harvested into it, and a nested Mip of a restart continuing the totals of
 // the Mip before it.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -9,6 +10,17 @@
 #include "tools/info.h"
 
 namespace tvo {
+
+namespace {
+
+// The tree as it is now (nodes and leaves held, the current depth): the latest run's tree is the
+// only one left, so these are taken, never summed over runs.
+bool IsTreeStateSlot(BranchCutStatItemInt item) {
+    return (item >= BranchCutStatIntNodes && item <= BranchCutStatIntUpLeaves) ||
+           item == BranchCutStatIntTreeCurMaxDepth;
+}
+
+}  // namespace
 
 void Mip::RescaleObjectiveSlots(std::array<double, BranchCutStatDbCount>& slots, double toScale) {
     // Bounds, incumbent, root LP values, absolute gap and cutoffs; the sums of infeasibility and
@@ -54,8 +66,10 @@ void Mip::UpdateStats(BranchCut& driver) {
         for (int i = 0; i < BranchCutStatIntCount; ++i) {
             const BranchCutStatItemInt item = static_cast<BranchCutStatItemInt>(i);
             long long& slot = statInt_[static_cast<std::size_t>(i)];
-            if (item == BranchCutStatIntSubMipLevel) {
+            if (item == BranchCutStatIntSubMipLevel || IsTreeStateSlot(item)) {
                 slot = driver.StatGetInt(item, false);
+            } else if (item == BranchCutStatIntMaxNumNodes || item == BranchCutStatIntTreeMaxDepth) {
+                slot = std::max(slot, driver.StatGetInt(item, false));
             } else if (item != BranchCutStatIntNumSolInPool) {
                 // Every reader of slot 76 takes the pool's current size.
                 slot += driver.StatGetInt(item, false);

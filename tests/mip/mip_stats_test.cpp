@@ -77,7 +77,12 @@ TEST(MipStatsTest, UpdateStatsSumsCountersAndKeepsTheLatestBounds) {
         const auto item = static_cast<BranchCutStatItemInt>(i);
         if (item == BranchCutStatIntNumSolInPool) continue;
         const long long run = b.StatGetInt(item, false);
-        EXPECT_EQ(MipTestPeer::Int(*mip, i), item == BranchCutStatIntSubMipLevel ? run : 2 * run) << i;
+        // The tree's counts of what it holds now, its depths and its largest size are the run's
+        // (the same run twice here): only the second run's tree is left.
+        const bool taken = item == BranchCutStatIntSubMipLevel ||
+                           (item >= BranchCutStatIntNodes && item <= BranchCutStatIntUpLeaves) ||
+                           (item >= BranchCutStatIntMaxNumNodes && item <= BranchCutStatIntTreeCurMaxDepth);
+        EXPECT_EQ(MipTestPeer::Int(*mip, i), taken ? run : 2 * run) << i;
     }
     for (int i = 0; i < kBranchCutTimeSlots; ++i) EXPECT_EQ(MipTestPeer::Time(*mip, i), 3.0) << i;
     EXPECT_EQ(MipTestPeer::Db(*mip, BranchCutStatDbIncumbent), 4.0);
