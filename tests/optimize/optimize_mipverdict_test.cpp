@@ -158,6 +158,8 @@ const Case kCases[] = {
     {"faults/m7_007H.mps", true, 6618.625},        {"faults/m7_116E.mps", true, -51.603221},
     {"faults/min_116E.mps", true, -389.8273776},   {"faults/m7_361B.mps", true, -509.16566667},
     {"faults/m7_113B.mps", false, 0.0},
+    // Restarts after its root: the node count of the whole solve is the last search's.
+    {"mip/p0033.mps.gz", true, 3089.0},
 };
 
 class FaultModelTest : public ::testing::TestWithParam<Case> {};
