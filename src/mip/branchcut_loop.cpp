@@ -235,9 +235,9 @@ void BranchCut::EndStalledSearch(SearchState& s) {
     // Open nodes that no worker will take: no limit stopped the search, so none is reported; the
     // status says what is known (an incumbent or nothing) and the bound stays the tree's.
     s.stalled = true;
-    tools_->Logs(TvoStrWarning, LogSrcMip, false)
-        << L"Branch and cut found no node to process while the search is not finished; it ends with the gap open"
-        << std::endl;
+    tools_->Logs(TvoStrWarning, LogSrcMip, false) << L"Branch and cut found no node to process while the "
+                                                     L"search is not finished; it ends with the gap open"
+                                                  << std::endl;
 }
 
 void BranchCut::SearchCloseDown(SearchState& s) {

@@ -25,11 +25,10 @@ bool IsTreeStateSlot(BranchCutStatItemInt item) {
 void Mip::RescaleObjectiveSlots(std::array<double, BranchCutStatDbCount>& slots, double toScale) {
     // Bounds, incumbent, root LP values, absolute gap and cutoffs; the sums of infeasibility and
     // the relative gap have no unit.
-    static const int kObjectiveSlots[] = {BranchCutStatDbBound,         BranchCutStatDbIncumbent,
-                                          BranchCutStatDbRootInitialBound, BranchCutStatDbRootFinalBound,
-                                          BranchCutStatDbRootLpObjCopy, BranchCutStatDbRootLpObj,
-                                          BranchCutStatDbGapAbs,        BranchCutStatDbCutOffUser,
-                                          BranchCutStatDbCutOff};
+    static const int kObjectiveSlots[] = {
+        BranchCutStatDbBound,          BranchCutStatDbIncumbent,     BranchCutStatDbRootInitialBound,
+        BranchCutStatDbRootFinalBound, BranchCutStatDbRootLpObjCopy, BranchCutStatDbRootLpObj,
+        BranchCutStatDbGapAbs,         BranchCutStatDbCutOffUser,    BranchCutStatDbCutOff};
     const double ratio = toScale / slots[BranchCutStatDbObjScale];
     for (int i : kObjectiveSlots) {
         double& v = slots[static_cast<std::size_t>(i)];

@@ -33,7 +33,8 @@ bool Mip::CheckSearchVerdict(SolutionPool& pool) {
         bool changed = false;
         if (!WithinGapTolerances(incumbent, best)) {
             tools_.Logs(TvoStrWarning, LogSrcMip, false)
-                << L"The incumbent objective of the search differs from its best solution's; the solution's is reported"
+                << L"The incumbent objective of the search differs from its best solution's; the solution's "
+                   L"is reported"
                 << std::endl;
             changed = true;
         }
@@ -41,7 +42,8 @@ bool Mip::CheckSearchVerdict(SolutionPool& pool) {
         if (bound > best) {
             if (!WithinGapTolerances(bound, best)) {
                 tools_.Logs(TvoStrWarning, LogSrcMip, false)
-                    << L"The best bound of the search lies beyond its incumbent; the incumbent is reported as the bound"
+                    << L"The best bound of the search lies beyond its incumbent; the incumbent is reported "
+                       L"as the bound"
                     << std::endl;
                 changed = true;
             }

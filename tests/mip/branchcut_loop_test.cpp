@@ -502,8 +502,9 @@ TEST(BranchAndCutStall, ALeafFurtherBelowEndsWithAWarningAndItsTrueStatusNeverAs
         t.Make({-3.0}, incumbent);
         EXPECT_EQ(t.Run(), TvoRetOk);
         EXPECT_EQ(Occurrences(t.p->log, L"Mixed integer optimizer stopped due to maximum node limit"), 0);
-        EXPECT_EQ(Occurrences(t.p->log, L"Branch and cut found no node to process while the search is not "
-                                        L"finished; it ends with the gap open"),
+        EXPECT_EQ(Occurrences(t.p->log,
+                              L"Branch and cut found no node to process while the search is not "
+                              L"finished; it ends with the gap open"),
                   1);
         EXPECT_EQ(SolStatus(*t.p), incumbent ? TvoSolStatIntFeas : TvoSolStatUnk);
         EXPECT_EQ(t.p->pool.GetSize(), incumbent ? 1 : 0);

@@ -25,14 +25,17 @@ TEST(MipStatusTest, TheSearchsVerdictIsCheckedAgainstThePoolsBest) {
     // Absolute gap tolerance 0.01, relative 1e-9 %: the absolute one decides.
     const VerdictCase cases[] = {
         {"a closed gap stays optimal", 0.0, 0.0, TvoSolStatOpt, false, TvoSolStatOpt, 0.0},
-        {"a gap within the tolerance stays optimal", 0.0, -0.005, TvoSolStatOpt, false, TvoSolStatOpt, -0.005},
+        {"a gap within the tolerance stays optimal", 0.0, -0.005, TvoSolStatOpt, false, TvoSolStatOpt,
+         -0.005},
         {"an open gap is no proof", 0.0, -3.0, TvoSolStatOpt, true, TvoSolStatIntFeas, -3.0},
         {"an incumbent in other units is replaced and proves nothing", -50.0, -50.0, TvoSolStatOpt, true,
          TvoSolStatIntFeas, -50.0},
         {"a bound beyond the incumbent is brought back to it", 0.0, 4.0, TvoSolStatIntFeas, true,
          TvoSolStatIntFeas, 0.0},
-        {"a bound just beyond the incumbent is rounding", 0.0, 0.004, TvoSolStatOpt, false, TvoSolStatOpt, 0.0},
-        {"an open gap at a limit is what it is", 0.0, -3.0, TvoSolStatIntFeas, false, TvoSolStatIntFeas, -3.0},
+        {"a bound just beyond the incumbent is rounding", 0.0, 0.004, TvoSolStatOpt, false, TvoSolStatOpt,
+         0.0},
+        {"an open gap at a limit is what it is", 0.0, -3.0, TvoSolStatIntFeas, false, TvoSolStatIntFeas,
+         -3.0},
     };
     for (const VerdictCase& c : cases) {
         SCOPED_TRACE(c.name);

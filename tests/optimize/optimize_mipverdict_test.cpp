@@ -136,9 +136,9 @@ Verdict Solve(TvoModel model, const Setting& setting, std::wstring& log) {
 // solution.
 void ExpectAgreement(const Verdict& v) {
     EXPECT_EQ(v.mipStatus, static_cast<long long>(v.status));
-    EXPECT_TRUE(LineSays(v.statusLine, v.status)) << "status " << v.status << ", last status line \""
-                                                  << std::string(v.statusLine.begin(), v.statusLine.end())
-                                                  << "\"";
+    EXPECT_TRUE(LineSays(v.statusLine, v.status))
+        << "status " << v.status << ", last status line \""
+        << std::string(v.statusLine.begin(), v.statusLine.end()) << "\"";
     const bool solution = v.status == TvoSolStatOpt || v.status == TvoSolStatIntFeas;
     EXPECT_EQ(v.intFeas, solution ? 1 : 0);
 }
@@ -155,8 +155,10 @@ struct Case {
 };
 
 const Case kCases[] = {
-    {"faults/m7_007H.mps", true, 6618.625},        {"faults/m7_116E.mps", true, -51.603221},
-    {"faults/min_116E.mps", true, -389.8273776},   {"faults/m7_361B.mps", true, -509.16566667},
+    {"faults/m7_007H.mps", true, 6618.625},
+    {"faults/m7_116E.mps", true, -51.603221},
+    {"faults/min_116E.mps", true, -389.8273776},
+    {"faults/m7_361B.mps", true, -509.16566667},
     {"faults/m7_113B.mps", false, 0.0},
     // Restarts after its root: the node count of the whole solve is the last search's.
     {"mip/p0033.mps.gz", true, 3089.0},
@@ -204,7 +206,8 @@ TEST(MipVerdictTest, ARestartedSearchOnAScaledObjectiveKeepsItsUnits) {
     ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
     ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipMaxNodes, 200), TvoRetOk);
     const Verdict v = Solve(s.model, Settings()[0], log);
-    EXPECT_NE(log.find(L"Restarting branch and cut optimizer"), std::wstring::npos) << "the case needs a restart";
+    EXPECT_NE(log.find(L"Restarting branch and cut optimizer"), std::wstring::npos)
+        << "the case needs a restart";
     EXPECT_EQ(v.rc, TvoRetMaxNodes);
     EXPECT_EQ(v.status, TvoSolStatIntFeas);
     ExpectAgreement(v);
@@ -262,16 +265,9 @@ std::vector<Built> BuiltCases() {
     std::vector<std::pair<TvoParamInt, int>> noSolutionAtLimit = treeOnly;
     noSolutionAtLimit.emplace_back(TvoPrmIntMipMaxNodes, 1);
     // x + y >= 3 and x + y <= 2: the LP relaxation is already infeasible.
-    const Built lpInfeasible{"infeasible at the root",
-                             {1.0, 1.0},
-                             {5.0, 5.0},
-                             {{1.0, 1.0}, {1.0, 1.0}},
-                             {TvoBndLo, TvoBndUp},
-                             {3.0, 0.0},
-                             {0.0, 2.0},
-                             presolveOff,
-                             TvoSolStatIntInf,
-                             TvoRetOk};
+    const Built lpInfeasible{"infeasible at the root", {1.0, 1.0}, {5.0, 5.0}, {{1.0, 1.0}, {1.0, 1.0}},
+                             {TvoBndLo, TvoBndUp},     {3.0, 0.0}, {0.0, 2.0}, presolveOff,
+                             TvoSolStatIntInf,         TvoRetOk};
     // 2x + 2y + 2z = 3 has fractional LP points but no integer one: only branching proves it.
     const Built evenSum{"infeasible in the tree",
                         {1.0, 2.0, 3.0},
