@@ -5,6 +5,7 @@
 // status line say the same, and "optimal" comes with the known optimum and a bound that meets it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -113,6 +114,8 @@ bool LineSays(const std::wstring& line, TvoSolStatus status) {
         case TvoSolStatIntInf:
             return starts(L"Problem has been proven integer infeasible") ||
                    starts(L"Problem is integer infeasible");
+        case TvoSolStatIntUnBndInf:
+            return starts(L"Problem is either integer infeasible or unbounded");
         default:
             return starts(L"Solution is not feasible");
     }
@@ -222,7 +225,7 @@ struct Built {
     const char* name;
     // Columns: objective, bounds, integer; rows over all columns.
     std::vector<double> cost;
-    std::vector<double> upper;
+    std::vector<double> upper;  // a negative value: no upper bound
     std::vector<std::vector<double>> rows;
     std::vector<TvoBoundKey> keys;
     std::vector<double> lo;
@@ -237,8 +240,9 @@ void Load(TvoModel model, const Built& b) {
     const int none[1] = {0};
     const double nothing[1] = {0.0};
     for (int j = 0; j < n; ++j) {
-        ASSERT_EQ(TvoAddVar(model, b.cost[static_cast<std::size_t>(j)], TvoBndRa, 0.0,
-                            b.upper[static_cast<std::size_t>(j)], 0, none, nothing),
+        const double up = b.upper[static_cast<std::size_t>(j)];
+        ASSERT_EQ(TvoAddVar(model, b.cost[static_cast<std::size_t>(j)], up < 0.0 ? TvoBndLo : TvoBndRa, 0.0,
+                            std::max(up, 0.0), 0, none, nothing),
                   TvoRetOk);
         ASSERT_EQ(TvoSetTypeVarsI(model, j, TvoVarTypeInt), TvoRetOk);
     }
@@ -294,7 +298,21 @@ std::vector<Built> BuiltCases() {
                       noSolutionAtLimit,
                       TvoSolStatUnk,
                       TvoRetMaxNodes};
-    return {byPresolve, lpInfeasible, evenSum, limit};
+    // min -x with x = 2y and no upper bounds: the root LP is unbounded.
+    const Built unbounded{"unbounded at the root",
+                          {-1.0, 0.0},
+                          {-1.0, -1.0},
+                          {{1.0, -2.0}},
+                          {TvoBndFx},
+                          {0.0},
+                          {0.0},
+                          presolveOff,
+                          TvoSolStatIntUnBndInf,
+                          TvoRetOk};
+    Built unboundedByPresolve = unbounded;
+    unboundedByPresolve.name = "unbounded by presolve";
+    unboundedByPresolve.params.clear();
+    return {byPresolve, lpInfeasible, evenSum, limit, unbounded, unboundedByPresolve};
 }
 
 TEST(MipVerdictTest, EachStagesVerdictIsReportedAlike) {
