@@ -171,8 +171,10 @@ void BranchCut::SearchIterations(SearchState& s) {
             if (finished != nullptr && CollectResult(s, *finished)) break;
 
             if (!started && finished == nullptr && busyCount_ == 0 && s.outcome == TvoRetOk &&
-                !restartFlag_ && !tree_->GetRoot().IsPruned())
+                !restartFlag_ && !tree_->GetRoot().IsPruned()) {
                 EndStalledSearch(s);
+                if (s.stalled) break;
+            }
 
             if (callback_ != nullptr && CallbackStops(TvoWhereOptMipNodeProcessEnd)) {
                 s.outcome = TvoRetUserTerm;
@@ -226,10 +228,16 @@ void BranchCut::EndStalledSearch(SearchState& s) {
     if (tree_->GetBestBound() != statDb_[BranchCutStatDbBound])
         statDb_[BranchCutStatDbBound] = tree_->GetBestBound();
     if (statInt_[BranchCutStatIntNumSol] > 0 && (StatGetDb(BranchCutStatDbGapAbs) / s.scale <= s.absGapTol ||
-                                                 StatGetDb(BranchCutStatDbGapRel) <= s.relGapTol))
+                                                 StatGetDb(BranchCutStatDbGapRel) <= s.relGapTol)) {
         s.outcome = TvoRetMipGap;
-    else
-        s.outcome = TvoRetMaxNodes;
+        return;
+    }
+    // Open nodes that no worker will take: no limit stopped the search, so none is reported; the
+    // status says what is known (an incumbent or nothing) and the bound stays the tree's.
+    s.stalled = true;
+    tools_->Logs(TvoStrWarning, LogSrcMip, false) << L"Branch and cut found no node to process while the "
+                                                     L"search is not finished; it ends with the gap open"
+                                                  << std::endl;
 }
 
 void BranchCut::SearchCloseDown(SearchState& s) {

@@ -18,6 +18,8 @@ struct BranchCut::SearchState {
     bool propagationAllowed = false;
     // A node LP or the root propagation proved dual infeasibility.
     bool unbounded = false;
+    // No node could be handed out while the root was open: the search ended without a verdict.
+    bool stalled = false;
     // Set by the collection of one result: the root is then pruned with the reason.
     bool rootPruneRequest = false;
     char rootPruneReason = 0;

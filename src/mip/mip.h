@@ -76,9 +76,11 @@ public:
     void Optimize();
 
     // --- statistics across runs (mip_stats.cpp) ---------------------------------------------------------
-    // Seeds a new driver: its counters at 0, the earlier runs' times as carried values and offsets.
-    void ReverseUpdateStats(BranchCut& driver);
-    // Adds a finished driver's counters and times; its bounds and gaps become the Mip's.
+    // Seeds a new driver whose objective scale is objScale: its counters at 0, the earlier runs'
+    // times as carried values and offsets, their bounds, incumbent and cutoffs in its units.
+    void ReverseUpdateStats(BranchCut& driver, double objScale);
+    // Adds a finished driver's counters and times; its bounds and gaps, and its tree's present
+    // size and depth, become the Mip's; the largest tree size and depth are the maxima over runs.
     void UpdateStats(BranchCut& driver);
     // Merges the finished driver's branching statistics into the Mip's.
     void CopyBranchInfo(BranchCut& driver);
@@ -115,10 +117,22 @@ private:
     // Whether a stage that failed with code maps its work back: never after 2 or 33.
     static bool MapsBack(int code) { return code != TvoRetSpace && code != TvoRetPosBug; }
     void OptimizeReformulated(MipTransform& transform);
+    // The solve's verdict (mip_status.cpp), after the search (searched) or the presolve decided it:
+    // the pool's status, checked against the search's incumbent and bound, goes to the solution and
+    // the MIP status items alike.
+    void SettleStatus(InternPresolve& presolve, bool searched);
+    // Brings the incumbent and the bound in line with the pool's best solution; an "optimal" whose
+    // gap is open becomes integer feasible. Each inconsistency is a warning; true when one was found.
+    bool CheckSearchVerdict(SolutionPool& pool);
+    // Whether two objective values of the search meet within the gap tolerances.
+    bool WithinGapTolerances(double a, double b) const;
     void OptimizePresolved(MipTransform& transform, InternPresolve& presolve);
     void PresolveStage(MipTransform& transform, InternPresolve& presolve);
     void BranchCutStage(InternPresolve& presolve);
     void RunDriver(InternPresolve& presolve, SolutionPool& hotPool, bool& restart);
+    // Brings the objective-valued double slots from the scale slot 12 holds to toScale (each value
+    // converted once) and sets slot 12 to it.
+    static void RescaleObjectiveSlots(std::array<double, BranchCutStatDbCount>& slots, double toScale);
     // After a restart: the nested Mip's totals, which include this Mip's, become this Mip's.
     void TakeOverNestedStats(const Mip& nested);
     // The key a column of a restart solution gets back in the presolved problem, where the bounds

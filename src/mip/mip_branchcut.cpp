@@ -61,8 +61,7 @@ void Mip::RunDriver(InternPresolve& presolve, SolutionPool& hotPool, bool& resta
             driver.AddLogics(*logics);
             logics->Clear();
         }
-        ReverseUpdateStats(driver);
-        driver.StatSetDb(BranchCutStatDbObjScale, presolve.GetObjScale() * objFactor_);
+        ReverseUpdateStats(driver, presolve.GetObjScale() * objFactor_);
 
         try {
             RunMipSearch(driver);

@@ -161,13 +161,14 @@ void Mip::OptimizePresolved(MipTransform& transform, InternPresolve& presolve) {
     bool postsolveEntered = false;
     try {
         SolutionPool& pool = presolve.GetSolPool();
-        if (presolve.IsUndecided()) {
+        const bool searched = presolve.IsUndecided();
+        if (searched) {
             BranchCutStage(presolve);
         } else {
             pool.Clear();
             pool.SetSolStatus(transform.GetSol()->GetSolStatus());
         }
-        if (pool.GetSize() > 0) *presolve.GetLpSol() = pool.GetSolution(0);
+        SettleStatus(presolve, searched);
         postsolveEntered = true;
         presolve.PostSolveMIP();
         debugSol_ = presolve.GetDebugSol();

@@ -406,18 +406,12 @@ void Mip::DoRestart() {
 
 void Mip::TakeOverNestedStats(const Mip& nested) {
     // The nested totals already include this Mip's; its objective values are in the restart
-    // problem's units, which the nested scale turns back into the user's.
+    // problem's units, which the two scales turn into this Mip's.
     statInt_ = nested.statInt_;
     timeSlots_ = nested.timeSlots_;
-    const double ratio = statDb_[BranchCutStatDbObjScale] / nested.statDb_[BranchCutStatDbObjScale];
-    const int rescaled[] = {0, 1, 2, 3, 4, 5, 8, 10, 11};
-    for (int i : rescaled) {
-        const double v = nested.statDb_[static_cast<std::size_t>(i)];
-        // The absence markers stay what they are.
-        statDb_[static_cast<std::size_t>(i)] = std::fabs(v) == DBL_MAX ? v : v * ratio;
-    }
-    for (int i : {6, 7, 9})
-        statDb_[static_cast<std::size_t>(i)] = nested.statDb_[static_cast<std::size_t>(i)];
+    const double scale = statDb_[BranchCutStatDbObjScale];
+    statDb_ = nested.statDb_;
+    RescaleObjectiveSlots(statDb_, scale);
 }
 
 }  // namespace tvo

@@ -1,20 +1,53 @@
 // The statistics that make a MIP solve's reports count all its runs: a new driver seeded from the
 // Mip, a finished driver harvested into it, and a nested Mip of a restart continuing the totals of
 // the Mip before it.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
 #include "mip/mip.h"
 #include "tools/exc.h"
 #include "tools/info.h"
 
 namespace tvo {
 
-void Mip::ReverseUpdateStats(BranchCut& driver) {
+namespace {
+
+// The tree as it is now (nodes and leaves held, the current depth): the latest run's tree is the
+// only one left, so these are taken, never summed over runs.
+bool IsTreeStateSlot(BranchCutStatItemInt item) {
+    return (item >= BranchCutStatIntNodes && item <= BranchCutStatIntUpLeaves) ||
+           item == BranchCutStatIntTreeCurMaxDepth;
+}
+
+}  // namespace
+
+void Mip::RescaleObjectiveSlots(std::array<double, BranchCutStatDbCount>& slots, double toScale) {
+    // Bounds, incumbent, root LP values, absolute gap and cutoffs; the sums of infeasibility and
+    // the relative gap have no unit.
+    static const int kObjectiveSlots[] = {
+        BranchCutStatDbBound,          BranchCutStatDbIncumbent,     BranchCutStatDbRootInitialBound,
+        BranchCutStatDbRootFinalBound, BranchCutStatDbRootLpObjCopy, BranchCutStatDbRootLpObj,
+        BranchCutStatDbGapAbs,         BranchCutStatDbCutOffUser,    BranchCutStatDbCutOff};
+    const double ratio = toScale / slots[BranchCutStatDbObjScale];
+    for (int i : kObjectiveSlots) {
+        double& v = slots[static_cast<std::size_t>(i)];
+        // The absence markers stay what they are.
+        if (std::fabs(v) != DBL_MAX) v *= ratio;
+    }
+    slots[BranchCutStatDbObjScale] = toScale;
+}
+
+void Mip::ReverseUpdateStats(BranchCut& driver, double objScale) {
     TVO_TRY {
         for (int i = 0; i < BranchCutStatIntCount; ++i) {
             driver.StatSetInt(i, 0);
             driver.StatSetPrevInt(i, 0);
         }
-        for (int i = 0; i < BranchCutStatDbCount; ++i)
-            driver.StatSetDb(i, statDb_[static_cast<std::size_t>(i)]);
+        // The earlier run's incumbent and cutoffs bound the new search only in its own units.
+        std::array<double, BranchCutStatDbCount> seed = statDb_;
+        RescaleObjectiveSlots(seed, objScale);
+        for (int i = 0; i < BranchCutStatDbCount; ++i) driver.StatSetDb(i, seed[static_cast<std::size_t>(i)]);
         for (int i = 0; i < kBranchCutTimeSlots; ++i) {
             driver.StatSetTimeSlot(i, 0.0);
             driver.StatSetPrevTimeSlot(i, timeSlots_[static_cast<std::size_t>(i)]);
@@ -32,8 +65,10 @@ void Mip::UpdateStats(BranchCut& driver) {
         for (int i = 0; i < BranchCutStatIntCount; ++i) {
             const BranchCutStatItemInt item = static_cast<BranchCutStatItemInt>(i);
             long long& slot = statInt_[static_cast<std::size_t>(i)];
-            if (item == BranchCutStatIntSubMipLevel) {
+            if (item == BranchCutStatIntSubMipLevel || IsTreeStateSlot(item)) {
                 slot = driver.StatGetInt(item, false);
+            } else if (item == BranchCutStatIntMaxNumNodes || item == BranchCutStatIntTreeMaxDepth) {
+                slot = std::max(slot, driver.StatGetInt(item, false));
             } else if (item != BranchCutStatIntNumSolInPool) {
                 // Every reader of slot 76 takes the pool's current size.
                 slot += driver.StatGetInt(item, false);

@@ -395,6 +395,8 @@ void Model::OptimizeQuality(bool mip) {
                            prmdb_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur), maximize, infoint_, infodb_, mip,
                            false, &numsos_, sostype_.empty() ? nullptr : sostype_.data(), sosmat_.get());
         view.Restore();
+        // Integral or not, a point that the search did not pool is no integer solution.
+        if (mip && solpool_.GetSize() == 0) infoint_.Item(TvoInfoIntMipIntFeas).Value() = 0;
     }
     TVO_CATCH
 }

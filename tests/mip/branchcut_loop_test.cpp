@@ -495,12 +495,17 @@ TEST(BranchAndCutStall, ALeafWithinTheGapToleranceEndsByTheGap) {
     EXPECT_EQ(SolStatus(*t.p), TvoSolStatIntFeas);
 }
 
-TEST(BranchAndCutStall, ALeafFurtherBelowEndsByTheNodeLimitNeverAsAnInternalError) {
+// No limit was reached, so none is reported: a warning, the status of what is known, the gap open.
+TEST(BranchAndCutStall, ALeafFurtherBelowEndsWithAWarningAndItsTrueStatusNeverAsALimit) {
     for (bool incumbent : {true, false}) {
         StalledSearch t;
         t.Make({-3.0}, incumbent);
-        EXPECT_EQ(t.Run(), TvoRetMaxNodes);
-        EXPECT_EQ(Occurrences(t.p->log, L"Mixed integer optimizer stopped due to maximum node limit"), 1);
+        EXPECT_EQ(t.Run(), TvoRetOk);
+        EXPECT_EQ(Occurrences(t.p->log, L"Mixed integer optimizer stopped due to maximum node limit"), 0);
+        EXPECT_EQ(Occurrences(t.p->log,
+                              L"Branch and cut found no node to process while the search is not "
+                              L"finished; it ends with the gap open"),
+                  1);
         EXPECT_EQ(SolStatus(*t.p), incumbent ? TvoSolStatIntFeas : TvoSolStatUnk);
         EXPECT_EQ(t.p->pool.GetSize(), incumbent ? 1 : 0);
         EXPECT_FALSE(t.p->tree->GetRoot().IsPruned());

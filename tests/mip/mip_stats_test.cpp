@@ -30,7 +30,7 @@ TEST(MipStatsTest, ReverseUpdateStatsSeedsANewDriver) {
         BranchCutTestPeer::SetInt(b, i, 7);
         b.StatSetPrevInt(i, 9);
     }
-    mip->ReverseUpdateStats(b);
+    mip->ReverseUpdateStats(b, 1.0);
     for (int i = 0; i < BranchCutStatIntCount; ++i) {
         EXPECT_EQ(BranchCutTestPeer::Int(b, i), i == BranchCutStatIntSubMipLevel ? 3 : 0) << i;
         EXPECT_EQ(b.StatGetPrevInt(i), 0) << i;
@@ -42,6 +42,24 @@ TEST(MipStatsTest, ReverseUpdateStatsSeedsANewDriver) {
         EXPECT_EQ(b.StatGetTimeSlot(i, true), MipTestPeer::Time(*mip, i)) << i;
     }
     EXPECT_GE(b.GetTimeOffset(true), 0.0);
+}
+
+// A restarted search may run with another objective scale than the run before it: what the
+// earlier run found bounds the new one only in the new units.
+TEST(MipStatsTest, ReverseUpdateStatsHandsObjectiveValuesOverInTheNewScale) {
+    DriverProblem p;
+    auto mip = p.MakeMip();
+    FillMip(*mip, 10);
+    MipTestPeer::Db(*mip, BranchCutStatDbObjScale) = 1e-3;
+    MipTestPeer::Db(*mip, BranchCutStatDbBound) = -DBL_MAX;
+    BranchCut& b = p.MakeDriver();
+    mip->ReverseUpdateStats(b, 1.0);
+    EXPECT_EQ(BranchCutTestPeer::Db(b, BranchCutStatDbObjScale), 1.0);
+    EXPECT_EQ(BranchCutTestPeer::Db(b, BranchCutStatDbBound), -DBL_MAX) << "no bound stays none";
+    for (int i : {1, 2, 3, 4, 5, 8, 10, 11})
+        EXPECT_NEAR_REL(BranchCutTestPeer::Db(b, i), 0.5 * (10 + i) * 1e3, 1e-12) << i;
+    for (int i : {6, 7, 9}) EXPECT_EQ(BranchCutTestPeer::Db(b, i), 0.5 * (10 + i)) << i;
+    EXPECT_EQ(MipTestPeer::Db(*mip, BranchCutStatDbIncumbent), 0.5 * 11) << "the Mip keeps its own units";
 }
 
 TEST(MipStatsTest, UpdateStatsSumsCountersAndKeepsTheLatestBounds) {
@@ -59,7 +77,12 @@ TEST(MipStatsTest, UpdateStatsSumsCountersAndKeepsTheLatestBounds) {
         const auto item = static_cast<BranchCutStatItemInt>(i);
         if (item == BranchCutStatIntNumSolInPool) continue;
         const long long run = b.StatGetInt(item, false);
-        EXPECT_EQ(MipTestPeer::Int(*mip, i), item == BranchCutStatIntSubMipLevel ? run : 2 * run) << i;
+        // The tree's counts of what it holds now, its depths and its largest size are the run's
+        // (the same run twice here): only the second run's tree is left.
+        const bool taken = item == BranchCutStatIntSubMipLevel ||
+                           (item >= BranchCutStatIntNodes && item <= BranchCutStatIntUpLeaves) ||
+                           (item >= BranchCutStatIntMaxNumNodes && item <= BranchCutStatIntTreeCurMaxDepth);
+        EXPECT_EQ(MipTestPeer::Int(*mip, i), taken ? run : 2 * run) << i;
     }
     for (int i = 0; i < kBranchCutTimeSlots; ++i) EXPECT_EQ(MipTestPeer::Time(*mip, i), 3.0) << i;
     EXPECT_EQ(MipTestPeer::Db(*mip, BranchCutStatDbIncumbent), 4.0);

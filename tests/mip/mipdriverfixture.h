@@ -69,6 +69,7 @@ public:
     static void SetDebugSol(Mip& m, Sol<double>* s) { m.debugSol_ = s; }
     static void SetPresolve(Mip& m, InternPresolve* p) { m.presolve_ = p; }
     static void TakeOverNestedStats(Mip& m, const Mip& nested) { m.TakeOverNestedStats(nested); }
+    static bool CheckSearchVerdict(Mip& m, SolutionPool& pool) { return m.CheckSearchVerdict(pool); }
     static char RestartColumnKey(char key, char boundKey, double x, double lo, double up, double tol) {
         return Mip::RestartColumnKey(key, boundKey, x, lo, up, tol);
     }

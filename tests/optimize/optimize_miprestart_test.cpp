@@ -18,7 +18,7 @@ namespace {
 struct FirstRun {
     int runs = 0;
     bool restarted = false;
-    long long nodes = -1;
+    long long nodes = -1;  // solved
     long long iters = -1;
     double mipTime = -1.0;
 };
@@ -30,7 +30,7 @@ void RecordingSearch(BranchCut& driver) {
     if (driver.StatGetInt(BranchCutStatIntSubMipLevel, false) != 0) return;
     if (firstRun.runs++ > 0) return;
     firstRun.restarted = driver.GetStopCode() == 0 && driver.GetRestartFlag();
-    firstRun.nodes = driver.StatGetInt(BranchCutStatIntNodes, true);
+    firstRun.nodes = driver.StatGetInt(BranchCutStatIntNodesSolved, true);
     firstRun.iters = driver.StatGetInt(BranchCutStatIntSimIter, true);
     firstRun.mipTime = driver.StatGetTime(TvoInfoDbMipTime, true);
 }
@@ -56,14 +56,17 @@ TEST(MipRestartSolveTest, ItemsCoverBothRunsAndTheIncumbentIsThePoolsBest) {
     ASSERT_TRUE(firstRun.restarted);
     EXPECT_GE(firstRun.runs, 2);
 
-    long long nodes = -1, iters = -1;
+    long long nodes = -1, held = -1, iters = -1;
     double mipTime = -1.0, boundInt = 0.0, best = 0.0;
-    ASSERT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipNodes, &nodes), TvoRetOk);
+    ASSERT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipNodesSolved, &nodes), TvoRetOk);
+    ASSERT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipNodes, &held), TvoRetOk);
     ASSERT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipSimIter, &iters), TvoRetOk);
     ASSERT_EQ(TvoGetDbInfo(model, TvoInfoDbMipTime, &mipTime), TvoRetOk);
     ASSERT_EQ(TvoGetDbInfo(model, TvoInfoDbMipBoundInt, &boundInt), TvoRetOk);
     ASSERT_EQ(TvoGetSolPoolObj(model, 0, &best), TvoRetOk);
     EXPECT_GE(nodes, firstRun.nodes);
+    // The nodes the tree holds are the last search's, which finished: none, not the first run's.
+    EXPECT_EQ(held, 0);
     EXPECT_GE(iters, firstRun.iters);
     EXPECT_GE(mipTime, firstRun.mipTime);
     EXPECT_NEAR(boundInt, best, 1e-9 * std::fabs(best));

@@ -1,0 +1,88 @@
+// The verdict of a MIP solve as its caller sees it: the pool's status, checked against the
+// incumbent and the bound the search reports, written alike into the solution, the MIP status
+// items and, when the check changes what the search logged, the log.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <ostream>
+
+#include "mip/mip.h"
+#include "presolve/internpresolve.h"
+#include "solution/sol.h"
+#include "solution/solutionpool.h"
+#include "tools/exc.h"
+#include "tools/info.h"
+
+namespace tvo {
+
+bool Mip::WithinGapTolerances(double a, double b) const {
+    const double gap = std::fabs(a - b);
+    const double absTol = dbParams_.GetElem(TvoPrmDbMipTolAbsGap).Get(ParamCur);
+    const double relTol = dbParams_.GetElem(TvoPrmDbMipTolRelGap).Get(ParamCur);
+    // The driver's forms: the absolute gap in user units, the relative one in percent.
+    return gap / std::fabs(statDb_[BranchCutStatDbObjScale]) <= absTol ||
+           gap * 100.0 / std::max(1e-6, std::max(std::fabs(a), std::fabs(b))) <= relTol;
+}
+
+bool Mip::CheckSearchVerdict(SolutionPool& pool) {
+    TVO_TRY {
+        // All in the search's units (minimization): the pool's best is the incumbent that exists.
+        const double best = pool.GetObj(0);
+        double& incumbent = statDb_[BranchCutStatDbIncumbent];
+        double& bound = statDb_[BranchCutStatDbBound];
+        bool changed = false;
+        if (!WithinGapTolerances(incumbent, best)) {
+            tools_.Logs(TvoStrWarning, LogSrcMip, false)
+                << L"The incumbent objective of the search differs from its best solution's; the solution's "
+                   L"is reported"
+                << std::endl;
+            changed = true;
+        }
+        incumbent = best;
+        if (bound > best) {
+            if (!WithinGapTolerances(bound, best)) {
+                tools_.Logs(TvoStrWarning, LogSrcMip, false)
+                    << L"The best bound of the search lies beyond its incumbent; the incumbent is reported "
+                       L"as the bound"
+                    << std::endl;
+                changed = true;
+            }
+            bound = best;
+        }
+        if (pool.GetSolStatus() == TvoSolStatOpt && !WithinGapTolerances(best, bound)) {
+            tools_.Logs(TvoStrWarning, LogSrcMip, false)
+                << L"The search ended as optimal with the gap open; the solution is reported integer feasible"
+                << std::endl;
+            pool.SetSolStatus(TvoSolStatIntFeas);
+            pool.GetSolution(0).SetSolStatus(TvoSolStatIntFeas);
+            changed = true;
+        }
+        return changed;
+    }
+    TVO_CATCH
+}
+
+void Mip::SettleStatus(InternPresolve& presolve, bool searched) {
+    TVO_TRY {
+        SolutionPool& pool = presolve.GetSolPool();
+        const bool found = pool.GetSize() > 0;
+        const bool changed = searched && found && CheckSearchVerdict(pool);
+        const TvoSolStatus status = pool.GetSolStatus();
+        Sol<double>& sol = *presolve.GetLpSol();
+        if (found) sol = pool.GetSolution(0);
+        sol.SetSolStatus(status);
+        if (searched) UpdateInfo();
+        Info<long long>& ii = *intInfo_;
+        ii.Item(TvoInfoIntMipSolSta).Value() = status;
+        ii.Item(TvoInfoIntMipIntFeas).Value() = found ? 1 : 0;
+        // The status line the search wrote is replaced by the settled one.
+        if (changed) {
+            std::wostream& os = tools_.Logs(TvoStrLog, LogSrcMip, TvoWhereOptMipStatus, intParams_, dbParams_,
+                                            *intInfo_, *dbInfo_, false);
+            os << L"" << std::endl;
+        }
+    }
+    TVO_CATCH
+}
+
+}  // namespace tvo
