@@ -5,6 +5,7 @@
 
 #include "mip/workerthreads.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <climits>
@@ -185,6 +186,17 @@ public:
     static bool Busy(const TreeWorker& w) { return w.busy_; }
     static NotificationQueue& OwnQueue(TreeWorker& w) { return *w.ownQueue_; }
     static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
+    // Node-LP model rows: problem rows perm[k] at node-LP row k, shifted by shifts[k]; the other
+    // problem rows are outside the node LP.
+    static void SetLpRows(TreeWorker& w, const std::vector<int>& perm, const std::vector<double>& shifts) {
+        w.lpCons_ = static_cast<int>(perm.size());
+        std::fill(w.lpInvPermCons_.begin(), w.lpInvPermCons_.end(), w.lpCons_);
+        for (std::size_t k = 0; k < perm.size(); ++k) {
+            w.lpPermCons_[k] = perm[k];
+            w.lpInvPermCons_[static_cast<std::size_t>(perm[k])] = static_cast<int>(k);
+            w.lpRowShift_[k] = shifts[k];
+        }
+    }
     static void SetLpObjConst(TreeWorker& w, double c) { w.lpObjConst_ = c; }
     static Sol<double>& SavedSol(TreeWorker& w) { return *w.savedSol_; }
     // Cut ids known to the worker: in its node LP (active) or not (inactive).
