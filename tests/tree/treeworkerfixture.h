@@ -30,6 +30,7 @@ class TreeWorkerTestPeer {
 public:
     static int MaxCuts(const TreeWorker& w) { return w.maxCuts_; }
     static std::size_t BndCacheSize(const TreeWorker& w) { return w.globalBndCache_->size(); }
+    static TvoBoundSet BndCacheEntry(const TreeWorker& w, std::size_t k) { return (*w.globalBndCache_)[k]; }
     static std::array<long long, TreeWorker::kNumStatInt> StatInt(const TreeWorker& w) { return w.statInt_; }
     static std::array<double, TreeWorker::kNumStatDb> StatDb(const TreeWorker& w) { return w.statDb_; }
     static std::array<double, TreeWorker::kNumTimers> TimeSlots(const TreeWorker& w) { return w.timeSlots_; }
@@ -185,6 +186,7 @@ public:
     static bool DebugOnPath(const TreeWorker& w) { return w.debugOnPath_; }
     static bool Busy(const TreeWorker& w) { return w.busy_; }
     static NotificationQueue& OwnQueue(TreeWorker& w) { return *w.ownQueue_; }
+    static NodeQueue& Queue(TreeWorker& w) { return *w.nodeQueue_; }
     static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
     // Node-LP model rows: problem rows perm[k] at node-LP row k, shifted by shifts[k]; the other
     // problem rows are outside the node LP.
