@@ -2,6 +2,7 @@
 // the branching checks, the weight floor and the restoring of the parent's state.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -87,11 +88,13 @@ struct MoveFixture : public LpTestProblem {
     std::unique_ptr<NodeDiff> diff;
 };
 
-// One change of every kind, each node cut pool holding one cut; cut 30 stands in the node LP of
-// the parent, at cut position 0, and entry 5 is basic there.
-void FillEveryKind(MoveFixture& f) {
-    TreeWorkerTestPeer::AddCut(f.W(), 30, true);
-    TreeWorkerTestPeer::CutOrder(f.W())[0] = 30;
+// One change of every kind, each node cut pool holding one cut; a cut of the parent (its id
+// returned) stands in its node LP at cut position 0, and entry 5 is basic there.
+std::uint64_t FillEveryKind(MoveFixture& f) {
+    const std::uint64_t parentCut =
+        TreeWorkerTestPeer::ActivateCut(f.W(), DenseCut{{0, 0, 0, 1}, TvoBndUp, 0, 5});
+    EXPECT_NE(parentCut, 0u);
+    TreeWorkerTestPeer::CutOrder(f.W())[0] = parentCut;
     f.W().SetSolution(5, TvoStaBa, 0.5, 0);
     f.W().SetSolution(8, TvoStaLo, 0, 0);
     NodeDiff& d = *f.diff;
@@ -109,14 +112,15 @@ void FillEveryKind(MoveFixture& f) {
     d.CutsAppend(4, kVars, TreeWorkerCutMethodValidLocalUser, CutMethodUser, 22, 0, 1, TvoBndRa, 1, ind22,
                  val);
     d.AddChangesCutActivate(0, 21);
-    d.AddChangesCutInActivate(0, 30);
-    d.AddChangesCutOrder(0, 30, 21);
+    d.AddChangesCutInActivate(0, parentCut);
+    d.AddChangesCutOrder(0, parentCut, 21);
     d.AddChangesCutOrder(1, 0, 22);
+    return parentCut;
 }
 
 TEST(NodeDiffMove, DownAppliesTheBranchingAndEveryRecordedChange) {
     MoveFixture f;
-    FillEveryKind(f);
+    const std::uint64_t parentCut = FillEveryKind(f);
     f.Down(6, TvoBndLo, 1, 9);
     f.ExpectItem(6, TvoBndLo, 1, 0);  // the branching entry
     f.ExpectItem(1, TvoBndUp, 0, 4);
@@ -125,12 +129,13 @@ TEST(NodeDiffMove, DownAppliesTheBranchingAndEveryRecordedChange) {
     EXPECT_EQ(f.Type(6), TvoVarTypeBin);
     EXPECT_EQ(f.StatusKey(5), TvoStaUp);
     EXPECT_EQ(TreeWorkerTestPeer::CutSol2(f.W()).GetKs()[8 - kCons - kVars], TvoStaBa);  // cut row 1
-    // The node's cuts are known to the worker; 21 replaces 30 in the node LP and the cut order.
+    // The node's cuts are known to the worker; 21 replaces the parent's cut in the node LP and the
+    // cut order.
     EXPECT_TRUE(f.W().IsCutKnown(21));
     EXPECT_TRUE(f.W().IsCutKnown(22));
     EXPECT_FALSE(f.W().IsCutInValid(21));
     EXPECT_TRUE(TreeWorkerTestPeer::CutActive(f.W(), 21));
-    EXPECT_FALSE(TreeWorkerTestPeer::CutActive(f.W(), 30));
+    EXPECT_FALSE(TreeWorkerTestPeer::CutActive(f.W(), parentCut));
     EXPECT_EQ(TreeWorkerTestPeer::CutOrder(f.W())[0], 21u);
     EXPECT_EQ(TreeWorkerTestPeer::CutOrder(f.W())[1], 22u);
     EXPECT_DOUBLE_EQ(f.W().GetDualWeights()[2], 0.75);
@@ -138,14 +143,14 @@ TEST(NodeDiffMove, DownAppliesTheBranchingAndEveryRecordedChange) {
 
 TEST(NodeDiffMove, UpRevertsEveryChangeThenRestoresTheBranchingEntry) {
     MoveFixture f;
-    FillEveryKind(f);
+    const std::uint64_t parentCut = FillEveryKind(f);
     const MoveFixture::State parent = f.Node();
     f.Down(6, TvoBndLo, 1, 9);
     f.Up(6, TvoBndLo, 0, 0);
     EXPECT_TRUE(f.Node() == parent);
-    EXPECT_TRUE(TreeWorkerTestPeer::CutActive(f.W(), 30));
+    EXPECT_TRUE(TreeWorkerTestPeer::CutActive(f.W(), parentCut));
     EXPECT_FALSE(TreeWorkerTestPeer::CutActive(f.W(), 21));
-    EXPECT_EQ(TreeWorkerTestPeer::CutOrder(f.W())[0], 30u);
+    EXPECT_EQ(TreeWorkerTestPeer::CutOrder(f.W())[0], parentCut);
     EXPECT_EQ(TreeWorkerTestPeer::CutOrder(f.W())[1], 0u);
     EXPECT_DOUBLE_EQ(f.W().GetDualWeights()[2], 1.0);
     // The node's cuts are no longer valid at the parent.

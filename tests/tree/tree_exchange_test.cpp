@@ -204,14 +204,15 @@ TEST_F(TreeExchangeTest, CutsAreSharedOnceAndSkippedWhenKnown) {
     TreeWorker& w2 = t.GetTreeWorker(2);
     int idx[2] = {1, 3};
     double val[2] = {2.5, -1.0};
-    // Worker 1 found a cut valid in the whole tree; worker 0 knows it already.
+    // Worker 1 found a cut valid in the whole tree; worker 0 has it already.
     w1.GetCutPool().SetScaleCuts(false);
     w2.GetCutPool().SetScaleCuts(false);
     std::uint64_t id = 0;
     ASSERT_TRUE(w1.CutsAppend(TreeWorkerCutMethodValidGlobal, CutMethodMir, id, TvoBndUp, 0.0, 4.0, 2, idx,
                               val, false));
     w1.GetNewGlobalCuts().push_back(id);
-    TreeWorkerTestPeer::AddCut(w0, id, false);
+    ASSERT_TRUE(
+        w0.CutsValidate(TreeWorkerCutMethodValidGlobal, CutMethodMir, id, TvoBndUp, 0.0, 4.0, 2, idx, val));
     t.WorkerShareResults(w1);
     EXPECT_GE(poolA.GetCutIdx(id), 0);
     EXPECT_TRUE(w1.GetNewGlobalCuts().empty());
@@ -220,9 +221,10 @@ TEST_F(TreeExchangeTest, CutsAreSharedOnceAndSkippedWhenKnown) {
     EXPECT_EQ(t.GetCutIdsA(2).size(), 1u);
 
     // Worker 0 does not read a cut it knows; worker 2 takes it with its coefficients.
+    const int w0Cuts = w0.GetCutPool().GetNumCuts();
     t.WorkerApplyActivityVec(w0, nullptr);
     t.WorkerApplyActivityVec(w2, nullptr);
-    EXPECT_LT(w0.GetCutPool().GetCutIdx(id), 0);
+    EXPECT_EQ(w0.GetCutPool().GetNumCuts(), w0Cuts);
     EXPECT_TRUE(w2.IsCutKnown(id));
     const int at = w2.GetCutPool().GetCutIdx(id);
     ASSERT_GE(at, 0);
