@@ -126,8 +126,6 @@ public:
               SolutionPool& hotPool, Tree& tree, CutPool& cutPoolA, CutPool& cutPoolB,
               Info<long long>& intInfo, Info<double>& dbInfo, int subMipLevel, Sol<double>* debugSol,
               OptimizeCallback callback, void* callbackContext, void* userData);
-    // A driver without a problem (the stand-ins of the tests).
-    BranchCut() = default;
     BranchCut(const BranchCut&) = delete;
     BranchCut& operator=(const BranchCut&) = delete;
     // Stops the workers, clears the tree and releases everything the driver built; never throws.

@@ -712,7 +712,8 @@ public:
     void UpdateGlobalSlackBndIdx(int num, int* cons, char* types, char* keys, double* lo, double* up);
     bool AddImplication(int j, char side, char impliedKey, int k, double value, bool* changed, bool ignored);
     bool TightImplication(int k, int j, bool ignored);
-    // Global bound changes of other workers, applied at the next node start (ignored while in a dive).
+    // Global bound changes of other workers, applied at the next node start; the list is emptied
+    // once taken (while in a dive it is left for a later call).
     void AddGlobalBnd(TvoVector<TvoBoundSet>& list);
     // Called after a tentative fix; always false.
     bool CheckFixImplications();

@@ -368,6 +368,8 @@ void TreeWorker::ClearNewGlobalUserCuts() {
 void TreeWorker::AddGlobalBnd(TvoVector<TvoBoundSet>& list) {
     if (inDive_) return;
     globalBndCache_->insert(globalBndCache_->end(), list.begin(), list.end());
+    // Taken: the tree hands the list again at every exchange until it is empty.
+    list.clear();
 }
 
 bool TreeWorker::CheckFixImplications() {

@@ -4,17 +4,18 @@
 
 #include <climits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "logic_testutil.h"
 #include "mip/domainpropagation.h"
 #include "mip/logics.h"
-#include "searchrecording.h"
 #include "support/testsupport.h"
 #include "tools/helperbounds.h"
 #include "transform/lptestproblem.h"
 #include "tree/treeworker.h"
+#include "tree/treeworkerfixture.h"
 
 namespace tvo {
 namespace {
@@ -224,7 +225,37 @@ TEST(DomainPropImplicationTest, CandidatesLeaveFromTheFrontThroughTheBack) {
     EXPECT_EQ(order, (std::vector<int>{4, 7, 6, 5}));
 }
 
-TEST(DomainPropImplicationTest, WorkerPathCallsAndFlags) {
+// Records every bound the propagation hands on: "gup|glo item bound" and
+// "lup|llo item bound alsoGlobal noEffect updateProp updateLogics".
+struct RecordingBoundTarget : public DomainPropagation::ImpliedBoundTarget {
+    bool Global(int item, double& b, bool lower) override {
+        Record(lower ? "glo" : "gup", item, b);
+        return changes;
+    }
+    bool Local(int item, double b, bool lower, bool alsoGlobal, bool noEffect, bool updateProp,
+               bool updateLogics) override {
+        Record(lower ? "llo" : "lup", item, b, alsoGlobal, noEffect, updateProp, updateLogics);
+        return changes;
+    }
+    bool IsRoot() override { return root; }
+    template <class... A>
+    void Record(const char* name, A... args) {
+        std::ostringstream line;
+        line << name;
+        ((line << ' ' << +args), ...);
+        calls.push_back(line.str());
+    }
+    bool root = false;
+    // What the bound updates report (whether the bound changed).
+    bool changes = true;
+    std::vector<std::string> calls;
+};
+
+DomainPropRet RunInto(LogicProp& q, RecordingBoundTarget& target) {
+    return q.prop->RunImplicationPropagation(q.c[0], q.c[1], q.c[2], q.c[3], &target, true);
+}
+
+TEST(DomainPropImplicationTest, TargetPathCallsAndFlags) {
     struct Case {
         bool first, root;
         double xAt;
@@ -232,8 +263,8 @@ TEST(DomainPropImplicationTest, WorkerPathCallsAndFlags) {
         std::vector<std::string> calls;
     };
     const Case cases[] = {
-        {true, false, 1, true, {"gup 2 0 1", "lup 2 0 0 0 1 0"}},
-        {true, false, 1, false, {"glo 2 1 1", "llo 2 1 0 0 1 0"}},
+        {true, false, 1, true, {"gup 2 0", "lup 2 0 0 0 1 0"}},
+        {true, false, 1, false, {"glo 2 1", "llo 2 1 0 0 1 0"}},
         {false, false, 1, true, {"lup 2 0 0 1 1 1"}},
         {false, true, 1, true, {"lup 2 0 1 1 1 1"}},
         {false, true, 1, false, {"llo 2 1 0 1 1 1"}},
@@ -243,31 +274,59 @@ TEST(DomainPropImplicationTest, WorkerPathCallsAndFlags) {
     };
     for (const Case& k : cases) {
         LogicProp q;
-        SearchRecorder rec(q.tools);
-        rec.root = k.root;
-        TreeWorker w;
+        RecordingBoundTarget target;
+        target.root = k.root;
         // y <= 0 out of [-1, 0.1] is too small a step for the acceptance test; y >= 1 goes into [-1, 1.1].
         DomainPropagation& p =
             q.Make({{TvoBndFx, k.xAt, k.xAt, 0}, {TvoBndRa, -1, k.upper ? 0.1 : 1.1, 0}}, {kLogB, kLogC});
         q.Implies(static_cast<int>(k.xAt), k.upper, k.upper ? 0 : 1);
         p.SetLogics(q.logics.get(), k.first);
-        EXPECT_EQ(q.Run(&w, true), DomainPropRetReduced);
-        EXPECT_EQ(rec.calls, k.calls) << k.first << k.root << k.xAt << k.upper;
+        EXPECT_EQ(RunInto(q, target), DomainPropRetReduced);
+        EXPECT_EQ(target.calls, k.calls) << k.first << k.root << k.xAt << k.upper;
         EXPECT_EQ(q.c[0], static_cast<int>(k.calls.empty() ? 0 : 1));
-        // The local data is the worker's business here.
+        // The local data is the target's business here.
         EXPECT_EQ(p.vars_.GetKeys()[1], TvoBndRa);
     }
     // A global call that changes nothing is not followed by a local one.
     LogicProp q;
-    SearchRecorder rec(q.tools);
-    rec.boundChanges = false;
-    TreeWorker w;
+    RecordingBoundTarget target;
+    target.changes = false;
     DomainPropagation& p = q.Make({{TvoBndFx, 1, 1, 0}, {TvoBndRa, -1, 0.1, 0}}, {kLogB, kLogC});
     q.Implies(1, true, 0);
     p.SetLogics(q.logics.get(), true);
-    EXPECT_EQ(q.Run(&w, true), DomainPropRetReduced);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"gup 2 0 1"}));
+    EXPECT_EQ(RunInto(q, target), DomainPropRetReduced);
+    EXPECT_EQ(target.calls, (std::vector<std::string>{"gup 2 0"}));
     EXPECT_EQ(q.c[0], 0);
+}
+
+TEST(DomainPropImplicationTest, WorkerTakesTheImpliedBounds) {
+    // x fixed at 1 implies y <= 0 (first store: the whole tree) or y >= 1 (second store: the node).
+    struct Case {
+        bool first;
+        bool upper;
+        double globalLo, globalUp, localLo, localUp;
+    };
+    const Case cases[] = {
+        {true, true, -1, 0, -1, 0},
+        {false, false, -1, 1.1, 1, 1.1},
+    };
+    for (const Case& k : cases) {
+        LogicProp q;
+        DomainPropagation& p =
+            q.Make({{TvoBndFx, 1, 1, 0}, {TvoBndRa, -1, k.upper ? 0.1 : 1.1, 0}}, {kLogB, kLogC});
+        q.Implies(1, k.upper, k.upper ? 0 : 1);
+        p.SetLogics(q.logics.get(), k.first);
+        NotificationQueue queue;
+        std::unique_ptr<TreeWorker> w = MakeWorker(q, queue);
+        EXPECT_EQ(q.Run(w.get(), true), DomainPropRetReduced);
+        EXPECT_EQ(q.c[0], 1);
+        EXPECT_EQ(w->GetGlobalVars().GetLos()[1], k.globalLo) << k.first;
+        EXPECT_EQ(w->GetGlobalVars().GetUps()[1], k.globalUp) << k.first;
+        EXPECT_EQ(w->GetLocalVars().GetLos()[1], k.localLo) << k.first;
+        EXPECT_EQ(w->GetLocalVars().GetUps()[1], k.localUp) << k.first;
+        // The local data of the propagation is the worker's business here.
+        EXPECT_EQ(p.vars_.GetKeys()[1], TvoBndRa);
+    }
 }
 
 // Covers over items 1..4 (columns 0..3); the hash sets are filled by hand.

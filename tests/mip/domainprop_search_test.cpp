@@ -1,5 +1,5 @@
-// Domain propagation and the search: hand-over of the recorded changes (to a recording stand-in of
-// the tree worker and the driver, and to tables), change reports, queries and the self-check.
+// Domain propagation and the search: hand-over of the recorded changes (to a tree worker, to the
+// branch-and-cut driver and to tables), change reports, queries and the self-check.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -13,11 +13,13 @@
 #include "memmanager/memalloc.h"
 #include "mip/branchcut.h"
 #include "mip/domainpropagation.h"
-#include "searchrecording.h"
+#include "mip/searchfixture.h"
 #include "support/testsupport.h"
 #include "tools/excinfo.h"
 #include "transform/lptestproblem.h"
+#include "tree/node.h"
 #include "tree/treeworker.h"
+#include "tree/treeworkerfixture.h"
 
 namespace tvo {
 namespace {
@@ -113,86 +115,179 @@ TEST(DomainPropSearchTest, ChangesFromOutsideAndTheTablesVariant) {
     EXPECT_EQ(vars.GetTypes()[1], kCont);
 }
 
-TEST(DomainPropSearchTest, WorkerVariantHandsEveryItemOverConstraintsFirst) {
-    std::unique_ptr<SearchProp> qp(new SearchProp);
-    SearchProp& q = *qp;
-    SearchRecorder rec(q.tools);
-    TreeWorker w;
-    DomainPropagation& p = TwoByTwo(q);
-    p.UpdateActivity(w, true, false, true);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"local 1 2 1 5 1 0 1 0 1", "ltype 1 0 1 0 0",
-                                                   "local 2 3 2 2 1 0 1 0 1", "ltype 2 1 1 0 0"}));
-    // Cover propagation keeps the logic stores itself; b passes keepGlobal; the root forces it,
-    // also when only variables are listed.
-    rec.calls.clear();
-    p.SetDoCoverPropagation(true);
-    p.UpdateActivity(w, false, true, false);
-    EXPECT_EQ(rec.calls[0], "local 1 2 1 5 0 0 0 1 0");
-    p.chgCons_.Clear();
-    rec.calls.clear();
-    rec.root = true;
-    p.UpdateActivity(w, false, false, false);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"local 2 3 2 2 0 0 0 1 0", "ltype 2 1 0 0 1"}));
-    // Nothing listed: no call at all, not even the root query.
-    p.chgVars_.Clear();
-    rec.calls.clear();
-    p.UpdateActivity(w, true, true, true);
-    p.UpdateActivityFromCom(w, true, true, true);
-    BranchCut bc;
-    p.UpdateActivity(bc);
-    EXPECT_TRUE(rec.calls.empty());
+// A tree worker over problem q at a node that is the root or a child of it; the node is left
+// before the worker goes.
+struct WorkerAtNode {
+    WorkerAtNode(LpTestProblem& q, bool atRoot) : root(q.tools, 0, 0, nullptr, 0.0, false) {
+        child = std::make_unique<Node>(q.tools, 1, 0, &root, 0.0, true);
+        worker = MakeWorker(q, queue);
+        worker->SetNode(atRoot ? &root : child.get());
+    }
+    ~WorkerAtNode() {
+        worker->SetNode(nullptr);
+        child->RemoveFromParent(false);
+    }
+    NotificationQueue queue;
+    Node root;
+    std::unique_ptr<Node> child;
+    std::unique_ptr<TreeWorker> worker;
+};
 
-    // Reported values go back with the worker's own flags.
-    int idx[1] = {1};
-    const char type[1] = {kInt}, key[1] = {TvoBndLo};
-    const double lo[1] = {0.5}, up[1] = {9};
-    p.SetLocalCons(w, 1, idx, type, key, lo, up);
-    p.SetLocalVars(w, 1, idx, type, key, lo, up);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"local 1 0 0.5 9 0 0 1 1 1", "ltype 1 1 0 0 1",
-                                                   "local 3 0 0.5 9 0 0 1 1 1", "ltype 3 1 0 0 1"}));
+struct Bounds {
+    char key;
+    double lo;
+    double up;
+};
+
+Bounds ItemOf(const RowColData& d, int k) {
+    return {d.GetKeys()[k], d.GetLos()[k], d.GetUps()[k]};
 }
+
+void ExpectBounds(const RowColData& d, int k, Bounds want, const char* what) {
+    const Bounds got = ItemOf(d, k);
+    EXPECT_EQ(got.key, want.key) << what;
+    EXPECT_EQ(got.lo, want.lo) << what;
+    EXPECT_EQ(got.up, want.up) << what;
+}
+
+TEST(DomainPropSearchTest, WorkerVariantHandsEveryItemOverWithTheWorkersFlags) {
+    // The binary column 1 also becomes continuous in the propagation: the worker keeps its global
+    // type when told to keep the global data (b), and always at the root.
+    struct Case {
+        bool b;
+        bool root;
+        char col1Type;
+    };
+    for (const Case& k : {Case{false, false, kCont}, Case{true, false, kBin}, Case{false, true, kBin}}) {
+        std::unique_ptr<SearchProp> qp(new SearchProp);
+        SearchProp& q = *qp;
+        DomainPropagation& p = TwoByTwo(q);
+        WorkerAtNode at(q, k.root);
+        TreeWorker& w = *at.worker;
+        p.UpdatePrimalTypes(2 + 1, kCont, true);
+        p.UpdateActivity(w, true, k.b, true);
+        ExpectBounds(w.GetLocalCons(), 1, {TvoBndRa, 1, 5}, "row 1");
+        ExpectBounds(w.GetLocalVars(), 0, {TvoBndFx, 2, 2}, "column 0");
+        EXPECT_EQ(w.GetLocalVars().GetTypes()[0], kInt);
+        EXPECT_EQ(w.GetLocalVars().GetTypes()[1], k.col1Type) << k.b << k.root;
+        // The changes come from the worker's own propagation: it is not told again.
+        const DomainPropagation& own = w.GetDomainPropagation();
+        EXPECT_EQ(own.cons_.GetKeys()[1], TvoBndLo);
+        EXPECT_EQ(own.vars_.GetKeys()[0], TvoBndRa);
+        EXPECT_EQ(own.vars_.GetUps()[0], 3);
+    }
+
+    // Nothing listed: the worker's node data stays as it was.
+    {
+        std::unique_ptr<SearchProp> qp(new SearchProp);
+        SearchProp& q = *qp;
+        DomainPropagation& p = TwoByTwo(q);
+        WorkerAtNode at(q, true);
+        TreeWorker& w = *at.worker;
+        p.chgCons_.Clear();
+        p.chgVars_.Clear();
+        p.UpdateActivity(w, true, true, true);
+        p.UpdateActivityFromCom(w, true, true, true);
+        ExpectBounds(w.GetLocalCons(), 1, {TvoBndLo, 1, 0}, "row 1 untouched");
+        ExpectBounds(w.GetLocalVars(), 0, {TvoBndRa, 0, 3}, "column 0 untouched");
+    }
+
+    // Reported values go back keeping the global bounds: row 0 keeps its upper bound 8, column 0
+    // its upper bound 3, the binary its type.
+    {
+        std::unique_ptr<SearchProp> qp(new SearchProp);
+        SearchProp& q = *qp;
+        TwoByTwo(q);
+        DomainPropagation& p = *q.prop;
+        WorkerAtNode at(q, false);
+        TreeWorker& w = *at.worker;
+        int idx[2] = {0, 1};
+        const char type[2] = {kInt, kInt}, key[2] = {TvoBndLo, TvoBndLo};
+        const double lo[2] = {0.5, 0.5}, up[2] = {9, 9};
+        p.SetLocalCons(w, 1, idx, type, key, lo, up);
+        p.SetLocalVars(w, 1, idx, type, key, lo, up);
+        ExpectBounds(w.GetLocalCons(), 0, {TvoBndRa, 0.5, 8}, "row 0");
+        ExpectBounds(w.GetLocalVars(), 0, {TvoBndRa, 0.5, 3}, "column 0");
+        EXPECT_EQ(w.GetLocalVars().GetTypes()[0], kInt);
+        p.SetLocalVars(w, 1, idx + 1, type, key, lo, up);
+        EXPECT_EQ(w.GetLocalVars().GetTypes()[1], kBin);
+    }
+}
+
+// Rows: x0 + x1 with row 4 <= 8.5, row 7 in [2, 5], every other row <= 100; column 0 continuous in
+// [0, 1], column 1 integer in [0, 3]. Its node LP holds rows 4 and 7 (shifted by 0.5 and 1) and
+// the columns in the order 1, 0.
+struct CompressedWorkerProblem : public LpTestProblem {
+    CompressedWorkerProblem() {
+        std::vector<LpItem> rowItems(10, LpItem{TvoBndUp, 0, 100, 0});
+        rowItems[4] = {TvoBndUp, 0, 8.5, 0};
+        rowItems[7] = {TvoBndRa, 2, 5, 0};
+        Build(rowItems, {{TvoBndRa, 0, 1, 1}, {TvoBndRa, 0, 3, 1}}, Dense(10, std::vector<double>{1, 1}));
+        vars.GetTypesRW()[1] = TvoVarTypeInt;
+    }
+};
 
 TEST(DomainPropSearchTest, CompressedLpAndMasterVariants) {
     std::unique_ptr<SearchProp> qp(new SearchProp);
     SearchProp& q = *qp;
-    SearchRecorder rec(q.tools);
-    TreeWorker w;
-    // Node LP: model rows 0 and 1, cut row 2; columns map to worker variables 1 and 0 of mW = 10.
-    DomainPropagation& p =
-        q.MakeInit({{TvoBndUp, 0, 8, 0}, {TvoBndRa, 1, 4, 0}, {TvoBndUp, 0, 3, 0}},
-                   {{TvoBndRa, 0, 3, 0}, {TvoBndRa, 0, 1, 0}}, {{1, 1}, {2, 1}, {1, 1}}, {kInt, kCont});
-    rec.numCons = 10;
-    rec.numConsLpModel = 2;
-    rec.permCons.assign({4, 7});
-    rec.permVars.assign({1, 0});
-    rec.shifts = {0.5, 1.0, 0.0};
+    // Node LP: model rows 0 and 1, cut row 2; columns map to worker columns 1 and 0.
+    const std::vector<LpItem> lpRows = {{TvoBndUp, 0, 8, 0}, {TvoBndRa, 1, 4, 0}, {TvoBndUp, 0, 3, 0}};
+    const std::vector<LpItem> lpCols = {{TvoBndRa, 0, 3, 0}, {TvoBndRa, 0, 1, 0}};
+    const Dense lpMatrix = {{1, 1}, {2, 1}, {1, 1}};
+    DomainPropagation& p = q.MakeInit(lpRows, lpCols, lpMatrix, {kInt, kCont});
     p.UpdatePrimalBounds(2, TvoBndUp, 0, 2, true, false);
     p.UpdatePrimalBounds(0, TvoBndUp, 0, 6, true, false);
     p.UpdatePrimalBounds(1, TvoBndRa, 2, 4, true, false);
     p.UpdatePrimalBounds(3 + 1, TvoBndFx, 1, 1, true, true);
-    p.UpdateActivityFromCom(w, true, false, true);
-    // The node-LP propagation is not the worker's: its changes reach the worker's own one too.
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{"local 4 1 0 6.5 1 1 1 0 1", "ltype 4 0 1 1 0",
-                                                   "local 7 2 3 5 1 1 1 0 1", "ltype 7 0 1 1 0",
-                                                   "local 10 3 1 1 1 1 1 0 1", "ltype 10 0 1 1 0"}));
-    rec.calls.clear();
-    rec.root = true;
-    p.UpdateActivityFromCom(w, false, false, false);
-    EXPECT_EQ(rec.calls, (std::vector<std::string>{
-                             "gtype 4 0", "global 4 1 0 6.5 1", "local 4 1 0 6.5 0 1 0 1 1",
-                             "ltype 4 0 0 1 1", "gtype 7 0", "global 7 2 3 5 1", "local 7 2 3 5 0 1 0 1 1",
-                             "ltype 7 0 0 1 1", "local 10 3 1 1 0 1 0 1 1", "ltype 10 0 0 1 1"}));
 
-    rec.calls.clear();
-    BranchCut bc;
+    std::unique_ptr<CompressedWorkerProblem> wp(new CompressedWorkerProblem);
+    {
+        WorkerAtNode at(*wp, false);
+        TreeWorker& w = *at.worker;
+        TreeWorkerTestPeer::SetLpRows(w, {4, 7}, {0.5, 1.0});
+        TreeWorkerTestPeer::SetLpCols(w, 2, {1, 0});
+        p.UpdateActivityFromCom(w, true, false, true);
+        // Rows and columns reach the worker's items, rows with their shifts; the cut row has no
+        // row of the worker.
+        ExpectBounds(w.GetLocalCons(), 4, {TvoBndUp, 0, 6.5}, "row 4");
+        ExpectBounds(w.GetLocalCons(), 7, {TvoBndRa, 3, 5}, "row 7");
+        ExpectBounds(w.GetLocalVars(), 0, {TvoBndFx, 1, 1}, "column 0");
+        for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+            ExpectBounds(w.GetLocalCons(), i, {TvoBndUp, 0, 100}, "other row");
+        // The node-LP propagation is not the worker's: its changes reach the worker's own one too.
+        const DomainPropagation& own = w.GetDomainPropagation();
+        ExpectBounds(own.cons_, 4, {TvoBndUp, 0, 6.5}, "own row 4");
+        ExpectBounds(own.cons_, 7, {TvoBndRa, 3, 5}, "own row 7");
+        ExpectBounds(own.vars_, 0, {TvoBndFx, 1, 1}, "own column 0");
+        // Below the root the global data stays.
+        ExpectBounds(w.GetGlobalCons(), 4, {TvoBndUp, 0, 8.5}, "global row 4 below the root");
+    }
+    {
+        // At the root the rows' global data takes the change as well; columns stay global.
+        WorkerAtNode at(*wp, true);
+        TreeWorker& w = *at.worker;
+        TreeWorkerTestPeer::SetLpRows(w, {4, 7}, {0.5, 1.0});
+        TreeWorkerTestPeer::SetLpCols(w, 2, {1, 0});
+        p.UpdateActivityFromCom(w, false, false, false);
+        ExpectBounds(w.GetGlobalCons(), 4, {TvoBndUp, 0, 6.5}, "global row 4");
+        ExpectBounds(w.GetGlobalCons(), 7, {TvoBndRa, 3, 5}, "global row 7");
+        ExpectBounds(w.GetGlobalVars(), 0, {TvoBndRa, 0, 1}, "global column 0");
+        ExpectBounds(w.GetLocalCons(), 4, {TvoBndUp, 0, 6.5}, "row 4 at the root");
+        ExpectBounds(w.GetLocalVars(), 0, {TvoBndFx, 1, 1}, "column 0 at the root");
+    }
+
+    // The driver's variant: every listed item of the node LP's own numbering reaches the driver's
+    // global copies, types included.
+    SearchProblem driverProblem(lpRows, lpCols, lpMatrix, {kInt, kCont});
+    BranchCut& bc = driverProblem.MakeDriver();
     p.UpdateActivity(bc);
-    EXPECT_EQ(rec.calls,
-              (std::vector<std::string>{"slack 2 1 1 0 2", "stype 2 0", "slack 0 1 1 0 6", "stype 0 0",
-                                        "slack 1 2 1 2 4", "stype 1 0", "org 1 3 1 1 1", "otype 1 0"}));
-    rec.calls.clear();
-    p.SetDoCoverPropagation(true);
-    p.UpdateActivity(bc);
-    EXPECT_EQ(rec.calls[0], "slack 2 1 0 0 2");
+    ExpectBounds(bc.GetConsCopy(), 2, {TvoBndUp, 0, 2}, "driver row 2");
+    ExpectBounds(bc.GetConsCopy(), 0, {TvoBndUp, 0, 6}, "driver row 0");
+    ExpectBounds(bc.GetConsCopy(), 1, {TvoBndRa, 2, 4}, "driver row 1");
+    ExpectBounds(bc.GetVarsCopy(), 1, {TvoBndFx, 1, 1}, "driver column 1");
+    ExpectBounds(bc.GetVarsCopy(), 0, {TvoBndRa, 0, 3}, "driver column 0 untouched");
+    EXPECT_EQ(bc.GetVarsCopy().GetTypes()[0], kInt);
+    EXPECT_EQ(bc.GetVarsCopy().GetTypes()[1], kCont);
 }
 
 TEST(DomainPropSearchTest, ChangeReportsSavedListsAndDoAll) {

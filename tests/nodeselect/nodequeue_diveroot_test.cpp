@@ -31,7 +31,7 @@ protected:
         Queue(*z, 3, 7, 6);
         current = &Fork(*root, 0.5);
         Make(current, 0.5, true, TvoNodeTypeProcess);
-        w.node = current;
+        w.StandOn(current);
     }
     Node* root = nullptr;
     Node* x = nullptr;
@@ -167,10 +167,10 @@ TEST_F(DiveRootTest, AdaptiveWalkStartsUpToTenLevelsAboveTheWorker) {
                       [](double u) { return u < 0.8; }, [](double u) { return u >= 0.05; });
     ASSERT_NE(seed, 0u);
     queue->GetTools().SetSeed(seed);
-    w.node = chain[40];
+    w.StandOn(chain[40]);
     EXPECT_EQ(queue->SelectAdaptive(chain[40]), &s30);
     queue->GetTools().SetSeed(seed);
-    w.node = chain[3];
+    w.StandOn(chain[3]);
     EXPECT_EQ(queue->SelectAdaptive(chain[3]), &s3);
 }
 
@@ -206,7 +206,7 @@ protected:
         Queue(*u1, 3, 0, 0);
         Queue(*u2, 3.5, 0, 0);
         w.rootLp.ModifyXx()[0] = 0.4;
-        w.node = p;
+        w.StandOn(p);
     }
     void ChildRule(int rule) { w.IntPrm(TvoPrmIntMipNodeChildSelect) = rule; }
     Node* root;
@@ -275,11 +275,11 @@ TEST_F(DiveRootTest, SameSeedAndInputsMakeTheSamePicksAndDraws) {
     NodeQueue b(w.tools, w.worker);
     for (NodeQueue* q : {&a, &b})
         for (Node* l : leaves) q->Insert(*l, -l->GetLPBound(), l->GetLPBound(), l->GetLPBound(), 0, 0);
-    w.node = root->GetChildListRW().begin().operator->();
+    w.StandOn(root->GetChildListRW().begin().operator->());
     for (int k = 0; k < 8; ++k) {
         StatInt(72, k);
-        const Node* ra = a.SelectFromQueue(w.node, 3, false);
-        const Node* rb = b.SelectFromQueue(w.node, 3, false);
+        const Node* ra = a.SelectFromQueue(w.worker.GetNode(), 3, false);
+        const Node* rb = b.SelectFromQueue(w.worker.GetNode(), 3, false);
         ASSERT_EQ(ra, rb) << "pick " << k;
         a.Remove(*const_cast<Node*>(ra), false);
         b.Remove(*const_cast<Node*>(rb), false);

@@ -1,6 +1,7 @@
 // Node scores: the five scores under each rule for a small hand-computed case, the weights of the
 // degradation estimate by variable kind, the root and the empty fractional list.
 #include <cmath>
+#include <vector>
 
 #include "nodeselect/nodequeuefixture.h"
 
@@ -18,7 +19,6 @@ protected:
         w.SetVar(0, TvoVarTypeBin, TvoBndRa, 0.0, 1.0);
         w.nodeLp.ModifyXx()[0] = 0.5;
         w.rootLp.ModifyXx()[0] = 0.5;
-        w.SetFracList({kVar}, {0.5});
     }
     // Node id 7 at depth 3, a down child branched on variable 0 at 0.5, LP bound 10.
     Node& DeepNode() {
@@ -61,10 +61,14 @@ TEST_F(NodeScoreTest, HandComputedScoresUnderEveryRule) {
     const Scores pc = Score(TvoMipNodePseudoCost, n);
     const double pseudo[5] = {10.99999, 10, 1, 0, 0};
     for (int k = 0; k < 5; ++k) EXPECT_NEAR_REL(pc.s[k], pseudo[k], 1e-12) << "score " << k;
-    // Scoring reuses the worker's scratch arrays and lists the fractional variables each time.
-    EXPECT_EQ(w.scoreVars.size(), 1u);
-    EXPECT_EQ(w.scoreValues.size(), 2u);
-    EXPECT_EQ(w.fracListCalls, 7);
+    // Scoring reuses the worker's scratch arrays and lists the fractional variables each time
+    // (a variable that stops being fractional leaves the list the worker serves).
+    EXPECT_EQ(w.worker.GetScoreVars().size(), 1u);
+    EXPECT_EQ(w.worker.GetScoreValues().size(), 2u);
+    EXPECT_EQ(w.FracVars(), std::vector<int>{kVar});
+    w.nodeLp.ModifyXx()[0] = 0.0;
+    Score(TvoMipNodeHybrid, n);
+    EXPECT_TRUE(w.FracVars().empty());
 }
 
 TEST_F(NodeScoreTest, DisagreeingChildAndRootGetNoAdjustment) {
@@ -78,7 +82,8 @@ TEST_F(NodeScoreTest, DisagreeingChildAndRootGetNoAdjustment) {
 }
 
 TEST_F(NodeScoreTest, EmptyFractionalListGivesZerosUnderEveryRule) {
-    w.SetFracList({}, {});
+    // Variable 0 continuous: no variable is fractional.
+    w.SetVar(0, TvoVarTypeCont, TvoBndRa, 0.0, 1.0);
     Node& n = DeepNode();
     for (Node* node : {&n, nodes.front()})
         for (int rule = TvoMipNodeAuto; rule <= TvoMipNodeAdaptive; ++rule) {

@@ -25,7 +25,7 @@ protected:
         c1 = &Leaf(*a1, 5.0, true);
         c2 = &Leaf(*a1, 6.0, false);
         for (Node* n : {z, c1, c2}) Queue(*n);
-        w.node = a1;
+        w.StandOn(a1);
     }
     // The worker sits on the node selected last, deep in a dive that z did not start.
     void InDive(long long steps) {
@@ -94,7 +94,8 @@ TEST_F(NodeSelectTest, FirstSelectionAfterTheRootTakesADiveRootFromTheQueue) {
     Node& b = Leaf(*root, 2.0, false);
     Queue(a);
     Queue(b);
-    w.node = root;
+    w.StandOn(root);
+    w.worker.SetDiving(true);
     StatInt(76, 1);
     StatInt(66, 3);
     EXPECT_EQ(queue->SelectNodeRW(false), &a);
@@ -103,13 +104,15 @@ TEST_F(NodeSelectTest, FirstSelectionAfterTheRootTakesADiveRootFromTheQueue) {
     EXPECT_EQ(peer.MinDiveSteps(), 0);
     EXPECT_EQ(peer.LastId(), a.GetId());
     EXPECT_EQ(peer.QueuePicks(), 1);
-    EXPECT_EQ(w.calls, std::vector<std::string>{"SetDiving 0"});
+    // The worker stays where it is and is not diving.
+    EXPECT_EQ(w.worker.GetNode(), root);
+    EXPECT_FALSE(w.worker.IsDiving());
 }
 
 TEST_F(NodeSelectTest, UnbranchedRootIsReturnedItself) {
     queue->SetSelectRule(TvoMipNodeHybrid);
     Node& r = Make(nullptr, 0.0, true, TvoNodeTypeNumerical);
-    w.node = &r;
+    w.StandOn(&r);
     EXPECT_EQ(queue->SelectNodeRW(false), &r);
     EXPECT_EQ(peer.DiveSteps(), 0);
     EXPECT_EQ(peer.LastId(), r.GetId());
@@ -118,16 +121,17 @@ TEST_F(NodeSelectTest, UnbranchedRootIsReturnedItself) {
 TEST_F(NodeSelectTest, SiblingJumpAtStepElevenNotAtTwelve) {
     DiveTree();
     InDive(11);
+    w.worker.SetDiving(true);
     // The jump returns the open sibling of the worker's node and leaves the dive state alone.
     EXPECT_EQ(queue->SelectBase(100, 100, 5, false, false, false), z);
     EXPECT_EQ(peer.DiveSteps(), 11);
     EXPECT_EQ(peer.LastId(), a1->GetId());
-    EXPECT_EQ(w.calls.back(), "SetDiving 0");
+    EXPECT_FALSE(w.worker.IsDiving());
     InDive(12);
     EXPECT_EQ(queue->SelectBase(100, 100, 5, false, false, false), c1);
     EXPECT_EQ(peer.DiveSteps(), 13);
     EXPECT_EQ(peer.LastId(), c1->GetId());
-    EXPECT_EQ(w.calls.back(), "SetDiving 1");
+    EXPECT_TRUE(w.worker.IsDiving());
 }
 
 TEST_F(NodeSelectTest, SiblingJumpMovesTheWorkerBelowTheBestScoredSibling) {
@@ -138,10 +142,13 @@ TEST_F(NodeSelectTest, SiblingJumpMovesTheWorkerBelowTheBestScoredSibling) {
     Node& d = Leaf(a2, 4.0);
     Queue(c, 5, 5, 5);
     Queue(d, 1, 1, 1);
-    w.node = a1;
+    w.StandOn(a1);
+    w.worker.SetDiving(true);
     InDive(1);
     EXPECT_EQ(queue->SelectBase(100, 100, 5, false, false, false), &d);
-    EXPECT_EQ(w.calls, (std::vector<std::string>{"MoveSerial " + std::to_string(a2.GetId()), "SetDiving 0"}));
+    // The worker moved to the sibling and is not diving.
+    EXPECT_EQ(w.worker.GetNode(), &a2);
+    EXPECT_FALSE(w.worker.IsDiving());
     EXPECT_EQ(peer.DiveSteps(), 2);
 }
 
@@ -230,21 +237,21 @@ TEST_F(NodeSelectTest, EmptyQueueAtARestartServesOnlyAPushedBackLeaf) {
     root = &Root(0.0);
     a1 = &Fork(*root, 3.0);
     Make(a1, 4.0, true, TvoNodeTypeProcess);
-    w.node = a1;
+    w.StandOn(a1);
     InDive(5);
     EXPECT_EQ(Code([&] { queue->SelectBase(100, 0, 1, false, false, false); }), TvoRetPosBug);
 
     Node& pushed = Make(root, 2.0, true, TvoNodeTypeDelay);
     Node& only = Fork(pushed, 2.0);
     Node& leaf = Make(&only, 2.0, true, TvoNodeTypeNumerical);
-    w.node = &leaf;
+    w.StandOn(&leaf);
     EXPECT_EQ(queue->SelectBase(100, 0, 1, false, false, false), &leaf);
 
     // A worker without a node, or on a pruned node, is an internal error.
-    w.node = nullptr;
+    w.StandOn(nullptr);
     EXPECT_EQ(Code([&] { queue->SelectBase(100, 0, 1, false, false, false); }), TvoRetPosBug);
+    w.StandOn(&leaf);
     leaf.SetType(TvoNodeTypePruneInf);
-    w.node = &leaf;
     EXPECT_EQ(Code([&] { queue->SelectBase(100, 0, 1, false, false, false); }), TvoRetPosBug);
 }
 
@@ -252,9 +259,9 @@ TEST_F(NodeSelectTest, SubtreeSelectionNeedsTheRootNode) {
     DiveTree();
     EXPECT_EQ(Code([&] { queue->SelectNodeRW(true); }), TvoRetPosBug);
     queue->SetRootNode(root);
-    w.node = nullptr;
+    w.StandOn(nullptr);
     EXPECT_EQ(queue->SelectNodeRW(true), nullptr);
-    w.node = a1;
+    w.StandOn(a1);
     EXPECT_EQ(queue->SelectNodeRW(true), c1);
     // Below a node whose children are all branched the descent ends at a branched node and takes its
     // best open child.

@@ -3,13 +3,14 @@
 
 #include <pthread.h>
 
-#include <algorithm>
 #include <cfloat>
+#include <cstdint>
 #include <functional>
-#include <string>
 #include <vector>
 
 #include "memmanager/memalloc.h"
+#include "mip/logics.h"
+#include "mip/pseudocost.h"
 #include "support/testsupport.h"
 #include "tree/treefixture.h"
 
@@ -23,9 +24,13 @@ long long PseudoCostDownCount(PseudoCost& pc, int idx) {
     return count;
 }
 
-size_t CountCalls(const std::string& call) {
-    const auto& c = TreeRec().calls;
-    return static_cast<size_t>(std::count(c.begin(), c.end(), call));
+// x0 at 1 implies x1 <= 0 (items 2 and 3), as a worker's new logic store holds it.
+void AddImplication(Logics& logics) {
+    logics.AddImplicationUp(2, 1, 3, TvoVarTypeBin, TvoBndRa, 0, 1, 0, false, nullptr);
+}
+
+std::vector<double> WeightsOf(TreeWorker& w) {
+    return std::vector<double>(w.GetDualWeights().begin(), w.GetDualWeights().end());
 }
 
 using TreeRegistryTest = TreeFixture;
@@ -39,7 +44,7 @@ TEST_F(TreeRegistryTest, AccessorsRefuseWhatIsNotThere) {
     EXPECT_EQ(test::ExcCodeOf([&] { t.GetNumVars(); }), TvoRetPosBug);
     EXPECT_EQ(test::ExcCodeOf([&] { t.GetRoot(); }), TvoRetPosBug);
     EXPECT_EQ(test::ExcCodeOf([&] { AddWorker(); }), TvoRetPosBug);
-    t.SetBranchAndCut(&driver.driver);
+    t.SetBranchAndCut(&driver);
     EXPECT_EQ(t.GetNumCons(), kCons);
     EXPECT_EQ(t.GetNumVars(), kVars);
     t.SetRoot(*MakeRoot());
@@ -50,10 +55,11 @@ TEST_F(TreeRegistryTest, AccessorsRefuseWhatIsNotThere) {
 
 TEST_F(TreeRegistryTest, WorkersGetDenseIndicesAndTheDriversKnowledge) {
     Tree& t = MakeTree();
-    driver.pseudoCost.UpdatePseudoCostDownI(1, 1.0, 1.0, 1, false, 1.0);
+    driver.GetPseudoCost().UpdatePseudoCostDownI(1, 1.0, 1.0, 1, false, 1.0);
     AddWorker();
-    driver.hasWeights = true;
-    driver.weights.assign({1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
+    TvoVector<double> weights(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatOther));
+    weights.assign({1.0, 2.0, 3.0, 4.0, 5.0, 6.0});
+    driver.SetWorkerStartValues(weights);
     AddWorkers(2);
     ASSERT_EQ(t.GetNumWorkers(), 3);
     size_t sizes[9];
@@ -61,21 +67,19 @@ TEST_F(TreeRegistryTest, WorkersGetDenseIndicesAndTheDriversKnowledge) {
     for (size_t s : sizes) EXPECT_EQ(s, 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(t.GetTreeWorker(i).GetWorkerIdx(), i);
-        EXPECT_EQ(TreeRecOf(t.GetTreeWorker(i)).node, nullptr);
+        EXPECT_EQ(t.GetTreeWorker(i).GetNode(), nullptr);
         EXPECT_EQ(PseudoCostDownCount(t.GetPseudoCostCache(i), 1), 1);
         EXPECT_TRUE(t.GetActivityVec(i).empty());
     }
-    EXPECT_EQ(std::vector<double>(TreeRecOf(t.GetTreeWorker(0)).dualWeights.begin(),
-                                  TreeRecOf(t.GetTreeWorker(0)).dualWeights.end()),
-              std::vector<double>(6, -1.0));
-    EXPECT_EQ(std::vector<double>(TreeRecOf(t.GetTreeWorker(2)).dualWeights.begin(),
-                                  TreeRecOf(t.GetTreeWorker(2)).dualWeights.end()),
-              std::vector<double>({1, 2, 3, 4, 5, 6}));
+    // A worker made before the driver had start values keeps a new worker's own weights.
+    const std::unique_ptr<TreeWorker> fresh = MakeWorker(problem, queue);
+    EXPECT_EQ(WeightsOf(t.GetTreeWorker(0)), WeightsOf(*fresh));
+    EXPECT_EQ(WeightsOf(t.GetTreeWorker(2)), std::vector<double>({1, 2, 3, 4, 5, 6}));
     EXPECT_EQ(test::ExcCodeOf([&] { t.GetTreeWorker(3); }), TvoRetPosBug);
 
     t.SetRoot(*MakeRoot());
     AddWorker();
-    EXPECT_EQ(TreeRecOf(t.GetTreeWorker(3)).node, root);
+    EXPECT_EQ(t.GetTreeWorker(3).GetNode(), root);
 }
 
 TEST_F(TreeRegistryTest, OutOfMemoryWhileAddingAWorkerLeavesNoTrace) {
@@ -115,9 +119,9 @@ TEST_F(TreeExchangeTest, SetRootPutsTheRootIntoEveryQueueAtOnce) {
     AddWorkers(2);
     t.SetRoot(*MakeRoot());
     for (int i = 0; i < 2; ++i) {
-        const TreeRecordingWorker& w = TreeRecOf(t.GetTreeWorker(i));
-        EXPECT_EQ(w.node, root);
-        ASSERT_EQ(w.queue.count(0), 1u);
+        TreeWorker& w = t.GetTreeWorker(i);
+        EXPECT_EQ(w.GetNode(), root);
+        EXPECT_TRUE(Queued(w, *root));
         EXPECT_TRUE(t.GetActivityVec(i).empty());
     }
 }
@@ -130,21 +134,16 @@ TEST_F(TreeExchangeTest, OneWorkerFreesARemovedNodeInTheSameApply) {
     Child(root, 2.0);
     TreeWorker& w = t.GetTreeWorker(0);
     t.WorkerApplyActivityVec(w, nullptr);
-    TreeRecOf(w).node = &a;
+    w.MoveSerial(&a, true, false);
+    const long long queued = TreeWorkerTestPeer::Queue(w).GetQueueSize();
     const int64_t nodeBytes = Bytes(MemStatMipTreeNode);
     t.PruneNode(a, TvoNodeTypePruneInf);
-    TreeRec().calls.clear();
+    // The worker leaves the node for the root before the node leaves its queue and is freed.
     t.WorkerApplyActivityVec(w, nullptr);
-    const auto& calls = TreeRec().calls;
-    const auto move = std::find(calls.begin(), calls.end(), "w0 MoveSerial 0 00");
-    const auto drop = std::find(calls.begin(), calls.end(), "w0 RemoveFromQueue 1");
-    ASSERT_NE(move, calls.end());
-    ASSERT_NE(drop, calls.end());
-    EXPECT_LT(move, drop);
-    EXPECT_EQ(TreeRecOf(w).node, root);
+    EXPECT_EQ(w.GetNode(), root);
     EXPECT_TRUE(t.GetPruneSet().empty());
     EXPECT_LT(Bytes(MemStatMipTreeNode), nodeBytes);
-    EXPECT_EQ(TreeRecOf(w).queue.count(1), 0u);
+    EXPECT_EQ(TreeWorkerTestPeer::Queue(w).GetQueueSize(), queued - 1);
 }
 
 TEST_F(TreeExchangeTest, TheRootIsNeverMovedFromNorFreed) {
@@ -154,7 +153,7 @@ TEST_F(TreeExchangeTest, TheRootIsNeverMovedFromNorFreed) {
     t.PruneNode(*root, TvoNodeTypePruneInf);
     t.WorkerApplyActivityVec(t.GetTreeWorker(0), nullptr);
     t.WorkerApplyActivityVec(t.GetTreeWorker(1), nullptr);
-    EXPECT_EQ(CountCalls("w0 MoveSerial 0 00") + CountCalls("w1 MoveSerial 0 00"), 0u);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(t.GetTreeWorker(i).GetNode(), root);
     EXPECT_TRUE(t.GetPruneSet().empty());
     EXPECT_EQ(root->GetType(), TvoNodeTypePruneInf);  // still readable: not freed
 }
@@ -178,22 +177,23 @@ TEST_F(TreeExchangeTest, InsertThenTakenLeavesTheNodeOutOfTheQueue) {
     AddWorker();
     t.SetRoot(*MakeRoot());
     Node& a = Child(root, 1.0);
+    Node& b = Child(root, 2.0, false);
     t.WorkerRemoveFromQueue(&a);
     t.WorkerApplyActivityVec(t.GetTreeWorker(0), nullptr);
-    EXPECT_EQ(TreeRecOf(t.GetTreeWorker(0)).queue.count(a.GetId()), 0u);
-    EXPECT_EQ(CountCalls("w0 Insert 1"), 1u);
+    EXPECT_FALSE(Queued(t.GetTreeWorker(0), a));
+    EXPECT_TRUE(Queued(t.GetTreeWorker(0), b));
 }
 
 TEST_F(TreeExchangeTest, ForeignWorkerIsRefused) {
     Tree& t = MakeTree();
     AddWorkers(2);
     TreeWorker& w1 = t.GetTreeWorker(1);
-    TreeRecOf(w1).idx = 0;  // claims the slot of worker 0
+    w1.SetWorkerIdx(0);  // claims the slot of worker 0
     EXPECT_EQ(test::ExcCodeOf([&] { t.WorkerApplyActivityVec(w1, nullptr); }), TvoRetPosBug);
     EXPECT_EQ(test::ExcCodeOf([&] { t.WorkerShareResults(w1); }), TvoRetPosBug);
-    TreeRecOf(w1).idx = 5;
+    w1.SetWorkerIdx(5);
     EXPECT_EQ(test::ExcCodeOf([&] { t.WorkerApplyActivityVec(w1, nullptr); }), TvoRetPosBug);
-    TreeRecOf(w1).idx = 1;
+    w1.SetWorkerIdx(1);
 }
 
 TEST_F(TreeExchangeTest, CutsAreSharedOnceAndSkippedWhenKnown) {
@@ -202,38 +202,49 @@ TEST_F(TreeExchangeTest, CutsAreSharedOnceAndSkippedWhenKnown) {
     TreeWorker& w0 = t.GetTreeWorker(0);
     TreeWorker& w1 = t.GetTreeWorker(1);
     TreeWorker& w2 = t.GetTreeWorker(2);
-    const int idx[2] = {1, 3};
-    const double val[2] = {2.5, -1.0};
-    const unsigned long id = 77;
-    TreeRecOf(w1).pool.SetScaleCuts(false);
-    TreeRecOf(w2).pool.SetScaleCuts(false);
-    ASSERT_TRUE(TreeRecOf(w1).pool.Append(CutMethod(0), TvoBndUp, 0.0, 4.0, 2, idx, val, id, true, 1e-16,
-                                          1e-8, 1e-6));
-    TreeRecOf(w1).newCutIds.push_back(id);
-    TreeRecOf(w0).known.insert(id);
+    int idx[2] = {1, 3};
+    double val[2] = {2.5, -1.0};
+    // Worker 1 found a cut valid in the whole tree; worker 0 has it already.
+    w1.GetCutPool().SetScaleCuts(false);
+    w2.GetCutPool().SetScaleCuts(false);
+    std::uint64_t id = 0;
+    ASSERT_TRUE(w1.CutsAppend(TreeWorkerCutMethodValidGlobal, CutMethodMir, id, TvoBndUp, 0.0, 4.0, 2, idx,
+                              val, false));
+    w1.GetNewGlobalCuts().push_back(id);
+    ASSERT_TRUE(
+        w0.CutsValidate(TreeWorkerCutMethodValidGlobal, CutMethodMir, id, TvoBndUp, 0.0, 4.0, 2, idx, val));
     t.WorkerShareResults(w1);
     EXPECT_GE(poolA.GetCutIdx(id), 0);
-    EXPECT_TRUE(TreeRecOf(w1).newCutIds.empty());
+    EXPECT_TRUE(w1.GetNewGlobalCuts().empty());
     EXPECT_TRUE(t.GetCutIdsA(1).empty());
     EXPECT_EQ(t.GetCutIdsA(0).size(), 1u);
     EXPECT_EQ(t.GetCutIdsA(2).size(), 1u);
-    EXPECT_EQ(driver.appendLogicsCalls, 1);
 
-    // Shared again by another worker: the pool holds it, nothing is queued.
-    ASSERT_TRUE(TreeRecOf(w2).pool.Append(CutMethod(0), TvoBndUp, 0.0, 4.0, 2, idx, val, id, true, 1e-16,
-                                          1e-8, 1e-6));
-    TreeRecOf(w2).newCutIds.push_back(id);
-    t.WorkerShareResults(w2);
-    EXPECT_EQ(t.GetCutIdsA(0).size(), 1u);
-    EXPECT_EQ(t.GetCutIdsA(1).size(), 0u);
-    EXPECT_EQ(poolA.GetNumCuts(), 1);
-
+    // Worker 0 does not read a cut it knows; worker 2 takes it with its coefficients.
+    const int w0Cuts = w0.GetCutPool().GetNumCuts();
     t.WorkerApplyActivityVec(w0, nullptr);
     t.WorkerApplyActivityVec(w2, nullptr);
-    EXPECT_TRUE(TreeRecOf(w0).validated.empty());
-    ASSERT_EQ(TreeRecOf(w2).validated.size(), 1u);
-    EXPECT_EQ(TreeRecOf(w2).validated[0], std::make_tuple(0, id, 2, 2.5));
+    EXPECT_EQ(w0.GetCutPool().GetNumCuts(), w0Cuts);
+    EXPECT_TRUE(w2.IsCutKnown(id));
+    const int at = w2.GetCutPool().GetCutIdx(id);
+    ASSERT_GE(at, 0);
+    char key = 0;
+    double lo = 0.0, up = 0.0;
+    int nz = 0;
+    int gotIdx[kVars];
+    double gotVal[kVars];
+    w2.GetCutPool().GetCutI(at, key, lo, up, nz, gotIdx, gotVal);
+    EXPECT_EQ(nz, 2);
+    EXPECT_EQ(gotVal[0], 2.5);
+    EXPECT_TRUE(t.GetCutIdsA(0).empty());
     EXPECT_TRUE(t.GetCutIdsA(2).empty());
+
+    // Shared again by another worker: the pool holds it, nothing is queued.
+    w2.GetNewGlobalCuts().push_back(id);
+    t.WorkerShareResults(w2);
+    EXPECT_TRUE(t.GetCutIdsA(0).empty());
+    EXPECT_TRUE(t.GetCutIdsA(1).empty());
+    EXPECT_EQ(poolA.GetNumCuts(), 1);
 }
 
 TEST_F(TreeExchangeTest, KnownIdsAreNeverReadAndUnknownOnesAreRefused) {
@@ -242,41 +253,46 @@ TEST_F(TreeExchangeTest, KnownIdsAreNeverReadAndUnknownOnesAreRefused) {
     TreeWorker& w0 = t.GetTreeWorker(0);
     TreeWorker& w1 = t.GetTreeWorker(1);
     // An id the worker's own pool does not hold cannot be shared.
-    TreeRecOf(w1).newUserCutIds.push_back(5);
+    w1.GetNewGlobalUserCuts().push_back(5);
     EXPECT_EQ(test::ExcCodeOf([&] { t.WorkerShareResults(w1); }), TvoRetPosBug);
     EXPECT_EQ(poolB.GetNumCuts(), 0);
     EXPECT_TRUE(t.GetCutIdsB(0).empty());
-    TreeRecOf(w1).newUserCutIds.clear();
+    w1.ClearNewGlobalUserCuts();
 
-    // A user cut reaches worker 0 with validity 1.
-    const int idx[1] = {2};
-    const double val[1] = {1.0};
-    ASSERT_TRUE(
-        TreeRecOf(w1).pool.Append(CutMethod(0), TvoBndLo, 1.0, 0.0, 1, idx, val, 9, true, 1e-16, 1e-8, 1e-6));
-    TreeRecOf(w1).newUserCutIds.push_back(9);
+    // A user cut reaches worker 0 through the user cuts' pool.
+    int idx[1] = {2};
+    double val[1] = {1.0};
+    std::uint64_t id = 0;
+    ASSERT_TRUE(w1.CutsAppend(TreeWorkerCutMethodValidGlobalUser, CutMethodUser, id, TvoBndLo, 1.0, 0.0, 1,
+                              idx, val, false));
+    w1.GetNewGlobalUserCuts().push_back(id);
     t.WorkerShareResults(w1);
+    EXPECT_GE(poolB.GetCutIdx(id), 0);
     ASSERT_EQ(t.GetCutIdsB(0).size(), 1u);
+    EXPECT_FALSE(w0.IsCutKnown(id));
     t.WorkerApplyActivityVec(w0, nullptr);
-    ASSERT_EQ(TreeRecOf(w0).validated.size(), 1u);
-    EXPECT_EQ(std::get<0>(TreeRecOf(w0).validated[0]), 1);
+    EXPECT_TRUE(w0.IsCutKnown(id));
+    EXPECT_TRUE(t.GetCutIdsB(0).empty());
 }
 
 TEST_F(TreeExchangeTest, BoundSetsCarryTheRootSolutionOnlyWithThem) {
     Tree& t = MakeTree();
     AddWorker();
     TreeWorker& w = t.GetTreeWorker(0);
-    t.WorkerApplyActivityVec(w, &sol);
-    EXPECT_EQ(CountCalls("w0 SetSolRootLp"), 0u);
+    Sol<double> rootSol = problem.Point(std::vector<double>(kVars, 0.25));
+    t.WorkerApplyActivityVec(w, &rootSol);
+    EXPECT_EQ(w.GetSolRootLp().GetXx()[0], 0.0);
     t.AddGlobalBnd(2, 0, TvoBndRa, 0.0, 1.0);
     t.AddGlobalBnd(2, 0, TvoBndFx, 1.0, 1.0);
     t.WorkerApplyActivityVec(w, nullptr);
-    EXPECT_EQ(CountCalls("w0 SetSolRootLp"), 0u);
-    ASSERT_EQ(TreeRecOf(w).bounds.size(), 2u);
-    EXPECT_EQ(TreeRecOf(w).bounds[1].key, TvoBndFx);
+    EXPECT_EQ(w.GetSolRootLp().GetXx()[0], 0.0);
+    // Both bound sets reach the worker's pending global changes in order.
+    ASSERT_EQ(TreeWorkerTestPeer::BndCacheSize(w), 2u);
+    EXPECT_EQ(TreeWorkerTestPeer::BndCacheEntry(w, 1).key, TvoBndFx);
     EXPECT_TRUE(t.GetBoundSets(0).empty());
     t.AddGlobalBnd(3, 0, TvoBndLo, 0.0, 0.0);
-    t.WorkerApplyActivityVec(w, &sol);
-    EXPECT_EQ(CountCalls("w0 SetSolRootLp"), 1u);
+    t.WorkerApplyActivityVec(w, &rootSol);
+    EXPECT_EQ(w.GetSolRootLp().GetXx()[0], 0.25);
 }
 
 TEST_F(TreeExchangeTest, StatisticsReachTheOtherWorkersAndTheDriver) {
@@ -284,15 +300,20 @@ TEST_F(TreeExchangeTest, StatisticsReachTheOtherWorkersAndTheDriver) {
     AddWorkers(2);
     TreeWorker& w0 = t.GetTreeWorker(0);
     TreeWorker& w1 = t.GetTreeWorker(1);
-    TreeRecOf(w1).pseudoCostDiff.UpdatePseudoCostDownI(2, 1.0, 1.0, 1, false, 1.0);
+    w1.GetPseudoCostDiff().UpdatePseudoCostDownI(2, 1.0, 1.0, 1, false, 1.0);
+    AddImplication(w1.GetNewLogics());
+    const std::int64_t driverImplications = driver.GetLogics().GetNumImplications();
     t.WorkerShareResults(w1);
     EXPECT_EQ(PseudoCostDownCount(t.GetPseudoCostCache(0), 2), 1);
     EXPECT_EQ(PseudoCostDownCount(t.GetPseudoCostCache(1), 2), 0);
-    EXPECT_EQ(PseudoCostDownCount(driver.pseudoCost, 2), 1);
+    EXPECT_EQ(PseudoCostDownCount(driver.GetPseudoCost(), 2), 1);
+    EXPECT_GT(driver.GetLogics().GetNumImplications(), driverImplications);
+    const std::int64_t ownImplications = w0.GetLogics().GetNumImplications();
     t.WorkerApplyActivityVec(w0, nullptr);
-    EXPECT_EQ(PseudoCostDownCount(TreeRecOf(w0).pseudoCost, 2), 1);
+    EXPECT_EQ(PseudoCostDownCount(w0.GetPseudoCost(), 2), 1);
     EXPECT_EQ(PseudoCostDownCount(t.GetPseudoCostCache(0), 2), 0);
-    EXPECT_EQ(CountCalls("w0 AppendLogics"), 1u);
+    // The new logic of worker 1 reaches worker 0's store.
+    EXPECT_GT(w0.GetLogics().GetNumImplications(), ownImplications);
 }
 
 using TreeClearTest = TreeFixture;
@@ -373,22 +394,20 @@ TEST_F(TreeClearTest, OnlyTheFirstWorkersStatisticsReachTheDriver) {
     Tree& t = MakeTree();
     AddWorkers(3);
     for (int i = 0; i < 3; ++i)
-        TreeRecOf(t.GetTreeWorker(i)).pseudoCost.UpdatePseudoCostDownI(i, 1, 1, 1, false, 1);
-    TreeRec().calls.clear();
+        t.GetTreeWorker(i).GetPseudoCost().UpdatePseudoCostDownI(i, 1, 1, 1, false, 1);
     t.Clear();
-    EXPECT_EQ(PseudoCostDownCount(driver.pseudoCost, 0), 1);
-    EXPECT_EQ(PseudoCostDownCount(driver.pseudoCost, 1), 0);
-    EXPECT_EQ(PseudoCostDownCount(driver.pseudoCost, 2), 0);
-    EXPECT_EQ(TreeRec().calls, std::vector<std::string>({"w0 GetPseudoCost"}));
+    EXPECT_EQ(PseudoCostDownCount(driver.GetPseudoCost(), 0), 1);
+    EXPECT_EQ(PseudoCostDownCount(driver.GetPseudoCost(), 1), 0);
+    EXPECT_EQ(PseudoCostDownCount(driver.GetPseudoCost(), 2), 0);
 }
 
 TEST_F(TreeClearTest, DestructionAfterTheDriverUnboundDoesNotTouchIt) {
     Tree& t = MakeTree();
     AddWorkers(2);
-    TreeRecOf(t.GetTreeWorker(0)).pseudoCost.UpdatePseudoCostDownI(0, 1, 1, 1, false, 1);
+    t.GetTreeWorker(0).GetPseudoCost().UpdatePseudoCostDownI(0, 1, 1, 1, false, 1);
     t.SetBranchAndCut(nullptr);
     EXPECT_EQ(test::ExcCodeOf([&] { tree.reset(); }), -1);
-    EXPECT_EQ(PseudoCostDownCount(driver.pseudoCost, 0), 0);
+    EXPECT_EQ(PseudoCostDownCount(driver.GetPseudoCost(), 0), 0);
     EXPECT_EQ(Bytes(MemStatMipTreeNode), 0);
 }
 
@@ -397,7 +416,7 @@ TEST_F(TreeClearTest, ExplicitClearWithoutDriverFails) {
     AddWorker();
     t.SetBranchAndCut(nullptr);
     EXPECT_EQ(test::ExcCodeOf([&] { t.Clear(); }), TvoRetPosBug);
-    t.SetBranchAndCut(&driver.driver);
+    t.SetBranchAndCut(&driver);
 }
 
 }  // namespace

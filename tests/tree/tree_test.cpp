@@ -157,29 +157,43 @@ TEST_F(TreeBuildTest, The128thChildFailsAndReturnsItsBlock) {
 TEST_F(TreeBuildTest, RecordsReachEveryWorkerWithItsOwnScores) {
     Tree& t = MakeTree();
     AddWorkers(2);
+    // The two workers score nodes by different rules.
+    TreeWorkerTestPeer::Queue(t.GetTreeWorker(0)).SetSelectRule(TvoMipNodePseudoCost);
+    TreeWorkerTestPeer::Queue(t.GetTreeWorker(1)).SetSelectRule(TvoMipNodeHybrid);
     t.SetRoot(*MakeRoot());
+    // The workers' node LPs have fractional columns to score a child by.
+    for (int i = 0; i < 2; ++i) ASSERT_EQ(SolveWorkerNodeLp(t.GetTreeWorker(i)), OptimizeRetOptimal);
     Node& c = Child(root, 1.0);
+    std::vector<double> own[2];
     for (int i = 0; i < 2; ++i) {
+        double s[5];
+        t.GetTreeWorker(i).CalcNodeScoreSerial(Deciding(), c, s[0], s[1], s[2], s[3], s[4]);
+        own[i].assign(s, s + 5);
         const auto& list = t.GetActivityVec(i);
         ASSERT_EQ(list.size(), 1u);
         EXPECT_TRUE(list[0].insert);
         EXPECT_EQ(list[0].node, &c);
-        for (int k = 0; k < 5; ++k) EXPECT_EQ(list[0].scores[k], 1000.0 * (i + 1) + 10.0 + k);
+        EXPECT_EQ(std::vector<double>(list[0].scores, list[0].scores + 5), own[i]) << "worker " << i;
     }
-    EXPECT_EQ(c.GetSubtreeScore(), 2010.0);
+    EXPECT_NE(own[0], own[1]);
+    // The subtree score is the last worker's first score.
+    EXPECT_EQ(c.GetSubtreeScore(), own[1][0]);
 
-    TreeRec().score = [](int, const Node&, double s[5]) {
-        for (int k = 0; k < 5; ++k) s[k] = k + 1;
-    };
+    // A pushed node comes first in every queue and keeps the worker's own scores behind; a
+    // numerical one gives up the fourth score for the fifth.
+    double s[5];
+    TreeWorker& scorer = t.GetTreeWorker(1);
+    scorer.CalcNodeScoreSerial(scorer, c, s[0], s[1], s[2], s[3], s[4]);
+    ASSERT_NE(s[3], s[4]);
     t.PushDelayed(&c);
     t.PushNumerical(&c);
     const auto& list = t.GetActivityVec(1);
     ASSERT_EQ(list.size(), 3u);
     EXPECT_TRUE(list[1].pushed);
     EXPECT_EQ(std::vector<double>(list[1].scores, list[1].scores + 5),
-              std::vector<double>({1e50, 1, 2, 3, 4}));
+              std::vector<double>({1e50, s[0], s[1], s[2], s[3]}));
     EXPECT_EQ(std::vector<double>(list[2].scores, list[2].scores + 5),
-              std::vector<double>({1e50, 1, 2, 3, 5}));
+              std::vector<double>({1e50, s[0], s[1], s[2], s[4]}));
     EXPECT_EQ(test::ExcCodeOf([&] { t.PushDelayed(nullptr); }), TvoRetPosBug);
     EXPECT_EQ(test::ExcCodeOf([&] { t.PushNumerical(nullptr); }), TvoRetPosBug);
 
@@ -265,13 +279,14 @@ TEST_F(TreePruneTest, PruningAnOnlyChildRemovesTheChainWithNoticesDeepestFirst) 
 
     // A worker standing on the deepest removed node climbs one level per notice and ends on the
     // nearest ancestor that stays; the nodes wait for the other worker.
-    TreeRecOf(t.GetTreeWorker(0)).node = &only;
-    TreeRec().calls.clear();
-    t.WorkerApplyActivityVec(t.GetTreeWorker(0), nullptr);
-    EXPECT_EQ(TreeRec().calls,
-              std::vector<std::string>({"w0 MoveSerial 1 00", "w0 RemoveFromQueue 3", "w0 MoveSerial 0 00",
-                                        "w0 RemoveFromQueue 1", "w0 GetPseudoCost", "w0 AppendLogics"}));
-    EXPECT_EQ(TreeRecOf(t.GetTreeWorker(0)).node, root);
+    TreeWorker& w0 = t.GetTreeWorker(0);
+    w0.MoveSerial(&only, true, false);
+    const long long queued = TreeWorkerTestPeer::Queue(w0).GetQueueSize();
+    t.WorkerApplyActivityVec(w0, nullptr);
+    EXPECT_EQ(w0.GetNode(), root);
+    // Both removed nodes left the worker's queue.
+    EXPECT_FALSE(Queued(w0, only));
+    EXPECT_EQ(TreeWorkerTestPeer::Queue(w0).GetQueueSize(), queued - 2);
     EXPECT_EQ(t.GetPruneSet().size(), 2u);
     t.WorkerApplyActivityVec(t.GetTreeWorker(1), nullptr);
     EXPECT_TRUE(t.GetPruneSet().empty());

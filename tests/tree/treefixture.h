@@ -1,5 +1,7 @@
-// A search tree on two cut pools with a recording driver, recording workers and a root owned by
-// the test (as the driver owns it), for the tree's tests.
+// A search tree on two cut pools, bound to a branch-and-cut driver over a small problem, with the
+// tree workers the tree builds over that problem and a root owned by the test (as the driver owns
+// it), for the tree's tests. The driver stands on a tree of its own, so that a test may destroy
+// or unbind the tree under test while the driver lives.
 #ifndef TVO_TESTS_TREE_TREEFIXTURE_H
 #define TVO_TESTS_TREE_TREEFIXTURE_H
 
@@ -9,13 +11,14 @@
 
 #include <cfloat>
 #include <memory>
+#include <vector>
 
 #include "memmanager/memman.h"
-#include "solution/sol.h"
-#include "tools/info.h"
-#include "tools/param.h"
-#include "tree/nodediffworker.h"
+#include "mip/searchfixture.h"
+#include "nodeselect/nodequeue.h"
+#include "support/testsupport.h"
 #include "tree/tree.h"
+#include "tree/treeworkerfixture.h"
 
 namespace tvo {
 
@@ -24,16 +27,22 @@ protected:
     static constexpr int kCons = 2;
     static constexpr int kVars = 4;
 
+    // Rows 2 x0 + 2 x1 <= 1 and 2 x2 + 2 x3 <= 1 over binaries, objective -(x0 + x1 + x2 + x3): the
+    // LP optimum is fractional.
     TreeFixture()
-        : tools(nullptr), poolA(tools, 1, kVars), poolB(tools, 2, kVars), driver(kCons, kVars), sol(&tools) {
+        : problem({{TvoBndUp, 0, 1, 0}, {TvoBndUp, 0, 1, 0}},
+                  std::vector<LpItem>(kVars, LpItem{TvoBndRa, 0, 1, -1}), {{2, 2, 0, 0}, {0, 0, 2, 2}},
+                  std::vector<char>(kVars, TvoVarTypeBin)),
+          tools(nullptr),
+          poolA(tools, 1, kVars),
+          poolB(tools, 2, kVars),
+          driver(problem.MakeDriver()) {
         tools.GetMem()->SetSize(kCons, kVars, kCons + kVars);
     }
 
-    void SetUp() override { TreeRecReset(); }
     void TearDown() override {
         tree.reset();
         if (root != nullptr) Node::Free(root, MemStatMipTree);
-        TreeRecReset();
     }
 
     const MemStats& Stats() { return tools.GetMem()->GetMemAlloc().GetStats(); }
@@ -41,7 +50,7 @@ protected:
 
     Tree& MakeTree(bool bind = true) {
         tree = std::make_unique<Tree>(tools, nullptr, poolA, poolB);
-        if (bind) tree->SetBranchAndCut(&driver.driver);
+        if (bind) tree->SetBranchAndCut(&driver);
         return *tree;
     }
     Node* MakeRoot(double bound = DBL_MAX) {
@@ -49,14 +58,21 @@ protected:
         return root;
     }
     TreeWorker* AddWorker() {
-        return tree->AddTreeWorker(intParam, dbParam, intInfo, dbInfo, kCons, kVars, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, sol, sol, nullptr, nullptr, queue,
-                                   nullptr, nullptr, 0.0);
+        return tree->AddTreeWorker(problem.intParams, problem.dbParams, problem.intInfo, problem.dbInfo,
+                                   kCons, kVars, &problem.cons, &problem.vars, &problem.cols, &problem.rows,
+                                   &problem.cons, &problem.vars, problem.sol, problem.sol, nullptr, nullptr,
+                                   queue, nullptr, nullptr, 0.0);
     }
     void AddWorkers(int n) {
         for (int i = 0; i < n; ++i) AddWorker();
     }
-    TreeWorker& Deciding() { return tree->GetNumWorkers() > 0 ? tree->GetTreeWorker(0) : noWorker; }
+    // The worker that decides the children: the tree's first, or one standing apart from the tree
+    // while it has none.
+    TreeWorker& Deciding() {
+        if (tree->GetNumWorkers() > 0) return tree->GetTreeWorker(0);
+        if (!apart) apart = MakeWorker(problem, queue);
+        return *apart;
+    }
     // A child as the driver makes it: branched on var to [newLo, newUp] (key range), registered by
     // variable and typed leaf.
     Node& Child(Node* parent, double bound, bool down = true, int var = 0, double newLo = 0.0,
@@ -73,18 +89,18 @@ protected:
         for (Node* n : tree->GetLeafSet().get<InSequence>()) v.push_back(n);
         return v;
     }
+    // Whether leaf n waits in worker w's node queue.
+    static bool Queued(TreeWorker& w, const Node& n) {
+        return test::ExcCodeOf([&] { TreeWorkerTestPeer::Queue(w).GetNodeScore(n); }) == -1;
+    }
 
+    SearchProblem problem;
     Tools tools;
     CutPool poolA;
     CutPool poolB;
-    TreeRecordingDriver driver;
-    Param<int> intParam;
-    Param<double> dbParam;
-    Info<long long> intInfo;
-    Info<double> dbInfo;
-    Sol<double> sol;
+    BranchCut& driver;
     NotificationQueue queue;
-    TreeWorker noWorker;
+    std::unique_ptr<TreeWorker> apart;
     Node* root = nullptr;
     std::unique_ptr<Tree> tree;
 };

@@ -82,7 +82,12 @@ TEST(TreeWorkerConstructTest, EmptyQueueSelectsNothingAndDiveIgnoresBoundRecords
     w->SetInDive(true);
     w->AddGlobalBnd(list);
     EXPECT_EQ(TreeWorkerTestPeer::BndCacheSize(*w), 0u);
+    EXPECT_EQ(list.size(), 1u);  // left for a later hand-over
     w->SetInDive(false);
+    w->AddGlobalBnd(list);
+    EXPECT_EQ(TreeWorkerTestPeer::BndCacheSize(*w), 1u);
+    // Taken once: a second hand-over of the same list adds nothing.
+    EXPECT_TRUE(list.empty());
     w->AddGlobalBnd(list);
     EXPECT_EQ(TreeWorkerTestPeer::BndCacheSize(*w), 1u);
 }

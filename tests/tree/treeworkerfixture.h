@@ -5,6 +5,7 @@
 
 #include "mip/workerthreads.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <climits>
@@ -29,6 +30,7 @@ class TreeWorkerTestPeer {
 public:
     static int MaxCuts(const TreeWorker& w) { return w.maxCuts_; }
     static std::size_t BndCacheSize(const TreeWorker& w) { return w.globalBndCache_->size(); }
+    static TvoBoundSet BndCacheEntry(const TreeWorker& w, std::size_t k) { return (*w.globalBndCache_)[k]; }
     static std::array<long long, TreeWorker::kNumStatInt> StatInt(const TreeWorker& w) { return w.statInt_; }
     static std::array<double, TreeWorker::kNumStatDb> StatDb(const TreeWorker& w) { return w.statDb_; }
     static std::array<double, TreeWorker::kNumTimers> TimeSlots(const TreeWorker& w) { return w.timeSlots_; }
@@ -184,7 +186,19 @@ public:
     static bool DebugOnPath(const TreeWorker& w) { return w.debugOnPath_; }
     static bool Busy(const TreeWorker& w) { return w.busy_; }
     static NotificationQueue& OwnQueue(TreeWorker& w) { return *w.ownQueue_; }
+    static NodeQueue& Queue(TreeWorker& w) { return *w.nodeQueue_; }
     static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
+    // Node-LP model rows: problem rows perm[k] at node-LP row k, shifted by shifts[k]; the other
+    // problem rows are outside the node LP.
+    static void SetLpRows(TreeWorker& w, const std::vector<int>& perm, const std::vector<double>& shifts) {
+        w.lpCons_ = static_cast<int>(perm.size());
+        std::fill(w.lpInvPermCons_.begin(), w.lpInvPermCons_.end(), w.lpCons_);
+        for (std::size_t k = 0; k < perm.size(); ++k) {
+            w.lpPermCons_[k] = perm[k];
+            w.lpInvPermCons_[static_cast<std::size_t>(perm[k])] = static_cast<int>(k);
+            w.lpRowShift_[k] = shifts[k];
+        }
+    }
     static void SetLpObjConst(TreeWorker& w, double c) { w.lpObjConst_ = c; }
     static Sol<double>& SavedSol(TreeWorker& w) { return *w.savedSol_; }
     // Cut ids known to the worker: in its node LP (active) or not (inactive).
