@@ -32,7 +32,8 @@ const CountSpread<BranchLog> kBranchLogSpread{&BranchLog::GetBranchLogDownI, &Br
 // distance below 1, would turn every mean and score of its variable into inf and then NaN.
 double BoundGain(double reference, double parentBound) {
     const double gain = reference - parentBound;
-    const bool measured = std::fabs(reference) < DBL_MAX && std::fabs(parentBound) < DBL_MAX && gain < DBL_MAX;
+    const bool measured =
+        std::fabs(reference) < DBL_MAX && std::fabs(parentBound) < DBL_MAX && gain < DBL_MAX;
     return measured ? std::max(0.0, gain) : 0.0;
 }
 

@@ -202,9 +202,9 @@ TEST_F(BranchStatsFixture, CutOffAndUnboundedNodesRecordFiniteGains) {
         double gain;  // over the parent's bound 12
     };
     const Case cases[] = {
-        {BasisSelectRetCutOff, DBL_MAX, DBL_MAX, 0.0},  {BasisSelectRetCutOff, DBL_MAX, 13.5, 1.5},
-        {BasisSelectRetCutOff, 20.0, DBL_MAX, 8.0},     {BasisSelectRetCutOff, 20.0, 25.0, 13.0},
-        {BasisSelectRetCutOff, 20.0, 14.0, 8.0},        {BasisSelectRetBranched, DBL_MAX, DBL_MAX, 0.0},
+        {BasisSelectRetCutOff, DBL_MAX, DBL_MAX, 0.0},     {BasisSelectRetCutOff, DBL_MAX, 13.5, 1.5},
+        {BasisSelectRetCutOff, 20.0, DBL_MAX, 8.0},        {BasisSelectRetCutOff, 20.0, 25.0, 13.0},
+        {BasisSelectRetCutOff, 20.0, 14.0, 8.0},           {BasisSelectRetBranched, DBL_MAX, DBL_MAX, 0.0},
         {BasisSelectRetIterLimit, DBL_MAX, -DBL_MAX, 0.0}, {BasisSelectRetNumerical, DBL_MAX, DBL_MAX, 0.0},
     };
     n1.SetBranchInfo(p.m + 2, 2.5);
