@@ -65,6 +65,7 @@ void CallbackQuery::AddCut(int global, TvoBoundKey key, int nz, const int* idx, 
     // Without the duplicate scan a column may come more than once; the cut store takes each column
     // once, so its entries are added up here.
     const int merged = MergeRepeatedColumns(nz, cutIdx.data(), cutVal.data(), marks);
+    // Entries that cancel leave no cut, as nz 0 does.
     if (merged == 0) return;
     // A global cut is scaled and strengthened over the global bounds, a local one over the node's.
     const bool local = global != 1;
