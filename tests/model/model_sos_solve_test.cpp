@@ -70,6 +70,16 @@ void ExpectSameSets(const HostSets& a, const HostSets& b) {
     EXPECT_EQ(a.weights, b.weights);
 }
 
+std::vector<TvoVarType> ReadTypes(TvoModel model) {
+    int n = 0;
+    EXPECT_EQ(TvoGetVars(model, &n), TvoRetOk);
+    std::vector<TvoVarType> types(static_cast<std::size_t>(n));
+    if (n > 0) {
+        EXPECT_EQ(TvoGetTypeVars(model, types.data()), TvoRetOk);
+    }
+    return types;
+}
+
 // Whether x meets every set: a type-1 set has at most one nonzero member, a type-2 set at most two,
 // neighbours in the order of their weights.
 bool MeetsSets(const HostSets& s, const std::vector<double>& x, double tol) {
@@ -113,6 +123,7 @@ TEST(SosSolve, KnownOptimumAndTheCallersModelBackWithPresolveOnAndOff) {
                 ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntDebug, debug), TvoRetOk);
                 const HostProblem before = ReadHost(s.model);
                 const HostSets setsBefore = ReadSets(s.model);
+                const std::vector<TvoVarType> typesBefore = ReadTypes(s.model);
                 ASSERT_FALSE(setsBefore.types.empty());
 
                 ASSERT_EQ(TvoOptimize(s.model), TvoRetOk);
@@ -126,6 +137,7 @@ TEST(SosSolve, KnownOptimumAndTheCallersModelBackWithPresolveOnAndOff) {
                 const HostProblem after = ReadHost(s.model);
                 ExpectSameModel(before, after);
                 ExpectSameSets(setsBefore, ReadSets(s.model));
+                EXPECT_EQ(ReadTypes(s.model), typesBefore);
                 const std::vector<double> x = PrimalVars(s.model);
                 EXPECT_LE(WorstViolation(after, x), 1e-6);
                 EXPECT_TRUE(MeetsSets(setsBefore, x, 1e-6));
