@@ -240,6 +240,9 @@ int BranchCut::GetNumRootCuts() const {
 void BranchCut::SetRestartCount(int count) {
     restartCount_ = count;
 }
+void BranchCut::SetNodesSolvedBefore(long long nodes) {
+    nodesSolvedBefore_ = nodes;
+}
 bool BranchCut::GetRestartFlag() const {
     return restartFlag_;
 }

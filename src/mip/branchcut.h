@@ -158,6 +158,9 @@ public:
     void SetWorkerStartValues(const TvoVector<double>& v);
     int GetNumRootCuts() const;
     void SetRestartCount(int count);
+    // Nodes processed by the earlier runs of the same solve (before restarts): the node limit
+    // counts them with this run's, as the reported count of processed nodes does.
+    void SetNodesSolvedBefore(long long nodes);
     bool GetRestartFlag() const;
     // Merges the worker's extreme row and column values into the driver's records.
     void UpdateBndRecords(TreeWorker& worker);
@@ -318,6 +321,7 @@ private:
     TvoVector<double> varsMinBnd_;
 
     int restartCount_ = 0;
+    long long nodesSolvedBefore_ = 0;
     bool restartFlag_ = false;
     bool workerStartValuesSet_ = false;
     TvoVector<double> workerStartValues_;

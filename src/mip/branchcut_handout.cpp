@@ -115,7 +115,7 @@ bool BranchCut::HandOutLimitReached(SearchState& s) {
     Info<long long>& ii = *intInfo_;
     const long long stall = intParams_.GetElem(TvoPrmIntMipStallLimit).Get(ParamCur);
     const long long solved = StatGetInt(BranchCutStatIntNodesSolved, false);
-    if (ii.Item(TvoInfoIntMipNodesSolved).Value() >= s.maxNodes) {
+    if (ii.Item(TvoInfoIntMipNodesSolved).Value() + nodesSolvedBefore_ >= s.maxNodes) {
         s.outcome = TvoRetMaxNodes;
     } else if (ii.Item(TvoInfoIntMipSimIter).Value() >= s.maxSimIter) {
         s.outcome = TvoRetSimIterLimit;

@@ -54,6 +54,7 @@ void Mip::RunDriver(InternPresolve& presolve, SolutionPool& hotPool, bool& resta
                          cutPoolB, *presolve.GetIntInfo(), *presolve.GetDbInfo(), subMipLevel_,
                          presolve.GetDebugSol(), callback_, callbackContext_, userData_);
         driver.SetRestartCount(restartCount_);
+        driver.SetNodesSolvedBefore(statInt_[BranchCutStatIntNodesSolved]);
         MoveStatsIfHeld(driver.GetPseudoCost(), presolve.GetPseudoCost());
         MoveStatsIfHeld(driver.GetInference(), presolve.GetInference());
         MoveStatsIfHeld(driver.GetBranchLog(), presolve.GetBranchLog());

@@ -141,11 +141,14 @@ void Mip::OptimizeReformulated(MipTransform& transform) {
                             sol, solQuad, &pool, *intInfo_, *dbInfo_, transform.GetDebugSol(), callback_,
                             &presolveContext, userData_);
     RunningPresolve running(presolve_, presolve);
-    // Owned by the presolve from the moment each exists; in the Mip's own index space.
-    presolve.SetLogics(new Logics(&tools_, numCons_, numVars_));
-    presolve.SetPseudoCost(new PseudoCost(tools_, numCons_, numVars_));
-    presolve.SetInference(new Inference(tools_, numCons_, numVars_));
-    presolve.SetBranchLog(new BranchLog(tools_, numCons_, numVars_));
+    // Owned by the presolve from the moment each exists. They live in the presolve's index space,
+    // the reformulated problem's (which the rows and columns of special ordered sets extend): the
+    // presolve re-indexes them with its own maps and checks their sizes against its problem. The
+    // moves between them and the Mip's own stores translate the two shapes.
+    presolve.SetLogics(new Logics(&tools_, m, n));
+    presolve.SetPseudoCost(new PseudoCost(tools_, m, n));
+    presolve.SetInference(new Inference(tools_, m, n));
+    presolve.SetBranchLog(new BranchLog(tools_, m, n));
 
     PresolveStage(transform, presolve);
     OptimizePresolved(transform, presolve);

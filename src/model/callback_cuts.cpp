@@ -13,6 +13,36 @@
 
 namespace tvo {
 
+namespace {
+
+// Adds up the entries of a column named more than once, keeping each column at its first place,
+// and drops the entries that are exactly 0; returns how many are left at the front of the arrays.
+// The marks (as many as there are columns, all 0) are 0 again on return.
+int MergeRepeatedColumns(int nz, int* idx, double* val, DebugMarks& marks) {
+    int kept = 0;
+    for (int k = 0; k < nz; ++k) {
+        int& slot = marks[static_cast<std::size_t>(idx[k])];
+        if (slot == 0) {
+            idx[kept] = idx[k];
+            val[kept] = val[k];
+            slot = ++kept;
+        } else {
+            val[slot - 1] += val[k];
+        }
+    }
+    int left = 0;
+    for (int k = 0; k < kept; ++k) {
+        marks[static_cast<std::size_t>(idx[k])] = 0;
+        if (val[k] == 0.0) continue;
+        idx[left] = idx[k];
+        val[left] = val[k];
+        ++left;
+    }
+    return left;
+}
+
+}  // namespace
+
 void CallbackQuery::AddCut(int global, TvoBoundKey key, int nz, const int* idx, double lo, double up,
                            const double* val) {
     TvoDebugNULL(idx);
@@ -32,11 +62,16 @@ void CallbackQuery::AddCut(int global, TvoBoundKey key, int nz, const int* idx, 
     // The cut service scales and rewrites its arrays: it works on copies.
     TvoVector<int> cutIdx(idx, idx + nz, MemStl<int>(&alloc, MemStatMipCuts));
     TvoVector<double> cutVal(val, val + nz, MemStl<double>(&alloc, MemStatMipCuts));
+    // Without the duplicate scan a column may come more than once; the cut store takes each column
+    // once, so its entries are added up here.
+    const int merged = MergeRepeatedColumns(nz, cutIdx.data(), cutVal.data(), marks);
+    // Entries that cancel leave no cut, as nz 0 does.
+    if (merged == 0) return;
     // A global cut is scaled and strengthened over the global bounds, a local one over the node's.
     const bool local = global != 1;
     int tightened = 0;
-    AddWorkerCut(w, CutMethodUser, static_cast<char>(key), nz, cutIdx.data(), cutVal.data(), lo, up, local,
-                 local, tightened);
+    AddWorkerCut(w, CutMethodUser, static_cast<char>(key), merged, cutIdx.data(), cutVal.data(), lo, up,
+                 local, local, tightened);
 }
 
 void CallbackQuery::GetNumPoolCuts(int* num) {

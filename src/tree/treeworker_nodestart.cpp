@@ -2,6 +2,7 @@
 // debug solution is still on the path) and records when it ends (branching statistics of the
 // node's branching and, decaying, of its ancestors' branchings).
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "branchselect/branchlog.h"
@@ -24,6 +25,17 @@ constexpr double kLastLevel = 1e12;
 const CountSpread<BranchLog> kBranchLogSpread{&BranchLog::GetBranchLogDownI, &BranchLog::GetBranchLogUpI,
                                               &BranchLog::UpdateBranchLogDownI,
                                               &BranchLog::UpdateBranchLogUpI};
+
+// How far a node's bound rose over its parent's: reference - parentBound, not below 0. Bounds at
+// the infinity marker (no incumbent, a node found infeasible) and a difference that overflows
+// measure nothing and give 0, as an infeasible node does: such a gain, divided by a branching
+// distance below 1, would turn every mean and score of its variable into inf and then NaN.
+double BoundGain(double reference, double parentBound) {
+    const double gain = reference - parentBound;
+    const bool measured =
+        std::fabs(reference) < DBL_MAX && std::fabs(parentBound) < DBL_MAX && gain < DBL_MAX;
+    return measured ? std::max(0.0, gain) : 0.0;
+}
 
 }  // namespace
 
@@ -137,24 +149,32 @@ void TreeWorker::FinishBasisSelection(BasisSelectRet result) {
         int f3 = 0;
         double gain = 0.0;
         switch (static_cast<int>(result)) {
-            case BasisSelectRetCutOff:
+            case BasisSelectRetCutOff: {
                 f3 = 1;
-                gain = std::max(0.0, std::max(nodeBound, std::min(StatGetDb(TreeWorkerStatItemDbCutOff),
-                                                                  statDb_[TreeWorkerStatItemDbIncumbent])) -
-                                         parentBound);
+                // The node stands at least as high as the cut-off level; of the two figures the
+                // higher finite one measures it (no incumbent: no level; an infinite node bound).
+                const double level =
+                    std::min(StatGetDb(TreeWorkerStatItemDbCutOff), statDb_[TreeWorkerStatItemDbIncumbent]);
+                const bool finiteLevel = std::fabs(level) < DBL_MAX;
+                const bool finiteBound = std::fabs(nodeBound) < DBL_MAX;
+                const double reference = finiteLevel && finiteBound ? std::max(nodeBound, level)
+                                         : finiteLevel              ? level
+                                                                    : nodeBound;
+                gain = BoundGain(reference, parentBound);
                 break;
+            }
             case BasisSelectRetInfeasible:
                 f2 = 1;
                 break;
             case BasisSelectRetBranched:
             case BasisSelectRetIterLimit:
-                gain = std::max(0.0, nodeBound - parentBound);
+                gain = BoundGain(nodeBound, parentBound);
                 break;
             case BasisSelectRetTimeLimit:
             case BasisSelectRetNumerical:
             case 12:
                 f1 = 1;
-                gain = std::max(0.0, nodeBound - parentBound);
+                gain = BoundGain(nodeBound, parentBound);
                 break;
             default:
                 break;

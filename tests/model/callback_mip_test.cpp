@@ -190,5 +190,117 @@ TEST_F(CallbackMipTest, TheModelBeingOptimizedIsNeverReplaced) {
     EXPECT_EQ(m, rows);
 }
 
+// Offers one cut at the first node start and keeps the code of the call.
+struct OfferCutOnce {
+    std::vector<int> idx;
+    std::vector<double> val;
+    double up = 0.0;
+    int code = -1;
+    static int Call(TvoWhere where, void* h, void* user) {
+        auto* self = static_cast<OfferCutOnce*>(user);
+        if (where == TvoWhereOptMipNodeOptStart && self->code == -1)
+            self->code = TvoCallbackAddCut(h, 1, 0, TvoBndUp, static_cast<int>(self->idx.size()),
+                                           self->idx.data(), 0.0, self->up, self->val.data());
+        return 0;
+    }
+};
+
+// A cut whose entries name a column twice: with the duplicate scan on (debug) the call refuses it
+// with the duplicate code; without it the entries of a column are added up. The model stays as it
+// was read, and the search ends where the merged cut allows: at the optimum of the model with the
+// merged row added (the optimum itself for a cut that every binary point meets).
+TEST_F(CallbackMipTest, ACutNamingAColumnTwiceIsRefusedInDebugModeAndMergedOtherwise) {
+    ASSERT_EQ(TvoOptimize(model), 0);
+    std::vector<double> best(static_cast<std::size_t>(n));
+    ASSERT_EQ(TvoGetSolPrimVars(model, best.data()), 0);
+    // Every column, column 0 named a second time, with a right-hand side two below what the optimum
+    // gives it: cuts the optimum off.
+    std::vector<int> all{0};
+    std::vector<double> allVal{1.0};
+    double ones = 0.0;
+    for (int j = 0; j < n; ++j) {
+        all.push_back(j);
+        allVal.push_back(1.0);
+        ones += std::round(best[static_cast<std::size_t>(j)]) * (j == 0 ? 2.0 : 1.0);
+    }
+    ASSERT_GT(ones, 1.0);
+
+    struct Case {
+        int debug;
+        std::vector<int> idx;
+        std::vector<double> val;
+        double up;
+        int code;
+    };
+    // Over binary columns x0 + x0 <= 2, x0 + x0 + x1 <= 3 and x0 - x0 + x1 + x2 <= 2 always hold.
+    const Case cases[] = {
+        {0, {0, 0}, {1.0, 1.0}, 2.0, 0},
+        {0, {0, 0, 1}, {1.0, 1.0, 1.0}, 3.0, 0},
+        {0, {0, 1, 0, 2}, {1.0, 1.0, -1.0, 1.0}, 2.0, 0},
+        {0, all, allVal, ones - 2.0, 0},
+        {1, {0, 0, 1}, {1.0, 1.0, 1.0}, 3.0, TvoRetIndexDup},
+        {1, all, allVal, ones - 2.0, TvoRetIndexDup},
+    };
+    int nz = 0;
+    ASSERT_EQ(TvoGetANz(model, &nz), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "debug " << c.debug << " entries " << c.idx.size());
+        // The reference: the model read afresh with the merged row, when the call takes the cut.
+        double expected = kP0033Optimum;
+        TvoSolStatus expectedStatus = TvoSolStatOpt;
+        if (c.code == 0) {
+            std::vector<double> merged(static_cast<std::size_t>(n), 0.0);
+            for (std::size_t k = 0; k < c.idx.size(); ++k)
+                merged[static_cast<std::size_t>(c.idx[k])] += c.val[k];
+            std::vector<int> rowIdx;
+            std::vector<double> rowVal;
+            for (int j = 0; j < n; ++j) {
+                if (merged[static_cast<std::size_t>(j)] == 0.0) continue;
+                rowIdx.push_back(j);
+                rowVal.push_back(merged[static_cast<std::size_t>(j)]);
+            }
+            TvoModel reference = nullptr;
+            ASSERT_EQ(TvoMakeModel(env, &reference), 0);
+            ASSERT_EQ(TvoSetLoggingToConsole(reference, TvoOff), 0);
+            const std::string file = datatest::ExistingDataFile("mip/p0033.mps.gz");
+            ASSERT_EQ(TvoReadProblem(reference, file.c_str()), 0);
+            ASSERT_EQ(TvoAddCon(reference, TvoBndUp, 0.0, c.up, static_cast<int>(rowIdx.size()),
+                                rowIdx.data(), rowVal.data()),
+                      0);
+            ASSERT_EQ(TvoOptimize(reference), 0);
+            ASSERT_EQ(TvoGetDbInfo(reference, TvoInfoDbPrimObj, &expected), 0);
+            ASSERT_EQ(TvoGetSolStatus(reference, &expectedStatus), 0);
+            TvoFreeModel(env, &reference);
+        }
+
+        ASSERT_EQ(TvoSetIntParam(model, TvoPrmIntDebug, c.debug), 0);
+        OfferCutOnce offer;
+        offer.idx = c.idx;
+        offer.val = c.val;
+        offer.up = c.up;
+        ASSERT_EQ(TvoSetOptimizeCallback(model, &OfferCutOnce::Call, &offer), 0);
+        // Each solve starts afresh: a kept incumbent would prove the search done before any node.
+        ASSERT_EQ(TvoSetIntParam(model, TvoPrmIntMipHotstart, 0), 0);
+        ASSERT_EQ(TvoOptimize(model), 0);
+        EXPECT_EQ(offer.code, c.code);
+        TvoSolStatus status = TvoSolStatUnk;
+        ASSERT_EQ(TvoGetSolStatus(model, &status), 0);
+        EXPECT_EQ(status, expectedStatus);
+        if (status == TvoSolStatOpt) {
+            EXPECT_NEAR(Objective(), expected, 1e-6);
+        }
+        int rows = 0, cols = 0, nzAfter = 0;
+        ASSERT_EQ(TvoGetCons(model, &rows), 0);
+        ASSERT_EQ(TvoGetVars(model, &cols), 0);
+        ASSERT_EQ(TvoGetANz(model, &nzAfter), 0);
+        EXPECT_EQ(rows, m);
+        EXPECT_EQ(cols, n);
+        EXPECT_EQ(nzAfter, nz);
+        // The host's arrays stay as they were given.
+        EXPECT_EQ(offer.idx, c.idx);
+        EXPECT_EQ(offer.val, c.val);
+    }
+}
+
 }  // namespace
 }  // namespace tvo

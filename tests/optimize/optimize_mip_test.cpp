@@ -205,6 +205,37 @@ TEST(MipLimitTest, OneNodeReturnsTheNodeLimitWithAFeasibleBestPoint) {
     }
 }
 
+// The node limit counts the processed nodes as the solve reports them, the runs before a restart
+// included: vpm2 and bell5 restart after their root, and the nested run has no fresh budget.
+void KeepLog(TvoStream, const char* line, void* text) {
+    *static_cast<std::string*>(text) += line;
+}
+
+TEST(MipLimitTest, TheNodeLimitBoundsTheReportedProcessedNodesAcrossRestarts) {
+    const char* files[] = {"mip/vpm2.mps.gz", "mip/bell5.mps.gz"};
+    int restarted = 0;
+    for (const char* file : files) {
+        const std::string path = ExistingDataFile(file);
+        if (path.empty()) GTEST_SKIP() << file << " is not in the shared data folder";
+        for (int limit : {2, 20}) {
+            SCOPED_TRACE(std::string(file) + " limit " + std::to_string(limit));
+            Session s;
+            std::string log;
+            ASSERT_EQ(TvoSetLoggingCallback(s.model, &KeepLog, &log), TvoRetOk);
+            ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
+            ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipMaxNodes, limit), TvoRetOk);
+            const MipRun r = Solve(s.model);
+            ASSERT_EQ(r.rc, TvoRetMaxNodes);
+            long long solved = -1;
+            ASSERT_EQ(TvoGetIntInfo64(s.model, TvoInfoIntMipNodesSolved, &solved), TvoRetOk);
+            EXPECT_EQ(solved, limit);
+            if (log.find("Restarting branch and cut optimizer") != std::string::npos) ++restarted;
+        }
+    }
+    // Without a restart the cases would not test what they are for.
+    EXPECT_GT(restarted, 0);
+}
+
 // Seeds whose search once ended "optimal" above the optimum: an invalid lifted knapsack cover
 // (egout), a strong-branching fixing that left the kept node solution stale (lseu) and column dual
 // sums that lost a lock before dual fixing (p0282). Each must reach the known optimum.

@@ -191,6 +191,42 @@ TEST_F(BranchStatsFixture, GainPerUnitUsesTheDistanceToTheBranchingPoint) {
     }
 }
 
+// A bound at the infinity marker (a cut-off node without an incumbent, a node whose bound became
+// infinite) measures no gain: divided by a distance below 1 it would make the variable's means and
+// peaks infinite, and its branching score NaN.
+TEST_F(BranchStatsFixture, CutOffAndUnboundedNodesRecordFiniteGains) {
+    struct Case {
+        BasisSelectRet result;
+        double incumbent;
+        double nodeBound;
+        double gain;  // over the parent's bound 12
+    };
+    const Case cases[] = {
+        {BasisSelectRetCutOff, DBL_MAX, DBL_MAX, 0.0},     {BasisSelectRetCutOff, DBL_MAX, 13.5, 1.5},
+        {BasisSelectRetCutOff, 20.0, DBL_MAX, 8.0},        {BasisSelectRetCutOff, 20.0, 25.0, 13.0},
+        {BasisSelectRetCutOff, 20.0, 14.0, 8.0},           {BasisSelectRetBranched, DBL_MAX, DBL_MAX, 0.0},
+        {BasisSelectRetIterLimit, DBL_MAX, -DBL_MAX, 0.0}, {BasisSelectRetNumerical, DBL_MAX, DBL_MAX, 0.0},
+    };
+    n1.SetBranchInfo(p.m + 2, 2.5);
+    // Down on x0 at 1.25: distance 0.25.
+    n3.SetBranchInfo(p.m + 0, 1.25);
+    for (const Case& c : cases) {
+        WorkerProblem q;
+        std::unique_ptr<TreeWorker> fresh = q.Make();
+        fresh->SetNode(&n3);
+        fresh->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+        fresh->StatSetDb(TreeWorkerStatItemDbIncumbent, c.incumbent);
+        fresh->StatSetDb(TreeWorkerStatItemDbNodeBound, c.nodeBound);
+        fresh->FinishBasisSelection(c.result);
+        for (PseudoCost* pc : {&fresh->GetPseudoCost(), &fresh->GetPseudoCostDiff()}) {
+            EXPECT_NEAR(GainDown(*pc, q.m), c.gain / 0.25, 1e-12) << c.result << " " << c.nodeBound;
+            EXPECT_NEAR(pc->GetPeakPseudoCostDownI(q.m), c.gain / 0.25 / 2, 1e-12) << c.result;
+            EXPECT_NEAR(pc->GetSmoothPseudoCostDownI(q.m), c.gain / 0.25, 1e-12) << c.result;
+        }
+        fresh->SetNode(nullptr);
+    }
+}
+
 // The weight w of one observation of gain g made after a single weight-1 observation of gain 0:
 // the mean is w g / (1 + w).
 double WeightOf(double mean, double g) {
