@@ -191,19 +191,20 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
                 const double v = val[t];
                 if (consCount[i] < 1 || !(std::fabs(v) > tolZero)) continue;
                 const bool pos = v > 0.0;
-                // The entry's own term of a sum: in it when the sum has no infinite term; the
-                // one infinite term is the one the scan found, as the takes only fill terms. A
-                // bound the column has just given the entry's row is in the other sum, so its
-                // source cannot tell which term is missing.
-                auto ownTerm = [&](int inf, int infAt, const long double* bound, long double& own) {
+                // The entry's own term of a sum: in it when the sum has no infinite term; with
+                // one, the entry yields only when its row lacks the bound, whoever would have
+                // given it. A bound one sum has just given the row is in the other sum although
+                // the column is its source; read as missing, the other sum's infinite term
+                // would be taken for this entry's.
+                auto ownTerm = [&](int inf, bool has, const long double* bound, long double& own) {
                     own = inf == 0 ? static_cast<long double>(v) * bound[i] : 0.0L;
-                    return inf == 0 || (inf == 1 && t == infAt);
+                    return inf == 0 || (inf == 1 && !has);
                 };
                 bool changed = false;
                 long double own = 0.0L;
-                if (useMax && ownTerm(act.maxInf, where[1], pos ? d.up : d.lo, own))
+                if (useMax && ownTerm(act.maxInf, pos ? d.HasUp(i) : d.HasLo(i), pos ? d.up : d.lo, own))
                     changed = take(i, static_cast<double>((c - act.maxAct + own) / v), pos, v);
-                if (useMin && ownTerm(act.minInf, where[0], pos ? d.lo : d.up, own) &&
+                if (useMin && ownTerm(act.minInf, pos ? d.HasLo(i) : d.HasUp(i), pos ? d.lo : d.up, own) &&
                     take(i, static_cast<double>((c - act.minAct + own) / v), !pos, v))
                     changed = true;
                 if (changed && d.HasLo(i) && d.HasUp(i) && d.lo[i] > d.up[i] + crossTol) {
