@@ -1,5 +1,6 @@
 // Helpers the benchmarks share: wall-clock seconds, the table of known optima, decompressed copies
-// of gzip files for solvers built without zlib, and the shifted geometric mean of times.
+// of gzip files for solvers built without zlib, the shifted geometric mean of times and the ratios
+// the summaries print.
 #ifndef TVO_BENCH_BENCHCOMMON_H
 #define TVO_BENCH_BENCHCOMMON_H
 
@@ -66,6 +67,17 @@ inline double ShiftedGeoMean(const std::vector<double>& times, double shift) {
     double logSum = 0.0;
     for (double t : times) logSum += std::log(std::max(t, 0.0) + shift);
     return std::exp(logSum / static_cast<double>(times.size())) - shift;
+}
+
+// Ours over theirs, as the two numbers stand (for shifted geometric means: the shift is not added
+// back); 0 when theirs is not positive.
+inline double PlainRatio(double ours, double theirs) {
+    return theirs > 0.0 ? ours / theirs : 0.0;
+}
+
+// One model's times compared, both shifted: a short run's noise does not read as a large factor.
+inline double ShiftedRatio(double ours, double theirs, double shift) {
+    return (ours + shift) / (theirs + shift);
 }
 
 }  // namespace benchcommon

@@ -203,10 +203,6 @@ double ShiftedGeoMean(const std::vector<double>& times) {
     return benchcommon::ShiftedGeoMean(times, kShift);
 }
 
-double Ratio(double ours, double theirs) {
-    return (ours + kShift) / (theirs + kShift);
-}
-
 // The fastest whole-process wall time of repeat runs, negative on a failure.
 double RunRepeated(const std::vector<std::string>& args, const fs::path& outFile, int repeat) {
     double best = -1.0;
@@ -442,7 +438,7 @@ int main(int argc, char** argv) {
                 PrintTimeCell(c.solveTime);
                 std::printf(" %8.1f", clpPerIter);
                 PrintTimeCell(c.wall);
-                std::printf(" %6.2f", proc >= 0.0 ? Ratio(proc, c.wall) : 0.0);
+                std::printf(" %6.2f", proc >= 0.0 ? benchcommon::ShiftedRatio(proc, c.wall, kShift) : 0.0);
                 if (right && proc >= 0.0) {
                     Means& ours = network ? oursNet : oursLp;
                     Means& theirs = network ? clpNet : clpLp;
@@ -504,20 +500,21 @@ int main(int argc, char** argv) {
         const std::vector<double>* their[] = {&theirs.read, &theirs.solve, &theirs.proc};
         for (int r = 0; r < 3; ++r) {
             const double a = ShiftedGeoMean(*rows[r].second), b = ShiftedGeoMean(*their[r]);
-            std::printf("  %-14s %8.4f s / %8.4f s  (%.2f)\n", rows[r].first, a, b, b > 0.0 ? a / b : 0.0);
+            std::printf("  %-14s %8.4f s / %8.4f s  (%.2f)\n", rows[r].first, a, b,
+                        benchcommon::PlainRatio(a, b));
         }
     };
     summary("LP", oursLp, clpLp);
     summary("networks", oursNet, clpNet);
     if (!widest.empty())
         std::printf("widest LP %s: %.1f us per iteration, clp without presolve %.1f us (ratio %.2f)\n",
-                    widest.c_str(), widestOurs, widestClp, widestClp > 0.0 ? widestOurs / widestClp : 0.0);
+                    widest.c_str(), widestOurs, widestClp, benchcommon::PlainRatio(widestOurs, widestClp));
     if (!presolveOn.empty()) {
         const double on = ShiftedGeoMean(presolveOn), without = ShiftedGeoMean(presolveOff);
         std::printf(
             "presolve, %zu LPs, shifted geometric means of the solve time off / on: %.4f s / %.4f s "
             "(ratio %.2f)\n",
-            presolveOn.size(), without, on, on > 0.0 ? without / on : 0.0);
+            presolveOn.size(), without, on, benchcommon::PlainRatio(without, on));
     }
     if (!netSolve.empty())
         std::printf(

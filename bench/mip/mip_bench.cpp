@@ -13,8 +13,9 @@
 // relative error against known_optima.csv ("-" without an entry) and its check, the nodes solved,
 // the final relative gap in percent and the solve time. cbc (Debian coinor-cbc, "cbc file -sec S -solve
 // -quit" on a decompressed copy): its result line, its objective, its relative error, nodes and whole-process
-// wall time. "ratio" is our time over cbc's, both shifted by 1 s. A measurement, not a test: every
-// objective is checked (relative 1e-6) and a miss is listed as "WRONG".
+// wall time. "ratio" is our time over cbc's, both shifted by 1 s; the summary's ratio is that of
+// the two shifted geometric means as printed. A measurement, not a test: every objective is
+// checked (relative 1e-6) and a miss is listed as "WRONG".
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -233,7 +234,7 @@ int main(int argc, char** argv) {
             cbcTimes.push_back(cbcTime);
             std::printf(" %-10s %16.9g %8s %8lld %8.2f | %6.2f\n", theirs.status.c_str(),
                         theirs.hasObj ? theirs.obj : 0.0, cbcErr.c_str(), theirs.nodes, theirs.time,
-                        (ourTime + kShift) / (cbcTime + kShift));
+                        benchcommon::ShiftedRatio(ourTime, cbcTime, kShift));
         } else {
             std::printf("\n");
         }
@@ -248,7 +249,7 @@ int main(int argc, char** argv) {
     std::printf("  ours %.3f s", ourMean);
     if (!cbcTimes.empty()) {
         const double cbcMean = ShiftedGeoMean(cbcTimes);
-        std::printf(", cbc %.3f s, ratio ours/cbc %.2f", cbcMean, (ourMean + kShift) / (cbcMean + kShift));
+        std::printf(", cbc %.3f s, ratio ours/cbc %.2f", cbcMean, benchcommon::PlainRatio(ourMean, cbcMean));
     }
     std::printf("\n%d wrong objective(s)\n", wrong);
     return wrong == 0 ? 0 : 1;

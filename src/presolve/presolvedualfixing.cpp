@@ -191,33 +191,22 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
                 const double v = val[t];
                 if (consCount[i] < 1 || !(std::fabs(v) > tolZero)) continue;
                 const bool pos = v > 0.0;
-                // Whether the column's own sums read the bound of row i (never one it gave).
-                auto readsLo = [&]() { return d.HasLo(i) && d.loSrc[i] != src; };
-                auto readsUp = [&]() { return d.HasUp(i) && d.upSrc[i] != src; };
+                // The entry's own term of a sum: in it when the sum has no infinite term; with
+                // one, the entry yields only when its row lacks the bound, whoever would have
+                // given it. A bound one sum has just given the row is in the other sum although
+                // the column is its source; read as missing, the other sum's infinite term
+                // would be taken for this entry's.
+                auto ownTerm = [&](int inf, bool has, const long double* bound, long double& own) {
+                    own = inf == 0 ? static_cast<long double>(v) * bound[i] : 0.0L;
+                    return inf == 0 || (inf == 1 && !has);
+                };
                 bool changed = false;
-                if (useMax) {
-                    const bool has = pos ? readsUp() : readsLo();
-                    const long double term = static_cast<long double>(v) * (pos ? d.up[i] : d.lo[i]);
-                    bool ok = true;
-                    long double own = 0.0L;
-                    if (act.maxInf == 0)
-                        own = term;
-                    else if (act.maxInf != 1 || has)
-                        ok = false;
-                    if (ok) changed = take(i, static_cast<double>((c - act.maxAct + own) / v), pos, v);
-                }
-                if (useMin) {
-                    const bool has = pos ? readsLo() : readsUp();
-                    const long double term = static_cast<long double>(v) * (pos ? d.lo[i] : d.up[i]);
-                    bool ok = true;
-                    long double own = 0.0L;
-                    if (act.minInf == 0)
-                        own = term;
-                    else if (act.minInf != 1 || has)
-                        ok = false;
-                    if (ok && take(i, static_cast<double>((c - act.minAct + own) / v), !pos, v))
-                        changed = true;
-                }
+                long double own = 0.0L;
+                if (useMax && ownTerm(act.maxInf, pos ? d.HasUp(i) : d.HasLo(i), pos ? d.up : d.lo, own))
+                    changed = take(i, static_cast<double>((c - act.maxAct + own) / v), pos, v);
+                if (useMin && ownTerm(act.minInf, pos ? d.HasLo(i) : d.HasUp(i), pos ? d.lo : d.up, own) &&
+                    take(i, static_cast<double>((c - act.minAct + own) / v), !pos, v))
+                    changed = true;
                 if (changed && d.HasLo(i) && d.HasUp(i) && d.lo[i] > d.up[i] + crossTol) {
                     p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
                     break;

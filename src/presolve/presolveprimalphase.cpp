@@ -28,9 +28,9 @@ constexpr double kCutOffLimit = 1e30;
 // How far the bound reduction may follow the rows it changed, and no relaxation of its results.
 constexpr int kReductionWork = 10;
 constexpr int kReductionRelax = 0;
-// Bounds the column pass derives hold only for some optimum; the implied free tests below would
-// then drop a bound the problem needs (a row side made redundant by a bound it justified).
-constexpr bool kColumnPass = false;
+// The reduction starts with its pass over the columns' costs: a column that can move towards one
+// end without worsening the objective or any row gets the bound some optimum meets.
+constexpr bool kColumnPass = true;
 
 bool HasLower(char key) {
     return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
@@ -155,8 +155,12 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
             }
             if (IsUndecided()) {
                 int freed = 0, unused = 0;
-                // On the kept sums: a bound dropped on the sharpened ones leans on rows whose own
-                // sides the implied free rows above may just have dropped.
+                // On the kept sums: the sharpened ones hold bounds that rest on the very bound
+                // this test would drop. The column pass's bound on another column of the
+                // singleton's row counts on the singleton's bound, and a propagated one may come
+                // from the singleton's own row. The dropped bound would take away what justified
+                // them (for a linear problem they are not kept): a bounded problem could turn
+                // unbounded.
                 ImpliedFreeSingletons(freed, unused, work.actMin_, work.actMax_, work.actMinInf_,
                                       work.actMaxInf_, work, stats, true);
             }

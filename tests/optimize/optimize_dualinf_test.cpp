@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "simplex/dense_reference_lp.h"
+#include "support/denselpsolve.h"
 #include "tarvo.h"
 
 namespace tvo {
@@ -19,75 +20,15 @@ using refsolver::DenseLp;
 using refsolver::RefResult;
 using refsolver::RefStatus;
 
-constexpr double kInf = 1e30;
-
-TvoBoundKey KeyOf(double lo, double up) {
-    if (lo <= -kInf) return up >= kInf ? TvoBndFr : TvoBndUp;
-    if (up >= kInf) return TvoBndLo;
-    return lo == up ? TvoBndFx : TvoBndRa;
-}
-
-struct Outcome {
-    int code = -1;
-    TvoSolStatus status = TvoSolStatUnk;
-    double objective = 0;
-};
-
-// The LP through the public interface; name/value pairs of integer parameters before the solve.
-Outcome Solve(const DenseLp& lp, const std::vector<std::pair<TvoParamInt, int>>& params) {
-    Outcome out;
-    TvoModel model = nullptr;
-    EXPECT_EQ(TvoMakeModel(nullptr, &model), TvoRetOk);
-    EXPECT_EQ(TvoSetIntParam(model, TvoPrmIntLogLevel, 0), TvoRetOk);
-    EXPECT_EQ(TvoAddEmptyVars(model, lp.n), TvoRetOk);
-    for (int j = 0; j < lp.n; ++j) {
-        EXPECT_EQ(TvoSetKeyVarsI(model, j, KeyOf(lp.colLo[j], lp.colUp[j])), TvoRetOk);
-        EXPECT_EQ(TvoSetLoVarsI(model, j, lp.colLo[j]), TvoRetOk);
-        EXPECT_EQ(TvoSetUpVarsI(model, j, lp.colUp[j]), TvoRetOk);
-        EXPECT_EQ(TvoSetObjVarsI(model, j, lp.c[j]), TvoRetOk);
-    }
-    for (int i = 0; i < lp.m; ++i) {
-        std::vector<int> idx;
-        std::vector<double> val;
-        for (int j = 0; j < lp.n; ++j) {
-            if (lp.a[i][j] == 0) continue;
-            idx.push_back(j);
-            val.push_back(lp.a[i][j]);
-        }
-        // An empty row still passes arrays, which the model requires.
-        int noIdx = 0;
-        double noVal = 0.0;
-        EXPECT_EQ(TvoAddCon(model, KeyOf(lp.rowLo[i], lp.rowUp[i]), lp.rowLo[i], lp.rowUp[i],
-                            static_cast<int>(idx.size()), idx.empty() ? &noIdx : idx.data(),
-                            val.empty() ? &noVal : val.data()),
-                  TvoRetOk);
-    }
-    for (const auto& p : params) EXPECT_EQ(TvoSetIntParam(model, p.first, p.second), TvoRetOk);
-    out.code = TvoOptimize(model);
-    EXPECT_EQ(TvoGetSolStatus(model, &out.status), TvoRetOk);
-    EXPECT_EQ(TvoGetDbInfo(model, TvoInfoDbPrimObj, &out.objective), TvoRetOk);
-    TvoFreeModel(nullptr, &model);
-    return out;
-}
+using denselp::kInf;
+using denselp::Outcome;
+using denselp::Solve;
+constexpr auto Lp = denselp::Make;
 
 struct Fixture {
     const char* name;
     DenseLp lp;
 };
-
-DenseLp Lp(std::vector<std::vector<double>> a, std::vector<double> rowLo, std::vector<double> rowUp,
-           std::vector<double> c, std::vector<double> colLo, std::vector<double> colUp) {
-    DenseLp lp;
-    lp.m = static_cast<int>(a.size());
-    lp.n = static_cast<int>(c.size());
-    lp.a = std::move(a);
-    lp.rowLo = std::move(rowLo);
-    lp.rowUp = std::move(rowUp);
-    lp.c = std::move(c);
-    lp.colLo = std::move(colLo);
-    lp.colUp = std::move(colUp);
-    return lp;
-}
 
 // Found by a search over random LPs with row and column scales spread over eight decades, solved
 // against the dense reference. The first ends phase one with its largest row infeasibility just

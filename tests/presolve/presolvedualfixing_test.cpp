@@ -187,6 +187,24 @@ TEST(DualBounds, ColumnSweepsBoundTheDualsTheirColumnsReach) {
     }
 }
 
+// y0, y1 >= 0; a singleton x >= -3 of cost -3 and entry -2 in row 1 gives y1 >= 1.5; the free
+// column z of cost -5: 2 y0 - 4 y1 = -5. Its maximum side gives y0 >= 0.5, which enters its
+// minimum; that sum's one infinite term stays y1's missing upper bound, so the minimum side bounds
+// nothing in row 0 (read as y0's, it gave y0 <= -3 and a false proof of unboundedness).
+TEST(DualBounds, FreeColumnsNewBoundIsNoInfiniteTermOfItsOtherSum) {
+    DualBench t;
+    t.Load({{TvoBndLo, 0.0, 0.0, 0.0}, {TvoBndLo, 0.0, 0.0, 0.0}},
+           {{TvoBndLo, -3.0, 0.0, -3.0}, {TvoBndFr, 0.0, 0.0, -5.0}}, {{0.0, 2.0}, {-2.0, -4.0}});
+    t.Bounds(true, true);
+    EXPECT_EQ(TvoSolStatUnk, t.presolve->status_);
+    EXPECT_EQ(t.m + 1, t.work->dualLoSrc_[0]);
+    EXPECT_NEAR(0.5, static_cast<double>(t.work->dualLo_[0]), 1e-12);
+    EXPECT_EQ(-1, t.work->dualUpSrc_[0]);
+    EXPECT_EQ(t.m + 0, t.work->dualLoSrc_[1]);
+    EXPECT_NEAR(1.5, static_cast<double>(t.work->dualLo_[1]), 1e-12);
+    EXPECT_EQ(-1, t.work->dualUpSrc_[1]);
+}
+
 // Column x with entries 1 in two ranged rows whose duals lie in [-1, 0.25]: the dual activity of x
 // lies in [-2, 0.5].
 struct FixCase {
