@@ -45,8 +45,9 @@ void Usage(std::FILE* out) {
                  "usage: tarvo_host [options] <model file>\n"
                  "\n"
                  "Reads an LP, MPS or network file (optionally .gz), solves it and prints the solution\n"
-                 "status and the objective; for a mixed-integer program also the best bound, the gap\n"
-                 "and the node count.\n"
+                 "status (its name and what it means, e.g. \"TvoSolStatIntFeas (integer feasible,\n"
+                 "stopped at the time limit)\") and the objective; for a mixed-integer program also\n"
+                 "the best bound, the gap in percent and the node count.\n"
                  "\n"
                  "options:\n"
                  "  --param Name=Value   set a parameter by its name, e.g. TvoPrmIntLogLevel=0 (repeatable)\n"
@@ -201,18 +202,62 @@ bool Check(TvoModel model, int rc, const char* step) {
     return false;
 }
 
-// A solve that ended on a limit or an interrupt: its status and best point are still reported.
-bool StoppedEarly(int rc) {
-    return rc == TvoRetTimeLimit || rc == TvoRetObjLimit || rc == TvoRetUserTerm ||
-           rc == TvoRetSimIterLimit || rc == TvoRetInterrupted || rc == TvoRetMaxNodes ||
-           rc == TvoRetMipGap || rc == TvoRetMipMaxNumSol;
+// How a solve that ended on a limit or an interrupt stopped; null for any other code. Its status
+// and best point are still reported.
+const char* StopPhrase(int rc) {
+    switch (rc) {
+        case TvoRetTimeLimit:
+            return "stopped at the time limit";
+        case TvoRetObjLimit:
+            return "stopped at the objective limit";
+        case TvoRetUserTerm:
+            return "stopped by the user";
+        case TvoRetSimIterLimit:
+            return "stopped at the simplex iteration limit";
+        case TvoRetMaxNodes:
+            return "stopped at the node limit";
+        case TvoRetMipGap:
+            return "stopped at the gap limit";
+        case TvoRetMipMaxNumSol:
+            return "stopped at the solution limit";
+        case TvoRetInterrupted:
+            return "interrupted";
+        default:
+            return nullptr;
+    }
 }
 
-// The solution status and, for a solution with values, the objective.
-bool PrintResult(TvoModel model) {
+// The solution status in a few words, for a reader who does not know the enumeration.
+const char* StatusPhrase(TvoSolStatus status) {
+    switch (status) {
+        case TvoSolStatOpt:
+            return "optimal";
+        case TvoSolStatPrimFeas:
+            return "primal feasible";
+        case TvoSolStatDualFeas:
+            return "dual feasible";
+        case TvoSolStatPrimInf:
+            return "primal infeasible";
+        case TvoSolStatDualInf:
+            return "dual infeasible";
+        case TvoSolStatIntFeas:
+            return "integer feasible";
+        case TvoSolStatIntInf:
+            return "integer infeasible";
+        case TvoSolStatIntUnBndInf:
+            return "integer infeasible or unbounded";
+        default:
+            return "unknown";
+    }
+}
+
+// The solution status with its phrase (and how the solve stopped, when it stopped early) and, for
+// a solution with values, the objective.
+bool PrintResult(TvoModel model, const char* stop) {
     TvoSolStatus status = TvoSolStatUnk;
     if (!Check(model, TvoGetSolStatus(model, &status), "reading the solution status")) return false;
-    std::printf("Solution status : %s\n", EnumName(model, kGroupSolStatus, status).c_str());
+    std::printf("Solution status : %s (%s%s%s)\n", EnumName(model, kGroupSolStatus, status).c_str(),
+                StatusPhrase(status), stop != nullptr ? ", " : "", stop != nullptr ? stop : "");
     if (status == TvoSolStatOpt || status == TvoSolStatPrimFeas || status == TvoSolStatIntFeas) {
         double obj = 0.0;
         if (!Check(model, TvoGetDbInfo(model, TvoInfoDbPrimObj, &obj), "reading the objective")) return false;
@@ -318,11 +363,12 @@ int Run(TvoModel model, const Options& opt) {
     if (opt.solve) {
         const int rc = TvoOptimize(model);
         EndOfCall();
-        if (StoppedEarly(rc))
+        const char* stop = StopPhrase(rc);
+        if (stop != nullptr)
             std::printf("Stopped early   : %s\n", EnumName(model, kGroupReturn, rc).c_str());
         else if (!Check(model, rc, "optimizing"))
             return kExitLibrary;
-        if (!PrintResult(model)) return kExitLibrary;
+        if (!PrintResult(model, stop)) return kExitLibrary;
     }
 
     if (opt.writeModel != nullptr &&

@@ -69,6 +69,11 @@ void WriteParameters(std::ostream& out) {
         << "clamped to the nearest bound (refused with code 39 when `TvoPrmIntDebug` is on). `max` is the "
            "largest\n"
         << "finite double.\n\n"
+        << "The mixed integer search runs one worker on the calling thread: `TvoPrmIntNumThreads` does "
+           "not\n"
+        << "parallelise it. The MIP gaps (`TvoPrmDbMipTolRelGap`, the information item "
+           "`TvoInfoDbMipGapRel`)\n"
+        << "are in percent.\n\n"
         << "## Integer parameters\n\n"
         << "| Name | Index | Type | Default | Range | Values | Meaning |\n|---|---|---|---|---|---|---|\n";
 #define TVO_PARAM_INT(slot, kind, def, min, max, meaning)                                          \

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "mip/indexstatslocks.h"
+
 namespace tvo {
 
 IndexStats::IndexStats(Tools& tools, int numCons, int numVars)
@@ -16,8 +18,33 @@ IndexStats::IndexStats(Tools& tools, int numCons, int numVars)
         if (numCons < 0 || numVars < 0 || numCons > std::numeric_limits<int>::max() - numVars)
             TVO_THROW(TvoRetPosBug);
         size_ = numCons + numVars;
+        locks_ = std::make_unique<IndexStatsLocks>();
     }
     TVO_CATCH
+}
+
+IndexStats::~IndexStats() = default;
+
+void IndexStats::LockSide(int side, bool exclusive) const {
+    if (exclusive)
+        locks_->side[side].lock();
+    else
+        locks_->side[side].lock_shared();
+}
+
+void IndexStats::UnlockSide(int side, bool exclusive) const {
+    if (exclusive)
+        locks_->side[side].unlock();
+    else
+        locks_->side[side].unlock_shared();
+}
+
+void IndexStats::LockGrowth() {
+    locks_->growth.lock();
+}
+
+void IndexStats::UnlockGrowth() {
+    locks_->growth.unlock();
 }
 
 int IndexStats::MergeTarget(int j, const IndexStats& other, const int* map) const {

@@ -13,10 +13,8 @@
 #ifndef TVO_MIP_INDEXSTATS_H
 #define TVO_MIP_INDEXSTATS_H
 
-#include <boost/thread/locks.hpp>
-#include <boost/thread/mutex.hpp>
-#include <boost/thread/shared_mutex.hpp>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "memmanager/memman.h"
@@ -28,6 +26,10 @@ namespace tvo {
 
 // The two sides of a branching, as indices of the per-side members.
 enum StatsSide { StatsDown = 0, StatsUp = 1 };
+
+// The side locks and the growth lock of one object (mip/indexstatslocks.h): the thread library's
+// headers stay out of the many units that include this one.
+struct IndexStatsLocks;
 
 class IndexStats {
 public:
@@ -41,7 +43,7 @@ public:
 protected:
     // Code 33 for a negative count or a space beyond the int range.
     IndexStats(Tools& tools, int numCons, int numVars);
-    ~IndexStats() = default;
+    ~IndexStats();
 
     // One entry per index, all set to init, charged to the branching statistics' class.
     template <class T>
@@ -52,25 +54,19 @@ protected:
     // The body under the side lock (shared for a reader, exclusive for a writer) while shared.
     template <class F>
     auto SharedSide(int side, F&& body) const -> decltype(body()) {
-        boost::shared_lock<boost::shared_mutex> lock(sideLock_[side], boost::defer_lock);
-        if (shared_) lock.lock();
+        const SideLock lock(*this, shared_, side, false);
         return body();
     }
     template <class F>
     auto ExclusiveSide(int side, F&& body) const -> decltype(body()) {
-        boost::unique_lock<boost::shared_mutex> lock(sideLock_[side], boost::defer_lock);
-        if (shared_) lock.lock();
+        const SideLock lock(*this, shared_, side, true);
         return body();
     }
     // Both side locks, down before up, exclusive.
     template <class F>
     void ExclusiveBoth(F&& body) {
-        boost::unique_lock<boost::shared_mutex> down(sideLock_[StatsDown], boost::defer_lock);
-        boost::unique_lock<boost::shared_mutex> up(sideLock_[StatsUp], boost::defer_lock);
-        if (shared_) {
-            down.lock();
-            up.lock();
-        }
+        const SideLock down(*this, shared_, StatsDown, true);
+        const SideLock up(*this, shared_, StatsUp, true);
         body();
     }
     // A merge: this object's down and up locks, then other's, all exclusive, each object's only
@@ -78,18 +74,11 @@ protected:
     // reverse order.
     template <class F>
     void ExclusiveMerge(const IndexStats& other, F&& body) {
-        boost::unique_lock<boost::shared_mutex> down(sideLock_[StatsDown], boost::defer_lock);
-        boost::unique_lock<boost::shared_mutex> up(sideLock_[StatsUp], boost::defer_lock);
-        boost::unique_lock<boost::shared_mutex> otherDown(other.sideLock_[StatsDown], boost::defer_lock);
-        boost::unique_lock<boost::shared_mutex> otherUp(other.sideLock_[StatsUp], boost::defer_lock);
-        if (shared_) {
-            down.lock();
-            up.lock();
-        }
-        if (other.shared_ && &other != this) {
-            otherDown.lock();
-            otherUp.lock();
-        }
+        const SideLock down(*this, shared_, StatsDown, true);
+        const SideLock up(*this, shared_, StatsUp, true);
+        const bool otherOn = other.shared_ && &other != this;
+        const SideLock otherDown(other, otherOn, StatsDown, true);
+        const SideLock otherUp(other, otherOn, StatsUp, true);
         body();
     }
 
@@ -97,9 +86,18 @@ protected:
     // once, but their lists grow through the context's one counted allocator, which is not
     // thread-safe: a shared object serializes the growth.
     void Touch(int side, int idx) {
-        boost::unique_lock<boost::mutex> lock(growLock_, boost::defer_lock);
-        if (shared_) lock.lock();
-        touched_[side].push_back(idx);
+        if (!shared_) {
+            touched_[side].push_back(idx);
+            return;
+        }
+        LockGrowth();
+        try {
+            touched_[side].push_back(idx);
+        } catch (...) {
+            UnlockGrowth();
+            throw;
+        }
+        UnlockGrowth();
     }
     const TvoVector<int>& Touched(int side) const { return touched_[side]; }
 
@@ -142,6 +140,30 @@ protected:
 private:
     friend class IndexStatsTestPeer;
 
+    // Holds one side lock of an object for its scope when on; the locking runs in indexstats.cpp.
+    class SideLock {
+    public:
+        SideLock(const IndexStats& stats, bool on, int side, bool exclusive)
+            : stats_(stats), on_(on), side_(side), exclusive_(exclusive) {
+            if (on_) stats_.LockSide(side_, exclusive_);
+        }
+        ~SideLock() {
+            if (on_) stats_.UnlockSide(side_, exclusive_);
+        }
+        SideLock(const SideLock&) = delete;
+        SideLock& operator=(const SideLock&) = delete;
+
+    private:
+        const IndexStats& stats_;
+        bool on_;
+        int side_;
+        bool exclusive_;
+    };
+    void LockSide(int side, bool exclusive) const;
+    void UnlockSide(int side, bool exclusive) const;
+    void LockGrowth();
+    void UnlockGrowth();
+
     template <class T>
     MemStl<T> Allocator() const {
         return MemStl<T>(&tools_.GetMem()->GetMemAlloc(), MemStatMipTree);
@@ -159,8 +181,7 @@ private:
     int numVars_;
     TvoVector<int> touched_[2];
     long long visits_;  // touched entries visited by resets and merges, for tests of their cost
-    mutable boost::shared_mutex sideLock_[2];
-    boost::mutex growLock_;  // serializes the touched lists' growth while shared (Touch)
+    std::unique_ptr<IndexStatsLocks> locks_;
 };
 
 }  // namespace tvo

@@ -426,9 +426,9 @@ public:
     void GetSolStatus(TvoSolStatus* status);
 
     // ---- Optimize entry (model_optimize.cpp) ----
-    // Solves the model as a linear program (with numerical recovery after code 4). Mixed-integer
-    // programs are refused with 39 until branch-and-cut is part of the library. Parameters,
-    // variable types and cleaned data are back as they were on every way out.
+    // Solves the model: a linear program (with numerical recovery after code 4), or a mixed-integer
+    // program by the MIP frame's branch and cut (as its relaxation with TvoPrmIntMipSolveAsLP).
+    // Parameters, variable types and cleaned data are back as they were on every way out.
     void Optimize();
     // While an optimization or a remote-service operation runs on the model, the callback queries
     // that would replace its contents refuse it.
@@ -438,7 +438,8 @@ public:
     // Replaces the problem by its presolved (for a linear program possibly dualized) form and
     // keeps what Postsolve needs; a maximization is held as the minimization of the negated
     // objective. A second call drops the first state: Postsolve then returns to the problem as it
-    // was at the second call. Presolving a mixed-integer program is refused with 39 for now.
+    // was at the second call. A mixed-integer program has its sets reformulated, then the MIP
+    // presolve runs on it.
     void Presolve();
     // Carries the current solution (and pool) back and restores the problem given to Presolve;
     // 52 without a state or after rows or columns were added or removed, the state then kept.

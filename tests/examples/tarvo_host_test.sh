@@ -64,6 +64,9 @@ expect 0 'Stopped early   : TvoRetSimIterLimit' "${Q[@]}" --param TvoPrmIntSimMa
 expect 0 'Solution status' "${Q[@]}" --param TvoPrmIntSimMaxIter=1 "$MODEL"
 [[ -s $WORK/a.sol ]] || { echo "FAIL: no solution file after a stopped solve"; failed=1; }
 expect 0 'Stopped early   : TvoRetTimeLimit' "${Q[@]}" --param TvoPrmDbOptTimeLimit=1e-9 "$MODEL"
+expect 0 '^Solution status : TvoSolStat[A-Za-z]+ \([a-z ]+, stopped at the time limit\)$' "${Q[@]}" \
+  --param TvoPrmDbOptTimeLimit=1e-9 "$MODEL"
+expect 0 '^Solution status : TvoSolStatOpt \(optimal\)$' "${Q[@]}" "$MODEL"
 
 # Conversion without a solve, of a model with integer columns: the written file reads back with the
 # same counts and integer columns.

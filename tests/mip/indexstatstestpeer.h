@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mip/indexstats.h"
+#include "mip/indexstatslocks.h"
 #include "support/testsupport.h"
 #include "tools/exc.h"
 
@@ -20,10 +21,10 @@ public:
     static std::vector<int> Touched(const IndexStats& s, int side) {
         return std::vector<int>(s.touched_[side].begin(), s.touched_[side].end());
     }
-    static boost::shared_mutex& SideLock(IndexStats& s, int side) { return s.sideLock_[side]; }
+    static boost::shared_mutex& SideLock(IndexStats& s, int side) { return s.locks_->side[side]; }
     // Whether nobody holds either side lock in any mode.
     static bool LocksAreFree(IndexStats& s) {
-        for (boost::shared_mutex& m : s.sideLock_) {
+        for (boost::shared_mutex& m : s.locks_->side) {
             if (!m.try_lock()) return false;
             m.unlock();
         }

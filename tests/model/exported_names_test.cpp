@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <iostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -464,7 +463,7 @@ const char* const kAllExported[] = {
     "TvoWriteStringSolutionW",
 };
 
-// The functions built so far: the table's model wrappers and callback queries, and the
+// The functions the library builds: the table's model wrappers and callback queries, and the
 // hand-written life cycle and version queries.
 std::vector<std::string> Built() {
     std::vector<std::string> names = {"TvoMakeEnv",   "TvoFreeEnv",         "TvoMakeModel",
@@ -493,15 +492,10 @@ TEST(ExportedNames, EveryBuiltFunctionIsOnTheListOnce) {
     }
 }
 
-// Reports the functions still missing; becomes a failing check once the last family is built.
-TEST(ExportedNames, MissingFunctionsAreReported) {
+TEST(ExportedNames, EveryFunctionOfTheListIsBuilt) {
     const std::vector<std::string> built = Built();
     const std::set<std::string> have(built.begin(), built.end());
-    int missing = 0;
-    for (const char* name : kAllExported) missing += have.count(name) ? 0 : 1;
-    std::cout << "[ exported ] " << (449 - missing) << " of 449 functions built, " << missing << " missing"
-              << std::endl;
-    RecordProperty("missing", missing);
+    for (const char* name : kAllExported) EXPECT_TRUE(have.count(name)) << name << " is not built";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix, then builds the C example against the installed
-# package twice, through find_package and through pkg-config, and solves a model with each.
+# package twice, through find_package and through pkg-config, and solves a model with each and with
+# the installed command-line host.
 #   package_test.sh BUILD-DIR EXAMPLE-SOURCE MODEL EXPECTED-OBJECTIVE
 set -euo pipefail
 BUILD=$1 SOURCE=$2 MODEL=$3 EXPECTED=$4
@@ -37,4 +38,9 @@ PC_DIR=$(dirname "$LIB")/pkgconfig
 # shellcheck disable=SC2046  # the flags are words
 gcc -o "$WORK/pc" "$SOURCE" $(PKG_CONFIG_PATH=$PC_DIR pkg-config --cflags --libs tarvo43)
 check pkg-config "$(LD_LIBRARY_PATH=$(dirname "$LIB") "$WORK/pc" "$MODEL")"
-echo "installed package builds and solves through find_package and pkg-config"
+
+# The command-line host comes with the library and finds it from where it is installed.
+"$PREFIX/bin/tarvo_host" --help | grep -q -- '--param' || { echo "bin/tarvo_host missing or without its options"; exit 1; }
+check tarvo_host "$("$PREFIX/bin/tarvo_host" --param TvoPrmIntLogLevel=0 "$MODEL" |
+  awk -F': *' '/^Objective/ { print "objective", $2 }')"
+echo "installed package builds and solves through find_package, pkg-config and bin/tarvo_host"
