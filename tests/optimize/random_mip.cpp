@@ -274,8 +274,13 @@ std::string Num(double v) {
 std::string ToMps(const RandomMip& mip, const std::string& name) {
     std::ostringstream out;
     out << "NAME " << name << "\nROWS\n N obj\n";
-    auto rowName = [](int i) { return "r" + std::to_string(i); };
-    auto colName = [](int j) { return "x" + std::to_string(j); };
+    // Names of equal length: some readers guess fixed format from short ones.
+    auto padded = [](const char* stem, int k) {
+        const std::string digits = std::to_string(k);
+        return stem + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+    };
+    auto rowName = [&](int i) { return padded("row", i); };
+    auto colName = [&](int j) { return padded("xcol", j); };
     for (int i = 0; i < mip.m; ++i) {
         const char* type = mip.rowLo[i] == mip.rowUp[i] ? "E" : (Finite(mip.rowLo[i]) ? "G" : "L");
         out << ' ' << type << ' ' << rowName(i) << '\n';
@@ -313,15 +318,16 @@ std::string ToMps(const RandomMip& mip, const std::string& name) {
             continue;
         }
         if (!Finite(lo) && !Finite(up)) {
-            out << " FR bnd " << c << '\n';
+            out << " FR bnd " << c << " 0\n";
             continue;
         }
         // The lower bound first: an upper bound below zero with the default lower bound would
-        // mean different things to different readers.
+        // mean different things to different readers. Bound types without a value still carry
+        // one (ignored), which free-format readers expect.
         if (Finite(lo))
             out << " LO bnd " << c << ' ' << Num(lo) << '\n';
         else
-            out << " MI bnd " << c << '\n';
+            out << " MI bnd " << c << " 0\n";
         if (Finite(up)) out << " UP bnd " << c << ' ' << Num(up) << '\n';
     }
     out << "ENDATA\n";
@@ -383,7 +389,7 @@ double Violation(const RandomMip& mip, const std::vector<double>& x, double obj)
 
 }  // namespace
 
-SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting) {
+SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile) {
     SolveOutcome out;
     TvoEnv env = nullptr;
     TvoModel model = nullptr;
@@ -392,15 +398,21 @@ SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting) {
         return out;
     }
     TvoSetLoggingToConsole(model, TvoOff);
-    Load(model, mip);
-    if (setting.param >= 0) TvoSetIntParam(model, static_cast<TvoParamInt>(setting.param), setting.value);
-    out.rc = TvoOptimize(model);
-    TvoGetSolStatus(model, &out.status);
-    if (out.status == TvoSolStatOpt || out.status == TvoSolStatIntFeas) {
-        TvoGetDbInfo(model, TvoInfoDbPrimObj, &out.obj);
-        std::vector<double> x(static_cast<std::size_t>(mip.n) + 1);
-        TvoGetSolPrimVars(model, x.data());
-        out.violation = Violation(mip, x, out.obj);
+    bool loaded = true;
+    if (mpsFile.empty())
+        Load(model, mip);
+    else
+        loaded = TvoReadProblem(model, mpsFile.c_str()) == TvoRetOk;
+    if (loaded) {
+        if (setting.param >= 0) TvoSetIntParam(model, static_cast<TvoParamInt>(setting.param), setting.value);
+        out.rc = TvoOptimize(model);
+        TvoGetSolStatus(model, &out.status);
+        if (out.status == TvoSolStatOpt || out.status == TvoSolStatIntFeas) {
+            TvoGetDbInfo(model, TvoInfoDbPrimObj, &out.obj);
+            std::vector<double> x(static_cast<std::size_t>(mip.n) + 1);
+            TvoGetSolPrimVars(model, x.data());
+            out.violation = Violation(mip, x, out.obj);
+        }
     }
     TvoFreeModel(env, &model);
     TvoFreeEnv(&env);

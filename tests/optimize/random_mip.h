@@ -71,8 +71,9 @@ struct SolveOutcome {
     double violation = 0.0;
 };
 
-// Loads the program into a fresh model, applies the setting, optimizes and reads the outcome back.
-SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting);
+// Loads the program into a fresh model (or reads it from mpsFile when one is named), applies the
+// setting, optimizes and reads the outcome back; the point is checked against mip.
+SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile = "");
 
 // Empty when the outcome agrees with the answer, else a line saying how they differ.
 std::string Disagreement(const Answer& expected, const SolveOutcome& got);
