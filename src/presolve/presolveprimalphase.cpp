@@ -135,7 +135,12 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                                 });
                         }
                     }
-                    CalcPrimalImpliedSums(rowMin, rowMax, minInf, maxInf, work, varsCopy, false, false);
+                    // A MIP has taken the copy's bounds over, and the columns they fixed have left
+                    // the rows with their share moved into the row sides: only the working bounds
+                    // (a removed column's are 0) match those sides. Summed over the copy, a fixed
+                    // column would count twice and make a needed row look redundant.
+                    CalcPrimalImpliedSums(rowMin, rowMax, minInf, maxInf, work, isMip_ ? *vars_ : varsCopy,
+                                          false, false);
                 }
                 // Sides the reduction derived bounds from must not prove their own row redundant.
                 const int* side = rowSide.GetPtr();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ using tvo::randommip::Verdict;
 
 constexpr std::uint64_t kFirstSeed = 1;
 constexpr int kModels = 400;
+// Seeds of the wider sweep whose programs once got a wrong answer: a presolve that counted a
+// fixed column twice in the row activity bounds and dropped a needed row (1558, 1763).
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763};
 
 struct Case {
     RandomMip mip;
@@ -35,10 +39,12 @@ struct Case {
 // The programs and their answers, made once for all settings.
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = [] {
+        std::vector<std::uint64_t> seeds(std::begin(kFoundBySweep), std::end(kFoundBySweep));
+        for (int k = 0; k < kModels; ++k) seeds.push_back(kFirstSeed + static_cast<std::uint64_t>(k));
         std::vector<Case> all;
-        for (int k = 0; k < kModels; ++k) {
+        for (std::uint64_t seed : seeds) {
             Case c;
-            c.mip = GenerateRandomMip(kFirstSeed + static_cast<std::uint64_t>(k), RandomMipShape());
+            c.mip = GenerateRandomMip(seed, RandomMipShape());
             c.answer = SolveByEnumeration(c.mip);
             all.push_back(c);
         }
