@@ -28,8 +28,10 @@ using tvo::randommip::Verdict;
 constexpr std::uint64_t kFirstSeed = 1;
 constexpr int kModels = 400;
 // Seeds of the wider sweep whose programs once got a wrong answer: a presolve that counted a
-// fixed column twice in the row activity bounds and dropped a needed row (1558, 1763).
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763};
+// fixed column twice in the row activity bounds and dropped a needed row (1558, 1763), and one
+// that squeezed a continuous column into a noisy near-fixed range and then called the program
+// infeasible (3174).
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174};
 
 struct Case {
     RandomMip mip;
