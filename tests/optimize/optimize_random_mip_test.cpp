@@ -31,8 +31,9 @@ constexpr int kModels = 400;
 // fixed column twice in the row activity bounds and dropped a needed row (1558, 1763), and one
 // that squeezed a continuous column into a noisy near-fixed range and then called the program
 // infeasible (3174), and a dual bound derivation that read a column's own bound back and called a
-// bounded program unbounded (4970).
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970};
+// bounded program unbounded (4970), and a chain of row doubletons that offered a column it had
+// just fixed to the aggregation, an internal error (5861).
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 5861};
 
 struct Case {
     RandomMip mip;
