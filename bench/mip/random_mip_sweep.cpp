@@ -40,7 +40,9 @@ struct CbcAnswer {
 
 CbcAnswer RunCbc(const fs::path& mps) {
     CbcAnswer out;
-    const std::string command = "timeout 120 cbc '" + mps.string() + "' -solve -quit 2>&1";
+    // Its integer preprocessing is off: on about 1 in 300 of these programs it changed the
+    // optimum (659.25 for -29.25 on seed 5520); without it cbc agrees with the enumeration.
+    const std::string command = "timeout 120 cbc '" + mps.string() + "' -preprocess off -solve -quit 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return out;
     std::string text;
