@@ -99,19 +99,20 @@ TEST(RandomMipReferenceTest, HandMadeProgramsGetTheirKnownAnswers) {
         // 3x + 6y = 4 over integers has no solution.
         {"pure integer", Tiny({{3, 6}}, {4}, {4}, {1, 1}, {-3, -3}, {3, 3}, {true, true}),
          Verdict::Infeasible, 0},
+        // min -y with 2x = 1, x integer in 0..3, y >= 0 in no row: no integer point, and the
+        // relaxation descends along y without limit.
+        {"infeasible with a ray", Tiny({{2, 0}}, {1}, {1}, {0, -1}, {0, 0}, {3, kInf}, {true, false}),
+         Verdict::Infeasible, 0},
     };
     for (const Known& k : known) {
         const Answer a = SolveByEnumeration(k.mip);
         EXPECT_EQ(a.verdict, k.verdict) << k.what;
+        EXPECT_EQ(a.dualInfeasible, std::string(k.what) == "infeasible with a ray") << k.what;
         if (k.verdict == Verdict::Optimal) {
             EXPECT_NEAR(a.obj, k.obj, 1e-9) << k.what;
         }
         // The library agrees on the hand-made ones too.
-        EXPECT_EQ(
-            Disagreement(k.verdict == Verdict::Optimal ? Answer{k.verdict, k.obj} : Answer{k.verdict, 0},
-                         SolveWithSetting(k.mip, kSettings[0])),
-            "")
-            << k.what;
+        EXPECT_EQ(Disagreement(a, SolveWithSetting(k.mip, kSettings[0])), "") << k.what;
     }
 }
 

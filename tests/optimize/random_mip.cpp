@@ -253,8 +253,28 @@ Answer SolveByEnumeration(const RandomMip& mip) {
             }
             x[j] = mip.colLo[j];
         }
-        if (k == ints.size()) return best;
+        if (k == ints.size()) break;
     }
+    if (best.verdict == Verdict::Infeasible) {
+        // The relaxation's recession cone: every finite side moved to 0. Its LP is feasible (at 0)
+        // and unbounded exactly when the relaxation's dual is infeasible.
+        auto cone = [](double b) { return Finite(b) ? 0.0 : b; };
+        refsolver::DenseLp rays;
+        rays.m = mip.m;
+        rays.n = mip.n;
+        rays.a = mip.a;
+        rays.c = mip.obj;
+        for (int j = 0; j < mip.n; ++j) {
+            rays.colLo.push_back(cone(mip.colLo[j]));
+            rays.colUp.push_back(cone(mip.colUp[j]));
+        }
+        for (int i = 0; i < mip.m; ++i) {
+            rays.rowLo.push_back(cone(mip.rowLo[i]));
+            rays.rowUp.push_back(cone(mip.rowUp[i]));
+        }
+        best.dualInfeasible = refsolver::SolveReference(rays).status == refsolver::RefStatus::Unbounded;
+    }
+    return best;
 }
 
 namespace {
@@ -428,7 +448,9 @@ std::string Disagreement(const Answer& expected, const SolveOutcome& got) {
                     got.violation <= 1e-5;
             break;
         case Verdict::Infeasible:
-            agree = got.status == TvoSolStatIntInf && got.rc == TvoRetOk;
+            agree = (got.status == TvoSolStatIntInf ||
+                     (expected.dualInfeasible && got.status == TvoSolStatIntUnBndInf)) &&
+                    got.rc == TvoRetOk;
             break;
         case Verdict::Unbounded:
             agree = (got.status == TvoSolStatIntUnBndInf || got.status == TvoSolStatDualInf) &&

@@ -45,6 +45,10 @@ const char* VerdictName(Verdict v);
 struct Answer {
     Verdict verdict = Verdict::Infeasible;
     double obj = 0.0;
+    // For an infeasible program: its LP relaxation is dual infeasible (has a direction of
+    // unbounded descent), the case in which "infeasible or unbounded" (TvoSolStatIntUnBndInf) is
+    // what a presolve proves and a true verdict too.
+    bool dualInfeasible = false;
 };
 
 // The answer found by enumerating the integer points (the program must be small enough).
