@@ -161,7 +161,10 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
             // with one infinite term only the entries of that term's row can yield.
             const int onlyRow = useMin != useMax && (useMin ? act.minInf : act.maxInf) == 1 ? idx[start] : -1;
             // Takes a candidate bound of row i and keeps the column's own sums current; true when
-            // the bound changed.
+            // the bound changed. The new bound is the column's own, which its own sums never read
+            // (as DualSumsOfColumn): a bound of another source it replaces leaves the sum and
+            // counts as infinite there. Read back, the column's own bound would derive the other
+            // side of the same row from itself and cross it on a dual feasible problem.
             auto take = [&](int i, double v, bool lower, double coef) {
                 long double* bound = lower ? d.lo : d.up;
                 int* source = lower ? d.loSrc : d.upSrc;
@@ -172,11 +175,9 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
                 const bool toMin = (coef > 0.0) == lower;
                 long double& sum = toMin ? act.minAct : act.maxAct;
                 int& inf = toMin ? act.minInf : act.maxInf;
-                if (has && source[i] != src)
-                    sum += static_cast<long double>(coef) * (v - bound[i]);
-                else {
-                    sum += static_cast<long double>(coef) * v;
-                    --inf;
+                if (has && source[i] != src) {
+                    sum -= static_cast<long double>(coef) * bound[i];
+                    ++inf;
                 }
                 bound[i] = v;
                 source[i] = src;

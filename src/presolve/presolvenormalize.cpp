@@ -79,11 +79,22 @@ struct RowFigures {
 // Rounds the bounds of every row whose activity is integral (all its entries above the zero
 // tolerance in active columns are integral and on integer columns); crossing rounded bounds give
 // the final verdict and end the rounding.
+//
+// An entry within the tolerance 100 * tolPrim of an integer is not enough: 1.6e-5 on a column
+// ranging up to 7e5 passes that test as an integral zero yet moves the activity by 10. The row
+// counts as integral only while the entries' distances to their integers, each times the largest
+// magnitude its column can take, add up to at most the smaller of the primal and integrality
+// tolerances: the rounded bounds then cut off no point that met the row, beyond the tolerance the
+// row is checked with anyway.
 void RoundIntegralRowBounds(InternPresolve& p, PresolveWorkWrapper& work) {
     const double eps = work.tolZero_;
     const double tau = work.tolPrim_;
     const double iota = work.tolInt_;
+    const double maxDrift = std::min(tau, iota);
     const char* types = p.vars_->GetTypes();
+    const double* colLo = p.vars_->GetLos();
+    const double* colUp = p.vars_->GetUps();
+    const char* colKeys = p.vars_->GetKeys();
     RowColData& cons = *p.cons_;
     for (int i = 0; i < p.numCons_; ++i) {
         const char key = cons.GetKeys()[i];
@@ -92,10 +103,22 @@ void RoundIntegralRowBounds(InternPresolve& p, PresolveWorkWrapper& work) {
         const int* idx = p.matrixT_->GetVecIdx(i);
         const double* val = p.matrixT_->GetVecVal(i);
         bool integralRow = true;
+        double drift = 0;
         for (int t = 0; t < len && integralRow; ++t) {
             const int j = idx[t];
             if (work.varsCount_[j] <= 0 || !(std::fabs(val[t]) > eps)) continue;
             integralRow = IsIntegerType(types[j]) && IsIntegral(std::fabs(val[t]), 100 * tau);
+            const double off = std::fabs(val[t] - RoundHalfAway(val[t]));
+            if (!integralRow || off == 0) continue;
+            const char k = colKeys[j];
+            if (!HasLoBound(k) || !HasUpBound(k)) {
+                integralRow = false;
+                continue;
+            }
+            const double reach =
+                k == TvoBndFx ? std::fabs(colLo[j]) : std::max(std::fabs(colLo[j]), std::fabs(colUp[j]));
+            drift += off * reach;
+            integralRow = drift <= maxDrift;
         }
         if (!integralRow) continue;
         const double lo = cons.GetLos()[i];

@@ -14,6 +14,7 @@
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/param.h"
 #include "tools/tools.h"
 
@@ -125,9 +126,23 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                             return true;
                         };
                         for (int i = 0; i < m && IsUndecided(); ++i) tightenFromCopy(i, true);
+                        // A continuous column the derived bounds squeeze into a range below the
+                        // bound tolerance keeps its own: the derived bounds carry rounding noise
+                        // of that order, and the near-fixed column would be fixed at one end of
+                        // the noise, off its only feasible value by enough to leave its rows
+                        // violated beyond the tolerance (more so once normalization scaled them).
+                        auto squeezed = [&](int j) {
+                            const double width = varsCopy.GetUps()[j] - varsCopy.GetLos()[j];
+                            const bool nearFixedBefore =
+                                vars_->GetKeys()[j] == TvoBndFx ||
+                                (vars_->GetKeys()[j] == TvoBndRa &&
+                                 vars_->GetUps()[j] - vars_->GetLos()[j] < tolBound_);
+                            return !IsIntegerType(vars_->GetTypes()[j]) &&
+                                   varsCopy.GetKeys()[j] == TvoBndRa && width < tolBound_ && !nearFixedBefore;
+                        };
                         for (int j = 0; j < n && IsUndecided(); ++j) {
                             const char oldKey = vars_->GetKeys()[j];
-                            if (!tightenFromCopy(j, false)) continue;
+                            if (squeezed(j) || !tightenFromCopy(j, false)) continue;
                             if (oldKey != TvoBndFx && vars_->GetKeys()[j] == TvoBndFx)
                                 RunAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& f) {
                                     f.Presolve(j, stats, work, true, true, TvoBndFx, vars_->GetLos()[j],
@@ -135,7 +150,12 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                                 });
                         }
                     }
-                    CalcPrimalImpliedSums(rowMin, rowMax, minInf, maxInf, work, varsCopy, false, false);
+                    // A MIP has taken the copy's bounds over, and the columns they fixed have left
+                    // the rows with their share moved into the row sides: only the working bounds
+                    // (a removed column's are 0) match those sides. Summed over the copy, a fixed
+                    // column would count twice and make a needed row look redundant.
+                    CalcPrimalImpliedSums(rowMin, rowMax, minInf, maxInf, work, isMip_ ? *vars_ : varsCopy,
+                                          false, false);
                 }
                 // Sides the reduction derived bounds from must not prove their own row redundant.
                 const int* side = rowSide.GetPtr();

@@ -57,7 +57,11 @@ void InternPresolve::PresolveDoRowDoubletonsBlock(int n, int* rows, int& counter
         const RowColData& cons = *cons_;
         const RowColData& vars = *vars_;
         const double tolCoef = work.tolPivot_;
-        auto valid = [&](int j, double v) { return work.varsCount_[j] >= 1 && std::fabs(v) > tolCoef; };
+        // A column an earlier aggregation of the chain fixed (its bounds met, it still counts in
+        // its rows until the fixed columns are removed) can be neither kept nor eliminated.
+        auto valid = [&](int j, double v) {
+            return work.varsCount_[j] >= 1 && vars.GetKeys()[j] != TvoBndFx && std::fabs(v) > tolCoef;
+        };
         auto isInt = [&](int j) { return IsIntegerType(vars.GetTypes()[j]); };
         auto eqDoubleton = [&](int i) { return work.consCount_[i] == 2 && cons.GetKeys()[i] == TvoBndFx; };
         auto maxAbs = [&](int j) {

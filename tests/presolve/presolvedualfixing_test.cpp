@@ -46,6 +46,26 @@ public:
 
 const LpItem kRa{TvoBndRa, -1.0, 1.0, 0.0};
 
+TEST(DualBounds, AColumnNeverDerivesABoundFromItsOwn) {
+    // Two free columns: -1.25 y0 - 12 y1 = -7 and -0.125 y0 - 24 y1 = 3 with y0 >= 0 (a >= row)
+    // hold at y = (7.1579, -0.16228): the problem is dual feasible. The second column's upper
+    // bound on y1, read back into its own sums, once gave a lower bound on y1 that crossed it.
+    DualBench t;
+    t.Load({{TvoBndLo, 2.25, 0.0, 0.0}, {TvoBndFx, 45.0, 45.0, 0.0}},
+           {{TvoBndFr, 0.0, 0.0, -7.0}, {TvoBndFr, 0.0, 0.0, 3.0}}, {{-1.25, -0.125}, {-12.0, -24.0}});
+    t.Bounds(true, true);
+    EXPECT_EQ(t.presolve->status_, TvoSolStatUnk);
+    const double y[2] = {163.2 / 22.8, -3.7 / 22.8};
+    for (int i = 0; i < 2; ++i) {
+        if (t.work->dualLoSrc_[i] != -1) {
+            EXPECT_LE(t.work->dualLo_[i], y[i] + 1e-9) << i;
+        }
+        if (t.work->dualUpSrc_[i] != -1) {
+            EXPECT_GE(t.work->dualUp_[i], y[i] - 1e-9) << i;
+        }
+    }
+}
+
 TEST(DualBounds, RowKeysGiveTheSlackBounds) {
     DualBench t;
     t.Load({{TvoBndLo, 0.0, 0.0, 0.0}, {TvoBndUp, 0.0, 0.0, 0.0}, kRa, {TvoBndFx, 1.0, 1.0, 0.0}},

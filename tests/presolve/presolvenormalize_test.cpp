@@ -34,6 +34,31 @@ TEST_F(NormalizeTest, IntegerRowIsDividedByItsGcdAndItsBoundRounded) {
     EXPECT_EQ(cons.GetUps()[0], 7.0);
 }
 
+TEST_F(NormalizeTest, ANearlyIntegralEntryOnAWideColumnKeepsTheRowBoundsUnrounded) {
+    // 2x + y + a z >= 38.223 over integer columns: a within 1e-4 of an integer passes the entry
+    // test, but the activity is integral only when a z stays within the tolerances of an integer.
+    struct Case {
+        const char* what;
+        double a;
+        double zUp;
+        double lo;  // the lower bound after the call
+    };
+    const Case cases[] = {
+        {"1.6e-5 on z up to 7e5: a z reaches 11", 1.6e-5, 7e5, 38.223},
+        {"1 + 1e-9 on z up to 10: a z is integral within 1e-8", 1 + 1e-9, 10, 39},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MipPresolveProblem t;
+        t.SetUpMip({{TvoBndLo, 38.223, 0, 0}},
+                   {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, c.zUp, 0}}, {{2, 1, c.a}},
+                   {kInt, kInt, kInt});
+        t.presolve->PresolveDoNormalization(*t.work, t.presolve->stats_, false);
+        EXPECT_EQ(t.cons.GetKeys()[0], TvoBndLo);
+        EXPECT_NEAR(t.cons.GetLos()[0], c.lo, 1e-12);
+    }
+}
+
 TEST_F(NormalizeTest, RowWithNegativeRightHandSideIsTurned) {
     // -x - y <= -1 over continuous columns with this single entry each.
     SetUpMip({{TvoBndUp, 0, -1, 0}}, {{TvoBndRa, 0, 5, 1}, {TvoBndRa, 0, 5, 1}}, {{-1, -1}}, {kCont, kCont});

@@ -1,0 +1,179 @@
+// A sweep of generated MIPs: each seed's program (the generator of the tests' random-MIP check) is
+// written as free MPS, solved by cbc and, where its integer points are few enough, by enumeration;
+// this library then solves the file under the default setting and with each of presolve, cuts,
+// restarts, node presolve and node probing switched off. Every disagreement is printed with its
+// file, which stays in the folder for reproduction (the others are removed unless --keep).
+//
+// Usage: random_mip_sweep [--first S] [--count N] [--dir D] [--large] [--no-cbc] [--keep]
+//   --first S   first seed (default 1)
+//   --count N   number of seeds (default 2000)
+//   --dir D     folder of the MPS files (default random_mip_sweep in the current folder)
+//   --large     bigger programs (up to 14 integer and 8 continuous columns, 12 rows, wide ranges):
+//               cbc alone is the reference
+//   --no-cbc    enumeration alone is the reference
+//   --keep      keep every file, not only the disagreeing ones
+// A measurement, not a test: it exits 0 whatever it finds.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "optimize/random_mip.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using tvo::randommip::Answer;
+using tvo::randommip::Verdict;
+
+// cbc's verdict: an optimum, or "no optimum" for a program it calls infeasible or unbounded (its
+// presolve tells the two apart unreliably: "Problem is infeasible" for unbounded programs,
+// "Linear relaxation unbounded" for integer infeasible ones), or none.
+struct CbcAnswer {
+    bool known = false;
+    bool optimal = false;
+    double obj = 0.0;
+};
+
+CbcAnswer RunCbc(const fs::path& mps) {
+    CbcAnswer out;
+    // Its integer preprocessing is off: on about 1 in 300 of these programs it changed the
+    // optimum (659.25 for -29.25 on seed 5520); without it cbc agrees with the enumeration.
+    const std::string command = "timeout 120 cbc '" + mps.string() + "' -preprocess off -solve -quit 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    std::string text;
+    char chunk[4096];
+    for (std::size_t got = 0; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, got);
+    pclose(pipe);
+    if (text.find("Result - Optimal solution found") != std::string::npos) {
+        const std::size_t at = text.find("Objective value:");
+        if (at == std::string::npos) return out;
+        out.known = out.optimal = true;
+        out.obj = std::atof(text.c_str() + at + 16);
+        return out;
+    }
+    for (const char* none : {"Result - Problem proven infeasible", "Result - Linear relaxation unbounded",
+                             "Result - Linear relaxation infeasible", "Problem is infeasible",
+                             "Problem is unbounded", "says infeasible or unbounded"})
+        if (text.find(none) != std::string::npos) out.known = true;
+    return out;
+}
+
+// The disagreement of an outcome with cbc's answer alone: a program without optimum may be either
+// infeasible or unbounded.
+std::string DisagreementWithCbc(const CbcAnswer& cbc, const tvo::randommip::SolveOutcome& got) {
+    if (cbc.optimal) return tvo::randommip::Disagreement({Verdict::Optimal, cbc.obj}, got);
+    const std::string diff = tvo::randommip::Disagreement({Verdict::Infeasible, 0.0}, got);
+    if (diff.empty() || tvo::randommip::Disagreement({Verdict::Unbounded, 0.0}, got).empty()) return "";
+    return "expected infeasible or unbounded;" + diff.substr(diff.find(';') + 1);
+}
+
+bool SameAnswer(const Answer& a, const Answer& b) {
+    if (a.verdict != b.verdict) return false;
+    return a.verdict != Verdict::Optimal || std::abs(a.obj - b.obj) <= 1e-6 * std::abs(a.obj) + 1e-6;
+}
+
+bool CbcAgrees(const Answer& reference, const CbcAnswer& cbc) {
+    return cbc.optimal ? SameAnswer(reference, {Verdict::Optimal, cbc.obj})
+                       : reference.verdict != Verdict::Optimal;
+}
+
+std::string Describe(const Answer& a) {
+    std::string s = tvo::randommip::VerdictName(a.verdict);
+    if (a.verdict == Verdict::Optimal) s += " " + std::to_string(a.obj);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t first = 1;
+    long count = 2000;
+    fs::path dir = "random_mip_sweep";
+    bool large = false, useCbc = true, keep = false;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg == "--first" && k + 1 < argc) {
+            first = std::strtoull(argv[++k], nullptr, 10);
+        } else if (arg == "--count" && k + 1 < argc) {
+            count = std::strtol(argv[++k], nullptr, 10);
+        } else if (arg == "--dir" && k + 1 < argc) {
+            dir = argv[++k];
+        } else if (arg == "--large") {
+            large = true;
+        } else if (arg == "--no-cbc") {
+            useCbc = false;
+        } else if (arg == "--keep") {
+            keep = true;
+        } else {
+            std::fprintf(
+                stderr,
+                "usage: random_mip_sweep [--first S] [--count N] [--dir D] [--large] [--no-cbc] [--keep]\n");
+            return 2;
+        }
+    }
+    if (large && !useCbc) {
+        std::fprintf(stderr, "random_mip_sweep: --large needs cbc as the reference\n");
+        return 2;
+    }
+    fs::create_directories(dir);
+    tvo::randommip::RandomMipShape shape;
+    if (large) shape = {14, 8, 12, 1L << 40};
+    long verdicts[3] = {0, 0, 0}, disagreements[6] = {0, 0, 0, 0, 0, 0}, refDisagreements = 0, unknown = 0;
+    for (long k = 0; k < count; ++k) {
+        const std::uint64_t seed = first + static_cast<std::uint64_t>(k);
+        const tvo::randommip::RandomMip mip = tvo::randommip::GenerateRandomMip(seed, shape);
+        const fs::path file = dir / ("rmip_" + std::to_string(seed) + ".mps");
+        std::ofstream(file) << tvo::randommip::ToMps(mip, "rmip_" + std::to_string(seed));
+        bool keepFile = keep;
+        bool enumerated = false;
+        Answer reference;
+        if (!large) {
+            reference = tvo::randommip::SolveByEnumeration(mip);
+            enumerated = true;
+        }
+        CbcAnswer cbc;
+        if (useCbc) {
+            cbc = RunCbc(file);
+            if (!cbc.known) {
+                std::printf("%s: cbc gave no verdict\n", file.c_str());
+            } else if (enumerated && !CbcAgrees(reference, cbc)) {
+                std::printf("%s: references differ: enumeration %s, cbc %s\n", file.c_str(),
+                            Describe(reference).c_str(),
+                            cbc.optimal ? Describe({Verdict::Optimal, cbc.obj}).c_str() : "without optimum");
+                ++refDisagreements;
+                keepFile = true;
+            }
+        }
+        if (!enumerated && !cbc.known) {
+            ++unknown;
+            continue;
+        }
+        ++verdicts[enumerated ? static_cast<int>(reference.verdict) : (cbc.optimal ? 0 : 1)];
+        for (int s = 0; s < 6; ++s) {
+            const tvo::randommip::Setting& setting = tvo::randommip::kSettings[s];
+            const tvo::randommip::SolveOutcome got =
+                tvo::randommip::SolveWithSetting(mip, setting, file.string());
+            const std::string diff =
+                enumerated ? tvo::randommip::Disagreement(reference, got) : DisagreementWithCbc(cbc, got);
+            if (diff.empty()) continue;
+            std::printf("%s (%s): %s\n", file.c_str(), setting.name, diff.c_str());
+            ++disagreements[s];
+            keepFile = true;
+        }
+        if (!keepFile) fs::remove(file);
+        if ((k + 1) % 500 == 0) std::fflush(stdout);
+    }
+    std::printf("%ld programs from seed %llu: %ld optimal, %ld %s, %ld unbounded, %ld without a reference",
+                count, static_cast<unsigned long long>(first), verdicts[0], verdicts[1],
+                large ? "without optimum" : "infeasible", verdicts[2], unknown);
+    if (!large && useCbc) std::printf(", %ld where cbc and enumeration differ", refDisagreements);
+    std::printf("\ndisagreements:");
+    for (int s = 0; s < 6; ++s)
+        std::printf(" %s %ld%s", tvo::randommip::kSettings[s].name, disagreements[s], s < 5 ? "," : "\n");
+    return 0;
+}

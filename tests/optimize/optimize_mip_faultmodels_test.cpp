@@ -1,0 +1,59 @@
+// Small MIPs of the shared data folder's faults collection on which presolve once gave wrong
+// answers, solved through the public header under the default setting and with each of presolve,
+// cuts, restarts, node presolve and node probing switched off: every run ends optimal at the
+// known optimum.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "optimize/optimize_mip_host.h"
+#include "optimize/random_mip.h"
+#include "support/datafiles.h"
+#include "support/testsupport.h"
+#include "tarvo.h"
+
+namespace {
+
+using tvo::datatest::ExistingDataFile;
+using tvo::hosttest::Session;
+using tvo::randommip::kSettings;
+using tvo::randommip::Setting;
+
+struct FaultModel {
+    const char* file;  // relative to the data folder
+    double optimum;
+};
+
+// A row rounded as integral though a tiny entry on a wide integer column moves its activity
+// (min_120A, min_340E, m7_340E); an objective scaled by presolve with a restart
+// (min_311H, m7_383H, m7_311H).
+const FaultModel kFaultModels[] = {
+    {"faults/min_120A.mps", 2.718063492},  {"faults/min_340E.mps", -150.5506875},
+    {"faults/m7_340E.mps", -161.455575},   {"faults/min_311H.mps", -52766.18737},
+    {"faults/m7_383H.mps", -589.37380723}, {"faults/m7_311H.mps", -52461.5346}};
+
+TEST(MipFaultModelTest, EveryModelEndsOptimalAtItsKnownOptimumUnderEverySetting) {
+    for (const FaultModel& model : kFaultModels) {
+        const std::string path = ExistingDataFile(model.file);
+        if (path.empty()) GTEST_SKIP() << model.file << " is not in the shared data folder";
+        for (const Setting& setting : kSettings) {
+            SCOPED_TRACE(std::string(model.file) + " (" + setting.name + ")");
+            Session s;
+            ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
+            if (setting.param >= 0) {
+                ASSERT_EQ(TvoSetIntParam(s.model, static_cast<TvoParamInt>(setting.param), setting.value),
+                          TvoRetOk);
+            }
+            EXPECT_EQ(TvoOptimize(s.model), TvoRetOk);
+            TvoSolStatus status = TvoSolStatUnk;
+            EXPECT_EQ(TvoGetSolStatus(s.model, &status), TvoRetOk);
+            EXPECT_EQ(status, TvoSolStatOpt);
+            double obj = 0.0;
+            EXPECT_EQ(TvoGetDbInfo(s.model, TvoInfoDbPrimObj, &obj), TvoRetOk);
+            EXPECT_NEAR_REL(obj, model.optimum, 1e-8);
+        }
+    }
+}
+
+}  // namespace

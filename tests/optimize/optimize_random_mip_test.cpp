@@ -1,0 +1,170 @@
+// Random small MIPs solved through the public interface under the default setting and with each of
+// presolve, cuts, restarts, node presolve and node probing switched off, checked against the
+// answer found by enumerating the integer points (an LP of the continuous part at each).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "optimize/random_mip.h"
+
+namespace {
+
+using tvo::randommip::Answer;
+using tvo::randommip::Disagreement;
+using tvo::randommip::GenerateRandomMip;
+using tvo::randommip::kInf;
+using tvo::randommip::kSettings;
+using tvo::randommip::RandomMip;
+using tvo::randommip::RandomMipShape;
+using tvo::randommip::Setting;
+using tvo::randommip::SolveByEnumeration;
+using tvo::randommip::SolveWithSetting;
+using tvo::randommip::Verdict;
+
+constexpr std::uint64_t kFirstSeed = 1;
+constexpr int kModels = 400;
+// Seeds of the wider sweep whose programs once got a wrong answer: a presolve that counted a
+// fixed column twice in the row activity bounds and dropped a needed row (1558, 1763), and one
+// that squeezed a continuous column into a noisy near-fixed range and then called the program
+// infeasible (3174), and a dual bound derivation that read a column's own bound back and called a
+// bounded program unbounded (4970), and a chain of row doubletons that offered a column it had
+// just fixed to the aggregation, an internal error (5861).
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 5861};
+
+struct Case {
+    RandomMip mip;
+    Answer answer;
+};
+
+// The programs and their answers, made once for all settings.
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = [] {
+        std::vector<std::uint64_t> seeds(std::begin(kFoundBySweep), std::end(kFoundBySweep));
+        for (int k = 0; k < kModels; ++k) seeds.push_back(kFirstSeed + static_cast<std::uint64_t>(k));
+        std::vector<Case> all;
+        for (std::uint64_t seed : seeds) {
+            Case c;
+            c.mip = GenerateRandomMip(seed, RandomMipShape());
+            c.answer = SolveByEnumeration(c.mip);
+            all.push_back(c);
+        }
+        return all;
+    }();
+    return cases;
+}
+
+// A hand-made program: min obj x over rows lo <= A x <= up.
+RandomMip Tiny(std::vector<std::vector<double>> a, std::vector<double> rowLo, std::vector<double> rowUp,
+               std::vector<double> obj, std::vector<double> colLo, std::vector<double> colUp,
+               std::vector<bool> isInt) {
+    RandomMip mip;
+    mip.m = static_cast<int>(a.size());
+    mip.n = static_cast<int>(obj.size());
+    mip.a = std::move(a);
+    mip.rowLo = std::move(rowLo);
+    mip.rowUp = std::move(rowUp);
+    mip.obj = std::move(obj);
+    mip.colLo = std::move(colLo);
+    mip.colUp = std::move(colUp);
+    mip.isInt = std::move(isInt);
+    return mip;
+}
+
+TEST(RandomMipReferenceTest, HandMadeProgramsGetTheirKnownAnswers) {
+    struct Known {
+        const char* what;
+        RandomMip mip;
+        Verdict verdict;
+        double obj;
+    };
+    const Known known[] = {
+        // max x + y with 2x + 2y <= 7, x integer in 0..3, y >= 0: the LP optimum 3.5 is reached by
+        // x = 3, y = 0.5 and by x = 0, y = 3.5.
+        {"mixed", Tiny({{2, 2}}, {-kInf}, {7}, {-1, -1}, {0, 0}, {3, kInf}, {true, false}), Verdict::Optimal,
+         -3.5},
+        // min -x with 2x = y + 1, y in [0, 0.5], x integer in 0..4: x = 0.5..0.75 only.
+        {"no integer point", Tiny({{2, -1}}, {1}, {1}, {-1, 0}, {0, 0}, {4, 0.5}, {true, false}),
+         Verdict::Infeasible, 0},
+        // min x - y with y - x <= 1.5 and y free: y = x + 1.5, objective -1.5 at every x.
+        {"free column bounded by a row",
+         Tiny({{-1, 1}}, {-kInf}, {1.5}, {1, -1}, {-2, -kInf}, {2, kInf}, {true, false}), Verdict::Optimal,
+         -1.5},
+        // min -y with x + y >= 1: y grows without limit.
+        {"unbounded", Tiny({{1, 1}}, {1}, {kInf}, {0, -1}, {0, 0}, {1, kInf}, {true, false}),
+         Verdict::Unbounded, 0},
+        // 3x + 6y = 4 over integers has no solution.
+        {"pure integer", Tiny({{3, 6}}, {4}, {4}, {1, 1}, {-3, -3}, {3, 3}, {true, true}),
+         Verdict::Infeasible, 0},
+        // min -y with 2x = 1, x integer in 0..3, y >= 0 in no row: no integer point, and the
+        // relaxation descends along y without limit.
+        {"infeasible with a ray", Tiny({{2, 0}}, {1}, {1}, {0, -1}, {0, 0}, {3, kInf}, {true, false}),
+         Verdict::Infeasible, 0},
+    };
+    for (const Known& k : known) {
+        const Answer a = SolveByEnumeration(k.mip);
+        EXPECT_EQ(a.verdict, k.verdict) << k.what;
+        EXPECT_EQ(a.dualInfeasible, std::string(k.what) == "infeasible with a ray") << k.what;
+        if (k.verdict == Verdict::Optimal) {
+            EXPECT_NEAR(a.obj, k.obj, 1e-9) << k.what;
+        }
+        // The library agrees on the hand-made ones too.
+        EXPECT_EQ(Disagreement(a, SolveWithSetting(k.mip, kSettings[0])), "") << k.what;
+    }
+}
+
+TEST(RandomMipReferenceTest, TheGeneratedProgramsShowEveryVerdict) {
+    bool seen[3] = {false, false, false};
+    for (const Case& c : Cases()) seen[static_cast<int>(c.answer.verdict)] = true;
+    EXPECT_TRUE(seen[static_cast<int>(Verdict::Optimal)]);
+    EXPECT_TRUE(seen[static_cast<int>(Verdict::Infeasible)]);
+    EXPECT_TRUE(seen[static_cast<int>(Verdict::Unbounded)]);
+}
+
+TEST(RandomMipReferenceTest, TheSameSeedGivesTheSameProgram) {
+    const RandomMip a = GenerateRandomMip(77, RandomMipShape());
+    const RandomMip b = GenerateRandomMip(77, RandomMipShape());
+    EXPECT_EQ(a.a, b.a);
+    EXPECT_EQ(a.rowLo, b.rowLo);
+    EXPECT_EQ(a.colUp, b.colUp);
+    EXPECT_EQ(a.isInt, b.isInt);
+}
+
+}  // namespace
+
+namespace tvo {
+namespace randommip {
+// Failure lines name the setting instead of dumping its bytes.
+void PrintTo(const Setting& s, std::ostream* os) {
+    *os << s.name;
+}
+}  // namespace randommip
+}  // namespace tvo
+
+namespace {
+
+class RandomMipSettingTest : public ::testing::TestWithParam<Setting> {};
+
+// One failure lists every disagreeing seed, each reproducible on its own with the sweep tool.
+TEST_P(RandomMipSettingTest, EveryProgramGetsTheEnumeratedAnswer) {
+    std::string report;
+    for (const Case& c : Cases()) {
+        const std::string diff = Disagreement(c.answer, SolveWithSetting(c.mip, GetParam()));
+        if (!diff.empty()) report += "seed " + std::to_string(c.mip.seed) + ": " + diff + "\n";
+    }
+    if (!report.empty()) ADD_FAILURE() << GetParam().name << " disagrees with the enumeration:\n" << report;
+}
+
+std::string SettingName(const ::testing::TestParamInfo<Setting>& info) {
+    std::string name;
+    for (const char* p = info.param.name; *p; ++p)
+        if (*p != ' ') name += *p;
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RandomMipSettingTest, ::testing::ValuesIn(kSettings), SettingName);
+
+}  // namespace

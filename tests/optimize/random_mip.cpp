@@ -1,0 +1,470 @@
+#include "optimize/random_mip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+#include "simplex/dense_reference_lp.h"
+
+namespace tvo {
+namespace randommip {
+
+namespace {
+
+// splitmix64: a tiny generator whose stream is fixed by its seed alone, unlike the standard
+// library's distributions.
+class Rng {
+public:
+    explicit Rng(std::uint64_t seed) : state_(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (state_ += 0x9e3779b97f4a7c15ULL);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return z ^ (z >> 31);
+    }
+    // Uniform in lo..hi, both included.
+    int Int(int lo, int hi) {
+        return lo + static_cast<int>(Next() % static_cast<std::uint64_t>(hi - lo + 1));
+    }
+    bool Chance(double p) { return static_cast<double>(Next() >> 11) * 0x1.0p-53 < p; }
+
+private:
+    std::uint64_t state_;
+};
+
+bool Finite(double b) {
+    return std::fabs(b) < kInf;
+}
+
+void DrawIntegerBounds(Rng& rng, int j, RandomMip& mip) {
+    if (rng.Chance(0.4)) {
+        mip.colLo[j] = 0;
+        mip.colUp[j] = 1;
+        return;
+    }
+    mip.colLo[j] = rng.Int(-4, 2);
+    mip.colUp[j] = mip.colLo[j] + rng.Int(0, 6);
+}
+
+// Halves the widest integer range until the integer points number at most maxPoints.
+void CutIntegerRanges(long maxPoints, RandomMip& mip) {
+    for (;;) {
+        long points = 1;
+        int widest = -1;
+        for (int j = 0; j < mip.n; ++j) {
+            if (!mip.isInt[j]) continue;
+            const double width = mip.colUp[j] - mip.colLo[j];
+            points *= static_cast<long>(width) + 1;
+            if (widest < 0 || width > mip.colUp[widest] - mip.colLo[widest]) widest = j;
+        }
+        if (points <= maxPoints || widest < 0) return;
+        mip.colUp[widest] = mip.colLo[widest] + std::floor((mip.colUp[widest] - mip.colLo[widest]) / 2);
+    }
+}
+
+// Boxed, bounded below, negative, free or bounded above only.
+void DrawContinuousBounds(Rng& rng, int j, RandomMip& mip) {
+    double& lo = mip.colLo[j];
+    double& up = mip.colUp[j];
+    switch (rng.Int(0, 4)) {
+        case 0:
+            lo = rng.Int(-5, 2);
+            up = lo + rng.Int(0, 8);
+            break;
+        case 1:
+            lo = rng.Int(-3, 3);
+            up = kInf;
+            break;
+        case 2:
+            up = rng.Int(-3, 0);
+            lo = rng.Chance(0.3) ? up - rng.Int(1, 6) : -kInf;
+            break;
+        case 3:
+            lo = -kInf;
+            up = kInf;
+            break;
+        default:
+            lo = -kInf;
+            up = rng.Int(0, 5);
+            break;
+    }
+}
+
+// A point inside the column's bounds: an integer for an integer column, a multiple of 1/8 else.
+double DrawValue(Rng& rng, int j, const RandomMip& mip) {
+    const double lo = mip.colLo[j], up = mip.colUp[j];
+    if (mip.isInt[j]) return lo + rng.Int(0, static_cast<int>(up - lo));
+    if (Finite(lo) && Finite(up)) return lo + rng.Int(0, static_cast<int>(8 * (up - lo))) / 8.0;
+    if (Finite(lo)) return lo + rng.Int(0, 12) / 2.0;
+    if (Finite(up)) return up - rng.Int(0, 12) / 2.0;
+    return rng.Int(-10, 10) / 2.0;
+}
+
+}  // namespace
+
+RandomMip GenerateRandomMip(std::uint64_t seed, const RandomMipShape& shape) {
+    Rng rng(seed);
+    RandomMip mip;
+    mip.seed = seed;
+    const int nInt = rng.Int(1, shape.maxInts);
+    const int nCont = rng.Int(0, shape.maxConts);
+    mip.n = nInt + nCont;
+    mip.m = rng.Int(1, shape.maxRows);
+    mip.isInt.assign(mip.n, false);
+    std::fill(mip.isInt.begin(), mip.isInt.begin() + nInt, true);
+    for (int j = mip.n - 1; j > 0; --j) {
+        const int k = rng.Int(0, j);
+        const bool t = mip.isInt[j];
+        mip.isInt[j] = mip.isInt[k];
+        mip.isInt[k] = t;
+    }
+    mip.colLo.assign(mip.n, 0);
+    mip.colUp.assign(mip.n, 0);
+    mip.obj.assign(mip.n, 0);
+    for (int j = 0; j < mip.n; ++j) {
+        if (mip.isInt[j])
+            DrawIntegerBounds(rng, j, mip);
+        else
+            DrawContinuousBounds(rng, j, mip);
+        mip.obj[j] = rng.Chance(0.2) ? 0 : rng.Int(-9, 9);
+    }
+    CutIntegerRanges(shape.maxPoints, mip);
+    std::vector<double> point(mip.n);
+    for (int j = 0; j < mip.n; ++j) point[j] = DrawValue(rng, j, mip);
+
+    // Each row is met by the drawn point unless its sides are shifted afterwards, which is how the
+    // infeasible programs arise; the unbounded ones come from the columns without bounds.
+    const double density = 0.3 + 0.5 * rng.Int(0, 100) / 100.0;
+    mip.a.assign(mip.m, std::vector<double>(mip.n, 0.0));
+    mip.rowLo.assign(mip.m, -kInf);
+    mip.rowUp.assign(mip.m, kInf);
+    for (int i = 0; i < mip.m; ++i) {
+        std::vector<double>& row = mip.a[i];
+        for (int j = 0; j < mip.n; ++j) {
+            if (!rng.Chance(density)) continue;
+            double v = rng.Int(1, 9) * (rng.Chance(0.5) ? 1 : -1);
+            if (rng.Chance(0.15)) v /= 4;
+            row[j] = v;
+        }
+        if (std::all_of(row.begin(), row.end(), [](double v) { return v == 0; }))
+            row[rng.Int(0, mip.n - 1)] = rng.Int(1, 9);
+        double activity = 0;
+        for (int j = 0; j < mip.n; ++j) activity += row[j] * point[j];
+        const double below = rng.Chance(0.3) ? 0 : rng.Int(0, 9000) / 1000.0;
+        const double above = rng.Chance(0.3) ? 0 : rng.Int(0, 9000) / 1000.0;
+        const int kind = rng.Int(0, 19);
+        if (kind < 5) {
+            mip.rowLo[i] = mip.rowUp[i] = activity;
+        } else if (kind < 11) {
+            mip.rowLo[i] = activity - below;
+        } else if (kind < 17) {
+            mip.rowUp[i] = activity + above;
+        } else {
+            mip.rowLo[i] = activity - below;
+            mip.rowUp[i] = activity + above;
+        }
+        if (rng.Chance(0.08)) {
+            const double shift = rng.Int(1, 4000) / 1000.0 * (rng.Chance(0.5) ? 1 : -1);
+            if (Finite(mip.rowLo[i])) mip.rowLo[i] += shift;
+            if (Finite(mip.rowUp[i])) mip.rowUp[i] += shift;
+        }
+    }
+    return mip;
+}
+
+const char* VerdictName(Verdict v) {
+    switch (v) {
+        case Verdict::Optimal:
+            return "optimal";
+        case Verdict::Infeasible:
+            return "infeasible";
+        default:
+            return "unbounded";
+    }
+}
+
+Answer SolveByEnumeration(const RandomMip& mip) {
+    std::vector<int> ints, conts;
+    for (int j = 0; j < mip.n; ++j) (mip.isInt[j] ? ints : conts).push_back(j);
+    // The rows with continuous entries go to the LP of the continuous part; the others are
+    // checked at each point directly.
+    std::vector<int> lpRows, pureRows;
+    for (int i = 0; i < mip.m; ++i) {
+        const bool hasCont = std::any_of(conts.begin(), conts.end(), [&](int j) { return mip.a[i][j] != 0; });
+        (hasCont ? lpRows : pureRows).push_back(i);
+    }
+    refsolver::DenseLp lp;
+    lp.m = static_cast<int>(lpRows.size());
+    lp.n = static_cast<int>(conts.size());
+    for (int i : lpRows) {
+        std::vector<double> row;
+        for (int j : conts) row.push_back(mip.a[i][j]);
+        lp.a.push_back(row);
+    }
+    for (int j : conts) {
+        lp.c.push_back(mip.obj[j]);
+        lp.colLo.push_back(mip.colLo[j]);
+        lp.colUp.push_back(mip.colUp[j]);
+    }
+    lp.rowLo.resize(lpRows.size());
+    lp.rowUp.resize(lpRows.size());
+
+    Answer best;
+    std::vector<double> x(mip.n, 0.0);
+    for (int j : ints) x[j] = mip.colLo[j];
+    auto activity = [&](int i) {
+        long double s = 0;
+        for (int j : ints) s += mip.a[i][j] * x[j];
+        return static_cast<double>(s);
+    };
+    for (;;) {
+        const bool pureOk = std::all_of(pureRows.begin(), pureRows.end(), [&](int i) {
+            const double s = activity(i);
+            return s >= mip.rowLo[i] - 1e-9 && s <= mip.rowUp[i] + 1e-9;
+        });
+        if (pureOk) {
+            long double z = 0;
+            for (int j : ints) z += mip.obj[j] * x[j];
+            bool feasible = true;
+            if (lp.n > 0) {
+                for (std::size_t r = 0; r < lpRows.size(); ++r) {
+                    const int i = lpRows[r];
+                    const double s = activity(i);
+                    lp.rowLo[r] = Finite(mip.rowLo[i]) ? mip.rowLo[i] - s : -kInf;
+                    lp.rowUp[r] = Finite(mip.rowUp[i]) ? mip.rowUp[i] - s : kInf;
+                }
+                const refsolver::RefResult res = refsolver::SolveReference(lp);
+                if (res.status == refsolver::RefStatus::Unbounded) return {Verdict::Unbounded, 0.0};
+                feasible = res.status == refsolver::RefStatus::Optimal;
+                z += res.obj;
+            }
+            if (feasible && (best.verdict != Verdict::Optimal || z < best.obj)) {
+                best.verdict = Verdict::Optimal;
+                best.obj = static_cast<double>(z);
+            }
+        }
+        // The next integer point, odometer-wise.
+        std::size_t k = 0;
+        for (; k < ints.size(); ++k) {
+            const int j = ints[k];
+            if (x[j] < mip.colUp[j]) {
+                x[j] += 1;
+                break;
+            }
+            x[j] = mip.colLo[j];
+        }
+        if (k == ints.size()) break;
+    }
+    if (best.verdict == Verdict::Infeasible) {
+        // The relaxation's recession cone: every finite side moved to 0. Its LP is feasible (at 0)
+        // and unbounded exactly when the relaxation's dual is infeasible.
+        auto cone = [](double b) { return Finite(b) ? 0.0 : b; };
+        refsolver::DenseLp rays;
+        rays.m = mip.m;
+        rays.n = mip.n;
+        rays.a = mip.a;
+        rays.c = mip.obj;
+        for (int j = 0; j < mip.n; ++j) {
+            rays.colLo.push_back(cone(mip.colLo[j]));
+            rays.colUp.push_back(cone(mip.colUp[j]));
+        }
+        for (int i = 0; i < mip.m; ++i) {
+            rays.rowLo.push_back(cone(mip.rowLo[i]));
+            rays.rowUp.push_back(cone(mip.rowUp[i]));
+        }
+        best.dualInfeasible = refsolver::SolveReference(rays).status == refsolver::RefStatus::Unbounded;
+    }
+    return best;
+}
+
+namespace {
+
+// The shortest decimal text that reads back as v.
+std::string Num(double v) {
+    for (int digits = 6;; ++digits) {
+        std::ostringstream text;
+        text.precision(digits);
+        text << v;
+        if (digits == 17 || std::stod(text.str()) == v) return text.str();
+    }
+}
+
+}  // namespace
+
+std::string ToMps(const RandomMip& mip, const std::string& name) {
+    std::ostringstream out;
+    out << "NAME " << name << "\nROWS\n N obj\n";
+    // Names of equal length: some readers guess fixed format from short ones.
+    auto padded = [](const char* stem, int k) {
+        const std::string digits = std::to_string(k);
+        return stem + std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;
+    };
+    auto rowName = [&](int i) { return padded("row", i); };
+    auto colName = [&](int j) { return padded("xcol", j); };
+    for (int i = 0; i < mip.m; ++i) {
+        const char* type = mip.rowLo[i] == mip.rowUp[i] ? "E" : (Finite(mip.rowLo[i]) ? "G" : "L");
+        out << ' ' << type << ' ' << rowName(i) << '\n';
+    }
+    out << "COLUMNS\n";
+    bool inInts = false;
+    for (int j = 0; j < mip.n; ++j) {
+        if (mip.isInt[j] != inInts) {
+            out << (inInts ? " M" + std::to_string(j) + " 'MARKER' 'INTEND'\n"
+                           : " M" + std::to_string(j) + " 'MARKER' 'INTORG'\n");
+            inInts = mip.isInt[j];
+        }
+        // Every column appears, an empty one with its objective entry.
+        out << ' ' << colName(j) << " obj " << Num(mip.obj[j]) << '\n';
+        for (int i = 0; i < mip.m; ++i)
+            if (mip.a[i][j] != 0)
+                out << ' ' << colName(j) << ' ' << rowName(i) << ' ' << Num(mip.a[i][j]) << '\n';
+    }
+    if (inInts) out << " Mend 'MARKER' 'INTEND'\n";
+    out << "RHS\n";
+    for (int i = 0; i < mip.m; ++i) {
+        const double rhs = Finite(mip.rowLo[i]) ? mip.rowLo[i] : mip.rowUp[i];
+        if (rhs != 0) out << " rhs " << rowName(i) << ' ' << Num(rhs) << '\n';
+    }
+    out << "RANGES\n";
+    for (int i = 0; i < mip.m; ++i)
+        if (Finite(mip.rowLo[i]) && Finite(mip.rowUp[i]) && mip.rowLo[i] != mip.rowUp[i])
+            out << " rng " << rowName(i) << ' ' << Num(mip.rowUp[i] - mip.rowLo[i]) << '\n';
+    out << "BOUNDS\n";
+    for (int j = 0; j < mip.n; ++j) {
+        const double lo = mip.colLo[j], up = mip.colUp[j];
+        const std::string c = colName(j);
+        if (Finite(lo) && lo == up) {
+            out << " FX bnd " << c << ' ' << Num(lo) << '\n';
+            continue;
+        }
+        if (!Finite(lo) && !Finite(up)) {
+            out << " FR bnd " << c << " 0\n";
+            continue;
+        }
+        // The lower bound first: an upper bound below zero with the default lower bound would
+        // mean different things to different readers. Bound types without a value still carry
+        // one (ignored), which free-format readers expect.
+        if (Finite(lo))
+            out << " LO bnd " << c << ' ' << Num(lo) << '\n';
+        else
+            out << " MI bnd " << c << " 0\n";
+        if (Finite(up)) out << " UP bnd " << c << ' ' << Num(up) << '\n';
+    }
+    out << "ENDATA\n";
+    return out.str();
+}
+
+const Setting kSettings[6] = {{"default", -1, 0},
+                              {"presolve off", TvoPrmIntPresolve, 0},
+                              {"cuts off", TvoPrmIntMipCuts, 0},
+                              {"restarts off", TvoPrmIntMipMaxRestarts, 0},
+                              {"node presolve off", TvoPrmIntMipLocalNodePresolve, 0},
+                              {"node probing off", TvoPrmIntMipLocalNodeProbing, 0}};
+
+namespace {
+
+TvoBoundKey KeyOf(double lo, double up) {
+    if (Finite(lo) && Finite(up)) return lo == up ? TvoBndFx : TvoBndRa;
+    if (Finite(lo)) return TvoBndLo;
+    return Finite(up) ? TvoBndUp : TvoBndFr;
+}
+
+void Load(TvoModel model, const RandomMip& mip) {
+    const int noIdx[1] = {0};
+    const double noVal[1] = {0.0};
+    for (int j = 0; j < mip.n; ++j) {
+        TvoAddVar(model, mip.obj[j], KeyOf(mip.colLo[j], mip.colUp[j]), mip.colLo[j], mip.colUp[j], 0, noIdx,
+                  noVal);
+        if (mip.isInt[j]) TvoSetTypeVarsI(model, j, TvoVarTypeInt);
+    }
+    for (int i = 0; i < mip.m; ++i) {
+        std::vector<int> idx;
+        std::vector<double> val;
+        for (int j = 0; j < mip.n; ++j) {
+            if (mip.a[i][j] == 0) continue;
+            idx.push_back(j);
+            val.push_back(mip.a[i][j]);
+        }
+        TvoAddCon(model, KeyOf(mip.rowLo[i], mip.rowUp[i]), mip.rowLo[i], mip.rowUp[i],
+                  static_cast<int>(idx.size()), idx.data(), val.data());
+    }
+}
+
+// The worst violation of bounds, rows and integrality by x, and of the reported objective.
+double Violation(const RandomMip& mip, const std::vector<double>& x, double obj) {
+    double worst = 0;
+    double z = 0;
+    for (int j = 0; j < mip.n; ++j) {
+        worst = std::max({worst, mip.colLo[j] - x[j], x[j] - mip.colUp[j]});
+        if (mip.isInt[j]) worst = std::max(worst, std::fabs(x[j] - std::round(x[j])));
+        z += mip.obj[j] * x[j];
+    }
+    for (int i = 0; i < mip.m; ++i) {
+        double s = 0;
+        for (int j = 0; j < mip.n; ++j) s += mip.a[i][j] * x[j];
+        worst = std::max({worst, mip.rowLo[i] - s, s - mip.rowUp[i]});
+    }
+    return std::max(worst, std::fabs(z - obj) / std::max(1.0, std::fabs(obj)));
+}
+
+}  // namespace
+
+SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile) {
+    SolveOutcome out;
+    TvoEnv env = nullptr;
+    TvoModel model = nullptr;
+    if (TvoMakeEnv(&env) != TvoRetOk || TvoMakeModel(env, &model) != TvoRetOk) {
+        TvoFreeEnv(&env);
+        return out;
+    }
+    TvoSetLoggingToConsole(model, TvoOff);
+    bool loaded = true;
+    if (mpsFile.empty())
+        Load(model, mip);
+    else
+        loaded = TvoReadProblem(model, mpsFile.c_str()) == TvoRetOk;
+    if (loaded) {
+        if (setting.param >= 0) TvoSetIntParam(model, static_cast<TvoParamInt>(setting.param), setting.value);
+        out.rc = TvoOptimize(model);
+        TvoGetSolStatus(model, &out.status);
+        if (out.status == TvoSolStatOpt || out.status == TvoSolStatIntFeas) {
+            TvoGetDbInfo(model, TvoInfoDbPrimObj, &out.obj);
+            std::vector<double> x(static_cast<std::size_t>(mip.n) + 1);
+            TvoGetSolPrimVars(model, x.data());
+            out.violation = Violation(mip, x, out.obj);
+        }
+    }
+    TvoFreeModel(env, &model);
+    TvoFreeEnv(&env);
+    return out;
+}
+
+std::string Disagreement(const Answer& expected, const SolveOutcome& got) {
+    bool agree = false;
+    switch (expected.verdict) {
+        case Verdict::Optimal:
+            agree = got.status == TvoSolStatOpt && (got.rc == TvoRetOk || got.rc == TvoRetMipGap) &&
+                    std::fabs(got.obj - expected.obj) <= 1e-6 * std::fabs(expected.obj) + 1e-6 &&
+                    got.violation <= 1e-5;
+            break;
+        case Verdict::Infeasible:
+            agree = (got.status == TvoSolStatIntInf ||
+                     (expected.dualInfeasible && got.status == TvoSolStatIntUnBndInf)) &&
+                    got.rc == TvoRetOk;
+            break;
+        case Verdict::Unbounded:
+            agree = (got.status == TvoSolStatIntUnBndInf || got.status == TvoSolStatDualInf) &&
+                    got.rc == TvoRetOk;
+            break;
+    }
+    if (agree) return "";
+    std::ostringstream line;
+    line.precision(10);
+    line << "expected " << VerdictName(expected.verdict) << ' ' << expected.obj << "; got rc " << got.rc
+         << " status " << static_cast<int>(got.status) << " objective " << got.obj << " violation "
+         << got.violation;
+    return line.str();
+}
+
+}  // namespace randommip
+}  // namespace tvo

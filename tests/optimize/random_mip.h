@@ -1,0 +1,88 @@
+// Small random mixed-integer programs for checking the MIP solver against an answer found without
+// it: a seeded generator (the same seed gives the same program on every platform), a reference
+// that enumerates every integer point and solves the continuous part of each with the dense
+// reference simplex, a writer of the program as free MPS, and the solve of a program through the
+// public interface under one of the parameter settings the check sweeps.
+#ifndef TVO_TESTS_OPTIMIZE_RANDOM_MIP_H
+#define TVO_TESTS_OPTIMIZE_RANDOM_MIP_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tarvo.h"
+
+namespace tvo {
+namespace randommip {
+
+constexpr double kInf = 1e30;
+
+// min obj^T x subject to rowLo <= A x <= rowUp, colLo <= x <= colUp, x_j integer where isInt[j].
+// Bounds at or beyond kInf in magnitude are infinite; rowLo == rowUp is an equality.
+struct RandomMip {
+    std::uint64_t seed = 0;
+    int m = 0;
+    int n = 0;
+    std::vector<std::vector<double>> a;  // m rows of n entries
+    std::vector<double> obj, colLo, colUp, rowLo, rowUp;
+    std::vector<bool> isInt;
+};
+
+// Sizes of the generated programs; the integer columns' ranges are cut until the number of integer
+// points is at most maxPoints.
+struct RandomMipShape {
+    int maxInts = 10;
+    int maxConts = 4;
+    int maxRows = 8;
+    long maxPoints = 2000;
+};
+
+RandomMip GenerateRandomMip(std::uint64_t seed, const RandomMipShape& shape);
+
+enum class Verdict { Optimal, Infeasible, Unbounded };
+const char* VerdictName(Verdict v);
+
+struct Answer {
+    Verdict verdict = Verdict::Infeasible;
+    double obj = 0.0;
+    // For an infeasible program: its LP relaxation is dual infeasible (has a direction of
+    // unbounded descent), the case in which "infeasible or unbounded" (TvoSolStatIntUnBndInf) is
+    // what a presolve proves and a true verdict too.
+    bool dualInfeasible = false;
+};
+
+// The answer found by enumerating the integer points (the program must be small enough).
+Answer SolveByEnumeration(const RandomMip& mip);
+
+// The program as free MPS text.
+std::string ToMps(const RandomMip& mip, const std::string& name);
+
+// A parameter setting of the sweep: param < 0 is the default setting.
+struct Setting {
+    const char* name;
+    int param;
+    int value;
+};
+extern const Setting kSettings[6];
+
+struct SolveOutcome {
+    int rc = -1;
+    TvoSolStatus status = TvoSolStatUnk;
+    double obj = 0.0;
+    // The worst violation of bounds, rows and integrality by the returned point, and the gap
+    // between its objective and the reported one (only for a point with a solution status that
+    // claims one).
+    double violation = 0.0;
+};
+
+// Loads the program into a fresh model (or reads it from mpsFile when one is named), applies the
+// setting, optimizes and reads the outcome back; the point is checked against mip.
+SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile = "");
+
+// Empty when the outcome agrees with the answer, else a line saying how they differ.
+std::string Disagreement(const Answer& expected, const SolveOutcome& got);
+
+}  // namespace randommip
+}  // namespace tvo
+
+#endif  // TVO_TESTS_OPTIMIZE_RANDOM_MIP_H
