@@ -9,7 +9,7 @@
 
 #include "cuts/cutpool/cutqueue.h"
 #include "cuts/cutpooltestpeer.h"
-#include "cuts/cutqueueworker.h"
+#include "cuts/cutworkerfixture.h"
 #include "memmanager/memman.h"
 #include "support/testsupport.h"
 
@@ -57,7 +57,7 @@ struct CutQueueFixture : public ::testing::Test {
         return found;
     }
 
-    CutQueueWorkerData w;
+    CutWorkerFixture w;
 };
 
 TEST_F(CutQueueFixture, EmptyQueueGivesNoBestCut) {
@@ -78,7 +78,7 @@ TEST_F(CutQueueFixture, EmptyQueueGivesNoBestCut) {
         EXPECT_TRUE(q.IsUpToDate());
     }
     // Without constraints the row-length reference is 1.
-    CutQueueWorkerData none(0, 2);
+    CutWorkerFixture none(0, 2);
     CutQueue r(none.worker);
     r.RecalcScores();
     EXPECT_DOUBLE_EQ(CutQueueTestPeer::RefRowLen(r), 1);
@@ -179,7 +179,7 @@ TEST_F(CutQueueFixture, ActivationLowersOrthogonality) {
         bool survives;
     };
     for (const Case& c : {Case{2, 0.75, true}, Case{0.5, -3, false}}) {
-        CutQueueWorkerData d(2, 4);
+        CutWorkerFixture d(2, 4);
         d.pool.SetScaleCuts(false);
         d.user.SetScaleCuts(false);
         d.X()[0] = 10;
@@ -209,7 +209,7 @@ TEST_F(CutQueueFixture, ActivationLowersOrthogonality) {
         EXPECT_TRUE(CutQueueTestPeer::Changed(q).empty());
 
         // The rebuild finds the same through the worker's active set.
-        d.active.insert(2);
+        TreeWorkerTestPeer::AddCut(d.worker, 2, true);
         q.RecalcScores();
         EXPECT_EQ(CutQueueTestPeer::Status(q, 2), CutQueueStatusActive);
         EXPECT_DOUBLE_EQ(CutQueueTestPeer::Elem(q, 0).score[3], c.orthogonality);
@@ -409,7 +409,7 @@ TEST(CutQueueReferenceTest, IncrementalOrthogonalityMatchesRebuild) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
         std::uniform_real_distribution<double> coef(-2, 2);
-        CutQueueWorkerData w(1, 6);
+        CutWorkerFixture w(1, 6);
         w.globalVars.SetKeyI(5, TvoBndFx);
         std::vector<std::vector<std::pair<int, double>>> dense;
         for (int k = 0; k < 16; ++k) {
@@ -438,7 +438,7 @@ TEST(CutQueueReferenceTest, IncrementalOrthogonalityMatchesRebuild) {
             if (CutQueueTestPeer::Status(inc, r) != CutQueueStatusQueued) continue;
             inc.ActivateCut(w.pool.GetCutId(r));
             lp.push_back(r);
-            w.active.insert(w.pool.GetCutId(r));
+            TreeWorkerTestPeer::AddCut(w.worker, w.pool.GetCutId(r), true);
         }
         CutQueue full(w.worker);
         full.RecalcScores();
@@ -468,7 +468,7 @@ TEST(CutQueueReferenceTest, IncrementalOrthogonalityMatchesRebuild) {
 }
 
 TEST(CutQueueMemoryTest, DestructionReturnsTheStatistics) {
-    CutQueueWorkerData w(2, 4);
+    CutWorkerFixture w(2, 4);
     std::vector<int> idx = {0, 2};
     std::vector<double> val = {1, 2};
     ASSERT_TRUE(
@@ -489,10 +489,15 @@ TEST(CutQueueMemoryTest, DestructionReturnsTheStatistics) {
     }
     EXPECT_EQ(stats.GetCurBytes(MemStatMipTreeWorkers), queue0);
     EXPECT_EQ(stats.GetCurBytes(MemStatMatrix), matrix0);
-    // The pools' own statistics go back with them.
-    w.poolStore.reset();
-    w.userStore.reset();
-    EXPECT_EQ(stats.GetCurBytes(MemStatMipCuts), w.cutBytesBeforePools);
+    // A pool's own statistics go back with it.
+    const auto cuts0 = stats.GetCurBytes(MemStatMipCuts);
+    {
+        CutPool extra(w.tools, 0, 4);
+        ASSERT_TRUE(extra.Append(CutMethodMir, TvoBndUp, 0, -1, 2, idx.data(), val.data(), 0, false, 1e-16,
+                                 1e-8, 1e-6));
+        EXPECT_GT(stats.GetCurBytes(MemStatMipCuts), cuts0);
+    }
+    EXPECT_EQ(stats.GetCurBytes(MemStatMipCuts), cuts0);
 }
 
 }  // namespace

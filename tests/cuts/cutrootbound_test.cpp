@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cutround.h"
+#include "cuts/cutworkerfixture.h"
 #include "cuts/flow.h"
 #include "cuts/gomory.h"
 #include "cuts/knapsack.h"
@@ -35,58 +35,27 @@ double RelaxationBound(TvoModel model) {
     return obj;
 }
 
-// A stand-in worker at the root of the model, at the LP point x, with the model's basis factor.
-void FillWorker(CutQueueWorkerData& w, TvoModel model, const std::vector<double>& x) {
+// A worker at the root of the model (a maximisation turned into the minimisation of the negated
+// objective) with its node LP solved: the LP point, basis factor and fractional list are its own.
+void FillWorker(CutWorkerFixture& w, TvoModel model) {
     const int m = w.numCons, n = w.numVars;
     std::vector<TvoVarType> types(n);
     std::vector<TvoBoundKey> keys(n), rowKeys(m);
-    std::vector<double> lo(n), up(n), rowLo(m), rowUp(m);
+    std::vector<double> lo(n), up(n), obj(n), rowLo(m), rowUp(m);
+    int sense = 0;
+    ASSERT_EQ(TvoGetIntParam(model, TvoPrmIntObjSense, &sense), TvoRetOk);
     ASSERT_EQ(TvoGetTypeVars(model, types.data()), TvoRetOk);
     ASSERT_EQ(TvoGetKeyVars(model, keys.data()), TvoRetOk);
     ASSERT_EQ(TvoGetLoVars(model, lo.data()), TvoRetOk);
     ASSERT_EQ(TvoGetUpVars(model, up.data()), TvoRetOk);
+    ASSERT_EQ(TvoGetObjVars(model, obj.data()), TvoRetOk);
     ASSERT_EQ(TvoGetKeyCons(model, rowKeys.data()), TvoRetOk);
     ASSERT_EQ(TvoGetLoCons(model, rowLo.data()), TvoRetOk);
     ASSERT_EQ(TvoGetUpCons(model, rowUp.data()), TvoRetOk);
     for (int j = 0; j < n; ++j) {
         w.SetVar(j, static_cast<char>(types[j]), static_cast<char>(keys[j]), lo[j], up[j]);
-        w.SetValue(j, x[j]);
+        w.SetObj(j, sense == TvoObjSenseMin ? obj[j] : -obj[j]);
     }
-    // The fractional list from the basis head (factorized once by the caller: every new
-    // factorization may order the head differently): basic integer columns with fractional values.
-    std::vector<int> head(m);
-    ASSERT_EQ(TvoGetBasisHead(model, head.data()), TvoRetOk);
-    long long numFrac = 0;
-    for (int r = 0; r < m; ++r) {
-        const int j = head[r] - m;
-        if (j < 0) continue;
-        const bool integer = types[j] == TvoVarTypeInt || types[j] == TvoVarTypeBin;
-        const double f = x[j] - std::floor(x[j]);
-        if (!integer || std::fmin(f, 1 - f) <= 1e-6) continue;
-        w.fracVars.push_back(m + j);
-        w.fracBasisPos.push_back(r);
-        w.fracValues.push_back(f);
-        w.fracScores.push_back(std::fmin(f, 1 - f));
-        w.fracWidths.push_back(1);
-        ++numFrac;
-    }
-    w.invRowB = [model, m](int r, SparseVector<double, false>& out) {
-        std::vector<int> idx(m);
-        std::vector<double> val(m);
-        int nz = 1;
-        idx[0] = r;
-        val[0] = 1;
-        ASSERT_EQ(TvoSolveBtran(model, &nz, idx.data(), val.data()), TvoRetOk);
-        for (int e = 0; e < nz; ++e) out.AddIdx(idx[e], val[e]);
-    };
-    std::vector<double> xs(m), duals(m), rc(n);
-    ASSERT_EQ(TvoGetSolPrimCons(model, xs.data()), TvoRetOk);
-    ASSERT_EQ(TvoGetSolDualCons(model, duals.data()), TvoRetOk);
-    ASSERT_EQ(TvoGetSolDualVars(model, rc.data()), TvoRetOk);
-    std::copy(xs.begin(), xs.end(), w.lpSol.ModifyXs());
-    std::copy(duals.begin(), duals.end(), w.lpSol.ModifyDualCons());
-    std::copy(rc.begin(), rc.end(), w.lpSol.ModifyRc());
-    w.statInt[CutWorkerStatNumFrac] = numFrac;
     std::vector<int> idx(n);
     std::vector<double> val(n);
     for (int i = 0; i < m; ++i) {
@@ -97,6 +66,7 @@ void FillWorker(CutQueueWorkerData& w, TvoModel model, const std::vector<double>
                   std::vector<double>(val.begin(), val.begin() + nz));
     }
     w.BuildMatrices();
+    ASSERT_TRUE(w.SolveNodeLp());
     w.logics.ExtractImpliedBounds(w.tools, m, n, w.globalCons, w.globalVars, w.lpByCol, w.matByRow, 1e-6,
                                   nullptr);
     w.logics.ExtractVariableBounds(w.tools, m, n, w.globalCons, w.globalVars, w.lpByCol, w.matByRow, 1e-6,
@@ -120,16 +90,13 @@ TEST(CutRootBound, CutsKeepTheLpBoundBetweenRelaxationAndOptimum) {
         int sense = 0;
         ASSERT_EQ(TvoGetIntParam(model, TvoPrmIntObjSense, &sense), TvoRetOk);
         const double lpBound = RelaxationBound(model);
-        ASSERT_EQ(TvoInitBasisSolves(model), TvoRetOk);
         int m = 0, n = 0;
         ASSERT_EQ(TvoGetCons(model, &m), TvoRetOk);
         ASSERT_EQ(TvoGetVars(model, &n), TvoRetOk);
-        std::vector<double> x(n);
-        ASSERT_EQ(TvoGetSolPrimVars(model, x.data()), TvoRetOk);
         int added = 0;
         {
-            CutQueueWorkerData w(m, n);
-            FillWorker(w, model, x);
+            CutWorkerFixture w(m, n);
+            FillWorker(w, model);
             int cuts = 0, bounds = 0;
             Coeff(w.worker, 0, 5, 1000, cuts, bounds);
             Implied(w.worker, 0, 5, 1000, cuts, bounds);
@@ -137,8 +104,8 @@ TEST(CutRootBound, CutsKeepTheLpBoundBetweenRelaxationAndOptimum) {
             CgMir(w.worker, 0, 5, 1000, cuts, bounds);
             KnapSack(w.worker, 0, 5, 1000, cuts, bounds);
             Flow(w.worker, 0, 5, 1000, cuts, bounds);
-            for (const auto& a : w.appended) ++familyCuts[a.method];
-            const std::vector<CutQueueWorkerData::PoolCut> all = w.AllCuts();
+            for (const auto& a : w.Appended()) ++familyCuts[a.method];
+            const std::vector<CutWorkerFixture::PoolCut> all = w.AllCuts();
             for (const auto& c : all) {
                 ASSERT_EQ(TvoAddCon(model, static_cast<TvoBoundKey>(c.key), c.lo, c.up,
                                     static_cast<int>(c.idx.size()), c.idx.data(), c.val.data()),
@@ -168,10 +135,9 @@ TEST(CutRootBound, CutsKeepTheLpBoundBetweenRelaxationAndOptimum) {
 }
 
 // The cuts of the Gomory, CG/MIR and flow rounds on one worker filled from the model.
-std::vector<CutQueueWorkerData::PoolCut> TableauRoundCuts(TvoModel model, int m, int n,
-                                                          const std::vector<double>& x, int rounds) {
-    CutQueueWorkerData w(m, n);
-    FillWorker(w, model, x);
+std::vector<CutWorkerFixture::PoolCut> TableauRoundCuts(TvoModel model, int m, int n, int rounds) {
+    CutWorkerFixture w(m, n);
+    FillWorker(w, model);
     for (int pass = 0; pass < rounds; ++pass) {
         int cuts = 0, bounds = 0;
         Gomory(w.worker, pass, 5, 1000, cuts, bounds);
@@ -181,18 +147,14 @@ std::vector<CutQueueWorkerData::PoolCut> TableauRoundCuts(TvoModel model, int m,
     return w.AllCuts();
 }
 
-// A model read and solved as an LP, its basis factorized, for the tests on one model.
+// A model read, for the tests on one model.
 struct SolvedModel {
     explicit SolvedModel(const std::string& file) {
         EXPECT_EQ(TvoMakeEnv(&env), TvoRetOk);
         EXPECT_EQ(TvoMakeModel(env, &model), TvoRetOk);
         EXPECT_EQ(TvoReadProblem(model, file.c_str()), TvoRetOk);
-        RelaxationBound(model);
-        EXPECT_EQ(TvoInitBasisSolves(model), TvoRetOk);
         EXPECT_EQ(TvoGetCons(model, &m), TvoRetOk);
         EXPECT_EQ(TvoGetVars(model, &n), TvoRetOk);
-        x.resize(n);
-        EXPECT_EQ(TvoGetSolPrimVars(model, x.data()), TvoRetOk);
     }
     ~SolvedModel() {
         TvoFreeModel(env, &model);
@@ -201,15 +163,14 @@ struct SolvedModel {
     TvoEnv env = nullptr;
     TvoModel model = nullptr;
     int m = 0, n = 0;
-    std::vector<double> x;
 };
 
 TEST(CutRootBound, SameNodeLpAndSeedGiveTheSameCuts) {
     const std::string file = datatest::ExistingDataFile("mip/p0201.mps.gz");
     if (file.empty()) GTEST_SKIP() << "mip/p0201.mps.gz missing";
     SolvedModel s(file);
-    const auto first = TableauRoundCuts(s.model, s.m, s.n, s.x, 3);
-    const auto second = TableauRoundCuts(s.model, s.m, s.n, s.x, 3);
+    const auto first = TableauRoundCuts(s.model, s.m, s.n, 3);
+    const auto second = TableauRoundCuts(s.model, s.m, s.n, 3);
     ASSERT_FALSE(first.empty());
     ASSERT_EQ(first.size(), second.size());
     for (size_t c = 0; c < first.size(); ++c) {
@@ -226,22 +187,22 @@ TEST(CutRootBound, BudgetBindsTheGomoryRoundButNotTheCgMirRound) {
     SolvedModel s(file);
     for (const int budget : {1, 1000}) {
         SCOPED_TRACE(budget);
-        CutQueueWorkerData w(s.m, s.n);
-        FillWorker(w, s.model, s.x);
+        CutWorkerFixture w(s.m, s.n);
+        FillWorker(w, s.model);
         int cuts = 0, bounds = 0;
         Gomory(w.worker, 0, 5, budget, cuts, bounds);
-        EXPECT_EQ(static_cast<size_t>(cuts), w.appended.size());
+        EXPECT_EQ(static_cast<size_t>(cuts), w.Appended().size());
         if (budget == 1)
             EXPECT_LE(cuts, 1);
         else
             EXPECT_GE(cuts, 2);
-        const size_t before = w.appended.size();
+        const size_t before = w.Appended().size();
         cuts = 5;
         bounds = 6;
         CgMir(w.worker, 0, 5, budget, cuts, bounds);
         EXPECT_EQ(cuts, 5);
         EXPECT_EQ(bounds, 6);
-        EXPECT_GE(w.appended.size(), before + 2);
+        EXPECT_GE(w.Appended().size(), before + 2);
     }
 }
 
@@ -321,12 +282,9 @@ TEST(CutRootBound, TableauAggregationAndFlowCutsHoldAtEveryFeasiblePoint) {
         RelaxationBound(model);
         TvoSolStatus status = TvoSolStatUnk;
         ASSERT_EQ(TvoGetSolStatus(model, &status), TvoRetOk);
-        std::vector<CutQueueWorkerData::PoolCut> cuts;
+        std::vector<CutWorkerFixture::PoolCut> cuts;
         if (status == TvoSolStatOpt) {
-            ASSERT_EQ(TvoInitBasisSolves(model), TvoRetOk);
-            std::vector<double> x(p.n);
-            ASSERT_EQ(TvoGetSolPrimVars(model, x.data()), TvoRetOk);
-            cuts = TableauRoundCuts(model, p.m, p.n, x, 2);
+            cuts = TableauRoundCuts(model, p.m, p.n, 2);
         }
         ASSERT_EQ(TvoFreeModel(env, &model), TvoRetOk);
         for (const auto& c : cuts) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cuts.h"
+#include "cuts/cutworkerfixture.h"
 
 namespace tvo {
 namespace {
@@ -20,7 +20,7 @@ struct AggrFixture {
         }
         return *g;
     }
-    CutQueueWorkerData w;
+    CutWorkerFixture w;
     SparseVector<double, false> m0, m1;
     std::optional<CutsCgMirGenerator<double>> g;
 };

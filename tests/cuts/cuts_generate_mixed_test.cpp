@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cuts.h"
+#include "cuts/cutworkerfixture.h"
 #include "tarvo.h"
 #include "tools/helperbounds.h"
 
@@ -76,7 +76,7 @@ TEST(CutsGenerateValidity, MixedCutsHoldOverTheContinuousFeasibleSet) {
         const int nInt = 1 + trial % 3;
         p.n = nInt + 1 + trial % 2;
         const int m = 1 + trial % 3;
-        CutQueueWorkerData w(m, p.n);
+        CutWorkerFixture w(m, p.n);
         std::vector<double> star(p.n);
         for (int j = 0; j < p.n; ++j) {
             p.integer.push_back(j < nInt);

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cuts.h"
+#include "cuts/cutworkerfixture.h"
 #include "support/testsupport.h"
 #include "tools/randomgenerator.h"
 
@@ -22,7 +22,7 @@ struct GenFixture {
         g.base1.up = 2.25;
         g.base1.vec.AddIdx(0, 1.5);
     }
-    CutQueueWorkerData w;
+    CutWorkerFixture w;
     SparseVector<double, false> m0, m1;
     CutsCgMirGenerator<double> g;
 };
@@ -99,8 +99,7 @@ TEST(CutsGenerate, CutIsJudgedAtTheNodePoint) {
 TEST(CutsGenerate, AcceptedNodeLpCutComesOutInProblemColumns) {
     for (bool accepted : {true, false}) {
         GenFixture f;
-        f.w.permVars[0] = 1, f.w.permVars[1] = 0;
-        f.w.invPermVars[0] = 1, f.w.invPermVars[1] = 0;
+        f.w.SetLpCols({1, 0});
         for (int j = 0; j < 2; ++j) f.w.SetValue(j, accepted ? 2.5 : 2);
         f.g.Generate(CutsCgMirGeneratorCutCg, false, 1);
         EXPECT_EQ(f.g.GetRet(CutsCgMirGeneratorCutCg) == CutGeneratorRetOk, accepted);
@@ -114,7 +113,7 @@ TEST(CutsGenerate, ScaleIsRestoredWhenAStepRaises) {
     GenFixture f;
     f.g.SetIntPrm(2, 0);
     f.w.SetValue(0, 2.5);
-    f.w.permCons[0] = f.w.numCons;
+    f.w.SetLpRows({f.w.numCons});
     f.m1.AddIdx(0, 1);
     f.g.aggrRows1.AddIdx(0);
     f.g.aggrSide1.AddIdx(0, 1);
@@ -132,7 +131,7 @@ TEST(CutsGenerate, RandomFlipsAreRepeatable) {
         double nextDraw = 0;
     };
     auto run = []() {
-        CutQueueWorkerData w(1, 12);
+        CutWorkerFixture w(1, 12);
         std::vector<int> idx;
         std::vector<double> val;
         for (int j = 0; j < 12; ++j) {
@@ -169,7 +168,7 @@ TEST(CutsGenerate, RandomFlipsAreRepeatable) {
     EXPECT_EQ(a.rets, b.rets);
     EXPECT_EQ(a.cuts, b.cuts);
     EXPECT_EQ(a.nextDraw, b.nextDraw);
-    CutQueueWorkerData fresh(1, 12);
+    CutWorkerFixture fresh(1, 12);
     EXPECT_NE(a.nextDraw, fresh.tools.GetGenerator()()) << "the flips drew no number";
 }
 

@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cuts.h"
+#include "cuts/cutworkerfixture.h"
 #include "tools/helperbounds.h"
 
 namespace tvo {
@@ -43,7 +43,7 @@ TEST(CutsGenerateValidity, PureIntegerCutsHoldAtEveryFeasiblePoint) {
         ValidityProblem p;
         p.n = 2 + trial % 5;
         const int m = 1 + trial % 3;
-        CutQueueWorkerData w(m, p.n);
+        CutWorkerFixture w(m, p.n);
         std::vector<int> star(p.n);
         for (int j = 0; j < p.n; ++j) {
             p.lo.push_back(static_cast<int>(rng() % 2) - 1);

@@ -5,8 +5,8 @@
 #include <cfloat>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cuts.h"
+#include "cuts/cutworkerfixture.h"
 #include "support/testsupport.h"
 
 namespace tvo {
@@ -34,7 +34,7 @@ struct RoundFixture {
         rec.up = up;
         return rec;
     }
-    CutQueueWorkerData w;
+    CutWorkerFixture w;
     SparseVector<double, false> m0, m1;
     CutsCgMirGenerator<double> g;
 };

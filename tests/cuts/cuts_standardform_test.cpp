@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cuts.h"
+#include "cuts/cutworkerfixture.h"
 #include "tools/helperbounds.h"
 
 namespace tvo {
@@ -28,7 +28,7 @@ struct StdFormFixture {
         bool isLocal = false, convOut = false;
         return g.ConvertStandardForm(v, key, lo, up, isLocal, convOut, false, cgMode, randomize);
     }
-    CutQueueWorkerData w;
+    CutWorkerFixture w;
     SparseVector<double, false> m0, m1;
     CutsCgMirGenerator<double> g;
     char key = TvoBndUp;

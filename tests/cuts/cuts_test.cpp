@@ -1,25 +1,52 @@
-// The CG/MIR generator's record keeping and coefficient clean-up, cut propagation and AddCut, on a
-// stand-in worker whose bounds and pools the tests read back.
+// The CG/MIR generator's record keeping and coefficient clean-up, cut propagation and AddCut, on a real
+// tree worker whose bounds and pools the tests read back.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cuts.h"
+#include "cuts/cutworkerfixture.h"
 #include "memmanager/memman.h"
 
 namespace tvo {
 namespace {
 
-bool HasBoundCall(const CutQueueWorkerData& w, bool global, bool lower, int column) {
-    for (const CutWorkerBoundCall& c : w.boundCalls)
-        if (c.global == global && c.lower == lower && c.item == w.numCons + column) return true;
-    return false;
-}
+// The worker's column bounds (global and local) when made; Changed says which side moved since.
+class BoundsSeen {
+public:
+    explicit BoundsSeen(CutWorkerFixture& w) : w_(w), start_(Read(w)) {}
+    bool Changed(bool global, bool lower, int column) const {
+        const std::size_t side = Side(global, lower);
+        return Read(w_)[side][static_cast<std::size_t>(column)] !=
+               start_[side][static_cast<std::size_t>(column)];
+    }
+    bool AnyChanged(bool global) const {
+        for (int j = 0; j < w_.numVars; ++j)
+            if (Changed(global, true, j) || Changed(global, false, j)) return true;
+        return false;
+    }
+    bool AnyChanged() const { return AnyChanged(true) || AnyChanged(false); }
+
+private:
+    using Bounds = std::array<std::vector<double>, 4>;
+    static std::size_t Side(bool global, bool lower) { return (global ? 0 : 2) + (lower ? 0 : 1); }
+    static Bounds Read(CutWorkerFixture& w) {
+        Bounds b;
+        for (bool global : {true, false}) {
+            const RowColData& d = global ? w.globalVars : w.localVars;
+            b[Side(global, true)].assign(d.GetLos(), d.GetLos() + w.numVars);
+            b[Side(global, false)].assign(d.GetUps(), d.GetUps() + w.numVars);
+        }
+        return b;
+    }
+    CutWorkerFixture& w_;
+    Bounds start_;
+};
 
 TEST(CutsGenerator, DefaultsAndPooledVectorsGoBack) {
-    CutQueueWorkerData w(3, 40);
+    CutWorkerFixture w(3, 40);
     SparseVector<double, false> m0(&w.tools, 3, 0);
     SparseVector<double, false> m1(&w.tools, 3, 0);
     const MemStats& stats = w.tools.GetMem()->GetMemAlloc().GetStats();
@@ -72,7 +99,7 @@ TEST(CutsGenerator, SetCoefCleanThresholds) {
         {"unchanged value", 3, 3, TvoBndRa, 2, 7, false, true, 0},
         {"new value", 4, 3, TvoBndRa, 2, 7, false, true, 0},
     };
-    CutQueueWorkerData w(1, 4);
+    CutWorkerFixture w(1, 4);
     SparseVector<double, false> m0(&w.tools, 1, 0), m1(&w.tools, 1, 0);
     CutsCgMirGenerator<double> g(w.worker, m0, m1);
     for (const CleanCase& c : cases) {
@@ -94,7 +121,7 @@ TEST(CutsGenerator, SetCoefCleanThresholds) {
 }
 
 TEST(CutsGenerator, DropTinyCoefsStopsAtAnUnabsorbedCoefficient) {
-    CutQueueWorkerData w(1, 4);
+    CutWorkerFixture w(1, 4);
     w.SetVar(2, TvoVarTypeCont, TvoBndUp, 0, 5);
     SparseVector<double, false> m0(&w.tools, 1, 0), m1(&w.tools, 1, 0);
     CutsCgMirGenerator<double> g(w.worker, m0, m1);
@@ -111,7 +138,7 @@ TEST(CutsGenerator, DropTinyCoefsStopsAtAnUnabsorbedCoefficient) {
 }
 
 TEST(CutsGenerator, CalcCutStatsAtTheLpPoint) {
-    CutQueueWorkerData w(1, 3);
+    CutWorkerFixture w(1, 3);
     w.SetVar(0, TvoVarTypeBin, TvoBndRa, 0, 1);
     w.SetVar(1, TvoVarTypeInt, TvoBndRa, 0, 5);
     w.SetValue(0, 0.5);
@@ -145,7 +172,7 @@ TEST(CutsGenerator, CalcCutStatsAtTheLpPoint) {
 }
 
 // Runs the array form on one row with global data.
-int PropagateRow(CutQueueWorkerData& w, char key, double lo, double up, std::vector<int> idx,
+int PropagateRow(CutWorkerFixture& w, char key, double lo, double up, std::vector<int> idx,
                  std::vector<double> val, bool useLocal = false, bool lpSpace = false) {
     int nz = static_cast<int>(idx.size());
     bool local = false;
@@ -156,34 +183,37 @@ int PropagateRow(CutQueueWorkerData& w, char key, double lo, double up, std::vec
 }
 
 TEST(CutsPropagate, SetPackingOverBinariesChangesNothing) {
-    CutQueueWorkerData w(1, 2);
+    CutWorkerFixture w(1, 2);
     w.SetVar(0, TvoVarTypeBin, TvoBndRa, 0, 1);
     w.SetVar(1, TvoVarTypeBin, TvoBndRa, 0, 1);
+    const BoundsSeen seen(w);
     EXPECT_EQ(PropagateRow(w, TvoBndUp, -DBL_MAX, 1, {0, 1}, {1, 1}), 0);
-    EXPECT_TRUE(w.boundCalls.empty());
+    EXPECT_FALSE(seen.AnyChanged());
 }
 
 TEST(CutsPropagate, IntegerColumnRoundsDownAndContinuousFollows) {
-    CutQueueWorkerData w(1, 2);
+    CutWorkerFixture w(1, 2);
     w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 5);
     w.SetVar(1, TvoVarTypeCont, TvoBndRa, 1, 3);
+    const BoundsSeen seen(w);
     EXPECT_EQ(PropagateRow(w, TvoBndUp, -DBL_MAX, 2, {0, 1}, {2, 1}), 2);
     EXPECT_EQ(w.globalVars.GetUps()[0], 0);
     EXPECT_DOUBLE_EQ(w.globalVars.GetUps()[1], 2);
     EXPECT_EQ(w.localVars.GetUps()[0], 0) << "a global change is mirrored locally";
-    EXPECT_FALSE(HasBoundCall(w, true, true, 0));
+    EXPECT_FALSE(seen.Changed(true, true, 0));
 }
 
 TEST(CutsPropagate, CrossingBoundsStopOrMeet) {
     {
-        CutQueueWorkerData w(1, 2);
+        CutWorkerFixture w(1, 2);
         w.SetVar(0, TvoVarTypeCont, TvoBndRa, 0, 5);
         w.SetVar(1, TvoVarTypeCont, TvoBndRa, 0, 10);
+        const BoundsSeen seen(w);
         EXPECT_EQ(PropagateRow(w, TvoBndLo, 18, 0, {0, 1}, {1, 1}), 1) << "the crossing entry is counted";
-        EXPECT_TRUE(w.boundCalls.empty()) << "and nothing is applied";
+        EXPECT_FALSE(seen.AnyChanged()) << "and nothing is applied";
     }
     {
-        CutQueueWorkerData w(1, 2);
+        CutWorkerFixture w(1, 2);
         w.SetVar(0, TvoVarTypeCont, TvoBndRa, 0, 5);
         w.SetVar(1, TvoVarTypeCont, TvoBndRa, 0, 10);
         EXPECT_GE(PropagateRow(w, TvoBndLo, 15 + 50 * w.Tol(), 0, {0, 1}, {1, 1}), 1);
@@ -192,29 +222,30 @@ TEST(CutsPropagate, CrossingBoundsStopOrMeet) {
 }
 
 TEST(CutsPropagate, ZeroEntryIsSkipped) {
-    CutQueueWorkerData w(1, 2);
+    CutWorkerFixture w(1, 2);
     w.SetVar(0, TvoVarTypeCont, TvoBndRa, 0, 10);
     w.SetVar(1, TvoVarTypeCont, TvoBndRa, 0, 10);
+    const BoundsSeen seen(w);
     EXPECT_EQ(PropagateRow(w, TvoBndUp, -DBL_MAX, 3, {0, 1}, {0, 1}), 1);
-    EXPECT_FALSE(HasBoundCall(w, true, false, 0));
+    EXPECT_FALSE(seen.Changed(true, false, 0));
     EXPECT_EQ(w.globalVars.GetUps()[1], 3);
 }
 
 TEST(CutsPropagate, LpSpaceUpdatesReachProblemColumns) {
-    CutQueueWorkerData w(1, 2);
-    w.root = false;  // at the root a local change also goes global
-    w.permVars[0] = 1;
-    w.permVars[1] = 0;
+    CutWorkerFixture w(1, 2);
+    w.BelowRoot();  // at the root a local change also goes global
+    w.SetLpCols({1, 0});
     w.lpVars.SetUpI(0, 10);
+    const BoundsSeen seen(w);
     EXPECT_EQ(PropagateRow(w, TvoBndUp, -DBL_MAX, 2, {0}, {1}, true, true), 1);
-    ASSERT_EQ(w.boundCalls.size(), 1u);
-    EXPECT_EQ(w.boundCalls[0].item, w.numCons + 1);
-    EXPECT_FALSE(w.boundCalls[0].global);
+    EXPECT_FALSE(seen.AnyChanged(true));
+    EXPECT_FALSE(seen.Changed(false, false, 0));
+    EXPECT_FALSE(seen.Changed(false, true, 1));
     EXPECT_EQ(w.localVars.GetUps()[1], 2);
 }
 
 TEST(CutsPropagate, SparseFormRefillsTheCut) {
-    CutQueueWorkerData w(1, 2);
+    CutWorkerFixture w(1, 2);
     SparseVector<double, false> cut(&w.tools, 2, 1);
     cut.AddIdx(1, 1);
     cut.AddIdx(0, 0);
@@ -234,7 +265,7 @@ struct AddCutWorker {
         w.pool.SetScaleCuts(false);
         for (int j = 0; j < vars; ++j) w.SetVar(j, TvoVarTypeInt, TvoBndRa, 0, 10);
     }
-    CutQueueWorkerData w;
+    CutWorkerFixture w;
 };
 
 TEST(CutsAddCut, CutsAreScaledAndRounded) {
@@ -275,8 +306,8 @@ TEST(CutsAddCut, CutsAreScaledAndRounded) {
         }
         ASSERT_EQ(cuts[0].val.size(), 2u);
         for (int p = 0; p < 2; ++p) EXPECT_DOUBLE_EQ(cuts[0].val[p], c.wantVal[cuts[0].idx[p]]);
-        ASSERT_EQ(a.w.appended.size(), 1u);
-        EXPECT_EQ(a.w.appended[0].valid, TreeWorkerCutMethodValidGlobal);
+        ASSERT_EQ(a.w.Appended().size(), 1u);
+        EXPECT_EQ(a.w.Appended()[0].valid, TreeWorkerCutMethodValidGlobal);
     }
 }
 
@@ -287,39 +318,41 @@ TEST(CutsAddCut, EmptyCutDoesNothing) {
         AddCut(a.w.worker, CutMethodMir, TvoBndUp, 0, nullptr, nullptr, -DBL_MAX, 1, false, false, tightened),
         0);
     EXPECT_EQ(tightened, 0);
-    EXPECT_TRUE(a.w.appended.empty());
+    EXPECT_TRUE(a.w.Appended().empty());
 }
 
 TEST(CutsAddCut, SingleColumnBecomesAnUpperBoundOnly) {
     AddCutWorker a(2);
-    a.w.root = false;  // the propagation's local change stays local, the bound path makes it global
+    a.w.BelowRoot();  // the propagation's local change stays local, the bound path makes it global
     std::vector<int> idx = {1};
     std::vector<double> val = {2};
     int tightened = -1;
+    const BoundsSeen seen(a.w);
     EXPECT_EQ(AddCut(a.w.worker, CutMethodMir, TvoBndUp, 1, idx.data(), val.data(), -DBL_MAX, 7, true, false,
                      tightened),
               1);
-    EXPECT_TRUE(a.w.appended.empty());
+    EXPECT_TRUE(a.w.Appended().empty());
     EXPECT_EQ(a.w.localVars.GetUps()[1], 3);
     EXPECT_EQ(a.w.globalVars.GetUps()[1], 3);
-    EXPECT_FALSE(HasBoundCall(a.w, true, true, 1));
-    EXPECT_FALSE(HasBoundCall(a.w, false, true, 1));
+    EXPECT_FALSE(seen.Changed(true, true, 1));
+    EXPECT_FALSE(seen.Changed(false, true, 1));
 }
 
 TEST(CutsAddCut, LocalCutGoesToTheLocalPoolAndChangesNoGlobalBound) {
     AddCutWorker a(2);
-    a.w.root = false;
+    a.w.BelowRoot();
     std::vector<int> idx = {0, 1};
     std::vector<double> val = {1, 1};
     int tightened = -1;
+    const BoundsSeen seen(a.w);
     EXPECT_EQ(AddCut(a.w.worker, CutMethodMir, TvoBndUp, 2, idx.data(), val.data(), -DBL_MAX, 4, true, true,
                      tightened),
               2);
-    ASSERT_EQ(a.w.appended.size(), 1u);
-    EXPECT_EQ(a.w.appended[0].valid, TreeWorkerCutMethodValidLocal);
+    ASSERT_EQ(a.w.Appended().size(), 1u);
+    EXPECT_EQ(a.w.Appended()[0].valid, TreeWorkerCutMethodValidLocal);
     EXPECT_EQ(a.w.LocalPool().GetNumCuts(), 1);
     EXPECT_EQ(tightened, 2);
-    for (const CutWorkerBoundCall& c : a.w.boundCalls) EXPECT_FALSE(c.global);
+    EXPECT_FALSE(seen.AnyChanged(true));
 }
 
 TEST(CutsAddCut, SparseFormLeavesTheVectorAlone) {

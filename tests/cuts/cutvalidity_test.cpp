@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cutround.h"
+#include "cuts/cutworkerfixture.h"
 
 namespace tvo {
 namespace {
@@ -63,7 +63,7 @@ SmallMip RandomMip(std::mt19937& rng, bool pureBinary) {
 }
 
 // The implications every binary has on the other columns over the feasible points.
-void StoreTrueImplications(CutQueueWorkerData& w, const SmallMip& p) {
+void StoreTrueImplications(CutWorkerFixture& w, const SmallMip& p) {
     for (int b = 0; b < p.n; ++b) {
         if (p.types[b] != TvoVarTypeBin) continue;
         for (int at = 0; at <= 1; ++at) {
@@ -89,7 +89,7 @@ void StoreTrueImplications(CutQueueWorkerData& w, const SmallMip& p) {
     }
 }
 
-bool CutHolds(const CutQueueWorkerData::PoolCut& c, const std::vector<int>& x) {
+bool CutHolds(const CutWorkerFixture::PoolCut& c, const std::vector<int>& x) {
     double act = 0;
     for (std::size_t p = 0; p < c.idx.size(); ++p) act += c.val[p] * x[c.idx[p]];
     const double tol = 1e-6 * (1 + std::fabs(act));
@@ -106,7 +106,7 @@ void CheckRandomProblems(bool pureBinary, unsigned seed) {
         if (p.feasible.empty()) continue;
         ++problems;
         const int m = static_cast<int>(p.rows.size());
-        CutQueueWorkerData w(m, p.n);
+        CutWorkerFixture w(m, p.n);
         for (int j = 0; j < p.n; ++j) {
             w.SetVar(j, p.types[j], TvoBndRa, 0, p.up[j]);
             w.SetValue(j, std::uniform_real_distribution<double>(0, p.up[j])(rng));
@@ -124,7 +124,7 @@ void CheckRandomProblems(bool pureBinary, unsigned seed) {
         int cuts = 0, bounds = 0;
         Coeff(w.worker, 0, 5, 1000, cuts, bounds);
         Implied(w.worker, 0, 5, 1000, cuts, bounds);
-        const std::vector<CutQueueWorkerData::PoolCut> all = w.AllCuts();
+        const std::vector<CutWorkerFixture::PoolCut> all = w.AllCuts();
         cutsSeen += static_cast<int>(all.size());
         for (const auto& x : p.feasible) {
             for (const auto& c : all) ASSERT_TRUE(CutHolds(c, x)) << "seed " << seed << " trial " << trial;

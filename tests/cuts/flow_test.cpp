@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cutround.h"
+#include "cuts/cutworkerfixture.h"
 #include "cuts/flow.h"
 
 namespace tvo {
@@ -40,7 +40,7 @@ struct FlowRowFixture {
         for (int p = 0; p < cut.size_; ++p) entries.emplace_back(cut.items_[p].idx, cut.items_[p].val);
         return made;
     }
-    CutQueueWorkerData w;
+    CutWorkerFixture w;
 };
 
 TEST(FlowCoverCut, CoverOfTwoBinariesOnEitherSide) {
@@ -95,7 +95,7 @@ TEST(FlowCoverCut, RowSidesThatGiveNoCut) {
 
 TEST(FlowCoverCut, VariableUpperBoundPartnerInTheRowMergesIntoOneCoefficient) {
     // y + 4 z0 + 6 z1 <= 8 with y <= 3 z0: the flow of y is switched by z0, which is also in the row.
-    CutQueueWorkerData w(1, 3);
+    CutWorkerFixture w(1, 3);
     w.SetVar(0, TvoVarTypeBin, TvoBndRa, 0, 1);
     w.SetVar(1, TvoVarTypeBin, TvoBndRa, 0, 1);
     w.SetVar(2, TvoVarTypeCont, TvoBndRa, 0, 3);
@@ -157,7 +157,7 @@ TEST(FlowCoverCut, ClassifiesRowSides) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CutQueueWorkerData w(1, 4);
+        CutWorkerFixture w(1, 4);
         w.SetVar(0, TvoVarTypeBin, TvoBndRa, 0, 1);
         w.SetVar(1, TvoVarTypeBin, TvoBndRa, 0, 1);
         w.SetCons(0, c.key, c.lo, c.up, c.idx, c.val);
@@ -179,7 +179,7 @@ TEST(FlowCoverLifting, NegativeLiftingIsLinearFromTheLastPrefixOnAndPositiveStop
         FlowCover::LiftNegative(f, 2, 2, M, rho, z, D, 2, 0);
         EXPECT_DOUBLE_EQ(f, z - 9 + 2 * 2) << z;
     }
-    CutQueueWorkerData w(1, 1);
+    CutWorkerFixture w(1, 1);
     FlowCover cover(w.worker, true);
     double alpha = -1, beta = -1;
     EXPECT_FALSE(cover.LiftPositive(alpha, beta, 2, M, 9.5, 2, 1, 0, D));
@@ -202,7 +202,7 @@ TEST(FlowCoverCut, RandomSingleNodeRowsGiveValidCuts) {
     int cuts = 0;
     for (int trial = 0; trial < 400; ++trial) {
         const int nb = 4;
-        CutQueueWorkerData w(1, nb + 1);
+        CutWorkerFixture w(1, nb + 1);
         std::vector<double> a(nb + 1);
         std::vector<double> x(nb + 1);
         for (int k = 0; k < nb; ++k) {
@@ -256,7 +256,7 @@ TEST(FlowCoverCut, RandomSingleNodeRowsGiveValidCuts) {
 
 // The row fixture's worker at the root with cuts switched on and one fractional variable.
 struct FlowRoundFixture : FlowRowFixture {
-    FlowRoundFixture() { w.statInt[CutWorkerStatNumFrac] = 1; }
+    FlowRoundFixture() { w.SetStatInt(CutWorkerStatNumFrac, 1); }
     CutRet Run(int effort = 5) {
         int cuts = 0, bounds = 0;
         const CutRet r = Flow(w.worker, 0, effort, 1, cuts, bounds);
@@ -270,41 +270,43 @@ struct FlowRoundFixture : FlowRowFixture {
 TEST(FlowRound, CutsReachTheWorkerInProblemColumnsValidInTheSubtree) {
     FlowRoundFixture f;
     // Node-LP column j stands for problem column 2 - j.
-    f.w.permVars = {2, 1, 0};
+    f.w.SetLpCols({2, 1, 0});
     ASSERT_EQ(f.Run(), CutRetCuts);
     EXPECT_EQ(f.numCuts, 1);
-    ASSERT_EQ(f.w.appended.size(), 1u);
-    EXPECT_EQ(f.w.appended[0].valid, TreeWorkerCutMethodValidLocal);
-    EXPECT_EQ(f.w.appended[0].method, CutMethodFlow);
-    const auto cuts = f.w.Cuts(f.w.LocalPool());
+    // The round runs at the root only, where the worker keeps a cut valid in the subtree for the
+    // whole tree.
+    ASSERT_EQ(f.w.Appended().size(), 1u);
+    EXPECT_EQ(f.w.Appended()[0].valid, TreeWorkerCutMethodValidGlobal);
+    EXPECT_EQ(f.w.Appended()[0].method, CutMethodFlow);
+    const auto cuts = f.w.Cuts(f.w.pool);
     ASSERT_EQ(cuts.size(), 1u);
     std::vector<int> idx = cuts[0].idx;
     std::sort(idx.begin(), idx.end());
     EXPECT_EQ(idx, (std::vector<int>{1, 2}));
     // The pool keeps z0 + z1 <= 1 in its own scaling.
     for (double v : cuts[0].val) EXPECT_DOUBLE_EQ(v, cuts[0].up);
-    EXPECT_EQ(f.w.timerStarts[CutTimerSlot], f.w.timerStops[CutTimerSlot]);
-    EXPECT_EQ(f.w.cutStatInt[CutMethodFlow][CutStatIntFound], 0);
+    EXPECT_TRUE(f.w.CutTimerClosed());
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodFlow, CutStatIntFound), 0);
 }
 
 TEST(FlowRound, DefaultsRunOnlyAtTheRootAtMostTenTimes) {
     FlowRoundFixture f;
     // The first round's cut is already in the worker's pool afterwards; later rounds still run.
     for (int round = 0; round < 11; ++round) f.Run();
-    EXPECT_EQ(f.w.cutStatInt[CutMethodFlow][CutStatIntRoundsNode], 10);
-    EXPECT_EQ(f.w.timerStarts[CutTimerSlot], 10);
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodFlow, CutStatIntRoundsNode), 10);
+    EXPECT_TRUE(f.w.CutTimerStarted());
 
     FlowRoundFixture below;
-    below.w.root = false;
+    below.w.BelowRoot();
     EXPECT_EQ(below.Run(), CutRetNone);
     FlowRoundFixture off;
     EXPECT_EQ(off.Run(0), CutRetNone);
     off.w.IntPrm(TvoPrmIntMipFlowCoverCuts) = 0;
     EXPECT_EQ(off.Run(), CutRetNone);
     for (FlowRoundFixture* g : {&below, &off}) {
-        EXPECT_EQ(g->w.timerStarts[CutTimerSlot], 0);
-        EXPECT_EQ(g->w.cutStatInt[CutMethodFlow][CutStatIntRounds], 0);
-        EXPECT_EQ(g->w.slots[CutMethodFlow], nullptr);
+        EXPECT_FALSE(g->w.CutTimerStarted());
+        EXPECT_EQ(g->w.worker.CutStatGetInt(CutMethodFlow, CutStatIntRounds), 0);
+        EXPECT_EQ(g->w.Slot(CutMethodFlow), nullptr);
     }
 }
 

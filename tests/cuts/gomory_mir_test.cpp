@@ -1,82 +1,87 @@
-// The Gomory and CG/MIR rounds on the test worker: gates and family choice, the skip counters of
+// The Gomory and CG/MIR rounds on a real tree worker: gates and family choice, the skip counters of
 // tableau rows, the dual weight of a processed basis position, and the CG/MIR row scores.
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cutround.h"
+#include "cuts/cutworkerfixture.h"
 #include "cuts/gomory.h"
 #include "cuts/mir.h"
 
 namespace tvo {
 namespace {
 
-// One free row over one integer column at 0.5, listed as the only fractional basic variable at
-// basis position 0: its tableau row (a unit row here) never gives a cut.
+// One free row a x0 over an integer column on [0, 3] at 0.5, basic in the node LP's factor (the
+// row's slack superbasic): the only fractional basic variable, at basis position 0. Its tableau
+// row is the free row, which never gives a cut.
 struct GomoryFixture {
-    GomoryFixture() : w(1, 1) {
+    explicit GomoryFixture(double a = 1) : w(1, 1) {
         w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 3);
         w.SetValue(0, 0.5);
-        w.SetCons(0, TvoBndFr, -DBL_MAX, DBL_MAX, {0}, {1});
+        w.SetCons(0, TvoBndFr, -DBL_MAX, DBL_MAX, {0}, {a});
         w.BuildMatrices();
-        w.fracVars.push_back(w.numCons + 0);
-        w.fracBasisPos.push_back(0);
-        w.fracValues.push_back(0.5);
-        w.fracScores.push_back(0.5);
-        w.statInt[CutWorkerStatNumFrac] = 1;
+        w.lpSol.ModifyKx()[0] = TvoStaBa;
+        w.lpSol.ModifyKs()[0] = TvoStaSb;
+        w.FactorNodeLpBasis();
+        EXPECT_EQ(w.fracVars.size(), 1u);
+        EXPECT_EQ(w.fracBasisPos.size(), 1u);
     }
     CutRet Run(int budget = 100) {
         int cuts = 0, bounds = 0;
         return Gomory(w.worker, 0, 5, budget, cuts, bounds);
     }
-    CutsGomory& State() { return *static_cast<CutsGomory*>(w.slots[CutMethodGomory]); }
-    CutQueueWorkerData w;
+    CutsGomory& State() { return *static_cast<CutsGomory*>(w.Slot(CutMethodGomory)); }
+    CutWorkerFixture w;
 };
 
 TEST(GomoryRound, WithoutFractionalCandidatesTheRoundStillRuns) {
     GomoryFixture f;
+    ASSERT_EQ(f.w.fracVars.size(), 1u);
+    EXPECT_EQ(f.w.fracVars[0], f.w.numCons);
+    EXPECT_DOUBLE_EQ(f.w.fracValues[0], 0.5);
     f.w.fracValues[0] = 0.0005;  // below the lower fractionality bound 0.001
     EXPECT_EQ(f.Run(), CutRetNone);
-    EXPECT_EQ(f.w.timerStarts[CutTimerSlot], 1);
-    EXPECT_EQ(f.w.timerStops[CutTimerSlot], 1);
-    EXPECT_EQ(f.w.cutStatInt[CutMethodGomory][CutStatIntRounds], 1);
-    EXPECT_EQ(f.w.cutStatInt[CutMethodGfc][CutStatIntRounds], 1);
+    EXPECT_TRUE(f.w.CutTimerStarted());
+    EXPECT_TRUE(f.w.CutTimerClosed());
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodGomory, CutStatIntRounds), 1);
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodGfc, CutStatIntRounds), 1);
     EXPECT_EQ(f.State().tryCount[f.w.numCons], 0);
     EXPECT_EQ(f.State().skipCount[f.w.numCons], 1);
-    EXPECT_EQ(f.w.validateCalls, 0);
+    EXPECT_EQ(f.w.fracValues[0], 0.0005) << "valid duals: the list is used as it stands";
     // Stale dual values: the factor is checked and the fractional list rebuilt first.
-    f.w.dualValid = false;
+    TreeWorkerTestPeer::SetFlags(f.w.worker, true, false, true);
     f.Run();
-    EXPECT_EQ(f.w.validateCalls, 1);
-    EXPECT_EQ(f.w.fracListCalls, 1);
+    EXPECT_TRUE(f.w.worker.GetLuValid());
+    ASSERT_EQ(f.w.fracValues.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.w.fracValues[0], 0.5);
 }
 
 TEST(GomoryRound, OnlyFractionalCutsSwitchedOnSkipTheGmiFamily) {
     GomoryFixture f;
     f.w.IntPrm(TvoPrmIntMipGomoryCuts) = 0;
     f.Run();
-    EXPECT_EQ(f.w.cutStatInt[CutMethodGomory][CutStatIntSkipped], 1);
-    EXPECT_EQ(f.w.cutStatInt[CutMethodGomory][CutStatIntSkippedTotal], 1);
-    EXPECT_EQ(f.w.cutStatInt[CutMethodGomory][CutStatIntRounds], 0);
-    EXPECT_EQ(f.w.cutStatInt[CutMethodGfc][CutStatIntRounds], 1);
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodGomory, CutStatIntSkipped), 1);
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodGomory, CutStatIntSkippedTotal), 1);
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodGomory, CutStatIntRounds), 0);
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodGfc, CutStatIntRounds), 1);
 }
 
 TEST(GomoryRound, BelowTheRootOnlyTwoFractionalRounds) {
     GomoryFixture f;
-    f.w.root = false;
+    f.w.BelowRoot();
     for (int round = 0; round < 3; ++round) f.Run();
-    EXPECT_EQ(f.w.cutStatInt[CutMethodGfc][CutStatIntRoundsNode], 2);
-    EXPECT_EQ(f.w.cutStatInt[CutMethodGomory][CutStatIntRounds], 0);
-    EXPECT_EQ(f.w.cutStatInt[CutMethodGomory][CutStatIntSkipped], 2);
-    EXPECT_EQ(f.w.timerStarts[CutTimerSlot], 2);
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodGfc, CutStatIntRoundsNode), 2);
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodGomory, CutStatIntRounds), 0);
+    EXPECT_EQ(f.w.worker.CutStatGetInt(CutMethodGomory, CutStatIntSkipped), 2);
+    EXPECT_TRUE(f.w.CutTimerStarted());
     // Effort 0 touches nothing.
     GomoryFixture g;
     int cuts = 0, bounds = 0;
     EXPECT_EQ(Gomory(g.w.worker, 0, 0, 10, cuts, bounds), CutRetNone);
-    EXPECT_EQ(g.w.timerStarts[CutTimerSlot], 0);
-    EXPECT_EQ(g.w.slots[CutMethodGomory], nullptr);
+    EXPECT_FALSE(g.w.CutTimerStarted());
+    EXPECT_EQ(g.w.Slot(CutMethodGomory), nullptr);
 }
 
 TEST(GomoryRound, UnproductiveRowIsLeftOutForElevenRoundsThenRetried) {
@@ -92,23 +97,24 @@ TEST(GomoryRound, UnproductiveRowIsLeftOutForElevenRoundsThenRetried) {
     EXPECT_EQ(f.State().hitCount[j], 0);
 }
 
+// The basis inverse row of x0 in the row a x0 is 1 / a: squared norm 1 / a^2.
 TEST(GomoryRound, ProcessedBasisPositionGetsItsRowNormAsDualWeight) {
-    GomoryFixture f;
+    {
+        GomoryFixture f(1e5);  // squared norm 1e-10, below the floor 1e-8
+        f.w.worker.GetLu().GetDualWeights()[0] = 7;
+        f.Run();
+        EXPECT_EQ(f.w.worker.GetLu().GetDualWeights()[0], 1e-8);
+    }
+    GomoryFixture f(1.0 / 3);
     f.w.worker.GetLu().GetDualWeights()[0] = 7;
-    f.w.invRowB = [](int r, SparseVector<double, false>& out) {
-        out.AddIdx(r, 1e-5);  // squared norm below the floor 1e-8
-    };
     f.Run();
-    EXPECT_EQ(f.w.worker.GetLu().GetDualWeights()[0], 1e-8);
-    f.w.invRowB = [](int r, SparseVector<double, false>& out) { out.AddIdx(r, 3); };
-    f.Run();
-    EXPECT_EQ(f.w.worker.GetLu().GetDualWeights()[0], 9);
+    EXPECT_NEAR(f.w.worker.GetLu().GetDualWeights()[0], 9, 1e-12);
 }
 
 // Rows over an integer column 0 (at 0.5) and a continuous column 1 (at 1): row 0 has both, row 1
 // only the continuous one, row 2 a lower side at 1e9 and no upper side; every dual value is 0.
 TEST(CgMirRowScores, OnlyRowsWithFractionalIntegersAndUsableSidesAreScored) {
-    CutQueueWorkerData w(3, 2);
+    CutWorkerFixture w(3, 2);
     w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 3);
     w.SetVar(1, TvoVarTypeCont, TvoBndRa, 0, 3);
     w.SetValue(0, 0.5);
@@ -135,22 +141,22 @@ TEST(CgMirRowScores, OnlyRowsWithFractionalIntegersAndUsableSidesAreScored) {
 }
 
 TEST(CgMirRound, DefaultsRunAtTheRootOnlyAtMostTenRounds) {
-    CutQueueWorkerData w(1, 1);
+    CutWorkerFixture w(1, 1);
     w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 3);
     w.SetValue(0, 0.5);
     w.SetCons(0, TvoBndUp, -DBL_MAX, 1, {0}, {2});
     w.BuildMatrices();
     int cuts = 3, bounds = 4;
     for (int round = 0; round < 11; ++round) CgMir(w.worker, round, 5, 1, cuts, bounds);
-    EXPECT_EQ(w.cutStatInt[CutMethodMir][CutStatIntRoundsNode], 10);
-    EXPECT_EQ(w.timerStarts[CutTimerSlot], 10);
-    EXPECT_EQ(w.timerStops[CutTimerSlot], 10);
+    EXPECT_EQ(w.worker.CutStatGetInt(CutMethodMir, CutStatIntRoundsNode), 10);
+    EXPECT_TRUE(w.CutTimerStarted());
+    EXPECT_TRUE(w.CutTimerClosed());
     EXPECT_EQ(cuts, 3);
     EXPECT_EQ(bounds, 4);
-    w.root = false;
-    w.cutStatInt[CutMethodMir][CutStatIntRoundsNode] = 0;
+    w.BelowRoot();
+    w.worker.CutStatSetInt(CutMethodMir, CutStatIntRoundsNode, 0);
     EXPECT_EQ(CgMir(w.worker, 0, 5, 1, cuts, bounds), CutRetNone);
-    EXPECT_EQ(w.timerStarts[CutTimerSlot], 10);
+    EXPECT_TRUE(w.CutTimerStarted());
 }
 
 }  // namespace

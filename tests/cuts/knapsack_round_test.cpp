@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "cuts/cutqueueworker.h"
 #include "cuts/cutround.h"
+#include "cuts/cutworkerfixture.h"
 #include "cuts/knapsack.h"
 
 namespace tvo {
@@ -31,7 +31,7 @@ struct ConstructFixture {
         return sep->ConstructKnapsack(row, sense, rhs, rhsMixed, marks.data(), x.data(), *knap, mixed);
     }
     double Weight(int j) const { return knap->Get(j); }
-    CutQueueWorkerData w;
+    CutWorkerFixture w;
     std::vector<int> marks;
     std::vector<double> x;
     std::optional<KnapsackCover> sep;
@@ -117,12 +117,12 @@ TEST(KnapsackConstruct, HeavyBinariesAreFixedAndNegativeCapacityIsInfeasible) {
 }
 
 // A worker with one knapsack row over binaries and the LP values x.
-void KnapsackRow(CutQueueWorkerData& w, int row, char key, double lo, double up,
-                 const std::vector<double>& val, const std::vector<int>& cols) {
+void KnapsackRow(CutWorkerFixture& w, int row, char key, double lo, double up, const std::vector<double>& val,
+                 const std::vector<int>& cols) {
     w.SetCons(row, key, lo, up, cols, val);
 }
 
-void Binaries(CutQueueWorkerData& w, const std::vector<double>& x) {
+void Binaries(CutWorkerFixture& w, const std::vector<double>& x) {
     for (int j = 0; j < static_cast<int>(x.size()); ++j) {
         w.SetVar(j, TvoVarTypeBin, TvoBndRa, 0, 1);
         w.SetValue(j, x[j]);
@@ -132,7 +132,7 @@ void Binaries(CutQueueWorkerData& w, const std::vector<double>& x) {
 TEST(KnapsackRound, GateAndResults) {
     int cuts = 0, bounds = 0;
     {
-        CutQueueWorkerData w(1, 3);
+        CutWorkerFixture w(1, 3);
         Binaries(w, {0.9, 0.8, 0.5});
         KnapsackRow(w, 0, TvoBndUp, -DBL_MAX, 8, {5, 4, 3}, {0, 1, 2});
         w.BuildMatrices();
@@ -141,23 +141,23 @@ TEST(KnapsackRound, GateAndResults) {
         w.IntPrm(TvoPrmIntMipKnapsackCoverCuts) = 4;
         w.IntPrm(TvoPrmIntMipCuts) = 0;
         EXPECT_EQ(KnapSack(w.worker, 0, 5, 100, cuts, bounds), CutRetNone);
-        EXPECT_EQ(w.timerStarts[CutTimerSlot], 0);
-        EXPECT_TRUE(w.appended.empty());
+        EXPECT_FALSE(w.CutTimerStarted());
+        EXPECT_TRUE(w.Appended().empty());
 
         w.IntPrm(TvoPrmIntMipCuts) = 1;
-        w.cutPrmInt[CutMethodKnapsackCover][CutPrmIntLpSpace] = 0;
+        w.SetCutPrmInt(CutMethodKnapsackCover, CutPrmIntLpSpace, 0);
         ASSERT_EQ(KnapSack(w.worker, 3, 5, 100, cuts, bounds), CutRetCuts);
         EXPECT_GT(cuts, 0);
         EXPECT_EQ(bounds, 0);
-        EXPECT_EQ(w.timerStarts[CutTimerSlot], 1);
-        EXPECT_EQ(w.timerStops[CutTimerSlot], 1);
-        EXPECT_EQ(w.cutStatInt[CutMethodKnapsackCover][CutStatIntRounds], 1);
-        EXPECT_EQ(w.cutStatInt[CutMethodKnapsackCover][CutStatIntLastPass], 3);
-        for (const auto& a : w.appended) EXPECT_EQ(a.valid, TreeWorkerCutMethodValidGlobal);
+        EXPECT_TRUE(w.CutTimerStarted());
+        EXPECT_TRUE(w.CutTimerClosed());
+        EXPECT_EQ(w.worker.CutStatGetInt(CutMethodKnapsackCover, CutStatIntRounds), 1);
+        EXPECT_EQ(w.worker.CutStatGetInt(CutMethodKnapsackCover, CutStatIntLastPass), 3);
+        for (const auto& a : w.Appended()) EXPECT_EQ(a.valid, TreeWorkerCutMethodValidGlobal);
     }
     {
         // Only a fixing: 7 x0 + 2 x1 + 2 x2 <= 5.
-        CutQueueWorkerData w(1, 3);
+        CutWorkerFixture w(1, 3);
         Binaries(w, {0.5, 0.5, 0.5});
         KnapsackRow(w, 0, TvoBndUp, -DBL_MAX, 5, {7, 2, 2}, {0, 1, 2});
         w.BuildMatrices();
@@ -168,7 +168,7 @@ TEST(KnapsackRound, GateAndResults) {
     }
     {
         // A row proving infeasibility next to a row that gives a cut: nothing is handed over.
-        CutQueueWorkerData w(2, 3);
+        CutWorkerFixture w(2, 3);
         Binaries(w, {0.9, 0.8, 0.5});
         KnapsackRow(w, 0, TvoBndUp, -DBL_MAX, 8, {5, 4, 3}, {0, 1, 2});
         KnapsackRow(w, 1, TvoBndUp, -DBL_MAX, -1, {2, 2, 2}, {0, 1, 2});
@@ -176,20 +176,23 @@ TEST(KnapsackRound, GateAndResults) {
         cuts = 0, bounds = 0;
         EXPECT_EQ(KnapSack(w.worker, 0, 5, 100, cuts, bounds), CutRetAbort);
         EXPECT_EQ(cuts, 0);
-        EXPECT_TRUE(w.appended.empty());
+        EXPECT_TRUE(w.Appended().empty());
     }
 }
 
 TEST(KnapsackRound, LpViewCutsArriveInProblemColumnsAsLocal) {
-    CutQueueWorkerData w(1, 3);
+    CutWorkerFixture w(1, 3);
+    // Below the root, where a local cut stays local (at the root the worker keeps it everywhere).
+    w.BelowRoot();
     Binaries(w, {0.9, 0.8, 0.5});
     KnapsackRow(w, 0, TvoBndUp, -DBL_MAX, 8, {5, 4, 3}, {0, 1, 2});
     w.BuildMatrices();
-    w.permVars[0] = 2, w.permVars[1] = 0, w.permVars[2] = 1;
-    w.cutPrmInt[CutMethodKnapsackCover][CutPrmIntLpSpace] = 1;
+    w.SetCutPrmInt(CutMethodKnapsackCover, CutPrmIntMaxRoundsNode, 1);
+    w.SetLpCols({2, 0, 1});
+    w.SetCutPrmInt(CutMethodKnapsackCover, CutPrmIntLpSpace, 1);
     int cuts = 0, bounds = 0;
     ASSERT_EQ(KnapSack(w.worker, 0, 5, 100, cuts, bounds), CutRetCuts);
-    for (const auto& a : w.appended) EXPECT_EQ(a.valid, TreeWorkerCutMethodValidLocal);
+    for (const auto& a : w.Appended()) EXPECT_EQ(a.valid, TreeWorkerCutMethodValidLocal);
     // Node-LP columns 0, 1 (weights 5, 4) form the cover: problem columns 2 and 0.
     bool found = false;
     for (const auto& c : w.AllCuts()) {
@@ -218,14 +221,14 @@ TEST(KnapsackRound, RowSideChoiceAndSkippedRows) {
         {"row of two entries is skipped", TvoBndUp, -DBL_MAX, 4, 0, 2, CutRetNone},
     };
     for (const Case& c : cases) {
-        CutQueueWorkerData w(1, 3);
+        CutWorkerFixture w(1, 3);
         Binaries(w, {1, 0.75, 0.5});
         const std::vector<int> cols = {0, 1, 2};
         const std::vector<double> val = {5, 4, 3};
         KnapsackRow(w, 0, c.key, c.lo, c.up, std::vector<double>(val.begin(), val.begin() + c.nz),
                     std::vector<int>(cols.begin(), cols.begin() + c.nz));
         w.BuildMatrices();
-        w.cutPrmInt[CutMethodKnapsackCover][CutPrmIntLpSpace] = 0;
+        w.SetCutPrmInt(CutMethodKnapsackCover, CutPrmIntLpSpace, 0);
         w.nodeLp.ModifyXs()[0] = 9.5;
         w.nodeLp.ModifyDualCons()[0] = c.dual;
         int cuts = 0, bounds = 0;
@@ -276,7 +279,7 @@ struct RoundSubstitute {
 
 // Appended cuts of the worker, over the binaries only, checked at every 0-1 point for which the
 // row lo <= a x + coef s <= up has a feasible s.
-void ExpectRoundCutsValid(CutQueueWorkerData& w, const std::vector<double>& a, const RoundSubstitute& sub,
+void ExpectRoundCutsValid(CutWorkerFixture& w, const std::vector<double>& a, const RoundSubstitute& sub,
                           double lo, double up, const std::string& label) {
     const int n = static_cast<int>(a.size());
     const auto cutList = w.AllCuts();
@@ -325,9 +328,9 @@ TEST(KnapsackRound, RandomRowsGiveValidAndRepeatableCuts) {
         const double lo = lowerSide ? side : -DBL_MAX;
         const double up = lowerSide ? DBL_MAX : side;
         const std::string label = "round " + std::to_string(round);
-        std::vector<CutQueueWorkerData::PoolCut> first;
+        std::vector<CutWorkerFixture::PoolCut> first;
         for (int rep = 0; rep < 2; ++rep) {
-            CutQueueWorkerData w(1, n + 1);
+            CutWorkerFixture w(1, n + 1);
             Binaries(w, x);
             w.SetVar(n, TvoVarTypeCont, TvoBndRa, 0, sub.present ? sub.vub : 0);
             std::vector<double> rowVal = a;

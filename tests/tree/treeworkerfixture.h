@@ -176,6 +176,12 @@ public:
     static double CutPrmDb(const TreeWorker& w, int method, int item) {
         return w.cutPrmDb_[static_cast<std::size_t>(method * TreeWorker::kCutPrmDb + item)];
     }
+    static void SetCutPrmInt(TreeWorker& w, int method, int item, long long v) {
+        w.cutPrmInt_[static_cast<std::size_t>(method * TreeWorker::kCutPrmInt + item)] = v;
+    }
+    static double CutStatDb(const TreeWorker& w, int method, int item) {
+        return w.cutStatDb_[static_cast<std::size_t>(method * TreeWorker::kCutStatDb + item)];
+    }
     static long long DiveStatInt(const TreeWorker& w, std::size_t k) { return w.diveStatInt_[k]; }
     static double DiveStatDb(const TreeWorker& w, std::size_t k) { return w.diveStatDb_[k]; }
     static void SetTiming(TreeWorker& w, bool on) { w.doTiming_ = on; }
