@@ -787,7 +787,7 @@ public:
     // Hands a cut in problem columns to a worker pool; id receives the cut's id.
     bool CutsAppend(TreeWorkerCutMethodValid valid, CutMethod method, std::uint64_t& id, char key, double lo,
                     double up, int nz, int* idx, double* val, bool record);
-    void DebugSolCheckCut(int nz, int* idx, double* val, char key, double lo, double up);
+    void DebugSolCheckCut(CutMethod method, int nz, int* idx, double* val, char key, double lo, double up);
     bool CutsValidate(TreeWorkerCutMethodValid valid, CutMethod method, std::uint64_t id, char key, double lo,
                       double up, int nz, int* idx, double* val);
     // Makes every cut of the pool valid / no longer valid for the worker; the pool is only read.

@@ -28,6 +28,16 @@ std::mutex& NodeLineMutex() {
 
 }  // namespace
 
+const wchar_t* CutMethodDebugName(CutMethod method) {
+    static const wchar_t* const names[] = {L"user",      L"implied bound", L"implied slack bound",
+                                           L"Gomory",    L"Gomory fractional", L"MIR",
+                                           L"two-step MIR", L"coefficient", L"flow cover",
+                                           L"zero-half", L"knapsack cover", L"clique",
+                                           L"Dantzig"};
+    static_assert(sizeof(names) / sizeof(names[0]) == CutMethodEnd, "one name per cut method");
+    return method >= 0 && method < CutMethodEnd ? names[method] : L"unknown";
+}
+
 void WriteDebugNodeLines(long long nodeId, bool valid, bool isUp, int var, double x, bool hasParent,
                          long long numChildren, long long numActive) {
     std::ostringstream os;
