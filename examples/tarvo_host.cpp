@@ -83,11 +83,10 @@ bool ParseArgs(int argc, char** argv, Options& opt) {
         const char* name;
         const char** target;
     };
-    const ValueFlag valueFlags[] = {
-        {"--readsol", &opt.readSol},
-        {"--debugsol", &opt.debugSol},
-        {"--write", &opt.writeModel},
-        {"--sol", &opt.writeSol}};
+    const ValueFlag valueFlags[] = {{"--readsol", &opt.readSol},
+                                    {"--debugsol", &opt.debugSol},
+                                    {"--write", &opt.writeModel},
+                                    {"--sol", &opt.writeSol}};
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         if (arg == "--help" || arg == "-h") {

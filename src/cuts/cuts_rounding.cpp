@@ -69,8 +69,9 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
         const double a = vec.items_[p].val;
         const bool integer = IsIntegerType(types[j]);
         const double tolJ =
-            integer ? CgMirRangeTolInt(tolInt, CgMirColumnRange(CgMirColumnOf(worker, lpSpace, j, unusedLocal)))
-                    : tolInt;
+            integer
+                ? CgMirRangeTolInt(tolInt, CgMirColumnRange(CgMirColumnOf(worker, lpSpace, j, unusedLocal)))
+                : tolInt;
         double u = 0;
         double zero = eps;
         switch (kind) {

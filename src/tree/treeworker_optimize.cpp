@@ -246,7 +246,8 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         // With every column bounded the node LP has no ray: a claim of one (seen on rows with
         // entries near 1e9) is numerical trouble. One solve from scratch on stable settings, and
         // a second claim is reported as such, never as an unbounded node that closes the search.
-        if (status != TvoRetNumerical && lpSol_->GetSolStatus() == TvoSolStatDualInf && AllColumnsBounded(*lpVarsData_, lpVars_)) {
+        if (status != TvoRetNumerical && lpSol_->GetSolStatus() == TvoSolStatDualInf &&
+            AllColumnsBounded(*lpVarsData_, lpVars_)) {
             stable(0.3);
             lpSol_->Undefine();
             status = solve(false, false);
