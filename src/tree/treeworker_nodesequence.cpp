@@ -283,10 +283,14 @@ bool NodeSequence::Entry() {
     if (w_.debugSol_ != nullptr) {
         w_.UpdateDebugSolOnPath();
         if (w_.IsDebugSolValid()) {
-            if (!(w_.StatGetDb(TreeWorkerStatItemDbIncumbent) + kImproveTol > w_.debugSolObj_))
+            if (!(w_.StatGetDb(TreeWorkerStatItemDbIncumbent) + kImproveTol > w_.debugSolObj_)) {
                 w_.debugOnPath_ = false;
-            else
+            } else {
+                DebugSourceScope named(
+                    w_, node_.IsRoot() ? L"bounds the root starts with (presolve, restart, set-up)"
+                                       : L"bounds the node starts with (global changes since its parent)");
                 w_.DebugSolCheckAll();
+            }
         }
     }
     if (w_.inDive_.load()) TVO_THROW(TvoRetPosBug);
