@@ -107,12 +107,15 @@ TEST_F(TreeWorkerDebugSolTest, LocalChangesAreCheckedOnlyWhileTheSolutionIsValid
         test::ExcCodeOf([&] { w.UpdateLocalBnd(X(0), key, lo, up, false, false, false, false, false); }),
         TvoRetPosBug);
     EXPECT_EQ(lo, 2.0000005);
-    // The lower-side update always checks, the upper-side one only with the logic switch and
-    // without the global one.
+    // Both sides are checked, with or without the logic and the global switch: an upper bound
+    // moved at the root together with the global one once cut the solution off unseen.
     double v = 0.5;
-    EXPECT_TRUE(w.UpdateLocalUpBnd(X(2), v, false, false, false, false));
+    EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateLocalUpBnd(X(2), v, false, false, false, false); }),
+              TvoRetPosBug);
     v = 0.25;
     EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateLocalUpBnd(X(2), v, false, false, false, true); }), TvoRetPosBug);
+    v = 0.25;
+    EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateLocalUpBnd(X(2), v, true, false, false, false); }), TvoRetPosBug);
     v = 2;
     EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateLocalLoBnd(X(1), v, false, false, false, false); }),
               TvoRetPosBug);
