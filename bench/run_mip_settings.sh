@@ -43,7 +43,9 @@ trap 'rm -rf "$OUT"' EXIT
 run_one() {
     local model="$1" setting="$2"
     local name label param log args=()
-    name="$(basename "$model" .mps.gz)"
+    name="$(basename "$model")"
+    name="${name%.gz}"
+    name="${name%.mps}"
     label="${setting%%:*}"
     param="${setting#*:}"
     log="$OUT/$name.$label.log"
@@ -84,6 +86,8 @@ done | xargs -P "$JOBS" -d '\n' -I{} bash -c 'IFS=$'"'"'\t'"'"' read -r m s <<<"
 
 printf '%-10s %-17s %-18s %-16s %-16s %s\n' model setting status objective bound verdict
 for model in "${MODELS[@]}"; do
-    name="$(basename "$model" .mps.gz)"
+    name="$(basename "$model")"
+    name="${name%.gz}"
+    name="${name%.mps}"
     for setting in "${SETTINGS[@]}"; do cat "$OUT/$name.${setting%%:*}.log.line" 2>/dev/null; done
 done
