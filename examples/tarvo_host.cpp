@@ -32,6 +32,7 @@ const int kExitUsage = 2;
 struct Options {
     const char* model = nullptr;
     const char* readSol = nullptr;
+    const char* debugSol = nullptr;
     const char* writeModel = nullptr;
     const char* writeSol = nullptr;
     bool solve = true;
@@ -52,6 +53,8 @@ void Usage(std::FILE* out) {
                  "options:\n"
                  "  --param Name=Value   set a parameter by its name, e.g. TvoPrmIntLogLevel=0 (repeatable)\n"
                  "  --readsol FILE       read a solution file as the start point\n"
+                 "  --debugsol FILE      read a known solution of a MIP; the search reports on the debug\n"
+                 "                       stream (and stops) where a change cuts it off\n"
                  "  --write FILE         write the model; the format follows the extension (.lp, .mps)\n"
                  "  --sol FILE           write the solution file after the solve\n"
                  "  --no-solve           read (and with --write convert) the model without solving it\n"
@@ -81,8 +84,10 @@ bool ParseArgs(int argc, char** argv, Options& opt) {
         const char* name;
         const char** target;
     };
-    const ValueFlag valueFlags[] = {
-        {"--readsol", &opt.readSol}, {"--write", &opt.writeModel}, {"--sol", &opt.writeSol}};
+    const ValueFlag valueFlags[] = {{"--readsol", &opt.readSol},
+                                    {"--debugsol", &opt.debugSol},
+                                    {"--write", &opt.writeModel},
+                                    {"--sol", &opt.writeSol}};
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         if (arg == "--help" || arg == "-h") {
@@ -358,6 +363,9 @@ int Run(TvoModel model, const Options& opt) {
         !Check(model, TvoPrintAInfo(model, TvoStrInfo), "printing the matrix"))
         return kExitLibrary;
     if (opt.readSol != nullptr && !Check(model, TvoReadSolution(model, opt.readSol), "reading the solution"))
+        return kExitLibrary;
+    if (opt.debugSol != nullptr &&
+        !Check(model, TvoReadMipDebugSol(model, opt.debugSol), "reading the debug solution"))
         return kExitLibrary;
 
     if (opt.solve) {

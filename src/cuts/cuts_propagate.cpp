@@ -6,6 +6,7 @@
 #include "rowcol/rowcoldata.h"
 #include "smartptr/smartptr.h"
 #include "tools/helperbounds.h"
+#include "tree/debugsolout.h"
 #include "tree/treeworker.h"
 
 namespace tvo {
@@ -65,6 +66,7 @@ void PropagateCut(TreeWorker& worker, char& key, double& lo, double& up, int& nz
     (void)local;
     (void)eps;
     numTightened = 0;
+    DebugSourceScope named(worker, L"cut propagation");
     const RowColData& vars =
         !useLocalData ? worker.GetGlobalVars() : (lpSpace ? worker.GetLpVars() : worker.GetLocalVars());
     const PropagationTarget target{worker, !useLocalData, lpSpace, worker.GetNumCons(),

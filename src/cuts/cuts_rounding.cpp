@@ -53,6 +53,8 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
     const double tolInt = TolInt();
     const double eps = dbPrm[3];
     const char* types = RoundingTypes();
+    const bool lpSpace = intPrm[2] == 1;
+    bool unusedLocal = false;
     const bool needsF0 = kind != CutsCgMirGeneratorCutCg;
     const double f0 = CgMirFraction(rec.up, tolInt);
     if (needsF0) {
@@ -66,23 +68,27 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
         const int j = vec.items_[p].idx;
         const double a = vec.items_[p].val;
         const bool integer = IsIntegerType(types[j]);
+        const double tolJ =
+            integer
+                ? CgMirRangeTolInt(tolInt, CgMirColumnRange(CgMirColumnOf(worker, lpSpace, j, unusedLocal)))
+                : tolInt;
         double u = 0;
         double zero = eps;
         switch (kind) {
             case CutsCgMirGeneratorCutGmi:
-                u = GmiRound(a, f0, tolInt, integer);
+                u = GmiRound(a, f0, tolJ, integer);
                 break;
             case CutsCgMirGeneratorCutMir:
-                u = MirRound(a, f0, tolInt, integer);
+                u = MirRound(a, f0, tolJ, integer);
                 break;
             case CutsCgMirGeneratorCutCg:
                 if (!integer && a < 0) ret[kind] = CutGeneratorRetContNeg;
-                u = integer ? std::floor(a + tolInt) : 0;
+                u = integer ? std::floor(a + tolJ) : 0;
                 zero = integer ? tolInt : 1;
                 break;
             default:
                 if (!integer && a < 0) ret[kind] = CutGeneratorRetContNeg;
-                u = integer ? StCgRound(a, f0, tolInt) : 0;
+                u = integer ? StCgRound(a, f0, tolJ) : 0;
                 zero = integer ? eps : 1;
                 break;
         }
@@ -138,20 +144,22 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
         CgMirRow row = CgMirRowOf(worker, r, lpSpace);
         CgMirRoundRowSides(row, tolInt);
         const double s = side < 0 ? -w : w;
+        const double tolS =
+            row.integral ? CgMirRangeTolInt(tolInt, CgMirSlackRange(worker, row, lpSpace, side < 0)) : tolInt;
         // The slack's coefficient in the rounded cut.
         double u = 0;
         switch (kind) {
             case CutsCgMirGeneratorCutGmi:
-                u = GmiRound(s, f0, tolInt, row.integral);
+                u = GmiRound(s, f0, tolS, row.integral);
                 break;
             case CutsCgMirGeneratorCutMir:
-                u = MirRound(s, f0, tolInt, row.integral);
+                u = MirRound(s, f0, tolS, row.integral);
                 break;
             default:
                 if (!row.integral && s < 0) outcome = CutGeneratorRetContSlackNeg;
                 u = !row.integral                     ? 0
-                    : kind == CutsCgMirGeneratorCutCg ? std::floor(s + tolInt)
-                                                      : StCgRound(s, f0, tolInt);
+                    : kind == CutsCgMirGeneratorCutCg ? std::floor(s + tolS)
+                                                      : StCgRound(s, f0, tolS);
                 break;
         }
         if (outcome != CutGeneratorRetOk) break;

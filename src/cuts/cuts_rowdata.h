@@ -4,6 +4,8 @@
 #ifndef TVO_CUTS_CUTS_ROWDATA_H
 #define TVO_CUTS_CUTS_ROWDATA_H
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "matrix/matrix.h"
@@ -72,6 +74,40 @@ inline CgMirColumn CgMirColumnOf(TreeWorker& worker, bool lpSpace, int j, bool& 
         return n;
     }
     return c;
+}
+
+// The integrality tolerance for the coefficient of a column (or slack) that spans `range`: a
+// coefficient taken as integral moves the term by its distance to the integer times the value,
+// and a slack of a row with entries near 1e9 spans about 1e9, where a distance of 1e-6 is worth
+// 1e3. So the distance allowed shrinks with the range; an unbounded range allows none.
+inline double CgMirRangeTolInt(double tolInt, double range) {
+    if (!(range < DBL_MAX)) return 0;
+    return range > 1 ? tolInt / range : tolInt;
+}
+
+// The range of the column's value under the bounds CgMirColumnOf reports (DBL_MAX when one is
+// missing).
+inline double CgMirColumnRange(const CgMirColumn& c) {
+    if (!HasLoBound(c.key) || !HasUpBound(c.key)) return DBL_MAX;
+    return c.up - c.lo;
+}
+
+// The range of the row's slack at its lower (atLower) or upper side: from the side to the
+// farthest activity the column bounds allow, DBL_MAX when that is unbounded.
+inline double CgMirSlackRange(TreeWorker& worker, const CgMirRow& row, bool lpSpace, bool atLower) {
+    bool unusedLocal = false;
+    double far = 0;
+    for (int e = 0; e < row.len; ++e) {
+        const double a = row.val[e];
+        if (a == 0) continue;
+        const CgMirColumn c = CgMirColumnOf(worker, lpSpace, row.idx[e], unusedLocal);
+        // At the lower side the slack grows with the activity, at the upper side as it falls.
+        const bool wantUp = atLower == (a > 0);
+        if (wantUp ? !HasUpBound(c.key) : !HasLoBound(c.key)) return DBL_MAX;
+        far += a * (wantUp ? c.up : c.lo);
+    }
+    const double range = atLower ? far - row.lo : row.up - far;
+    return std::max(range, 0.0);
 }
 
 // The fractional part of v, an integer within tolInt counting as 0.

@@ -788,7 +788,7 @@ public:
     // Hands a cut in problem columns to a worker pool; id receives the cut's id.
     bool CutsAppend(TreeWorkerCutMethodValid valid, CutMethod method, std::uint64_t& id, char key, double lo,
                     double up, int nz, int* idx, double* val, bool record);
-    void DebugSolCheckCut(int nz, int* idx, double* val, char key, double lo, double up);
+    void DebugSolCheckCut(CutMethod method, int nz, int* idx, double* val, char key, double lo, double up);
     bool CutsValidate(TreeWorkerCutMethodValid valid, CutMethod method, std::uint64_t id, char key, double lo,
                       double up, int nz, int* idx, double* val);
     // Makes every cut of the pool valid / no longer valid for the worker; the pool is only read.
@@ -890,6 +890,9 @@ public:
     bool DebugSolCheck();
     void DebugSolCheckAll();
     void DebugSolCheckImpl(int j, char side, char impliedKey, int k, double value);
+    // The step whose bound changes and verdicts the debug checks name (null when none is set).
+    const wchar_t* GetDebugSource() const { return debugSource_; }
+    void SetDebugSource(const wchar_t* source) { debugSource_ = source; }
 
 private:
     friend class TreeWorkerTestPeer;
@@ -914,6 +917,8 @@ private:
     void AnnouncePermanentFix(int item, double w, bool localFixRecorded);
     // Code 33 unless a debug solution of the worker's row and column counts is loaded.
     void CheckDebugSolSize() const;
+    // The "-by : " line of a failed debug check when a step is named.
+    void LogDebugSource();
     // Propagation steps: the propagation clock, domain propagation over the node LP, and one
     // tight or violated cover of graph (r is the result so far; returns the new one).
     void StartPropClock();
@@ -1096,6 +1101,7 @@ private:
     bool debugOnPath_ = false;
     Sol<double>* debugSol_ = nullptr;  // the driver's
     double debugSolObj_ = 0.0;
+    const wchar_t* debugSource_ = nullptr;
 
     // --- per cut family and per heuristic tables (rows by CutMethod / HeuristicMethod) ---
     std::array<long long, kNumCutMethods * kCutPrmInt> cutPrmInt_{};

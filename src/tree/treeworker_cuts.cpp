@@ -1,5 +1,6 @@
 // Tree worker: the record of the cuts it knows (valid or not, in the node LP or not, which cut
 // row), and the operations that change it.
+#include <algorithm>
 #include <cmath>
 
 #include "cuts/cutpool/cutpool.h"
@@ -9,6 +10,7 @@
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "tree/debugsolout.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
 #include "vector/sparsevector.h"
@@ -48,7 +50,7 @@ bool TreeWorker::CutsAppend(TreeWorkerCutMethodValid valid, CutMethod method, st
         if (debugSol_ != nullptr) {
             if (IsGlobalValid(valid) ||
                 (debugOnPath_ && debugSolObj_ <= statDb_[TreeWorkerStatItemDbIncumbent] - 1e-6))
-                DebugSolCheckCut(nz, idx, val, key, lo, up);
+                DebugSolCheckCut(method, nz, idx, val, key, lo, up);
         }
         const long long appended = statInt_[TreeWorkerStatItemIntCutsAppendedDelta];
         const long long nodeId = node_ != nullptr ? node_->GetId() : 0;
@@ -84,32 +86,31 @@ bool TreeWorker::CutsAppend(TreeWorkerCutMethodValid valid, CutMethod method, st
     TVO_CATCH
 }
 
-void TreeWorker::DebugSolCheckCut(int nz, int* idx, double* val, char key, double lo, double up) {
+void TreeWorker::DebugSolCheckCut(CutMethod method, int nz, int* idx, double* val, char key, double lo,
+                                  double up) {
     if (debugSol_ == nullptr) return;
     TVO_TRY {
         if (debugSol_->GetNumCons() != numCons_ || debugSol_->GetNumVars() != numVars_)
             TVO_THROW(TvoRetPosBug);
         const double* x = debugSol_->GetXx();
         double activity = 0.0;
+        double magnitude = 1.0;
         for (int k = 0; k < nz; ++k) {
             if (idx[k] < 0 || idx[k] >= numVars_) TVO_THROW(TvoRetPosBug);
             activity += val[k] * x[idx[k]];
+            magnitude = std::max(magnitude, std::fabs(val[k] * x[idx[k]]));
         }
+        // The activity of a row with terms near 1e9 carries rounding far above 1e-6.
+        const double tol = 1e-6 * magnitude;
         const bool hasUp = key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
         const bool hasLo = key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
-        Log& log = tools_->GetLog();
-        if (hasUp && activity > up + 1e-6) {
-            log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
-                << L"Cut is violating debug solution : activity : " << activity << L" up : " << up
-                << std::endl;
-            TVO_THROW(TvoRetPosBug);
-        }
-        if (hasLo && activity < lo - 1e-6) {
-            log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
-                << L"Cut is violating debug solution : activity : " << activity << L" lo : " << lo
-                << std::endl;
-            TVO_THROW(TvoRetPosBug);
-        }
+        const bool upViolated = hasUp && activity > up + tol;
+        if (!upViolated && !(hasLo && activity < lo - tol)) return;
+        tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"Cut is violating debug solution : " << CutMethodDebugName(method) << L" cut with " << nz
+            << L" terms, activity : " << activity << (upViolated ? L" up : " : L" lo : ")
+            << (upViolated ? up : lo) << std::endl;
+        TVO_THROW(TvoRetPosBug);
     }
     TVO_CATCH
 }

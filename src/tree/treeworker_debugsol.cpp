@@ -28,6 +28,16 @@ std::mutex& NodeLineMutex() {
 
 }  // namespace
 
+const wchar_t* CutMethodDebugName(CutMethod method) {
+    static const wchar_t* const names[] = {L"user",         L"implied bound",     L"implied slack bound",
+                                           L"Gomory",       L"Gomory fractional", L"MIR",
+                                           L"two-step MIR", L"coefficient",       L"flow cover",
+                                           L"zero-half",    L"knapsack cover",    L"clique",
+                                           L"Dantzig"};
+    static_assert(sizeof(names) / sizeof(names[0]) == CutMethodEnd, "one name per cut method");
+    return method >= 0 && method < CutMethodEnd ? names[method] : L"unknown";
+}
+
 void WriteDebugNodeLines(long long nodeId, bool valid, bool isUp, int var, double x, bool hasParent,
                          long long numChildren, long long numActive) {
     std::ostringstream os;
@@ -55,27 +65,37 @@ bool TreeWorker::DebugSolBeatsIncumbent() const {
     return debugSolObj_ < incumbent - 1e-9 * std::max(1.0, std::fabs(incumbent));
 }
 
+void TreeWorker::LogDebugSource() {
+    if (debugSource_ == nullptr) return;
+    tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+        << L"-by : " << debugSource_ << std::endl;
+}
+
 bool TreeWorker::DebugSolCheckBoundI(int idx, char key, double lo, double up) {
     TVO_TRY {
         CheckDebugSolSize();
         if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
         const bool isRow = idx < numCons_;
         const double x = isRow ? debugSol_->GetXs()[idx] : debugSol_->GetXx()[idx - numCons_];
-        const bool loViolated = HasLoBound(key) && lo > x + 1e-6;
-        const bool upViolated = !loViolated && HasUpBound(key) && x - 1e-6 > up;
+        const double tol = DebugSolTol(x);
+        const bool loViolated = HasLoBound(key) && lo > x + tol;
+        const bool upViolated = !loViolated && HasUpBound(key) && x - tol > up;
         if (!loViolated && !upViolated) return true;
         Log& log = tools_->GetLog();
         if (loViolated)
             log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
-                << L"Bound change violating debug sol lo : " << lo << L" sol : " << x << std::endl;
+                << L"Bound change violating debug sol lo : " << lo << L" sol : " << x << L" by : " << lo - x
+                << std::endl;
         else
             log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
-                << L"Bound change violating debug sol up : " << up << L" sol : " << x << std::endl;
+                << L"Bound change violating debug sol up : " << up << L" sol : " << x << L" by : " << x - up
+                << std::endl;
         if (isRow)
             log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false) << L"-slack : " << idx << std::endl;
         else
             log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
                 << L"-org : " << idx - numCons_ << std::endl;
+        LogDebugSource();
         return false;
     }
     TVO_CATCH
@@ -130,8 +150,8 @@ void TreeWorker::DebugSolCheckImpl(int j, char side, char impliedKey, int k, dou
         const double y = k < numCons_ ? debugSol_->GetXs()[k] : debugSol_->GetXx()[k - numCons_];
         const bool onSide = side == 1 ? std::fabs(x - 1.0) < 1e-6 : std::fabs(x) < 1e-6;
         if (!onSide) return;
-        const bool violated =
-            impliedKey == TvoBndUp ? y > value + 1e-6 : impliedKey == TvoBndLo && y < value - 1e-6;
+        const bool violated = impliedKey == TvoBndUp ? y > value + DebugSolTol(y)
+                                                     : impliedKey == TvoBndLo && y < value - DebugSolTol(y);
         if (!violated) return;
         Log& log = tools_->GetLog();
         log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
@@ -139,6 +159,7 @@ void TreeWorker::DebugSolCheckImpl(int j, char side, char impliedKey, int k, dou
             << std::endl;
         log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
             << L"-debugsol xi : " << x << L" xidx : " << y << std::endl;
+        LogDebugSource();
         TVO_THROW(TvoRetPosBug);
     }
     TVO_CATCH

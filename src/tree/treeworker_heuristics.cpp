@@ -6,6 +6,7 @@
 #include "solution/solutionpool.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "tree/debugsolout.h"
 #include "tree/heuristicentries.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_callback.h"
@@ -112,6 +113,7 @@ void SetHeuristicEntryStandIn(HeuristicEntryStandIn standIn, void* user) {
 }
 
 HeuristicRet TreeWorker::DoHeuristics(HeuristicWhere where, int pass, int level) {
+    DebugSourceScope named(*this, L"heuristics and node probing");
     TVO_TRY {
         SolutionPool& pool = GetSolutionPool();
         const double before = BestObj(pool);

@@ -110,8 +110,9 @@ bool TreeWorker::UpdateLocalSide(int item, double& bound, bool upper, bool alsoG
             localLogics_->LocalFix(item, isBin, value);
         }
     }
-    if ((!upper || logicsStep) && debugSol_ != nullptr && !inDive_ && IsDebugSolValid())
-        DebugSolCheckBound(item, key, lo, up);
+    // Every side is checked: an upper bound moved at the root together with the global one
+    // would otherwise cut the debug solution off locally unseen.
+    if (debugSol_ != nullptr && !inDive_ && IsDebugSolValid()) DebugSolCheckBound(item, key, lo, up);
     return changed;
 }
 

@@ -17,6 +17,7 @@
 #include "solution/solutionpool.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "tree/debugsolout.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_callback.h"
@@ -48,6 +49,32 @@ enum class NodeStep {
     CloseLp,
     Finish
 };
+
+// The node step's name in the debug checks' verdict lines.
+const wchar_t* NodeStepName(NodeStep step) {
+    switch (step) {
+        case NodeStep::PassStart:
+            return L"node set-up (global bounds, reduced cost strengthening, bound propagation)";
+        case NodeStep::PassPropagation:
+            return L"node presolve (bound propagation)";
+        case NodeStep::LpBeforeSolve:
+        case NodeStep::LpSolve:
+            return L"node LP";
+        case NodeStep::ReadyCheck:
+        case NodeStep::EndOfPassHeuristic:
+        case NodeStep::EndOfPass:
+            return L"heuristics and node probing";
+        case NodeStep::Branching:
+            return L"branching (strong branching, probing lookahead)";
+        case NodeStep::CutStep:
+            return L"cut step";
+        case NodeStep::CloseLp:
+            return L"node LP close";
+        case NodeStep::Finish:
+            break;
+    }
+    return L"node end";
+}
 
 int CutRoundLimit(int setting) {
     switch (setting) {
@@ -163,6 +190,8 @@ private:
     TreeWorker& w_;
     Log& log_;
     Node& node_;
+    // The step running (PassStart also stands for the set-up before the first pass).
+    NodeStep step_ = NodeStep::PassStart;
     CallbackHandle handle_{};
     int result_ = 0;
     int pass_ = 0;
@@ -199,7 +228,8 @@ private:
 
 void NodeSequence::InvalidateDebug(int ret) {
     w_.DebugSolCheckAll();
-    log_.Logs(TvoStrInfo, LogSrcMip, false) << L"Invalidating debug sol by return : " << ret << std::endl;
+    log_.Logs(TvoStrInfo, LogSrcMip, false)
+        << L"Invalidating debug sol by return : " << ret << L" in : " << NodeStepName(step_) << std::endl;
     TVO_THROW(TvoRetPosBug);
 }
 
@@ -208,6 +238,7 @@ BasisSelectRet NodeSequence::Run() {
     SetUp();
     NodeStep step = result_ != 0 ? NodeStep::Finish : NodeStep::PassStart;
     while (step != NodeStep::Finish) {
+        step_ = step;
         switch (step) {
             case NodeStep::PassStart:
                 step = PassStart();
@@ -252,10 +283,14 @@ bool NodeSequence::Entry() {
     if (w_.debugSol_ != nullptr) {
         w_.UpdateDebugSolOnPath();
         if (w_.IsDebugSolValid()) {
-            if (!(w_.StatGetDb(TreeWorkerStatItemDbIncumbent) + kImproveTol > w_.debugSolObj_))
+            if (!(w_.StatGetDb(TreeWorkerStatItemDbIncumbent) + kImproveTol > w_.debugSolObj_)) {
                 w_.debugOnPath_ = false;
-            else
+            } else {
+                DebugSourceScope named(
+                    w_, node_.IsRoot() ? L"bounds the root starts with (presolve, restart, set-up)"
+                                       : L"bounds the node starts with (global changes since its parent)");
                 w_.DebugSolCheckAll();
+            }
         }
     }
     if (w_.inDive_.load()) TVO_THROW(TvoRetPosBug);
@@ -325,7 +360,10 @@ void NodeSequence::SetUp() {
     w_.StatSetDb(TreeWorkerStatItemDbNodeBound, node_.GetLPBound());
     w_.CopyInitialSol(w_.startKeysCons_.empty() ? nullptr : w_.startKeysCons_.data(),
                       w_.startKeysVars_.empty() ? nullptr : w_.startKeysVars_.data());
-    result_ = w_.ApplyGlobalBndCache();
+    {
+        DebugSourceScope named(w_, L"global bounds at the node start");
+        result_ = w_.ApplyGlobalBndCache();
+    }
     if (result_ == BasisSelectRetInfeasible) numInfeasible_ = 1;
     if (!root_) {
         bool conflict = false;
@@ -454,6 +492,7 @@ void NodeSequence::SetUpPropagation() {
 // Cover then domain propagation with the cover step on; the domain result unless that is 0.
 DomainPropRet NodeSequence::Propagate(int& c1, int& c2, int& c3, int& c4, bool readyToBranch) {
     int fixed = 0;
+    DebugSourceScope named(w_, L"node presolve (cover and bound propagation)");
     const DomainPropRet cover = w_.DoCoverPropagation(fixed, kLargest);
     DomainPropagation& dp = *w_.domainPropagation_;
     const bool coverWas = dp.GetDoCoverPropagation();
@@ -476,6 +515,7 @@ void NodeSequence::InferenceOfBranch(int c1, int c2, int c3, int c4) {
 
 bool NodeSequence::Strengthen(int& ret) {
     int fixed = 0, a = 0, newKey = 0, b = 0, sameKey = 0, c = 0;
+    DebugSourceScope named(w_, L"reduced cost strengthening");
     ret = w_.DoReduceCoststrengthening(fixed, a, newKey, b, sameKey, c, true, true, true, true, DBL_MAX,
                                        -DBL_MAX, 0.2, true);
     return fixed + a + newKey + b + sameKey + c > 0;
@@ -678,7 +718,10 @@ NodeStep NodeSequence::LpSolve() {
         lp = SolveOnce(quiet, iterations);
         if (lp == OptimizeRetOptimal) {
             const int found = w_.lpBndChangeCount_;
-            w_.ApplyOrgBounds(keys, los, ups, root_);
+            {
+                DebugSourceScope named(w_, L"bound tightening of the node LP");
+                w_.ApplyOrgBounds(keys, los, ups, root_);
+            }
             if (found > 0) {
                 long long more = 0;
                 lp = SolveOnce(quiet, more);
@@ -981,6 +1024,7 @@ NodeStep NodeSequence::Branching() {
     if (root_) w_.rootLpSol_->Copy(*w_.nodeLpSol_, false);
 
     int branch = BranchRetBranched;
+    DebugSourceScope named(w_, L"branching (cover propagation, strong branching, probing lookahead)");
     if (!finalPass_) {
         int fixed = 0;
         const DomainPropRet cover = w_.DoCoverPropagation(fixed, kLargest);
@@ -1067,6 +1111,13 @@ void NodeSequence::Finish() {
     }
     w.lastResult_ = result_;
     if (w.debugSol_ == nullptr) return;
+    // An unbounded node closes the whole search, the debug solution's node with it.
+    if (result_ == BasisSelectRetUnbounded && w.DebugSolBeatsIncumbent()) {
+        log_.Logs(TvoStrInfo, LogSrcMip, false)
+            << L"Invalidating debug sol by return : " << result_ << L" in : " << NodeStepName(step_)
+            << L" (an unbounded node ends the search)" << std::endl;
+        TVO_THROW(TvoRetPosBug);
+    }
     if (w.debugOnPath_ && w.IsDebugSolValid()) {
         w.DebugSolCheckAll();
         const double p = w.debugSolObj_;
@@ -1076,8 +1127,9 @@ void NodeSequence::Finish() {
         const bool cutOff =
             (result_ == BasisSelectRetCutOff || result_ == BasisSelectRetIntegral) && upper - kImproveTol > p;
         if (closed || cutOff) {
-            log_.Logs(TvoStrInfo, LogSrcMip, false) << L"Invalidating debug sol by return : " << result_
-                                                    << L" pobj : " << p << L" upper : " << upper << std::endl;
+            log_.Logs(TvoStrInfo, LogSrcMip, false)
+                << L"Invalidating debug sol by return : " << result_ << L" in : " << NodeStepName(step_)
+                << L" pobj : " << p << L" upper : " << upper << std::endl;
             TVO_THROW(TvoRetPosBug);
         }
     }

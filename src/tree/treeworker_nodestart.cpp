@@ -12,6 +12,7 @@
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
+#include "tree/debugsolout.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_spread.h"
@@ -102,8 +103,8 @@ void TreeWorker::UpdateDebugSolOnPath() {
         auto check = [&](int item, char key, double lo, double up) {
             double x = 0.0;
             if (!value(item, x)) return;
-            if (HasLoBound(key) && x + 1e-6 < lo) debugOnPath_ = false;
-            if (HasUpBound(key) && up < x - 1e-6) debugOnPath_ = false;
+            if (HasLoBound(key) && x + DebugSolTol(x) < lo) debugOnPath_ = false;
+            if (HasUpBound(key) && up < x - DebugSolTol(x)) debugOnPath_ = false;
         };
         for (const Node* q = node_; q != nullptr && !q->IsRoot(); q = q->GetParent()) {
             if (q->HasBranchList()) {

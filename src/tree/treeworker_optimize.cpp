@@ -102,6 +102,14 @@ private:
     bool restored_ = false;
 };
 
+// Whether each of the first n columns has both bounds.
+bool AllColumnsBounded(const RowColData& vars, int n) {
+    const char* keys = vars.GetKeys();
+    for (int j = 0; j < n; ++j)
+        if (keys[j] != TvoBndRa && keys[j] != TvoBndFx) return false;
+    return true;
+}
+
 }  // namespace
 
 void SetNodeSolveObserver(NodeSolveObserver observer, void* user) {
@@ -234,6 +242,17 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                 }
                 primValid_ = dualValid_ = luValid_ = false;
             }
+        }
+        // With every column bounded the node LP has no ray: a claim of one (seen on rows with
+        // entries near 1e9) is numerical trouble. One solve from scratch on stable settings, and
+        // a second claim is reported as such, never as an unbounded node that closes the search.
+        if (status != TvoRetNumerical && lpSol_->GetSolStatus() == TvoSolStatDualInf &&
+            AllColumnsBounded(*lpVarsData_, lpVars_)) {
+            stable(0.3);
+            lpSol_->Undefine();
+            status = solve(false, false);
+            primValid_ = dualValid_ = luValid_ = false;
+            if (lpSol_->GetSolStatus() == TvoSolStatDualInf) status = TvoRetNumerical;
         }
         if (!lpSol_->IsDefined()) TVO_THROW(TvoRetPosBug);
 

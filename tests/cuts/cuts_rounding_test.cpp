@@ -174,5 +174,59 @@ TEST(CutsRounding, GmiSlackIsSubstitutedByItsRow) {
     EXPECT_NEAR(rec.up, 2.6, 1e-15);
 }
 
+TEST(CutsRounding, IntegralityToleranceShrinksWithTheRange) {
+    // A coefficient 5e-7 short of an integer is integral within the tolerance 1e-6; taking it as
+    // integral moves the term by 5e-7 times the value, harmless on a column of range 10, but on a
+    // range of 1e9 (the slack of a row with entries near 1e9) the cut would cut off feasible
+    // points by hundreds.
+    struct Case {
+        double range;
+        double a;
+        double want;  // the MIR coefficient
+    };
+    const std::vector<Case> cases = {
+        {10, 3 - 5e-8, 3},                            // 5e-8 * 10 is within the tolerance
+        {1e9, 3 - 5e-8, 2 + (1 - 5e-8 - 0.5) / 0.5},  // 5e-8 * 1e9 = 50 is not
+        {1e9, 3, 3},                                  // an exact integer stays one
+    };
+    for (const Case& c : cases) {
+        RoundFixture f;
+        f.w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, c.range);
+        auto& rec = f.Set(CutsCgMirGeneratorCutMir, {c.a, 0, 0}, 2.5);
+        f.g.DoMirRounding();
+        ASSERT_EQ(f.g.GetRet(CutsCgMirGeneratorCutMir), CutGeneratorRetOk);
+        EXPECT_NEAR(rec.vec.Get(0), c.want, 1e-12) << "range " << c.range;
+    }
+    // The GMI slack coefficient of the integral row 1e9 x0 + 1e9 x1 <= 1e9 entered with weight
+    // 1 - 5e-7: the slack spans [0, 1e9], so its fraction 1 - 5e-7 (above f0 = 0.4) must give the
+    // coefficient -(0.4 / 0.6) * 5e-7, substituted by the row as +1e9 * (0.4 / 0.6) * 5e-7 on x0
+    // and x1. Taken as integral it would vanish, and the cut would cut off x0 = x1 = 0.
+    for (const double big : {1e9, 1.0}) {
+        RoundFixture f;
+        f.w.SetCons(0, TvoBndUp, 0, big, {0, 1}, {big, big});
+        f.w.BuildMatrices();
+        f.w.prop.Init(f.w.globalCons, f.w.globalVars);
+        ASSERT_TRUE(f.w.prop.IsRowIntegral(0));
+        const double w = 1 - 5e-7;
+        f.m0.AddIdx(0, w);
+        f.g.aggrRows0.AddIdx(0);
+        f.g.aggrSide0.AddIdx(0, 1);
+        auto& rec = f.Set(CutsCgMirGeneratorCutGmi, {0, 0, -0.5}, -0.4);
+        rec.f0 = 0.4;
+        f.g.ConvertGmiSlacks();
+        ASSERT_EQ(f.g.GetRet(CutsCgMirGeneratorCutGmi), CutGeneratorRetOk);
+        if (big > 1) {
+            const double c = big * (0.4 / 0.6) * 5e-7;
+            EXPECT_NEAR(rec.vec.Get(0), c, 1e-6 * c);
+            EXPECT_NEAR(rec.vec.Get(1), c, 1e-6 * c);
+            EXPECT_NEAR(rec.up, -0.4 + c, 1e-6 * c);
+        } else {
+            // On x0 + x1 <= 1 (scaled to 1, slack range 1) the slack counts as integral.
+            EXPECT_FALSE(rec.vec.IsInVec(0));
+            EXPECT_NEAR(rec.up, -0.4, 1e-12);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tvo

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "memmanager/memalloc.h"
@@ -367,15 +368,35 @@ TEST_F(CutRecordFixture, StoreCutOrderCopiesTheLpRowsAndClearsTheRest) {
 TEST_F(CutRecordFixture, DebugSolutionCutOffByACutIsAnInternalError) {
     Sol<double> debug = p.Point({2.0, 1.0, 0.0});
     w->SetDebugSol(&debug);
+    std::wstring log;
+    w->GetTools().SetCallbackW([](TvoStream, const wchar_t* text,
+                                  void* handle) { static_cast<std::wstring*>(handle)->append(text); },
+                               &log);
     int idx[2] = {0, 1};
     double val[2] = {1.0, 1.0};
-    // Activity 3.
-    EXPECT_EQ(test::ExcCodeOf([&] { w->DebugSolCheckCut(2, idx, val, TvoBndUp, -1e30, 3.0 - 2e-6); }, 0),
+    // Activity 3; the tolerance is 1e-6 times the largest term, 2.
+    EXPECT_EQ(test::ExcCodeOf(
+                  [&] { w->DebugSolCheckCut(CutMethodMir, 2, idx, val, TvoBndUp, -1e30, 3.0 - 3e-6); }, 0),
               TvoRetPosBug);
-    EXPECT_EQ(test::ExcCodeOf([&] { w->DebugSolCheckCut(2, idx, val, TvoBndRa, 3.0 + 2e-6, 9.0); }, 0),
+    EXPECT_NE(log.find(L"Cut is violating debug solution : MIR cut with 2 terms"), std::wstring::npos) << log;
+    EXPECT_EQ(test::ExcCodeOf(
+                  [&] { w->DebugSolCheckCut(CutMethodGomory, 2, idx, val, TvoBndRa, 3.0 + 3e-6, 9.0); }, 0),
               TvoRetPosBug);
-    EXPECT_EQ(test::ExcCodeOf([&] { w->DebugSolCheckCut(2, idx, val, TvoBndUp, -1e30, 3.0 - 5e-7); }, 0), 0);
-    EXPECT_EQ(test::ExcCodeOf([&] { w->DebugSolCheckCut(2, idx, val, TvoBndFr, 100.0, -100.0); }, 0), 0);
+    EXPECT_NE(log.find(L"Gomory cut with 2 terms"), std::wstring::npos) << log;
+    EXPECT_EQ(test::ExcCodeOf(
+                  [&] { w->DebugSolCheckCut(CutMethodMir, 2, idx, val, TvoBndUp, -1e30, 3.0 - 5e-7); }, 0),
+              0);
+    EXPECT_EQ(
+        test::ExcCodeOf([&] { w->DebugSolCheckCut(CutMethodMir, 2, idx, val, TvoBndFr, 100.0, -100.0); }, 0),
+        0);
+    // Terms near 1e9 (activity 3e9) carry rounding far above 1e-6: the tolerance follows them.
+    double big[2] = {1e9, 1e9};
+    EXPECT_EQ(test::ExcCodeOf(
+                  [&] { w->DebugSolCheckCut(CutMethodMir, 2, idx, big, TvoBndUp, -1e30, 3e9 - 1e-3); }, 0),
+              0);
+    EXPECT_EQ(test::ExcCodeOf(
+                  [&] { w->DebugSolCheckCut(CutMethodMir, 2, idx, big, TvoBndUp, -1e30, 3e9 - 1e4); }, 0),
+              TvoRetPosBug);
     // A global cut is checked on its way into the pool.
     std::uint64_t id = 0;
     EXPECT_EQ(test::ExcCodeOf(
@@ -386,6 +407,7 @@ TEST_F(CutRecordFixture, DebugSolutionCutOffByACutIsAnInternalError) {
                   0),
               TvoRetPosBug);
     EXPECT_EQ(w->GetNumPoolCuts(), 0);
+    w->GetTools().SetCallbackW(nullptr, nullptr);
     w->SetDebugSol(nullptr);
 }
 

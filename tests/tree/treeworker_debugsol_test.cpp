@@ -60,6 +60,36 @@ TEST_F(TreeWorkerDebugSolTest, BoundTestToleranceAndTexts) {
     w.DebugSolCheckAll();
 }
 
+TEST_F(TreeWorkerDebugSolTest, AFailedCheckNamesTheStepThatRuns) {
+    TreeWorker& w = *w_;
+    {
+        DebugSourceScope outer(w, L"node presolve (bound propagation)");
+        {
+            DebugSourceScope inner(w, L"cut propagation");
+            EXPECT_FALSE(w.DebugSolCheckBoundI(X(0), TvoBndLo, 2, 0));
+        }
+        EXPECT_TRUE(Logged(L"-by : cut propagation")) << log_;
+        log_.clear();
+        EXPECT_FALSE(w.DebugSolCheckBoundI(X(0), TvoBndLo, 2, 0));
+        EXPECT_TRUE(Logged(L"-by : node presolve (bound propagation)")) << log_;
+    }
+    log_.clear();
+    EXPECT_EQ(w.GetDebugSource(), nullptr);
+    EXPECT_FALSE(w.DebugSolCheckBoundI(X(0), TvoBndLo, 2, 0));
+    EXPECT_FALSE(Logged(L"-by : ")) << log_;
+}
+
+TEST_F(TreeWorkerDebugSolTest, TheBoundToleranceIsRelativeToTheValue) {
+    // A value near 1e9 (a row activity of entries near 1e9) passes a bound 1e-3 inside it, as
+    // rounding at that size allows, but not one 1e4 inside.
+    Load({1e9, 0, 1});
+    TreeWorker& w = *w_;
+    EXPECT_TRUE(w.DebugSolCheckBoundI(X(0), TvoBndLo, 1e9 + 1e-3, 0));
+    EXPECT_FALSE(w.DebugSolCheckBoundI(X(0), TvoBndLo, 1e9 + 1e4, 0));
+    EXPECT_TRUE(w.DebugSolCheckBoundI(X(0), TvoBndUp, 0, 1e9 - 1e-3));
+    EXPECT_FALSE(w.DebugSolCheckBoundI(X(0), TvoBndUp, 0, 1e9 - 1e4));
+}
+
 TEST_F(TreeWorkerDebugSolTest, LocalChangesAreCheckedOnlyWhileTheSolutionIsValid) {
     TreeWorker& w = *w_;
     // Cutting x0 = 1 off at the node is caught before anything changes.
@@ -77,12 +107,15 @@ TEST_F(TreeWorkerDebugSolTest, LocalChangesAreCheckedOnlyWhileTheSolutionIsValid
         test::ExcCodeOf([&] { w.UpdateLocalBnd(X(0), key, lo, up, false, false, false, false, false); }),
         TvoRetPosBug);
     EXPECT_EQ(lo, 2.0000005);
-    // The lower-side update always checks, the upper-side one only with the logic switch and
-    // without the global one.
+    // Both sides are checked, with or without the logic and the global switch: an upper bound
+    // moved at the root together with the global one once cut the solution off unseen.
     double v = 0.5;
-    EXPECT_TRUE(w.UpdateLocalUpBnd(X(2), v, false, false, false, false));
+    EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateLocalUpBnd(X(2), v, false, false, false, false); }),
+              TvoRetPosBug);
     v = 0.25;
     EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateLocalUpBnd(X(2), v, false, false, false, true); }), TvoRetPosBug);
+    v = 0.25;
+    EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateLocalUpBnd(X(2), v, true, false, false, false); }), TvoRetPosBug);
     v = 2;
     EXPECT_EQ(test::ExcCodeOf([&] { w.UpdateLocalLoBnd(X(1), v, false, false, false, false); }),
               TvoRetPosBug);

@@ -243,7 +243,8 @@ TEST_F(MoveFixture, DebugSolutionLeavesThePathByMoreThanTheTolerance) {
     const double oldUp[1] = {10.0};
     const char newKey[1] = {TvoBndRa};
     const double newUp[1] = {10.0};
-    const double cases[2][2] = {{2.0 + 5e-7, 1.0}, {2.0 + 2e-6, 0.0}};
+    // The tolerance is 1e-6 relative to the value 2.
+    const double cases[2][2] = {{2.0 + 5e-7, 1.0}, {2.0 + 3e-6, 0.0}};
     long long id = 20;
     for (const auto& kase : cases) {
         Node d{p.tools, ++id, TvoNodeTypeProcess, &c, 0.0, false};

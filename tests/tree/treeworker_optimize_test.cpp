@@ -120,6 +120,35 @@ TEST(TreeWorkerOptimizeTest, NumericalTroubleRetriesAtMostThreeTimesWithStableSe
     EXPECT_EQ(watch.seen.size(), 1u);
 }
 
+TEST(TreeWorkerOptimizeTest, AnUnboundedClaimOnBoundedColumnsIsSolvedAgainThenNumerical) {
+    // Every column of the worker problem is bounded, so its LP has no ray: a solve that claims one
+    // (as the simplex did on rows with entries near 1e9) is solved again from scratch, and a claim
+    // that repeats is numerical trouble, never an unbounded node (which would end the search).
+    struct Case {
+        int claims;  // solves that end with the claim
+        OptimizeRet want;
+        std::size_t solves;
+    };
+    for (const Case& c : {Case{1, OptimizeRetOptimal, 2}, Case{2, OptimizeRetNumerical, 2}}) {
+        WorkerProblem p;
+        auto w = p.Make();
+        SolveWatch watch(*w);
+        int left = c.claims;
+        watch.steer = [&](NodeOptimizer&, bool after) {
+            if (after && left > 0) {
+                --left;
+                w->GetLpSol().SetSolStatus(TvoSolStatDualInf);
+            }
+        };
+        const SolveResult r = NodeSolve(*w, DBL_MAX);
+        EXPECT_EQ(r.ret, c.want) << c.claims;
+        EXPECT_EQ(watch.seen.size(), c.solves) << c.claims;
+        if (c.want == OptimizeRetOptimal) {
+            EXPECT_NEAR(r.obj, kWorkerLpOpt, 1e-9);
+        }
+    }
+}
+
 TEST(TreeWorkerOptimizeTest, FirstSolveWithoutInternalFlagsWhenNodesAreCheapRetriesWithThem) {
     WorkerProblem p;
     auto w = p.Make();
