@@ -17,6 +17,7 @@ namespace {
 
 constexpr double kNear = 0.001;
 constexpr double kOpen = 1e30;
+constexpr int kFixingsPerClockRead = 64;
 
 // One uniform draw in [0, 1) from the worker's generator.
 double Draw(Tools& tools) {
@@ -35,6 +36,14 @@ bool Ended(OptimizeRet r, HeuristicRet& result) {
         result = HeuRetTimeLimit;
     else
         return false;
+    return true;
+}
+
+// On a large model a step's fixings and propagation take longer than its LP, whose simplex
+// watches the clock itself: each step asks first.
+bool TimeUp(TreeWorker& w, HeuristicRet& result) {
+    if (!w.TimeLimitReached()) return false;
+    result = HeuRetTimeLimit;
     return true;
 }
 
@@ -62,9 +71,16 @@ HeuristicRet DiveEngine::PreDivePhases(HeuristicMethod method) {
     int fixed = 0;
     {
         const RowColData& vars = w.GetLocalVars();
+        // A fixing updates the propagation's activities: on a large model the whole pass can
+        // outlast the time limit.
+        TimeLimitWatch watch(w, kFixingsPerClockRead);
         for (int j = 0; j < n; ++j) {
             const char type = vars.GetTypes()[j];
             if (!IsIntegerType(type)) continue;
+            if (watch.Reached()) {
+                result = HeuRetTimeLimit;
+                break;
+            }
             const double x = w.GetSolNodeLp().GetXx()[j];
             const double l = std::floor(x + 0.5 + t);
             const double u = std::ceil(x - 0.5 - t);
@@ -90,7 +106,7 @@ HeuristicRet DiveEngine::PreDivePhases(HeuristicMethod method) {
         }
     }
     if (fixed > 0) {
-        if (!conflict) {
+        if (!conflict && result == HeuRetNone) {
             const long long limit = std::min<long long>(50000, std::max<long long>(1000, 5 * a + 5));
             const Solve s = SolveLp(limit, true);
             if (!Ended(s.ret, result) && s.ret == OptimizeRetOptimal && fracVars_.empty())
@@ -105,8 +121,9 @@ HeuristicRet DiveEngine::PreDivePhases(HeuristicMethod method) {
     const long long limit2 =
         iterBudget == LLONG_MAX ? LLONG_MAX : static_cast<long long>(0.3 * iterBudget) + 1000;
     TvoVector<std::pair<double, int>> order = DiveVector<std::pair<double, int>>(*tools_);
-    for (int cycle = 0; cycle < 9 && result != HeuRetUserTerm; ++cycle) {
+    for (int cycle = 0; cycle < 9 && result != HeuRetUserTerm && result != HeuRetTimeLimit; ++cycle) {
         if (fracVars_.empty()) break;
+        if (TimeUp(w, result)) break;
         order.clear();
         for (int v : fracVars_) {
             if (v < m) continue;
@@ -197,6 +214,7 @@ HeuristicRet DiveEngine::MainPhase(HeuristicMethod method, int f0) {
         if (steps > stepLimit && static_cast<double>(f0) - 0.5 * static_cast<double>(steps) <
                                      static_cast<double>(fracVars_.size()))
             break;
+        if (TimeUp(w, result)) break;
         ++steps;
         step_ = steps;
         undo_.clear();

@@ -108,7 +108,14 @@ void SubMipFilterSettings::Override(double free, double binary, double integer, 
 FilterPropagation::FilterPropagation(TreeWorker& worker, int rows, int cols, const RowColData& cons,
                                      const RowColData& vars, const Matrix& byCol, const Matrix& byRow,
                                      int interval)
-    : rows_(rows), cols_(cols), interval_(interval), cons_(cons), vars_(vars), byCol_(byCol), byRow_(byRow) {
+    : worker_(worker),
+      rows_(rows),
+      cols_(cols),
+      interval_(interval),
+      cons_(cons),
+      vars_(vars),
+      byCol_(byCol),
+      byRow_(byRow) {
     prop_ = std::make_unique<DomainPropagation>(&worker.GetTools(), rows, cols, &cons_, &vars_, 0.0, &byCol_,
                                                 &byRow_, &worker.GetDbParam());
     prop_->Init(cons_, vars_);
@@ -142,6 +149,8 @@ bool FilterPropagation::PropagateAll(SubMipVectors& v, bool withRows) {
 }
 
 bool FilterPropagation::Propagate(SubMipVectors& v, bool withRows) {
+    // On a large model a filter propagates often enough to outlast the time limit.
+    if (worker_.TimeLimitReached()) return false;
     int c[4] = {0, 0, 0, 0};
     if (prop_->DoDomainPropagation(c[0], c[1], c[2], c[3]) == DomainPropRetPrimalInfeasible) return false;
     CopyBack(v, withRows);

@@ -98,16 +98,18 @@ public:
     DomainPropagation& Get() { return *prop_; }
     // Hands column j's type, key and bounds of the vectors to the propagation when they differ
     // from its own; a bound change counts, and every interval-th count propagates and copies the
-    // outcome back (propagated tells). False when that propagation proved infeasibility.
+    // outcome back (propagated tells). False when that propagation proved infeasibility or the
+    // search's time limit was reached before it.
     bool SyncColumn(SubMipVectors& v, int j, bool& propagated);
     // Empties the change lists, propagates from scratch and copies back the rows (withRows) and
-    // the columns; false on infeasibility.
+    // the columns; false on infeasibility or at the time limit.
     bool PropagateAll(SubMipVectors& v, bool withRows);
 
 private:
     bool Propagate(SubMipVectors& v, bool withRows);
     void CopyBack(SubMipVectors& v, bool withRows);
 
+    TreeWorker& worker_;
     int rows_;
     int cols_;
     int interval_;

@@ -56,9 +56,12 @@ void SetNestedParameters(TreeWorker& worker, Mip& mip, double c, bool noDiving, 
     const double scale = worker.StatGetDb(TreeWorkerStatItemDbObjScale);
     if (c < DBL_MAX) DbOf(dp, TvoPrmDbMipCutOff) = (c - 100 * DbOf(ownDb, TvoPrmDbSimTolPrim)) / scale;
     const double timeLimit = DbOf(ownDb, TvoPrmDbMipTimeLimit);
-    if (timeLimit < DBL_MAX)
-        DbOf(dp, TvoPrmDbOptTimeLimit) =
-            std::max(0.0, timeLimit - worker.GetTools().GetTime(TvoInfoDbMipTime));
+    if (timeLimit < DBL_MAX) {
+        // The nested solve's clocks start at zero: both its limits are what is left of this one's.
+        const double left = std::max(0.0, timeLimit - worker.MipTime());
+        DbOf(dp, TvoPrmDbOptTimeLimit) = left;
+        DbOf(dp, TvoPrmDbMipTimeLimit) = left;
+    }
     IntOf(ip, TvoPrmIntMipMaxNodes) = SaturatingIntCast(static_cast<double>(nodeLimit));
     IntOf(ip, TvoPrmIntMipMaxSimIter) = SaturatingIntCast(static_cast<double>(simIterLimit));
     IntOf(ip, TvoPrmIntMipStallLimit) = SaturatingIntCast(static_cast<double>(stallLimit));

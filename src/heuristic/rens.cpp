@@ -66,6 +66,9 @@ HeuristicRet Rens(TreeWorker& worker, int pass, int level, double freeFraction, 
                 LogSubMip(worker, L"Ending sub-mip root rounding heuristic, continue working on root node..");
                 worker.HeurStatIncInt(HeuMethodRens, HeuStatRuns, 1);
             }
+        } else if (worker.TimeLimitReached()) {
+            // The filter gave up at the time limit.
+            result = HeuRetTimeLimit;
         }
         worker.HeurStatIncInt(HeuMethodRens, HeuStatCalls, 1);
         return result;

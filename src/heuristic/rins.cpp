@@ -114,6 +114,9 @@ HeuristicRet Rins(TreeWorker& worker, HeuristicMethod method, int pass, int leve
                                : L"Ending sub-mip node improvement heuristic.");
                 worker.HeurStatIncInt(method, HeuStatRuns, 1);
             }
+        } else if (worker.TimeLimitReached()) {
+            // The filter gave up at the time limit.
+            result = HeuRetTimeLimit;
         }
         worker.HeurStatIncInt(method, HeuStatCalls, 1);
         return result;

@@ -359,6 +359,12 @@ void TightFractionalProbe(TreeWorker& worker, TightFractionalData& data, const T
         const Sol<double>& lp = worker.GetSolNodeLp();
         ItemProbe probe(worker, data, call);
         for (int c = 0; c < chosen; ++c) {
+            // One probe propagates both ways through the whole matrix: on a large model the
+            // chosen ones together can outlast the time limit.
+            if (worker.TimeLimitReached()) {
+                result = HeuRetTimeLimit;
+                return;
+            }
             const int j = items[static_cast<std::size_t>(cand[static_cast<std::size_t>(c)].idx)];
             const double x = j < call.m ? lp.GetXs()[j] : lp.GetXx()[j - call.m];
             const HeuristicRet r = probe.Run(j, x);

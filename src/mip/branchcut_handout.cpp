@@ -224,6 +224,8 @@ bool BranchCut::ProgressLineAndTimeLimit(SearchState& s) {
         LogEvent(newIncumbent ? TvoWhereOptMipBetterIntSolFound : TvoWhereOptMipLog, false);
     }
     Info<double>& di = *dbInfo_;
+    // The line's clock started with the driver; the limit counts the whole MIP solve.
+    di.Item(TvoInfoDbMipTime).Value() = StatGetTime(TvoInfoDbMipTime, true);
     if (di.Item(TvoInfoDbMipTime).Value() > dbParams_.GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur)) {
         tools_->Logs(TvoStrInfo, LogSrcMip, false)
             << L"Aborting mixed integer optimizer due to time limit reached" << std::endl;

@@ -54,8 +54,12 @@ void Mip::ReverseUpdateStats(BranchCut& driver, double objScale) {
         }
         driver.StatSetInt(BranchCutStatIntSubMipLevel, statInt_[BranchCutStatIntSubMipLevel]);
         driver.StatSetPrevInt(BranchCutStatIntSubMipLevel, 0);
-        driver.SetTimeOffset(false, StatGetTime(TvoInfoDbMipBranchCutTime, true));
-        driver.SetTimeOffset(true, StatGetTime(TvoInfoDbMipTime, true));
+        // The driver's clocks already count the time since they started: its offsets carry only
+        // what they missed, so that its totals go on from this Mip's.
+        driver.SetTimeOffset(false, StatGetTime(TvoInfoDbMipBranchCutTime, true) -
+                                        driver.StatGetTime(TvoInfoDbMipBranchCutTime, false));
+        driver.SetTimeOffset(
+            true, StatGetTime(TvoInfoDbMipTime, true) - driver.StatGetTime(TvoInfoDbMipTime, false));
     }
     TVO_CATCH
 }

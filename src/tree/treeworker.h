@@ -597,6 +597,14 @@ public:
     // Timers 0 to 12; both do nothing unless timing is on.
     void StartTimer(int i);
     void StopTimer(int i);
+    // Seconds of the whole MIP solve so far: the worker's clock plus what it missed before it got
+    // its node (presolve, earlier runs).
+    double MipTime();
+    // The one time-limit test of the search: true once the MIP time is past TvoPrmDbMipTimeLimit or
+    // the optimizer time past TvoPrmDbOptTimeLimit; refreshes the MIP time item. Every step that can
+    // run long asks it (through TimeLimitWatch inside loops of cheap steps) and ends with its
+    // time-limit result.
+    bool TimeLimitReached();
 
     // --- per cut family and per heuristic: settings, statistics, work objects -----------------------
     long long CutPrmGetInt(CutMethod method, int item);
@@ -1118,6 +1126,23 @@ private:
     Owned<BndOpt> bndOpt_;
     WorkObjectSlots<kNumHeuristicMethods> heuristicData_;
     WorkObjectSlots<kNumCutMethods> cutGenerators_;
+};
+
+// The worker's time-limit test for a loop of many cheap steps: reads the clock on every stride-th
+// call only.
+class TimeLimitWatch {
+public:
+    TimeLimitWatch(TreeWorker& worker, int stride) : worker_(worker), stride_(stride) {}
+    bool Reached() {
+        if (++calls_ < stride_) return false;
+        calls_ = 0;
+        return worker_.TimeLimitReached();
+    }
+
+private:
+    TreeWorker& worker_;
+    int stride_;
+    int calls_ = 0;
 };
 
 }  // namespace tvo

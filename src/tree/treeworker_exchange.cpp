@@ -45,7 +45,9 @@ void TreeWorker::MoveTimesToBranchCut(BranchCut& driver) {
 void TreeWorker::UpdateStatsFromBranchCut(BranchCut& driver) {
     using namespace workerexchange;
     branchCutTimeOffset_ = driver.GetTimeOffset(false);
-    mipTimeOffset_ = driver.GetTimeOffset(true);
+    // The worker's own MIP clock started late: the offset makes up for what it missed, so that the
+    // worker's MIP time equals the driver's.
+    mipTimeOffset_ += driver.StatGetTime(TvoInfoDbMipTime, true) - MipTime();
     for (int i = 0; i < kNumTimers; ++i)
         driverTimeSlots_[static_cast<std::size_t>(i)] = driver.StatGetTimeSlot(DriverTimeSlot(i), true);
     for (const ItemSlot& p : kCopies)

@@ -36,9 +36,13 @@ HeuristicRet Accepted(HeuristicRet r, bool boundsToo) {
     }
 }
 
-// A chain of heuristics goes on while nothing or only a new incumbent was reported.
-bool ChainGoesOn(HeuristicRet kept) {
-    return kept == HeuRetNone || kept == HeuRetFound;
+// A chain of heuristics goes on while nothing or only a new incumbent was reported and there is
+// time left; when there is none, the time limit becomes the chain's result.
+bool ChainGoesOn(TreeWorker& worker, HeuristicRet& kept) {
+    if (kept != HeuRetNone && kept != HeuRetFound) return false;
+    if (!worker.TimeLimitReached()) return true;
+    kept = HeuRetTimeLimit;
+    return false;
 }
 
 // A heuristic's accepted result; a step that reports nothing leaves an earlier new incumbent
@@ -166,10 +170,11 @@ HeuristicRet TreeWorker::DoHeuristics(HeuristicWhere where, int pass, int level)
             os << std::endl;
         };
         reportAtRoot();
-        const bool nodeDone = root && (result == HeuRetCutoff || result == HeuRetSolved);
+        const bool nodeDone =
+            (root && (result == HeuRetCutoff || result == HeuRetSolved)) || result == HeuRetTimeLimit;
         if (where != HeuristicWhereNewIncumbent && !nodeDone && Improved(pool, before)) {
             const HeuristicRet r = DoHeuristicsNewIncumbent(pass, level);
-            if (r == HeuRetCutoff) result = r;
+            if (r == HeuRetCutoff || r == HeuRetTimeLimit) result = r;
         }
         reportAtRoot();
         if (where != HeuristicWhereNewIncumbent && Improved(pool, before) && optimizeCallback_ != nullptr) {
@@ -223,16 +228,16 @@ HeuristicRet TreeWorker::DoHeuristicsAfterNodeSolve(int pass, int level) {
         };
         HeuristicRet kept = HeuRetNone;
         Keep(kept, RunSins(*this, pass, level, ScaledAtLeast100(rootIter, 30), 1000, 100));
-        if (ChainGoesOn(kept)) Keep(kept, DoDivingHeuristics(pass, level));
-        if (ChainGoesOn(kept)) Keep(kept, RunTightFractional(*this, pass, level), true);
-        if (ChainGoesOn(kept)) Keep(kept, rins());
-        if (ChainGoesOn(kept)) {
+        if (ChainGoesOn(*this, kept)) Keep(kept, DoDivingHeuristics(pass, level));
+        if (ChainGoesOn(*this, kept)) Keep(kept, RunTightFractional(*this, pass, level), true);
+        if (ChainGoesOn(*this, kept)) Keep(kept, rins());
+        if (ChainGoesOn(*this, kept)) {
             const HeuristicRet r =
                 RunRens(*this, pass, level, 0.6, 0.3, 0.2, DBL_MAX, ScaledAtLeast100(rootIter, 50), 500, 30);
             Keep(kept, r);
             if (r == HeuRetFound) Keep(kept, rins());
         }
-        if (ChainGoesOn(kept)) Keep(kept, RunPumpFeas(*this, pass, level));
+        if (ChainGoesOn(*this, kept)) Keep(kept, RunPumpFeas(*this, pass, level));
         return kept;
     }
     TVO_CATCH

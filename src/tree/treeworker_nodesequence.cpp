@@ -577,14 +577,9 @@ NodeStep NodeSequence::PassStart() {
         result_ = BasisSelectRetPruned;
         return NodeStep::Finish;
     }
-    const double mipLimit = DbPrm(TvoPrmDbMipTimeLimit);
-    if (mipLimit < DBL_MAX) {
-        const double mipTime = log_.GetTime(TvoInfoDbMipTime);
-        w_.dbInfo_.Item(TvoInfoDbMipTime).Value() = mipTime;
-        if (mipTime > mipLimit || w_.dbInfo_.Item(TvoInfoDbOptTime).Value() > DbPrm(TvoPrmDbOptTimeLimit)) {
-            result_ = BasisSelectRetTimeLimit;
-            return NodeStep::Finish;
-        }
+    if (w_.TimeLimitReached()) {
+        result_ = BasisSelectRetTimeLimit;
+        return NodeStep::Finish;
     }
     if (root_ && pass_ > 0) {
         w_.DoLocalCompress();

@@ -166,8 +166,7 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         NodeSolveParams params(intParam_, dbParam_);
         const double mipTimeLimit = dbParam_.GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur);
         if (mipTimeLimit < DBL_MAX) {
-            const double left = mipTimeLimit - mipTimeOffset_ - tools_->GetLog().GetTime(TvoInfoDbMipTime);
-            params.Db(TvoPrmDbSimTimeLimit) = std::max(0.0, left);
+            params.Db(TvoPrmDbSimTimeLimit) = std::max(0.0, mipTimeLimit - MipTime());
         }
         params.Int(TvoPrmIntSimMaxIter) =
             static_cast<int>(std::clamp<long long>(iterLimit, 0, static_cast<long long>(INT_MAX)));

@@ -78,6 +78,19 @@ void TreeWorker::StopTimer(int i) {
     timers_[i] = now;
 }
 
+double TreeWorker::MipTime() {
+    return mipTimeOffset_ + tools_->GetLog().GetTime(TvoInfoDbMipTime);
+}
+
+bool TreeWorker::TimeLimitReached() {
+    const double mipLimit = dbParam_.GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur);
+    if (!(mipLimit < DBL_MAX)) return false;
+    const double mipTime = MipTime();
+    dbInfo_.Item(TvoInfoDbMipTime).Value() = mipTime;
+    return mipTime > mipLimit ||
+           dbInfo_.Item(TvoInfoDbOptTime).Value() > dbParam_.GetElem(TvoPrmDbOptTimeLimit).Get(ParamCur);
+}
+
 // --- per cut family tables (row = CutMethod; no range checks, internal callers) ---
 
 long long TreeWorker::CutPrmGetInt(CutMethod method, int item) {

@@ -202,21 +202,24 @@ TEST(Rins, ARefusedSolutionStillCountsAsAFind) {
     EXPECT_EQ(s.Stat(HeuMethodRins, HeuStatImproved), 0);
 }
 
-// Without an incumbent the nested cut-off stays the worker's; a time limit already used up gives
-// the nested solve 0 seconds, not a negative limit; limits are saturated to 32 bits.
+// Without an incumbent the nested cut-off stays the worker's; a time limit still running gives
+// the nested solve what is left of it under both its limits; limits are saturated to 32 bits.
 TEST(Rins, NestedSettings) {
     RinsSetup s;
     TreeWorker& w = s.w();
-    w.GetDbParam().GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur) = 0.0;
+    const double limit = 1e6;
+    w.GetDbParam().GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur) = limit;
     const double cutoff = w.GetDbParam().GetElem(TvoPrmDbMipCutOff).Get(ParamCur);
     double nestedCutoff = 0.0;
     double nestedTime = -1.0;
+    double nestedMipTime = -1.0;
     int nestedIter = 0;
     int threads = 0;
     int level = 0;
     const NestedSolveScope scope([&](Mip& mip) {
         nestedCutoff = mip.GetDbParams().GetElem(TvoPrmDbMipCutOff).Get(ParamCur);
         nestedTime = mip.GetDbParams().GetElem(TvoPrmDbOptTimeLimit).Get(ParamCur);
+        nestedMipTime = mip.GetDbParams().GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur);
         nestedIter = mip.GetIntParams().GetElem(TvoPrmIntMipMaxSimIter).Get(ParamCur);
         threads = mip.GetIntParams().GetElem(TvoPrmIntNumThreads).Get(ParamCur);
         level = MipTestPeer::SubMipLevel(mip);
@@ -224,10 +227,25 @@ TEST(Rins, NestedSettings) {
     w.StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
     Rins(w, HeuMethodRins, 0, 6, 0.6, 0.4, 0.3, DBL_MAX, 1LL << 40, 800, 100);
     EXPECT_EQ(nestedCutoff, cutoff);
-    EXPECT_EQ(nestedTime, 0.0);
+    EXPECT_LE(nestedTime, limit - w.MipTime() + 1.0);
+    EXPECT_GT(nestedTime, 0.0);
+    EXPECT_EQ(nestedMipTime, nestedTime);
     EXPECT_EQ(nestedIter, 2147483647);
     EXPECT_EQ(threads, 1);
     EXPECT_EQ(level, 1);
+}
+
+// With the time limit used up the filter stops: no nested solve, and the heuristic ends with
+// the limit.
+TEST(Rins, AUsedUpTimeLimitStartsNoNestedSolve) {
+    RinsSetup s;
+    TreeWorker& w = s.w();
+    w.GetDbParam().GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur) = 0.0;
+    int nestedRuns = 0;
+    const NestedSolveScope scope([&](Mip&) { ++nestedRuns; });
+    w.StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+    EXPECT_EQ(Rins(w, HeuMethodRins, 0, 6, 0.6, 0.4, 0.3, DBL_MAX, 1LL << 40, 800, 100), HeuRetTimeLimit);
+    EXPECT_EQ(nestedRuns, 0);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
+#include <thread>
 
 #include "mip/mipdriverfixture.h"
 #include "support/testsupport.h"
@@ -41,7 +43,20 @@ TEST(MipStatsTest, ReverseUpdateStatsSeedsANewDriver) {
         EXPECT_EQ(b.StatGetTimeSlot(i, false), 0.0) << i;
         EXPECT_EQ(b.StatGetTimeSlot(i, true), MipTestPeer::Time(*mip, i)) << i;
     }
-    EXPECT_GE(b.GetTimeOffset(true), 0.0);
+}
+
+// The new driver's MIP time goes on from the Mip's: the time of earlier runs and of this one so
+// far, not the running clock a second time (the wait lets that clock run up to tell the two apart).
+TEST(MipStatsTest, ANewDriverContinuesTheMipTime) {
+    DriverProblem p;
+    auto mip = p.MakeMip(3);
+    MipTestPeer::MipOffset(*mip) = 50.0;
+    BranchCut& b = p.MakeDriver();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    mip->ReverseUpdateStats(b);
+    EXPECT_NEAR(b.StatGetTime(TvoInfoDbMipTime, true), mip->StatGetTime(TvoInfoDbMipTime, true), 0.1);
+    EXPECT_NEAR(b.StatGetTime(TvoInfoDbMipBranchCutTime, true),
+                mip->StatGetTime(TvoInfoDbMipBranchCutTime, true), 0.1);
 }
 
 // A restarted search may run with another objective scale than the run before it: what the
