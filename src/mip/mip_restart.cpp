@@ -358,7 +358,13 @@ void Mip::DoRestart() {
                 presolve.MergeLogics(nested.logics_);
                 nested.logics_.Clear();
             }
-            pool.SetSolStatus(nestedPool.GetSolStatus());
+            // The nested search runs under the cutoff of this run's incumbent: when it proves its
+            // problem infeasible, nothing beats that incumbent, which is then optimal.
+            const bool hadIncumbent = pool.GetSize() > 0;
+            const TvoSolStatus nestedStatus = nestedPool.GetSolStatus();
+            const bool provenOptimal =
+                nestedStatus == TvoSolStatOpt || (nestedStatus == TvoSolStatIntInf && hadIncumbent);
+            pool.SetSolStatus(provenOptimal ? TvoSolStatOpt : nestedStatus);
 
             // The nested pool in the presolved space: the cut and cutoff rows are dropped and the
             // column keys re-derived from the presolved bounds.
@@ -392,8 +398,7 @@ void Mip::DoRestart() {
 
             // A nested search that proved its best optimal proved this pool's best too: that solution
             // or an equal one the first run had already pooled.
-            if (pool.GetSize() > 0 && nestedPool.GetSolStatus() == TvoSolStatOpt)
-                pool.GetSolution(0).SetSolStatus(TvoSolStatOpt);
+            if (pool.GetSize() > 0 && provenOptimal) pool.GetSolution(0).SetSolStatus(TvoSolStatOpt);
 
             TakeOverNestedStats(nested);
         }

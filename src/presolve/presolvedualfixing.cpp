@@ -193,19 +193,21 @@ int DualBoundsFromColumns(InternPresolve& p, const DualBounds& d, int* colUsedFo
                 if (consCount[i] < 1 || !(std::fabs(v) > tolZero)) continue;
                 const bool pos = v > 0.0;
                 // The entry's own term of a sum: in it when the sum has no infinite term; with
-                // one, the entry yields only when its row lacks the bound, whoever would have
-                // given it. A bound one sum has just given the row is in the other sum although
-                // the column is its source; read as missing, the other sum's infinite term
-                // would be taken for this entry's.
-                auto ownTerm = [&](int inf, bool has, const long double* bound, long double& own) {
+                // one, the entry yields only when that term is its own, its row lacking the bound
+                // the sum reads. The column's own bounds count as lacking: they never enter its
+                // sums (see take).
+                auto ownTerm = [&](int inf, bool reads, const long double* bound, long double& own) {
                     own = inf == 0 ? static_cast<long double>(v) * bound[i] : 0.0L;
-                    return inf == 0 || (inf == 1 && !has);
+                    return inf == 0 || (inf == 1 && !reads);
                 };
+                // Read when asked: the max side's bound may be the one the min side then reads.
+                auto readsLo = [&]() { return d.HasLo(i) && d.loSrc[i] != src; };
+                auto readsUp = [&]() { return d.HasUp(i) && d.upSrc[i] != src; };
                 bool changed = false;
                 long double own = 0.0L;
-                if (useMax && ownTerm(act.maxInf, pos ? d.HasUp(i) : d.HasLo(i), pos ? d.up : d.lo, own))
+                if (useMax && ownTerm(act.maxInf, pos ? readsUp() : readsLo(), pos ? d.up : d.lo, own))
                     changed = take(i, static_cast<double>((c - act.maxAct + own) / v), pos, v);
-                if (useMin && ownTerm(act.minInf, pos ? d.HasLo(i) : d.HasUp(i), pos ? d.lo : d.up, own) &&
+                if (useMin && ownTerm(act.minInf, pos ? readsLo() : readsUp(), pos ? d.lo : d.up, own) &&
                     take(i, static_cast<double>((c - act.minAct + own) / v), !pos, v))
                     changed = true;
                 if (changed && d.HasLo(i) && d.HasUp(i) && d.lo[i] > d.up[i] + crossTol) {

@@ -53,7 +53,7 @@ TEST(MipStatsTest, ANewDriverContinuesTheMipTime) {
     MipTestPeer::MipOffset(*mip) = 50.0;
     BranchCut& b = p.MakeDriver();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    mip->ReverseUpdateStats(b);
+    mip->ReverseUpdateStats(b, 1.0);
     EXPECT_NEAR(b.StatGetTime(TvoInfoDbMipTime, true), mip->StatGetTime(TvoInfoDbMipTime, true), 0.1);
     EXPECT_NEAR(b.StatGetTime(TvoInfoDbMipBranchCutTime, true),
                 mip->StatGetTime(TvoInfoDbMipBranchCutTime, true), 0.1);

@@ -29,7 +29,7 @@ void PrintTo(const TimeLimitCase& c, std::ostream* os) {
 }
 
 // Models the search cannot finish at its root, with the optimizer's and the search's own limit.
-const TimeLimitCase kCases[] = {
+const TimeLimitCase kTimeLimitCases[] = {
     {"mip/bell5.mps.gz", 8966406.49, TvoPrmDbOptTimeLimit, 0.0, false},
     {"mip/bell5.mps.gz", 8966406.49, TvoPrmDbMipTimeLimit, 1e-3, false},
     {"mip/p0201.mps.gz", 7615.0, TvoPrmDbOptTimeLimit, 1e-3, true},
@@ -70,6 +70,6 @@ TEST_P(MipTimeLimitTest, StopsWithTheLimitAndACoherentReport) {
     EXPECT_NEAR_REL(obj, c.optimum, 1e-6);
 }
 
-INSTANTIATE_TEST_SUITE_P(DataFiles, MipTimeLimitTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(DataFiles, MipTimeLimitTest, ::testing::ValuesIn(kTimeLimitCases));
 
 }  // namespace
