@@ -258,6 +258,10 @@ void BranchCut::AddLogics(Logics& other) {
     TVO_CATCH
 }
 
+void BranchCut::SetRootDualWeights(const TvoVector<double>& weights) {
+    SetWorkerStartValues(weights);
+}
+
 void BranchCut::SetWorkerStartValues(const TvoVector<double>& v) {
     TVO_TRY {
         if (v.size() != static_cast<std::size_t>(numCons_) + static_cast<std::size_t>(numVars_)) return;

@@ -156,6 +156,9 @@ public:
     bool HasWorkerStartValues() const;
     // Takes v (and raises the flag) only when it has one value per row and column.
     void SetWorkerStartValues(const TvoVector<double>& v);
+    // The root node run hands its rows' and columns' dual pricing weights; they become the worker
+    // start values that every worker created afterwards starts from.
+    void SetRootDualWeights(const TvoVector<double>& weights);
     int GetNumRootCuts() const;
     void SetRestartCount(int count);
     // Nodes processed by the earlier runs of the same solve (before restarts): the node limit

@@ -178,7 +178,7 @@ void Model::CloudUpload() {
             {
                 std::wstring text;
                 WriteProblemString(*this, tools_, text, TvoCompressionTypeNone, TvoEncodingTypeBase64,
-                                   TvoProblemFormatMps, level <= 1);
+                                   TvoProblemFormatMps, false);
                 TvoToUtf8(text, contents);
             }
             const std::string name = CloudProblemName();

@@ -8,6 +8,7 @@
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
 #include "model/model.h"
+#include "presolve/presolveworkvector.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
@@ -26,6 +27,9 @@ int ClampToInt(long long v) {
 }
 
 }  // namespace
+
+BndOpt::OrderedSet::OrderedSet(Tools& tools)
+    : list(PresolveWorkVector<int>(tools)), in(PresolveWorkVector<char>(tools)) {}
 
 void BndOpt::OrderedSet::Reset(int size) {
     list.clear();
@@ -67,7 +71,9 @@ BndOpt::BndOpt(int numCons, int numVars, RowColData* consData, RowColData* varsD
       useMip_(false),
       maxNz_(kUnlimited),
       maxIter_(kUnlimited),
-      maxNodes_(kUnlimited) {
+      maxNodes_(kUnlimited),
+      selectedRows_(*this),
+      selectedCols_(*this) {
     GetMem()->SetSize(static_cast<unsigned long>(numCons), static_cast<unsigned long>(numVars),
                       static_cast<unsigned long>(numCons) + static_cast<unsigned long>(numVars));
 }
@@ -96,7 +102,7 @@ double BndOpt::Draw() {
     return GetGenerator()();
 }
 
-void BndOpt::Shuffle(std::vector<int>& v) {
+void BndOpt::Shuffle(TvoVector<int>& v) {
     for (int i = static_cast<int>(v.size()) - 1; i > 0; --i)
         std::swap(v[static_cast<size_t>(i)], v[Uniform(i + 1)]);
 }
@@ -203,7 +209,7 @@ void BndOpt::SelectAll(int rowItem) {
     for (int j = 0; j < numVars_; ++j) selectedCols_.Add(j);
 }
 
-void BndOpt::Rank(std::vector<Ranked>& list, size_t capacity, int index, double score) {
+void BndOpt::Rank(TvoVector<Ranked>& list, size_t capacity, int index, double score) {
     if (list.size() >= capacity && (list.empty() || !(score > list.back().score))) return;
     auto at = std::find_if(list.begin(), list.end(), [&](const Ranked& r) { return r.score < score; });
     list.insert(at, Ranked{index, score});
@@ -211,12 +217,12 @@ void BndOpt::Rank(std::vector<Ranked>& list, size_t capacity, int index, double 
 }
 
 void BndOpt::GrowFromRow(int r0, int layers) {
-    std::vector<int> touch(static_cast<size_t>(numCons_), 0);
-    std::vector<int> touchOrder;
+    TvoVector<int> touch = PresolveWorkVector<int>(*this, static_cast<size_t>(numCons_), 0);
+    TvoVector<int> touchOrder = PresolveWorkVector<int>(*this);
     auto addTouch = [&](int r) {
         if (touch[static_cast<size_t>(r)]++ == 0) touchOrder.push_back(r);
     };
-    OrderedSet candidates, visited;
+    OrderedSet candidates(*this), visited(*this);
     candidates.Reset(numVars_);
     visited.Reset(numCons_);
     visited.Add(r0);
@@ -224,7 +230,7 @@ void BndOpt::GrowFromRow(int r0, int layers) {
     int cstar = -1;
     long long nz = 0;
     for (int layer = 0; layer < layers && nz < maxNz_; ++layer) {
-        std::vector<Ranked> rankList;
+        TvoVector<Ranked> rankList = PresolveWorkVector<Ranked>(*this);
         if (layer == 0) {
             double best = -1.0;
             const int len = matrixRows_->GetVecLen(r0);
@@ -249,7 +255,8 @@ void BndOpt::GrowFromRow(int r0, int layers) {
         }
         const int rowLen = matrixRows_->GetVecLen(cur);
         const size_t capacity = level_ == TvoBndOptMinimum ? 10 : static_cast<size_t>(rowLen);
-        std::vector<int> vars(matrixRows_->GetVecIdx(cur), matrixRows_->GetVecIdx(cur) + rowLen);
+        TvoVector<int> vars = PresolveWorkVector<int>(*this);
+        vars.assign(matrixRows_->GetVecIdx(cur), matrixRows_->GetVecIdx(cur) + rowLen);
         Shuffle(vars);
         bool unbounded = false;
         for (int c : vars) {
@@ -305,7 +312,7 @@ void BndOpt::GrowFromRow(int r0, int layers) {
         if (next >= 0) {
             visited.Add(next);
         } else {
-            std::vector<int> looked;
+            TvoVector<int> looked = PresolveWorkVector<int>(*this);
             for (int c : candidates.list) {
                 looked.push_back(c);
                 const int clen = matrixCols_->GetVecLen(c);
@@ -330,13 +337,13 @@ void BndOpt::GrowFromRow(int r0, int layers) {
 }
 
 void BndOpt::GrowFromColumn(int j0, int layers) {
-    std::vector<int> touch(static_cast<size_t>(numVars_), 0);
-    std::vector<int> touchOrder;
+    TvoVector<int> touch = PresolveWorkVector<int>(*this, static_cast<size_t>(numVars_), 0);
+    TvoVector<int> touchOrder = PresolveWorkVector<int>(*this);
     auto counted = [&](int c) { return c == j0 || VarKey(c) != TvoBndFx; };
     auto addTouch = [&](int c) {
         if (touch[static_cast<size_t>(c)]++ == 0) touchOrder.push_back(c);
     };
-    OrderedSet candidates, visited;
+    OrderedSet candidates(*this), visited(*this);
     candidates.Reset(numCons_);
     visited.Reset(numVars_);
     visited.Add(j0);
@@ -344,7 +351,7 @@ void BndOpt::GrowFromColumn(int j0, int layers) {
     int rstar = -1;
     long long nz = 0;
     for (int layer = 0; layer < layers && nz < maxNz_; ++layer) {
-        std::vector<Ranked> rankList;
+        TvoVector<Ranked> rankList = PresolveWorkVector<Ranked>(*this);
         if (layer == 0) {
             double best = -1.0;
             const int len = matrixCols_->GetVecLen(j0);
@@ -369,7 +376,8 @@ void BndOpt::GrowFromColumn(int j0, int layers) {
         }
         const int colLen = matrixCols_->GetVecLen(cur);
         const size_t capacity = level_ == TvoBndOptMinimum ? 4 : static_cast<size_t>(colLen);
-        std::vector<int> rows(matrixCols_->GetVecIdx(cur), matrixCols_->GetVecIdx(cur) + colLen);
+        TvoVector<int> rows = PresolveWorkVector<int>(*this);
+        rows.assign(matrixCols_->GetVecIdx(cur), matrixCols_->GetVecIdx(cur) + colLen);
         Shuffle(rows);
         for (int r : rows) {
             if (selectedRows_.Has(r) || ConKey(r) == TvoBndFr || r == rstar) continue;
@@ -409,7 +417,7 @@ void BndOpt::GrowFromColumn(int j0, int layers) {
         if (next >= 0) {
             visited.Add(next);
         } else {
-            std::vector<int> looked;
+            TvoVector<int> looked = PresolveWorkVector<int>(*this);
             for (int r : candidates.list) {
                 looked.push_back(r);
                 const int rlen = matrixRows_->GetVecLen(r);
@@ -432,15 +440,15 @@ void BndOpt::BuildSubModel(int varItem, bool& anyInteger) {
     const int numCols = static_cast<int>(selectedCols_.list.size());
     sub.AddEmptyCons(numRows);
     sub.AddEmptyVars(numCols);
-    std::vector<int> pos(static_cast<size_t>(numVars_), -1);
+    TvoVector<int> pos = PresolveWorkVector<int>(*this, static_cast<size_t>(numVars_), -1);
     for (int k = 0; k < numCols; ++k)
         pos[static_cast<size_t>(selectedCols_.list[static_cast<size_t>(k)])] = k;
 
     const char* varKeys = varsData_->GetKeys();
     const double* varLos = varsData_->GetLos();
     const double* varUps = varsData_->GetUps();
-    std::vector<int> idx;
-    std::vector<double> val;
+    TvoVector<int> idx = PresolveWorkVector<int>(*this);
+    TvoVector<double> val = PresolveWorkVector<double>(*this);
     for (int k = 0; k < numRows; ++k) {
         const int i = selectedRows_.list[static_cast<size_t>(k)];
         char key = ConKey(i);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "memmanager/memstl.h"
 #include "tarvo.h"
 #include "tools/tools.h"
 
@@ -41,10 +42,11 @@ public:
     void PrimalBounds(int item, TvoOnOff& infeasible, TvoBoundKey& key, double& lo, double& up);
 
 private:
-    // An insertion-ordered set of indices below a fixed bound.
+    // An insertion-ordered set of indices below a fixed bound, in the object's counted storage.
     struct OrderedSet {
-        std::vector<int> list;
-        std::vector<char> in;
+        explicit OrderedSet(Tools& tools);
+        TvoVector<int> list;
+        TvoVector<char> in;
         void Reset(int size);
         bool Has(int i) const { return in[static_cast<size_t>(i)] != 0; }
         void Add(int i);
@@ -60,12 +62,12 @@ private:
     void GrowFromRow(int r0, int layers);
     void GrowFromColumn(int j0, int layers);
     // Keeps the best capacity entries, highest score first, later entries behind equal ones.
-    static void Rank(std::vector<Ranked>& list, size_t capacity, int index, double score);
+    static void Rank(TvoVector<Ranked>& list, size_t capacity, int index, double score);
     void BuildSubModel(int varItem, bool& anyInteger);
     // One sub-solve; true with value when it gives a bound, infeasible set when it proves none.
     bool Solve(bool maximize, bool anyInteger, double& value, TvoOnOff& infeasible);
     double Draw();
-    void Shuffle(std::vector<int>& v);
+    void Shuffle(TvoVector<int>& v);
     char ConKey(int i) const;
     char VarKey(int j) const;
 

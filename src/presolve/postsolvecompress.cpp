@@ -2,13 +2,13 @@
 // saved rows and columns back in their places, before any earlier record is undone.
 #include <algorithm>
 #include <cfloat>
-#include <memory>
 #include <vector>
 
 #include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
 #include "presolve/presolveelementary.h"
+#include "presolve/presolveworkvector.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
@@ -24,23 +24,25 @@ void Expect(bool ok) {
 // Per item of the other dimension, the entries that lie in removed vectors, each with the removed
 // vector's full index, in ascending order of that index (the saved vectors are stored ascending).
 struct Buckets {
-    std::vector<int> start;  // size + 1 offsets
+    TvoVector<int> start;  // size + 1 offsets
     std::size_t total;
-    // Each of the total slots is written once below: the arrays start uninitialised.
-    std::unique_ptr<int[]> idx;
-    std::unique_ptr<double[]> val;
+    TvoVector<int> idx;
+    TvoVector<double> val;
 
-    Buckets(const Matrix& saved, const int* fullIdx, int size)
-        : start(static_cast<std::size_t>(size) + 1, 0) {
+    Buckets(Tools& tools, const Matrix& saved, const int* fullIdx, int size)
+        : start(PresolveWorkVector<int>(tools, static_cast<std::size_t>(size) + 1, 0)),
+          idx(PresolveWorkVector<int>(tools)),
+          val(PresolveWorkVector<double>(tools)) {
         for (int k = 0; k < saved.GetVecNum(); ++k)
             for (int t = 0; t < saved.GetVecLen(k); ++t)
                 ++start[static_cast<std::size_t>(saved.GetVecIdx(k)[t]) + 1];
         for (int i = 0; i < size; ++i)
             start[static_cast<std::size_t>(i) + 1] += start[static_cast<std::size_t>(i)];
         total = static_cast<std::size_t>(start.back());
-        idx.reset(new int[total]);
-        val.reset(new double[total]);
-        std::vector<int> next(start.begin(), start.end() - 1);
+        idx.resize(total);
+        val.resize(total);
+        TvoVector<int> next = PresolveWorkVector<int>(tools);
+        next.assign(start.begin(), start.end() - 1);
         for (int k = 0; k < saved.GetVecNum(); ++k)
             for (int t = 0; t < saved.GetVecLen(k); ++t) {
                 const int p = next[static_cast<std::size_t>(saved.GetVecIdx(k)[t])]++;
@@ -51,8 +53,8 @@ struct Buckets {
 };
 
 // Full indices of the kept items: all of 0..full-1 but the (ascending) removed ones.
-std::vector<int> Kept(int full, const int* removed, int count) {
-    std::vector<int> kept;
+TvoVector<int> Kept(Tools& tools, int full, const int* removed, int count) {
+    TvoVector<int> kept = PresolveWorkVector<int>(tools);
     kept.reserve(static_cast<std::size_t>(full - count));
     int p = 0;
     for (int i = 0; i < full; ++i) {
@@ -68,9 +70,9 @@ std::vector<int> Kept(int full, const int* removed, int count) {
 // One full-size matrix of `fullVecs` vectors over `fullSize` positions: a kept vector is the next
 // compressed one with its positions translated, followed by its entries in removed vectors; a
 // removed vector is the next saved one unchanged.
-void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::vector<int>& keptPos,
-             const int* removedVecs, int numRemoved, const Buckets& inRemoved, int fullVecs, int fullSize,
-             long long nz) {
+void Rebuild(Tools& tools, Matrix& out, Matrix& compressed, const Matrix& saved,
+             const TvoVector<int>& keptPos, const int* removedVecs, int numRemoved, const Buckets& inRemoved,
+             int fullVecs, int fullSize, long long nz) {
     out.ApiSetMaxNz(nz);
     out.ApiAppendEmptyCons(fullSize);
     // Every vector is put together before the first is appended, so that `out` is sized once.
@@ -79,10 +81,9 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
     for (int k = 0; k < numRemoved; ++k) total += static_cast<std::size_t>(saved.GetVecLen(k));
     for (int c = 0; c < compressed.GetVecNum(); ++c)
         total += static_cast<std::size_t>(compressed.GetVecLen(c));
-    // Every entry and length is written below before it is read: the arrays start uninitialised.
-    const std::unique_ptr<int[]> lengths(new int[static_cast<std::size_t>(fullVecs)]);
-    const std::unique_ptr<int[]> idx(new int[total]);
-    const std::unique_ptr<double[]> val(new double[total]);
+    TvoVector<int> lengths = PresolveWorkVector<int>(tools, static_cast<std::size_t>(fullVecs));
+    TvoVector<int> idx = PresolveWorkVector<int>(tools, total);
+    TvoVector<double> val = PresolveWorkVector<double>(tools, total);
     std::size_t w = 0;
     int nextKept = 0;
     int nextSaved = 0;
@@ -95,8 +96,8 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
             const double* sv;
             saved.GetVecPtr(k, len, si, sv);
             Expect(static_cast<std::size_t>(len) <= total - w);
-            std::copy(si, si + len, idx.get() + w);
-            std::copy(sv, sv + len, val.get() + w);
+            std::copy(si, si + len, idx.data() + w);
+            std::copy(sv, sv + len, val.data() + w);
             w += static_cast<std::size_t>(len);
         } else {
             const int c = nextKept++;
@@ -112,13 +113,13 @@ void Rebuild(Matrix& out, Matrix& compressed, const Matrix& saved, const std::ve
                 val[w] = cv[t];
                 ++w;
             }
-            std::copy(inRemoved.idx.get() + b, inRemoved.idx.get() + e, idx.get() + w);
-            std::copy(inRemoved.val.get() + b, inRemoved.val.get() + e, val.get() + w);
+            std::copy(inRemoved.idx.data() + b, inRemoved.idx.data() + e, idx.data() + w);
+            std::copy(inRemoved.val.data() + b, inRemoved.val.data() + e, val.data() + w);
             w += e - b;
         }
         lengths[static_cast<std::size_t>(v)] = static_cast<int>(w - before);
     }
-    out.ApiAppendVarsOneByOne(fullVecs, lengths.get(), idx.get(), val.get());
+    out.ApiAppendVarsOneByOne(fullVecs, lengths.data(), idx.data(), val.data());
     out.ApiApplyCache();
 }
 
@@ -216,7 +217,7 @@ void PresolveCompress::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& pos
         const int nc0 = *post.numVars_;
         InternPresolve& presolve = *post.presolve_;
         if (presolve.isMip_ && presolve.remapMip_ != nullptr && presolve.GetLogics() != nullptr) {
-            std::vector<int> map(static_cast<std::size_t>(mc0 + nc0));
+            TvoVector<int> map = PresolveWorkVector<int>(*tools, static_cast<std::size_t>(mc0 + nc0));
             if (mc0 + nc0 > 0) ExpandMap(mc0, nc0, delCons, r, delVars, c, map.data());
             presolve.remapMip_(presolve, MipRemapStep::Expand, mc0 + nc0 > 0 ? map.data() : nullptr, mc0 + r,
                                nc0 + c);
@@ -236,15 +237,15 @@ void PresolveCompress::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& pos
         a.ApiApplyCache();
         t.ApiApplyCache();
 
-        const std::vector<int> keptRows = Kept(m, delCons, r);
-        const std::vector<int> keptCols = Kept(n, delVars, c);
-        const Buckets rowsInRemovedCols(*delVarsMatrix, delVars, m);
-        const Buckets colsInRemovedRows(*delConsMatrix, delCons, n);
+        const TvoVector<int> keptRows = Kept(*tools, m, delCons, r);
+        const TvoVector<int> keptCols = Kept(*tools, n, delVars, c);
+        const Buckets rowsInRemovedCols(*tools, *delVarsMatrix, delVars, m);
+        const Buckets colsInRemovedRows(*tools, *delConsMatrix, delCons, n);
         const long long nz = a.ApiGetNz() + numDelNz;
         Matrix fullT(*tools, MemStatMatrix);
         Matrix fullA(*tools, MemStatMatrix);
-        Rebuild(fullT, t, *delConsMatrix, keptCols, delCons, r, rowsInRemovedCols, m, n, nz);
-        Rebuild(fullA, a, *delVarsMatrix, keptRows, delVars, c, colsInRemovedRows, n, m, nz);
+        Rebuild(*tools, fullT, t, *delConsMatrix, keptCols, delCons, r, rowsInRemovedCols, m, n, nz);
+        Rebuild(*tools, fullA, a, *delVarsMatrix, keptRows, delVars, c, colsInRemovedRows, n, m, nz);
         a.Swap(fullA);
         t.Swap(fullT);
         a.ResizeCache();

@@ -10,6 +10,7 @@
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
 #include "presolve/presolveimpliedfree.h"
+#include "presolve/presolveworkvector.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -77,8 +78,9 @@ void PresolveColumnDoubletons::Presolve(int numPivots_, const int* pivotRows_, i
             targetRows = AllocRecordArray<int>(tools, numPivots);
             factors = AllocRecordArray<double>(tools, numPivots);
 
-            std::vector<int> rowSeen(static_cast<std::size_t>(m), 0), rowPos(static_cast<std::size_t>(m), -1);
-            std::vector<char> marked(static_cast<std::size_t>(n), 0);
+            TvoVector<int> rowSeen = PresolveWorkVector<int>(*tools, static_cast<std::size_t>(m), 0);
+            TvoVector<int> rowPos = PresolveWorkVector<int>(*tools, static_cast<std::size_t>(m), -1);
+            TvoVector<char> marked = PresolveWorkVector<char>(*tools, static_cast<std::size_t>(n), 0);
             long long total = 0;
             for (int t = 0; t < numCols; ++t) {
                 const int c = cols[t];
@@ -100,7 +102,7 @@ void PresolveColumnDoubletons::Presolve(int numPivots_, const int* pivotRows_, i
             savedMatrix->ApiHintVars(numSavedRows);
             savedMatrix->ApiSetMaxNz(total);
             savedMatrix->ApiAppendEmptyCons(n);
-            std::vector<int> size(static_cast<std::size_t>(numSavedRows));
+            TvoVector<int> size = PresolveWorkVector<int>(*tools, static_cast<std::size_t>(numSavedRows));
             for (int k = 0; k < numSavedRows; ++k) {
                 const int r = savedRows[k];
                 rowPos[static_cast<std::size_t>(r)] = k;
@@ -139,12 +141,13 @@ void PresolveColumnDoubletons::Presolve(int numPivots_, const int* pivotRows_, i
                 const int e = targetOf(c, w);
                 size[posOf(e)] = std::min(n, size[posOf(e)] + size[posOf(w)]);
             }
-            std::vector<long long> begin(static_cast<std::size_t>(numSavedRows) + 1, 0);
+            TvoVector<long long> begin =
+                PresolveWorkVector<long long>(*tools, static_cast<std::size_t>(numSavedRows) + 1, 0);
             for (int k = 0; k < numSavedRows; ++k)
                 begin[static_cast<std::size_t>(k) + 1] =
                     begin[static_cast<std::size_t>(k)] + size[static_cast<std::size_t>(k)];
-            std::vector<int> idx(static_cast<std::size_t>(begin.back()));
-            std::vector<double> val(idx.size());
+            TvoVector<int> idx = PresolveWorkVector<int>(*tools, static_cast<std::size_t>(begin.back()));
+            TvoVector<double> val = PresolveWorkVector<double>(*tools, idx.size());
             for (int t = 0; t < numCols; ++t) marked[static_cast<std::size_t>(cols[t])] = 1;
             for (int k = 0; k < numSavedRows; ++k) {
                 const int r = savedRows[k];

@@ -9,6 +9,7 @@
 #include "memmanager/memstat.h"
 #include "presolve/internpresolve.h"
 #include "presolve/presolveterms.h"
+#include "presolve/presolveworkvector.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -44,8 +45,9 @@ void CheckShape(Matrix& a, Matrix& t, int rows, int cols) {
 }
 
 // The removed items of one table, ascending, with the summed lengths of their vectors in `other`.
-std::vector<int> Removed(const RowColData& data, int count, bool rows, Matrix& vecs, long long& nz) {
-    std::vector<int> out;
+TvoVector<int> Removed(Tools& tools, const RowColData& data, int count, bool rows, Matrix& vecs,
+                       long long& nz) {
+    TvoVector<int> out = PresolveWorkVector<int>(tools);
     nz = 0;
     const char* keys = data.GetKeys();
     const double* obj = data.GetObj();
@@ -69,9 +71,9 @@ void SaveVectors(Tools* tools, Matrix& from, Matrix& to, int size, const int* li
     to.ApiSetMaxNz(nz);
     to.ApiAppendEmptyCons(size);
     PresolveVecReader reader(tools, kind);
-    std::vector<int> lengths;
-    std::vector<int> idx;
-    std::vector<double> val;
+    TvoVector<int> lengths = PresolveWorkVector<int>(*tools);
+    TvoVector<int> idx = PresolveWorkVector<int>(*tools);
+    TvoVector<double> val = PresolveWorkVector<double>(*tools);
     lengths.reserve(static_cast<std::size_t>(count));
     idx.reserve(static_cast<std::size_t>(nz));
     val.reserve(static_cast<std::size_t>(nz));
@@ -136,8 +138,8 @@ void PresolveCompress::Presolve(PresolveStats& stats, PresolveWorkWrapper& work,
         RowColData& vars = *work.varsData_;
         long long rowNz = 0;
         long long colNz = 0;
-        const std::vector<int> rows = Removed(cons, m, true, t, rowNz);
-        const std::vector<int> cols = Removed(vars, n, false, a, colNz);
+        const TvoVector<int> rows = Removed(*tools, cons, m, true, t, rowNz);
+        const TvoVector<int> cols = Removed(*tools, vars, n, false, a, colNz);
         numDelCons = static_cast<int>(rows.size());
         numDelVars = static_cast<int>(cols.size());
         delCons = AllocSaved<int>(tools, numDelCons);
@@ -206,7 +208,7 @@ void PresolveCompress::Presolve(PresolveStats& stats, PresolveWorkWrapper& work,
         Expect(vars.GetSize() == n2 && work.sol_->GetNumVars() == n2);
         CheckShape(a, t, m2, n2);
         if (presolve.isMip_ && presolve.remapMip_ != nullptr && presolve.GetLogics() != nullptr) {
-            std::vector<int> map(static_cast<std::size_t>(m + n));
+            TvoVector<int> map = PresolveWorkVector<int>(*tools, static_cast<std::size_t>(m + n));
             if (m + n > 0) CompressMap(m, n, delCons, numDelCons, delVars, numDelVars, map.data());
             presolve.remapMip_(presolve, MipRemapStep::Compress, m + n > 0 ? map.data() : nullptr, m2, n2);
         }

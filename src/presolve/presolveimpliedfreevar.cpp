@@ -9,6 +9,7 @@
 #include "presolve/presolveimpliedfree.h"
 #include "presolve/presolvenested.h"
 #include "presolve/presolveterms.h"
+#include "presolve/presolveworkvector.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -86,8 +87,8 @@ void InternPresolve::ImpliedFreeDoubletonVars(int /*unused*/, int& count, long d
         const Matrix& at = *work.matrixT_;
         const Sol<double>& s = *work.sol_;
         const double t = work.tolPrim_;
-        std::vector<int> rowCands(static_cast<std::size_t>(m), 0);
-        std::vector<char> marked(static_cast<std::size_t>(n), 0);
+        TvoVector<int> rowCands = PresolveWorkVector<int>(*tools_, static_cast<std::size_t>(m), 0);
+        TvoVector<char> marked = PresolveWorkVector<char>(*tools_, static_cast<std::size_t>(n), 0);
         int numCands = 0;
 
         for (int j = 0; j < n; ++j) {
@@ -139,7 +140,8 @@ void InternPresolve::ImpliedFreeDoubletonVars(int /*unused*/, int& count, long d
                     *this, [&](PresolveImpliedFreeVar& f) { f.Presolve(j, stats, work, true); });
         }
 
-        std::vector<int> pivotRows, pairCols;
+        TvoVector<int> pivotRows = PresolveWorkVector<int>(*tools_);
+        TvoVector<int> pairCols = PresolveWorkVector<int>(*tools_);
         if (numCands > 0) {
             BinaryHeap<int, int, BinCmpMin<int>> heap(tools_, false, 0);
             heap.Init();

@@ -10,6 +10,7 @@
 #include "presolve/internpresolve.h"
 #include "presolve/presolvenested.h"
 #include "presolve/presolvescale.h"
+#include "presolve/presolveworkvector.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/exc.h"
@@ -40,7 +41,7 @@ private:
 // The multiplier that makes the values integral (first 1/|v_1|, then the least common multiple
 // of per-value multipliers); -1 when there is none or it grows the values beyond 1e4.
 // secondTry tells whether the second search ran.
-double SearchMultiplier(const std::vector<double>& v, double eps, bool& secondTry) {
+double SearchMultiplier(const TvoVector<double>& v, double eps, bool& secondTry) {
     secondTry = false;
     if (!v.empty() && std::fabs(v[0]) > eps) {
         const double f = std::fabs(1.0 / v[0]);
@@ -164,7 +165,7 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
                           MemStl<double>(&tools_->GetMem()->GetMemAlloc(), MemStatPresolve));
             Vec<double> s(static_cast<std::size_t>(n), 1.0,
                           MemStl<double>(&tools_->GetMem()->GetMemAlloc(), MemStatPresolve));
-            std::vector<double> values;
+            TvoVector<double> values = PresolveWorkVector<double>(*tools_);
             int rowObjChanges = 0;
             auto integral = [tolIntegral](double v) { return IsIntegral(std::fabs(v), tolIntegral); };
 

@@ -1,6 +1,7 @@
 // Search tree: construction, statistics and the worker registry.
 #include "tree/tree.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <new>
 
@@ -163,9 +164,11 @@ TreeWorker* Tree::AddTreeWorker(Param<int>& intParam, Param<double>& dbParam, In
                                            sol1, sol2, intPool, startPool, finishedQueue, callback, userData,
                                            objConst);
         if (driver.HasWorkerStartValues()) {
+            // The driver holds one weight per row and column; the worker's cut-row entries
+            // behind them keep their start values.
             const TvoVector<double>& from = driver.GetWorkerStartValues();
             TvoVector<double>& to = worker->GetDualWeights();
-            to.assign(from.begin(), from.end());
+            std::copy_n(from.begin(), std::min(from.size(), to.size()), to.begin());
         }
         worker->SetWorkerIdx(n);
         pc = CreateCounted<PseudoCost>(tools, tools, numCons, numVars);

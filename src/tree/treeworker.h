@@ -823,6 +823,8 @@ public:
     // --- finishing a node on the master thread ---------------------------------------------------------
     void FinalizeNodeSerial(BasisSelectRet result);
     void StoreDualWeightsSerial();
+    // Hands the stored weights of the rows and columns to the driver (after a root LP solve).
+    void HandRootDualWeights();
     void SetLPSolDiffSerial(const char* startRowKeys, const char* startColKeys);
     void LoadKeySolutionSerial(const char* startRowKeys, const char* startColKeys);
     void SetDualWeightsDiffSerial();

@@ -1,12 +1,16 @@
 // Tree worker: the master thread writes what a finished node run changed (bounds, types, status
 // keys, dual weights) into the node's stored differences, or keeps the root's weights.
 #include <cmath>
+#include <cstddef>
 
+#include "memmanager/memman.h"
+#include "mip/branchcut.h"
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
+#include "tools/tools.h"
 #include "tree/node.h"
 #include "tree/nodediff.h"
 #include "tree/treeworker.h"
@@ -185,6 +189,20 @@ void TreeWorker::StoreDualWeightsSerial() {
             if (item < 0 || static_cast<std::size_t>(item) >= dualWeights_.size()) continue;
             dualWeights_[static_cast<std::size_t>(item)] = w[p];
         }
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::HandRootDualWeights() {
+    TVO_TRY {
+        if (branchCut_ == nullptr) return;
+        const std::size_t items = static_cast<std::size_t>(numCons_) + static_cast<std::size_t>(numVars_);
+        if (dualWeights_.size() < items) TVO_THROW(TvoRetPosBug);
+        // The cut rows' weights behind them belong to this worker's cut positions.
+        TvoVector<double> weights(dualWeights_.begin(),
+                                  dualWeights_.begin() + static_cast<std::ptrdiff_t>(items),
+                                  MemStl<double>(&tools_->GetMem()->GetMemAlloc(), MemStatMipTreeWorkers));
+        branchCut_->SetRootDualWeights(weights);
     }
     TVO_CATCH
 }

@@ -881,6 +881,7 @@ NodeStep NodeSequence::AfterSolve(OptimizeRet lp, double incumbentBefore) {
     if (root_) {
         w.rootLpSol_->Copy(*w.nodeLpSol_, false);
         w.StoreDualWeightsSerial();
+        w.HandRootDualWeights();
     }
 
     if (!finalPass_) {

@@ -163,6 +163,8 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         objValue = 0.0;
         primFeas = dualFeas = false;
 
+        // Read before the node solve turns the sense to minimization.
+        const bool maximize = intParam_.GetElem(TvoPrmIntObjSense).Get(ParamCur) == TvoObjSenseMax;
         NodeSolveParams params(intParam_, dbParam_);
         const double mipTimeLimit = dbParam_.GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur);
         if (mipTimeLimit < DBL_MAX) {
@@ -189,13 +191,16 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         if (lpRows < 2 * lpVars_) params.Int(TvoPrmIntSimProb) = TvoSimProbPrim;
         if (numericLevel > 5) params.Db(TvoPrmDbSimTolMarko) = std::min(0.7, 2.0 * params.SavedMarko());
 
-        const double objScale = StatGetDb(TreeWorkerStatItemDbObjScale);
+        // The simplex divides the objective it reports by this factor: the scale divisor gives the
+        // user's magnitude and, for a maximization solved as its negated minimization, a negative
+        // factor gives the user's sign. The cut-off is compared in the minimization's terms.
+        const double reportFactor = StatGetDb(TreeWorkerStatItemDbObjScale) * (maximize ? -1.0 : 1.0);
         auto solve = [&](bool first, bool randomScale) {
             NodeOptimizer opt(*lpTools_, lpRows, lpVars_, intParam_, dbParam_, *lpConsData_, *lpVarsData_,
                               lpObjConst_, *lpMatrixByCol_, *lpMatrixByRow_, simHistory_, *lu_, *luQuad_,
                               *lpSol_, *lpSolQuad_, intInfo_, dbInfo_, optimizeCallback_,
                               optimizeCallbackUserData_);
-            opt.SetObjFactor(objScale);
+            opt.SetObjFactor(reportFactor);
             if (first) {
                 if (collect) opt.SetBoundTightOutputs(lpBndChangeKeys_, lpBndChangeLo_, lpBndChangeUp_);
                 opt.SetPrimValid(usePrimValid ? 1 : 0);

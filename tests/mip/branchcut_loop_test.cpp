@@ -3,6 +3,7 @@
 // that cannot progress.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <random>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "mip/branchcut_workerhook.h"
 #include "mip/logic_testutil.h"
 #include "mip/searchfixture.h"
+#include "mip/workerthreads.h"
 #include "support/testsupport.h"
 #include "tools/excinfo.h"
 #include "tools/tools.h"
@@ -120,6 +122,64 @@ TEST(BranchAndCutSearch, TwoWorkersReachTheOptimumOfOne) {
         EXPECT_NEAR(twin.p->pool.GetObj(0), single.p->pool.GetObj(0), 1e-6);
         EXPECT_EQ(SolStatus(*twin.p), TvoSolStatOpt);
     }
+}
+
+// --- the root's dual weights ---
+
+// At the end of the root: the driver's worker start values and the root worker's row and column
+// weights.
+struct RootWeights {
+    BranchCut* driver = nullptr;
+    Tree* tree = nullptr;
+    bool handed = false;
+    std::vector<double> kept;
+    std::vector<double> rootWorker;
+
+    static int Call(TvoWhere where, void*, void* user) {
+        if (where != TvoWhereOptMipRootSolveEnd) return 0;
+        RootWeights& self = *static_cast<RootWeights*>(user);
+        self.handed = self.driver->HasWorkerStartValues();
+        const TvoVector<double>& kept = self.driver->GetWorkerStartValues();
+        self.kept.assign(kept.begin(), kept.end());
+        const TvoVector<double>& w = self.tree->GetTreeWorker(0).GetDualWeights();
+        self.rootWorker.assign(w.begin(), w.begin() + std::min(w.size(), kept.size()));
+        return 0;
+    }
+};
+
+TEST(BranchAndCutSearch, TheRootWorkersDualWeightsReachEveryWorkerCreatedAfterTheRoot) {
+    std::mt19937 gen(33);
+    int priced = 0;
+    for (int trial = 0; trial < 6; ++trial) {
+        SCOPED_TRACE(trial);
+        NotificationQueue queue;
+        RandomMip mip(gen);
+        SearchProblem& p = *mip.p;
+        RootWeights seen;
+        BranchCut& d = p.MakeDriver(&RootWeights::Call, &seen);
+        seen.driver = &d;
+        seen.tree = p.tree.get();
+        d.BranchAndCut();
+        if (mip.optimum == kMax) continue;
+        ASSERT_TRUE(seen.handed);
+        ASSERT_EQ(seen.kept.size(), static_cast<std::size_t>(p.m + p.n));
+        EXPECT_EQ(seen.kept, seen.rootWorker);
+        // The start value of every weight is 1.0: another value came from the root LP's pricing.
+        if (std::any_of(seen.kept.begin(), seen.kept.end(), [](double w) { return w != 1.0; })) ++priced;
+
+        // A worker created now starts from them; its cut-row entries keep their start value.
+        TreeWorker* late = p.tree->AddTreeWorker(
+            p.intParams, p.dbParams, p.intInfo, p.dbInfo, p.m, p.n, &p.cons, &p.vars, &p.cols, &p.rows,
+            &p.cons, &p.vars, p.sol, p.sol, &p.pool, &p.hotPool, queue, nullptr, nullptr, p.objConst);
+        const TvoVector<double>& w = late->GetDualWeights();
+        ASSERT_EQ(w.size(), p.tree->GetTreeWorker(0).GetDualWeights().size());
+        const TvoVector<double>& start = d.GetWorkerStartValues();
+        const std::vector<double> kept(start.begin(), start.end());
+        EXPECT_EQ(std::vector<double>(w.begin(), w.begin() + p.m + p.n), kept);
+        EXPECT_TRUE(std::all_of(w.begin() + p.m + p.n, w.end(), [](double v) { return v == 1.0; }));
+        p.tree->DelTreeWorker(late->GetWorkerIdx());
+    }
+    EXPECT_GT(priced, 0);
 }
 
 // --- stopping rules ---

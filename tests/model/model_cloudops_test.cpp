@@ -414,13 +414,24 @@ TEST_F(CloudOpsTest, ADribbledReplyTimesOut) {
     EXPECT_TRUE(Has(L"Post Http failed : Timeout")) << log_.c_str();
 }
 
-TEST_F(CloudOpsTest, AtLogLevelOneASuccessfulUploadWritesOnlyTheModelId) {
-    SetLogLevel(1);
-    service_.Reply(HttpReply(200, "{\"ModelID\":12}"));
-    ASSERT_EQ(TvoCloudUpload(model_), TvoRetOk);
-    const std::vector<std::wstring> lines = Lines(log_);
-    ASSERT_EQ(lines.size(), 1u) << log_.c_str();
-    EXPECT_TRUE(LogHasLine(L"ModelID : 12"));
+// Of the upload's own lines only the model id is written at level 1; the model writer still
+// reports the model it writes and its time, at every level.
+TEST_F(CloudOpsTest, AtLogLevelOneASuccessfulUploadWritesOnlyTheModelIdAndTheWritersLines) {
+    for (const int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        SetLogLevel(level);
+        log_.clear();
+        service_.Reply(HttpReply(200, "{\"ModelID\":12}"));
+        ASSERT_EQ(TvoCloudUpload(model_), TvoRetOk);
+        // Level 2 adds the connection line and the announcement before the writer's lines.
+        const std::vector<std::wstring> lines = Lines(log_);
+        ASSERT_EQ(lines.size(), level > 1 ? 5u : 3u) << log_.c_str();
+        EXPECT_EQ(LogHasLine(L"Write problem to string"), level > 1) << log_.c_str();
+        const std::size_t w = lines.size() - 3;
+        EXPECT_NE(lines[w].find(L"Writing MPS file 2 cons 3 vars 5 non zeroes"), std::wstring::npos);
+        EXPECT_NE(lines[w + 1].find(L"Write time : "), std::wstring::npos);
+        EXPECT_NE(lines[w + 2].find(L"ModelID : 12"), std::wstring::npos);
+    }
 }
 
 // ---- Bad replies: 48, the model and its cloud settings as they were ----

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "optimize/optimize_mip_host.h"
 #include "tarvo.h"
@@ -92,6 +96,52 @@ TEST_P(MipBothSensesTest, ReachesTheKnownOptimumWithAMatchingBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Small, MipBothSensesTest, ::testing::ValuesIn(kSenseCases));
+
+void CollectLog(TvoStream, const char* text, void* handle) {
+    static_cast<std::string*>(handle)->append(text);
+}
+
+// The objective values of the dual simplex's iteration lines while the root relaxation is solved.
+std::vector<double> RootDualObjectives(const std::string& log) {
+    std::vector<double> values;
+    std::istringstream lines(log);
+    bool inRoot = false;
+    const std::string mark = "DObj : ";
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("Starting solving the root relaxation") != std::string::npos) inRoot = true;
+        if (line.find("Root node log") != std::string::npos) inRoot = false;
+        const std::size_t at = line.find(mark);
+        if (inRoot && at != std::string::npos)
+            values.push_back(std::strtod(line.c_str() + at + mark.size(), nullptr));
+    }
+    return values;
+}
+
+// The dual objective of a dual feasible basis bounds the relaxation and so the integer optimum:
+// from above for a maximization, from below for a minimization, in the user's sign either way.
+TEST(MipRootLogTest, RootSimplexLinesShowTheObjectiveInTheUsersSense) {
+    for (const SenseCase& c : kSenseCases) {
+        if (c.build != BuildKnapsack) continue;
+        SCOPED_TRACE(::testing::PrintToString(c));
+        Session s;
+        std::string log;
+        ASSERT_EQ(TvoSetLoggingCallback(s.model, CollectLog, &log), TvoRetOk);
+        c.build(s.model);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntObjSense, c.sense), TvoRetOk);
+        ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntPresolve, c.presolve), TvoRetOk);
+        ASSERT_EQ(TvoOptimize(s.model), TvoRetOk);
+        const std::vector<double> values = RootDualObjectives(log);
+        ASSERT_FALSE(values.empty()) << log;
+        const double slack = 1e-6 * std::fabs(c.optimum);
+        for (const double v : values) {
+            if (c.sense == TvoObjSenseMax)
+                EXPECT_GE(v, c.optimum - slack) << log;
+            else
+                EXPECT_LE(v, c.optimum + slack) << log;
+        }
+    }
+}
 
 }  // namespace
 }  // namespace mipsense

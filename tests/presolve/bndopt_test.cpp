@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "interface/handles.h"
+#include "memmanager/memalloc.h"
+#include "memmanager/memman.h"
 #include "model/model.h"
 #include "presolve/bndopt.h"
 #include "tarvo.h"
@@ -169,6 +171,24 @@ TEST(BndOpt, WholeProblemMatchesDirectSolvesAndNeighbourhoodsContainThem) {
     // The random problems must bound most items on both sides, or the comparison proves little.
     EXPECT_GT(bothSides, 100);
     EXPECT_GT(neighbourhoodBounds, 100) << "of " << bothSides;
+}
+
+// The neighbourhood's work sets are counted in the optimizer's own context while a call uses
+// them; the temporary ones are given back when it returns.
+TEST(BndOpt, WorkSetsAreCountedWhileACallUsesThem) {
+    std::mt19937 gen(3);
+    BndSession s;
+    BuildRandomLp(s.model, gen);
+    int m = 0;
+    TvoGetCons(s.model, &m);
+    BndOpt b(*ModelOf(s.model), true);
+    const MemStats& stats = b.GetMem()->GetMemAlloc().GetStats();
+    EXPECT_EQ(stats.GetMaxBytes(MemStatPresolve), 0);
+    for (int item : {0, m}) {
+        b.SetParams(TvoBndOptModerate, false, LLONG_MAX, LLONG_MAX, LLONG_MAX);
+        Bounds(b, item);
+    }
+    EXPECT_GT(stats.GetMaxBytes(MemStatPresolve), stats.GetCurBytes(MemStatPresolve));
 }
 
 TEST(BndOpt, ItemsThatNeedNoSolve) {

@@ -3,6 +3,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <functional>
@@ -74,7 +75,11 @@ TEST_F(TreeRegistryTest, WorkersGetDenseIndicesAndTheDriversKnowledge) {
     // A worker made before the driver had start values keeps a new worker's own weights.
     const std::unique_ptr<TreeWorker> fresh = MakeWorker(problem, queue);
     EXPECT_EQ(WeightsOf(t.GetTreeWorker(0)), WeightsOf(*fresh));
-    EXPECT_EQ(WeightsOf(t.GetTreeWorker(2)), std::vector<double>({1, 2, 3, 4, 5, 6}));
+    // One made after takes them for its rows and columns; its cut-row entries stay as they start.
+    std::vector<double> started = WeightsOf(*fresh);
+    ASSERT_GE(started.size(), 6u);
+    std::copy_n(std::vector<double>({1, 2, 3, 4, 5, 6}).begin(), 6, started.begin());
+    EXPECT_EQ(WeightsOf(t.GetTreeWorker(2)), started);
     EXPECT_EQ(test::ExcCodeOf([&] { t.GetTreeWorker(3); }), TvoRetPosBug);
 
     t.SetRoot(*MakeRoot());
