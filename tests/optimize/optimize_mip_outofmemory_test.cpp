@@ -1,18 +1,22 @@
-// Out of memory at counted allocations of MIP solves: every failing solve answers 2 (never 33),
-// leaves the model cleared with as much memory as a cleared model that never failed, and the next
-// read and solve in the same process reach the optimum. A small MIP is failed at every allocation;
-// p0033 with a restart and the nested heuristics' sub-MIPs at a sample of them (the environment
-// variable TVO_OOM_MIP_STRIDE=1 walks every one, which takes long: bench/run_oom_sweep.sh). The
-// sanitizer build's leak check then finds no block left once the environment is freed.
+// Out of memory at counted allocations of MIP solves, the library's own and those through the
+// global operator new (its standard containers and strings): every failing solve answers 2 (never
+// 33), leaves the model cleared with as much memory as a cleared model that never failed, and the
+// next read and solve in the same process reach the optimum. A small MIP is failed at every
+// allocation; p0033 with a restart and the nested heuristics' sub-MIPs at a sample of them (the
+// environment variable TVO_OOM_MIP_STRIDE=1 walks every one, which takes long:
+// bench/run_oom_sweep.sh). The sanitizer build's leak check then finds no block left once the
+// environment is freed.
 #include <link.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -22,8 +26,48 @@
 #include "optimize/outofmemory_walk.h"
 #include "support/datafiles.h"
 
+// While set, the walk's counted allocations also take in every allocation through the global
+// operator new, so that the library's standard containers and strings fail as well; the failing
+// allocation being one of these is noted.
+std::atomic<bool> gCountSystemAllocations{false};
+std::atomic<bool> gSystemAllocationFailed{false};
+
+// The replacements pair malloc with free whatever the compiler sees of the call sites.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t n) {
+    if (gCountSystemAllocations.load(std::memory_order_relaxed) &&
+        tvo::detail::allocFailureArmed.load(std::memory_order_relaxed) && tvo::detail::CountAllocation()) {
+        gSystemAllocationFailed = true;
+        throw std::bad_alloc();
+    }
+    if (void* p = std::malloc(n != 0 ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) {
+    return ::operator new(n);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
 namespace tvo {
 namespace {
+
+struct CountSystemAllocations {
+    CountSystemAllocations() { gCountSystemAllocations = true; }
+    ~CountSystemAllocations() { gCountSystemAllocations = false; }
+};
 
 // A MIP with a known optimum, and the parameters its solve runs with.
 struct MipCase {
@@ -151,7 +195,11 @@ protected:
     // met, else 2 with the model cleared, holding what a cleared model holds, and the model read
     // again solves to its optimum. The model is read again for the next run.
     void CheckRun(long long k, int code, bool failed) {
-        if (!failed) {
+        // A standard library that has a way without the memory takes it: a log stream drops its
+        // line, a sort works without its buffer. The solve then ends as if nothing had failed.
+        const bool absorbed = failed && code == TvoRetOk && gSystemAllocationFailed.exchange(false);
+        gSystemAllocationFailed = false;
+        if (!failed || absorbed) {
             ASSERT_EQ(code, TvoRetOk) << "allocation " << k;
             ExpectOptimum(k);
             ASSERT_EQ(TvoClear(model_), TvoRetOk);
@@ -217,6 +265,7 @@ protected:
 
 TEST_F(OutOfMemoryMipTest, EveryAllocationOfASmallSolve) {
     ASSERT_TRUE(Load(kSmallMip));
+    const CountSystemAllocations system;
     EXPECT_GT(Walk(1), 0);
 }
 
@@ -227,11 +276,13 @@ TEST_F(OutOfMemoryMipTest, SampleOfASolveWithRestartAndSubMips) {
     long long total = 0;
     {
         const ShapeWatch watch(shape);
+        const CountSystemAllocations system;
         total = CountSolve();
     }
     EXPECT_GE(shape.outerRuns, 2);
     EXPECT_GT(shape.nestedSolves, 0);
     // An odd stride and start, so that the sample does not keep to one phase of a loop's blocks.
+    const CountSystemAllocations system;
     Walk(total / kNestedSamples | 1, 7);
 }
 
