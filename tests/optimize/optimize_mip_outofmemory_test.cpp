@@ -2,10 +2,10 @@
 // global operator new (its standard containers and strings): every failing solve answers 2 (never
 // 33), leaves the model cleared with as much memory as a cleared model that never failed, and the
 // next read and solve in the same process reach the optimum. A small MIP is failed at every
-// allocation; p0033 with a restart and the nested heuristics' sub-MIPs at a sample of them (the
-// environment variable TVO_OOM_MIP_STRIDE=1 walks every one, which takes long:
-// bench/run_oom_sweep.sh). The sanitizer build's leak check then finds no block left once the
-// environment is freed.
+// allocation (every 7th in the sanitizer build); p0033 with a restart and the nested heuristics'
+// sub-MIPs at a sample of them (TVO_OOM_MIP_STRIDE=1 in the environment walks every one, which
+// takes long: bench/run_oom_sweep.sh). The sanitizer build's leak check then finds no block left
+// once the environment is freed.
 #include <link.h>
 #include <unistd.h>
 
@@ -32,7 +32,10 @@
 std::atomic<bool> gCountSystemAllocations{false};
 std::atomic<bool> gSystemAllocationFailed{false};
 
-// The replacements pair malloc with free whatever the compiler sees of the call sites.
+// The replacements pair malloc with free whatever the compiler sees of the call sites. The address
+// sanitizer keeps its own operator new, which it matches against its delete: there the walk fails
+// the library's own allocations only.
+#ifndef __SANITIZE_ADDRESS__
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
@@ -60,6 +63,7 @@ void operator delete[](void* p, std::size_t) noexcept {
     std::free(p);
 }
 #pragma GCC diagnostic pop
+#endif
 
 namespace tvo {
 namespace {
@@ -96,8 +100,15 @@ end
 // Restarts and sub-MIPs: p0033 with the nested heuristics on.
 const MipCase kNestedMip = {"mip/p0033.mps.gz", 3089.0, kNestedHeuristics};
 
-// Solves of p0033 failed in its sample, spread over the whole solve.
+// The sanitizer build runs a solve some forty times slower: there the knapsack is failed at every
+// 7th allocation (the plain build fails every one) and p0033 at fewer points, spread the same way.
+#ifdef __SANITIZE_ADDRESS__
+constexpr long long kSmallStride = 7;
+constexpr long long kNestedSamples = 10;
+#else
+constexpr long long kSmallStride = 1;
 constexpr long long kNestedSamples = 40;
+#endif
 
 // A whole number from the environment, or fallback when it is not set.
 long long EnvNumber(const char* name, long long fallback) {
@@ -266,7 +277,7 @@ protected:
 TEST_F(OutOfMemoryMipTest, EveryAllocationOfASmallSolve) {
     ASSERT_TRUE(Load(kSmallMip));
     const CountSystemAllocations system;
-    EXPECT_GT(Walk(1), 0);
+    EXPECT_GT(Walk(kSmallStride), 0);
 }
 
 TEST_F(OutOfMemoryMipTest, SampleOfASolveWithRestartAndSubMips) {
