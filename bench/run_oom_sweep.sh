@@ -5,7 +5,7 @@
 #   bash bench/run_oom_sweep.sh [BUILD-DIR] [STRIDE] [FIRST]
 # BUILD-DIR defaults to build/ (a build-sanitize/ directory adds the leak check at the end);
 # STRIDE 1 (the default) fails every allocation, FIRST (default 1) is the first one failed.
-# Takes long: some 107,000 solves of p0033, about three hours in the optimized build on one core
+# Takes long: some 111,000 solves of p0033, about three hours in the optimized build on one core
 # (slices with STRIDE n and FIRST 1..n run side by side). A check, not a measurement of speed.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
