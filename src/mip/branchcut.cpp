@@ -17,7 +17,6 @@
 #include "tools/assertion.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
-#include "tools/utf.h"
 #include "tree/node.h"
 #include "tree/tree.h"
 #include "tree/treeworker_make.h"
@@ -106,13 +105,6 @@ BranchCut::BranchCut(Tools& parent, const Log& log, int numCons, int numVars, Pa
         workerNodes_ = list(static_cast<Node**>(nullptr), MemStatMipBranchCut);
         exceptions_ = list(static_cast<std::shared_ptr<ExceptionTransfer>*>(nullptr), MemStatMipBranchCut);
         threadWorkers_ = list(static_cast<std::shared_ptr<ThreadWorker>*>(nullptr), MemStatMipBranchCut);
-        std::string why;
-        if (WorkerThreadsPlugin(why) == nullptr) {
-            std::wstring text;
-            TvoFromUtf8(why, text);
-            tools.Logs(TvoStrError, LogSrcMip, false) << text << std::endl;
-            TVO_THROW(TvoRetPosBug);
-        }
         finishedQueue_ = MakeOwned<NotificationQueue>();
         debugSol_ = debugSol;
 

@@ -1,12 +1,15 @@
 // The branch-and-cut driver's workers: their creation, and the hand-over of a node to a worker
 // with its share of the threads, inline with one worker and on a pool thread with more.
 #include <cmath>
+#include <string>
 
 #include "mip/branchcut.h"
 #include "mip/threadworker.h"
 #include "mip/workerthreads.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
+#include "tools/tools.h"
+#include "tools/utf.h"
 #include "tree/tree.h"
 #include "tree/treeworker_make.h"
 
@@ -19,6 +22,17 @@ namespace {
 constexpr int kPoolMinCapacity = 2;
 constexpr int kPoolMaxCapacity = 16;
 constexpr int kPoolIdleSeconds = 60;
+
+// Opens the worker-thread plug-in, which only nodes on pool threads need; a plug-in that cannot be
+// opened is a fault of the installation, told with its reason.
+void RequireWorkerThreads(Tools& tools) {
+    std::string why;
+    if (WorkerThreadsPlugin(why) != nullptr) return;
+    std::wstring text;
+    TvoFromUtf8(why, text);
+    tools.Logs(TvoStrError, LogSrcMip, false) << text << std::endl;
+    TVO_THROW(TvoRetUnkError);
+}
 
 // The threads a node may use: all n at the root, otherwise an even share of what is not handed
 // out among the open nodes. Taken in double so that no leaf count or shortfall can overflow or
@@ -77,6 +91,7 @@ void BranchCut::StartBasisSelection(TreeWorker& worker) {
             worker.GetNodeRW() == nullptr)
             TVO_THROW(TvoRetPosBug);
         if (n >= 2 && !threadPool_) {
+            RequireWorkerThreads(*tools_);
             threadPool_ = MakeOwned<ThreadPool>(kPoolMinCapacity, kPoolMaxCapacity, kPoolIdleSeconds);
             threadPool_->addCapacity(n);
         }

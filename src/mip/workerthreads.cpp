@@ -21,7 +21,7 @@ bool Complete(const TvoThreadsPluginApi& api) {
 const TvoThreadsPluginApi& Api() {
     std::string why;
     const TvoThreadsPluginApi* api = WorkerThreadsPlugin(why);
-    if (api == nullptr) TVO_THROW(TvoRetPosBug);
+    if (api == nullptr) TVO_THROW(TvoRetUnkError);
     return *api;
 }
 
@@ -45,44 +45,65 @@ void RunTask(void* task) {
 }  // namespace
 
 const TvoThreadsPluginApi* WorkerThreadsPlugin(std::string& why) {
-    // Loaded once: a failure is as lasting as the files beside the library.
+    // Only a success is kept: a failure may have been passing (out of memory, a file being
+    // installed), and an opened plug-in is never closed.
     static std::mutex loadMutex;
-    static bool tried = false;
     static const TvoThreadsPluginApi* loaded = nullptr;
-    static std::string failure;
     const std::lock_guard<std::mutex> lock(loadMutex);
-    if (!tried) {
+    if (loaded == nullptr)
         loaded = OpenPluginTable<TvoThreadsPluginApi>(TVO_THREADS_PLUGIN_FILE, TVO_THREADS_PLUGIN_ENTRY,
                                                       TVO_THREADS_PLUGIN_ABI, "The worker-thread plug-in",
-                                                      Complete, failure);
-        tried = true;
-    }
-    if (loaded == nullptr) why = failure;
+                                                      Complete, why);
     return loaded;
 }
 
-NotificationQueue::NotificationQueue() : api_(Api()) {
-    Check(api_.queueCreate(ReleaseNote, &queue_));
-}
+NotificationQueue::NotificationQueue() = default;
 
 NotificationQueue::~NotificationQueue() {
-    api_.queueDestroy(queue_);
+    TvoNoteQueue* queue = queue_.load(std::memory_order_acquire);
+    if (queue != nullptr) api_->queueDestroy(queue);
+}
+
+TvoNoteQueue* NotificationQueue::Open() {
+    TvoNoteQueue* queue = queue_.load(std::memory_order_acquire);
+    if (queue != nullptr) return queue;
+    const std::lock_guard<std::mutex> lock(openMutex_);
+    queue = queue_.load(std::memory_order_relaxed);
+    if (queue == nullptr) {
+        const TvoThreadsPluginApi& api = Api();
+        Check(api.queueCreate(ReleaseNote, &queue));
+        api_ = &api;
+        queue_.store(queue, std::memory_order_release);
+    }
+    return queue;
 }
 
 void NotificationQueue::enqueueNotification(Notification* note) {
-    Check(api_.queueEnqueue(queue_, note));
+    TvoNoteQueue* queue = nullptr;
+    try {
+        queue = Open();
+    } catch (...) {
+        delete note;
+        throw;
+    }
+    Check(api_->queueEnqueue(queue, note));
 }
 
+// A queue that was never made holds nothing, and nobody can wait on it.
 std::unique_ptr<Notification> NotificationQueue::dequeueNotification() {
-    return std::unique_ptr<Notification>(static_cast<Notification*>(api_.queueDequeue(queue_)));
+    TvoNoteQueue* queue = queue_.load(std::memory_order_acquire);
+    if (queue == nullptr) return nullptr;
+    return std::unique_ptr<Notification>(static_cast<Notification*>(api_->queueDequeue(queue)));
 }
 
 void NotificationQueue::wakeUpAll() {
-    api_.queueWakeUpAll(queue_);
+    TvoNoteQueue* queue = queue_.load(std::memory_order_acquire);
+    if (queue != nullptr) api_->queueWakeUpAll(queue);
 }
 
 int NotificationQueue::size() const {
-    return api_.queueSize(queue_);
+    const TvoNoteQueue* queue = queue_.load(std::memory_order_acquire);
+    return queue != nullptr ? api_->queueSize(queue) : 0;
 }
 
 ThreadPool::ThreadPool(int minCapacity, int maxCapacity, int idleSeconds) : api_(Api()) {

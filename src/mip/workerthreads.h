@@ -1,10 +1,13 @@
 // The branch-and-cut driver's thread pool and notification queues. They are Poco's, reached
 // through the worker-thread plug-in (mip/workerthreads_plugin.h), which the library opens when a
-// search first builds one, so that a process that never searches never loads Poco.
+// search first builds a pool or posts a note, so that a process that never runs nodes on threads
+// (every search with one worker) never loads Poco nor needs the plug-in's file.
 #ifndef TVO_MIP_WORKERTHREADS_H
 #define TVO_MIP_WORKERTHREADS_H
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 struct TvoThreadPool;
@@ -27,6 +30,7 @@ public:
     virtual void run() = 0;
 };
 
+// The plug-in's queue is made with the first note: a queue that never holds one opens nothing.
 class NotificationQueue {
 public:
     NotificationQueue();
@@ -41,8 +45,12 @@ public:
     int size() const;
 
 private:
-    const TvoThreadsPluginApi& api_;
-    TvoNoteQueue* queue_ = nullptr;
+    // The plug-in's queue, made on the first call.
+    TvoNoteQueue* Open();
+
+    std::mutex openMutex_;
+    const TvoThreadsPluginApi* api_ = nullptr;  // set before queue_, read only after it
+    std::atomic<TvoNoteQueue*> queue_{nullptr};
 };
 
 class ThreadPool {
@@ -62,8 +70,10 @@ private:
     TvoThreadPool* pool_ = nullptr;
 };
 
-// The plug-in's table, opened on the first call; null with the reason in why when it cannot be
-// found, loaded or is of another revision. The queue and the pool raise TvoRetPosBug then.
+// The plug-in's table, opened on the first call that succeeds; null with the reason in why when it
+// cannot be found, loaded or is of another revision, which the queue and the pool raise as
+// TvoRetUnkError. A failure is not remembered: the next call tries again, so running out of
+// memory while loading (raised as std::bad_alloc) spoils nothing for later.
 const TvoThreadsPluginApi* WorkerThreadsPlugin(std::string& why);
 
 }  // namespace tvo

@@ -222,7 +222,15 @@ public:
     A* TakeAction() {
         return pools_.Take<A>();
     }
-    void PushAction(PresolveAction* action) { stack_.push_back(action); }
+    // Puts a record on the stack; one that finds no room there goes back to its pool.
+    void PushAction(PresolveAction* action) {
+        try {
+            stack_.push_back(action);
+        } catch (...) {
+            FreeStackItem(action);
+            throw;
+        }
+    }
     // Gives a record back to the pool of its type code; 33 outside 1..36.
     void FreeStackItem(PresolveAction* action) { pools_.Give(action); }
     bool ActionsHandedOut() const { return pools_.InUse(); }

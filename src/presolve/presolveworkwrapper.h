@@ -46,8 +46,8 @@ public:
     // Recounts everything from the matrices and keys into stats.current (current) or stats.initial.
     void ResetCounting(PresolveStats& stats, bool current);
 
-    // Puts a filled record on the action stack.
-    void PushAction(PresolveAction* action) { actions_->push_back(action); }
+    // Puts a filled record on the action stack (given back to its pool when there is no room).
+    void PushAction(PresolveAction* action) { presolve_->PushAction(action); }
     // Called by the round loop after each reduction it ran: debug builds check every invariant of
     // the work state (with the activity sums once the driver keeps them); release builds do nothing.
     void AfterAction(const PresolveStats& stats);

@@ -3,9 +3,12 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <new>
 
 namespace tvo {
 
@@ -68,7 +71,10 @@ bool OpenPlugin(const std::string& name, const char* entry, std::string& path, v
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* error = dlerror();
-        why = path + " could not be loaded: " + (error ? error : "unknown reason");
+        const std::string reason = error ? error : "unknown reason";
+        // The loader names the system's error last: without memory the file may be fine.
+        if (reason.find(std::strerror(ENOMEM)) != std::string::npos) throw std::bad_alloc();
+        why = path + " could not be loaded: " + reason;
         return false;
     }
     // Left open whatever follows: its constructors may have run.

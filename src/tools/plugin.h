@@ -12,9 +12,9 @@ namespace tvo {
 // Opens the plug-in file `name` from the directory of the object that holds this code (the shared
 // library, or a program the library is linked into): true with its full path and the address of
 // its exported function `entry` (null when it has none), false with the reason in why when the
-// file cannot be located or loaded. Never from an environment variable, the working directory or
-// a path a caller gives, so no setting can make the library run code from elsewhere. A plug-in is
-// never closed: what it pulls in may keep process-wide state.
+// file cannot be located or loaded; std::bad_alloc when the loader ran out of memory. Never from an
+// environment variable, the working directory or a path a caller gives, so no setting can make the library
+// run code from elsewhere. A plug-in is never closed: what it pulls in may keep process-wide state.
 bool OpenPlugin(const std::string& name, const char* entry, std::string& path, void*& function,
                 std::string& why);
 

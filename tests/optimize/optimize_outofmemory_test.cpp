@@ -3,13 +3,9 @@
 // holds as much memory as a cleared model that never failed, a later read and solve work, and the
 // sanitizer build's leak check finds nothing at the end.
 #include <filesystem>
-#include <functional>
 #include <string>
 
-#include "memmanager/memalloc.h"
-#include "memmanager/memman.h"
-#include "optimize/optimize_testutil.h"
-#include "tools/tools.h"
+#include "optimize/outofmemory_walk.h"
 
 namespace tvo {
 namespace {
@@ -19,38 +15,6 @@ const double kAfiroOptimum = -4.6475314286e+02;
 std::string AfiroPath() {
     const std::string path = std::string(TVO_EXAMPLE_MODELS_DIR) + "/afiro.mps";
     return std::filesystem::exists(path) ? path : std::string();
-}
-
-// Disarms the failure on every way out of a test.
-struct Disarm {
-    ~Disarm() { FailCountedAllocation(0); }
-};
-
-// Runs call with the k-th counted allocation failing, for k = 1, 2, ... until a run needs fewer
-// allocations than k; check sees each run's code and whether the failure was met. Returns how many
-// allocations the complete run took.
-long long WalkAllocations(const std::function<int()>& call,
-                          const std::function<void(long long, int, bool)>& check) {
-    Disarm disarm;
-    for (long long k = 1;; ++k) {
-        FailCountedAllocation(k);
-        const int code = call();
-        const bool failed = CountedAllocations() >= k;
-        FailCountedAllocation(0);
-        check(k, code, failed);
-        if (!failed || ::testing::Test::HasFatalFailure()) return k - 1;
-    }
-}
-
-struct MemState {
-    long long allocs;
-    long long bytes;
-    bool operator==(const MemState& o) const { return allocs == o.allocs && bytes == o.bytes; }
-};
-
-MemState StateOf(TvoModel model) {
-    const MemStats& stats = ModelPeer::GetTools(*ModelOf(model)).GetMem()->GetMemAlloc().GetStats();
-    return MemState{stats.GetCurAllocs(MemStatTotal), stats.GetCurBytes(MemStatTotal)};
 }
 
 TEST(OutOfMemoryWalk, MakeModel) {

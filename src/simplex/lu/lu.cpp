@@ -73,9 +73,9 @@ Lu<LuReal>::Lu(Tools* tools, const Matrix* amatrix)
 template <class LuReal>
 Lu<LuReal>::~Lu() {
     // A destructor must not throw; a failed release has been reported by its handler. The parts
-    // free themselves in reverse order of declaration.
+    // free themselves in reverse order of declaration, without the fresh start Clear gives them.
     try {
-        Clear();
+        FreeOwnArrays();
     } catch (...) {
     }
 }
@@ -116,6 +116,21 @@ void Lu<LuReal>::Clear() {
         hashvalid_ = false;
         isfactorized_ = false;
         dualweightskind_ = 4;
+        FreeOwnArrays();
+        rowperm_.Clear();
+        colperm_.Clear();
+        marko_.Clear();
+        l_.Clear(false);
+        u_.Clear();
+        dim_ = 0;
+        numsing_ = 0;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::FreeOwnArrays() {
+    TVO_TRY {
         LuFree(tools_, work_, __FILE__, __LINE__);
         LuFree(tools_, invdiag_, __FILE__, __LINE__);
         LuFree(tools_, sing_, __FILE__, __LINE__);
@@ -124,13 +139,6 @@ void Lu<LuReal>::Clear() {
         LuFree(tools_, colhashes_, __FILE__, __LINE__);
         LuFree(tools_, solvemarks_, __FILE__, __LINE__);
         LuFree(tools_, basishead_, __FILE__, __LINE__);
-        rowperm_.Clear();
-        colperm_.Clear();
-        marko_.Clear();
-        l_.Clear(false);
-        u_.Clear();
-        dim_ = 0;
-        numsing_ = 0;
     }
     TVO_CATCH
 }

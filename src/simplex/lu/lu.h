@@ -194,6 +194,8 @@ public:
     void ClearLUHash() { hashvalid_ = false; }
 
 private:
+    // Frees the arrays the factorization holds beside its parts.
+    void FreeOwnArrays();
     // Factorization set-up: lays the basis out in U and pivots single-entry columns.
     void InitFactor(LuReal droptol);
     // Singleton passes over the whole basis.

@@ -125,13 +125,9 @@ void UMatrix<LuReal>::EnsureMemVals(long long n) {
 template <class LuReal>
 U<LuReal>::U(Tools* tools) : tools_(tools), dim_(0), col_(tools), row_(tools) {}
 
+// The two matrices free themselves; Clear would give them a fresh start first.
 template <class LuReal>
-U<LuReal>::~U() {
-    try {
-        Clear();
-    } catch (...) {
-    }
-}
+U<LuReal>::~U() = default;
 
 template <class LuReal>
 void U<LuReal>::SetDim(int m) {
