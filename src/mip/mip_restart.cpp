@@ -401,6 +401,9 @@ void Mip::DoRestart() {
             if (pool.GetSize() > 0 && provenOptimal) pool.GetSolution(0).SetSolStatus(TvoSolStatOpt);
 
             TakeOverNestedStats(nested);
+            // Proven by the nested search's infeasibility, the incumbent is its own bound.
+            if (provenOptimal && nestedStatus == TvoSolStatIntInf)
+                statDb_[BranchCutStatDbBound] = pool.GetObj(0);
         }
         tools_.GetMem()->SetSize(static_cast<unsigned long>(r), static_cast<unsigned long>(q),
                                  static_cast<unsigned long>(r) + static_cast<unsigned long>(q));
