@@ -17,5 +17,12 @@ case "${1:-}" in
   --sanitize) DIR="$ROOT/build-sanitize"; EXTRA=(-DTVO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug) ;;
   --tsan) DIR="$ROOT/build-tsan"; EXTRA=(-DTVO_TSAN=ON -DCMAKE_BUILD_TYPE=Debug); TARGETS=(--target test_mipdriver) ;;
 esac
+JOBS="$(nproc)"
+if [[ "${1:-}" == "--sanitize" ]]; then
+  # A sanitized test program's link holds about 2.5 GB: as many links at once as memory allows.
+  MEM_GB=$(awk '/MemTotal/ {print int($2 / 1048576)}' /proc/meminfo)
+  BY_MEM=$((MEM_GB / 3 > 1 ? MEM_GB / 3 : 1))
+  ((BY_MEM < JOBS)) && JOBS=$BY_MEM
+fi
 cmake -S "$ROOT" -B "$DIR" "${EXTRA[@]}" >/dev/null
-cmake --build "$DIR" -j"$(nproc)" "${TARGETS[@]}"
+cmake --build "$DIR" -j"$JOBS" "${TARGETS[@]}"
