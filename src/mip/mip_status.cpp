@@ -31,31 +31,27 @@ bool Mip::CheckSearchVerdict(SolutionPool& pool) {
         double& incumbent = statDb_[BranchCutStatDbIncumbent];
         double& bound = statDb_[BranchCutStatDbBound];
         bool changed = false;
-        if (!WithinGapTolerances(incumbent, best)) {
-            tools_.Logs(TvoStrWarning, LogSrcMip, false)
-                << L"The incumbent objective of the search differs from its best solution's; the solution's "
-                   L"is reported"
-                << std::endl;
+        auto warn = [&](const wchar_t* text) {
+            tools_.Logs(TvoStrWarning, LogSrcMip, false) << text << std::endl;
             changed = true;
-        }
+        };
+        if (!WithinGapTolerances(incumbent, best))
+            warn(
+                L"The incumbent objective of the search differs from its best solution's; the solution's is "
+                L"reported");
         incumbent = best;
         if (bound > best) {
-            if (!WithinGapTolerances(bound, best)) {
-                tools_.Logs(TvoStrWarning, LogSrcMip, false)
-                    << L"The best bound of the search lies beyond its incumbent; the incumbent is reported "
-                       L"as the bound"
-                    << std::endl;
-                changed = true;
-            }
+            if (!WithinGapTolerances(bound, best))
+                warn(
+                    L"The best bound of the search lies beyond its incumbent; the incumbent is reported as "
+                    L"the "
+                    L"bound");
             bound = best;
         }
         if (pool.GetSolStatus() == TvoSolStatOpt && !WithinGapTolerances(best, bound)) {
-            tools_.Logs(TvoStrWarning, LogSrcMip, false)
-                << L"The search ended as optimal with the gap open; the solution is reported integer feasible"
-                << std::endl;
+            warn(L"The search ended as optimal with the gap open; the solution is reported integer feasible");
             pool.SetSolStatus(TvoSolStatIntFeas);
             pool.GetSolution(0).SetSolStatus(TvoSolStatIntFeas);
-            changed = true;
         }
         return changed;
     }
