@@ -653,8 +653,8 @@ TEST(BranchRankTest, ReliableBestTwoAreCheckedByStrongBranching) {
 
 TEST(BranchDecisionTest, NewIncumbentRunsTheHeuristicsAndRechecks) {
     // The first candidate's trials find a solution (x2 = 1 of objective 100, or x = 0 of objective
-    // 0, at the node bound). At the root the improvement step runs on it unless the node bound
-    // reaches the new cutoff; what it reports decides.
+    // 0, at the node bound). At the root the new-incumbent heuristics run unless the node bound
+    // reaches the new cutoff, and what they report decides.
     struct Case {
         int heuristicRet;
         double incumbent;

@@ -70,6 +70,7 @@ bool Contains(const BranchWorkerData& d, const std::vector<double>& x) {
 TEST(BranchValidityTest, DecisionsKeepTheOptimalIntegerPoints) {
     std::mt19937 gen(20261218);
     int decided = 0;
+    int strongBranched = 0;  // decisions that solved strong-branching trials
     for (int instance = 0; instance < 120; ++instance) {
         const BinaryMip p = RandomBinaryMip(gen);
         double best = DBL_MAX;
@@ -100,6 +101,7 @@ TEST(BranchValidityTest, DecisionsKeepTheOptimalIntegerPoints) {
         const BranchRet r = d.branch->DoBranch(0, d.fracVars, fractions, d.fracWidths, d.fracScores, spare1,
                                                spare2, numInfeasible, numCutOff, sbIters, false, false, 0, 0);
         ++decided;
+        if (d.worker.StatGetInt(TreeWorkerStatItemIntStrongCalls, false) > 0) ++strongBranched;
         SCOPED_TRACE(instance);
         const bool optimumKnown = d.Incumbent() <= best + 1e-6;
         EXPECT_TRUE(optimumKnown || (r != BranchRetInfeasible && r != BranchRetCutOff)) << r;
@@ -118,6 +120,7 @@ TEST(BranchValidityTest, DecisionsKeepTheOptimalIntegerPoints) {
         }
     }
     EXPECT_GE(decided, 30);
+    EXPECT_GE(strongBranched, 30);
 }
 
 }  // namespace
