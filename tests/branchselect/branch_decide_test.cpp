@@ -2,6 +2,7 @@
 // scripted worker, the host's callback, the children and the determinism of a decision.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
@@ -285,6 +286,30 @@ TEST(BranchDecisionTest, InfeasibleDownSideFixesTheCandidateUp) {
     EXPECT_EQ(run.numInfeasible, 1);
     EXPECT_EQ(StatOf(d, TreeWorkerStatItemIntNumStrongFixesDelta), 1);
     EXPECT_EQ(StatOf(d, TreeWorkerStatItemIntNumStrongTightBndDelta), 1);
+}
+
+TEST(BranchDecisionTest, SolvedTrialsCloseTheNodeWithItsOptimum) {
+    // min x0 + 2 x1 + x2 + 1.5 x3 with x1 + x2 >= 1.5 and 2 x0 + 2 x3 >= 1: the node LP has
+    // x0 = x1 = 0.5 and x2 = 1 (objective 2.5). x1 at 0 leaves x2 >= 1.5: its down trial is
+    // infeasible. Its up trial rounds to the optimum x = (1, 1, 1, 0) of objective 4, which
+    // nothing else in the node beats: the node is closed with the optimum as the incumbent.
+    std::vector<BranchColumn> cols = BinaryColumns(4);
+    const double obj[4] = {1, 2, 1, 1.5};
+    for (int j = 0; j < 4; ++j) cols[static_cast<std::size_t>(j)].obj = obj[j];
+    BranchWorkerData d({{TvoBndLo, 1.5, 0, 0}, {TvoBndLo, 1, 0, 0}}, cols, {{0, 1, 1, 0}, {2, 0, 0, 2}});
+    d.SolveTrialsForReal();
+    TvoVector<double> fractions(d.fracWidths.get_allocator());
+    ASSERT_TRUE(d.SolveNodeLp(fractions));
+    ASSERT_EQ(d.fracVars.size(), 2u);
+    EXPECT_NEAR(d.node->GetLPBound(), 2.5, 1e-9);
+    DecisionRun run;
+    EXPECT_EQ(run.Run(d), BranchRetInfeasible);
+    EXPECT_NEAR(d.Incumbent(), 4.0, 1e-9);
+    EXPECT_EQ(run.numInfeasible, 1);
+    EXPECT_EQ(run.numCutOff, 1);
+    const TvoVector<StrongBranchElem>& records = BranchTestPeer::SbElems(*d.branch);
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                            [&d](const StrongBranchElem& e) { return e.var == d.m + 1; }));
 }
 
 TEST(BranchDecisionTest, BothSidesCutOffClosesTheNodeAtOnce) {

@@ -83,15 +83,8 @@ TEST(BranchValidityTest, DecisionsKeepTheOptimalIntegerPoints) {
         for (int j = 0; j < p.n; ++j) cols[static_cast<std::size_t>(j)].obj = p.c[j];
         BranchWorkerData d(rows, cols, p.a, 5 + instance);
         d.SolveTrialsForReal();
-        if (SolveWorkerNodeLp(d.worker) != OptimizeRetOptimal) continue;
-        double rootObj = 0;
-        for (int j = 0; j < p.n; ++j) rootObj += p.c[j] * d.X()[j];
-        d.node->SetLPBound(rootObj);
-        TvoVector<int> basisPos(d.fracVars.get_allocator());
         TvoVector<double> fractions(d.fracWidths.get_allocator());
-        double sumFrac = 0;
-        d.worker.GetFracList(d.fracVars, basisPos, fractions, d.fracWidths, d.fracScores, sumFrac, false);
-        if (d.fracVars.size() < 2) continue;
+        if (!d.SolveNodeLp(fractions) || d.fracVars.size() < 2) continue;
 
         double spare1 = 0;
         int spare2 = 0;

@@ -145,6 +145,17 @@ void BranchWorkerData::SetDebugSolution(const std::vector<double>& x) {
     worker.SetDebugOnPath(true);
 }
 
+bool BranchWorkerData::SolveNodeLp(TvoVector<double>& fractions) {
+    if (SolveWorkerNodeLp(worker) != OptimizeRetOptimal) return false;
+    double obj = 0;
+    for (int j = 0; j < n; ++j) obj += problem.vars.GetObj()[j] * X()[j];
+    node->SetLPBound(obj);
+    TvoVector<int> basisPos(fracVars.get_allocator());
+    double sumFrac = 0;
+    worker.GetFracList(fracVars, basisPos, fractions, fracWidths, fracScores, sumFrac, false);
+    return true;
+}
+
 long long BranchWorkerData::StrongObservations(int c, bool up) {
     long long count = 0, strong = 0, stamp = 0;
     double gain = 0, change = 0;

@@ -76,6 +76,10 @@ struct BranchWorkerData {
     long long StrongObservations(int c, bool up);
     // From now on strong branching solves its trials on the worker's node LP.
     void SolveTrialsForReal() { TreeWorkerTestPeer::SetStrongTrialHook(worker, nullptr); }
+    // Solves the node LP on the worker, sets the node's bound to its objective and makes the
+    // solution's fractional list the candidates (their fractions in fractions); false when the LP
+    // is not optimal.
+    bool SolveNodeLp(TvoVector<double>& fractions);
 
     LpTestProblem problem;
     NotificationQueue queue;
