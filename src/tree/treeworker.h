@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -95,6 +96,20 @@ enum OptimizeRet : int {
     OptimizeRetCutOff = 8,
     OptimizeRetIterLimit = 9
 };
+
+// One direction of a strong-branching trial as the strong-branching test hook answers it.
+struct StrongTrialAnswer {
+    OptimizeRet ret = OptimizeRetOptimal;
+    bool primFeas = true;
+    bool dualFeas = true;
+    double obj = 0.0;  // starts at the node LP's objective
+    int numFrac = 0;
+    long long iters = 0;
+};
+// Test hook: answers both trials of candidate item at LP value value (iteration limit and cutoff as
+// the trials would use them) in place of solving them.
+using StrongTrialTestHook = std::function<void(int item, double value, long long iterLimit, double cutoff,
+                                               StrongTrialAnswer& down, StrongTrialAnswer& up)>;
 
 // Result of a cut round and of the worker's other cut steps.
 enum CutRet : int {
@@ -1106,6 +1121,9 @@ private:
     void* optimizeCallbackUserData_ = nullptr;     // borrowed
     NotificationQueue* finishQueue_ = nullptr;     // borrowed
     Owned<NotificationQueue> ownQueue_;
+
+    // Test hook, set only through the test peer; empty in every search.
+    StrongTrialTestHook strongTrialTestHook_;
 
     // --- debug solution ---
     bool debugOnPath_ = false;

@@ -200,6 +200,24 @@ void TreeWorker::OptimizeStrong(
         downPrimFeas = downDualFeas = upPrimFeas = upDualFeas = false;
         downNumFrac = upNumFrac = 0;
         downIter = upIter = 0;
+        if (strongTrialTestHook_) {
+            StrongTrialAnswer a[2];
+            a[0].obj = a[1].obj = lpObj;
+            strongTrialTestHook_(item, value, iterLimit, cutoff, a[0], a[1]);
+            downRet = a[0].ret;
+            upRet = a[1].ret;
+            downPrimFeas = a[0].primFeas;
+            upPrimFeas = a[1].primFeas;
+            downDualFeas = a[0].dualFeas;
+            upDualFeas = a[1].dualFeas;
+            downObj = a[0].obj;
+            upObj = a[1].obj;
+            downNumFrac = a[0].numFrac;
+            upNumFrac = a[1].numFrac;
+            downIter = a[0].iters;
+            upIter = a[1].iters;
+            return;
+        }
         const RowColData& local = isCons ? *localCons_ : *localVars_;
         const int li = isCons ? item : item - m;
         const char k = local.GetKeys()[li];

@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "branchselect/branchworker.h"
+#include "branchselect/branchworkerfixture.h"
 #include "mip/logic_testutil.h"
 #include "support/testsupport.h"
 #include "tools/randomgenerator.h"
@@ -83,7 +83,7 @@ TEST(BranchImplicationTest, CountAndCostScoresDependOnTheOrder) {
 }
 
 TEST(BranchImplicationTest, EmptyListsAndNothingFound) {
-    BranchWorkerData d(2, 3);
+    BranchWorkerData d(FreeRows(2), ColumnsWith(3, 0, {TvoVarTypeInt, TvoBndRa, 0, 1}), Dense());
     ImplicationVectors v(d.tools);
     v.Calc(d, d.logics, true);
     EXPECT_EQ(v.meanA, 1e-12);
@@ -95,7 +95,6 @@ TEST(BranchImplicationTest, EmptyListsAndNothingFound) {
     // A non-binary candidate is not looked at.
     ImpliesOne(d.logics, 2, 3);
     d.X()[1] = 0.5;
-    d.vars.GetTypesRW()[0] = TvoVarTypeInt;
     v.Calc(d, d.logics, true);
     EXPECT_EQ(v.downA[2], 0.0);
 }
@@ -135,14 +134,19 @@ int CliqueDrawsSince(Tools& tools, std::uint32_t seed) {
     return -1;
 }
 
+// Five binary columns, x2 and x3 fixed at 0.
+std::vector<BranchColumn> TwoFixedAtZero() {
+    std::vector<BranchColumn> cols = BinaryColumns(5);
+    cols[2] = cols[3] = BranchColumn{TvoVarTypeBin, TvoBndFx, 0, 0};
+    return cols;
+}
+
 // The open count of a chosen clique lies below the number of items: one variable stays outside.
 TEST(BranchCliqueTest, OnlyCandidateAndPartnerFree) {
-    BranchWorkerData d(0, 5, 5);
+    BranchWorkerData d(FreeRows(0), TwoFixedAtZero(), Dense(), 5);
     AddClique(d.tools, d.logics, {0, 1, 2, 3}, 1);
     d.X()[0] = 0.5;
     d.X()[1] = 0.5;
-    d.FixVar(2, 0);
-    d.FixVar(3, 0);
     bool down = false, up = false;
     ASSERT_TRUE(d.branch->AddCliqueChildren(0, 7.0, 8.0, &down, &up));
     EXPECT_TRUE(down);
@@ -173,16 +177,15 @@ TEST(BranchCliqueTest, PlainChildrenInstead) {
                  {"free constraint member", 1, 1, true, false},
                  {"member on [0, 3]", 0, 1, false, true}};
     for (const Case& c : cases) {
-        BranchWorkerData d(c.cons, 6, 5);
+        BranchWorkerData d(
+            FreeRows(c.cons),
+            c.integerMember ? ColumnsWith(6, 3, {TvoVarTypeInt, TvoBndRa, 0, 3}) : BinaryColumns(6), Dense(),
+            5);
         const int off = c.cons;
         std::vector<int> members = {off + 0, off + 1, off + 2, off + 3};
         if (c.constraintMember) members.push_back(0);
         AddClique(d.tools, d.logics, members, c.rhs);
         for (int j = 0; j < 4; ++j) d.X()[j] = 0.5;
-        if (c.integerMember) {
-            d.vars.GetTypesRW()[3] = TvoVarTypeInt;
-            d.vars.SetUpI(3, 3);
-        }
         bool down = true, up = true;
         EXPECT_FALSE(d.branch->AddCliqueChildren(off, 1, 2, &down, &up)) << c.name;
         EXPECT_FALSE(down);
@@ -239,36 +242,29 @@ TEST(BranchCliqueTest, HalvesAlternateAndRepeatWithTheSeed) {
 
 TEST(BranchCliqueTest, DebugSolutionMustStayInOneChild) {
     for (bool inDown : {false, true}) {
-        BranchWorkerData d(0, 5, 5);
+        BranchWorkerData d(FreeRows(0), TwoFixedAtZero(), Dense(), 5);
         AddClique(d.tools, d.logics, {0, 1, 2, 3}, 1);
         d.X()[0] = 0.5;
         d.X()[1] = 0.5;
-        d.FixVar(2, 0);
-        d.FixVar(3, 0);
-        d.RebuildPropagation();
-        d.debugValid = true;
-        d.debugX = {inDown ? 0.0 : 1.0, 1.0, 0.0, 0.0, 0.0};
+        d.SetDebugSolution({inDown ? 0.0 : 1.0, 1.0, 0.0, 0.0, 0.0});
         bool down = false, up = false;
         const int code = test::ExcCodeOf([&] { d.branch->AddCliqueChildren(0, 1, 2, &down, &up); }, 0);
         EXPECT_EQ(code, inDown ? 0 : TvoRetPosBug);
-        EXPECT_EQ(d.onPathLog, (std::vector<bool>{false, true, false, true}));
-        EXPECT_EQ(d.localBndCalls, 4);
+        EXPECT_TRUE(TreeWorkerTestPeer::DebugOnPath(d.worker));  // back on the path after each child
         for (int j = 0; j < 2; ++j) {
             EXPECT_EQ(d.vars.GetKeys()[j], TvoBndRa);
             EXPECT_EQ(d.vars.GetLos()[j], 0.0);
             EXPECT_EQ(d.vars.GetUps()[j], 1.0);
         }
     }
-    // The propagation's self-check runs with the up child: a propagation that no longer matches
-    // the local data fails the decision although the down child holds the debug solution.
+    // The propagation's self-check runs with the up child: local data changed behind the
+    // propagation's back fails the decision although the down child holds the debug solution.
     BranchWorkerData d(0, 5, 5);
     AddClique(d.tools, d.logics, {0, 1, 2, 3}, 1);
     d.X()[0] = 0.5;
     d.X()[1] = 0.5;
-    d.FixVar(2, 0);
-    d.FixVar(3, 0);
-    d.debugValid = true;
-    d.debugX = {0.0, 1.0, 0.0, 0.0, 0.0};
+    for (int j : {2, 3}) WriteItemBounds(d.vars, j, TvoBndFx, 0, 0);
+    d.SetDebugSolution({0.0, 1.0, 0.0, 0.0, 0.0});
     bool down = false, up = false;
     EXPECT_EQ(test::ExcCodeOf([&] { d.branch->AddCliqueChildren(0, 1, 2, &down, &up); }), TvoRetPosBug);
 }

@@ -2,14 +2,16 @@
 // scripted worker, the host's callback, the children and the determinism of a decision.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "branchselect/branchlimits.h"
-#include "branchselect/branchworker.h"
+#include "branchselect/branchworkerfixture.h"
 #include "memmanager/memalloc.h"
+#include "mip/logic_testutil.h"
 #include "support/testsupport.h"
 #include "tools/randomgenerator.h"
 
@@ -54,10 +56,29 @@ struct DecisionRun {
     long long sbIters = 0;
 };
 
-int CallsOn(const BranchWorkerData& d, const std::string& what, int idx) {
-    int n = 0;
-    for (const WorkerCall& c : d.calls) n += c.what == what && c.idx == idx ? 1 : 0;
+// Strong-branching observations over all candidates, both sides.
+long long AllStrongObservations(BranchWorkerData& d) {
+    long long n = 0;
+    for (int c = 0; c < d.m + d.n; ++c) n += d.StrongObservations(c, false) + d.StrongObservations(c, true);
     return n;
+}
+
+struct ItemBounds {
+    char key;
+    double lo;
+    double up;
+    bool operator==(const ItemBounds& o) const { return key == o.key && lo == o.lo && up == o.up; }
+};
+
+std::vector<ItemBounds> LocalBounds(const BranchWorkerData& d) {
+    std::vector<ItemBounds> out;
+    for (int j = 0; j < d.n; ++j)
+        out.push_back({d.vars.GetKeys()[j], d.vars.GetLos()[j], d.vars.GetUps()[j]});
+    return out;
+}
+
+long long StatOf(BranchWorkerData& d, TreeWorkerStatItemInt item) {
+    return d.worker.StatGetInt(item, false);
 }
 
 // --- limits -----------------------------------------------------------------------------------
@@ -187,15 +208,12 @@ TEST(BranchDecisionTest, EmptyCandidateListMakesNoChildren) {
     DecisionRun run;
     EXPECT_EQ(run.Run(d), BranchRetBranched);
     EXPECT_EQ(d.branch->GetNumBranchVars(), 0);
-    EXPECT_EQ(d.Count("strong"), 0);
+    EXPECT_TRUE(d.strongCalls.empty());
 }
 
 TEST(BranchDecisionTest, ChildrenOfRangedAndFreeCandidates) {
     {
-        BranchWorkerData d(0, 2);
-        d.vars.GetTypesRW()[0] = TvoVarTypeInt;
-        d.vars.SetLoI(0, 2);
-        d.vars.SetUpI(0, 3);
+        BranchWorkerData d(FreeRows(0), ColumnsWith(2, 0, {TvoVarTypeInt, TvoBndRa, 2, 3}), Dense());
         SetDecisionCandidates(d, {{0, 2.5}});
         DecisionRun run;
         ASSERT_EQ(run.Run(d, 0, true), BranchRetBranched);
@@ -215,11 +233,7 @@ TEST(BranchDecisionTest, ChildrenOfRangedAndFreeCandidates) {
     }
     {
         // A free integer whose stored bounds sit next to the value: the children add one bound each.
-        BranchWorkerData d(0, 2);
-        d.vars.GetTypesRW()[1] = TvoVarTypeInt;
-        d.vars.SetKeyI(1, TvoBndFr);
-        d.vars.SetLoI(1, 0);
-        d.vars.SetUpI(1, 1);
+        BranchWorkerData d(FreeRows(0), ColumnsWith(2, 1, {TvoVarTypeInt, TvoBndFr, 0, 1}), Dense());
         SetDecisionCandidates(d, {{1, 0.5}});
         DecisionRun run;
         ASSERT_EQ(run.Run(d, 0, true), BranchRetBranched);
@@ -236,11 +250,12 @@ TEST(BranchDecisionTest, WithoutLookaheadNoProbeAndNoStrongBranching) {
     SetDecisionCandidates(d, {{0, 0.5}, {1, 0.3}, {2, 0.6}});
     d.trials[{d.m + 0, false}] = StrongTrial{6, 0, false};
     d.trials[{d.m + 0, true}] = StrongTrial{6, 0, false};
+    const std::vector<ItemBounds> before = LocalBounds(d);
     DecisionRun run;
     EXPECT_EQ(run.Run(d, 0, true), BranchRetBranched);
-    EXPECT_EQ(d.Count("strong"), 0);
-    EXPECT_EQ(d.Count("begin"), 0);
-    EXPECT_EQ(d.Count("lo") + d.Count("up"), 0);
+    EXPECT_TRUE(d.strongCalls.empty());
+    EXPECT_EQ(StatOf(d, TreeWorkerStatItemIntStrongCalls), 0);
+    EXPECT_EQ(LocalBounds(d), before);
     EXPECT_EQ(d.branch->GetNumBranchVars(), 2);
 }
 
@@ -249,7 +264,7 @@ TEST(BranchDecisionTest, SingleCandidateIsNotStrongBranched) {
     SetDecisionCandidates(d, {{1, 0.5}});
     DecisionRun run;
     EXPECT_EQ(run.Run(d), BranchRetBranched);
-    EXPECT_EQ(d.Count("strong"), 0);
+    EXPECT_TRUE(d.strongCalls.empty());
     ASSERT_EQ(d.branch->GetNumBranchVars(), 2);
     EXPECT_EQ(d.branch->GetBranchVar(0).GetVar(), d.m + 1);
 }
@@ -266,12 +281,35 @@ TEST(BranchDecisionTest, InfeasibleDownSideFixesTheCandidateUp) {
     EXPECT_EQ(run.Run(d), BranchRetReduced);
     EXPECT_EQ(d.vars.GetLos()[1], 1);  // ceil(0.4 - tolInt)
     EXPECT_EQ(d.vars.GetKeys()[1], TvoBndFx);
-    EXPECT_EQ(CallsOn(d, "pcUp", c), 1);
-    EXPECT_EQ(CallsOn(d, "pcDown", c), 0);
+    EXPECT_EQ(d.StrongObservations(c, true), 1);
+    EXPECT_EQ(d.StrongObservations(c, false), 0);
     EXPECT_EQ(run.numInfeasible, 1);
-    EXPECT_EQ(d.Count("end"), 1);
-    EXPECT_EQ(d.statInt[103], 1);
-    EXPECT_EQ(d.statInt[105], 1);
+    EXPECT_EQ(StatOf(d, TreeWorkerStatItemIntNumStrongFixesDelta), 1);
+    EXPECT_EQ(StatOf(d, TreeWorkerStatItemIntNumStrongTightBndDelta), 1);
+}
+
+TEST(BranchDecisionTest, SolvedTrialsCloseTheNodeWithItsOptimum) {
+    // min x0 + 2 x1 + x2 + 1.5 x3 with x1 + x2 >= 1.5 and 2 x0 + 2 x3 >= 1: the node LP has
+    // x0 = x1 = 0.5 and x2 = 1 (objective 2.5). x1 at 0 leaves x2 >= 1.5: its down trial is
+    // infeasible. Its up trial rounds to the optimum x = (1, 1, 1, 0) of objective 4, which
+    // nothing else in the node beats: the node is closed with the optimum as the incumbent.
+    std::vector<BranchColumn> cols = BinaryColumns(4);
+    const double obj[4] = {1, 2, 1, 1.5};
+    for (int j = 0; j < 4; ++j) cols[static_cast<std::size_t>(j)].obj = obj[j];
+    BranchWorkerData d({{TvoBndLo, 1.5, 0, 0}, {TvoBndLo, 1, 0, 0}}, cols, {{0, 1, 1, 0}, {2, 0, 0, 2}});
+    d.SolveTrialsForReal();
+    TvoVector<double> fractions(d.fracWidths.get_allocator());
+    ASSERT_TRUE(d.SolveNodeLp(fractions));
+    ASSERT_EQ(d.fracVars.size(), 2u);
+    EXPECT_NEAR(d.node->GetLPBound(), 2.5, 1e-9);
+    DecisionRun run;
+    EXPECT_EQ(run.Run(d), BranchRetInfeasible);
+    EXPECT_NEAR(d.Incumbent(), 4.0, 1e-9);
+    EXPECT_EQ(run.numInfeasible, 1);
+    EXPECT_EQ(run.numCutOff, 1);
+    const TvoVector<StrongBranchElem>& records = BranchTestPeer::SbElems(*d.branch);
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(),
+                            [&d](const StrongBranchElem& e) { return e.var == d.m + 1; }));
 }
 
 TEST(BranchDecisionTest, BothSidesCutOffClosesTheNodeAtOnce) {
@@ -283,15 +321,18 @@ TEST(BranchDecisionTest, BothSidesCutOffClosesTheNodeAtOnce) {
     }
     DecisionRun run;
     EXPECT_EQ(run.Run(d), BranchRetCutOff);
-    EXPECT_EQ(d.Count("strong"), 1);
+    EXPECT_EQ(d.strongCalls.size(), 1u);
     EXPECT_EQ(run.numCutOff, 2);
-    EXPECT_EQ(d.Count("pcDown") + d.Count("pcUp"), 2);  // result 6 feeds the record
+    EXPECT_EQ(AllStrongObservations(d), 2);  // the cut-off record feeds the pseudo-costs
 }
 
 TEST(BranchDecisionTest, IntegralDownSideAndInfeasibleUpSideSolveTheNode) {
-    BranchWorkerData d(0, 3);
+    // Objective x0 + x1 + x2: the incumbent 3.5 leaves room for the trials' objective 3.
+    std::vector<BranchColumn> cols = BinaryColumns(3);
+    for (BranchColumn& c : cols) c.obj = 1;
+    BranchWorkerData d(FreeRows(0), cols, Dense());
     SetDecisionCandidates(d, {{0, 0.5}, {1, 0.4}});
-    d.statDb[8] = 3.5;  // incumbent
+    d.SetIncumbent(3.5);
     for (int j = 0; j < 2; ++j) {
         d.trials[{d.m + j, false}] = StrongTrial{1, 3.0, true};
         d.trials[{d.m + j, true}] = StrongTrial{6, 0, false};
@@ -299,7 +340,7 @@ TEST(BranchDecisionTest, IntegralDownSideAndInfeasibleUpSideSolveTheNode) {
     DecisionRun run;
     EXPECT_EQ(run.Run(d), BranchRetSolved);
     EXPECT_GE(d.node->GetLPBound(), 3.5);
-    EXPECT_EQ(d.Count("strong"), 1);
+    EXPECT_EQ(d.strongCalls.size(), 1u);
 }
 
 TEST(BranchDecisionTest, StopOnFixingsEndsAfterTheFourthFixing) {
@@ -312,24 +353,24 @@ TEST(BranchDecisionTest, StopOnFixingsEndsAfterTheFourthFixing) {
     SetDecisionCandidates(d, cands);
     DecisionRun run;
     EXPECT_EQ(run.Run(d, 0, false, true), BranchRetReduced);
-    EXPECT_EQ(d.Count("strong"), 4);
+    EXPECT_EQ(d.strongCalls.size(), 4u);
 }
 
 TEST(BranchDecisionTest, CandidateFixedByCoverPropagationIsSkipped) {
+    // A clique: at most one of x0 and x1 is at one. The first candidate's down side is infeasible,
+    // so it is fixed at one, and propagating the clique fixes the other at zero: it is not
+    // strong-branched any more.
     BranchWorkerData d(0, 2);
+    ASSERT_TRUE(Add(d.tools, d.logics.GetCliqueGraph(), {Lit(0, 1), Lit(1, 1)}, 1));
     SetDecisionCandidates(d, {{0, 0.5}, {1, 0.5}});
     for (int j = 0; j < 2; ++j) d.trials[{d.m + j, false}] = StrongTrial{6, 0, false};
-    d.coverAction = [&d](int& fixed) {
-        for (int j = 0; j < 2; ++j)
-            if (d.vars.GetKeys()[j] != TvoBndFx) {
-                d.vars.SetKeyI(j, TvoBndFx);
-                ++fixed;
-            }
-    };
     DecisionRun run;
     EXPECT_EQ(run.Run(d), BranchRetReduced);
-    EXPECT_EQ(d.Count("strong"), 1);
-    EXPECT_EQ(d.Count("cover"), 1);
+    ASSERT_EQ(d.strongCalls.size(), 1u);
+    const int first = d.strongCalls[0] - d.m;
+    const int other = 1 - first;
+    EXPECT_EQ(LocalBounds(d)[first], (ItemBounds{TvoBndFx, 1, 1}));
+    EXPECT_EQ(LocalBounds(d)[other], (ItemBounds{TvoBndFx, 0, 0}));
 }
 
 TEST(BranchDecisionTest, StoppingResultsLeaveThePseudoCostsAlone) {
@@ -343,8 +384,7 @@ TEST(BranchDecisionTest, StoppingResultsLeaveThePseudoCostsAlone) {
         for (int j = 0; j < 3; ++j) d.trials[{d.m + j, true}] = StrongTrial{c.trialRet, 1.0, true};
         DecisionRun run;
         EXPECT_EQ(run.Run(d), c.expected) << c.trialRet;
-        EXPECT_EQ(d.Count("pcDown") + d.Count("pcUp"), 0) << c.trialRet;
-        EXPECT_EQ(d.Count("end"), 1);
+        EXPECT_EQ(AllStrongObservations(d), 0) << c.trialRet;
     }
     BranchWorkerData d(0, 3);
     SetDecisionCandidates(d, {{0, 0.5}, {1, 0.4}});
@@ -352,8 +392,8 @@ TEST(BranchDecisionTest, StoppingResultsLeaveThePseudoCostsAlone) {
     d.intParams.GetElem(TvoPrmIntMipDeterministic).Get(ParamCur) = 0;
     DecisionRun run;
     EXPECT_EQ(run.Run(d), BranchRetPruned);
-    EXPECT_EQ(d.Count("strong"), 0);
-    EXPECT_EQ(d.Count("pcDown") + d.Count("pcUp"), 0);
+    EXPECT_TRUE(d.strongCalls.empty());
+    EXPECT_EQ(AllStrongObservations(d), 0);
 }
 
 TEST(BranchDecisionTest, StrongBranchingRaisesTheNodeBoundAndTheChildBounds) {
@@ -371,8 +411,8 @@ TEST(BranchDecisionTest, StrongBranchingRaisesTheNodeBoundAndTheChildBounds) {
     const BranchVar& up = d.branch->GetBranchVar(1);
     EXPECT_GE(down.GetChildBound(), 2.0);
     EXPECT_GE(up.GetChildBound(), down.GetVar() == d.m ? 4.0 : 2.0);
-    EXPECT_EQ(d.Count("pcDown"), 2);
-    EXPECT_EQ(d.Count("pcUp"), 2);
+    for (bool up : {false, true})
+        EXPECT_EQ(d.StrongObservations(d.m + 0, up) + d.StrongObservations(d.m + 1, up), 2) << up;
 }
 
 // --- the host's callback --------------------------------------------------------------------------
@@ -402,13 +442,14 @@ TEST(BranchDecisionTest, CallbackChoiceIsTakenOnlyForFractionalIntegers) {
     } cases[] = {{-5, false, false}, {7, false, false}, {2, true, false},
                  {3, false, true},   {4, false, true},  {5, false, true}};
     for (const Case& c : cases) {
-        BranchWorkerData d(0, 6);
+        std::vector<BranchColumn> cols = BinaryColumns(6);
+        cols[3].type = TvoVarTypeCont;
+        cols[5] = {TvoVarTypeBin, TvoBndFx, 1, 1};
+        BranchWorkerData d(FreeRows(0), cols, Dense());
         SetDecisionCandidates(d, {{0, 0.5}});
         d.X()[2] = 0.3;  // a fractional binary that is not a candidate
-        d.vars.GetTypesRW()[3] = TvoVarTypeCont;
         d.X()[3] = 0.3;
         d.X()[4] = 1.0;  // integral
-        d.FixVar(5, 1.0);
         d.X()[5] = 0.5;
         std::vector<std::wstring> warnings;
         d.tools.SetCallbackW(
@@ -418,8 +459,7 @@ TEST(BranchDecisionTest, CallbackChoiceIsTakenOnlyForFractionalIntegers) {
             &warnings);
         CallbackScript script;
         script.choose = c.choose;
-        d.callback = ChoosingCallback;
-        d.callbackUser = &script;
+        TreeWorkerTestPeer::SetOptimizeCallback(d.worker, ChoosingCallback, &script);
         DecisionRun run;
         ASSERT_EQ(run.Run(d, 0, true), BranchRetBranched);
         EXPECT_EQ(script.calls, 1);
@@ -439,8 +479,7 @@ TEST(BranchDecisionTest, CallbackReturnAndResultEndTheDecision) {
     BranchWorkerData d(0, 3);
     SetDecisionCandidates(d, {{0, 0.5}, {1, 0.5}});
     CallbackScript script;
-    d.callback = ChoosingCallback;
-    d.callbackUser = &script;
+    TreeWorkerTestPeer::SetOptimizeCallback(d.worker, ChoosingCallback, &script);
     DecisionRun run;
     script.ret = 1;
     EXPECT_EQ(run.Run(d, 0, true), BranchRetStopped);
@@ -488,7 +527,6 @@ TEST(BranchDecisionTest, WeightsComeBackAndRunsRepeat) {
         d.solveTrial = [](int, bool) -> StrongTrial { TVO_THROW(TvoRetPosBug); };
         EXPECT_EQ(test::ExcCodeOf([&] { run.Run(d); }), TvoRetPosBug);
         EXPECT_EQ(d.branch->GetWeights(), before);
-        EXPECT_EQ(d.Count("end"), 1);  // the failed call skipped its EndStrongBranch
     }
     EXPECT_EQ(scores[0], scores[1]);
     EXPECT_EQ(vars[0], vars[1]);
@@ -521,25 +559,25 @@ std::vector<double> ProbeRow(std::vector<double> head) {
 
 TEST(BranchProbeTest, OneFailingSideFixesTheOtherAndTheProbeGoesOn) {
     // x0 + x1 >= 1.5 over binaries: rounding either down leaves the row unsatisfiable.
-    BranchWorkerData d({{TvoBndLo, 1.5, 0, 0}}, 30, {ProbeRow({1, 1})});
+    BranchWorkerData d({{TvoBndLo, 1.5, 0, 0}}, BinaryColumns(30), {ProbeRow({1, 1})});
     SetDecisionCandidates(d, {{0, 0.75}, {1, 0.75}});
     DecisionRun run;
     EXPECT_EQ(run.Run(d), BranchRetReduced);
     EXPECT_EQ(d.vars.GetLos()[0], 1);
     EXPECT_EQ(d.vars.GetLos()[1], 1);
-    EXPECT_EQ(d.Count("lo"), 2);
-    EXPECT_EQ(d.Count("begin"), 0);  // the decision ends with the probe
+    EXPECT_TRUE(d.strongCalls.empty());  // the decision ends with the probe
     EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());
 }
 
 TEST(BranchProbeTest, BothSidesFailingStopAtTheFirstSuchCandidate) {
     // x0 + x1 >= 1.5 and x1 + x2 <= 0.5: x1 fails both ways; x0 and x2 come after it.
-    BranchWorkerData d({{TvoBndLo, 1.5, 0, 0}, {TvoBndUp, 0, 0.5, 0}}, 30,
+    BranchWorkerData d({{TvoBndLo, 1.5, 0, 0}, {TvoBndUp, 0, 0.5, 0}}, BinaryColumns(30),
                        {ProbeRow({1, 1}), ProbeRow({0, 1, 1})});
     SetDecisionCandidates(d, {{1, 0.5}, {0, 0.5}, {2, 0.5}});
+    const std::vector<ItemBounds> before = LocalBounds(d);
     DecisionRun run;
     EXPECT_EQ(run.Run(d), BranchRetInfeasible);
-    EXPECT_EQ(d.Count("lo") + d.Count("up"), 0);
+    EXPECT_EQ(LocalBounds(d), before);
 }
 
 }  // namespace
@@ -573,12 +611,8 @@ TEST(BranchRankTest, TiesGoToTheSmallerCeilingThenToTheFirstSeen) {
                  {{{1, 0.5}, {0, 0.5}}, 1},
                  {{{0, -1.5}, {1, 1.5}}, 0}};
     for (const Case& c : cases) {
-        BranchWorkerData d(0, 2);
-        for (int j = 0; j < 2; ++j) {
-            d.vars.GetTypesRW()[j] = TvoVarTypeInt;
-            d.vars.SetLoI(j, -5);
-            d.vars.SetUpI(j, 5);
-        }
+        const BranchColumn integer{TvoVarTypeInt, TvoBndRa, -5, 5};
+        BranchWorkerData d(FreeRows(0), {integer, integer}, Dense());
         BranchTestPeer::Weights(*d.branch).fill(0.0);  // every score is 0: all candidates tie
         SetDecisionCandidates(d, c.cands);
         DecisionRun run;
@@ -588,26 +622,48 @@ TEST(BranchRankTest, TiesGoToTheSmallerCeilingThenToTheFirstSeen) {
     }
 }
 
-TEST(BranchRankTest, BothSidesBlockedTriplesTheScoreAndAsksForStrongBranching) {
-    BranchWorkerData d(0, 2);
-    d.statInt[72] = 100;  // the observations below are 100 ticks old
-    for (int j = 0; j < 2; ++j) AddStrongObservations(d, j, 10);
-    d.intervals[0] = LpItem{TvoBndRa, 1, 0, 0};  // both sides of column 0 blocked
+// Rows x0 + x2 <= 1.5 and x0 - x3 >= -0.5 hold x0 at 0.5 while x2 and x3 sit at one in the
+// solved node LP of min -2 x2 - 2 x3; x1 is free of rows. Under a cutoff at the node LP's
+// objective (-4) the reduced costs fix x2 and x3 at one, and then neither side of x0 has room. x0
+// and x1 are the candidates, each reliable (ten observations, 100 nodes old). Returns x0's score;
+// the bound-interval pre-pass's cutoff is the node LP's objective or none.
+double BlockedCandidateScore(bool cutoffAtNodeObj, bool* listedUnreliable, int* chosen) {
+    std::vector<BranchColumn> cols = BinaryColumns(4);
+    for (BranchColumn& c : cols) c.obj = 0;
+    cols[2].obj = cols[3].obj = -2;
+    BranchWorkerData d({{TvoBndUp, 0, 1.5, 0}, {TvoBndLo, -0.5, 0, 0}}, cols, {{1, 0, 1, 0}, {1, 0, 0, -1}});
+    EXPECT_EQ(SolveWorkerNodeLp(d.worker), OptimizeRetOptimal);
+    EXPECT_NEAR(d.X()[0], 0.5, 1e-9);
+    // The pre-pass takes its cutoff from the node-LP objective item.
+    if (cutoffAtNodeObj) d.worker.StatSetDb(TreeWorkerStatItemDbNodeLpObj, -4);
+    d.worker.StatSetInt(TreeWorkerStatItemIntNodesSolved, 100);
+    for (int j = 0; j < 2; ++j) AddStrongObservations(d, d.m + j, 10);
     SetDecisionCandidates(d, {{0, 0.5}, {1, 0.5}});
     DecisionRun run;
-    ASSERT_EQ(run.Run(d, 0, true), BranchRetBranched);
+    EXPECT_EQ(run.Run(d, 0, true), BranchRetBranched);
     const TvoVector<IdxPair<double>>& scores = BranchTestPeer::CandScores(*d.branch);
-    ASSERT_EQ(scores.size(), 2u);
-    EXPECT_NEAR(scores[0].val / scores[1].val, 3.0, 0.1);  // up to the per-score draws
-    EXPECT_TRUE(Listed(BranchTestPeer::SbListUnreliable(*d.branch), 0));
+    EXPECT_EQ(scores.size(), 2u);
+    *listedUnreliable = Listed(BranchTestPeer::SbListUnreliable(*d.branch), 0);
     EXPECT_FALSE(Listed(BranchTestPeer::SbListUnreliable(*d.branch), 1));
-    EXPECT_EQ(d.branch->GetBranchVar(0).GetVar(), 0);
+    *chosen = d.branch->GetNumBranchVars() > 0 ? d.branch->GetBranchVar(0).GetVar() - d.m : -1;
+    return scores.empty() ? 0.0 : scores[0].val;
+}
+
+TEST(BranchRankTest, BothSidesBlockedTriplesTheScoreAndAsksForStrongBranching) {
+    bool unreliable[2] = {true, true};
+    int chosen[2] = {-1, -1};
+    const double open = BlockedCandidateScore(false, &unreliable[0], &chosen[0]);
+    const double blocked = BlockedCandidateScore(true, &unreliable[1], &chosen[1]);
+    EXPECT_NEAR(blocked / open, 3.0, 1e-9);
+    EXPECT_FALSE(unreliable[0]);
+    EXPECT_TRUE(unreliable[1]);
+    EXPECT_EQ(chosen[1], 0);
 }
 
 TEST(BranchRankTest, ReliableBestTwoAreCheckedByStrongBranching) {
     for (bool diving : {false, true}) {
         BranchWorkerData d(0, 3);
-        d.diving = diving;
+        d.worker.SetDiving(diving);
         for (int j = 0; j < 3; ++j) AddStrongObservations(d, j, 10);
         SetDecisionCandidates(d, {{0, 0.5}, {1, 0.4}, {2, 0.3}});
         DecisionRun run;
@@ -621,28 +677,37 @@ TEST(BranchRankTest, ReliableBestTwoAreCheckedByStrongBranching) {
 // --- a new incumbent during strong branching ------------------------------------------------------
 
 TEST(BranchDecisionTest, NewIncumbentRunsTheHeuristicsAndRechecks) {
+    // The first candidate's trials find a solution (x2 = 1 of objective 100, or x = 0 of objective
+    // 0, at the node bound). At the root the new-incumbent heuristics run unless the node bound
+    // reaches the new cutoff, and what they report decides.
     struct Case {
         int heuristicRet;
         double incumbent;
         BranchRet expected;
-        int heuristicCalls;  // none at the root once the node bound reaches the cutoff
-    } cases[] = {{0, 10.0, BranchRetBranched, 1},
-                 {6, 10.0, BranchRetCutOff, 1},
-                 {9, 10.0, BranchRetStopped, 1},
-                 {1, 10.0, BranchRetSolved, 1},
+        int heuristicCalls;
+    } cases[] = {{0, 100.0, BranchRetBranched, 1},
+                 {6, 100.0, BranchRetCutOff, 1},
+                 {7, 100.0, BranchRetInfeasible, 1},
+                 {9, 100.0, BranchRetStopped, 1},
                  {0, 0.0, BranchRetCutOff, 0}};
     for (const Case& c : cases) {
-        BranchWorkerData d(0, 3);
+        std::vector<BranchColumn> cols = BinaryColumns(3);
+        cols[0].obj = cols[1].obj = 0;
+        cols[2].obj = 100;
+        BranchWorkerData d(FreeRows(0), cols, Dense());
         SetDecisionCandidates(d, {{0, 0.5}, {1, 0.5}});
         for (int j = 0; j < 2; ++j) {
             d.trials[{d.m + j, false}] = StrongTrial{5, 1.0, true};
             d.trials[{d.m + j, true}] = StrongTrial{5, 2.0, true};
         }
         d.heuristicRet = c.heuristicRet;
-        d.afterTrial = [&d, &c](int) { d.statDb[8] = std::min(d.statDb[8], c.incumbent); };
+        d.afterTrial = [&d, &c](int) {
+            if (d.Incumbent() > c.incumbent) d.OfferSolution({0, 0, c.incumbent > 0 ? 1.0 : 0.0});
+        };
         DecisionRun run;
         EXPECT_EQ(run.Run(d), c.expected) << c.heuristicRet << " " << c.incumbent;
-        EXPECT_EQ(d.Count("heur"), c.heuristicCalls);
+        EXPECT_NEAR(d.Incumbent(), c.incumbent, 1e-9);
+        EXPECT_EQ(d.heuristicCalls, c.heuristicCalls) << c.heuristicRet << " " << c.incumbent;
     }
 }
 
@@ -681,7 +746,8 @@ namespace {
 TEST(BranchDecisionTest, NotANumberScoreIsAnInternalError) {
     BranchWorkerData d(0, 3);
     SetDecisionCandidates(d, {{0, 0.5}, {1, 0.5}});
-    d.tightDown[static_cast<std::size_t>(d.m + 1)] = std::nan("");
+    // A pseudo-cost record that holds a NaN gain.
+    d.pseudoCost.UpdatePseudoCostDownI(d.m + 1, std::nan(""), 0.0, 0, true, 1.0);
     DecisionRun run;
     EXPECT_EQ(test::ExcCodeOf([&] { run.Run(d, 0, true); }), TvoRetPosBug);
     EXPECT_EQ(d.branch->GetWeights(), DefaultBranchWeights());

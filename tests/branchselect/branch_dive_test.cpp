@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "branchselect/branchworker.h"
+#include "branchselect/branchworkerfixture.h"
 #include "support/testsupport.h"
 #include "tools/randomgenerator.h"
 
@@ -83,15 +83,15 @@ TEST(BranchDiveTest, ZeroWidthAndZeroMeanScoreLeaveTheirTermsOut) {
     EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor, -0.005 * 0.5, 1e-15);
 }
 
-// Variable 0 continuous, variable 1 binary; no statistics anywhere.
+// Variable 0 continuous, variable 1 binary; no statistics anywhere. Two rows x0 >= 0.5 bound
+// variable 0 from below; at the node-LP activity 0 neither is tight.
 struct DiveWorker : public BranchWorkerData {
-    DiveWorker() : BranchWorkerData(2, 2, kDiveSeed) {
-        vars.GetTypesRW()[0] = TvoVarTypeCont;
+    DiveWorker()
+        : BranchWorkerData({{TvoBndLo, 0.5, 0, 0}, {TvoBndLo, 0.5, 0, 0}},
+                           ColumnsWith(2, 0, {TvoVarTypeCont, TvoBndRa, 0, 1}), {{1, 0}, {1, 0}}, kDiveSeed) {
         fracVars.assign({2, 3});
         fracWidths.assign({1, 1, 1});
         fracScores.assign({1, 1, 1});
-        tightDown.assign(4, 1.0);
-        tightUp.assign(4, 1.0);
     }
 };
 
@@ -156,11 +156,16 @@ TEST(BranchDiveTest, NodeFiguresEnterTheFullForms) {
     DiveWorker d;
     d.tools.SetSeed(kDiveSeed);
     const double base = d.branch->GetBranchScoreDownDive(0, 2, 1.0, 1.0, 1.0);
-    d.tightDown[2] = 3.0;  // a larger tight-row score lowers the score
+    // Both rows tight at x0 = 0.5 block its decrease: tight-row score 2 (one entry each) against
+    // the norm 1 lowers the score.
+    d.X()[0] = 0.5;
+    d.Activities()[0] = 0.5;
+    d.Activities()[1] = 0.5;
+    ASSERT_EQ(d.worker.GetTightRowScoreDown(2), 2.0);
     d.tools.SetSeed(kDiveSeed);
     const double tight = d.branch->GetBranchScoreDownDive(0, 2, 1.0, 1.0, 1.0);
     const double factor = 1 + 0.01 * DiveDrawAfter(32);
-    EXPECT_NEAR((tight - base) / factor, -0.5 * (0.75 - 0.5), 1e-12);
+    EXPECT_NEAR((tight - base) / factor, -0.5 * (2.0 / 3.0), 1e-12);
 }
 
 }  // namespace

@@ -2,9 +2,10 @@
 // reset, the memory it accounts, and the host callback's two operations.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
-#include "branchselect/branchworker.h"
+#include "branchselect/branchworkerfixture.h"
 #include "memmanager/memalloc.h"
 #include "support/testsupport.h"
 
@@ -39,25 +40,25 @@ TEST(BranchFrameTest, ConstructionSizesAndWeightTable) {
 
 TEST(BranchFrameTest, MemoryIsAccountedAndGivenBack) {
     BranchWorkerData d(2, 6);
-    const long long before = BranchBytes(d.tools);
-    d.branch.reset();
     const long long without = BranchBytes(d.tools);
-    EXPECT_LT(without, before);
-    d.branch.emplace(d.tools, d.worker);
-    d.branch->AddBranchVar(2, TvoBndRa, TvoBndUp, true, 0.5, 0, 1, 0, 0, 3.0);
-    EXPECT_GT(BranchBytes(d.tools), before);
-    d.branch.reset();
+    std::optional<Branch> b;
+    b.emplace(d.tools, d.worker);
+    const long long built = BranchBytes(d.tools);
+    EXPECT_GT(built, without);
+    b->AddBranchVar(2, TvoBndRa, TvoBndUp, true, 0.5, 0, 1, 0, 0, 3.0);
+    EXPECT_GT(BranchBytes(d.tools), built);
+    b.reset();
     EXPECT_EQ(BranchBytes(d.tools), without);
 }
 
 TEST(BranchFrameTest, OutOfMemoryWhileBuildingLeavesNothingBehind) {
     BranchWorkerData d(2, 6);
-    d.branch.reset();
     const long long without = BranchBytes(d.tools);
+    std::optional<Branch> b;
     bool built = false;
     for (int k = 1; k < 50 && !built; ++k) {
         FailCountedAllocation(k);
-        const int code = test::ExcCodeOf([&] { d.branch.emplace(d.tools, d.worker); }, 0);
+        const int code = test::ExcCodeOf([&] { b.emplace(d.tools, d.worker); }, 0);
         FailCountedAllocation(0);
         if (code == 0) {
             built = true;

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <climits>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "cuts/cutpool/cutpool.h"
@@ -213,6 +214,16 @@ public:
     }
     static bool CutActive(const TreeWorker& w, std::uint64_t id) { return w.activeCuts_.count(id) != 0; }
     static TvoVector<int>& ShufflePerm(TreeWorker& w) { return w.shufflePerm_; }
+
+    // --- branching ---
+    static Branch& OwnBranch(TreeWorker& w) { return *w.branch_; }
+    static void SetStrongTrialHook(TreeWorker& w, StrongTrialTestHook hook) {
+        w.strongTrialTestHook_ = std::move(hook);
+    }
+    static void SetOptimizeCallback(TreeWorker& w, OptimizeCallback callback, void* user) {
+        w.optimizeCallback_ = callback;
+        w.optimizeCallbackUserData_ = user;
+    }
 
 private:
     template <class Map>
