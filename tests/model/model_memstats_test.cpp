@@ -1,6 +1,8 @@
-// Memory statistics over whole runs: the work storage of presolve and of the tree workers is
-// counted in its class while a run uses it, and every class of a run is back where it started
-// once the run is over.
+// Memory statistics over whole runs, read by the optimize callback while the run goes on: the
+// work storage of presolve and of the tree workers is counted in its class while a run uses it,
+// and every class of a run holds nothing once the run is over. That each store of those shared
+// classes is among what they count, the tests of the presolve reductions and of the tree worker
+// show store by store.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,19 +59,16 @@ constexpr MemStatTypes kRunClasses[] = {MemStatPresolve,
 
 class ModelMemStatsTest : public ModelTest {
 protected:
-    // Solves the file with the callback watching; the run's classes of the model's context end
-    // where they started.
+    // Solves the file with the callback watching; the run's classes of the model's context hold
+    // nothing once it is over.
     void Solve(const std::string& relative) {
         const std::string file = ExistingDataFile(relative);
         if (file.empty()) GTEST_SKIP() << relative << " is missing";
         ASSERT_EQ(TvoReadProblem(model_, file.c_str()), TvoRetOk);
         const MemStats& stats = Watch::Stats(ModelPeer::GetTools(M()));
-        int64_t before[MemStatCount];
-        for (MemStatTypes c : kRunClasses) before[c] = stats.GetCurBytes(c);
         ASSERT_EQ(TvoSetOptimizeCallback(model_, &Watch::Call, &watch_), TvoRetOk);
         ASSERT_EQ(TvoOptimize(model_), TvoRetOk);
-        for (MemStatTypes c : kRunClasses) EXPECT_EQ(stats.GetCurBytes(c), before[c]) << "class " << c;
-        watch_.presolvePeak = std::max(watch_.presolvePeak, stats.GetMaxBytes(MemStatPresolve));
+        for (MemStatTypes c : kRunClasses) EXPECT_EQ(stats.GetCurBytes(c), 0) << "class " << c;
     }
     Watch watch_;
 };

@@ -12,6 +12,7 @@
 
 #include "model/presolve_testutil.h"
 #include "support/datafiles.h"
+#include "support/mipsolve.h"
 #include "support/testsupport.h"
 #include "tarvo.h"
 
@@ -23,6 +24,7 @@ using presolvetest::ReadHost;
 using presolvetest::Session;
 using presolvetest::WorstViolation;
 using tvo::datatest::ExistingDataFile;
+using tvo::hosttest::MipOutcome;
 
 struct HostSets {
     std::vector<int> types, begin, idx;
@@ -118,21 +120,17 @@ TEST(SosSolve, KnownOptimumAndTheCallersModelBackWithPresolveOnAndOff) {
                 SCOPED_TRACE(std::string(c.file) + " presolve " + std::to_string(presolve) + " debug " +
                              std::to_string(debug));
                 Session s;
-                ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
-                ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntPresolve, presolve), TvoRetOk);
-                ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntDebug, debug), TvoRetOk);
+                ASSERT_NO_FATAL_FAILURE(tvo::hosttest::ReadWithParams(
+                    s.model, path, {{TvoPrmIntPresolve, presolve}, {TvoPrmIntDebug, debug}}));
                 const HostProblem before = ReadHost(s.model);
                 const HostSets setsBefore = ReadSets(s.model);
                 const std::vector<TvoVarType> typesBefore = ReadTypes(s.model);
                 ASSERT_FALSE(setsBefore.types.empty());
 
-                ASSERT_EQ(TvoOptimize(s.model), TvoRetOk);
-                TvoSolStatus status = TvoSolStatUnk;
-                ASSERT_EQ(TvoGetSolStatus(s.model, &status), TvoRetOk);
-                EXPECT_EQ(status, TvoSolStatOpt);
-                double obj = 0.0;
-                ASSERT_EQ(TvoGetDbInfo(s.model, TvoInfoDbPrimObj, &obj), TvoRetOk);
-                EXPECT_NEAR_REL(obj, c.optimum, 1e-6);
+                const MipOutcome out = tvo::hosttest::OptimizeAndReadBack(s.model);
+                ASSERT_EQ(out.rc, TvoRetOk);
+                EXPECT_EQ(out.status, TvoSolStatOpt);
+                EXPECT_NEAR_REL(out.objective, c.optimum, 1e-6);
 
                 const HostProblem after = ReadHost(s.model);
                 ExpectSameModel(before, after);

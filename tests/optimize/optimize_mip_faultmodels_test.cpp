@@ -10,12 +10,15 @@
 #include "optimize/optimize_mip_host.h"
 #include "optimize/random_mip.h"
 #include "support/datafiles.h"
+#include "support/mipsolve.h"
 #include "support/testsupport.h"
 #include "tarvo.h"
 
 namespace {
 
 using tvo::datatest::ExistingDataFile;
+using tvo::hosttest::IntParams;
+using tvo::hosttest::MipOutcome;
 using tvo::hosttest::Session;
 using tvo::randommip::kSettings;
 using tvo::randommip::Setting;
@@ -40,18 +43,14 @@ TEST(MipFaultModelTest, EveryModelEndsOptimalAtItsKnownOptimumUnderEverySetting)
         for (const Setting& setting : kSettings) {
             SCOPED_TRACE(std::string(model.file) + " (" + setting.name + ")");
             Session s;
-            ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
-            if (setting.param >= 0) {
-                ASSERT_EQ(TvoSetIntParam(s.model, static_cast<TvoParamInt>(setting.param), setting.value),
-                          TvoRetOk);
-            }
-            EXPECT_EQ(TvoOptimize(s.model), TvoRetOk);
-            TvoSolStatus status = TvoSolStatUnk;
-            EXPECT_EQ(TvoGetSolStatus(s.model, &status), TvoRetOk);
-            EXPECT_EQ(status, TvoSolStatOpt);
-            double obj = 0.0;
-            EXPECT_EQ(TvoGetDbInfo(s.model, TvoInfoDbPrimObj, &obj), TvoRetOk);
-            EXPECT_NEAR_REL(obj, model.optimum, 1e-8);
+            const IntParams params = setting.param >= 0
+                                         ? IntParams{{static_cast<TvoParamInt>(setting.param), setting.value}}
+                                         : IntParams{};
+            ASSERT_NO_FATAL_FAILURE(tvo::hosttest::ReadWithParams(s.model, path, params));
+            const MipOutcome out = tvo::hosttest::OptimizeAndReadBack(s.model);
+            EXPECT_EQ(out.rc, TvoRetOk);
+            EXPECT_EQ(out.status, TvoSolStatOpt);
+            EXPECT_NEAR_REL(out.objective, model.optimum, 1e-8);
         }
     }
 }

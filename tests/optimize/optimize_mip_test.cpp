@@ -12,12 +12,15 @@
 
 #include "optimize/optimize_mip_host.h"
 #include "support/datafiles.h"
+#include "support/mipsolve.h"
 #include "tarvo.h"
 
 namespace {
 
 using tvo::datatest::ExistingDataFile;
 using tvo::hosttest::kQuickMips;
+using tvo::hosttest::MipOutcome;
+using tvo::hosttest::OptimizeAndReadBack;
 using tvo::hosttest::QuickMip;
 using tvo::hosttest::Session;
 
@@ -80,24 +83,6 @@ Violations Check(TvoModel model) {
     return v;
 }
 
-struct MipRun {
-    int rc = -1;
-    TvoSolStatus status = TvoSolStatUnk;
-    double obj = 0.0;
-    long long nodes = -1;
-    long long iters = -1;
-};
-
-MipRun Solve(TvoModel model) {
-    MipRun r;
-    r.rc = TvoOptimize(model);
-    EXPECT_EQ(TvoGetSolStatus(model, &r.status), TvoRetOk);
-    EXPECT_EQ(TvoGetDbInfo(model, TvoInfoDbPrimObj, &r.obj), TvoRetOk);
-    EXPECT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipNodes, &r.nodes), TvoRetOk);
-    EXPECT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipSimIter, &r.iters), TvoRetOk);
-    return r;
-}
-
 void ExpectFeasible(TvoModel model) {
     double tolInt = 0.0;
     ASSERT_EQ(TvoGetDbParam(model, TvoPrmDbMipTolInt, &tolInt), TvoRetOk);
@@ -112,23 +97,23 @@ class QuickMipTest : public ::testing::TestWithParam<QuickMip> {};
 TEST_P(QuickMipTest, SolvedToTheKnownOptimumWithAFeasiblePointTheSameWayTwice) {
     const std::string path = ExistingDataFile(GetParam().file);
     if (path.empty()) GTEST_SKIP() << GetParam().file << " is not in the shared data folder";
-    MipRun runs[2];
-    for (MipRun& run : runs) {
+    MipOutcome runs[2];
+    for (MipOutcome& run : runs) {
         // Each run reads the file afresh: a second solve of the same model would start from the
         // first one's solutions.
         Session s;
         ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
-        run = Solve(s.model);
+        run = OptimizeAndReadBack(s.model);
         ASSERT_TRUE(run.rc == TvoRetOk || run.rc == TvoRetMipGap) << run.rc;
         EXPECT_TRUE(run.status == TvoSolStatOpt || run.status == TvoSolStatIntFeas) << run.status;
         const double z = GetParam().optimum;
-        EXPECT_LE(std::fabs(run.obj - z), kTol * std::max(1.0, std::fabs(z))) << run.obj;
+        EXPECT_LE(std::fabs(run.objective - z), kTol * std::max(1.0, std::fabs(z))) << run.objective;
         ExpectFeasible(s.model);
     }
     EXPECT_EQ(runs[1].rc, runs[0].rc);
     EXPECT_EQ(runs[1].nodes, runs[0].nodes);
     EXPECT_EQ(runs[1].iters, runs[0].iters);
-    EXPECT_EQ(runs[1].obj, runs[0].obj);
+    EXPECT_EQ(runs[1].objective, runs[0].objective);
 }
 
 // The optimum found first, handed to a fresh solve as its debug solution: the search checks every
@@ -146,7 +131,7 @@ TEST_P(DebugSolMipTest, AnOptimalDebugSolutionIsNeverCutOff) {
         Session s;
         ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
         ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipMaxSol, 1), TvoRetOk);
-        const MipRun r = Solve(s.model);
+        const MipOutcome r = OptimizeAndReadBack(s.model);
         ASSERT_TRUE(r.rc == TvoRetOk || r.rc == TvoRetMipGap) << r.rc;
         ASSERT_EQ(TvoWriteSolution(s.model, sol.string().c_str()), TvoRetOk);
     }
@@ -154,10 +139,10 @@ TEST_P(DebugSolMipTest, AnOptimalDebugSolutionIsNeverCutOff) {
     ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
     ASSERT_EQ(TvoReadMipDebugSol(s.model, sol.string().c_str()), TvoRetOk);
     std::filesystem::remove(sol);
-    const MipRun r = Solve(s.model);
+    const MipOutcome r = OptimizeAndReadBack(s.model);
     ASSERT_TRUE(r.rc == TvoRetOk || r.rc == TvoRetMipGap) << r.rc;
     const double z = GetParam().optimum;
-    EXPECT_LE(std::fabs(r.obj - z), kTol * std::max(1.0, std::fabs(z))) << r.obj;
+    EXPECT_LE(std::fabs(r.objective - z), kTol * std::max(1.0, std::fabs(z))) << r.objective;
 }
 
 INSTANTIATE_TEST_SUITE_P(Folder, QuickMipTest, ::testing::ValuesIn(kQuickMips));
@@ -177,10 +162,10 @@ TEST(MipSenseTest, MaximizingTheNegatedObjectiveWithAConstant) {
     ASSERT_EQ(TvoSetObjVars(s.model, obj.data()), TvoRetOk);
     ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntObjSense, TvoObjSenseMax), TvoRetOk);
     ASSERT_EQ(TvoSetObjFix(s.model, 5.0), TvoRetOk);
-    const MipRun r = Solve(s.model);
+    const MipOutcome r = OptimizeAndReadBack(s.model);
     ASSERT_TRUE(r.rc == TvoRetOk || r.rc == TvoRetMipGap) << r.rc;
     const double z = -kQuickMips[0].optimum + 5.0;
-    EXPECT_LE(std::fabs(r.obj - z), kTol * std::max(1.0, std::fabs(z))) << r.obj;
+    EXPECT_LE(std::fabs(r.objective - z), kTol * std::max(1.0, std::fabs(z))) << r.objective;
     double bound = 0.0;
     ASSERT_EQ(TvoGetDbInfo(s.model, TvoInfoDbMipBoundInt, &bound), TvoRetOk);
     EXPECT_LE(std::fabs(bound - z), kTol * std::max(1.0, std::fabs(z))) << bound;
@@ -193,7 +178,7 @@ TEST(MipLimitTest, OneNodeReturnsTheNodeLimitWithAFeasibleBestPoint) {
     if (path.empty()) GTEST_SKIP() << kQuickMips[0].file << " is not in the shared data folder";
     ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
     ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipMaxNodes, 1), TvoRetOk);
-    const MipRun r = Solve(s.model);
+    const MipOutcome r = OptimizeAndReadBack(s.model);
     // The root alone may already prove the optimum.
     ASSERT_TRUE(r.rc == TvoRetMaxNodes || r.rc == TvoRetOk) << r.rc;
     long long found = 0;
@@ -201,7 +186,7 @@ TEST(MipLimitTest, OneNodeReturnsTheNodeLimitWithAFeasibleBestPoint) {
     if (found > 0) {
         EXPECT_TRUE(r.status == TvoSolStatIntFeas || r.status == TvoSolStatOpt) << r.status;
         ExpectFeasible(s.model);
-        EXPECT_GE(r.obj, kQuickMips[0].optimum - kTol * kQuickMips[0].optimum);
+        EXPECT_GE(r.objective, kQuickMips[0].optimum - kTol * kQuickMips[0].optimum);
     }
 }
 
@@ -224,7 +209,7 @@ TEST(MipLimitTest, TheNodeLimitBoundsTheReportedProcessedNodesAcrossRestarts) {
             ASSERT_EQ(TvoSetLoggingCallback(s.model, &KeepLog, &log), TvoRetOk);
             ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
             ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipMaxNodes, limit), TvoRetOk);
-            const MipRun r = Solve(s.model);
+            const MipOutcome r = OptimizeAndReadBack(s.model);
             ASSERT_EQ(r.rc, TvoRetMaxNodes);
             long long solved = -1;
             ASSERT_EQ(TvoGetIntInfo64(s.model, TvoInfoIntMipNodesSolved, &solved), TvoRetOk);
@@ -257,9 +242,10 @@ TEST_P(SeededMipTest, ReachesTheKnownOptimum) {
     Session s;
     ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
     ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntRandomSeed, GetParam().seed), TvoRetOk);
-    const MipRun r = Solve(s.model);
+    const MipOutcome r = OptimizeAndReadBack(s.model);
     ASSERT_TRUE(r.rc == TvoRetOk || r.rc == TvoRetMipGap) << r.rc;
-    EXPECT_LE(std::fabs(r.obj - mip.optimum), kTol * std::max(1.0, std::fabs(mip.optimum))) << r.obj;
+    EXPECT_LE(std::fabs(r.objective - mip.optimum), kTol * std::max(1.0, std::fabs(mip.optimum)))
+        << r.objective;
     ExpectFeasible(s.model);
 }
 

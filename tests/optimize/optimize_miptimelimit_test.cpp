@@ -8,12 +8,15 @@
 
 #include "optimize/optimize_mip_host.h"
 #include "support/datafiles.h"
+#include "support/mipsolve.h"
 #include "support/testsupport.h"
 #include "tarvo.h"
 
 namespace {
 
 using tvo::datatest::ExistingDataFile;
+using tvo::hosttest::MipOutcome;
+using tvo::hosttest::OptimizeAndReadBack;
 using tvo::hosttest::Session;
 
 struct TimeLimitCase {
@@ -43,31 +46,24 @@ TEST_P(MipTimeLimitTest, StopsWithTheLimitAndACoherentReport) {
     const std::string path = ExistingDataFile(c.file);
     if (path.empty()) GTEST_SKIP() << "no shared data folder";
     Session s;
-    ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntLogLevel, 0), TvoRetOk);
-    ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
+    ASSERT_NO_FATAL_FAILURE(tvo::hosttest::ReadWithParams(s.model, path, {{TvoPrmIntLogLevel, 0}}));
     ASSERT_EQ(TvoSetDbParam(s.model, c.limit, c.seconds), TvoRetOk);
-    EXPECT_EQ(TvoOptimize(s.model), TvoRetTimeLimit);
-
-    TvoSolStatus status = TvoSolStatUnk;
-    ASSERT_EQ(TvoGetSolStatus(s.model, &status), TvoRetOk);
-    EXPECT_NE(status, TvoSolStatOpt);
-    double bound = 0.0;
-    ASSERT_EQ(TvoGetDbInfo(s.model, TvoInfoDbMipBoundLP, &bound), TvoRetOk);
-    EXPECT_LE(bound, c.optimum * (1 + 1e-9));
-    if (status == TvoSolStatIntFeas) {
-        double obj = 0.0;
-        ASSERT_EQ(TvoGetDbInfo(s.model, TvoInfoDbPrimObj, &obj), TvoRetOk);
-        EXPECT_GE(obj, c.optimum * (1 - 1e-9));
-        EXPECT_LE(bound, obj);
+    const MipOutcome stopped = OptimizeAndReadBack(s.model);
+    EXPECT_EQ(stopped.rc, TvoRetTimeLimit);
+    EXPECT_NE(stopped.status, TvoSolStatOpt);
+    EXPECT_LE(stopped.bound, c.optimum * (1 + 1e-9));
+    if (stopped.status == TvoSolStatIntFeas) {
+        EXPECT_GE(stopped.objective, c.optimum * (1 - 1e-9));
+        EXPECT_LE(stopped.bound, stopped.objective);
     }
 
     if (!c.thenSolve) return;
     // The limit stops this solve only: lifted, the next solve of the same model finishes.
     ASSERT_EQ(TvoSetDbParam(s.model, c.limit, 120.0), TvoRetOk);
-    EXPECT_EQ(TvoOptimize(s.model), TvoRetOk);
-    double obj = 0.0;
-    ASSERT_EQ(TvoGetDbInfo(s.model, TvoInfoDbPrimObj, &obj), TvoRetOk);
-    EXPECT_NEAR_REL(obj, c.optimum, 1e-6);
+    const MipOutcome finished = OptimizeAndReadBack(s.model);
+    EXPECT_EQ(finished.rc, TvoRetOk);
+    EXPECT_EQ(finished.status, TvoSolStatOpt);
+    EXPECT_NEAR_REL(finished.objective, c.optimum, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFiles, MipTimeLimitTest, ::testing::ValuesIn(kTimeLimitCases));

@@ -8,27 +8,29 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "optimize/optimize_mip_host.h"
 #include "support/datafiles.h"
+#include "support/mipsolve.h"
 #include "tarvo.h"
 
 namespace {
 
 using tvo::datatest::ExistingDataFile;
+using tvo::hosttest::IntParams;
+using tvo::hosttest::MipOutcome;
 using tvo::hosttest::Session;
 
 const double kRelTol = 1e-6;
 
 struct Setting {
     const char* name;
-    std::vector<std::pair<TvoParamInt, int>> params;
+    IntParams params;
 };
 
 // Every cut family and every heuristic off: the search proves everything by branching alone.
-std::vector<std::pair<TvoParamInt, int>> CutsAndHeuristicsOff() {
+IntParams CutsAndHeuristicsOff() {
     const TvoParamInt off[] = {TvoPrmIntMipCuts,
                                TvoPrmIntMipLocalNodeCuts,
                                TvoPrmIntMipLocalNodeHeuristic,
@@ -50,7 +52,7 @@ std::vector<std::pair<TvoParamInt, int>> CutsAndHeuristicsOff() {
                                TvoPrmIntMipRootHeuristicSins,
                                TvoPrmIntMipRootHeuristicSwop,
                                TvoPrmIntMipRootNodeHeuristicPump};
-    std::vector<std::pair<TvoParamInt, int>> params;
+    IntParams params;
     for (TvoParamInt p : off) params.emplace_back(p, 0);
     return params;
 }
@@ -69,14 +71,7 @@ const std::vector<Setting>& Settings() {
 }
 
 // What a host reads back after one solve, with the last MIP status line of the log.
-struct Verdict {
-    int rc = -1;
-    TvoSolStatus status = TvoSolStatUnk;
-    long long mipStatus = -1;
-    long long intFeas = -1;
-    long long nodes = -1;
-    double objective = 0.0;
-    double bound = 0.0;
+struct Verdict : MipOutcome {
     std::wstring statusLine;
 };
 
@@ -122,15 +117,9 @@ bool LineSays(const std::wstring& line, TvoSolStatus status) {
 }
 
 Verdict Solve(TvoModel model, const Setting& setting, std::wstring& log) {
-    for (const auto& p : setting.params) EXPECT_EQ(TvoSetIntParam(model, p.first, p.second), TvoRetOk);
+    tvo::hosttest::SetIntParams(model, setting.params);
     Verdict v;
-    v.rc = TvoOptimize(model);
-    EXPECT_EQ(TvoGetSolStatus(model, &v.status), TvoRetOk);
-    EXPECT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipSolSta, &v.mipStatus), TvoRetOk);
-    EXPECT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipIntFeas, &v.intFeas), TvoRetOk);
-    EXPECT_EQ(TvoGetIntInfo64(model, TvoInfoIntMipNodes, &v.nodes), TvoRetOk);
-    EXPECT_EQ(TvoGetDbInfo(model, TvoInfoDbMipBoundInt, &v.objective), TvoRetOk);
-    EXPECT_EQ(TvoGetDbInfo(model, TvoInfoDbMipBoundLP, &v.bound), TvoRetOk);
+    static_cast<MipOutcome&>(v) = tvo::hosttest::OptimizeAndReadBack(model);
     v.statusLine = LastStatusLine(log);
     return v;
 }
@@ -178,7 +167,7 @@ TEST_P(FaultModelTest, EverySettingReachesTheRightVerdictAndReportsItAlike) {
         Session s;
         std::wstring log;
         ASSERT_EQ(TvoSetLoggingCallbackW(s.model, &Collect, &log), TvoRetOk);
-        ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
+        ASSERT_NO_FATAL_FAILURE(tvo::hosttest::ReadWithParams(s.model, path));
         const Verdict v = Solve(s.model, setting, log);
         EXPECT_EQ(v.rc, TvoRetOk);
         ExpectAgreement(v);
@@ -187,7 +176,7 @@ TEST_P(FaultModelTest, EverySettingReachesTheRightVerdictAndReportsItAlike) {
             continue;
         }
         EXPECT_EQ(v.status, TvoSolStatOpt);
-        EXPECT_NEAR(v.objective, c.optimum, kRelTol * std::fabs(c.optimum));
+        EXPECT_NEAR(v.incumbent, c.optimum, kRelTol * std::fabs(c.optimum));
         EXPECT_NEAR(v.bound, c.optimum, kRelTol * std::fabs(c.optimum)) << "a proof closes the gap";
         EXPECT_EQ(v.nodes, 0) << "a finished search holds no node";
     }
@@ -206,15 +195,14 @@ TEST(MipVerdictTest, ARestartedSearchOnAScaledObjectiveKeepsItsUnits) {
     Session s;
     std::wstring log;
     ASSERT_EQ(TvoSetLoggingCallbackW(s.model, &Collect, &log), TvoRetOk);
-    ASSERT_EQ(TvoReadProblem(s.model, path.c_str()), TvoRetOk);
-    ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntMipMaxNodes, 200), TvoRetOk);
+    ASSERT_NO_FATAL_FAILURE(tvo::hosttest::ReadWithParams(s.model, path, {{TvoPrmIntMipMaxNodes, 200}}));
     const Verdict v = Solve(s.model, Settings()[0], log);
     EXPECT_NE(log.find(L"Restarting branch and cut optimizer"), std::wstring::npos)
         << "the case needs a restart";
     EXPECT_EQ(v.rc, TvoRetMaxNodes);
     EXPECT_EQ(v.status, TvoSolStatIntFeas);
     ExpectAgreement(v);
-    EXPECT_GE(v.objective, optimum * (1.0 - kRelTol));
+    EXPECT_GE(v.incumbent, optimum * (1.0 - kRelTol));
     ExpectBoundBelow(v, optimum);
     // The root LP bound of bell3a is above 8.6e5: a bound in the scaled units would be near 870.
     EXPECT_GE(v.bound, 8.6e5);
@@ -230,7 +218,7 @@ struct Built {
     std::vector<TvoBoundKey> keys;
     std::vector<double> lo;
     std::vector<double> up;
-    std::vector<std::pair<TvoParamInt, int>> params;
+    IntParams params;
     TvoSolStatus status;
     int rc;
 };
@@ -263,10 +251,10 @@ void Load(TvoModel model, const Built& b) {
 }
 
 std::vector<Built> BuiltCases() {
-    const std::vector<std::pair<TvoParamInt, int>> presolveOff = {{TvoPrmIntPresolve, 0}};
-    std::vector<std::pair<TvoParamInt, int>> treeOnly = CutsAndHeuristicsOff();
+    const IntParams presolveOff = {{TvoPrmIntPresolve, 0}};
+    IntParams treeOnly = CutsAndHeuristicsOff();
     treeOnly.emplace_back(TvoPrmIntPresolve, 0);
-    std::vector<std::pair<TvoParamInt, int>> noSolutionAtLimit = treeOnly;
+    IntParams noSolutionAtLimit = treeOnly;
     noSolutionAtLimit.emplace_back(TvoPrmIntMipMaxNodes, 1);
     // x + y >= 3 and x + y <= 2: the LP relaxation is already infeasible.
     const Built lpInfeasible{"infeasible at the root", {1.0, 1.0}, {5.0, 5.0}, {{1.0, 1.0}, {1.0, 1.0}},

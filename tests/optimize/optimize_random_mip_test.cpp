@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "optimize/random_mip.h"
+#include "support/denselpsolve.h"
 
 namespace {
 
@@ -64,14 +65,8 @@ RandomMip Tiny(std::vector<std::vector<double>> a, std::vector<double> rowLo, st
                std::vector<double> obj, std::vector<double> colLo, std::vector<double> colUp,
                std::vector<bool> isInt) {
     RandomMip mip;
-    mip.m = static_cast<int>(a.size());
-    mip.n = static_cast<int>(obj.size());
-    mip.a = std::move(a);
-    mip.rowLo = std::move(rowLo);
-    mip.rowUp = std::move(rowUp);
-    mip.obj = std::move(obj);
-    mip.colLo = std::move(colLo);
-    mip.colUp = std::move(colUp);
+    static_cast<tvo::refsolver::DenseLp&>(mip) = tvo::denselp::Make(
+        std::move(a), std::move(rowLo), std::move(rowUp), std::move(obj), std::move(colLo), std::move(colUp));
     mip.isInt = std::move(isInt);
     return mip;
 }

@@ -120,13 +120,13 @@ RandomMip GenerateRandomMip(std::uint64_t seed, const RandomMipShape& shape) {
     }
     mip.colLo.assign(mip.n, 0);
     mip.colUp.assign(mip.n, 0);
-    mip.obj.assign(mip.n, 0);
+    mip.c.assign(mip.n, 0);
     for (int j = 0; j < mip.n; ++j) {
         if (mip.isInt[j])
             DrawIntegerBounds(rng, j, mip);
         else
             DrawContinuousBounds(rng, j, mip);
-        mip.obj[j] = rng.Chance(0.2) ? 0 : rng.Int(-9, 9);
+        mip.c[j] = rng.Chance(0.2) ? 0 : rng.Int(-9, 9);
     }
     CutIntegerRanges(shape.maxPoints, mip);
     std::vector<double> point(mip.n);
@@ -202,7 +202,7 @@ Answer SolveByEnumeration(const RandomMip& mip) {
         lp.a.push_back(row);
     }
     for (int j : conts) {
-        lp.c.push_back(mip.obj[j]);
+        lp.c.push_back(mip.c[j]);
         lp.colLo.push_back(mip.colLo[j]);
         lp.colUp.push_back(mip.colUp[j]);
     }
@@ -224,7 +224,7 @@ Answer SolveByEnumeration(const RandomMip& mip) {
         });
         if (pureOk) {
             long double z = 0;
-            for (int j : ints) z += mip.obj[j] * x[j];
+            for (int j : ints) z += mip.c[j] * x[j];
             bool feasible = true;
             if (lp.n > 0) {
                 for (std::size_t r = 0; r < lpRows.size(); ++r) {
@@ -259,19 +259,9 @@ Answer SolveByEnumeration(const RandomMip& mip) {
         // The relaxation's recession cone: every finite side moved to 0. Its LP is feasible (at 0)
         // and unbounded exactly when the relaxation's dual is infeasible.
         auto cone = [](double b) { return Finite(b) ? 0.0 : b; };
-        refsolver::DenseLp rays;
-        rays.m = mip.m;
-        rays.n = mip.n;
-        rays.a = mip.a;
-        rays.c = mip.obj;
-        for (int j = 0; j < mip.n; ++j) {
-            rays.colLo.push_back(cone(mip.colLo[j]));
-            rays.colUp.push_back(cone(mip.colUp[j]));
-        }
-        for (int i = 0; i < mip.m; ++i) {
-            rays.rowLo.push_back(cone(mip.rowLo[i]));
-            rays.rowUp.push_back(cone(mip.rowUp[i]));
-        }
+        refsolver::DenseLp rays = mip;
+        for (std::vector<double>* side : {&rays.colLo, &rays.colUp, &rays.rowLo, &rays.rowUp})
+            for (double& b : *side) b = cone(b);
         best.dualInfeasible = refsolver::SolveReference(rays).status == refsolver::RefStatus::Unbounded;
     }
     return best;
@@ -314,7 +304,7 @@ std::string ToMps(const RandomMip& mip, const std::string& name) {
             inInts = mip.isInt[j];
         }
         // Every column appears, an empty one with its objective entry.
-        out << ' ' << colName(j) << " obj " << Num(mip.obj[j]) << '\n';
+        out << ' ' << colName(j) << " obj " << Num(mip.c[j]) << '\n';
         for (int i = 0; i < mip.m; ++i)
             if (mip.a[i][j] != 0)
                 out << ' ' << colName(j) << ' ' << rowName(i) << ' ' << Num(mip.a[i][j]) << '\n';
@@ -373,7 +363,7 @@ void Load(TvoModel model, const RandomMip& mip) {
     const int noIdx[1] = {0};
     const double noVal[1] = {0.0};
     for (int j = 0; j < mip.n; ++j) {
-        TvoAddVar(model, mip.obj[j], KeyOf(mip.colLo[j], mip.colUp[j]), mip.colLo[j], mip.colUp[j], 0, noIdx,
+        TvoAddVar(model, mip.c[j], KeyOf(mip.colLo[j], mip.colUp[j]), mip.colLo[j], mip.colUp[j], 0, noIdx,
                   noVal);
         if (mip.isInt[j]) TvoSetTypeVarsI(model, j, TvoVarTypeInt);
     }
@@ -397,7 +387,7 @@ double Violation(const RandomMip& mip, const std::vector<double>& x, double obj)
     for (int j = 0; j < mip.n; ++j) {
         worst = std::max({worst, mip.colLo[j] - x[j], x[j] - mip.colUp[j]});
         if (mip.isInt[j]) worst = std::max(worst, std::fabs(x[j] - std::round(x[j])));
-        z += mip.obj[j] * x[j];
+        z += mip.c[j] * x[j];
     }
     for (int i = 0; i < mip.m; ++i) {
         double s = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "simplex/dense_reference_lp.h"
 #include "tarvo.h"
 
 namespace tvo {
@@ -17,14 +18,11 @@ namespace randommip {
 
 constexpr double kInf = 1e30;
 
-// min obj^T x subject to rowLo <= A x <= rowUp, colLo <= x <= colUp, x_j integer where isInt[j].
-// Bounds at or beyond kInf in magnitude are infinite; rowLo == rowUp is an equality.
-struct RandomMip {
+// min c^T x subject to rowLo <= A x <= rowUp, colLo <= x <= colUp, x_j integer where isInt[j]: the
+// dense reference's LP with integer columns. Bounds at or beyond kInf in magnitude are infinite;
+// rowLo == rowUp is an equality. The programs have no row costs and no objective constant.
+struct RandomMip : refsolver::DenseLp {
     std::uint64_t seed = 0;
-    int m = 0;
-    int n = 0;
-    std::vector<std::vector<double>> a;  // m rows of n entries
-    std::vector<double> obj, colLo, colUp, rowLo, rowUp;
     std::vector<bool> isInt;
 };
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <random>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "memmanager/memman.h"
 #include "model/model.h"
 #include "presolve/bndopt.h"
+#include "support/countedpeak.h"
 #include "tarvo.h"
 
 namespace tvo {
@@ -189,6 +191,31 @@ TEST(BndOpt, WorkSetsAreCountedWhileACallUsesThem) {
         Bounds(b, item);
     }
     EXPECT_GT(stats.GetMaxBytes(MemStatPresolve), stats.GetCurBytes(MemStatPresolve));
+}
+
+// Over a tall problem the neighbourhood of a row holds, at once, the membership flags of the
+// selected rows and columns, of the candidate columns and of the visited rows, and the touch count
+// of every row, all in the optimizer's class. Row 0 (x0 + x1) reaches row 1 (x1 + x2) only, so the
+// lists of what it reaches stay short beside the per-row arrays.
+TEST(BndOpt, NeighbourhoodOfARowHoldsItsPerRowSetsInTheCountedClass) {
+    const int m = 300, n = 10;
+    BndSession s;
+    for (int j = 0; j < n; ++j)
+        ASSERT_EQ(TvoAddVar(s.model, 1.0, TvoBndRa, 0.0, 10.0, 0, kNoIdx, kNoVal), TvoRetOk);
+    for (int i = 0; i < m; ++i) {
+        const int idx[2] = {i < 2 ? i : 3 + i % 7, i < 2 ? i + 1 : 3 + (i + 1) % 7};
+        const double val[2] = {1.0, 1.0};
+        ASSERT_EQ(TvoAddCon(s.model, TvoBndUp, 0.0, 15.0, 2, idx, val), TvoRetOk);
+    }
+    BndOpt b(*ModelOf(s.model), true);
+    b.SetParams(TvoBndOptModerate, false, LLONG_MAX, LLONG_MAX, LLONG_MAX);
+    BndResult r;
+    const int64_t grown =
+        memtest::PeakGrowth(b.GetMem()->GetMemAlloc().GetStats(), MemStatPresolve, [&] { r = Bounds(b, 0); });
+    EXPECT_EQ(r.key, TvoBndRa);
+    EXPECT_NEAR(r.lo, 0.0, 1e-9);
+    EXPECT_NEAR(r.up, 20.0, 1e-9);
+    EXPECT_GE(grown, static_cast<int64_t>(2 * sizeof(char) + sizeof(int)) * m + 2 * n);
 }
 
 TEST(BndOpt, ItemsThatNeedNoSolve) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdint>
 #include <random>
 #include <vector>
 
+#include "memmanager/memalloc.h"
 #include "presolve/postsolveworkwrapper.h"
 #include "presolve/presolveelementary.h"
 #include "presolvefixture.h"
+#include "support/countedpeak.h"
 
 namespace tvo {
 namespace {
@@ -224,6 +227,51 @@ TEST(PresolveCompressTest, RoundTripOnRandomProblems) {
         RoundTrip(rng, m, n, trial % 4);
         if (::testing::Test::HasFailure()) break;
     }
+}
+
+// The scratch of both directions is counted in the presolve's class. Over a tall problem whose
+// every other row is removed, each row holding one entry: compressing holds the removed rows' list
+// beside the record's arrays of them and the copy of their vectors; expanding holds the kept rows' list,
+// the per-row buckets of the entries in removed rows and the full matrix being put together.
+TEST(PresolveCompressTest, ScratchOfBothDirectionsIsCountedInThePresolveClass) {
+    const int m = 400, n = 2, removed = m / 2, kept = m - removed;
+    std::vector<LpItem> rows;
+    Dense a;
+    std::vector<bool> rowDead;
+    for (int i = 0; i < m; ++i) {
+        rowDead.push_back(i % 2 == 0);
+        rows.push_back(i % 2 == 0 ? LpItem{TvoBndFr, 0, 0, 0} : LpItem{TvoBndRa, -1.0, 1.0 + i, 0});
+        a.push_back({1.0 + i, 0.0});
+    }
+    PresolveProblem p;
+    p.Build(rows, {{TvoBndLo, 0, 0, 1}, {TvoBndLo, 0, 0, 2}}, a);
+    InternPresolve& ip = p.Make();
+    PublishAsGiven(ip);
+    auto w = p.MakeWork();
+    const MemStats& stats = p.tools.GetMem()->GetMemAlloc().GetStats();
+    PresolveCompress* c = ip.TakeAction<PresolveCompress>();
+    const int64_t compressing =
+        memtest::PeakGrowth(stats, MemStatPresolve, [&] { c->Presolve(ip.stats_, *w, true, true); });
+    ip.PushAction(c);
+    ASSERT_EQ(c->numDelCons, removed);
+    ASSERT_EQ(c->numDelVars, 0);
+    const int64_t perInt = sizeof(int), perEntry = sizeof(int) + sizeof(double);
+    // Per removed row: its place in the list, its index, type and weight in the record, and its
+    // length and entry in the copy of its vector.
+    const int64_t perSavedRow = sizeof(int) + sizeof(char) + sizeof(double);
+    EXPECT_GE(compressing, (perInt + perSavedRow + perInt + perEntry) * removed);
+
+    PostsolveWorkWrapper post(ip);
+    ip.stack_.pop_back();
+    const int64_t expanding =
+        memtest::PeakGrowth(stats, MemStatPresolve, [&] { c->Postsolve(ip.stats_, post); });
+    ASSERT_EQ(ip.numCons_, m);
+    // Kept rows, bucket starts and the removed rows' entries, then the row-wise matrix's lengths
+    // and entries.
+    EXPECT_GE(expanding, perInt * kept + perInt * (m + 1) + perEntry * removed + perInt * m + perEntry * m);
+    EXPECT_EQ(Vectors(p.cols),
+              Expected(a, m, n, rowDead, std::vector<bool>(static_cast<std::size_t>(n), false)));
+    ip.FreeStackItem(c);
 }
 
 TEST(PresolveCompressTest, IndexMaps) {

@@ -1,9 +1,13 @@
 // Continuous columns that equality rows force to integral values, declared integer or binary.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "memmanager/memalloc.h"
+#include "memmanager/memman.h"
 #include "presolvemipfixture.h"
+#include "support/countedpeak.h"
 
 namespace tvo {
 namespace {
@@ -30,6 +34,24 @@ TEST_F(Convert2IntTest, IntegralRowDeclaresItsContinuousColumnInteger) {
     CheckPresolveWork(*work, presolve->stats_, true);
     UndoAll();
     EXPECT_EQ(vars.GetTypes()[0], TvoVarTypeCont);
+}
+
+// The per-row counts of integer, integral and zero entries and the candidate rows' positions are
+// counted in the presolve's class while the scan runs: the row x + 2y - z = 4 above, under a tall
+// stack of rows on y alone.
+TEST_F(Convert2IntTest, PerRowCountsAreCountedInThePresolveClass) {
+    const int rowsBelow = 300;
+    std::vector<LpItem> rowItems = {{TvoBndFx, 4, 4, 0}};
+    Dense a = {{1, 2, -1}};
+    rowItems.resize(rowsBelow + 1, LpItem{TvoBndUp, 0, 4, 0});
+    a.resize(rowsBelow + 1, std::vector<double>{0, 1, 0});
+    SetUpMip(rowItems, {{TvoBndRa, 0.5, 10.5, 1}, {TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}}, a, {kC, kI, kI});
+    int converted = 0;
+    const int64_t grown = memtest::PeakGrowth(tools.GetMem()->GetMemAlloc().GetStats(), MemStatPresolve,
+                                              [&] { converted = Convert(); });
+    EXPECT_EQ(converted, 1);
+    EXPECT_EQ(vars.GetTypes()[0], TvoVarTypeInt);
+    EXPECT_GE(grown, static_cast<int64_t>(4 * sizeof(int)) * m);
 }
 
 TEST_F(Convert2IntTest, FractionalCoefficientsScaleRowThenColumn) {

@@ -2,10 +2,13 @@
 // doubleton combination and its postsolve, dropping implied bounds and their postsolve.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "memmanager/memalloc.h"
 #include "presolve/presolveimpliedfree.h"
 #include "presolvefixture.h"
+#include "support/countedpeak.h"
 
 namespace tvo {
 namespace {
@@ -236,6 +239,24 @@ TEST_F(ImpliedFreeVarTest, ColumnDoubletonsEmptyCallAndDualGuard) {
         b.presolve->PushAction(r);
         EXPECT_EQ(keepDuals ? 0.0 : -1.0, r->factors[0]);
     }
+}
+
+// The search's candidate count per row and the column doubletons' row marks and positions are
+// counted in the presolve's class: over a tall problem with one pair, all three per-row lists are
+// alive together while the pair is combined.
+TEST_F(ImpliedFreeVarTest, DoubletonSearchAndCombinationCountTheirRowListsInThePresolveClass) {
+    const int m = 400;
+    std::vector<LpItem> rows = {EqRow(1.0), EqRow(4.0)};
+    rows.resize(static_cast<std::size_t>(m), LpItem{TvoBndUp, 0.0, 10.0, 0.0});
+    Dense a = {{1, 1, 0}, {2, 0, 1}};
+    a.resize(static_cast<std::size_t>(m), std::vector<double>{0, 1, 1});
+    Load(rows, {kFree, {TvoBndRa, 0.0, 1.0, 0.0}, {TvoBndRa, 0.0, 5.0, 0.0}}, a);
+    int pairs = 0;
+    const int64_t grown = memtest::PeakGrowth(tools.GetMem()->GetMemAlloc().GetStats(), MemStatPresolve,
+                                              [&] { pairs = Doubletons(); });
+    ASSERT_EQ(pairs, 1);
+    ASSERT_NE(DoubletonRecord(), nullptr);
+    EXPECT_GE(grown, static_cast<int64_t>(3 * sizeof(int)) * m);
 }
 
 TEST_F(ImpliedFreeVarTest, FreedColumnStatusAfterPostsolve) {

@@ -1,10 +1,13 @@
 // Normalization of rows, columns and the objective, and the rounding of integral row bounds.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "memmanager/memalloc.h"
+#include "memmanager/memman.h"
 #include "presolvemipfixture.h"
+#include "support/countedpeak.h"
 
 namespace tvo {
 namespace {
@@ -162,6 +165,22 @@ TEST_F(NormalizeTest, NoRowsLeavesEmptyColumnsAlone) {
     EXPECT_EQ(vars.GetObj()[0], 4.0);
     EXPECT_TRUE(presolve->stack_.empty());
     EXPECT_EQ(presolve->actionCount_[kNormalizationKind], 1);
+}
+
+// The row and column factors of the call and the values a row's integral multiplier is searched
+// over are counted in the presolve's class: one long row over integer columns of entries 1 and 0.5
+// keeps its factor and has every entry searched, and the factors stand beside those the scaling
+// record keeps.
+TEST_F(NormalizeTest, FactorsAndSearchedValuesAreCountedInThePresolveClass) {
+    const int n = 200;
+    std::vector<LpItem> colItems(static_cast<std::size_t>(n), LpItem{TvoBndRa, 0, 5, 0});
+    std::vector<double> row(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) row[static_cast<std::size_t>(j)] = j % 2 == 0 ? 1.0 : 0.5;
+    SetUpMip({{TvoBndUp, 0, 100, 0}}, colItems, {row}, std::vector<char>(static_cast<std::size_t>(n), kInt));
+    const int64_t grown =
+        memtest::PeakGrowth(tools.GetMem()->GetMemAlloc().GetStats(), MemStatPresolve, [&] { Normalize(); });
+    EXPECT_GE(grown, static_cast<int64_t>(sizeof(double)) * (2 * (m + n) + n));
+    EXPECT_EQ(Row(0)[1], 1.0) << "the searched multiplier 2 makes the row integral";
 }
 
 // Every allocation of a call failing in turn: the call raises code 2 and leaves nothing behind

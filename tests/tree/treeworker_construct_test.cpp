@@ -2,8 +2,11 @@
 // the driver's solutions taken over.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
+#include "memmanager/memalloc.h"
+#include "memmanager/memman.h"
 #include "support/testsupport.h"
 #include "tree/treeworkerfixture.h"
 
@@ -34,6 +37,22 @@ TEST(TreeWorkerConstructTest, CutCapacityFromTheFactorAndRows) {
         EXPECT_EQ(w->GetNumConsLp(), c.rows);
         EXPECT_EQ(w->GetNumVarsLp(), 3);
     }
+}
+
+// Every work array of a worker allocates from the worker's own context under the workers' class,
+// so that the memory statistics of that context hold them all.
+TEST(TreeWorkerConstructTest, WorkArraysAreCountedInTheWorkersClassOfItsOwnContext) {
+    WorkerProblem p;
+    auto w = p.Make();
+    const MemAlloc* alloc = &w->GetTools().GetMem()->GetMemAlloc();
+    int64_t held = 0;
+    TreeWorkerTestPeer::ForEachWorkArray(*w, [&](const char* name, const auto& v) {
+        EXPECT_EQ(v.get_allocator().GetMemAlloc(), alloc) << name;
+        EXPECT_EQ(v.get_allocator().GetStat(), MemStatMipTreeWorkers) << name;
+        held += static_cast<int64_t>(v.capacity() * sizeof(*v.data()));
+    });
+    EXPECT_GT(held, 0);
+    EXPECT_GE(alloc->GetStats().GetCurBytes(MemStatMipTreeWorkers), held);
 }
 
 TEST(TreeWorkerConstructTest, EqualSeedsGiveEqualPermutationsAndInverses) {

@@ -36,6 +36,44 @@ public:
     static std::array<double, TreeWorker::kNumStatDb> StatDb(const TreeWorker& w) { return w.statDb_; }
     static std::array<double, TreeWorker::kNumTimers> TimeSlots(const TreeWorker& w) { return w.timeSlots_; }
     static std::size_t RowShiftSize(const TreeWorker& w) { return w.lpRowShift_.size(); }
+    // Calls f(name, vector) for each of the worker's work arrays.
+    template <class F>
+    static void ForEachWorkArray(const TreeWorker& w, F f) {
+        f("startKeysCons", w.startKeysCons_);
+        f("startKeysVars", w.startKeysVars_);
+        f("lpInvPermCons", w.lpInvPermCons_);
+        f("lpInvPermVars", w.lpInvPermVars_);
+        f("colWork", w.colWork_);
+        f("lpPermCons", w.lpPermCons_);
+        f("lpPermVars", w.lpPermVars_);
+        f("lpRowShift", w.lpRowShift_);
+        f("dualWeights", w.dualWeights_);
+        f("loadWeights", w.loadWeights_);
+        f("rowMaxBnd", w.rowMaxBnd_);
+        f("rowMinBnd", w.rowMinBnd_);
+        f("varMaxBnd", w.varMaxBnd_);
+        f("varMinBnd", w.varMinBnd_);
+        f("savedDualWeights", w.savedDualWeights_);
+        f("downPath", w.downPath_);
+        f("upPath", w.upPath_);
+        f("cutOrder", w.cutOrder_);
+        f("lpCutIds", w.lpCutIds_);
+        f("cutRowStats", w.cutRowStats_);
+        f("cutsToAdd", w.cutsToAdd_);
+        f("newGlobalCuts", w.newGlobalCuts_);
+        f("newGlobalUserCuts", w.newGlobalUserCuts_);
+        f("shufflePerm", w.shufflePerm_);
+        f("shuffleInvPerm", w.shuffleInvPerm_);
+        f("fracVars", w.fracVars_);
+        f("fracBasisPos", w.fracBasisPos_);
+        f("fracValues", w.fracValues_);
+        f("fracWidths", w.fracWidths_);
+        f("fracScores", w.fracScores_);
+        f("scoreVars", w.scoreVars_);
+        f("scoreValues", w.scoreValues_);
+        f("branchVars", *w.branchVars_);
+        f("globalBndCache", *w.globalBndCache_);
+    }
     static void SetTimeSlot(TreeWorker& w, int i, double v) { w.timeSlots_[static_cast<std::size_t>(i)] = v; }
     static Info<long long>& IntInfo(TreeWorker& w) { return w.intInfo_; }
     static Info<double>& DbInfo(TreeWorker& w) { return w.dbInfo_; }
