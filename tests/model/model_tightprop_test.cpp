@@ -115,8 +115,7 @@ TEST_F(TightPropTest, ProbingWhenBothOrNoBranchConcludes) {
 
 TEST_F(TightPropTest, ProbingBeyondTheVariablesBoundsKeepsThem) {
     // x integer in [3, 5] with x + y = 10 (locked both ways): a branch beyond one of its bounds is
-    // empty, the other covers all of x,
-    // and x keeps its bounds rather than taking the probe value.
+    // empty, the other covers all of x, and x keeps its bounds rather than taking the probe value.
     struct Case {
         double down, up;
     };
