@@ -15,6 +15,7 @@
 #include "model/callbackhandle.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/helpernum.h"
 #include "tools/param.h"
 #include "tools/tools.h"
@@ -61,10 +62,6 @@ void ReadAverages(PseudoCost& pc, Inference& inf, BranchLog& log, BranchStatsVie
             a.log[k] = std::max(0.1, a.log[k]);
         }
     }
-}
-
-bool IsIntegerType(char type) {
-    return type == TvoVarTypeInt || type == TvoVarTypeBin || type == TvoVarTypeSemiInt;
 }
 
 long long Sum4(const long long (&v)[4]) {
@@ -183,8 +180,12 @@ void Branch::MakeChildren(BranchDecision& d) {
             needUp = !upMade;
         }
     }
+    // The children split the item's current domain. Bounds tightened since the LP solve can put x
+    // outside it: the child on the far side then crosses (and is pruned), the other keeps the
+    // domain, and a fixed item never gets a second value.
     if (needDown) {
-        const double newUp = std::floor(x + d.tolInt);
+        double newUp = std::floor(x + d.tolInt);
+        if (HasUpBound(k) && newUp > up) newUp = up;
         char newKey =
             k == TvoBndLo ? static_cast<char>(TvoBndRa) : (k == TvoBndFr ? static_cast<char>(TvoBndUp) : k);
         double newLo = lo;
@@ -199,7 +200,8 @@ void Branch::MakeChildren(BranchDecision& d) {
                     branchVars_.end());
     }
     if (needUp) {
-        const double newLo = std::ceil(x - d.tolInt);
+        double newLo = std::ceil(x - d.tolInt);
+        if (HasLoBound(k) && newLo < lo) newLo = lo;
         char newKey =
             k == TvoBndUp ? static_cast<char>(TvoBndRa) : (k == TvoBndFr ? static_cast<char>(TvoBndLo) : k);
         double newUp = up;

@@ -4,6 +4,7 @@
 
 #include "mip/domainpropagation.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 
 namespace tvo {
 
@@ -15,18 +16,25 @@ DomainPropRet DomainPropagation::ProbeSide(RowColData& cons, RowColData& vars, i
     const int p = isRow ? item : item - numCons_;
     const char key = local.GetKeys()[p];
     const double lo = local.GetLos()[p], up = local.GetUps()[p];
+    // A side beyond the item's other bound is empty (an earlier step may have fixed or tightened
+    // the item past the value asked for). A side that does not cut the item keeps its bound, and a
+    // fixed item keeps one value for both bounds: the activities read only its lower one.
     char nk = key;
     double nlo = lo, nup = up;
     if (down) {
+        if (HasLoBound(key) && value < lo - tolPrim_) return DomainPropRetPrimalInfeasible;
         if (key == TvoBndLo) nk = TvoBndRa;
         if (key == TvoBndFr) nk = TvoBndUp;
-        if (nk == TvoBndRa && std::fabs(value - lo) < tolPrim_) nk = TvoBndFx;
-        nup = value;
+        if (!HasUpBound(key) || value < up) nup = value;
+        if (nk == TvoBndRa && std::fabs(nup - lo) < tolPrim_) nk = TvoBndFx;
+        if (nk == TvoBndFx) nup = lo;
     } else {
+        if (HasUpBound(key) && value > up + tolPrim_) return DomainPropRetPrimalInfeasible;
         if (key == TvoBndUp) nk = TvoBndRa;
         if (key == TvoBndFr) nk = TvoBndLo;
-        if (nk == TvoBndRa && std::fabs(up - value) < tolPrim_) nk = TvoBndFx;
-        nlo = value;
+        if (!HasLoBound(key) || value > lo) nlo = value;
+        if (nk == TvoBndRa && std::fabs(up - nlo) < tolPrim_) nk = TvoBndFx;
+        if (nk == TvoBndFx) nlo = up;
     }
     UpdatePrimalBounds(item, key, lo, up, nk, nlo, nup, true, true);
     WriteBounds(attached, p, nk, nlo, nup);

@@ -119,6 +119,8 @@ void Model::Probing(TvoOnOff* infeasible, int j, double down, double up, int* nu
                 if (listed) return;
                 char key = varsdata_.GetKeys()[j];
                 double lo = varsdata_.GetLos()[j], hi = varsdata_.GetUps()[j];
+                // A probe value the variable's own bounds have passed already proves nothing new.
+                if (fail1 ? HasLoBound(key) && up <= lo : HasUpBound(key) && down >= hi) return;
                 if (fail1) {
                     key = KeyWithLoBound(key);
                     lo = up;

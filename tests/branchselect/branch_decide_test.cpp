@@ -245,6 +245,47 @@ TEST(BranchDecisionTest, ChildrenOfRangedAndFreeCandidates) {
     }
 }
 
+TEST(BranchDecisionTest, ChildrenSplitTheCurrentDomainWhenTheLpValueLiesOutsideIt) {
+    // Bounds tightened after the LP solve leave x outside the column's domain: the child on the
+    // far side crosses, the other keeps the domain, and a fixed column keeps its one value.
+    struct Side {
+        TvoBoundKey key;
+        double lo, up;
+    };
+    struct Case {
+        TvoBoundKey key;
+        double lo, up, x;
+        Side downChild, upChild;
+    };
+    const Case cases[] = {
+        {TvoBndFx, 18, 18, 19.5, {TvoBndFx, 18, 18}, {TvoBndFx, 20, 18}},
+        {TvoBndFx, 18, 18, 17.5, {TvoBndFx, 18, 17}, {TvoBndFx, 18, 18}},
+        {TvoBndRa, 19, 22, 18.5, {TvoBndRa, 19, 18}, {TvoBndRa, 19, 22}},
+        {TvoBndRa, 15, 18, 18.5, {TvoBndRa, 15, 18}, {TvoBndRa, 19, 18}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << "key " << int(k.key) << " [" << k.lo << ", " << k.up << "] x " << k.x);
+        BranchWorkerData d(0, 2);
+        d.vars.GetTypesRW()[0] = TvoVarTypeInt;
+        d.vars.SetKeyI(0, k.key);
+        d.vars.SetLoI(0, k.lo);
+        d.vars.SetUpI(0, k.up);
+        SetDecisionCandidates(d, {{0, k.x}});
+        DecisionRun run;
+        ASSERT_EQ(run.Run(d, 0, true), BranchRetBranched);
+        ASSERT_EQ(d.branch->GetNumBranchVars(), 2);
+        const BranchVar& down = d.branch->GetBranchVar(0);
+        const BranchVar& up = d.branch->GetBranchVar(1);
+        EXPECT_EQ(down.GetNewKey(), k.downChild.key);
+        EXPECT_EQ(down.GetNewLo(), k.downChild.lo);
+        EXPECT_EQ(down.GetNewUp(), k.downChild.up);
+        EXPECT_EQ(up.GetNewKey(), k.upChild.key);
+        EXPECT_EQ(up.GetNewLo(), k.upChild.lo);
+        EXPECT_EQ(up.GetNewUp(), k.upChild.up);
+    }
+}
+
 TEST(BranchDecisionTest, WithoutLookaheadNoProbeAndNoStrongBranching) {
     BranchWorkerData d(0, 3);
     SetDecisionCandidates(d, {{0, 0.5}, {1, 0.3}, {2, 0.6}});

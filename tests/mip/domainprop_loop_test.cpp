@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mip/domainpropagation.h"
+#include "mip/probelists.h"
 #include "support/testsupport.h"
 #include "transform/lptestproblem.h"
 
@@ -372,6 +373,32 @@ TEST(DomainPropProbingTest, BothSidesFromTheSameState) {
     EXPECT_FALSE(p.GetDoCoverPropagation());
     EXPECT_EQ(p.chgCols_.size_, chgCols);
     q.Consistent(true);
+}
+
+TEST(DomainPropProbingTest, SideBeyondTheItemsCurrentBoundIsEmpty) {
+    // x + y = 3.5 with y in [0, 1]: x is probed at values chosen before an earlier step tightened
+    // it, so one side lies beyond its current bound. That side is empty; the other holds every
+    // value x has left and must not fail.
+    struct Case {
+        TvoBoundKey key;
+        double lo, up, downUp, upLo;
+        bool downEmpty;
+    };
+    for (const Case& k : {Case{TvoBndFx, 3, 3, 1, 2, true}, Case{TvoBndFx, 3, 3, 4, 5, false},
+                          Case{TvoBndRa, 3, 5, 1, 2, true}, Case{TvoBndRa, 1, 3, 4, 5, false}}) {
+        SCOPED_TRACE(::testing::Message() << "key " << int(k.key) << " [" << k.lo << ", " << k.up << "]");
+        LoopProp q;
+        q.Make({{TvoBndFx, 3.5, 3.5, 0}}, {{k.key, k.lo, k.up, 0}, {TvoBndRa, 0, 1, 0}}, {{1, 1}},
+               {kLoopI, kLoopC});
+        ProbeBuffers b(1, 2);
+        b.Run(q, 1, k.downUp, k.upLo);
+        EXPECT_EQ(ProbeFailed(b.downRes), k.downEmpty);
+        EXPECT_EQ(ProbeFailed(b.upRes), !k.downEmpty);
+        EXPECT_EQ(q.Key(0), k.key);
+        EXPECT_EQ(q.Lo(0), k.lo);
+        EXPECT_EQ(q.Up(0), k.up);
+        q.Consistent(true);
+    }
 }
 
 TEST(DomainPropProbingTest, FreeItemGetsOneSidedKeys) {

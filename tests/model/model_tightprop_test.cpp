@@ -113,6 +113,29 @@ TEST_F(TightPropTest, ProbingWhenBothOrNoBranchConcludes) {
     }
 }
 
+TEST_F(TightPropTest, ProbingBeyondTheVariablesBoundsKeepsThem) {
+    // x integer in [3, 5] with x + y = 10 (locked both ways): a branch beyond one of its bounds is
+    // empty, the other covers all of x, and x keeps its bounds rather than taking the probe value.
+    struct Case {
+        double down, up;
+    };
+    for (const Case& k : {Case{1, 2}, Case{6, 7}}) {
+        SCOPED_TRACE(::testing::Message() << "down " << k.down << " up " << k.up);
+        ASSERT_EQ(TvoClear(model_), TvoRetOk);
+        const int x = AddVar(TvoBndRa, 3, 5, TvoVarTypeInt);
+        const int y = AddVar(TvoBndRa, 0, 10);
+        AddCon(TvoBndFx, 10, 10, {{x, 1.0}, {y, 1.0}});
+        ASSERT_EQ(TvoStartTightMode(model_), TvoRetOk);
+        const TightOutcome o = Probe(x, k.down, k.up);
+        ASSERT_EQ(o.rc, TvoRetOk);
+        EXPECT_EQ(o.infeasible, TvoOff);
+        EXPECT_EQ(VKey(x), TvoBndRa);
+        EXPECT_EQ(VLo(x), 3);
+        EXPECT_EQ(VUp(x), 5);
+        EXPECT_EQ(test::ExcCodeOf([&] { Prop().Debug(true); }, 0), 0);
+    }
+}
+
 TEST_F(TightPropTest, ProbingWritesTheHullOfBothBranches) {
     // w integer in [0, 10]: w - 2 x + v <= 5 and w + 7 x + v <= 10 give w <= 5 at x = 0 and w <= 3
     // at x = 1; v in [0, 10] gets 5 and 0. u in [0, 10] with u + 10 x + v <= 10 changes at x = 1 only.

@@ -1,5 +1,5 @@
-// Small MIPs of the shared data folder's faults collection on which presolve once gave wrong
-// answers, solved through the public header under the default setting and with each of presolve,
+// Small MIPs of the shared data folder's faults collection on which presolve or the search once gave
+// wrong answers, solved through the public header under the default setting and with each of presolve,
 // cuts, restarts, node presolve and node probing switched off: every run ends optimal at the
 // known optimum.
 #include <gtest/gtest.h>
@@ -30,11 +30,13 @@ struct FaultModel {
 
 // A row rounded as integral though a tiny entry on a wide integer column moves its activity
 // (min_120A, min_340E, m7_340E); an objective scaled by presolve with a restart
-// (min_311H, m7_383H, m7_311H).
+// (min_311H, m7_383H, m7_311H); a root probe of a column that an earlier probe of the same round
+// had already fixed beyond the probed value (m8_328A).
 const FaultModel kFaultModels[] = {
     {"faults/min_120A.mps", 2.718063492},  {"faults/min_340E.mps", -150.5506875},
     {"faults/m7_340E.mps", -161.455575},   {"faults/min_311H.mps", -52766.18737},
-    {"faults/m7_383H.mps", -589.37380723}, {"faults/m7_311H.mps", -52461.5346}};
+    {"faults/m7_383H.mps", -589.37380723}, {"faults/m7_311H.mps", -52461.5346},
+    {"faults/m8_328A.mps", -155.652}};
 
 TEST(MipFaultModelTest, EveryModelEndsOptimalAtItsKnownOptimumUnderEverySetting) {
     for (const FaultModel& model : kFaultModels) {
