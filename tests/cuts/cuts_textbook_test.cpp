@@ -1,6 +1,7 @@
-// Each separating family on a textbook instance whose strongest cut is known: the round, run at the
-// root on the solved LP relaxation, must hand the worker that cut (coefficients within 1e-9 after
-// scaling) and every cut it hands over must hold at every integer point of the instance.
+// Each separating family on a textbook instance whose cut is known (flow cover, MIR of one row and
+// of two aggregated rows, lifted knapsack cover, coefficient tightening, implied bound): the round,
+// run at the root on the solved LP relaxation, must hand the worker that cut (coefficients within
+// 1e-9 after scaling) and every cut it hands over must hold at every integer point of the instance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,6 +49,8 @@ struct Instance {
     double rhs;
     BestCompletion best;
     bool variableBounds;  // the logic store learns the variable bounds of the rows
+    // What the logic store knows besides (an implication found elsewhere, e.g. by probing).
+    std::function<void(CutWorkerFixture&)> knowledge = nullptr;
 };
 
 // The cuts of one round on the instance at its LP optimum, as dense rows a x <= b.
@@ -74,6 +77,7 @@ std::vector<DenseCut> RoundCuts(const Instance& in) {
     if (in.variableBounds)
         w.logics.ExtractVariableBounds(w.tools, m, n, w.globalCons, w.globalVars, w.lpByCol, w.matByRow, 1e-6,
                                        nullptr);
+    if (in.knowledge) in.knowledge(w);
     int cuts = 0, bounds = 0;
     in.round(w.worker, 0, 5, 1000, cuts, bounds);
     std::vector<DenseCut> out;
@@ -191,6 +195,15 @@ BestCompletion TwoRowCompletion() {
     };
 }
 
+// Integer x in [0, 10] and binary z with x + z <= 10.5, where z = 1 forces x <= 2: the point.
+BestCompletion ImplicationCompletion() {
+    return [](const std::vector<double>& p, const std::vector<double>& cut, double& best) {
+        if (p[0] + p[1] > 10.5 || (p[1] == 1 && p[0] > 2)) return false;
+        best = cut[0] * p[0] + cut[1] * p[1];
+        return true;
+    };
+}
+
 std::vector<Instance> Instances() {
     const char B = TvoVarTypeBin, I = TvoVarTypeInt, C = TvoVarTypeCont;
     std::vector<Instance> list;
@@ -246,6 +259,32 @@ std::vector<Instance> Instances() {
                     1,
                     TwoRowCompletion(),
                     false});
+    // x1 + x2 + 3 x3 <= 3.5 on binaries at x = (1, 1, 1/2): x3 alone exceeds the slack the others
+    // leave, so its coefficient and the right-hand side shrink by 1.5: x1 + x2 + 1.5 x3 <= 2.
+    list.push_back({"row with an oversized binary coefficient",
+                    {{B, 0, 1, -1}, {B, 0, 1, -1}, {B, 0, 1, -2}},
+                    {{TvoBndUp, -DBL_MAX, 3.5, {0, 1, 2}, {1, 1, 3}}},
+                    Coeff,
+                    {1, 1, 1.5},
+                    2,
+                    KnapsackCompletion({1, 1, 3}, 3.5),
+                    false});
+    // x + z <= 10.5 with x integer in [0, 10], z binary, and the known implication z = 1 => x <= 2;
+    // the LP takes x = 10, z = 1/2. The implied bound cut: x + 8 z <= 10.
+    Instance implied{"binary implying a bound on an integer column",
+                     {{I, 0, 10, -1}, {B, 0, 1, -0.5}},
+                     {{TvoBndUp, -DBL_MAX, 10.5, {0, 1}, {1, 1}}},
+                     Implied,
+                     {1, 8},
+                     10,
+                     ImplicationCompletion(),
+                     false};
+    implied.knowledge = [](CutWorkerFixture& w) {
+        bool flag = false;
+        EXPECT_TRUE(w.logics.AddImplicationUp(w.numCons + 1, 1, w.numCons + 0, TvoVarTypeInt, TvoBndRa, 0, 10,
+                                              2, true, &flag));
+    };
+    list.push_back(implied);
     return list;
 }
 
