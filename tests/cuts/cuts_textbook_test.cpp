@@ -209,7 +209,8 @@ std::vector<Instance> Instances() {
     std::vector<Instance> list;
     // x0 + x1 + x2 <= 9.5 with an always open arc x0 <= 6 and switched arcs x1 <= 6 z1, x2 <= 4 z2;
     // the LP saturates x0 and sends 3.5 over arc 1 at z1 = 7/12. Cover {0, 1} with excess 2.5:
-    // x0 + x1 + 3.5 (1 - z1) <= 9.5, the flow over arc 2 lifted with coefficient 0.
+    // x0 + x1 + 3.5 (1 - z1) <= 9.5. Arc 2 (capacity 4, between 6 - 2.5 and 6) would be lifted in
+    // as x2 - 3.5 z2, a term the LP point (x2 = z2 = 0) does not violate, so it stays out.
     list.push_back({"single-node fixed-charge flow set",
                     {{C, 0, 6, -2}, {C, 0, 6, -2}, {C, 0, 4, -1}, {B, 0, 1, 1}, {B, 0, 1, 1}},
                     {{TvoBndUp, -DBL_MAX, 9.5, {0, 1, 2}, {1, 1, 1}},
