@@ -150,6 +150,14 @@ RootCuts ParseOurRoot(const std::string& log) {
     return r;
 }
 
+// One line of the root cut table.
+std::string RootLine(const std::string& name, const RootCuts& r, const std::string& closed) {
+    char head[128];
+    std::snprintf(head, sizeof head, "%-14s | %12.6g %12.6g %6s %4d  ", name.c_str(), r.before, r.after,
+                  closed.c_str(), r.passes);
+    return head + r.families;
+}
+
 void CollectLog(TvoStream, const char* text, void* handle) {
     static_cast<std::string*>(handle)->append(text);
 }
@@ -321,17 +329,10 @@ int main(int argc, char** argv) {
         std::printf("%-14s | %-10s %16.9g %8s %5s %9lld %8.3g %8.2f |", name.c_str(), ours.status.c_str(),
                     ours.hasObj ? ours.obj : 0.0, ourErr.c_str(), ourCheck.c_str(), ours.nodes,
                     ours.gap < 1e300 ? ours.gap : -1.0, ours.time);
-        char root[512];
-        std::snprintf(root, sizeof root, "%-14s | %12.6g %12.6g %6s %4d  %s", name.c_str(), ours.root.before,
-                      ours.root.after, GapClosed(ours.root, optima, key).c_str(), ours.root.passes,
-                      ours.root.families.c_str());
-        rootLines.push_back(root);
+        rootLines.push_back(RootLine(name, ours.root, GapClosed(ours.root, optima, key)));
         if (!cbc.empty()) {
             const Outcome theirs = RunCbc(cbc, Decompressed(file, work), work / "cbc.out", tmlim);
-            std::snprintf(root, sizeof root, "%-14s | %12.6g %12.6g %6s %4d  %s", "  cbc", theirs.root.before,
-                          theirs.root.after, GapClosed(theirs.root, optima, key).c_str(), theirs.root.passes,
-                          theirs.root.families.c_str());
-            rootLines.push_back(root);
+            rootLines.push_back(RootLine("  cbc", theirs.root, GapClosed(theirs.root, optima, key)));
             std::string cbcErr;
             Check(theirs, optima, key, &cbcErr);
             const double cbcTime = theirs.finished ? theirs.time : std::max(theirs.time, tmlim);
