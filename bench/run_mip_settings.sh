@@ -65,7 +65,7 @@ run_one() {
         if (rc != 0) { print "ERROR"; exit }
         if (k == "") { print "no-known-optimum"; exit }
         tol = 1e-6 * (k < 0 ? -k : k) + 1e-6
-        if (s == "TvoSolStatOpt") { d = o - k; if (d < 0) d = -d; print (d <= tol ? "ok" : "WRONG-OPTIMUM"); exit }
+        if (s ~ /^TvoSolStatOpt( |$)/) { d = o - k; if (d < 0) d = -d; print (d <= tol ? "ok" : "WRONG-OPTIMUM"); exit }
         m = max > 0 ? -1 : 1
         if (o != "" && m * (o - k) < -tol) { print "INCUMBENT-BEYOND-OPTIMUM"; exit }
         if (b != "" && b != "none" && m * (b - k) > tol) { print "BOUND-BEYOND-OPTIMUM"; exit }

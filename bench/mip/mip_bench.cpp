@@ -16,6 +16,11 @@
 // wall time. "ratio" is our time over cbc's, both shifted by 1 s; the summary's ratio is that of
 // the two shifted geometric means as printed. A measurement, not a test: every objective is
 // checked (relative 1e-6) and a miss is listed as "WRONG".
+//
+// Root cuts, one line per model after the table: the bound of the first root LP before and after
+// its cuts, the gap to the known optimum closed by them in percent, the cut passes with cuts
+// added, the cuts by family (ours from the log's root summary, cbc's from its generator lines), and
+// cbc's "At root node ... cuts changed objective from A to B in N passes".
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -85,6 +90,78 @@ double RelError(double value, double known) {
     return std::fabs(value - known) / std::max(1.0, std::fabs(known));
 }
 
+// The cuts of the first root: bounds before and after them, passes that added cuts, cuts by family.
+struct RootCuts {
+    bool seen = false;
+    double before = 0.0, after = 0.0;
+    int passes = 0;
+    std::string families;
+};
+
+std::string Trimmed(const std::string& s) {
+    const size_t a = s.find_first_not_of(" \t-");
+    const size_t b = s.find_last_not_of(" \t\r\n");
+    return a == std::string::npos ? "" : s.substr(a, b - a + 1);
+}
+
+// The gap between before and the optimum closed at after, in percent ("-" without an optimum).
+std::string GapClosed(const RootCuts& r, const std::map<std::string, double>& optima,
+                      const std::string& key) {
+    const auto known = optima.find(key);
+    if (!r.seen || known == optima.end() || std::fabs(known->second - r.before) < 1e-9) return "-";
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", 100.0 * (r.after - r.before) / (known->second - r.before));
+    return text;
+}
+
+// Our first root from the log: "Root Initial bound : A", "Root final bound : B", the family lines
+// " -Gomory cuts : n" up to "Completed solving the root relaxation", and the root table's rows
+// whose first column (cuts added) is positive.
+RootCuts ParseOurRoot(const std::string& log) {
+    RootCuts r;
+    std::istringstream in(log);
+    std::string line;
+    bool table = false;
+    while (std::getline(in, line)) {
+        if (line.find("Completed solving the root relaxation") != std::string::npos) break;
+        const size_t colon = line.rfind(':');
+        if (line.find("Relaxation     Integer") != std::string::npos) {
+            table = true;
+        } else if (line.find("Root Initial bound") != std::string::npos) {
+            table = false;
+            r.before = std::atof(line.c_str() + colon + 1);
+        } else if (line.find("Root final bound") != std::string::npos) {
+            r.after = std::atof(line.c_str() + colon + 1);
+            r.seen = true;
+        } else if (r.seen && line.find(" -") != std::string::npos &&
+                   line.find(" cuts ") != std::string::npos && colon != std::string::npos) {
+            const size_t dash = line.find(" -");
+            std::string name = Trimmed(line.substr(dash + 2, colon - dash - 2));
+            name = name.substr(0, name.find(" cuts"));
+            r.families += name + " " + Trimmed(line.substr(colon + 1)) + ", ";
+        } else if (table) {
+            const size_t tag = line.find('>');
+            std::istringstream row(line.substr(tag == std::string::npos ? 0 : tag + 1));
+            long long added = 0;
+            if (row >> added && added > 0) ++r.passes;
+        }
+    }
+    if (r.families.size() > 2) r.families.resize(r.families.size() - 2);
+    return r;
+}
+
+// One line of the root cut table.
+std::string RootLine(const std::string& name, const RootCuts& r, const std::string& closed) {
+    char head[128];
+    std::snprintf(head, sizeof head, "%-14s | %12.6g %12.6g %6s %4d  ", name.c_str(), r.before, r.after,
+                  closed.c_str(), r.passes);
+    return head + r.families;
+}
+
+void CollectLog(TvoStream, const char* text, void* handle) {
+    static_cast<std::string*>(handle)->append(text);
+}
+
 struct Outcome {
     std::string status = "error";
     bool hasObj = false;
@@ -93,6 +170,7 @@ struct Outcome {
     double gap = -1.0;
     double time = -1.0;
     bool finished = false;  // proved optimal (or the gap asked for) within the limit
+    RootCuts root;
 };
 
 std::string CodeName(TvoModel model, int code) {
@@ -111,6 +189,8 @@ Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim) {
     TvoModel model = nullptr;
     if (TvoMakeModel(env, &model) != TvoRetOk) return out;
     TvoSetLoggingToConsole(model, TvoOff);
+    std::string log;
+    TvoSetLoggingCallback(model, CollectLog, &log);
     TvoSetDbParam(model, TvoPrmDbOptTimeLimit, tmlim);
     TvoSetDbParam(model, TvoPrmDbMipTimeLimit, tmlim);
     int rc = TvoReadProblem(model, file.c_str());
@@ -127,6 +207,7 @@ Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim) {
     TvoGetDbInfo(model, TvoInfoDbMipGapRel, &out.gap);
     out.finished = rc == TvoRetOk || rc == TvoRetMipGap;
     TvoFreeModel(env, &model);
+    out.root = ParseOurRoot(log);
     return out;
 }
 
@@ -139,6 +220,7 @@ Outcome RunCbc(const std::string& cbc, const fs::path& model, const fs::path& ou
     if (out.time < 0.0) return out;
     std::ifstream in(outFile);
     std::string line;
+    bool listing = false;  // within the generator lines of the first root
     while (std::getline(in, line)) {
         if (line.rfind("Result - ", 0) == 0) {
             out.status = line.substr(9);
@@ -151,7 +233,26 @@ Outcome RunCbc(const std::string& cbc, const fs::path& model, const fs::path& ou
             out.hasObj = true;
         }
         if (line.rfind("Enumerated nodes:", 0) == 0) out.nodes = std::atoll(line.c_str() + 17);
+        // "Cbc0013I At root node, 34 cuts changed objective from A to B in N passes", then one
+        // "Cut generator k (Name) - n row cuts ..." line per generator; the first root only.
+        const size_t at = line.find("At root node,");
+        const size_t from = line.find("objective from ");
+        if (at != std::string::npos && from != std::string::npos && !out.root.seen) {
+            std::istringstream words(line.substr(from + 15));
+            std::string to, in;
+            words >> out.root.before >> to >> out.root.after >> in >> out.root.passes;
+            out.root.seen = listing = true;
+        } else if (listing && line.find("Cut generator") != std::string::npos) {
+            const size_t open = line.find('('), close = line.find(')');
+            const size_t dash = line.find(" - ", close);
+            const long long n = dash == std::string::npos ? 0 : std::atoll(line.c_str() + dash + 3);
+            if (open != std::string::npos && close != std::string::npos && n > 0)
+                out.root.families += line.substr(open + 1, close - open - 1) + " " + std::to_string(n) + ", ";
+        } else {
+            listing = false;
+        }
     }
+    if (out.root.families.size() > 2) out.root.families.resize(out.root.families.size() - 2);
     return out;
 }
 
@@ -212,9 +313,11 @@ int main(int argc, char** argv) {
                 "objective", "relerr", "check", "nodes", "gap %", "time s", "cbc", "objective", "relerr",
                 "nodes", "time s", "ratio");
     std::vector<double> ourTimes, cbcTimes;
+    std::vector<std::string> rootLines;
     int wrong = 0;
     for (const fs::path& file : files) {
-        const std::string key = "mip/" + file.filename().string();
+        // The optima are filed under the data folder (mip/, mip-bench/) and the file name.
+        const std::string key = file.parent_path().filename().string() + "/" + file.filename().string();
         const Outcome ours = SolveWithLibrary(env, file, tmlim);
         std::string ourErr;
         const std::string ourCheck = Check(ours, optima, key, &ourErr);
@@ -226,8 +329,10 @@ int main(int argc, char** argv) {
         std::printf("%-14s | %-10s %16.9g %8s %5s %9lld %8.3g %8.2f |", name.c_str(), ours.status.c_str(),
                     ours.hasObj ? ours.obj : 0.0, ourErr.c_str(), ourCheck.c_str(), ours.nodes,
                     ours.gap < 1e300 ? ours.gap : -1.0, ours.time);
+        rootLines.push_back(RootLine(name, ours.root, GapClosed(ours.root, optima, key)));
         if (!cbc.empty()) {
             const Outcome theirs = RunCbc(cbc, Decompressed(file, work), work / "cbc.out", tmlim);
+            rootLines.push_back(RootLine("  cbc", theirs.root, GapClosed(theirs.root, optima, key)));
             std::string cbcErr;
             Check(theirs, optima, key, &cbcErr);
             const double cbcTime = theirs.finished ? theirs.time : std::max(theirs.time, tmlim);
@@ -252,5 +357,9 @@ int main(int argc, char** argv) {
         std::printf(", cbc %.3f s, ratio ours/cbc %.2f", cbcMean, benchcommon::PlainRatio(ourMean, cbcMean));
     }
     std::printf("\n%d wrong objective(s)\n", wrong);
+    std::printf("\nroot cuts (first root LP; closed = %% of the gap to the known optimum):\n");
+    std::printf("%-14s | %12s %12s %6s %4s  %s\n", "model", "before", "after", "closed", "pass",
+                "cuts by family");
+    for (const std::string& line : rootLines) std::printf("%s\n", line.c_str());
     return wrong == 0 ? 0 : 1;
 }

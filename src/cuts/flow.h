@@ -19,7 +19,9 @@ template <class SolReal>
 class Sol;
 
 // The general tolerance of the flow cover tests (fractionality, signs, cover sums, zero tests).
-constexpr double FlowCoverEps = 0.0;
+// Positive: a cover must exceed the right-hand side (an item that fills it exactly leaves no
+// excess and no inequality), and the items whose switch is at 1 enter the cover first.
+constexpr double FlowCoverEps = 1e-9;
 // The violation a flow cover cut must exceed; also the threshold that triggers lifting.
 constexpr double FlowCoverTolViol = 0.06;
 

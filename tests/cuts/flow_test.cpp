@@ -129,6 +129,34 @@ TEST(FlowCoverCut, VariableUpperBoundPartnerInTheRowMergesIntoOneCoefficient) {
     EXPECT_GT(act - cutRhs, FlowCoverTolViol);
 }
 
+TEST(FlowCoverCut, CoverItemAsLargeAsTheRightHandSideLeavesAPositiveExcess) {
+    // x0 + x1 <= 6 with x0 <= 6 z0, x1 <= 4 z1 at x = (4.5, 1.5), z = (0.75, 0.375): x0 alone fills
+    // the right-hand side exactly, so the cover takes x1 too (excess 4) and gives
+    // x0 + x1 + 2 (1 - z0) <= 6, not the empty inequality of a zero excess.
+    CutWorkerFixture w(1, 4);
+    w.SetVar(0, TvoVarTypeCont, TvoBndRa, 0, 6);
+    w.SetVar(1, TvoVarTypeCont, TvoBndRa, 0, 4);
+    w.SetVar(2, TvoVarTypeBin, TvoBndRa, 0, 1);
+    w.SetVar(3, TvoVarTypeBin, TvoBndRa, 0, 1);
+    ASSERT_TRUE(w.logics.AddVariableBound(w.numCons + 0, true, w.numCons + 2, 6, 0));
+    ASSERT_TRUE(w.logics.AddVariableBound(w.numCons + 1, true, w.numCons + 3, 4, 0));
+    const double x[4] = {4.5, 1.5, 0.75, 0.375};
+    for (int j = 0; j < 4; ++j) w.SetValue(j, x[j]);
+    w.SetCons(0, TvoBndUp, -DBL_MAX, 6, {0, 1}, {1, 1});
+    w.BuildMatrices();
+    FlowCover cover(w.worker, true);
+    SparseVector<double, false> cut(&w.tools, w.numVars, 1);
+    const int ind[2] = {0, 1};
+    double coef[2] = {1, 1};
+    double cutRhs = 0, violation = 0;
+    ASSERT_TRUE(cover.GenerateACut(2, ind, coef, 1, 6, cutRhs, cut, violation, false));
+    std::vector<double> dense(4, 0.0);
+    for (int p = 0; p < cut.size_; ++p) dense[cut.items_[p].idx] = cut.items_[p].val;
+    EXPECT_EQ(dense, (std::vector<double>{1, 1, -2, 0}));
+    EXPECT_DOUBLE_EQ(cutRhs, 4);
+    EXPECT_NEAR(violation, 0.5, 1e-12);
+}
+
 TEST(FlowCoverCut, ClassifiesRowSides) {
     struct Case {
         const char* what;
