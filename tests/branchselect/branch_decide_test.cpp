@@ -266,11 +266,7 @@ TEST(BranchDecisionTest, ChildrenSplitTheCurrentDomainWhenTheLpValueLiesOutsideI
     for (const Case& k : cases) {
         SCOPED_TRACE(::testing::Message()
                      << "key " << int(k.key) << " [" << k.lo << ", " << k.up << "] x " << k.x);
-        BranchWorkerData d(0, 2);
-        d.vars.GetTypesRW()[0] = TvoVarTypeInt;
-        d.vars.SetKeyI(0, k.key);
-        d.vars.SetLoI(0, k.lo);
-        d.vars.SetUpI(0, k.up);
+        BranchWorkerData d(FreeRows(0), ColumnsWith(2, 0, {TvoVarTypeInt, k.key, k.lo, k.up}), Dense());
         SetDecisionCandidates(d, {{0, k.x}});
         DecisionRun run;
         ASSERT_EQ(run.Run(d, 0, true), BranchRetBranched);
