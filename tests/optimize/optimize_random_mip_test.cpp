@@ -31,11 +31,22 @@ constexpr int kModels = 400;
 // fixed column twice in the row activity bounds and dropped a needed row (1558, 1763), and one
 // that squeezed a continuous column into a noisy near-fixed range and then called the program
 // infeasible (3174), and a dual bound derivation that read a column's own bound back and called a
-// bounded program unbounded (4970). Seed 5861 (a chain of row doubletons offered a column it had
-// just fixed to the aggregation, an internal error) is right in the optimized build, but in the
-// checked build the work state's invariant check still finds the non-zero count two above the
-// matrix's after the primal phase: it joins this list when that count is mended.
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970};
+// bounded program unbounded (4970), and a conversion to integer that rounded a scaled column's
+// range to one value and left the fixed column in its rows, an internal error (300879). Seed 5861 (a chain of
+// row doubletons offered a column it had just fixed to the aggregation, an internal error) is right in the
+// optimized build, but in the checked build the work state's invariant check still finds the non-zero count
+// two above the matrix's after the primal phase: it joins this list when that count is mended.
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300879};
+
+// Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
+// answer, with their optima (confirmed by another solver and by a run without presolve): a row
+// doubleton that fixed the kept column at the noisy end of a near-fixed range carried over from
+// the eliminated column, leaving a row off by more than the tolerance (200703).
+struct LargeSeed {
+    std::uint64_t seed;
+    double optimum;
+};
+constexpr LargeSeed kLargeFoundBySweep[] = {{200703, -46.125}};
 
 struct Case {
     RandomMip mip;
@@ -124,6 +135,16 @@ TEST(RandomMipReferenceTest, TheGeneratedProgramsShowEveryVerdict) {
     EXPECT_TRUE(seen[static_cast<int>(Verdict::Optimal)]);
     EXPECT_TRUE(seen[static_cast<int>(Verdict::Infeasible)]);
     EXPECT_TRUE(seen[static_cast<int>(Verdict::Unbounded)]);
+}
+
+TEST(RandomMipLargeShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
+    const RandomMipShape large{14, 8, 12, 1L << 40};
+    for (const LargeSeed& s : kLargeFoundBySweep) {
+        const RandomMip mip = GenerateRandomMip(s.seed, large);
+        for (const Setting& setting : kSettings)
+            EXPECT_EQ(Disagreement({Verdict::Optimal, s.optimum, false}, SolveWithSetting(mip, setting)), "")
+                << "seed " << s.seed << ", " << setting.name;
+    }
 }
 
 TEST(RandomMipReferenceTest, TheSameSeedGivesTheSameProgram) {
