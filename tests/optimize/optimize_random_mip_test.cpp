@@ -41,12 +41,14 @@ constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300879};
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
 // doubleton that fixed the kept column at the noisy end of a near-fixed range carried over from
-// the eliminated column, leaving a row off by more than the tolerance (200703).
+// the eliminated column, leaving a row off by more than the tolerance (200703), and the search's
+// propagation that took a quotient far below one for the whole number 0 and made a continuous
+// column integer (201238).
 struct LargeSeed {
     std::uint64_t seed;
     double optimum;
 };
-constexpr LargeSeed kLargeFoundBySweep[] = {{200703, -46.125}};
+constexpr LargeSeed kLargeFoundBySweep[] = {{200703, -46.125}, {201238, -58.13302778}};
 
 struct Case {
     RandomMip mip;
