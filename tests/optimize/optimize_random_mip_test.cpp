@@ -45,13 +45,15 @@ constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300879};
 // propagation that took a quotient far below one for the whole number 0 and made a continuous
 // column integer (201238), and a probing heuristic that probed an item an earlier probe had just
 // fixed, read the crossed bounds as an infeasible side and fixed the item off its feasible values
-// (201370; a false optimum in 200311 and 200732).
+// (201370; a false optimum in 200311 and 200732), and a restart's presolve that fixed a column
+// and moved its share into the row sides but kept the search's implications on those rows' old
+// activities, from which an invalid cut followed (200250).
 struct LargeSeed {
     std::uint64_t seed;
     double optimum;
 };
-constexpr LargeSeed kLargeFoundBySweep[] = {
-    {200311, -33.015}, {200703, -46.125}, {200732, -33.25}, {201238, -58.13302778}, {201370, -24.5}};
+constexpr LargeSeed kLargeFoundBySweep[] = {{200250, -16.5575}, {200311, -33.015},      {200703, -46.125},
+                                            {200732, -33.25},   {201238, -58.13302778}, {201370, -24.5}};
 
 struct Case {
     RandomMip mip;
