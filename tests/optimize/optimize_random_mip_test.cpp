@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -23,6 +25,7 @@ using tvo::randommip::RandomMipShape;
 using tvo::randommip::Setting;
 using tvo::randommip::SolveByEnumeration;
 using tvo::randommip::SolveWithSetting;
+using tvo::randommip::ToMps;
 using tvo::randommip::Verdict;
 
 constexpr std::uint64_t kFirstSeed = 1;
@@ -47,13 +50,16 @@ constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300879};
 // fixed, read the crossed bounds as an infeasible side and fixed the item off its feasible values
 // (201370; a false optimum in 200311 and 200732), and a restart's presolve that fixed a column
 // and moved its share into the row sides but kept the search's implications on those rows' old
-// activities, from which an invalid cut followed (200250).
+// activities, from which an invalid cut followed (200250), and a strong-branching trial whose
+// restore put a continuous column's bounds back before its type, so the trial's implied integer
+// type rounded the restored bound and cut the optimum off (202676).
 struct LargeSeed {
     std::uint64_t seed;
     double optimum;
 };
-constexpr LargeSeed kLargeFoundBySweep[] = {{200250, -16.5575}, {200311, -33.015},      {200703, -46.125},
-                                            {200732, -33.25},   {201238, -58.13302778}, {201370, -24.5}};
+constexpr LargeSeed kLargeFoundBySweep[] = {{200250, -16.5575},   {200311, -33.015},      {200703, -46.125},
+                                            {200732, -33.25},     {201238, -58.13302778}, {201370, -24.5},
+                                            {202676, -84.3422619}};
 
 struct Case {
     RandomMip mip;
@@ -148,9 +154,16 @@ TEST(RandomMipLargeShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
     const RandomMipShape large{14, 8, 12, 1L << 40};
     for (const LargeSeed& s : kLargeFoundBySweep) {
         const RandomMip mip = GenerateRandomMip(s.seed, large);
+        // Read from its MPS text as the sweep does: the reader's problem can take another path
+        // through the search than the loaded one, and one of these faults shows only so.
+        const std::string name = "rmip_" + std::to_string(s.seed);
+        const std::string file = ::testing::TempDir() + name + ".mps";
+        std::ofstream(file) << ToMps(mip, name);
         for (const Setting& setting : kSettings)
-            EXPECT_EQ(Disagreement({Verdict::Optimal, s.optimum, false}, SolveWithSetting(mip, setting)), "")
+            EXPECT_EQ(
+                Disagreement({Verdict::Optimal, s.optimum, false}, SolveWithSetting(mip, setting, file)), "")
                 << "seed " << s.seed << ", " << setting.name;
+        std::remove(file.c_str());
     }
 }
 
