@@ -35,11 +35,13 @@ constexpr int kModels = 400;
 // that squeezed a continuous column into a noisy near-fixed range and then called the program
 // infeasible (3174), and a dual bound derivation that read a column's own bound back and called a
 // bounded program unbounded (4970), and a conversion to integer that rounded a scaled column's
-// range to one value and left the fixed column in its rows, an internal error (300879). Seed 5861 (a chain of
-// row doubletons offered a column it had just fixed to the aggregation, an internal error) is right in the
-// optimized build, but in the checked build the work state's invariant check still finds the non-zero count
-// two above the matrix's after the primal phase: it joins this list when that count is mended.
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300879};
+// range to one value and left the fixed column in its rows, an internal error (300879), and a
+// restart whose nested search proved the incumbent optimal, reported as integer feasible (300362).
+// Seed 5861 (a chain of row doubletons offered a column it had just fixed to the aggregation, an
+// internal error) is right in the optimized build, but in the checked build the work state's
+// invariant check still finds the non-zero count two above the matrix's after the primal phase:
+// it joins this list when that count is mended.
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300362, 300879};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
@@ -52,14 +54,18 @@ constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300879};
 // and moved its share into the row sides but kept the search's implications on those rows' old
 // activities, from which an invalid cut followed (200250), and a strong-branching trial whose
 // restore put a continuous column's bounds back before its type, so the trial's implied integer
-// type rounded the restored bound and cut the optimum off (202676).
+// type rounded the restored bound and cut the optimum off (202676). In 200710, 201050, 202531 and
+// 202699 a restart's nested search, run under the cutoff of the incumbent, proved nothing better
+// exists, but its own pool held only a worse copy of that incumbent, and the answer came back as
+// merely integer feasible.
 struct LargeSeed {
     std::uint64_t seed;
     double optimum;
 };
-constexpr LargeSeed kLargeFoundBySweep[] = {{200250, -16.5575},   {200311, -33.015},      {200703, -46.125},
-                                            {200732, -33.25},     {201238, -58.13302778}, {201370, -24.5},
-                                            {202676, -84.3422619}};
+constexpr LargeSeed kLargeFoundBySweep[] = {
+    {200250, -16.5575},     {200311, -33.015},      {200703, -46.125},     {200732, -33.25},
+    {201238, -58.13302778}, {201370, -24.5},        {202676, -84.3422619}, {200710, -1.602142857},
+    {201050, -7.361111111}, {202531, -71.00065894}, {202699, 26.33357931}};
 
 struct Case {
     RandomMip mip;
