@@ -255,6 +255,16 @@ HeuristicRet ItemProbe::Run(int j, double x) {
                                  d_.implicationCount};
     double downValue = std::ceil(x - 1.0 - call_.tol);
     double upValue = std::floor(x + 1.0 + call_.tol);
+    // An earlier probe of this round may have moved the item's bounds past its LP value (fixed
+    // it, even): each side would then start from crossed bounds, look infeasible and "fix" the
+    // item on the other one, off its feasible values.
+    const int m = call_.m;
+    const RowColData& local = j < m ? w_.GetLocalCons() : w_.GetLocalVars();
+    const int p = j < m ? j : j - m;
+    const char key = local.GetKeys()[p];
+    if (key == TvoBndFx || (HasLoBound(key) && local.GetLos()[p] > downValue + call_.ptol) ||
+        (HasUpBound(key) && local.GetUps()[p] < upValue - call_.ptol))
+        return HeuRetNone;
     d_.itemLastNode[at] = call_.nodeId;
 
     int item = j;

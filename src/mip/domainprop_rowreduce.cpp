@@ -18,6 +18,13 @@ namespace {
 constexpr int kRowPool = 0;
 constexpr int kColPool = 1;
 
+// a / b is a whole number. The test is absolute: a quotient far below one would pass it as 0, so
+// one under a half counts only for an a that is 0 itself.
+bool WholeQuotient(double a, double b, double tol) {
+    const double q = a / b;
+    return IsIntegral(q, tol) && (std::fabs(q) >= 0.5 || std::fabs(a) <= tol);
+}
+
 }  // namespace
 
 double DomainPropagation::RecalcFixedAct(int i) {
@@ -208,13 +215,13 @@ DomainPropRet DomainPropagation::DoImpliedIntegers() {
             bool proved = false;
             if (!fail && cont >= 0) {
                 if (len == 2) {
-                    proved = ai > 0 && IsIntegral(ai / ac, 10 * tol) && IsIntegral(rhs / ac, 10 * tol);
+                    proved = ai > 0 && WholeQuotient(ai, ac, 10 * tol) && WholeQuotient(rhs, ac, 10 * tol);
                 } else {
                     if (rowGcd_[i] < 0) {
                         rowGcd_[i] = GcdOfValues(nMags, mags.GetPtr(), 0);
                         work_ += nMags;
                     }
-                    proved = IsIntegral(Gcd(rowGcd_[i], rhs) / ac, 10 * tol);
+                    proved = WholeQuotient(Gcd(rowGcd_[i], rhs), ac, 10 * tol);
                 }
             }
             if (!proved) {

@@ -115,19 +115,22 @@ void DomainPropagation::UpdateActivity(BranchCut& bc) {
     }
 }
 
+// The type goes back before the bounds: the worker rounds a bound it keeps from the global ones
+// by the item's current type, and a trial's implied integer type would round a continuous
+// item's restored bound inwards (2.75 to 3), leaving the trial's cut through the node.
 void DomainPropagation::SetLocalCons(TreeWorker& w, int n, const int* idx, const char* type, const char* key,
                                      const double* lo, const double* up) {
     for (int k = 0; k < n; ++k) {
-        w.SetLocalBnd(idx[k], key[k], lo[k], up[k], false, false, true, true, true);
         w.SetLocalType(idx[k], type[k], false, false, true);
+        w.SetLocalBnd(idx[k], key[k], lo[k], up[k], false, false, true, true, true);
     }
 }
 
 void DomainPropagation::SetLocalVars(TreeWorker& w, int n, const int* idx, const char* type, const char* key,
                                      const double* lo, const double* up) {
     for (int k = 0; k < n; ++k) {
-        w.SetLocalBnd(numCons_ + idx[k], key[k], lo[k], up[k], false, false, true, true, true);
         w.SetLocalType(numCons_ + idx[k], type[k], false, false, true);
+        w.SetLocalBnd(numCons_ + idx[k], key[k], lo[k], up[k], false, false, true, true, true);
     }
 }
 

@@ -404,6 +404,19 @@ void Mip::DoRestart() {
             // Proven by the nested search's infeasibility, the incumbent is its own bound.
             if (provenOptimal && nestedStatus == TvoSolStatIntInf)
                 statDb_[BranchCutStatDbBound] = pool.GetObj(0);
+            // The nested search ran under the cutoff of this run's incumbent, and the reductions
+            // that cutoff allowed can move the nested copy of that incumbent to a worse point: its
+            // pool then says nothing of the incumbent, but a bound of its that reaches this pool's
+            // best still proves that best optimal. The incumbent is this pool's best in any case.
+            if (pool.GetSize() > 0) {
+                const double best = pool.GetObj(0);
+                statDb_[BranchCutStatDbIncumbent] = best;
+                const double bound = statDb_[BranchCutStatDbBound];
+                if (!provenOptimal && hadIncumbent && (bound >= best || WithinGapTolerances(bound, best))) {
+                    pool.SetSolStatus(TvoSolStatOpt);
+                    pool.GetSolution(0).SetSolStatus(TvoSolStatOpt);
+                }
+            }
         }
         tools_.GetMem()->SetSize(static_cast<unsigned long>(r), static_cast<unsigned long>(q),
                                  static_cast<unsigned long>(r) + static_cast<unsigned long>(q));

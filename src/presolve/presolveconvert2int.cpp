@@ -7,6 +7,7 @@
 #include "memmanager/memman.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolveelementary.h"
 #include "presolve/presolvenested.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolveworkwrapper.h"
@@ -201,6 +202,28 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                         RunAndPush<PresolveTightBounds>(*this, [&](PresolveTightBounds& tb) {
                             tb.Presolve(j, key, newLo, newUp, false, stats, work, true);
                         });
+                        if (vars_->GetKeys()[j] == TvoBndFx) {
+                            // One integral value is left: the column leaves its rows now, as a
+                            // fixed column must (the row counts never hold one), and the rows it
+                            // leaves are counted afresh.
+                            RunAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& f) {
+                                f.Presolve(j, stats, work, true, true, TvoBndFx, vars_->GetLos()[j],
+                                           vars_->GetUps()[j], hasLo, false, false);
+                            });
+                            const int len = matrix_->GetVecLen(j);
+                            const int* idx = matrix_->GetVecIdx(j);
+                            for (int t = 0; t < len; ++t) {
+                                const int r = idx[t];
+                                if (cons_->GetKeys()[r] != TvoBndFx || rowCount[r] <= 0) continue;
+                                double rc = 0;
+                                countRow(r, rc);
+                                if (isCandidate(r))
+                                    candidates.Add(r);
+                                else
+                                    candidates.Remove(r);
+                            }
+                            continue;
+                        }
                     }
                 }
                 const char key = vars_->GetKeys()[j];

@@ -2,6 +2,7 @@
 #include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolvescale.h"
 #include "presolve/presolveterms.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -63,6 +64,9 @@ void PresolveFixVariable::Presolve(int col_, PresolveStats& stats, PresolveWorkW
                 work.consStamp_[i] = pass;
                 if (HasLoBound(rk)) cons.SetLoI(i, cons.GetLos()[i] - v * a);
                 if (HasUpBound(rk)) cons.SetUpI(i, cons.GetUps()[i] - v * a);
+                // The row's activity moves by v * a: what a logic store knows of its values (the
+                // implications on it above all, carried into a restart's presolve) goes.
+                if (v * a != 0) DropScaledFromLogics(*work.presolve_, i, true, true);
                 if (updateRowCounts) work.UpdateCountCon(i, work.consCount_[i] - 1, stats, false);
                 --*work.remNz_;
                 if (updateActivities)

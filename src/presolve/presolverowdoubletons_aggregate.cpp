@@ -223,9 +223,12 @@ void PresolveRowDoubletons::Presolve(int row_, int& elimCol_, double elimCoef_, 
 
         if (p.IsUndecided() && vars.GetKeys()[B] == TvoBndRa &&
             vars.GetUps()[B] - vars.GetLos()[B] < work.tolBound_) {
+            // A bound carried over from A holds the rounding of the division; where B keeps one of
+            // its own, B is fixed there, else its rows would be off by that noise times B's entries.
+            const bool atLower = !hasLo || hasUp;
             RunAndPush<PresolveFixVariable>(p, [&](PresolveFixVariable& f) {
                 f.Presolve(B, stats, work, true, updateSums, TvoBndRa, vars.GetLos()[B], vars.GetUps()[B],
-                           true, true, false);
+                           atLower, true, false);
             });
             fixActionPushed = true;
         }

@@ -375,6 +375,11 @@ TEST(DomainPropPrimalTest, ImpliedIntegers) {
         {{1, 1, -2}, 4, {kC, kI, kI}, true},
         {{1, 2}, 3, {kC, kI}, true},
         {{2, 1}, 3, {kC, kI}, false},
+        {{2, 4}, 0, {kC, kI}, true},
+        // Quotients far below one are no whole numbers, however close to 0 they come.
+        {{288000, 1, 72000}, 1989000, {kC, kI, kI}, false},
+        {{300000, 1}, 3, {kC, kI}, false},
+        {{300000, 300000}, 1, {kC, kI}, false},
     };
     for (const Case& c : cases) {
         PrimalProp q;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <iterator>
 #include <ostream>
 #include <string>
@@ -24,6 +26,7 @@ using tvo::randommip::RandomMipShape;
 using tvo::randommip::Setting;
 using tvo::randommip::SolveByEnumeration;
 using tvo::randommip::SolveWithSetting;
+using tvo::randommip::ToMps;
 using tvo::randommip::Verdict;
 
 constexpr std::uint64_t kFirstSeed = 1;
@@ -32,11 +35,38 @@ constexpr int kModels = 400;
 // fixed column twice in the row activity bounds and dropped a needed row (1558, 1763), and one
 // that squeezed a continuous column into a noisy near-fixed range and then called the program
 // infeasible (3174), and a dual bound derivation that read a column's own bound back and called a
-// bounded program unbounded (4970). Seed 5861 (a chain of row doubletons offered a column it had
-// just fixed to the aggregation, an internal error) is right in the optimized build, but in the
-// checked build the work state's invariant check still finds the non-zero count two above the
-// matrix's after the primal phase: it joins this list when that count is mended.
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970};
+// bounded program unbounded (4970), and a conversion to integer that rounded a scaled column's
+// range to one value and left the fixed column in its rows, an internal error (300879), and a
+// restart whose nested search proved the incumbent optimal, reported as integer feasible (300362).
+// Seed 5861 (a chain of row doubletons offered a column it had just fixed to the aggregation, an
+// internal error) is right in the optimized build, but in the checked build the work state's
+// invariant check still finds the non-zero count two above the matrix's after the primal phase:
+// it joins this list when that count is mended.
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300362, 300879};
+
+// Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
+// answer, with their optima (confirmed by another solver and by a run without presolve): a row
+// doubleton that fixed the kept column at the noisy end of a near-fixed range carried over from
+// the eliminated column, leaving a row off by more than the tolerance (200703), and the search's
+// propagation that took a quotient far below one for the whole number 0 and made a continuous
+// column integer (201238), and a probing heuristic that probed an item an earlier probe had just
+// fixed, read the crossed bounds as an infeasible side and fixed the item off its feasible values
+// (201370; a false optimum in 200311 and 200732), and a restart's presolve that fixed a column
+// and moved its share into the row sides but kept the search's implications on those rows' old
+// activities, from which an invalid cut followed (200250), and a strong-branching trial whose
+// restore put a continuous column's bounds back before its type, so the trial's implied integer
+// type rounded the restored bound and cut the optimum off (202676). In 200710, 201050, 202531 and
+// 202699 a restart's nested search, run under the cutoff of the incumbent, proved nothing better
+// exists, but its own pool held only a worse copy of that incumbent, and the answer came back as
+// merely integer feasible.
+struct LargeSeed {
+    std::uint64_t seed;
+    double optimum;
+};
+constexpr LargeSeed kLargeFoundBySweep[] = {
+    {200250, -16.5575},     {200311, -33.015},      {200703, -46.125},     {200732, -33.25},
+    {201238, -58.13302778}, {201370, -24.5},        {202676, -84.3422619}, {200710, -1.602142857},
+    {201050, -7.361111111}, {202531, -71.00065894}, {202699, 26.33357931}};
 
 struct Case {
     RandomMip mip;
@@ -119,6 +149,23 @@ TEST(RandomMipReferenceTest, TheGeneratedProgramsShowEveryVerdict) {
     EXPECT_TRUE(seen[static_cast<int>(Verdict::Optimal)]);
     EXPECT_TRUE(seen[static_cast<int>(Verdict::Infeasible)]);
     EXPECT_TRUE(seen[static_cast<int>(Verdict::Unbounded)]);
+}
+
+TEST(RandomMipLargeShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
+    const RandomMipShape large{14, 8, 12, 1L << 40};
+    for (const LargeSeed& s : kLargeFoundBySweep) {
+        const RandomMip mip = GenerateRandomMip(s.seed, large);
+        // Read from its MPS text as the sweep does: the reader's problem can take another path
+        // through the search than the loaded one, and one of these faults shows only so.
+        const std::string name = "rmip_" + std::to_string(s.seed);
+        const std::string file = ::testing::TempDir() + name + ".mps";
+        std::ofstream(file) << ToMps(mip, name);
+        for (const Setting& setting : kSettings)
+            EXPECT_EQ(
+                Disagreement({Verdict::Optimal, s.optimum, false}, SolveWithSetting(mip, setting, file)), "")
+                << "seed " << s.seed << ", " << setting.name;
+        std::remove(file.c_str());
+    }
 }
 
 TEST(RandomMipReferenceTest, TheSameSeedGivesTheSameProgram) {
