@@ -425,19 +425,24 @@ void CoverGraph::Clear() {
             c = nullptr;
             FreeCover(s);
         }
+        // Only a stored cover puts entries in the lists: without one since the last clear they
+        // are all empty. The lists and the slot table keep their storage for the next fill.
+        const bool held = !covers_.empty();
         numCovers_ = 0;
         nextId_ = 0;
         infeasible_ = false;
-        HashIndex(MemStl<IndexEntry>(Alloc())).swap(hashIndex_);
-        CoverList(Alloc()).swap(covers_);
-        HashSet(MemStl<std::uint64_t>(Alloc())).swap(fixList_);
-        HashSet(MemStl<std::uint64_t>(Alloc())).swap(infList_);
-        for (int i = 0; i < dimension_; ++i) {
-            CoverList(Alloc()).swap(posLists_[i]);
-            CoverList(Alloc()).swap(negLists_[i]);
-            posSorted_[i] = 0;
-            negSorted_[i] = 0;
+        hashIndex_.clear();
+        covers_.clear();
+        fixList_.clear();
+        infList_.clear();
+        if (held) {
+            for (int i = 0; i < dimension_; ++i) {
+                posLists_[i].clear();
+                negLists_[i].clear();
+            }
         }
+        std::fill(posSorted_.begin(), posSorted_.end(), 0);
+        std::fill(negSorted_.begin(), negSorted_.end(), 0);
     }
     TVO_CATCH
 }

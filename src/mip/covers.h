@@ -151,7 +151,8 @@ public:
     // Keeps the class polymorphic; CliqueGraph overrides it. Does nothing.
     virtual void Anchor() {}
 
-    // Frees every cover and gives every list's storage back; the dimension stays.
+    // Frees every cover and empties every list, which keeps its storage for the next fill; the
+    // dimension stays.
     void Clear();
 
     int GetDimension() const { return dimension_; }

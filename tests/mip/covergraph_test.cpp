@@ -149,29 +149,39 @@ TEST_F(CoverGraphTest, DeletedSlotsStayEmptyAndIdsKeepCounting) {
     EXPECT_EQ(nullptr, g_.FindCoverByHashRW(ghost.GetHash()));
 }
 
-TEST_F(CoverGraphTest, ClearFreesEveryCoverAndList) {
-    CoverGraph g(&ctx_.tools, 20);
+TEST_F(CoverGraphTest, ClearFreesEveryCoverAndKeepsTheListsForTheRefill) {
     const long long bytes = ctx_.Bytes();
-    const long long allocs = ctx_.Allocs();
-    for (int k = 0; k < 6; ++k)
-        ASSERT_TRUE(tvo::Add(ctx_.tools, g, {{k, 0}, {k + 1, 1}, {k + 2, 0}}, 1, k, 1));
     {
-        Cover c(&ctx_.tools, 20);
-        FillCover(c, {{0, 0}, {1, 1}, {2, 0}}, 1);
-        g.DelCover(c, -1, true, -1);  // a null slot below the last one
+        CoverGraph g(&ctx_.tools, 20);
+        const long long empty = ctx_.Allocs();
+        auto fill = [&] {
+            for (int k = 0; k < 6; ++k)
+                ASSERT_TRUE(tvo::Add(ctx_.tools, g, {{k, 0}, {k + 1, 1}, {k + 2, 0}}, 1, k, 1));
+        };
+        fill();
+        const long long filled = ctx_.Allocs();
+        {
+            Cover c(&ctx_.tools, 20);
+            FillCover(c, {{0, 0}, {1, 1}, {2, 0}}, 1);
+            g.DelCover(c, -1, true, -1);  // a null slot below the last one
+        }
+        g.Clear();
+        EXPECT_EQ(0, g.GetNumCovers());
+        EXPECT_EQ(0, CoverTestPeer::NextId(g));
+        EXPECT_TRUE(CoverTestPeer::Slots(g).empty());
+        EXPECT_TRUE(g.GetTightCovers().empty());
+        EXPECT_TRUE(CoverTestPeer::Check(g));
+        for (int i = 0; i < 20; ++i) EXPECT_TRUE(g.GetComplementedList(i).empty()) << "index " << i;
+        EXPECT_GT(ctx_.Allocs(), empty) << "the lists keep their storage";
+        fill();
+        EXPECT_EQ(filled, ctx_.Allocs()) << "the refill allocates the covers only";
+        EXPECT_EQ(0, CoverTestPeer::Id(*CoverTestPeer::Slots(g)[0]));
+        EXPECT_TRUE(CoverTestPeer::Check(g));
+        g.Clear();
+        g.Clear();
+        EXPECT_EQ(0, g.GetNumCovers());
     }
-    g.Clear();
-    EXPECT_EQ(0, g.GetNumCovers());
-    EXPECT_EQ(0, CoverTestPeer::NextId(g));
-    EXPECT_TRUE(CoverTestPeer::Slots(g).empty());
-    EXPECT_TRUE(g.GetTightCovers().empty());
-    EXPECT_EQ(bytes, ctx_.Bytes());
-    EXPECT_EQ(allocs, ctx_.Allocs());
-    EXPECT_TRUE(CoverTestPeer::Check(g));
-    ASSERT_TRUE(tvo::Add(ctx_.tools, g, {{1, 0}, {2, 0}}, 1));
-    EXPECT_EQ(0, CoverTestPeer::Id(*CoverTestPeer::Slots(g)[0]));
-    g.Clear();
-    EXPECT_EQ(bytes, ctx_.Bytes());
+    EXPECT_EQ(bytes, ctx_.Bytes()) << "destruction gives everything back";
 }
 
 TEST_F(CoverGraphTest, DelVarEntriesLeavesTheCovers) {
