@@ -2,20 +2,22 @@
 // would, checks each objective against the known optima, and solves the same files with cbc in the
 // same run; one line per model, then the shifted geometric means (shift 1 s) and their ratio.
 //
-// Usage: mip_bench [--no-cbc] [--tmlim S] [file.mps[.gz] ...]
+// Usage: mip_bench [--no-cbc] [--tmlim S] [--maxnodes N] [file.mps[.gz] ...]
 //        (default: every problem under ../shared/data/mip)
 //
 //   --no-cbc    only this library
 //   --tmlim S   time limit per model and solver in seconds (default 60); a run that reaches it
 //               counts with the limit as its time
+//   --maxnodes N  node limit for both solvers (TvoPrmIntMipMaxNodes, cbc -maxNodes); a run that
+//               stops on it counts with its own time
 //
 // Columns, ours: the return code's meaning ("opt" for 0, else the code's name), the objective, its
 // relative error against known_optima.csv ("-" without an entry) and its check, the nodes solved,
-// the final relative gap in percent and the solve time. cbc (Debian coinor-cbc, "cbc file -sec S -solve
-// -quit" on a decompressed copy): its result line, its objective, its relative error, nodes and whole-process
-// wall time. "ratio" is our time over cbc's, both shifted by 1 s; the summary's ratio is that of
-// the two shifted geometric means as printed. A measurement, not a test: every objective is
-// checked (relative 1e-6) and a miss is listed as "WRONG".
+// the final relative gap in percent, the solve time and the nodes per second. cbc (Debian coinor-cbc, "cbc
+// file -sec S -solve -quit" on a decompressed copy): its result line, its objective, its relative error,
+// nodes, whole-process wall time and nodes per second over that time. "ratio" is our time over cbc's, both
+// shifted by 1 s; the summary's ratio is that of the two shifted geometric means as printed. A measurement,
+// not a test: every objective is checked (relative 1e-6) and a miss is listed as "WRONG".
 //
 // Root cuts, one line per model after the table: the bound of the first root LP before and after
 // its cuts, the gap to the known optimum closed by them in percent, the cut passes with cuts
@@ -169,8 +171,14 @@ struct Outcome {
     long long nodes = -1;
     double gap = -1.0;
     double time = -1.0;
-    bool finished = false;  // proved optimal (or the gap asked for) within the limit
+    bool finished = false;   // proved optimal (or the gap asked for) within the limit
+    bool nodeLimit = false;  // stopped on the node limit asked for
     RootCuts root;
+    double NodesPerSecond() const {
+        return nodes > 0 && time > 0.0 ? static_cast<double>(nodes) / time : 0.0;
+    }
+    // The time the summary counts: a run stopped on the time limit counts the limit.
+    double CountedTime(double tmlim) const { return finished || nodeLimit ? time : std::max(time, tmlim); }
 };
 
 std::string CodeName(TvoModel model, int code) {
@@ -184,7 +192,7 @@ std::string CodeName(TvoModel model, int code) {
     return "code " + std::to_string(code);
 }
 
-Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim) {
+Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim, int maxNodes) {
     Outcome out;
     TvoModel model = nullptr;
     if (TvoMakeModel(env, &model) != TvoRetOk) return out;
@@ -193,6 +201,7 @@ Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim) {
     TvoSetLoggingCallback(model, CollectLog, &log);
     TvoSetDbParam(model, TvoPrmDbOptTimeLimit, tmlim);
     TvoSetDbParam(model, TvoPrmDbMipTimeLimit, tmlim);
+    if (maxNodes > 0) TvoSetIntParam(model, TvoPrmIntMipMaxNodes, maxNodes);
     int rc = TvoReadProblem(model, file.c_str());
     const auto start = std::chrono::steady_clock::now();
     if (rc == TvoRetOk) rc = TvoOptimize(model);
@@ -206,17 +215,26 @@ Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim) {
     TvoGetIntInfo64(model, TvoInfoIntMipNodesSolved, &out.nodes);
     TvoGetDbInfo(model, TvoInfoDbMipGapRel, &out.gap);
     out.finished = rc == TvoRetOk || rc == TvoRetMipGap;
+    out.nodeLimit = rc == TvoRetMaxNodes;
     TvoFreeModel(env, &model);
     out.root = ParseOurRoot(log);
     return out;
 }
 
 // cbc prints "Result - Optimal solution found", "Objective value: V" and "Enumerated nodes: N".
-Outcome RunCbc(const std::string& cbc, const fs::path& model, const fs::path& outFile, double tmlim) {
+Outcome RunCbc(const std::string& cbc, const fs::path& model, const fs::path& outFile, double tmlim,
+               int maxNodes) {
     Outcome out;
     char limit[32];
     std::snprintf(limit, sizeof limit, "%g", tmlim);
-    out.time = RunTimed({cbc, model.string(), "-sec", limit, "-solve", "-quit"}, outFile, 3.0 * tmlim + 10.0);
+    std::vector<std::string> args = {cbc, model.string(), "-sec", limit};
+    if (maxNodes > 0) {
+        args.push_back("-maxNodes");
+        args.push_back(std::to_string(maxNodes));
+    }
+    args.push_back("-solve");
+    args.push_back("-quit");
+    out.time = RunTimed(args, outFile, 3.0 * tmlim + 10.0);
     if (out.time < 0.0) return out;
     std::ifstream in(outFile);
     std::string line;
@@ -227,6 +245,10 @@ Outcome RunCbc(const std::string& cbc, const fs::path& model, const fs::path& ou
             out.finished = line.find("Optimal solution found") != std::string::npos;
             if (out.finished) out.status = "opt";
             if (line.find("Stopped on time") != std::string::npos) out.status = "TimeLimit";
+            if (line.find("Stopped on node limit") != std::string::npos) {
+                out.status = "MaxNodes";
+                out.nodeLimit = true;
+            }
         }
         if (line.rfind("Objective value:", 0) == 0) {
             out.obj = std::atof(line.c_str() + 16);
@@ -282,6 +304,7 @@ std::string Check(const Outcome& out, const std::map<std::string, double>& optim
 int main(int argc, char** argv) {
     bool useCbc = true;
     double tmlim = 60.0;
+    int maxNodes = 0;
     std::vector<fs::path> files;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
@@ -289,8 +312,11 @@ int main(int argc, char** argv) {
             useCbc = false;
         } else if (arg == "--tmlim" && k + 1 < argc) {
             tmlim = std::atof(argv[++k]);
+        } else if (arg == "--maxnodes" && k + 1 < argc) {
+            maxNodes = std::atoi(argv[++k]);
         } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "usage: mip_bench [--no-cbc] [--tmlim S] [file.mps[.gz] ...]\n");
+            std::fprintf(stderr,
+                         "usage: mip_bench [--no-cbc] [--tmlim S] [--maxnodes N] [file.mps[.gz] ...]\n");
             return 2;
         } else {
             files.push_back(arg);
@@ -309,37 +335,37 @@ int main(int argc, char** argv) {
 
     TvoEnv env = nullptr;
     if (TvoMakeEnv(&env) != TvoRetOk) return 1;
-    std::printf("%-14s | %-10s %16s %8s %5s %9s %8s %8s | %-10s %16s %8s %8s %8s | %6s\n", "model", "ours",
-                "objective", "relerr", "check", "nodes", "gap %", "time s", "cbc", "objective", "relerr",
-                "nodes", "time s", "ratio");
+    std::printf("%-14s | %-10s %16s %8s %5s %9s %8s %8s %8s | %-10s %16s %8s %8s %8s %8s | %6s\n", "model",
+                "ours", "objective", "relerr", "check", "nodes", "gap %", "time s", "nodes/s", "cbc",
+                "objective", "relerr", "nodes", "time s", "nodes/s", "ratio");
     std::vector<double> ourTimes, cbcTimes;
     std::vector<std::string> rootLines;
     int wrong = 0;
     for (const fs::path& file : files) {
         // The optima are filed under the data folder (mip/, mip-bench/) and the file name.
         const std::string key = file.parent_path().filename().string() + "/" + file.filename().string();
-        const Outcome ours = SolveWithLibrary(env, file, tmlim);
+        const Outcome ours = SolveWithLibrary(env, file, tmlim, maxNodes);
         std::string ourErr;
         const std::string ourCheck = Check(ours, optima, key, &ourErr);
         if (ourCheck == "WRONG") ++wrong;
-        const double ourTime = ours.finished ? ours.time : std::max(ours.time, tmlim);
+        const double ourTime = ours.CountedTime(tmlim);
         ourTimes.push_back(ourTime);
         std::string name = file.filename().string();
         if (name.size() > 7 && name.compare(name.size() - 7, 7, ".mps.gz") == 0) name.resize(name.size() - 7);
-        std::printf("%-14s | %-10s %16.9g %8s %5s %9lld %8.3g %8.2f |", name.c_str(), ours.status.c_str(),
-                    ours.hasObj ? ours.obj : 0.0, ourErr.c_str(), ourCheck.c_str(), ours.nodes,
-                    ours.gap < 1e300 ? ours.gap : -1.0, ours.time);
+        std::printf("%-14s | %-10s %16.9g %8s %5s %9lld %8.3g %8.2f %8.0f |", name.c_str(),
+                    ours.status.c_str(), ours.hasObj ? ours.obj : 0.0, ourErr.c_str(), ourCheck.c_str(),
+                    ours.nodes, ours.gap < 1e300 ? ours.gap : -1.0, ours.time, ours.NodesPerSecond());
         rootLines.push_back(RootLine(name, ours.root, GapClosed(ours.root, optima, key)));
         if (!cbc.empty()) {
-            const Outcome theirs = RunCbc(cbc, Decompressed(file, work), work / "cbc.out", tmlim);
+            const Outcome theirs = RunCbc(cbc, Decompressed(file, work), work / "cbc.out", tmlim, maxNodes);
             rootLines.push_back(RootLine("  cbc", theirs.root, GapClosed(theirs.root, optima, key)));
             std::string cbcErr;
             Check(theirs, optima, key, &cbcErr);
-            const double cbcTime = theirs.finished ? theirs.time : std::max(theirs.time, tmlim);
+            const double cbcTime = theirs.CountedTime(tmlim);
             cbcTimes.push_back(cbcTime);
-            std::printf(" %-10s %16.9g %8s %8lld %8.2f | %6.2f\n", theirs.status.c_str(),
+            std::printf(" %-10s %16.9g %8s %8lld %8.2f %8.0f | %6.2f\n", theirs.status.c_str(),
                         theirs.hasObj ? theirs.obj : 0.0, cbcErr.c_str(), theirs.nodes, theirs.time,
-                        benchcommon::ShiftedRatio(ourTime, cbcTime, kShift));
+                        theirs.NodesPerSecond(), benchcommon::ShiftedRatio(ourTime, cbcTime, kShift));
         } else {
             std::printf("\n");
         }

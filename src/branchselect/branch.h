@@ -231,6 +231,9 @@ public:
     // Plain forms for the node-LP weighting: no node-list figures, no jitter, no NaN check.
     double GetBranchScoreDown(int mode, double index, double dist);
     double GetBranchScoreUp(int mode, double index, double dist);
+    // The plain down and up scores of n indices, as GetBranchScoreDown then GetBranchScoreUp of
+    // each in turn give them (the same draws in the same order), the side averages read once.
+    void GetBranchScoresPlain(int mode, int n, const int* items, double dist, double* down, double* up);
 
     // --- the host's branching callback -------------------------------------------------------
 
@@ -245,6 +248,11 @@ private:
     enum DiveForm { DiveFull, DiveInfeasible, DivePlain };
     double DiveScore(bool up, DiveForm form, int mode, double index, double dist, double width,
                      double fracScore);
+    // The parts of a dive score's input: the side averages (floored as the score reads them),
+    // the figures of index j, and the score's factor for the index's type.
+    void ReadDiveAverages(bool up, DiveScoreInput& in) const;
+    void ReadDiveFigures(bool up, int j, DiveScoreInput& in) const;
+    double TypeFactor(int j) const;
 
     // The steps of DoBranch (branch_decide.cpp, branch_rank.cpp, branch_strong.cpp).
     BranchRet RoundingProbe(BranchDecision& d);

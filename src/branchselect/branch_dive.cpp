@@ -39,34 +39,8 @@ double Branch::DiveScore(bool up, DiveForm form, int mode, double index, double 
         }
 
         DiveScoreInput in;
-        long long count = 0;
-        long long strong = 0;
-        long long stamp = 0;
-        const PseudoCost& pc = worker_->GetPseudoCost();
-        const Inference& inf = worker_->GetInference();
-        const BranchLog& log = worker_->GetBranchLog();
-        if (up) {
-            pc.GetPseudoCostUpI(j, &count, &strong, &in.gain, &in.change, &stamp);
-            in.avgGain = pc.GetAvgPseudoCostUp();
-            in.avgChange = pc.GetAvgFracChangeUp();
-            inf.GetInferenceUpI(j, &count, &in.inf[0], &in.inf[1], &in.inf[2], &in.inf[3], 1);
-            inf.GetAvgInferenceUp(&in.infAvg[0], &in.infAvg[1], &in.infAvg[2], &in.infAvg[3]);
-            log.GetBranchLogUpI(j, &count, &in.log[0], &in.log[1], &in.log[2], &in.log[3], 1);
-            log.GetAvgBranchLogUp(&in.logAvg[0], &in.logAvg[1], &in.logAvg[2], &in.logAvg[3]);
-        } else {
-            pc.GetPseudoCostDownI(j, &count, &strong, &in.gain, &in.change, &stamp);
-            in.avgGain = pc.GetAvgPseudoCostDown();
-            in.avgChange = pc.GetAvgFracChangeDown();
-            inf.GetInferenceDownI(j, &count, &in.inf[0], &in.inf[1], &in.inf[2], &in.inf[3], 1);
-            inf.GetAvgInferenceDown(&in.infAvg[0], &in.infAvg[1], &in.infAvg[2], &in.infAvg[3]);
-            log.GetBranchLogDownI(j, &count, &in.log[0], &in.log[1], &in.log[2], &in.log[3], 1);
-            log.GetAvgBranchLogDown(&in.logAvg[0], &in.logAvg[1], &in.logAvg[2], &in.logAvg[3]);
-        }
-        in.avgGain = std::max(0.08, in.avgGain);
-        for (int k = 0; k < 4; ++k) {
-            in.infAvg[k] = std::max(0.1, in.infAvg[k]);
-            in.logAvg[k] = std::max(0.1, in.logAvg[k]);
-        }
+        ReadDiveFigures(up, j, in);
+        ReadDiveAverages(up, in);
         if (form != DivePlain) {
             // The list's means are its last elements; a list without them is the worker's fault.
             const TvoVector<double>& widths = worker_->GetFracWidths();
@@ -80,16 +54,58 @@ double Branch::DiveScore(bool up, DiveForm form, int mode, double index, double 
             in.tightNorm = up ? tightRowNormUp_ : tightRowNormDown_;
         }
 
-        double score = CalcDiveScore(mode, dist, in, weights_, gen);
+        const double score = CalcDiveScore(mode, dist, in, weights_, gen);
         if (form != DivePlain && std::isnan(score)) TVO_THROW(TvoRetPosBug);
-
-        const int numCons = worker_->GetNumCons();
-        const char type = j < numCons ? worker_->GetLocalCons().GetTypes()[j]
-                                      : worker_->GetLocalVars().GetTypes()[j - numCons];
-        if (type == TvoVarTypeBin) score *= 1.2;
-        return score;
+        return score * TypeFactor(j);
     }
     TVO_CATCH
+}
+
+void Branch::ReadDiveFigures(bool up, int j, DiveScoreInput& in) const {
+    long long count = 0;
+    long long strong = 0;
+    long long stamp = 0;
+    const PseudoCost& pc = worker_->GetPseudoCost();
+    const Inference& inf = worker_->GetInference();
+    const BranchLog& log = worker_->GetBranchLog();
+    if (up) {
+        pc.GetPseudoCostUpI(j, &count, &strong, &in.gain, &in.change, &stamp);
+        inf.GetInferenceUpI(j, &count, &in.inf[0], &in.inf[1], &in.inf[2], &in.inf[3], 1);
+        log.GetBranchLogUpI(j, &count, &in.log[0], &in.log[1], &in.log[2], &in.log[3], 1);
+    } else {
+        pc.GetPseudoCostDownI(j, &count, &strong, &in.gain, &in.change, &stamp);
+        inf.GetInferenceDownI(j, &count, &in.inf[0], &in.inf[1], &in.inf[2], &in.inf[3], 1);
+        log.GetBranchLogDownI(j, &count, &in.log[0], &in.log[1], &in.log[2], &in.log[3], 1);
+    }
+}
+
+void Branch::ReadDiveAverages(bool up, DiveScoreInput& in) const {
+    const PseudoCost& pc = worker_->GetPseudoCost();
+    const Inference& inf = worker_->GetInference();
+    const BranchLog& log = worker_->GetBranchLog();
+    if (up) {
+        in.avgGain = pc.GetAvgPseudoCostUp();
+        in.avgChange = pc.GetAvgFracChangeUp();
+        inf.GetAvgInferenceUp(&in.infAvg[0], &in.infAvg[1], &in.infAvg[2], &in.infAvg[3]);
+        log.GetAvgBranchLogUp(&in.logAvg[0], &in.logAvg[1], &in.logAvg[2], &in.logAvg[3]);
+    } else {
+        in.avgGain = pc.GetAvgPseudoCostDown();
+        in.avgChange = pc.GetAvgFracChangeDown();
+        inf.GetAvgInferenceDown(&in.infAvg[0], &in.infAvg[1], &in.infAvg[2], &in.infAvg[3]);
+        log.GetAvgBranchLogDown(&in.logAvg[0], &in.logAvg[1], &in.logAvg[2], &in.logAvg[3]);
+    }
+    in.avgGain = std::max(0.08, in.avgGain);
+    for (int k = 0; k < 4; ++k) {
+        in.infAvg[k] = std::max(0.1, in.infAvg[k]);
+        in.logAvg[k] = std::max(0.1, in.logAvg[k]);
+    }
+}
+
+double Branch::TypeFactor(int j) const {
+    const int numCons = worker_->GetNumCons();
+    const char type =
+        j < numCons ? worker_->GetLocalCons().GetTypes()[j] : worker_->GetLocalVars().GetTypes()[j - numCons];
+    return type == TvoVarTypeBin ? 1.2 : 1.0;
 }
 
 double Branch::GetBranchScoreDownDive(int mode, double index, double dist, double width, double fracScore) {
@@ -115,6 +131,26 @@ double Branch::GetBranchScoreDown(int mode, double index, double dist) {
 
 double Branch::GetBranchScoreUp(int mode, double index, double dist) {
     return DiveScore(true, DivePlain, mode, index, dist, 1.0, 1.0);
+}
+
+void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist, double* down, double* up) {
+    TVO_TRY {
+        // Nothing a score reads changes between the indices, so the averages hold for the list.
+        DiveScoreInput downIn;
+        DiveScoreInput upIn;
+        ReadDiveAverages(false, downIn);
+        ReadDiveAverages(true, upIn);
+        Tools::Generator& gen = tools_->GetGenerator();
+        for (int k = 0; k < n; ++k) {
+            const int j = items[k];
+            ReadDiveFigures(false, j, downIn);
+            ReadDiveFigures(true, j, upIn);
+            const double factor = TypeFactor(j);
+            down[k] = CalcDiveScore(mode, dist, downIn, weights_, gen) * factor;
+            up[k] = CalcDiveScore(mode, dist, upIn, weights_, gen) * factor;
+        }
+    }
+    TVO_CATCH
 }
 
 }  // namespace tvo

@@ -35,7 +35,8 @@ CoverGraph::CoverGraph(Tools* tools, int dimension)
       hashIndex_(Alloc()),
       fixList_(Alloc()),
       infList_(Alloc()),
-      infeasible_(false) {
+      infeasible_(false),
+      spare_(Alloc()) {
     TVO_TRY {
         posLists_.assign(static_cast<std::size_t>(dimension_), CoverList(Alloc()));
         negLists_.assign(static_cast<std::size_t>(dimension_), CoverList(Alloc()));
@@ -48,6 +49,7 @@ CoverGraph::CoverGraph(Tools* tools, int dimension)
 CoverGraph::~CoverGraph() {
     for (Cover* c : covers_)
         if (c != nullptr) FreeCover(c);
+    for (Cover* c : spare_) FreeCover(c);
 }
 
 MemStl<char> CoverGraph::Alloc() const {
@@ -76,16 +78,24 @@ void CoverGraph::SortList(int idx, bool complemented) {
 
 Cover* CoverGraph::NewCover(const Cover& c) {
     TVO_TRY {
-        MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
-        void* raw = alloc.AllocCWay<Cover>(1, __FILE__, __LINE__, kLogicStat);
-        Cover* s = new (raw) Cover(tools_, dimension_);
+        // A kept cover takes the literals into its lists' storage; a failure leaves it spare.
+        const bool reuse = !spare_.empty();
+        Cover* s = nullptr;
+        if (reuse) {
+            s = spare_.back();
+        } else {
+            MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
+            void* raw = alloc.AllocCWay<Cover>(1, __FILE__, __LINE__, kLogicStat);
+            s = new (raw) Cover(tools_, dimension_);
+        }
         try {
             s->members_ = c.members_;
             s->directions_ = c.directions_;
         } catch (...) {
-            FreeCover(s);
+            if (!reuse) FreeCover(s);
             throw;
         }
+        if (reuse) spare_.pop_back();
         s->length_ = c.length_;
         s->numPositive_ = c.numPositive_;
         s->hash_ = c.hash_;
@@ -93,6 +103,7 @@ Cover* CoverGraph::NewCover(const Cover& c) {
         s->rhs_ = c.rhs_;
         s->numAtOne_ = c.numAtOne_;
         s->numAtZero_ = c.numAtZero_;
+        s->id_ = Cover::kNoId;
         return s;
     }
     TVO_CATCH
@@ -419,25 +430,43 @@ void CoverGraph::Append(CoverGraph& other, int nCons, int nVars, int otherNCons,
 
 void CoverGraph::Clear() {
     TVO_TRY {
+        std::size_t live = 0;
+        for (const Cover* c : covers_)
+            if (c != nullptr) ++live;
+        if (spare_.capacity() < spare_.size() + live) {
+            try {
+                spare_.reserve(spare_.size() + live);
+            } catch (const std::bad_alloc&) {
+                // Without room to keep them the covers are freed below.
+            }
+        }
         for (Cover*& c : covers_) {
             if (c == nullptr) continue;
             Cover* s = c;
             c = nullptr;
-            FreeCover(s);
+            if (spare_.size() < spare_.capacity())
+                spare_.push_back(s);
+            else
+                FreeCover(s);
         }
+        // Only a stored cover puts entries in the lists: without one since the last clear they
+        // are all empty. The lists and the slot table keep their storage for the next fill.
+        const bool filled = !covers_.empty();
         numCovers_ = 0;
         nextId_ = 0;
         infeasible_ = false;
-        HashIndex(MemStl<IndexEntry>(Alloc())).swap(hashIndex_);
-        CoverList(Alloc()).swap(covers_);
-        HashSet(MemStl<std::uint64_t>(Alloc())).swap(fixList_);
-        HashSet(MemStl<std::uint64_t>(Alloc())).swap(infList_);
-        for (int i = 0; i < dimension_; ++i) {
-            CoverList(Alloc()).swap(posLists_[i]);
-            CoverList(Alloc()).swap(negLists_[i]);
-            posSorted_[i] = 0;
-            negSorted_[i] = 0;
+        hashIndex_.clear();
+        covers_.clear();
+        fixList_.clear();
+        infList_.clear();
+        if (filled) {
+            for (int i = 0; i < dimension_; ++i) {
+                posLists_[i].clear();
+                negLists_[i].clear();
+            }
         }
+        std::fill(posSorted_.begin(), posSorted_.end(), 0);
+        std::fill(negSorted_.begin(), negSorted_.end(), 0);
     }
     TVO_CATCH
 }

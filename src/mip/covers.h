@@ -151,7 +151,8 @@ public:
     // Keeps the class polymorphic; CliqueGraph overrides it. Does nothing.
     virtual void Anchor() {}
 
-    // Frees every cover and gives every list's storage back; the dimension stays.
+    // Takes out every cover and empties every list; covers and lists keep their storage for the
+    // next fill. The dimension stays.
     void Clear();
 
     int GetDimension() const { return dimension_; }
@@ -229,6 +230,10 @@ protected:
 
 private:
     friend struct CoverTestPeer;
+
+    // Covers a clear took out, kept with their storage for the next fill: a search node empties
+    // its graph and fills it again at every node.
+    CoverList spare_;
 
     Cover* NewCover(const Cover& c);
     void FreeCover(Cover* c);

@@ -28,6 +28,14 @@ void Release(TvoVector<T>& v) {
     TvoVector<T>(v.get_allocator()).swap(v);
 }
 
+// Room for one more entry with the usual doubling: growing by exactly one would move the whole
+// list at every insertion. Taken first, so that running out of memory leaves parallel lists
+// parallel.
+template <class T>
+void MakeRoomForOne(TvoVector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(std::max<std::size_t>(4, 2 * v.size()));
+}
+
 int LowerBound(const TvoVector<int>& idx, int k) {
     return static_cast<int>(std::lower_bound(idx.begin(), idx.end(), k) - idx.begin());
 }
@@ -51,6 +59,12 @@ struct SpaceMap {
 
 }  // namespace
 
+FilledItems::FilledItems(Tools* tools, int size)
+    : items_(LogicAlloc<int>(tools)),
+      listed_(static_cast<std::size_t>(std::max(size, 0)), 0, LogicAlloc<char>(tools)) {
+    items_.reserve(listed_.size());
+}
+
 // --- VariableBoundsElem ---------------------------------------------------------------------
 
 VariableBoundsElem::VariableBoundsElem(Tools* tools)
@@ -66,10 +80,9 @@ int VariableBoundsElem::Find(int k) const {
 }
 
 void VariableBoundsElem::Insert(int p, int k, double a, double b) {
-    // Room first, so that running out of memory leaves the three lists parallel.
-    idx_.reserve(idx_.size() + 1);
-    coef_.reserve(coef_.size() + 1);
-    constant_.reserve(constant_.size() + 1);
+    MakeRoomForOne(idx_);
+    MakeRoomForOne(coef_);
+    MakeRoomForOne(constant_);
     idx_.insert(idx_.begin() + p, k);
     coef_.insert(coef_.begin() + p, a);
     constant_.insert(constant_.begin() + p, b);
@@ -128,6 +141,13 @@ void VariableBoundsElem::Clear() {
     Release(constant_);
 }
 
+void VariableBoundsElem::Empty() {
+    num_ = 0;
+    idx_.clear();
+    coef_.clear();
+    constant_.clear();
+}
+
 // --- VariableBounds -------------------------------------------------------------------------
 
 VariableBounds::VariableBounds(Tools* tools, char kind, int size)
@@ -136,7 +156,8 @@ VariableBounds::VariableBounds(Tools* tools, char kind, int size)
       size_(size),
       numBounds_(0),
       elems_(static_cast<std::size_t>(std::max(size, 0)), VariableBoundsElem(tools),
-             LogicAlloc<VariableBoundsElem>(tools)) {}
+             LogicAlloc<VariableBoundsElem>(tools)),
+      filled_(tools, size) {}
 
 void VariableBounds::CheckIndex(int j) const {
     if (j < 0 || j >= size_) TVO_THROW(TvoRetPosBug);
@@ -163,6 +184,7 @@ bool VariableBounds::Add(int j, int k, double a, double b) {
         CheckIndex(j);
         CheckIndex(k);
         VariableBoundsElem& e = elems_[j];
+        filled_.Note(j);
         numBounds_ -= e.num_;
         bool changed = false;
         try {
@@ -201,12 +223,24 @@ void VariableBounds::Del(int j) {
 
 void VariableBounds::Clear() {
     numBounds_ = 0;
-    for (VariableBoundsElem& e : elems_) e.Clear();
+    for (int j : filled_.Items()) elems_[j].Empty();
+    filled_.Reset();
 }
 
 void VariableBounds::Append(const VariableBounds& other, const int* map) {
     TVO_TRY {
         if (other.numBounds_ <= 0 || other.elems_.empty()) return;
+        // Without a map every index keeps its own list, so the order of the visit does not
+        // matter and only the written indices are read; a map may send two indices to one.
+        if (map == nullptr) {
+            for (int i : other.filled_.Items()) {
+                const VariableBoundsElem& e = other.elems_[i];
+                if (i >= size_) continue;
+                for (int p = 0; p < e.num_; ++p)
+                    if (e.idx_[p] < size_) Add(i, e.idx_[p], e.coef_[p], e.constant_[p]);
+            }
+            return;
+        }
         for (int i = 0; i < other.size_; ++i) {
             const VariableBoundsElem& e = other.elems_[i];
             for (int p = 0; p < e.num_; ++p) {
@@ -254,8 +288,8 @@ bool ImplicationElem::Add(char key, int k, double b) {
             if (tighter) bound_[p] = b;
             return tighter;
         }
-        idx_.reserve(idx_.size() + 1);
-        bound_.reserve(bound_.size() + 1);
+        MakeRoomForOne(idx_);
+        MakeRoomForOne(bound_);
         idx_.insert(idx_.begin() + p, k);
         bound_.insert(bound_.begin() + p, b);
         ++num_;
@@ -285,6 +319,12 @@ void ImplicationElem::Clear() {
     Release(bound_);
 }
 
+void ImplicationElem::Empty() {
+    num_ = 0;
+    idx_.clear();
+    bound_.clear();
+}
+
 // --- Implications ---------------------------------------------------------------------------
 
 Implications::Implications(Tools* tools, char kind, int size)
@@ -295,7 +335,8 @@ Implications::Implications(Tools* tools, char kind, int size)
       lo_(static_cast<std::size_t>(std::max(size, 0)), ImplicationElem(tools),
           LogicAlloc<ImplicationElem>(tools)),
       up_(static_cast<std::size_t>(std::max(size, 0)), ImplicationElem(tools),
-          LogicAlloc<ImplicationElem>(tools)) {}
+          LogicAlloc<ImplicationElem>(tools)),
+      filled_(tools, size) {}
 
 void Implications::CheckIndex(int i) const {
     if (i < 0 || i >= size_) TVO_THROW(TvoRetPosBug);
@@ -306,6 +347,7 @@ bool Implications::Add(int i, char key, int k, double b) {
         CheckIndex(i);
         if (key != 0 && key != 1) TVO_THROW(TvoRetPosBug);
         ImplicationElem& e = key == 0 ? lo_[i] : up_[i];
+        filled_.Note(i);
         const int before = e.GetNum();
         const bool changed = e.Add(key, k, b);
         numImplications_ += e.GetNum() - before;
@@ -403,6 +445,7 @@ void Implications::AppendItem(const Implications& other, int t, int e, Translate
     for (char key = 0; key < 2; ++key) {
         const ImplicationElem& from = key == 0 ? other.lo_[t] : other.up_[t];
         ImplicationElem& to = key == 0 ? lo_[e] : up_[e];
+        if (from.GetNum() > 0) filled_.Note(e);
         for (int p = 0; p < from.GetNum(); ++p) {
             const int k = translate(from.GetIdx()[p]);
             if (k < 0 || k >= size_) continue;
@@ -416,6 +459,13 @@ void Implications::AppendItem(const Implications& other, int t, int e, Translate
 void Implications::Append(const Implications& other, const int* map) {
     TVO_TRY {
         auto translate = [map](int x) { return map != nullptr ? map[x] : x; };
+        // Without a map every index keeps its own lists, so the order of the visit does not
+        // matter and only the written indices are read; a map may send two indices to one.
+        if (map == nullptr) {
+            for (int t : other.filled_.Items())
+                if (t < size_) AppendItem(other, t, t, translate);
+            return;
+        }
         for (int t = 0; t < other.size_; ++t) {
             const int e = translate(t);
             if (e < 0 || e >= size_) continue;
@@ -441,10 +491,11 @@ void Implications::Append(const Implications& other, int numCons, int numVars, i
 }
 
 void Implications::Clear() {
-    for (int i = 0; i < size_; ++i) {
-        lo_[i].Clear();
-        up_[i].Clear();
+    for (int i : filled_.Items()) {
+        lo_[i].Empty();
+        up_[i].Empty();
     }
+    filled_.Reset();
     numImplications_ = 0;
 }
 

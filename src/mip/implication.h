@@ -6,8 +6,10 @@
 //                   entry with a >= 0 and one with a < 0 per partner k, the stronger one kept;
 //   Implications    for the premise of the store (an index at its lower or upper bound), the implied
 //                   lower bounds (lo) and upper bounds (up) of other indices, the tightest kept.
-// Every list is counted under the logic store's statistic class; clearing a list gives its
-// memory back at once.
+// Every list is counted under the logic store's statistic class. Deleting an index's list gives
+// its memory back at once; clearing the whole store keeps the lists' storage for the next fill
+// (a search node empties and refills its stores at every node) and visits only the indices
+// written since the last clear.
 #ifndef TVO_MIP_IMPLICATION_H
 #define TVO_MIP_IMPLICATION_H
 
@@ -23,6 +25,28 @@ class Tools;
 template <class SolReal>
 class Sol;
 
+// The indices of a store whose lists were written since the last clear, each once, so that
+// clearing and appending visit only those. Both tables are sized once for the whole index
+// space: noting an index never allocates.
+class FilledItems {
+public:
+    FilledItems(Tools* tools, int size);
+    void Note(int i) {
+        if (listed_[i]) return;
+        listed_[i] = 1;
+        items_.push_back(i);
+    }
+    void Reset() {
+        for (int i : items_) listed_[i] = 0;
+        items_.clear();
+    }
+    const TvoVector<int>& Items() const { return items_; }
+
+private:
+    TvoVector<int> items_;
+    TvoVector<char> listed_;
+};
+
 class VariableBoundsElem {
 public:
     explicit VariableBoundsElem(Tools* tools);
@@ -32,7 +56,10 @@ public:
     bool Add(char kind, int k, double a, double b);
     // Position of the first entry whose index is at least k, or -1.
     int Find(int k) const;
+    // Gives the storage back.
     void Clear();
+    // Keeps the storage for the next fill.
+    void Empty();
 
     int GetNum() const { return num_; }
     const TvoVector<int>& GetIdx() const { return idx_; }
@@ -87,6 +114,7 @@ private:
     int size_;
     std::int64_t numBounds_;
     TvoVector<VariableBoundsElem> elems_;
+    FilledItems filled_;
 };
 
 class ImplicationElem {
@@ -98,6 +126,8 @@ public:
     void Clear();
     // Removes the entry of k; true when there was one.
     bool Del(int k);
+    // Keeps the storage for the next fill (Clear gives it back).
+    void Empty();
     // The bound held for k, or nullptr.
     const double* Lookup(int k) const;
 
@@ -157,6 +187,7 @@ private:
     std::int64_t numImplications_;
     TvoVector<ImplicationElem> lo_;
     TvoVector<ImplicationElem> up_;
+    FilledItems filled_;
 };
 
 }  // namespace tvo

@@ -152,12 +152,18 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         const int lpRows = lpCons_ + numLpCuts_;
         BranchWeightsKeeper keptWeights(*lpTools_, *lpVarsData_, lpVars_);
         {
+            // Scored in blocks through buffers on the stack: nothing is allocated per solve.
+            constexpr int kBlock = 64;
+            int items[kBlock];
+            double down[kBlock];
+            double up[kBlock];
             double* w = lpVarsData_->GetBranchWeightsRW();
-            for (int j = 0; j < lpVars_; ++j) {
-                const double item = static_cast<double>(numCons_ + lpPermVars_[static_cast<std::size_t>(j)]);
-                const double down = branch_->GetBranchScoreDown(0, item, 1.0);
-                const double up = branch_->GetBranchScoreUp(0, item, 1.0);
-                w[j] = (down + w[j] + up) / 3.0;
+            for (int first = 0; first < lpVars_; first += kBlock) {
+                const int n = std::min(kBlock, lpVars_ - first);
+                for (int k = 0; k < n; ++k)
+                    items[k] = numCons_ + lpPermVars_[static_cast<std::size_t>(first + k)];
+                branch_->GetBranchScoresPlain(0, n, items, 1.0, down, up);
+                for (int k = 0; k < n; ++k) w[first + k] = (down[k] + w[first + k] + up[k]) / 3.0;
             }
         }
         objValue = 0.0;

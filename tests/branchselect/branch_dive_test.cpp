@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "branchselect/branchworkerfixture.h"
 #include "support/testsupport.h"
@@ -104,6 +105,36 @@ TEST(BranchDiveTest, PlainFormsFromEmptyStatistics) {
     d.tools.SetSeed(kDiveSeed);
     const double binary = d.branch->GetBranchScoreUp(0, 3.9, 1.0);  // index truncated to 3
     EXPECT_NEAR(binary, 1.2 * -0.00745 * (1 + 0.01 * DiveDrawAfter(0)), 1e-15);
+}
+
+TEST(BranchDiveTest, PlainListGivesTheScoresOfOneByOneCalls) {
+    // Index 2 (continuous) with statistics on both sides, index 3 (binary) with some only: the
+    // list form must read each index's own figures, never those of the index before it.
+    DiveWorker d;
+    d.pseudoCost.UpdatePseudoCostDownI(2, 3.0, 0.5, 1, false, 1.0);
+    d.pseudoCost.UpdatePseudoCostUpI(2, 0.25, 2.0, 1, false, 1.0);
+    d.pseudoCost.UpdatePseudoCostUpI(3, 7.0, 1.0, 2, false, 2.0);
+    d.worker.GetInference().UpdateInferenceDownI(2, 1, 4, 2, 1, 1, 1.0);
+    d.worker.GetInference().UpdateInferenceUpI(3, 2, 6, 0, 3, 2, 1.0);
+    d.worker.GetBranchLog().UpdateBranchLogDownI(2, 1, 1, 0, 1, 9, 1.0);
+    const int items[4] = {2, 3, 3, 2};
+    std::vector<double> single;
+    d.tools.SetSeed(kDiveSeed);
+    for (int j : items) {
+        single.push_back(d.branch->GetBranchScoreDown(0, j, 0.5));
+        single.push_back(d.branch->GetBranchScoreUp(0, j, 0.5));
+    }
+    double down[4];
+    double up[4];
+    d.tools.SetSeed(kDiveSeed);
+    d.branch->GetBranchScoresPlain(0, 4, items, 0.5, down, up);
+    EXPECT_EQ(DrawsMade(d.tools), 8);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(single[2 * k], down[k]) << "index " << items[k];
+        EXPECT_EQ(single[2 * k + 1], up[k]) << "index " << items[k];
+    }
+    EXPECT_NE(down[0], down[1]);
+    EXPECT_NE(up[0], up[1]);
 }
 
 TEST(BranchDiveTest, DrawsOfEachFormAndWeightsRestored) {

@@ -149,29 +149,58 @@ TEST_F(CoverGraphTest, DeletedSlotsStayEmptyAndIdsKeepCounting) {
     EXPECT_EQ(nullptr, g_.FindCoverByHashRW(ghost.GetHash()));
 }
 
-TEST_F(CoverGraphTest, ClearFreesEveryCoverAndList) {
-    CoverGraph g(&ctx_.tools, 20);
+TEST_F(CoverGraphTest, ClearKeepsCoversAndListsForTheRefill) {
     const long long bytes = ctx_.Bytes();
-    const long long allocs = ctx_.Allocs();
-    for (int k = 0; k < 6; ++k)
-        ASSERT_TRUE(tvo::Add(ctx_.tools, g, {{k, 0}, {k + 1, 1}, {k + 2, 0}}, 1, k, 1));
     {
-        Cover c(&ctx_.tools, 20);
-        FillCover(c, {{0, 0}, {1, 1}, {2, 0}}, 1);
-        g.DelCover(c, -1, true, -1);  // a null slot below the last one
+        CoverGraph g(&ctx_.tools, 20);
+        const long long empty = ctx_.Allocs();
+        auto fill = [&] {
+            for (int k = 0; k < 6; ++k)
+                ASSERT_TRUE(tvo::Add(ctx_.tools, g, {{k, 0}, {k + 1, 1}, {k + 2, 0}}, 1, k, 1));
+        };
+        auto held = [&] {
+            std::set<const Cover*> covers;
+            for (const Cover* c : CoverTestPeer::Slots(g))
+                if (c != nullptr) covers.insert(c);
+            return covers;
+        };
+        fill();
+        {
+            Cover c(&ctx_.tools, 20);
+            FillCover(c, {{0, 0}, {1, 1}, {2, 0}}, 1);
+            g.DelCover(c, -1, true, -1);  // a null slot below the last one
+        }
+        const std::set<const Cover*> kept = held();
+        ASSERT_EQ(5u, kept.size());
+        g.Clear();
+        EXPECT_EQ(0, g.GetNumCovers());
+        EXPECT_EQ(0, CoverTestPeer::NextId(g));
+        EXPECT_TRUE(CoverTestPeer::Slots(g).empty());
+        EXPECT_TRUE(g.GetTightCovers().empty());
+        EXPECT_TRUE(CoverTestPeer::Check(g));
+        for (int i = 0; i < 20; ++i) EXPECT_TRUE(g.GetComplementedList(i).empty()) << "index " << i;
+        EXPECT_GT(ctx_.Allocs(), empty) << "the lists keep their storage";
+        const CoverGraph::CoverList& spare = CoverTestPeer::Spare(g);
+        EXPECT_EQ(kept, std::set<const Cover*>(spare.begin(), spare.end())) << "the live covers are kept";
+        fill();
+        EXPECT_TRUE(CoverTestPeer::Spare(g).empty());
+        const std::set<const Cover*> refilled = held();
+        std::size_t reused = 0;
+        for (const Cover* c : refilled) reused += kept.count(c);
+        EXPECT_EQ(5u, reused) << "the refill takes the kept covers first";
+        EXPECT_EQ(0, CoverTestPeer::Id(*CoverTestPeer::Slots(g)[0]));
+        EXPECT_EQ(6, g.GetNumCovers());
+        EXPECT_TRUE(CoverTestPeer::Check(g));
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NE(nullptr, tvo::Find(ctx_.tools, g, {{k, 0}, {k + 1, 1}, {k + 2, 0}})) << k;
+        g.Clear();
+        fill();
+        EXPECT_EQ(refilled, held()) << "a steady refill allocates no cover";
+        g.Clear();
+        g.Clear();
+        EXPECT_EQ(0, g.GetNumCovers());
     }
-    g.Clear();
-    EXPECT_EQ(0, g.GetNumCovers());
-    EXPECT_EQ(0, CoverTestPeer::NextId(g));
-    EXPECT_TRUE(CoverTestPeer::Slots(g).empty());
-    EXPECT_TRUE(g.GetTightCovers().empty());
-    EXPECT_EQ(bytes, ctx_.Bytes());
-    EXPECT_EQ(allocs, ctx_.Allocs());
-    EXPECT_TRUE(CoverTestPeer::Check(g));
-    ASSERT_TRUE(tvo::Add(ctx_.tools, g, {{1, 0}, {2, 0}}, 1));
-    EXPECT_EQ(0, CoverTestPeer::Id(*CoverTestPeer::Slots(g)[0]));
-    g.Clear();
-    EXPECT_EQ(bytes, ctx_.Bytes());
+    EXPECT_EQ(bytes, ctx_.Bytes()) << "destruction gives everything back";
 }
 
 TEST_F(CoverGraphTest, DelVarEntriesLeavesTheCovers) {

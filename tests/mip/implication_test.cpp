@@ -194,20 +194,83 @@ TEST(ImplicationsTest, RangeAndKeyChecksLeaveStoreUnchanged) {
     EXPECT_EQ((ImplList{{2, 1.0}}), List(s.GetImplicationsLo(1)));
 }
 
-TEST(ImplicationsTest, ClearingReleasesMemory) {
+TEST(ImplicationsTest, ClearingKeepsTheStorageForTheRefill) {
     LogicContext ctx;
     {
         Implications s(&ctx.tools, 0, 5);
         const long long empty = ctx.Allocs();
-        s.Add(1, 0, 2, 1.0);
-        s.Add(3, 1, 2, 1.0);
-        EXPECT_GT(ctx.Allocs(), empty);
+        auto fill = [&] {
+            for (int k = 0; k < 5; ++k) s.Add(1, 0, k, 1.0 + k);
+            s.Add(3, 1, 2, 1.0);
+        };
+        fill();
+        const long long filled = ctx.Allocs();
+        EXPECT_GT(filled, empty);
         s.DelLo(1);
+        EXPECT_LT(ctx.Allocs(), filled) << "deleting one index's list gives it back";
+        fill();
         s.Clear();
-        EXPECT_EQ(empty, ctx.Allocs());
         EXPECT_EQ(0, s.GetNumImplications());
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(0, s.GetNumImplicationsLo(i));
+            EXPECT_EQ(0, s.GetNumImplicationsUp(i));
+            EXPECT_EQ(-DBL_MAX, s.GetImpliedBound(i, 0, 2));
+        }
+        EXPECT_EQ(filled, ctx.Allocs()) << "cleared lists keep their storage";
+        fill();
+        EXPECT_EQ(filled, ctx.Allocs()) << "the refill allocates nothing";
+        EXPECT_EQ(6, s.GetNumImplications());
+        EXPECT_EQ((ImplList{{2, 1.0}}), List(s.GetImplicationsUp(3)));
     }
     EXPECT_EQ(0, ctx.Bytes());
+}
+
+TEST(VariableBoundsTest, ClearingKeepsTheStorageForTheRefill) {
+    LogicContext ctx;
+    {
+        VariableBounds s(&ctx.tools, 1, 6);
+        auto fill = [&] {
+            for (int k = 0; k < 4; ++k) s.Add(2, k, 1.0, k);
+            s.Add(5, 4, -2, 3);
+        };
+        fill();
+        const long long filled = ctx.Allocs();
+        s.Clear();
+        EXPECT_EQ(0, s.GetNumBounds());
+        for (int j = 0; j < 6; ++j) EXPECT_EQ(0, s.GetVariableBounds(j).GetNum());
+        fill();
+        EXPECT_EQ(filled, ctx.Allocs()) << "the refill allocates nothing";
+        EXPECT_EQ(5, s.GetNumBounds());
+        EXPECT_EQ((std::vector<VbEntry>{{4, -2, 3}}), Entries(s, 5));
+    }
+    EXPECT_EQ(0, ctx.Bytes());
+}
+
+TEST(ImplicationsTest, AppendAfterClearCarriesOnlyTheCurrentEntries) {
+    LogicContext ctx;
+    Implications a(&ctx.tools, 1, 6);
+    VariableBounds va(&ctx.tools, 0, 6);
+    a.Add(0, 0, 1, 1.0);
+    a.Add(4, 1, 2, 0.0);
+    va.Add(0, 1, 2.0, 1.0);
+    a.Clear();
+    va.Clear();
+    a.Add(5, 0, 3, 1.0);
+    a.Add(2, 1, 0, 0.0);
+    va.Add(3, 5, -1.0, 4.0);
+    Implications b(&ctx.tools, 1, 6);
+    VariableBounds vb(&ctx.tools, 0, 6);
+    b.Add(0, 1, 4, 0.0);
+    b.Append(a, nullptr);
+    vb.Append(va, nullptr);
+    EXPECT_EQ(3, b.GetNumImplications());
+    EXPECT_EQ(1, vb.GetNumBounds());
+    EXPECT_EQ((ImplList{{3, 1.0}}), List(b.GetImplicationsLo(5)));
+    EXPECT_EQ((ImplList{{0, 0.0}}), List(b.GetImplicationsUp(2)));
+    EXPECT_EQ((ImplList{{4, 0.0}}), List(b.GetImplicationsUp(0)));
+    EXPECT_TRUE(b.GetImplicationsLo(0).GetNum() == 0 && b.GetImplicationsUp(4).GetNum() == 0);
+    EXPECT_EQ((std::vector<VbEntry>{{5, -1.0, 4.0}}), Entries(vb, 3));
+    EXPECT_EQ(0, vb.GetVariableBounds(0).GetNum());
 }
 
 TEST(ImplicationsTest, AppendSameAndOtherSpace) {

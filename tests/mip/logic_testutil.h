@@ -39,6 +39,8 @@ struct CoverTestPeer {
     // The slot table: a deleted cover leaves a null slot.
     static const CoverGraph::CoverList& Slots(const CoverGraph& g) { return g.covers_; }
     static std::int64_t NextId(const CoverGraph& g) { return g.nextId_; }
+    // The covers a clear kept for the next fill.
+    static const CoverGraph::CoverList& Spare(const CoverGraph& g) { return g.spare_; }
 
     // The graph's invariants: slot count, index entries, occurrence entries, sorted marks.
     static ::testing::AssertionResult Check(const CoverGraph& g) {
