@@ -81,7 +81,7 @@ bool BranchCut::ApplyResult(SearchState& s, TreeWorker& worker, int r) {
         }
         if (!workerStates_.empty() && workerStates_[0] != BranchCutWorkerBusy)
             tree_->WorkerApplyActivityVec(tree_->GetTreeWorker(0), lpSol_.get());
-        RootUpdateAfterSolve(worker);
+        RootUpdateAfterSolve(worker, r == BasisSelectRetTimeLimit);
         if (logLevel != 0) {
             SetUpInfoItems(*intInfo_, *dbInfo_);
             LogEvent(TvoWhereOptMipRootSolveEnd, false);
