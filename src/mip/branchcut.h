@@ -227,7 +227,10 @@ public:
     bool UpdateGlobalLoBnd(int j, bool updatePropagation, bool updateLogics, double value);
     bool RootResolveLp(int& status);
     void AdjustStatusKeys(Sol<double>& sol);
-    void RootUpdateAfterSolve(TreeWorker& root);
+    // The root worker's bounds, cut pools and state handed to the tree and the other workers; after
+    // a stop by the time limit (timeLimitStop) the fixings are not announced to the logic store,
+    // which goes unused with the search.
+    void RootUpdateAfterSolve(TreeWorker& root, bool timeLimitStop = false);
     RowColData GetRootCutSlacks();
     Matrix GetRootCutMatrix();
 

@@ -81,7 +81,7 @@ bool BranchCut::ApplyResult(SearchState& s, TreeWorker& worker, int r) {
         }
         if (!workerStates_.empty() && workerStates_[0] != BranchCutWorkerBusy)
             tree_->WorkerApplyActivityVec(tree_->GetTreeWorker(0), lpSol_.get());
-        RootUpdateAfterSolve(worker);
+        RootUpdateAfterSolve(worker, r == BasisSelectRetTimeLimit);
         if (logLevel != 0) {
             SetUpInfoItems(*intInfo_, *dbInfo_);
             LogEvent(TvoWhereOptMipRootSolveEnd, false);
@@ -252,8 +252,10 @@ void BranchCut::TakeOverNodeSolutions(SearchState& s, TreeWorker& worker) {
             const long long before = StatGetInt(BranchCutStatIntNodes, false);
             tree_->PruneByObjBound(best - 0.1 * tol, tol);
             statInt_[BranchCutStatIntNodesCutOff] += before - StatGetInt(BranchCutStatIntNodes, false);
-            // Only an improvement beyond the tolerance is worth fixing at the root.
-            if (!root.IsPruned() && best + tol < old &&
+            // Only an improvement beyond the tolerance is worth fixing at the root, and only while
+            // the search goes on: after the time limit nothing uses the fixings, which can take
+            // long on a large model.
+            if (!root.IsPruned() && best + tol < old && s.outcome != TvoRetTimeLimit &&
                 intParams_.GetElem(TvoPrmIntMipReducedCostStrengthRoot).Get(ParamCur) == 1) {
                 bool primalInfeasible = false, dualInfeasible = false, lpIntegral = false;
                 const TvoReturn ret =

@@ -103,7 +103,7 @@ void BranchCut::AdjustStatusKeys(Sol<double>& sol) {
     TVO_CATCH
 }
 
-void BranchCut::RootUpdateAfterSolve(TreeWorker& root) {
+void BranchCut::RootUpdateAfterSolve(TreeWorker& root, bool timeLimitStop) {
     TVO_TRY {
         const int m = numCons_;
         const int n = numVars_;
@@ -141,7 +141,8 @@ void BranchCut::RootUpdateAfterSolve(TreeWorker& root) {
                     else
                         dp.UpdatePrimalBoundsOrg(k, oldKey, oldLo, oldUp, key, lo, up, true);
                 }
-                if (oldKey != TvoBndFx && key == TvoBndFx)
+                // Each announcement can cost much on a large model (many covers to shrink).
+                if (!timeLimitStop && oldKey != TvoBndFx && key == TvoBndFx)
                     logics_->PermanentFix(item, type == TvoVarTypeBin, false, true, true, lo);
             }
         }

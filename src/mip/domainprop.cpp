@@ -122,7 +122,9 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       roundRows_(TreeAlloc<int>(tools)),
       roundIntB_(TreeAlloc<int>(tools)),
       roundMinAct_(TreeAlloc<double>(tools)),
-      roundMaxAct_(TreeAlloc<double>(tools)) {}
+      roundMaxAct_(TreeAlloc<double>(tools)),
+      crossPosRow_(TreeAlloc<int>(tools)),
+      crossPosCol_(TreeAlloc<int>(tools)) {}
 
 DomainPropagation::~DomainPropagation() {
     Clear();

@@ -51,6 +51,7 @@ void DomainPropagation::Init(const RowColData& cons, const RowColData& vars) {
     const long long savedWork = work_;
     InitColMatrix();
     InitRowMatrix();
+    BuildCrossPositions();
     const char* ckeys = cons_.GetKeys();
     for (int i = 0; i < numCons_; ++i)
         if (ckeys[i] != TvoBndFr) chgRows_.AddIfAbsent(i);
@@ -82,6 +83,9 @@ int PartitionVec(Matrix& mat, int v, IsActive active) {
 }  // namespace
 
 void DomainPropagation::InitRowMatrix() {
+    // Partitioning moves entries, so the cross positions no longer hold.
+    crossPosRow_.clear();
+    crossPosCol_.clear();
     singletonRows_.Clear();
     emptyRows_.Clear();
     const char* vkeys = vars_.GetKeys();
@@ -98,6 +102,9 @@ void DomainPropagation::InitRowMatrix() {
 }
 
 void DomainPropagation::InitColMatrix() {
+    // Partitioning moves entries, so the cross positions no longer hold.
+    crossPosRow_.clear();
+    crossPosCol_.clear();
     singletonCols_.Clear();
     emptyCols_.Clear();
     const char* ckeys = cons_.GetKeys();

@@ -1,5 +1,6 @@
 // Domain propagation: taking freed rows and fixed columns out of the active parts of the matrices
 // and putting them back, with the lengths, counts and lists that depend on the active entries.
+#include <algorithm>
 #include <cmath>
 
 #include "matrix/matrix.h"
@@ -15,15 +16,98 @@ bool IsIntType(char t) {
     return t == TvoVarTypeInt || t == TvoVarTypeBin || t == TvoVarTypeSemiInt;
 }
 
-// Position of index k among entries [from, to) of vector v, or -1.
-int FindIn(const Matrix& mat, int v, int from, int to, int k) {
+// Position of index k among entries [from, to) of vector v, or -1; the position hint is tried
+// first and the range scanned only when it misses.
+int FindIn(const Matrix& mat, int v, int from, int to, int k, int hint) {
     const int* idx = mat.GetVecIdx(v);
+    if (hint >= from && hint < to && idx[hint] == k) return hint;
     for (int p = from; p < to; ++p)
         if (idx[p] == k) return p;
     return -1;
 }
 
+// One past the last storage position any vector of mat uses.
+long long StorageExtent(const Matrix& mat) {
+    long long end = 0;
+    for (int v = 0; v < mat.GetVecNum(); ++v) end = std::max(end, mat.GetVecStart(v) + mat.GetVecLen(v));
+    return end;
+}
+
 }  // namespace
+
+void DomainPropagation::BuildCrossPositions() {
+    const Matrix& rows = *rowMatrix_;
+    const Matrix& cols = *colMatrix_;
+    crossPosRow_.assign(static_cast<std::size_t>(StorageExtent(rows)), -1);
+    crossPosCol_.assign(static_cast<std::size_t>(StorageExtent(cols)), -1);
+    const int m = std::min(numCons_, rows.GetVecNum());
+    const int n = std::min(numVars_, cols.GetVecNum());
+    const auto alloc = rowLen_.get_allocator();
+
+    // The column entries bucketed by row (column and position within it), in column order.
+    Vec<long long> first(static_cast<std::size_t>(m) + 1, 0, MemStl<long long>(alloc));
+    for (int j = 0; j < n; ++j) {
+        const int* idx = cols.GetVecIdx(j);
+        for (int p = 0; p < cols.GetVecLen(j); ++p)
+            if (idx[p] >= 0 && idx[p] < m) ++first[idx[p] + 1];
+    }
+    for (int i = 0; i < m; ++i) first[i + 1] += first[i];
+    Vec<int> bucketCol(static_cast<std::size_t>(first[m]), 0, alloc);
+    Vec<int> bucketPos(static_cast<std::size_t>(first[m]), 0, alloc);
+    Vec<long long> fill(first.begin(), first.end() - 1, MemStl<long long>(alloc));
+    for (int j = 0; j < n; ++j) {
+        const int* idx = cols.GetVecIdx(j);
+        for (int p = 0; p < cols.GetVecLen(j); ++p) {
+            if (idx[p] < 0 || idx[p] >= m) continue;
+            const long long t = fill[idx[p]]++;
+            bucketCol[t] = j;
+            bucketPos[t] = p;
+        }
+    }
+
+    // Row by row: where each column sits in the row, then both links of every shared entry.
+    Vec<int> posInRow(static_cast<std::size_t>(n), -1, alloc);
+    for (int i = 0; i < m; ++i) {
+        const int len = rows.GetVecLen(i);
+        const int* idx = rows.GetVecIdx(i);
+        for (int q = 0; q < len; ++q)
+            if (idx[q] >= 0 && idx[q] < n) posInRow[idx[q]] = q;
+        for (long long t = first[i]; t < first[i + 1]; ++t) {
+            const int j = bucketCol[t];
+            const int q = posInRow[j];
+            if (q < 0) continue;
+            crossPosCol_[cols.GetVecStart(j) + bucketPos[t]] = q;
+            crossPosRow_[rows.GetVecStart(i) + q] = bucketPos[t];
+        }
+        for (int q = 0; q < len; ++q)
+            if (idx[q] >= 0 && idx[q] < n) posInRow[idx[q]] = -1;
+    }
+}
+
+int DomainPropagation::CrossPos(bool rows, int v, int p) const {
+    const Vec<int>& cross = rows ? crossPosRow_ : crossPosCol_;
+    const long long s = (rows ? rowMatrix_ : colMatrix_)->GetVecStart(v) + p;
+    return s < static_cast<long long>(cross.size()) ? cross[s] : -1;
+}
+
+void DomainPropagation::SwapEntries(bool rows, int v, int p, int q) {
+    Matrix& mat = rows ? *rowMatrix_ : *colMatrix_;
+    mat.SwapVecEntries(v, p, q);
+    Vec<int>& mine = rows ? crossPosRow_ : crossPosCol_;
+    const long long s = mat.GetVecStart(v);
+    if (s + std::max(p, q) >= static_cast<long long>(mine.size())) return;
+    std::swap(mine[s + p], mine[s + q]);
+    // The partner entries of both now point at their new places.
+    const Matrix& other = rows ? *colMatrix_ : *rowMatrix_;
+    Vec<int>& theirs = rows ? crossPosCol_ : crossPosRow_;
+    for (const int t : {p, q}) {
+        const int u = mat.GetVecIdx(v)[t];
+        const int x = mine[s + t];
+        if (u < 0 || u >= other.GetVecNum() || x < 0 || x >= other.GetVecLen(u)) continue;
+        const long long w = other.GetVecStart(u) + x;
+        if (w < static_cast<long long>(theirs.size())) theirs[w] = t;
+    }
+}
 
 void DomainPropagation::UpdateRowLenLists(int i) {
     if (rowLen_[i] == 1)
@@ -77,9 +161,9 @@ void DomainPropagation::FreeConsInMatrix(int i) {
         const int c = idx[p];
         chgCols_.AddIfAbsent(c);
         work_ += colLen_[c];
-        const int q = FindIn(*colMatrix_, c, 0, colLen_[c], i);
+        const int q = FindIn(*colMatrix_, c, 0, colLen_[c], i, CrossPos(true, i, p));
         if (q < 0) TVO_THROW(TvoRetPosBug);
-        colMatrix_->SwapVecEntries(c, q, colLen_[c] - 1);
+        SwapEntries(false, c, q, colLen_[c] - 1);
         --colLen_[c];
         UpdateColLenLists(c);
     }
@@ -101,7 +185,7 @@ void DomainPropagation::UnFreeConsInMatrix(int i) {
     for (int p = 0; p < full; ++p) {
         const int c = rowMatrix_->GetVecIdx(i)[p];
         if (vkeys[c] == TvoBndFx) continue;
-        rowMatrix_->SwapVecEntries(i, p, rowLen_[i]);
+        SwapEntries(true, i, p, rowLen_[i]);
         ++rowLen_[i];
         chgCols_.AddIfAbsent(c);
     }
@@ -119,9 +203,9 @@ void DomainPropagation::UnFreeConsInMatrix(int i) {
         const int c = idx[p];
         const int cfull = colMatrix_->GetVecLen(c);
         work_ += cfull - colLen_[c];
-        const int q = FindIn(*colMatrix_, c, colLen_[c], cfull, i);
+        const int q = FindIn(*colMatrix_, c, colLen_[c], cfull, i, CrossPos(true, i, p));
         if (q < 0) TVO_THROW(TvoRetPosBug);
-        colMatrix_->SwapVecEntries(c, q, colLen_[c]);
+        SwapEntries(false, c, q, colLen_[c]);
         ++colLen_[c];
         UpdateColLenLists(c);
     }
@@ -149,9 +233,9 @@ void DomainPropagation::FixVarsInMatrix(int j, double value) {
         }
         chgRows_.AddIfAbsent(r);
         work_ += rowLen_[r];
-        const int q = FindIn(*rowMatrix_, r, 0, rowLen_[r], j);
+        const int q = FindIn(*rowMatrix_, r, 0, rowLen_[r], j, CrossPos(false, j, p));
         if (q < 0) TVO_THROW(TvoRetPosBug);
-        rowMatrix_->SwapVecEntries(r, q, rowLen_[r] - 1);
+        SwapEntries(true, r, q, rowLen_[r] - 1);
         --rowLen_[r];
         UpdateRowLenLists(r);
         RetestImpliedInt(r);
@@ -179,7 +263,7 @@ void DomainPropagation::UnFixVarsInMatrix(int j, double value) {
         fixedAct_[r] -= value * a;
         if (ckeys[r] == TvoBndFr) continue;
         AddRowCounts(r, type, a);
-        colMatrix_->SwapVecEntries(j, p, colLen_[j]);
+        SwapEntries(false, j, p, colLen_[j]);
         ++colLen_[j];
         chgRows_.AddIfAbsent(r);
     }
@@ -187,9 +271,9 @@ void DomainPropagation::UnFixVarsInMatrix(int j, double value) {
     work_ += colLen_[j];
     for (int p = 0; p < colLen_[j]; ++p) {
         const int r = colMatrix_->GetVecIdx(j)[p];
-        const int q = FindIn(*rowMatrix_, r, rowLen_[r], rowMatrix_->GetVecLen(r), j);
+        const int q = FindIn(*rowMatrix_, r, rowLen_[r], rowMatrix_->GetVecLen(r), j, CrossPos(false, j, p));
         if (q < 0) TVO_THROW(TvoRetPosBug);
-        rowMatrix_->SwapVecEntries(r, q, rowLen_[r]);
+        SwapEntries(true, r, q, rowLen_[r]);
         ++rowLen_[r];
         UpdateRowLenLists(r);
         RetestImpliedInt(r);

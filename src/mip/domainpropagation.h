@@ -475,6 +475,12 @@ public:
     Vec<int> roundIntB_;
     Vec<double> roundMinAct_;
     Vec<double> roundMaxAct_;
+    // Cross positions: for each stored entry of the row (column) matrix, by storage position, the
+    // position of the same entry within its column (row) vector; -1 where unknown. They let a fix
+    // or a free find the partner entry without scanning a long vector. Rebuilt by Init; a stale
+    // value is only a missed shortcut, as every use checks it against the matrix.
+    Vec<int> crossPosRow_;
+    Vec<int> crossPosCol_;
 
 private:
     void BumpStat(DomainPropStatItemInt item) { StatSetInt(item, StatGetInt(item) + 1); }
@@ -543,6 +549,11 @@ private:
     void AddRowEntry(int i, int j, double a);
     // Applies the implied-integer candidate rule to row i.
     void CheckImpliedIntCand(int i);
+    void BuildCrossPositions();
+    // Cross position of entry p of vector v of the row (rows) or column matrix, or -1.
+    int CrossPos(bool rows, int v, int p) const;
+    // Swaps entries p and q of vector v of the row (rows) or column matrix, cross positions kept.
+    void SwapEntries(bool rows, int v, int p, int q);
     void UpdateRowLenLists(int i);
     void UpdateColLenLists(int j);
     void RetestImpliedInt(int i);

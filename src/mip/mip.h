@@ -104,6 +104,9 @@ public:
     double StatGetTime(TvoInfoDb item, bool withOffsets) const;
     // Writes the MIP information items of the whole solve into the creator's tables.
     void UpdateInfo();
+    // Whether the solve has used up its MIP time limit (earlier Mips' time included) or the
+    // optimizer's.
+    bool TimeLimitUsedUp() const;
 
 private:
     friend class MipTestPeer;

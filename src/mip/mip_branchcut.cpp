@@ -69,7 +69,9 @@ void Mip::RunDriver(InternPresolve& presolve, SolutionPool& hotPool, bool& resta
             MoveStatsIfHeld(presolve.GetPseudoCost(), driver.GetPseudoCost());
             MoveStatsIfHeld(presolve.GetInference(), driver.GetInference());
             MoveStatsIfHeld(presolve.GetBranchLog(), driver.GetBranchLog());
-            if (presolve.GetLogics() != nullptr) {
+            // A stopped search is never restarted and its solve's stores are dropped, so the merge
+            // (costly on large models) would feed nothing: the stop skips it.
+            if (presolve.GetLogics() != nullptr && driver.GetStopCode() == 0) {
                 presolve.MergeLogics(driver.GetLogics());
                 driver.GetLogics().Clear();
             }

@@ -22,6 +22,11 @@ double Mip::StatGetTime(TvoInfoDb item, bool withOffsets) const {
     TVO_CATCH
 }
 
+bool Mip::TimeLimitUsedUp() const {
+    return StatGetTime(TvoInfoDbMipTime, true) > dbParams_.GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur) ||
+           log_->GetTime(TvoInfoDbOptTime) > dbParams_.GetElem(TvoPrmDbOptTimeLimit).Get(ParamCur);
+}
+
 void Mip::UpdateInfo() {
     Info<long long>& ii = *intInfo_;
     Info<double>& di = *dbInfo_;

@@ -141,6 +141,8 @@ void Mip::OptimizeReformulated(MipTransform& transform) {
                             sol, solQuad, &pool, *intInfo_, *dbInfo_, transform.GetDebugSol(), callback_,
                             &presolveContext, userData_);
     RunningPresolve running(presolve_, presolve);
+    // A long presolve looks at the solve's clock between its reductions, as the search does.
+    presolve.SetTimeLimitTest([this] { return TimeLimitUsedUp(); });
     // Owned by the presolve from the moment each exists. They live in the presolve's index space,
     // the reformulated problem's (which the rows and columns of special ordered sets extend): the
     // presolve re-indexes them with its own maps and checks their sizes against its problem. The

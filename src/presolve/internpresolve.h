@@ -10,6 +10,7 @@
 #ifndef TVO_PRESOLVE_INTERNPRESOLVE_H
 #define TVO_PRESOLVE_INTERNPRESOLVE_H
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -107,7 +108,8 @@ public:
     // Presolves the problem in place as far as the presolve level allows and publishes the result
     // through the accessors (presolvedriver.cpp). Afterwards either IsUndecided holds and the
     // presolved problem is to be solved, or the verdict is final and the working solution carries
-    // it. A stop by the user raises 32 with the views set to the current problem.
+    // it. A stop by the user raises 32, a used-up time limit (SetTimeLimitTest) 30, each with the
+    // views set to the current problem.
     void PreSolveLP();
     // PreSolveLP in MIP mode, with the debug solution carried along (presolvemip.cpp); the pool
     // is neither resized nor touched beyond what the reductions map.
@@ -150,6 +152,10 @@ public:
     Sol<double>* GetLpSol() const;
     // The solution pool; 33 for a presolve without one.
     SolutionPool& GetSolPool() const;
+
+    // The clock of the creator's solve, asked at every stop check: true once its time limit is
+    // used up. None is held by default (a presolve on its own runs to its end).
+    void SetTimeLimitTest(std::function<bool()> test) { timeLimitTest_ = std::move(test); }
 
     Logics* GetLogics() const { return logics_.Get(); }
     // Appends another logic store to the presolve's (no index maps) and fixes the presolved
@@ -260,7 +266,8 @@ public:
     void PreSolveLPInternal();
     // The start pass: counts, bound conflicts, integer repair, free rows, fixed columns, cheap pass.
     void PreSolveLPInit(PresolveWorkWrapper& work);
-    // Asks the user callback and the interrupt counter whether to stop; sets stopped_ if so.
+    // Asks the user callback, the interrupt counter and the time limit test whether to stop; sets
+    // stopped_ (and stoppedByClock_ for the time limit) if so.
     void PollStop();
     // The first ranged row, else the first ranged column, whose bounds cross beyond the primal
     // tolerance: one line, the infeasibility certificate and the final verdict.
@@ -567,6 +574,8 @@ public:
     bool warmStartDual_;  // keep the start duals dual feasible
     TvoSolStatus status_;
     bool stopped_;
+    bool stoppedByClock_ = false;
+    std::function<bool()> timeLimitTest_;
     bool needsCleanup_;
     double objConstOrig_;
     double objScale_;

@@ -73,6 +73,11 @@ void InternPresolve::PollStop() {
             Tools::ResetCtrlC();
             stopped_ = true;
         }
+        // A verdict already reached is worth more than the stop.
+        if (IsUndecided() && timeLimitTest_ && timeLimitTest_()) {
+            stopped_ = true;
+            stoppedByClock_ = true;
+        }
     }
     TVO_CATCH
 }
@@ -305,6 +310,11 @@ void InternPresolve::PreSolveLPInternal() {
                 RunAndPush<PresolveCompress>(
                     *this, [&](PresolveCompress& c) { c.Presolve(stats_, work, true, true); });
             if (!work.hasSol_) sol_->Undefine();
+        }
+        if (stoppedByClock_) {
+            tools_->Logs(TvoStrInfo, LogSrcPresolve, false)
+                << L"Abort presolve due to time limit reached" << std::endl;
+            TVO_THROW(TvoRetTimeLimit);
         }
         if (stopped_) {
             // The user asked for the stop: it is reported whatever the log level.

@@ -216,7 +216,9 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& fixed, int& a, int& ne
                 result = BasisSelectRetInfeasible;
                 return false;
             }
-            return true;
+            // A global fixing can cost much in the logic stores of a large model: the clock is
+            // read after each, and the bounds tightened so far stand.
+            return !TimeLimitReached();
         });
         if (fixed + a > 0) ComCopySol2Original();
         StatIncInt(TreeWorkerStatItemIntNumRCFixesDelta, fixed + a);

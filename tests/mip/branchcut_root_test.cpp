@@ -574,6 +574,20 @@ TEST_F(RootTakeOverTest, RootBoundsBecomeGlobalAndCutsExportInIdOrder) {
     }
 }
 
+TEST_F(RootTakeOverTest, AfterATimeLimitStopTheFixingsBecomeGlobalWithoutReachingTheLogicStore) {
+    BranchCut& b = Driver();
+    TreeWorker& root = AddWorker(b);
+    SetItem(root.GetLocalVars(), 1, TvoVarTypeBin, TvoBndFx, 1, 1);
+    CoverGraph& g = b.GetLogics().GetCoverGraph();
+    const int x0 = p.m;
+    ASSERT_TRUE(Add(p.tools, g, {{x0, 0}, {x0 + 1, 0}, {x0 + 2, 0}}, 2));
+
+    b.RootUpdateAfterSolve(root, true);
+
+    ExpectColumn(b, 1, TvoBndFx, 1, 1);
+    EXPECT_FALSE(CoverTestPeer::Pos(g, x0 + 1).empty());
+}
+
 TEST_F(RootTakeOverTest, ACutInNeitherPoolIsAnInternalError) {
     BranchCut& b = Driver();
     TreeWorker& root = AddWorker(b);

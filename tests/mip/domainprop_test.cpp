@@ -385,6 +385,18 @@ void ExpectMatches(const DomainPropagation& p, const Recount& r, const Dense& a,
             EXPECT_EQ(p.objSupport_.IsInVec(j), listed && p.vars_.GetObj()[j] != 0);
         }
     }
+    // Once built, every stored entry knows where its partner sits in the other matrix.
+    if (!p.crossPosRow_.empty()) {
+        for (int i = 0; i < m; ++i) {
+            for (int q = 0; q < rows.GetVecLen(i); ++q) {
+                const int j = rows.GetVecIdx(i)[q];
+                const int x = p.crossPosRow_[rows.GetVecStart(i) + q];
+                ASSERT_TRUE(x >= 0 && x < cols.GetVecLen(j)) << i << " " << q;
+                EXPECT_EQ(cols.GetVecIdx(j)[x], i) << i << " " << q;
+                EXPECT_EQ(p.crossPosCol_[cols.GetVecStart(j) + x], q) << i << " " << q;
+            }
+        }
+    }
     if (!sums) return;
     EXPECT_EQ(p.objConstFixed_, r.offset);
     EXPECT_EQ(p.objMinFin_, r.objMin);
@@ -590,6 +602,9 @@ TEST(DomainPropTest, FreeingAndFixingKeepTheActivePartsExact) {
                 static_cast<char>(std::vector<int>{TvoVarTypeCont, TvoVarTypeInt, TvoVarTypeBin}[pick(3)]));
         q.BuildTyped(r, c, a, types);
         DomainPropagation& p = q.MakeInit();
+        if (q.rows.GetStoredNz() > 0) {
+            ASSERT_FALSE(p.crossPosRow_.empty());
+        }
         char* rk = p.GetConsData().GetKeysRW();
         char* k = p.GetVarsData().GetKeysRW();
         double* lo = p.GetVarsData().GetLosRW();

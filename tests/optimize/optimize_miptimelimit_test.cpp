@@ -1,7 +1,7 @@
-// A MIP solve under a time limit that is used up at once: whichever step of the search first
-// looks at the clock (presolve is done by then; the root LP, its heuristics and probing are not),
-// the solve ends with TvoRetTimeLimit and reports what it has, coherently: an incumbent no better
-// than the known optimum, a bound no worse, or no incumbent at all.
+// A MIP solve under a time limit that is used up at once: whichever step first looks at the clock
+// (presolve between its reductions; without presolve the root LP, its heuristics or probing), the
+// solve ends with TvoRetTimeLimit and reports what it has, coherently: an incumbent no better than
+// the known optimum, a bound no worse, or no incumbent at all.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -25,18 +25,23 @@ struct TimeLimitCase {
     TvoParamDb limit;
     double seconds;
     bool thenSolve;  // lift the limit and solve again (for a model that solves quickly)
+    bool presolve;   // false: presolve off, so that the search meets the limit
 };
 
 void PrintTo(const TimeLimitCase& c, std::ostream* os) {
-    *os << c.file << " limit " << c.limit << " = " << c.seconds;
+    *os << c.file << " limit " << c.limit << " = " << c.seconds << (c.presolve ? "" : " without presolve");
 }
 
 // Models the search cannot finish at its root, with the optimizer's and the search's own limit.
 const TimeLimitCase kTimeLimitCases[] = {
-    {"mip/bell5.mps.gz", 8966406.49, TvoPrmDbOptTimeLimit, 0.0, false},
-    {"mip/bell5.mps.gz", 8966406.49, TvoPrmDbMipTimeLimit, 1e-3, false},
-    {"mip/p0201.mps.gz", 7615.0, TvoPrmDbOptTimeLimit, 1e-3, true},
-    {"mip/p0201.mps.gz", 7615.0, TvoPrmDbMipTimeLimit, 0.0, true},
+    {"mip/bell5.mps.gz", 8966406.49, TvoPrmDbOptTimeLimit, 0.0, false, true},
+    {"mip/bell5.mps.gz", 8966406.49, TvoPrmDbMipTimeLimit, 1e-3, false, true},
+    {"mip/p0201.mps.gz", 7615.0, TvoPrmDbOptTimeLimit, 1e-3, true, true},
+    {"mip/p0201.mps.gz", 7615.0, TvoPrmDbMipTimeLimit, 0.0, true, true},
+    {"mip/bell5.mps.gz", 8966406.49, TvoPrmDbOptTimeLimit, 0.0, false, false},
+    {"mip/bell5.mps.gz", 8966406.49, TvoPrmDbMipTimeLimit, 1e-3, false, false},
+    {"mip/p0201.mps.gz", 7615.0, TvoPrmDbOptTimeLimit, 1e-3, true, false},
+    {"mip/p0201.mps.gz", 7615.0, TvoPrmDbMipTimeLimit, 0.0, true, false},
 };
 
 class MipTimeLimitTest : public ::testing::TestWithParam<TimeLimitCase> {};
@@ -47,6 +52,9 @@ TEST_P(MipTimeLimitTest, StopsWithTheLimitAndACoherentReport) {
     if (path.empty()) GTEST_SKIP() << "no shared data folder";
     Session s;
     ASSERT_NO_FATAL_FAILURE(tvo::hosttest::ReadWithParams(s.model, path, {{TvoPrmIntLogLevel, 0}}));
+    if (!c.presolve) {
+        ASSERT_EQ(TvoSetIntParam(s.model, TvoPrmIntPresolve, TvoPreOff), TvoRetOk);
+    }
     ASSERT_EQ(TvoSetDbParam(s.model, c.limit, c.seconds), TvoRetOk);
     const MipOutcome stopped = OptimizeAndReadBack(s.model);
     EXPECT_EQ(stopped.rc, TvoRetTimeLimit);

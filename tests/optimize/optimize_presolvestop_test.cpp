@@ -131,5 +131,38 @@ TEST_F(PresolveStopTest, StopAtEveryEarlyCheckLeavesTheProblemAsGiven) {
     }
 }
 
+// A MIP whose time limit is used up before presolve ends: the presolve stops at its next check with
+// TvoRetTimeLimit, nothing is reported as found, and the host's problem comes back as given.
+TEST_F(PresolveStopTest, UsedUpTimeLimitStopsAMipPresolveAndLeavesTheProblemAsGiven) {
+    for (TvoParamDb limit : {TvoPrmDbOptTimeLimit, TvoPrmDbMipTimeLimit}) {
+        SCOPED_TRACE(limit);
+        ASSERT_EQ(TvoClear(model_), TvoRetOk);
+        Build(false);
+        ASSERT_EQ(TvoSetTypeVarsI(model_, 1, TvoVarTypeInt), TvoRetOk);
+        ASSERT_EQ(TvoSetTypeVarsI(model_, 2, TvoVarTypeInt), TvoRetOk);
+        const HostData before = ReadHost(model_);
+        double lifted = 0.0;
+        ASSERT_EQ(TvoGetDbParam(model_, limit, &lifted), TvoRetOk);
+        ASSERT_EQ(TvoSetDbParam(model_, limit, 0.0), TvoRetOk);
+        log_.clear();
+        EXPECT_EQ(Optimize(), TvoRetTimeLimit);
+        EXPECT_EQ(Count(L"Abort presolve due to time limit reached"), 1);
+        EXPECT_TRUE(ReadHost(model_) == before);
+        TvoSolStatus status = TvoSolStatOpt;
+        EXPECT_EQ(TvoGetSolStatus(model_, &status), TvoRetOk);
+        EXPECT_EQ(status, TvoSolStatUnk);
+        int nodes = -1;
+        EXPECT_EQ(TvoGetIntInfo(model_, TvoInfoIntMipNodes, &nodes), TvoRetOk);
+        EXPECT_EQ(nodes, 0);
+
+        // The limit held for that solve only: with it lifted the same model is solved.
+        ASSERT_EQ(TvoSetDbParam(model_, limit, lifted), TvoRetOk);
+        EXPECT_EQ(Optimize(), TvoRetOk);
+        EXPECT_EQ(TvoGetSolStatus(model_, &status), TvoRetOk);
+        EXPECT_EQ(status, TvoSolStatOpt);
+        EXPECT_NEAR(Objective(), -10.0, 1e-9);
+    }
+}
+
 }  // namespace
 }  // namespace tvo

@@ -218,6 +218,23 @@ TEST(TreeWorkerRedCostTest, CountingFormTightensFixesAndCounts) {
     }
 }
 
+TEST(TreeWorkerRedCostTest, CountingFormStopsAfterTheFirstChangeOnceTheTimeLimitIsUsedUp) {
+    RcNode t(15.0);
+    // Both columns would change (column 0 to 2.5, column 1 fixed at 0); with the limit used up the
+    // first change stands and the walk ends there.
+    t.Column(0, TvoVarTypeCont, TvoBndRa, 0, 10, TvoStaLo, 2.0);
+    t.Column(1, TvoVarTypeCont, TvoBndRa, 0, 10, TvoStaLo, 1e9);
+    t.DualBound(10.0);
+    t.w->GetDbParam().GetElem(TvoPrmDbMipTimeLimit).Get(ParamCur) = 0.0;
+    Counts k;
+    EXPECT_EQ(k.Run(*t.w, false), BasisSelectRetBranched);
+    EXPECT_EQ(k.c[0] + k.c[4], 1);
+    const bool tightened = std::fabs(t.w->GetLocalVars().GetUps()[0] - 2.5) < 1e-9;
+    const bool fixed = t.w->GetLocalVars().GetKeys()[1] == TvoBndFx;
+    EXPECT_NE(tightened, fixed);
+    EXPECT_EQ(k.c[0], fixed ? 1 : 0);
+}
+
 TEST(TreeWorkerRedCostTest, CountingFormRecomputesDualsOnlyWhenAllowed) {
     // The worker problem's node LP solved at the root: x1 = 1, objective 2, x0 and x2 at their lower
     // bounds with reduced cost 1. Cutoff 4 leaves a gap of 2, so the integer x0 may go to 2 (the
