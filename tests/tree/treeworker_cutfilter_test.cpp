@@ -143,6 +143,85 @@ TEST_F(FilterFixture, CheckAtTheRootAsksForGenerationFirstThenFiltering) {
     EXPECT_FALSE(stopAdding);
 }
 
+// At the root a filtering round asks for generation once a whole pass has gone by since the last
+// generation round; cuts it added still make it report the changed LP.
+TEST_F(FilterFixture, RootRoundAsksForGenerationOnlyAfterAPassWithoutIt) {
+    struct Case {
+        int pass;
+        bool violatedCandidate;
+        CutRet expected;
+        int cutsInLp;
+    };
+    const Case cases[] = {
+        {4, false, CutRetNone, 0},  // generated in the previous pass: nothing to move, nothing asked
+        {5, false, CutRetDoGenerate, 0},
+        {5, true, CutRetLpChanged, 1},
+    };
+    for (const Case& c : cases) {
+        Make(true);
+        ASSERT_EQ(SolveWorkerNodeLp(*w), OptimizeRetOptimal);
+        w->StatSetInt(TreeWorkerStatItemIntLastGenerateRound, 3);
+        if (c.violatedCandidate) Append(0, 1, 1.0, TvoBndLo, 2.0);
+        EXPECT_EQ(w->DoFilteringCuts(c.pass, 5, false), c.expected) << c.pass << " " << c.violatedCandidate;
+        EXPECT_EQ(Peer::NumLpCuts(*w), c.cutsInLp) << c.pass << " " << c.violatedCandidate;
+    }
+}
+
+// The root check after its first rounds: the bound progress since the last filtering round, the
+// passes since the last generation round and the stall test that ends the root's cut loop.
+TEST_F(FilterFixture, CheckAtTheRootWeighsProgressAndThePassesSinceGeneration) {
+    struct Case {
+        const char* name;
+        int pass;
+        long long filterRounds, generateRounds, lastGenerate, lastFilter, lastSolve, addedLastRound;
+        long long lastGood, cutsInLpDelta, numInf;
+        int lpCuts;
+        double firstBound, lastBound, finalBound;
+        CutRet expected;
+        bool stopAdding;
+        long long lastGoodAfter;
+    };
+    const Case cases[] = {
+        // 7 % bound progress is recorded; generated in the previous pass, so filtering comes next.
+        {"progress", 2, 1, 1, 1, 1, 2, 10, 0, 10, 48, 10, 2748.34524, 2748.34524, 2948.17099, CutRetDoFilter,
+         false, 2},
+        // No progress recorded, but two passes since generating and no candidate left: generate.
+        {"few candidates", 4, 4, 2, 2, 3, 4, 0, 3, 31, 28, 0, 41.0761478, 44.6998808, 44.6999122,
+         CutRetDoGenerate, false, 3},
+        // 0.6 % progress is a stall, the fourth pass without progress: the loop ends because the
+        // last generation round was in the previous pass and no filtering round came after it.
+        {"stall after generating", 7, 7, 4, 6, 6, 7, 13, 3, 50, 25, 50, 41.0761478, 45.215046, 45.4684151,
+         CutRetNone, true, 3},
+        // The same stall with a filtering round in a later pass than the last generation round.
+        {"stall after filtering", 7, 7, 4, 6, 7, 7, 13, 3, 50, 25, 50, 41.0761478, 45.215046, 45.4684151,
+         CutRetDoGenerate, false, 3},
+        // 25 generation rounds end the loop however long ago the last one was.
+        {"round cap", 7, 7, 25, 4, 6, 7, 13, 3, 50, 25, 50, 41.0761478, 45.215046, 45.4684151, CutRetNone,
+         true, 3},
+    };
+    for (const Case& c : cases) {
+        Make(true);
+        Peer::SetNumLpCuts(*w, c.lpCuts);
+        w->StatSetInt(TreeWorkerStatItemIntFilterRoundsDelta, c.filterRounds);
+        w->StatSetInt(TreeWorkerStatItemIntGenerateRoundsDelta, c.generateRounds);
+        w->StatSetInt(TreeWorkerStatItemIntLastGenerateRound, c.lastGenerate);
+        w->StatSetInt(TreeWorkerStatItemIntLastFilterRound, c.lastFilter);
+        w->StatSetInt(TreeWorkerStatItemIntLastSolveRound, c.lastSolve);
+        w->StatSetInt(TreeWorkerStatItemIntCutsAddedRound, c.addedLastRound);
+        w->StatSetInt(TreeWorkerStatItemIntFilterLastGoodRound, c.lastGood);
+        w->StatSetInt(TreeWorkerStatItemIntCutsInLpDelta, c.cutsInLpDelta);
+        w->StatSetInt(TreeWorkerStatItemIntNodeNumInf, c.numInf);
+        w->StatSetDb(TreeWorkerStatItemDbFilterFirstBound, c.firstBound);
+        w->StatSetDb(TreeWorkerStatItemDbFilterLastBound, c.lastBound);
+        w->StatSetDb(TreeWorkerStatItemDbNodeFinalBound, c.finalBound);
+        bool stopAdding = false;
+        EXPECT_EQ(w->CheckDoFilterCuts(c.pass, 8, stopAdding), c.expected) << c.name;
+        EXPECT_EQ(stopAdding, c.stopAdding) << c.name;
+        EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntFilterLastGoodRound, false), c.lastGoodAfter) << c.name;
+        Peer::SetNumLpCuts(*w, 0);
+    }
+}
+
 // Off the root: round caps by maxRounds, the diving worker, and the nodes since the last round.
 TEST_F(FilterFixture, CheckOffTheRoot) {
     struct Case {
