@@ -84,6 +84,12 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                        numInt[static_cast<std::size_t>(i)] ==
                            rowCount[i] - numZero[static_cast<std::size_t>(i)] - 1;
             };
+            auto recheck = [&](int i) {
+                if (isCandidate(i))
+                    candidates.Add(i);
+                else
+                    candidates.Remove(i);
+            };
             // Counts row i afresh; returns the last continuous column seen (-1 for none) and its
             // coefficient.
             auto countRow = [&](int i, double& coef) {
@@ -201,6 +207,8 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                         RunAndPush<PresolveTightBounds>(*this, [&](PresolveTightBounds& tb) {
                             tb.Presolve(j, key, newLo, newUp, false, stats, work, true);
                         });
+                        // Integral bounds that meet fix the column: it leaves its rows.
+                        RemoveColumnFixedByTightening(j, key, stats, work);
                     }
                 }
                 const char key = vars_->GetKeys()[j];
@@ -211,7 +219,8 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                 });
                 ++converted;
 
-                // The equality rows of column j count it as an integer entry from now on.
+                // The equality rows of column j count it as an integer entry from now on; a fixed
+                // column has left them, and they are counted afresh without it.
                 const int len = matrix_->GetVecLen(j);
                 const int* idx = matrix_->GetVecIdx(j);
                 const double* val = matrix_->GetVecVal(j);
@@ -222,16 +231,15 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                     const std::size_t q = static_cast<std::size_t>(r);
                     const double av = val[t];
                     const double a0 = scaled ? av * cs : av;
-                    if (std::fabs(av) > kZero) {
-                        if (!fixedCol) {
-                            ++numInt[q];
-                            numIntegral[q] += IsIntegral(av, kZero);
-                        }
+                    if (fixedCol) {
+                        double unused = 0;
+                        countRow(r, unused);
+                        recheck(r);
+                    } else if (std::fabs(av) > kZero) {
+                        ++numInt[q];
+                        numIntegral[q] += IsIntegral(av, kZero);
                         if (std::fabs(a0) < kZero) --numZero[q];
-                        if (isCandidate(r))
-                            candidates.Add(r);
-                        else
-                            candidates.Remove(r);
+                        recheck(r);
                     } else if (std::fabs(a0) > kZero) {
                         ++numZero[q];
                         candidates.Remove(r);

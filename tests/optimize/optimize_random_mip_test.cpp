@@ -31,11 +31,11 @@ constexpr int kModels = 400;
 // fixed column twice in the row activity bounds and dropped a needed row (1558, 1763), and one
 // that squeezed a continuous column into a noisy near-fixed range and then called the program
 // infeasible (3174), and a dual bound derivation that read a column's own bound back and called a
-// bounded program unbounded (4970). Seed 5861 (a chain of row doubletons offered a column it had
-// just fixed to the aggregation, an internal error) is right in the optimized build, but in the
-// checked build the work state's invariant check still finds the non-zero count two above the
-// matrix's after the primal phase: it joins this list when that count is mended.
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970};
+// bounded program unbounded (4970). Seed 5861 showed two: a chain of row doubletons offered a column
+// it had just fixed to the aggregation (an internal error), and the integral rounding of a scaled
+// column's bounds fixed the column but left it counted in its rows (caught by the work state's
+// check of the checked build).
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 5861};
 
 struct Case {
     RandomMip mip;
