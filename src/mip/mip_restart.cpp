@@ -404,6 +404,16 @@ void Mip::DoRestart() {
             // Proven by the nested search's infeasibility, the incumbent is its own bound.
             if (provenOptimal && nestedStatus == TvoSolStatIntInf)
                 statDb_[BranchCutStatDbBound] = pool.GetObj(0);
+            // A reduction of the nested presolve that keeps only some optimum (a dual one) may cut this
+            // run's incumbent off and keep an equal optimum, which the cutoff then keeps the nested
+            // search from finding: it proves the incumbent's bound but, its own pool holding only worse
+            // solutions, reports them feasible. Its bound meets this pool's best, which is optimal.
+            const double bound = statDb_[BranchCutStatDbBound];
+            if (!provenOptimal && nestedStatus == TvoSolStatIntFeas && pool.GetSize() > 0 &&
+                bound > -DBL_MAX && WithinGapTolerances(pool.GetObj(0), bound)) {
+                pool.SetSolStatus(TvoSolStatOpt);
+                pool.GetSolution(0).SetSolStatus(TvoSolStatOpt);
+            }
         }
         tools_.GetMem()->SetSize(static_cast<unsigned long>(r), static_cast<unsigned long>(q),
                                  static_cast<unsigned long>(r) + static_cast<unsigned long>(q));

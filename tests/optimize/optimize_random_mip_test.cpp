@@ -34,8 +34,10 @@ constexpr int kModels = 400;
 // bounded program unbounded (4970). Seed 5861 showed two: a chain of row doubletons offered a column
 // it had just fixed to the aggregation (an internal error), and the integral rounding of a scaled
 // column's bounds fixed the column but left it counted in its rows (caught by the work state's
-// check of the checked build).
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 5861};
+// check of the checked build). Seeds 665 and 2181 ended optimal but reported integer feasible with
+// node presolve off: the nested search of a restart, whose presolve had cut the incumbent off,
+// proved the incumbent's bound without pooling an equal solution.
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 5861, 665, 2181};
 
 struct Case {
     RandomMip mip;
