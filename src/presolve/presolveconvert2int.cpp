@@ -211,20 +211,23 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                         RemoveColumnFixedByTightening(j, key, stats, work);
                     }
                 }
+                // A column the rounding fixed has left the problem and needs no type.
                 const char key = vars_->GetKeys()[j];
-                const bool binary = key == TvoBndRa && std::fabs(vars_->GetUps()[j] - 1) < tolPrim_ &&
-                                    std::fabs(vars_->GetLos()[j]) < tolPrim_;
-                RunAndPush<PresolveConvert2Int>(*this, [&](PresolveConvert2Int& a) {
-                    a.Presolve(j, binary ? TvoVarTypeBin : TvoVarTypeInt, false, stats, work);
-                });
-                ++converted;
+                const bool fixedCol = key == TvoBndFx;
+                if (!fixedCol) {
+                    const bool binary = key == TvoBndRa && std::fabs(vars_->GetUps()[j] - 1) < tolPrim_ &&
+                                        std::fabs(vars_->GetLos()[j]) < tolPrim_;
+                    RunAndPush<PresolveConvert2Int>(*this, [&](PresolveConvert2Int& a) {
+                        a.Presolve(j, binary ? TvoVarTypeBin : TvoVarTypeInt, false, stats, work);
+                    });
+                    ++converted;
+                }
 
                 // The equality rows of column j count it as an integer entry from now on; a fixed
                 // column has left them, and they are counted afresh without it.
                 const int len = matrix_->GetVecLen(j);
                 const int* idx = matrix_->GetVecIdx(j);
                 const double* val = matrix_->GetVecVal(j);
-                const bool fixedCol = vars_->GetKeys()[j] == TvoBndFx;
                 for (int t = 0; t < len; ++t) {
                     const int r = idx[t];
                     if (cons_->GetKeys()[r] != TvoBndFx || rowCount[r] <= 0) continue;

@@ -118,13 +118,16 @@ TEST_F(Convert2IntTest, ScaledRangeWithoutIntegerIsInfeasible) {
 
 TEST_F(Convert2IntTest, ColumnFixedByItsIntegralBoundsLeavesItsRows) {
     // y + 0.5x = 1 (y integer), x + w = 3, x in [1.6, 2.4], w in [0, 4]: x' = x / 2 lies in
-    // [0.8, 1.2] and is fixed at 1, so x = 2, y = 0 and w = 1. Taken out of both rows, x leaves w
-    // alone in the second one, which then makes w integer too.
+    // [0.8, 1.2] and is fixed at 1, so x = 2, y = 0 and w = 1. Taken out of both rows, x needs no
+    // type; it leaves w alone in the second row, which makes w integer (the one integer column added).
     SetUpMip({{TvoBndFx, 1, 1, 0}, {TvoBndFx, 3, 3, 0}},
              {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 1.6, 2.4, 0}, {TvoBndRa, 0, 4, 0}}, {{1, 0.5, 0}, {0, 1, 1}},
              {kI, kC, kC});
-    EXPECT_EQ(Convert(), 2);
+    const int intVars = presolve->numInt_;
+    EXPECT_EQ(Convert(), 1);
+    EXPECT_EQ(presolve->numInt_, intVars + 1);
     EXPECT_EQ(vars.GetKeys()[1], TvoBndFx);
+    EXPECT_EQ(vars.GetTypes()[1], TvoVarTypeCont);
     EXPECT_EQ(work->varsCount_[1], 0);
     EXPECT_EQ(work->consCount_[0], 1);
     EXPECT_EQ(work->consCount_[1], 1);
