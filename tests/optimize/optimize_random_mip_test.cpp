@@ -36,8 +36,10 @@ constexpr int kModels = 400;
 // column's bounds fixed the column but left it counted in its rows (caught by the work state's
 // check of the checked build). Seeds 665 and 2181 ended optimal but reported integer feasible with
 // node presolve off: the nested search of a restart, whose presolve had cut the incumbent off,
-// proved the incumbent's bound without pooling an equal solution.
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 5861, 665, 2181};
+// proved the incumbent's bound without pooling an equal solution. Seed 10111 got its optimum from
+// a point beyond a column's bound: the split of two merged parallel columns put one at its bound
+// and left the other to carry the rest regardless of its own bounds.
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 5861, 665, 2181, 10111};
 
 struct Case {
     RandomMip mip;
