@@ -256,6 +256,15 @@ HeuristicRet ItemProbe::Run(int j, double x) {
     double downValue = std::ceil(x - 1.0 - call_.tol);
     double upValue = std::floor(x + 1.0 + call_.tol);
     d_.itemLastNode[at] = call_.nodeId;
+    // The earlier probes of this call may have tightened the item past its LP value: a side its
+    // bounds already exclude has nothing to show, and the probe would set bounds that cross.
+    const bool row = j < call_.m;
+    const RowColData& bounds = row ? w_.GetLocalCons() : w_.GetLocalVars();
+    const int k = row ? j : j - call_.m;
+    const char key = bounds.GetKeys()[k];
+    if (key == TvoBndFx || (HasLoBound(key) && downValue < bounds.GetLos()[k] - call_.ptol) ||
+        (HasUpBound(key) && upValue > bounds.GetUps()[k] + call_.ptol))
+        return HeuRetNone;
 
     int item = j;
     ProbeBothWays(w_.GetDomainPropagation(), w_.GetLocalCons(), w_.GetLocalVars(), item, downValue, upValue,

@@ -38,8 +38,10 @@ constexpr int kModels = 400;
 // node presolve off: the nested search of a restart, whose presolve had cut the incumbent off,
 // proved the incumbent's bound without pooling an equal solution. Seed 10111 got its optimum from
 // a point beyond a column's bound: the split of two merged parallel columns put one at its bound
-// and left the other to carry the rest regardless of its own bounds.
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 5861, 665, 2181, 10111};
+// and left the other to carry the rest regardless of its own bounds. Seed 11787 was called
+// infeasible: the fractional tightening probed a column fixed since its LP value was read and set
+// an upper bound below the fixing.
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 5861, 665, 2181, 10111, 11787};
 
 struct Case {
     RandomMip mip;
