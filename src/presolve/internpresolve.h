@@ -274,6 +274,9 @@ public:
     void PresolveDoInfeasibleBounds();
     // Removes the columns fixed by their key or by a range narrower than tolBound_.
     void PresolveDoFixedVars(PresolveWorkWrapper& work);
+    // Takes a column out of its rows when a bound tightening has just fixed it (oldKey is its key
+    // before): the counts never hold a fixed column. The tightening has moved its activity terms.
+    void RemoveColumnFixedByTightening(int col, char oldKey, PresolveStats& stats, PresolveWorkWrapper& work);
     // One round of the primal reductions; tightened and strengthened receive their counts.
     void PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats, bool withBounds, bool impliedBounds,
                      bool refreshSums, int& tightened, int& strengthened, bool noCoeff);

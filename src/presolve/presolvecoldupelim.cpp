@@ -140,9 +140,8 @@ void PresolveColumnDupElim::PostsolveSol(Sol<double>& sol, PresolveStats& stats,
                 pAtLo();
             else
                 pAtUp();
-        } else if (s == TvoStaSb) {
-            const bool oFree = keptKey == TvoBndFr, pFree = removedKey == TvoBndFr;
-            if (oFree) {
+        } else if (s == TvoStaSb && (keptKey == TvoBndFr || removedKey == TvoBndFr)) {
+            if (keptKey == TvoBndFr) {
                 if (pLo) {
                     pAtLo();
                 } else if (pUp) {
@@ -152,7 +151,7 @@ void PresolveColumnDupElim::PostsolveSol(Sol<double>& sol, PresolveStats& stats,
                     kx[p] = TvoStaSb;
                     xx[o] = z;
                 }
-            } else if (pFree) {
+            } else {
                 kx[p] = TvoStaSb;
                 if (oLo) {
                     xx[o] = lbo;
@@ -163,27 +162,19 @@ void PresolveColumnDupElim::PostsolveSol(Sol<double>& sol, PresolveStats& stats,
                     xx[p] = (z - ubo) / t;
                     kx[o] = TvoStaUp;
                 }
-            } else if (oLo) {
-                xx[p] = (z - lbo) / t;
-                xx[o] = lbo;
-                kx[o] = TvoStaLo;
-                kx[p] = pLo && std::fabs(xx[p] - lbp) < tp ? TvoStaLo : (pUp ? TvoStaUp : TvoStaSb);
-            } else if (oUp) {
-                xx[p] = (z - ubo) / t;
-                xx[o] = ubo;
-                kx[o] = TvoStaUp;
-                kx[p] = pUp && std::fabs(xx[p] - ubp) < tp ? TvoStaUp : (pLo ? TvoStaLo : TvoStaSb);
             }
-        } else if (s == TvoStaBa) {
+        } else if (s == TvoStaBa || s == TvoStaSb) {
+            // A split within both columns' bounds: one of them at a bound, the other (basic or
+            // superbasic like the merged column) carrying the rest.
             auto fitsO = [&](double x) { return (!oLo || x > lbo - tp) && (!oUp || x < ubo + tp); };
             auto fitsP = [&](double x) { return (!pLo || x > lbp - tp) && (!pUp || x < ubp + tp); };
-            // o at one of its bounds, p basic carrying the rest.
+            // o at one of its bounds, p carrying the rest.
             auto oAt = [&](double b, char key) {
                 const double M = std::max({1.0, std::fabs(z), std::fabs(b)});
                 const double x = M * (z / M - b / M) / t;
                 if (!fitsP(x)) return false;
                 xx[p] = x;
-                kx[p] = TvoStaBa;
+                kx[p] = s;
                 xx[o] = b;
                 kx[o] = key;
                 return true;

@@ -7,7 +7,6 @@
 #include "memmanager/memman.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
-#include "presolve/presolveelementary.h"
 #include "presolve/presolvenested.h"
 #include "presolve/presolvescale.h"
 #include "presolve/presolveworkwrapper.h"
@@ -84,6 +83,12 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                 return cons_->GetKeys()[i] == TvoBndFx && rowCount[i] > 0 &&
                        numInt[static_cast<std::size_t>(i)] ==
                            rowCount[i] - numZero[static_cast<std::size_t>(i)] - 1;
+            };
+            auto recheck = [&](int i) {
+                if (isCandidate(i))
+                    candidates.Add(i);
+                else
+                    candidates.Remove(i);
             };
             // Counts row i afresh; returns the last continuous column seen (-1 for none) and its
             // coefficient.
@@ -202,59 +207,42 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                         RunAndPush<PresolveTightBounds>(*this, [&](PresolveTightBounds& tb) {
                             tb.Presolve(j, key, newLo, newUp, false, stats, work, true);
                         });
-                        if (vars_->GetKeys()[j] == TvoBndFx) {
-                            // One integral value is left: the column leaves its rows now, as a
-                            // fixed column must (the row counts never hold one), and the rows it
-                            // leaves are counted afresh.
-                            RunAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& f) {
-                                f.Presolve(j, stats, work, true, true, TvoBndFx, vars_->GetLos()[j],
-                                           vars_->GetUps()[j], hasLo, false, false);
-                            });
-                            const int len = matrix_->GetVecLen(j);
-                            const int* idx = matrix_->GetVecIdx(j);
-                            for (int t = 0; t < len; ++t) {
-                                const int r = idx[t];
-                                if (cons_->GetKeys()[r] != TvoBndFx || rowCount[r] <= 0) continue;
-                                double rc = 0;
-                                countRow(r, rc);
-                                if (isCandidate(r))
-                                    candidates.Add(r);
-                                else
-                                    candidates.Remove(r);
-                            }
-                            continue;
-                        }
+                        // Integral bounds that meet fix the column: it leaves its rows.
+                        RemoveColumnFixedByTightening(j, key, stats, work);
                     }
                 }
+                // A column the rounding fixed has left the problem and needs no type.
                 const char key = vars_->GetKeys()[j];
-                const bool binary = key == TvoBndRa && std::fabs(vars_->GetUps()[j] - 1) < tolPrim_ &&
-                                    std::fabs(vars_->GetLos()[j]) < tolPrim_;
-                RunAndPush<PresolveConvert2Int>(*this, [&](PresolveConvert2Int& a) {
-                    a.Presolve(j, binary ? TvoVarTypeBin : TvoVarTypeInt, false, stats, work);
-                });
-                ++converted;
+                const bool fixedCol = key == TvoBndFx;
+                if (!fixedCol) {
+                    const bool binary = key == TvoBndRa && std::fabs(vars_->GetUps()[j] - 1) < tolPrim_ &&
+                                        std::fabs(vars_->GetLos()[j]) < tolPrim_;
+                    RunAndPush<PresolveConvert2Int>(*this, [&](PresolveConvert2Int& a) {
+                        a.Presolve(j, binary ? TvoVarTypeBin : TvoVarTypeInt, false, stats, work);
+                    });
+                    ++converted;
+                }
 
-                // The equality rows of column j count it as an integer entry from now on.
+                // The equality rows of column j count it as an integer entry from now on; a fixed
+                // column has left them, and they are counted afresh without it.
                 const int len = matrix_->GetVecLen(j);
                 const int* idx = matrix_->GetVecIdx(j);
                 const double* val = matrix_->GetVecVal(j);
-                const bool fixedCol = vars_->GetKeys()[j] == TvoBndFx;
                 for (int t = 0; t < len; ++t) {
                     const int r = idx[t];
                     if (cons_->GetKeys()[r] != TvoBndFx || rowCount[r] <= 0) continue;
                     const std::size_t q = static_cast<std::size_t>(r);
                     const double av = val[t];
                     const double a0 = scaled ? av * cs : av;
-                    if (std::fabs(av) > kZero) {
-                        if (!fixedCol) {
-                            ++numInt[q];
-                            numIntegral[q] += IsIntegral(av, kZero);
-                        }
+                    if (fixedCol) {
+                        double unused = 0;
+                        countRow(r, unused);
+                        recheck(r);
+                    } else if (std::fabs(av) > kZero) {
+                        ++numInt[q];
+                        numIntegral[q] += IsIntegral(av, kZero);
                         if (std::fabs(a0) < kZero) --numZero[q];
-                        if (isCandidate(r))
-                            candidates.Add(r);
-                        else
-                            candidates.Remove(r);
+                        recheck(r);
                     } else if (std::fabs(a0) > kZero) {
                         ++numZero[q];
                         candidates.Remove(r);

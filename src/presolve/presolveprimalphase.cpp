@@ -143,11 +143,7 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                         for (int j = 0; j < n && IsUndecided(); ++j) {
                             const char oldKey = vars_->GetKeys()[j];
                             if (squeezed(j) || !tightenFromCopy(j, false)) continue;
-                            if (oldKey != TvoBndFx && vars_->GetKeys()[j] == TvoBndFx)
-                                RunAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& f) {
-                                    f.Presolve(j, stats, work, true, true, TvoBndFx, vars_->GetLos()[j],
-                                               vars_->GetUps()[j], HasLower(oldKey), false, false);
-                                });
+                            RemoveColumnFixedByTightening(j, oldKey, stats, work);
                         }
                     }
                     // A MIP has taken the copy's bounds over, and the columns they fixed have left

@@ -4,6 +4,7 @@
 #include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolveterms.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -56,6 +57,18 @@ void PresolveTightBounds::Presolve(int idx_, char newKey, double newLo, double n
             }
         }
         work.ForEachSol([this, &work](Sol<double>& s) { PresolveSol(s, work); });
+    }
+    TVO_CATCH
+}
+
+void InternPresolve::RemoveColumnFixedByTightening(int col, char oldKey, PresolveStats& stats,
+                                                   PresolveWorkWrapper& work) {
+    TVO_TRY {
+        if (oldKey == TvoBndFx || vars_->GetKeys()[col] != TvoBndFx) return;
+        const double v = vars_->GetLos()[col];
+        RunAndPush<PresolveFixVariable>(*this, [&](PresolveFixVariable& f) {
+            f.Presolve(col, stats, work, true, true, TvoBndFx, v, v, HasLoBound(oldKey), false, false);
+        });
     }
     TVO_CATCH
 }

@@ -170,6 +170,22 @@ TEST(TightFractional, RootProbingUnitesBothDirections) {
     EXPECT_NEAR(r.LocalLo(1), 1.0, 1e-9);
 }
 
+// x0 - y = 1.5 with x0 integer in [0, 5] and y in [0, 5] at cost x0 + 10 y: x0 = 1.5 at the LP
+// optimum. Then x0 = 3 and y = 1.5 are fixed at the node, as an earlier probe can leave them: a
+// probe of x0 by its stale value has no side to show (x0 = 4 fails) and must not set the upper
+// bound 2 below the fixing.
+TEST(TightFractional, AnItemFixedSinceItsLpValueIsNotProbed) {
+    HeurProblem p({{TvoBndFx, 1.5, 1.5}}, {{0, 5, 1, TvoVarTypeInt}, {0, 5, 10, TvoVarTypeCont}}, {{1, -1}});
+    HeurWorker r(p);
+    TreeWorker& w = *r.w;
+    ASSERT_NEAR(w.GetSolNodeLp().GetXx()[0], 1.5, 1e-9);
+    TreeWorkerTestPeer::SetLocalColBounds(w, 1, 1.5, 1.5);
+    TreeWorkerTestPeer::SetLocalColBounds(w, 0, 3, 3);
+    EXPECT_NE(TightFractional(w, 0, 6), HeuRetInfeasible);
+    EXPECT_EQ(r.LocalLo(0), 3.0);
+    EXPECT_EQ(r.LocalUp(0), 3.0);
+}
+
 TEST(TightFractional, ProbeCountShrinksWithDepth) {
     struct Case {
         long long depth;

@@ -36,13 +36,16 @@ constexpr int kModels = 400;
 // that squeezed a continuous column into a noisy near-fixed range and then called the program
 // infeasible (3174), and a dual bound derivation that read a column's own bound back and called a
 // bounded program unbounded (4970), and a conversion to integer that rounded a scaled column's
-// range to one value and left the fixed column in its rows, an internal error (300879), and a
-// restart whose nested search proved the incumbent optimal, reported as integer feasible (300362).
-// Seed 5861 (a chain of row doubletons offered a column it had just fixed to the aggregation, an
-// internal error) is right in the optimized build, but in the checked build the work state's
-// invariant check still finds the non-zero count two above the matrix's after the primal phase:
-// it joins this list when that count is mended.
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300362, 300879};
+// range to one value and left the fixed column in its rows, an internal error (300879; 5861 showed
+// the same in the checked build's work-state check, after a chain of row doubletons had offered a
+// column it had just fixed to the aggregation), and restarts whose nested search proved the
+// incumbent optimal, reported as integer feasible (300362; 665 and 2181 with node presolve off,
+// where the nested presolve had cut the incumbent off). Seed 10111 got its optimum from a point
+// beyond a column's bound: the split of two merged parallel columns put one at its bound and left
+// the other to carry the rest regardless of its own bounds. Seed 11787 was called infeasible: the
+// fractional tightening probed a column fixed since its LP value was read and set an upper bound
+// below the fixing.
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300362, 300879, 5861, 665, 2181, 10111, 11787};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row

@@ -12,12 +12,14 @@ namespace {
 
 constexpr char kContCol = TvoVarTypeCont;
 
-class ColDupElimTest : public ::testing::Test, public MipPresolveProblem {
+class ColDupElimProblem : public MipPresolveProblem {
 public:
     // Column 0 is p = t x column 1 (o) in the rows 2x + ... ; o's merged bounds written afterwards.
-    void Merge(double t, LpItem p, LpItem o, char mergedKey, double mergedLo, double mergedUp) {
+    // withPool: a pooled copy of the solution (its keys patterned, o's at its lower bound).
+    void Merge(double t, LpItem p, LpItem o, char mergedKey, double mergedLo, double mergedUp,
+               bool withPool = true) {
         SetUpMip({{TvoBndUp, -1e30, 100, 0}, {TvoBndLo, -100, 1e30, 0}}, {p, o}, {{2 * t, 2}, {-t, -1}},
-                 {kContCol, kContCol});
+                 {kContCol, kContCol}, withPool);
         Apply(t, mergedKey, mergedLo, mergedUp);
     }
     void Apply(double t, char mergedKey, double mergedLo, double mergedUp) {
@@ -32,6 +34,8 @@ public:
         sol.ModifyKx()[1] = status;
     }
 };
+
+class ColDupElimTest : public ::testing::Test, public ColDupElimProblem {};
 
 TEST_F(ColDupElimTest, LowerZPutsBothColumnsAtTheirLowerBounds) {
     Merge(1, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 1, 5, 0}, TvoBndRa, 1, 9);
@@ -86,6 +90,29 @@ TEST_F(ColDupElimTest, SuperbasicZWithFreeOPutsPAtItsLowerBound) {
     EXPECT_DOUBLE_EQ(sol.GetXx()[0], 2.0);
     EXPECT_EQ(sol.GetKx()[0], TvoStaLo);
     EXPECT_DOUBLE_EQ(sol.GetXx()[1], 3.0);
+}
+
+TEST_F(ColDupElimTest, SuperbasicZSplitsWithinBothColumnsBounds) {
+    struct Case {
+        const char* what;
+        LpItem p, o;
+        double z;
+        double xp, xo;
+    };
+    const Case cases[] = {
+        // o at its lower bound -1 would leave p = 4 above its upper bound 0: p takes that bound.
+        {"p at its upper bound", {TvoBndUp, -1e30, 0, 0}, {TvoBndLo, -1, 1e30, 0}, 3, 0, 3},
+        // p at 0 or 2 leaves o out of [0, 0.2]; o at 0 leaves p = 1.5.
+        {"o at its lower bound", {TvoBndRa, 0, 2, 0}, {TvoBndRa, 0, 0.2, 0}, 1.5, 1.5, 0},
+    };
+    for (const Case& c : cases) {
+        ColDupElimProblem t;
+        t.Merge(1, c.p, c.o, TvoBndFr, -1e30, 1e30, false);
+        t.SetZ(c.z, TvoStaSb);
+        t.UndoAll();
+        EXPECT_NEAR(t.sol.GetXx()[0], c.xp, 1e-12) << c.what;
+        EXPECT_NEAR(t.sol.GetXx()[1], c.xo, 1e-12) << c.what;
+    }
 }
 
 TEST_F(ColDupElimTest, ZAtABoundPCannotProvideIsAnInternalError) {

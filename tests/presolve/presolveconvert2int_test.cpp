@@ -138,6 +138,35 @@ TEST_F(Convert2IntTest, ScaledRangeWithoutIntegerIsInfeasible) {
     EXPECT_EQ(vars.GetTypes()[1], TvoVarTypeCont);
 }
 
+TEST_F(Convert2IntTest, ColumnFixedByItsIntegralBoundsLeavesItsRows) {
+    // y + 0.5x = 1 (y integer), x + w = 3, x in [1.6, 2.4], w in [0, 4]: x' = x / 2 lies in
+    // [0.8, 1.2] and is fixed at 1, so x = 2, y = 0 and w = 1. Taken out of both rows, x needs no
+    // type; it leaves w alone in the second row, which makes w integer (the one integer column added).
+    SetUpMip({{TvoBndFx, 1, 1, 0}, {TvoBndFx, 3, 3, 0}},
+             {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 1.6, 2.4, 0}, {TvoBndRa, 0, 4, 0}}, {{1, 0.5, 0}, {0, 1, 1}},
+             {kI, kC, kC});
+    const int intVars = presolve->numInt_;
+    EXPECT_EQ(Convert(), 1);
+    EXPECT_EQ(presolve->numInt_, intVars + 1);
+    EXPECT_EQ(vars.GetKeys()[1], TvoBndFx);
+    EXPECT_EQ(vars.GetTypes()[1], TvoVarTypeCont);
+    EXPECT_EQ(work->varsCount_[1], 0);
+    EXPECT_EQ(work->consCount_[0], 1);
+    EXPECT_EQ(work->consCount_[1], 1);
+    // The fixed value has moved into the row sides: y = 0 and w' = 3 - 2.
+    EXPECT_NEAR(cons.GetLos()[0], 0.0, 1e-12);
+    EXPECT_NEAR(cons.GetLos()[1], 1.0, 1e-12);
+    EXPECT_EQ(vars.GetTypes()[2], TvoVarTypeInt);
+    EXPECT_EQ(RaisedCode([&] { CheckPresolveWork(*work, presolve->stats_, true); }), 0);
+    UndoAll();
+    EXPECT_EQ(vars.GetKeys()[1], TvoBndRa);
+    EXPECT_DOUBLE_EQ(vars.GetLos()[1], 1.6);
+    EXPECT_DOUBLE_EQ(vars.GetUps()[1], 2.4);
+    EXPECT_EQ(vars.GetTypes()[1], TvoVarTypeCont);
+    EXPECT_EQ(vars.GetTypes()[2], TvoVarTypeCont);
+    EXPECT_DOUBLE_EQ(cons.GetLos()[1], 3.0);
+}
+
 TEST_F(Convert2IntTest, DecidedPresolveOnlyCounts) {
     SetUpMip({{TvoBndFx, 4, 4, 0}}, {{TvoBndRa, 0.5, 10.5, 1}, {TvoBndRa, 0, 5, 0}}, {{1, 2}}, {kC, kI});
     presolve->status_ = TvoSolStatIntInf;
