@@ -50,6 +50,7 @@ public:
     // --- accessors (mip.cpp) ------------------------------------------------------------------------
     int GetNumCons() const { return numCons_; }
     int GetNumVars() const { return numVars_; }
+    // The given objective is the user's times f (a sub-MIP's is its worker's, already scaled).
     void SetObjFactor(double f) { objFactor_ = f; }
     Param<int>& GetIntParams() { return intParams_; }
     Param<double>& GetDbParams() { return dbParams_; }
@@ -58,6 +59,7 @@ public:
     SolutionPool* GetSolPool() { return solPool_; }
     void SetReturnCode(int code) { returnCode_ = code; }
     int GetReturnCode() const { return returnCode_; }
+    // Gains in the units of the given objective.
     PseudoCost& GetPseudoCost() { return pseudoCost_; }
     Inference& GetInference() { return inference_; }
     BranchLog& GetBranchLog() { return branchLog_; }

@@ -55,7 +55,10 @@ void Mip::RunDriver(InternPresolve& presolve, SolutionPool& hotPool, bool& resta
                          presolve.GetDebugSol(), callback_, callbackContext_, userData_);
         driver.SetRestartCount(restartCount_);
         driver.SetNodesSolvedBefore(statInt_[BranchCutStatIntNodesSolved]);
+        // Outside its driver a Mip keeps its pseudo-costs in the units of the objective it was
+        // given; the driver works on that objective times the presolve's scale.
         MoveStatsIfHeld(driver.GetPseudoCost(), presolve.GetPseudoCost());
+        driver.GetPseudoCost().RescaleGains(presolve.GetObjScale());
         MoveStatsIfHeld(driver.GetInference(), presolve.GetInference());
         MoveStatsIfHeld(driver.GetBranchLog(), presolve.GetBranchLog());
         if (Logics* logics = presolve.GetLogics()) {
@@ -66,6 +69,7 @@ void Mip::RunDriver(InternPresolve& presolve, SolutionPool& hotPool, bool& resta
 
         try {
             RunMipSearch(driver);
+            driver.GetPseudoCost().RescaleGains(1.0 / presolve.GetObjScale());
             MoveStatsIfHeld(presolve.GetPseudoCost(), driver.GetPseudoCost());
             MoveStatsIfHeld(presolve.GetInference(), driver.GetInference());
             MoveStatsIfHeld(presolve.GetBranchLog(), driver.GetBranchLog());

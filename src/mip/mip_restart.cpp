@@ -326,7 +326,9 @@ void Mip::DoRestart() {
             restartModel_.reset();
 
             nested.logics_.Clear();
+            // The restart problem's objective is the user's, this Mip's divided by its factor.
             MoveStatsIfHeld(nested.pseudoCost_, presolve.GetPseudoCost());
+            nested.pseudoCost_.RescaleGains(1.0 / objFactor_);
             MoveStatsIfHeld(nested.inference_, presolve.GetInference());
             MoveStatsIfHeld(nested.branchLog_, presolve.GetBranchLog());
             if (Logics* logics = presolve.GetLogics()) {
@@ -351,6 +353,7 @@ void Mip::DoRestart() {
             nested.Optimize();
             if (nested.GetReturnCode() != 0) returnCode_ = nested.GetReturnCode();
 
+            nested.pseudoCost_.RescaleGains(objFactor_);
             MoveStatsIfHeld(presolve.GetPseudoCost(), nested.pseudoCost_);
             MoveStatsIfHeld(presolve.GetInference(), nested.inference_);
             MoveStatsIfHeld(presolve.GetBranchLog(), nested.branchLog_);

@@ -238,6 +238,21 @@ double PseudoCost::GetAvgFracChangeUp() const {
     return ExclusiveSide(StatsUp, [this] { return AvgChange(StatsUp); });
 }
 
+void PseudoCost::RescaleGains(double ratio) {
+    if (ratio == 1.0) return;
+    ExclusiveBoth([&] {
+        for (int side : {StatsDown, StatsUp}) {
+            Side& s = side_[side];
+            for (int i : Touched(side)) {
+                s.gainSum[i] *= ratio;
+                s.smoothGain[i] *= ratio;
+                s.peakGain[i] *= ratio;
+            }
+            s.sumMeanGain *= ratio;
+        }
+    });
+}
+
 void PseudoCost::UpdatePseudoCostIdx(PseudoCost& other, const int* map) {
     ExclusiveMerge(other, [&] {
         MergePseudoCost(StatsDown, other, map);

@@ -64,6 +64,11 @@ public:
         UpdatePseudoCostIdx(other, MapOf(map, other));
     }
 
+    // Multiplies every objective-valued figure (gain sums, smoothed and peak gains, and with them
+    // the side averages) by ratio, for figures moving to an objective scaled by ratio; the weights,
+    // strong counts, changes and stamps stay. Visits the touched indices only.
+    void RescaleGains(double ratio);
+
     // Side averages over the indices with data; 1.0 without any.
     double GetAvgPseudoCostDown() const;
     double GetAvgPseudoCostUp() const;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "mip/mipdriverfixture.h"
 #include "mip/mipsolvefixture.h"
+#include "mip/pseudocost.h"
 #include "support/testsupport.h"
 #include "tools/exc.h"
 
@@ -216,6 +218,56 @@ TEST(MipOptimizeTest, RestartRunsANestedSolveOnce) {
     EXPECT_EQ(MipTestPeer::RestartModel(*mip), nullptr);
     EXPECT_EQ(p.Count(kStart), 1) << "the nested run is quiet";
     EXPECT_EQ(p.Count(kEnd), 1);
+}
+
+// The first run records pseudo-costs in its own units and fixes the column of cost 6 before it
+// asks for a restart: the first presolve divides the costs by their common divisor 2, the nested
+// one the restart problem's costs 4 and 8 by 4. The nested run starts from the gains in its units,
+// and the solve hands them back in the units of its given objective, also for a Mip whose given
+// objective is a multiple of the user's (a sub-MIP's: the restart problem is in the user's units).
+TEST(MipOptimizeTest, RestartHandsThePseudoCostsOverInTheNestedRunsUnits) {
+    struct ThreeColumns : public MipSolveProblem {
+        ThreeColumns() {
+            Build({{TvoBndLo, 4, 0, 0}, {TvoBndUp, 0, 7, 0}},
+                  {{TvoBndRa, 0, 10, 4}, {TvoBndRa, 0, 10, 6}, {TvoBndRa, 0, 10, 8}},
+                  {{1, 1, 1}, {1, -1, 2}});
+            SetTypes({TvoVarTypeInt, TvoVarTypeInt, TvoVarTypeInt});
+        }
+    };
+    for (double objFactor : {1.0, 0.5}) {
+        ThreeColumns p;
+        std::vector<double> scales;
+        std::vector<double> startGains;
+        CurrentBranchAndCutScript().run = [&](BranchCut& b) {
+            PseudoCost& pc = b.GetPseudoCost();
+            scales.push_back(b.StatGetDb(BranchCutStatDbObjScale));
+            startGains.push_back(pc.GetAvgPseudoCostDown());
+            if (scales.size() > 1) return;
+            const int m = b.GetNumCons();
+            ASSERT_EQ(b.GetNumVars(), 3);
+            pc.UpdatePseudoCostDownI(m + 0, 8.0, 0.5, 1, false, 1.0);
+            pc.UpdatePseudoCostDownI(m + 2, 4.0, 0.5, 2, false, 1.0);
+            pc.UpdatePseudoCostUpI(m + 2, 2.0, 0.5, 3, false, 1.0);
+            RowColData& v = b.GetVarsCopy();
+            v.GetKeysRW()[1] = TvoBndFx;
+            v.GetUpsRW()[1] = 0.0;
+            v.GetElemsRW()[1].key = TvoBndFx;
+            v.GetElemsRW()[1].up = 0.0;
+            BranchCutTestPeer::SetRestartFlag(b, true);
+        };
+        auto mip = p.MakeMip();
+        mip->SetObjFactor(objFactor);
+        mip->Optimize();
+        ASSERT_EQ(mip->GetReturnCode(), 0) << objFactor;
+        ASSERT_EQ(scales.size(), 2u) << objFactor;
+        EXPECT_EQ(startGains[0], 1.0) << objFactor << ": a first run starts without data";
+        ASSERT_NE(scales[0], scales[1]) << objFactor << ": the passes are meant to scale differently";
+        EXPECT_NEAR_REL(startGains[1], 6.0 * scales[1] / scales[0], 1e-12) << objFactor;
+        // Back through both drivers' scales and the presolve maps.
+        const PseudoCost& given = mip->GetPseudoCost();
+        EXPECT_NEAR_REL(given.GetAvgPseudoCostDown(), 6.0 * objFactor / scales[0], 1e-12) << objFactor;
+        EXPECT_NEAR_REL(given.GetAvgPseudoCostUp(), 2.0 * objFactor / scales[0], 1e-12) << objFactor;
+    }
 }
 
 TEST(MipOptimizeTest, DebugSolutionThatDoesNotFitTheRestartProblemIsDropped) {

@@ -257,6 +257,47 @@ TEST_F(PseudoCostTest, MergeFoldsWholeObservationsIntoExistingData) {
     ExpectReading(Read(fresh, StatsUp, 0), 2, 0, 6.5, 0, -1);
 }
 
+// A rescale multiplies the gains of every touched index and the side averages; weights, strong
+// counts, changes and stamps stay, an untouched index and a side without data keep their defaults,
+// and the rescaled figures fold on as if recorded in the new units.
+TEST_F(PseudoCostTest, RescaleGainsScalesOnlyTheObjectiveValuedFigures) {
+    pc_.UpdatePseudoCostDownI(1, 4, 0.5, 7, true, 1);
+    pc_.UpdatePseudoCostDownI(1, 10, 1.5, -1, false, 1);
+    pc_.UpdatePseudoCostDownI(3, 2, -1, 2, false, 1);
+    pc_.UpdatePseudoCostDownI(0, 8, 1, 5, false, 0.5);
+    const double avgDown = pc_.GetAvgPseudoCostDown();
+    const double peak = pc_.GetPeakPseudoCostDownI(1), smooth = pc_.GetSmoothPseudoCostDownI(1);
+    const double avgChange = pc_.GetAvgFracChangeDown(), avgStrong = pc_.GetAvgNumStrongDown();
+    const long long visits = IndexStatsTestPeer::Visits(pc_);
+
+    pc_.RescaleGains(1e3);
+    ExpectReading(Read(pc_, StatsDown, 1), 2, 1, 7e3, 1, 7);
+    ExpectReading(Read(pc_, StatsDown, 3), 1, 0, 2e3, -1, 2);
+    // The light index reads the side average; listed, its own mean.
+    ExpectReading(ReadListed(pc_, StatsDown, 0, 0), 1, 0, 8e3, 1, 5);
+    EXPECT_NEAR(pc_.GetPeakPseudoCostDownI(1), 1e3 * peak, 1e3 * kTol);
+    EXPECT_NEAR(pc_.GetSmoothPseudoCostDownI(1), 1e3 * smooth, 1e3 * kTol);
+    EXPECT_NEAR(pc_.GetAvgPseudoCostDown(), 1e3 * avgDown, 1e3 * kTol);
+    EXPECT_EQ(pc_.GetAvgFracChangeDown(), avgChange);
+    EXPECT_EQ(pc_.GetAvgNumStrongDown(), avgStrong);
+    EXPECT_EQ(pc_.GetPeakPseudoCostDownI(2), 0);
+    ExpectReading(Read(pc_, StatsDown, 2), 0, 0, 1e3 * avgDown, avgChange, -1);
+    ExpectSideFresh(pc_, StatsUp);
+    ExpectReading(Read(pc_, StatsUp, 1), 0, 0, 1.0, 1.0, -1);
+    EXPECT_EQ(IndexStatsTestPeer::Touched(pc_, StatsDown), (std::vector<int>{1, 3, 0}));
+    EXPECT_EQ(IndexStatsTestPeer::Visits(pc_), visits) << "a rescale is no reset or merge";
+
+    pc_.UpdatePseudoCostDownI(1, 1e3, 0, -1, false, 1);
+    ExpectReading(Read(pc_, StatsDown, 1), 3, 1, 5e3, 2.0 / 3, 7);
+
+    // Back by the inverse ratio, merged into a fresh object: the original figures.
+    pc_.RescaleGains(1e-3);
+    PseudoCost to(tools_, 2, 3);
+    to.UpdatePseudoCostIdx(pc_, nullptr);
+    EXPECT_NEAR(Read(to, StatsDown, 1).gain, 5, kTol);
+    EXPECT_NEAR(Read(to, StatsDown, 3).gain, 2, kTol);
+}
+
 // Shared, the readers of an index share the side lock while the averages wait for it alone.
 TEST_F(PseudoCostTest, AveragesLockLikeWriters) {
     IndexStatsTestPeer::Shared(pc_) = true;

@@ -7,8 +7,10 @@
 
 #include "mip/branchcut.h"
 #include "mip/mip_searchhook.h"
+#include "mip/pseudocost.h"
 #include "optimize/optimize_mip_host.h"
 #include "support/datafiles.h"
+#include "support/testsupport.h"
 #include "tarvo.h"
 
 namespace tvo {
@@ -21,14 +23,27 @@ struct FirstRun {
     long long nodes = -1;  // solved
     long long iters = -1;
     double mipTime = -1.0;
+    // The objective scale of the run and its mean down gain when it ended, and the same for the
+    // second run when it started.
+    double scale = 0.0;
+    double gainDown = 0.0;
+    double nextScale = 0.0;
+    double nextGainDown = 0.0;
 };
 FirstRun firstRun;
 
 void RecordingSearch(BranchCut& driver) {
-    driver.BranchAndCut();
     // The heuristics' nested solves search through the same hook; only the outer solve's runs count.
-    if (driver.StatGetInt(BranchCutStatIntSubMipLevel, false) != 0) return;
+    const bool outer = driver.StatGetInt(BranchCutStatIntSubMipLevel, false) == 0;
+    if (outer && firstRun.runs == 1) {
+        firstRun.nextScale = driver.StatGetDb(BranchCutStatDbObjScale);
+        firstRun.nextGainDown = driver.GetPseudoCost().GetAvgPseudoCostDown();
+    }
+    driver.BranchAndCut();
+    if (!outer) return;
     if (firstRun.runs++ > 0) return;
+    firstRun.scale = driver.StatGetDb(BranchCutStatDbObjScale);
+    firstRun.gainDown = driver.GetPseudoCost().GetAvgPseudoCostDown();
     firstRun.restarted = driver.GetStopCode() == 0 && driver.GetRestartFlag();
     firstRun.nodes = driver.StatGetInt(BranchCutStatIntNodesSolved, true);
     firstRun.iters = driver.StatGetInt(BranchCutStatIntSimIter, true);
@@ -71,6 +86,32 @@ TEST(MipRestartSolveTest, ItemsCoverBothRunsAndTheIncumbentIsThePoolsBest) {
     EXPECT_GE(mipTime, firstRun.mipTime);
     EXPECT_NEAR(boundInt, best, 1e-9 * std::fabs(best));
     EXPECT_NEAR(best, 307.0, 1e-6 * 307.0);
+}
+
+// bell3a's costs exceed 1e4: its first run works on them scaled by 1e-3, while the restart
+// problem, whose large costs the first run fixed, keeps its costs. The second run starts from the
+// first run's pseudo-costs in its own units and the solve still ends at the optimum.
+TEST(MipRestartSolveTest, SecondRunStartsFromPseudoCostsInItsObjectiveUnits) {
+    const std::string path = datatest::ExistingDataFile("mip/bell3a.mps.gz");
+    if (path.empty()) GTEST_SKIP() << "mip/bell3a.mps.gz is not in the shared data folder";
+    RecordedSearch recorded;
+    hosttest::Session s;
+    ASSERT_FALSE(HasFailure());
+    const TvoModel model = s.model;
+    ASSERT_EQ(TvoReadProblem(model, path.c_str()), TvoRetOk);
+    EXPECT_EQ(TvoOptimize(model), TvoRetOk);
+    ASSERT_TRUE(firstRun.restarted);
+    ASSERT_GE(firstRun.runs, 2);
+    ASSERT_NE(firstRun.scale, firstRun.nextScale) << "the two runs are meant to scale differently";
+    // The restart problem lacks the columns the first run fixed and its presolve merges others, so
+    // the mean over the indices with data moves (by a factor near 7.5 here); in the first run's
+    // units it would be off by the ratio of the scales besides, a thousand.
+    const double expected = firstRun.gainDown * firstRun.nextScale / firstRun.scale;
+    EXPECT_GT(firstRun.nextGainDown, expected / 30);
+    EXPECT_LT(firstRun.nextGainDown, expected * 30);
+    double best = 0.0;
+    ASSERT_EQ(TvoGetSolPoolObj(model, 0, &best), TvoRetOk);
+    EXPECT_NEAR_REL(best, 878430.316, 1e-6);
 }
 
 }  // namespace
