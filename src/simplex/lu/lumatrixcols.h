@@ -26,10 +26,28 @@ public:
     // Stored entries of column c.
     static int ColumnNz(const Matrix& a, int c);
 
+    // Hints for a walk over columns in an order of its own, whose columns the cache rarely holds:
+    // the length and start of column c, and (its start read, so some columns after the first
+    // hint) its entries. Only c in [0, NumCols()). Inlined early: g++ takes a function whose only
+    // effect is a prefetch for a pure one and drops its calls.
+    [[gnu::always_inline]] void PrefetchHead(int c) const {
+        __builtin_prefetch(lens_ + c);
+        __builtin_prefetch(starts_ + c);
+    }
+    [[gnu::always_inline]] void PrefetchEntries(int c) const {
+        const long long b = starts_[c];
+        __builtin_prefetch(idx_ + b);
+        __builtin_prefetch(val_ + b);
+    }
+
 private:
     const Matrix& a_;
     int ncols_;
     int nrows_;
+    const long long* starts_;
+    const int* lens_;
+    const int* idx_;
+    const double* val_;
     SmartPtr<int> rows_;
     SmartPtr<double> vals_;
 };
