@@ -19,10 +19,7 @@ LuMatrixColumns::LuMatrixColumns(Tools* tools, const Matrix& a)
     : a_(ColumnWise(a)),
       ncols_(a.GetVars()),
       nrows_(a.GetCons()),
-      starts_(a.GetVecStarts()),
-      lens_(a.GetVecLens()),
-      idx_(a.GetEntryIdx()),
-      val_(a.GetEntryVal()),
+      stored_(ReadStoredVectors(a)),
       rows_(tools, MemStatLuFactor),
       vals_(tools, MemStatLuFactor) {}
 

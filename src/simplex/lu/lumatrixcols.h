@@ -4,6 +4,7 @@
 #ifndef TVO_SIMPLEX_LU_LUMATRIXCOLS_H
 #define TVO_SIMPLEX_LU_LUMATRIXCOLS_H
 
+#include "simplex/storedvectors.h"
 #include "smartptr/smartptr.h"
 
 namespace tvo {
@@ -26,28 +27,15 @@ public:
     // Stored entries of column c.
     static int ColumnNz(const Matrix& a, int c);
 
-    // Hints for a walk over columns in an order of its own, whose columns the cache rarely holds:
-    // the length and start of column c, and (its start read, so some columns after the first
-    // hint) its entries. Only c in [0, NumCols()). Inlined early: g++ takes a function whose only
-    // effect is a prefetch for a pure one and drops its calls.
-    [[gnu::always_inline]] void PrefetchHead(int c) const {
-        __builtin_prefetch(lens_ + c);
-        __builtin_prefetch(starts_ + c);
-    }
-    [[gnu::always_inline]] void PrefetchEntries(int c) const {
-        const long long b = starts_[c];
-        __builtin_prefetch(idx_ + b);
-        __builtin_prefetch(val_ + b);
-    }
+    // Cache hints for column c (StoredVectors'); only c in [0, NumCols()).
+    [[gnu::always_inline]] void PrefetchHead(int c) const { stored_.PrefetchHead(c); }
+    [[gnu::always_inline]] void PrefetchEntries(int c) const { stored_.PrefetchEntries(c); }
 
 private:
     const Matrix& a_;
     int ncols_;
     int nrows_;
-    const long long* starts_;
-    const int* lens_;
-    const int* idx_;
-    const double* val_;
+    StoredVectors stored_;
     SmartPtr<int> rows_;
     SmartPtr<double> vals_;
 };
