@@ -134,8 +134,14 @@ void Simplex<SimReal>::SimCalcUpdatedRowAInternal(const Matrix& /*colmatrix*/, c
         int size = size0;
         [[maybe_unused]] int* amark = nullptr;
         if constexpr (!CompressedUp) amark = alpha.mark_->GetMarks();
+        // The rows are met in the order of rho, no order of the storage: the rows of the entries
+        // stored some places further on (mostly the iterator's next ones) are asked for ahead.
+        constexpr int kAhead = 8;
+        const IdxPair<SimReal>* const rhoEnd = rho.items_ + rho.size_;
         for (; !it.IsEnd();) {
             const IdxPair<SimReal>& entry = it.Current();
+            if (&entry + 2 * kAhead < rhoEnd) rows.PrefetchHead((&entry)[2 * kAhead].idx);
+            if (&entry + kAhead < rhoEnd) rows.PrefetchEntries((&entry)[kAhead].idx);
             if (std::fabs(entry.val) < droptol) {
                 it.Next();
                 continue;

@@ -21,6 +21,20 @@ struct StoredVectors {
     int Size(int v) const { return size[v]; }
     const int* Idx(int v) const { return idx + begin[v]; }
     const double* Val(int v) const { return val + begin[v]; }
+
+    // Hints for a walk over vectors in an order of its own, whose vectors the cache rarely holds:
+    // the start and count of vector v, and (its start read, so some vectors after the first
+    // hint) its entries. Inlined early: g++ takes a function whose only effect is a prefetch for
+    // a pure one and drops its calls.
+    [[gnu::always_inline]] void PrefetchHead(int v) const {
+        __builtin_prefetch(begin + v);
+        __builtin_prefetch(size + v);
+    }
+    [[gnu::always_inline]] void PrefetchEntries(int v) const {
+        const long long b = begin[v];
+        __builtin_prefetch(idx + b);
+        __builtin_prefetch(val + b);
+    }
 };
 
 // The matrix's storage as it stands; valid until the matrix is changed.

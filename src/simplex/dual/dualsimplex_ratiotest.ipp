@@ -375,7 +375,17 @@ int DualSimplex<SimReal>::SelectColumnInternal(int r, SimReal& alphaLeave, SimRe
         }
         rowNorm2 = norm2;
         const IdxPair<SimReal>* alphaItems = alphaR_.items_;
+        // The columns of the pivot row are scattered over the column arrays: the status, value,
+        // reduced cost and bounds of the column some entries ahead are asked for early.
+        constexpr int kAhead = 8;
         for (int p = 0, c = alphaR_.size_; p < c; ++p) {
+            if (p + kAhead < c) {
+                const int j = alphaItems[p + kAhead].idx;
+                __builtin_prefetch(s.kx + j);
+                __builtin_prefetch(s.xx + j);
+                __builtin_prefetch(s.rc + j);
+                __builtin_prefetch(s.varsElems + j);
+            }
             if (!ScanEntry<doboundswap, doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val, xl)) {
                 xLeave = xl;
                 return -2;

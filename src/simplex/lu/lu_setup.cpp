@@ -45,11 +45,26 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         const int n = cols.NumCols();
         auto negligibleValue = [droptol](double v) { return std::fabs(static_cast<LuReal>(v)) < droptol; };
 
+        // The basis columns are read in position order, which is no order in the matrix: each
+        // column's length and start are asked for two hint distances ahead, its entries one
+        // (inlined early, or g++ drops the hints as calls without effect).
+        auto prefetch = [&](int pos, bool entries) __attribute__((always_inline)) {
+            const int c = basishead_[pos] - m;
+            if (c < 0 || c >= n) return;
+            if (entries)
+                cols.PrefetchEntries(c);
+            else
+                cols.PrefetchHead(c);
+        };
+        constexpr int kAhead = 16;
+
         // First pass: exact counts, so that U is laid out with exact room.
         long long negligible = 0;
         long long nnz = 0;
         for (int i = 0; i < m; ++i) {
             ucol.size_[i] = 0;
+            if (i + 2 * kAhead < m) prefetch(i + 2 * kAhead, false);
+            if (i + kAhead < m) prefetch(i + kAhead, true);
             const int j = basishead_[i];
             if (j < 0) TVO_THROW(TvoRetPosBug);
             int c = 0;
@@ -138,6 +153,8 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
 
         // Second pass: place.
         for (int t = 0; t < m; ++t) {
+            if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
+            if (t + kAhead < m) prefetch(order[t + kAhead], true);
             const int i = order[t];
             const int j = basishead_[i];
             if (j < m) {

@@ -19,6 +19,7 @@ LuMatrixColumns::LuMatrixColumns(Tools* tools, const Matrix& a)
     : a_(ColumnWise(a)),
       ncols_(a.GetVars()),
       nrows_(a.GetCons()),
+      stored_(ReadStoredVectors(a)),
       rows_(tools, MemStatLuFactor),
       vals_(tools, MemStatLuFactor) {}
 

@@ -4,6 +4,7 @@
 #ifndef TVO_SIMPLEX_LU_LUMATRIXCOLS_H
 #define TVO_SIMPLEX_LU_LUMATRIXCOLS_H
 
+#include "simplex/storedvectors.h"
 #include "smartptr/smartptr.h"
 
 namespace tvo {
@@ -26,10 +27,15 @@ public:
     // Stored entries of column c.
     static int ColumnNz(const Matrix& a, int c);
 
+    // Cache hints for column c (StoredVectors'); only c in [0, NumCols()).
+    [[gnu::always_inline]] void PrefetchHead(int c) const { stored_.PrefetchHead(c); }
+    [[gnu::always_inline]] void PrefetchEntries(int c) const { stored_.PrefetchEntries(c); }
+
 private:
     const Matrix& a_;
     int ncols_;
     int nrows_;
+    StoredVectors stored_;
     SmartPtr<int> rows_;
     SmartPtr<double> vals_;
 };
