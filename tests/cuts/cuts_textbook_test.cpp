@@ -1,7 +1,8 @@
 // Each separating family on a textbook instance whose cut is known (flow cover, MIR of one row and
-// of two aggregated rows, lifted knapsack cover, coefficient tightening, implied bound): the round,
-// run at the root on the solved LP relaxation, must hand the worker that cut (coefficients within
-// 1e-9 after scaling) and every cut it hands over must hold at every integer point of the instance.
+// of two aggregated rows, lifted knapsack cover, coefficient tightening, implied bound, Gomory
+// mixed-integer and Chvatal-Gomory cuts of a tableau row): the round, run at the root on the solved
+// LP relaxation, must hand the worker that cut (coefficients within 1e-9 after scaling) and every
+// cut it hands over must hold at every integer point of the instance.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "cuts/cutround.h"
 #include "cuts/cutworkerfixture.h"
 #include "cuts/flow.h"
+#include "cuts/gomory.h"
 #include "cuts/knapsack.h"
 #include "cuts/mir.h"
 
@@ -49,7 +51,8 @@ struct Instance {
     double rhs;
     BestCompletion best;
     bool variableBounds;  // the logic store learns the variable bounds of the rows
-    // What the logic store knows besides (an implication found elsewhere, e.g. by probing).
+    // What the worker knows besides (an implication found elsewhere, e.g. by probing), or which of
+    // the families served by the round are switched off.
     std::function<void(CutWorkerFixture&)> knowledge = nullptr;
 };
 
@@ -170,17 +173,23 @@ BestCompletion MixedKnapsackCompletion(std::vector<double> a, double b, int s, d
     };
 }
 
+// Pure integer rows a_i x <= b_i: the point itself.
+BestCompletion RowsCompletion(std::vector<std::vector<double>> a, std::vector<double> b) {
+    return [a, b](const std::vector<double>& p, const std::vector<double>& cut, double& best) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            double act = 0;
+            for (std::size_t j = 0; j < p.size(); ++j) act += a[i][j] * p[j];
+            if (act > b[i] + 1e-9) return false;
+        }
+        best = 0;
+        for (std::size_t j = 0; j < p.size(); ++j) best += cut[j] * p[j];
+        return true;
+    };
+}
+
 // A pure integer row a x <= b: the point itself.
 BestCompletion KnapsackCompletion(std::vector<double> a, double b) {
-    return [a, b](const std::vector<double>& p, const std::vector<double>& cut, double& best) {
-        double act = 0;
-        best = 0;
-        for (std::size_t j = 0; j < a.size(); ++j) {
-            act += a[j] * p[j];
-            best += cut[j] * p[j];
-        }
-        return act <= b + 1e-9;
-    };
+    return RowsCompletion({a}, {b});
 }
 
 // Integers w, v and a continuous s in [0, 10] in w + v + s <= 2.5, w + v - s <= 0.5 and
@@ -286,6 +295,37 @@ std::vector<Instance> Instances() {
                                               2, true, &flag));
     };
     list.push_back(implied);
+    // max x0 + x1 on 2 x0 + 3 x1 <= 12, 3 x0 + 2 x1 <= 12: the LP takes x0 = x1 = 12/5 with both
+    // rows tight. The tableau row of x0 is x0 - 2/5 s0 + 3/5 s1 = 12/5 (f0 = 2/5); the worker does
+    // not know the rows to be integral, so the slacks count as continuous, and the GMI cut reads
+    // 2/5 / (1 - f0) s0 + 3/5 / f0 s1 >= 1, i.e. 2/3 s0 + 3/2 s1 >= 1. With s0 = 12 - 2 x0 - 3 x1
+    // and s1 = 12 - 3 x0 - 2 x1: 7 x0 + 6 x1 <= 30 (the row of x1 gives its mirror image).
+    Instance gomory{"tableau row of the Gomory mixed-integer family",
+                    {{I, 0, 6, -1}, {I, 0, 6, -1}},
+                    {{TvoBndUp, -DBL_MAX, 12, {0, 1}, {2, 3}}, {TvoBndUp, -DBL_MAX, 12, {0, 1}, {3, 2}}},
+                    Gomory,
+                    {7, 6},
+                    30,
+                    RowsCompletion({{2, 3}, {3, 2}}, {12, 12}),
+                    false};
+    gomory.knowledge = [](CutWorkerFixture& w) { w.IntPrm(TvoPrmIntMipGomoryFractionalCuts) = 0; };
+    list.push_back(gomory);
+    // max 2 x0 + x1 + x2 on 4 x0 + 4 x1 + 7 x2 <= 10 (x2 binary): the LP takes x0 = 5/2 with x1 and
+    // x2 at 0; the tableau row of x0 (the row times 1/4) is x0 + x1 + 7/4 x2 + 1/4 s = 5/2, f0 = 1/2.
+    // Rounding down gives the CG cut x0 + x1 + x2 <= 2; the strengthened CG cut (k = 1) raises x2,
+    // whose fractional part 3/4 exceeds f0, to 1 + 1/2: x0 + x1 + 3/2 x2 <= 2. Both are violated by
+    // 1/2 at the LP point; the plain one has the smaller squared norm (3 against 17/4), so it is the
+    // more violated relative to its norm and is the cut handed over.
+    Instance chvatal{"tableau row of the Chvatal-Gomory family",
+                     {{I, 0, 3, -2}, {I, 0, 3, -1}, {B, 0, 1, -1}},
+                     {{TvoBndUp, -DBL_MAX, 10, {0, 1, 2}, {4, 4, 7}}},
+                     Gomory,
+                     {1, 1, 1},
+                     2,
+                     RowsCompletion({{4, 4, 7}}, {10}),
+                     false};
+    chvatal.knowledge = [](CutWorkerFixture& w) { w.IntPrm(TvoPrmIntMipGomoryCuts) = 0; };
+    list.push_back(chvatal);
     return list;
 }
 
