@@ -45,7 +45,8 @@ constexpr int kModels = 400;
 // the other to carry the rest regardless of its own bounds. Seed 11787 was called infeasible: the
 // fractional tightening probed a column fixed since its LP value was read and set an upper bound
 // below the fixing.
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970, 300362, 300879, 5861, 665, 2181, 10111, 11787};
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970,  300362, 300879,
+                                           5861, 665,  2181, 10111, 11787};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
