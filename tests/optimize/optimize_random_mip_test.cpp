@@ -45,9 +45,11 @@ constexpr int kModels = 400;
 // the other to carry the rest regardless of its own bounds. Seed 11787 was called infeasible: the
 // fractional tightening probed a column fixed since its LP value was read and set an upper bound
 // below the fixing, and 313035 (node presolve off) as infeasible or unbounded: a restart's presolve
-// that cut the incumbent off could not tell the two apart, though the first run's bound was finite.
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970,  300362, 300879,
-                                           5861, 665,  2181, 10111, 11787,  313035};
+// that cut the incumbent off could not tell the two apart, though the first run's bound was finite,
+// and 310796 (presolve off) as infeasible: a cut round that both added cuts and tightened a bound
+// reported only the cuts, and the node took its stale integral LP point for a refused solution.
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174,  4970,  300362, 300879, 5861,
+                                           665,  2181, 10111, 11787, 313035, 310796};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
