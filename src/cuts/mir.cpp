@@ -234,8 +234,11 @@ CutRet CgMir(TreeWorker& worker, int pass, int effort, int, int&, int&) {
     worker.CutStatSetInt(method, CutStatIntLastPass, pass);
     worker.CutStatSetDb(method, CutStatDbLastObj,
                         worker.StatGetDb(static_cast<TreeWorkerStatItemDb>(CutWorkerStatLpObj)));
-    if (added >= 1) return CutRetCuts;
+    // A tightened bound can leave the LP solution outside the node's domain: it outranks new cuts,
+    // so that the node solves its LP again before it is judged (the cuts stay in the pool).
     if (round.bounds > 0) return CutRetBounds;
+    if (result == CutRetBounds) return result;
+    if (added >= 1) return CutRetCuts;
     return result;
 }
 

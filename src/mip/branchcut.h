@@ -107,6 +107,10 @@ enum BranchCutStatItemDb : int {
     BranchCutStatDbCount = 13
 };
 
+// The absolute or relative (percent) gap between an incumbent and a bound; DBL_MAX while either
+// is missing (DBL_MAX).
+double SearchGap(BranchCutStatItemDb item, double incumbent, double bound);
+
 // Number of time slots of the driver, a Mip and a tree worker.
 constexpr int kBranchCutTimeSlots = 13;
 

@@ -75,16 +75,19 @@ void BranchCut::StatSetDb(int item, double value) {
     if (item == BranchCutStatDbCutOffUser) domainPropagation_->SetCutOffUser(value);
 }
 
+double SearchGap(BranchCutStatItemDb item, double incumbent, double bound) {
+    if (incumbent == DBL_MAX || bound == DBL_MAX) return DBL_MAX;
+    const double gap = std::max(0.0, incumbent - bound);
+    if (item == BranchCutStatDbGapAbs) return gap;
+    return gap * 100.0 / std::max(1e-6, std::max(std::fabs(incumbent), std::fabs(bound)));
+}
+
 double BranchCut::StatGetDb(BranchCutStatItemDb item) {
     const double u = statDb_[BranchCutStatDbIncumbent];
-    const double l = statDb_[BranchCutStatDbBound];
-    const bool open = u == DBL_MAX || l == DBL_MAX;
     switch (item) {
         case BranchCutStatDbGapAbs:
-            return open ? DBL_MAX : std::max(0.0, u - l);
         case BranchCutStatDbGapRel:
-            return open ? DBL_MAX
-                        : std::max(0.0, u - l) * 100.0 / std::max(1e-6, std::max(std::fabs(u), std::fabs(l)));
+            return SearchGap(item, u, statDb_[BranchCutStatDbBound]);
         case BranchCutStatDbCutOff: {
             double cutoff = std::min(statDb_[BranchCutStatDbCutOffUser], u);
             if (domainPropagation_->AllObjVarsInteger())

@@ -52,8 +52,11 @@ void Mip::UpdateInfo() {
         di.Item(TvoInfoDbMipBoundInt).Value() = max ? -DBL_MAX : DBL_MAX;
     } else {
         di.Item(TvoInfoDbMipBoundInt).Value() = user(statDb_[BranchCutStatDbIncumbent]);
-        di.Item(TvoInfoDbMipGapAbs).Value() = statDb_[BranchCutStatDbGapAbs] / s;
-        di.Item(TvoInfoDbMipGapRel).Value() = statDb_[BranchCutStatDbGapRel];
+        // From the incumbent and bound as they stand: a restart or the verdict check can move the
+        // bound after the search stored its gaps.
+        const double u = statDb_[BranchCutStatDbIncumbent], l = statDb_[BranchCutStatDbBound];
+        di.Item(TvoInfoDbMipGapAbs).Value() = SearchGap(BranchCutStatDbGapAbs, u, l) / s;
+        di.Item(TvoInfoDbMipGapRel).Value() = SearchGap(BranchCutStatDbGapRel, u, l);
     }
     di.Item(TvoInfoDbMipBoundLP).Value() = user(statDb_[BranchCutStatDbBound]);
 }

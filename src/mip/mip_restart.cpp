@@ -364,7 +364,13 @@ void Mip::DoRestart() {
             // The nested search runs under the cutoff of this run's incumbent: when it proves its
             // problem infeasible, nothing beats that incumbent, which is then optimal.
             const bool hadIncumbent = pool.GetSize() > 0;
-            const TvoSolStatus nestedStatus = nestedPool.GetSolStatus();
+            // With an incumbent and a finite bound this run's problem is bounded, so a nested
+            // "infeasible or unbounded" (its presolve cannot tell them apart) means infeasible.
+            const double boundHere = statDb_[BranchCutStatDbBound];
+            TvoSolStatus nestedStatus = nestedPool.GetSolStatus();
+            if (nestedStatus == TvoSolStatIntUnBndInf && hadIncumbent && boundHere > -DBL_MAX &&
+                std::isfinite(boundHere))
+                nestedStatus = TvoSolStatIntInf;
             const bool provenOptimal =
                 nestedStatus == TvoSolStatOpt || (nestedStatus == TvoSolStatIntInf && hadIncumbent);
             pool.SetSolStatus(provenOptimal ? TvoSolStatOpt : nestedStatus);

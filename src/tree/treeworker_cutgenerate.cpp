@@ -44,14 +44,15 @@ const CutFamily kCutFamilies[] = {
 CutFamilyStandIn g_cutFamilyStandIn = nullptr;
 void* g_cutFamilyStandInUser = nullptr;
 
-// Folds one family's result into the round's: a changed LP is never reported as less, new cuts
-// outrank bound changes, and infeasibility or a stop takes over.
+// Folds one family's result into the round's: a changed LP is never reported as less, bound
+// changes outrank new cuts (the LP solution may lie outside the tightened domain, so the node
+// solves again), and infeasibility or a stop takes over.
 CutRet MergeCutResult(CutRet round, CutRet family) {
     switch (family) {
         case CutRetBounds:
-            return round == CutRetNone ? CutRetBounds : round;
+            return round == CutRetNone || round == CutRetAdded ? CutRetBounds : round;
         case CutRetAdded:
-            return round == CutRetLpChanged ? round : CutRetAdded;
+            return round == CutRetLpChanged || round == CutRetBounds ? round : CutRetAdded;
         case CutRetLpChanged:
         case CutRetInfeasible:
         case CutRetStop:

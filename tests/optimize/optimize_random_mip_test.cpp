@@ -44,9 +44,13 @@ constexpr int kModels = 400;
 // beyond a column's bound: the split of two merged parallel columns put one at its bound and left
 // the other to carry the rest regardless of its own bounds. Seed 11787 was called infeasible: the
 // fractional tightening probed a column fixed since its LP value was read and set an upper bound
-// below the fixing.
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970,  300362, 300879,
-                                           5861, 665,  2181, 10111, 11787};
+// below the fixing, and 313035 (node presolve off) as infeasible or unbounded: a restart's presolve
+// that cut the incumbent off could not tell the two apart, though the first run's bound was finite,
+// and 310796 (presolve off) as infeasible: a cut round that both added cuts and tightened a bound
+// reported only the cuts, and the node took its stale integral LP point for a refused solution
+// (311264 the same, ending at its optimum with the gap open).
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174,  4970,  300362, 300879, 5861,
+                                           665,  2181, 10111, 11787, 313035, 310796, 311264};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
@@ -62,7 +66,8 @@ constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174, 4970,  300362, 3008
 // type rounded the restored bound and cut the optimum off (202676). In 200710, 201050, 202531 and
 // 202699 a restart's nested search, run under the cutoff of the incumbent, proved nothing better
 // exists, but its own pool held only a worse copy of that incumbent, and the answer came back as
-// merely integer feasible.
+// merely integer feasible. 400829 was called infeasible: a cut round's bound tightening was
+// hidden behind its new cuts, and the node judged an LP point outside its tightened domain.
 struct LargeSeed {
     std::uint64_t seed;
     double optimum;
@@ -70,7 +75,7 @@ struct LargeSeed {
 constexpr LargeSeed kLargeFoundBySweep[] = {
     {200250, -16.5575},     {200311, -33.015},      {200703, -46.125},     {200732, -33.25},
     {201238, -58.13302778}, {201370, -24.5},        {202676, -84.3422619}, {200710, -1.602142857},
-    {201050, -7.361111111}, {202531, -71.00065894}, {202699, 26.33357931}};
+    {201050, -7.361111111}, {202531, -71.00065894}, {202699, 26.33357931}, {400829, 19}};
 
 struct Case {
     RandomMip mip;

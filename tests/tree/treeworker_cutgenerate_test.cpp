@@ -103,8 +103,8 @@ TEST_F(GenerateFixture, ResultsMergeAndInfeasibleEndsTheRound) {
     const std::vector<Case> cases = {
         {{CutRetAdded, CutRetLpChanged}, CutRetLpChanged, 9},
         {{CutRetLpChanged, CutRetAdded}, CutRetLpChanged, 9},
-        {{CutRetBounds, CutRetAdded}, CutRetAdded, 9},
-        {{CutRetAdded, CutRetBounds}, CutRetAdded, 9},
+        {{CutRetBounds, CutRetAdded}, CutRetBounds, 9},
+        {{CutRetAdded, CutRetBounds}, CutRetBounds, 9},
         {{CutRetBounds, CutRetDoFilter, CutRetDoGenerate}, CutRetBounds, 9},
         {{CutRetAdded, CutRetInfeasible, CutRetAdded}, CutRetInfeasible, 2},
         {{CutRetNone, CutRetNone, CutRetStop}, CutRetStop, 3},
