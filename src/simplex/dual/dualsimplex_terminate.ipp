@@ -272,10 +272,15 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::CutOffTest(LoopSta
         if (wasP) return PassStep::NextPassNoAdd;
         DropIfOften();
         if (rp && prmint_->GetElem(TvoPrmIntSimObjCutNoSol).Get(ParamCur) == 1) {
+            // The in-place correction looks only at the shifted entries, and the value that
+            // reached the cut-off is the shifted problem's: with large coefficients the basis can
+            // be dual infeasible for the true costs, its value then no bound at all. With no new
+            // shifts allowed, the next pass confirms the cut-off on fresh, checked duals.
             this->ClearPerturbLevel();
             this->ClearUseShifting();
-            this->status_ = TvoRetObjLimit;
-            return PassStep::Leave;
+            simcmd_.Set(SimCmdCalcDual);
+            simcmd_.Set(SimCmdCheckDualFeas);
+            simcmd_.Set(SimCmdCalcObj);
         }
         return PassStep::NextPassNoAdd;
     }

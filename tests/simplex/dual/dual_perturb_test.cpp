@@ -241,5 +241,33 @@ TYPED_TEST(DualPerturbTest, ShiftsComeOutOfTheDualsWhenTheyStayFeasible) {
     EXPECT_FALSE(ModePeer::Cmd(*ds).WasSet(SimCmdRemoveShifts));
 }
 
+TYPED_TEST(DualPerturbTest, CutOffReachedWhileOnlyShiftedIsConfirmedOnCheckedDuals) {
+    typedef TypeParam R;
+    // x0 at its upper bound with a shifted cost that comes out in place; x1 not shifted but at
+    // its lower bound with a negative reduced cost, so the basis is dual infeasible for the true
+    // costs and its value 1 is no bound: the cut-off 0.5 is not yet a result.
+    SimProblem<R> p({Item(TvoBndRa, 0, 1, 0)}, {Item(TvoBndRa, 0, 1, 1), Item(TvoBndRa, 0, 1, -1)},
+                    {ModeColumn(1), ModeColumn(1)});
+    auto ds = MakeModeDual(p);
+    ModeSlackBasis(p, *ds);
+    p.sol->ModifyKx()[0] = TvoStaUp;
+    p.sol->ModifyXx()[0] = 1;
+    p.sol->ModifyRc()[0] = -1;
+    p.sol->ModifyRc()[1] = -1;
+    p.fakevars->SetFakeObj(nullptr);
+    p.fakevars->SetFakeObjI(0, 0.5);
+    ds->SetIsShifted();
+    p.PrmInt(TvoPrmIntSimObjCutNoSol) = 1;
+    p.PrmDb(TvoPrmDbSimObjUpCut) = 0.5;
+    SimCmd& cmd = ModePeer::Cmd(*ds);
+    cmd.ClearFlags();
+    cmd.value_ = 1;
+    EXPECT_FALSE(ModePeer::CutOffTestLeaves(*ds));
+    EXPECT_EQ(ds->GetStatus(), 0);
+    EXPECT_FALSE(ds->GetIsShifted());
+    EXPECT_TRUE(cmd.IsSet(SimCmdCalcDual));
+    EXPECT_TRUE(cmd.IsSet(SimCmdCheckDualFeas));
+}
+
 }  // namespace
 }  // namespace tvo

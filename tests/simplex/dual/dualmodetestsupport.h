@@ -69,6 +69,12 @@ struct DualSimplexTestPeer<DualModeTag> {
     static FakeRowColData& VarsView(DualSimplex<R>& d) {
         return d.varsView_;
     }
+    // One cut-off test of a pass; true when it leaves the run.
+    template <class R>
+    static bool CutOffTestLeaves(DualSimplex<R>& d) {
+        typename DualSimplex<R>::LoopState st{};
+        return d.CutOffTest(st) == DualSimplex<R>::PassStep::Leave;
+    }
 };
 
 typedef DualSimplexTestPeer<DualModeTag> ModePeer;
