@@ -2,6 +2,7 @@
 // presolve, cuts, restarts, node presolve and node probing switched off, checked against the
 // answer found by enumerating the integer points (an LP of the continuous part at each).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -167,7 +168,8 @@ TEST(RandomMipLargeShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
         // Read from its MPS text as the sweep does: the reader's problem can take another path
         // through the search than the loaded one, and one of these faults shows only so.
         const std::string name = "rmip_" + std::to_string(s.seed);
-        const std::string file = ::testing::TempDir() + name + ".mps";
+        // The process id keeps two test runs on one machine (plain and sanitized) apart.
+        const std::string file = ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".mps";
         std::ofstream(file) << ToMps(mip, name);
         for (const Setting& setting : kSettings)
             EXPECT_EQ(
