@@ -68,8 +68,7 @@ FilledItems::FilledItems(Tools* tools, int size)
 // --- VariableBoundsElem ---------------------------------------------------------------------
 
 VariableBoundsElem::VariableBoundsElem(Tools* tools)
-    : tools_(tools),
-      num_(0),
+    : num_(0),
       idx_(LogicAlloc<int>(tools)),
       coef_(LogicAlloc<double>(tools)),
       constant_(LogicAlloc<double>(tools)) {}
@@ -151,8 +150,7 @@ void VariableBoundsElem::Empty() {
 // --- VariableBounds -------------------------------------------------------------------------
 
 VariableBounds::VariableBounds(Tools* tools, char kind, int size)
-    : tools_(tools),
-      kind_(kind),
+    : kind_(kind),
       size_(size),
       numBounds_(0),
       elems_(static_cast<std::size_t>(std::max(size, 0)), VariableBoundsElem(tools),
@@ -277,7 +275,7 @@ void VariableBounds::Append(const VariableBounds& other, int nCons, int nVars, i
 // --- ImplicationElem ------------------------------------------------------------------------
 
 ImplicationElem::ImplicationElem(Tools* tools)
-    : tools_(tools), num_(0), idx_(LogicAlloc<int>(tools)), bound_(LogicAlloc<double>(tools)) {}
+    : num_(0), idx_(LogicAlloc<int>(tools)), bound_(LogicAlloc<double>(tools)) {}
 
 bool ImplicationElem::Add(char key, int k, double b) {
     TVO_TRY {

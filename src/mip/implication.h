@@ -71,7 +71,6 @@ private:
     void Insert(int p, int k, double a, double b);
     void Erase(int p);
 
-    Tools* tools_;
     int num_;
     TvoVector<int> idx_;
     TvoVector<double> coef_;
@@ -109,7 +108,6 @@ public:
 private:
     void CheckIndex(int j) const;
 
-    Tools* tools_;
     char kind_;
     int size_;
     std::int64_t numBounds_;
@@ -136,7 +134,6 @@ public:
     const TvoVector<double>& GetBound() const { return bound_; }
 
 private:
-    Tools* tools_;
     int num_;
     TvoVector<int> idx_;
     TvoVector<double> bound_;
