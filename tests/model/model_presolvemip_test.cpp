@@ -16,6 +16,7 @@
 
 namespace {
 
+using presolvetest::ExpectSameProblem;
 using presolvetest::HostProblem;
 using presolvetest::PrimalVars;
 using presolvetest::ReadHost;
@@ -99,22 +100,6 @@ TvoOnOff IsPresolved(TvoModel model) {
     TvoOnOff on = TvoOff;
     EXPECT_EQ(TvoGetIsPresolve(model, &on), TvoRetOk);
     return on;
-}
-
-void ExpectSameProblem(const HostProblem& a, const HostProblem& b) {
-    ASSERT_EQ(a.m, b.m);
-    ASSERT_EQ(a.n, b.n);
-    EXPECT_EQ(a.conKey, b.conKey);
-    EXPECT_EQ(a.varKey, b.varKey);
-    EXPECT_EQ(a.conLo, b.conLo);
-    EXPECT_EQ(a.conUp, b.conUp);
-    EXPECT_EQ(a.varLo, b.varLo);
-    EXPECT_EQ(a.varUp, b.varUp);
-    EXPECT_EQ(a.obj, b.obj);
-    EXPECT_EQ(a.begin, b.begin);
-    EXPECT_EQ(a.idx, b.idx);
-    EXPECT_EQ(a.val, b.val);
-    EXPECT_EQ(a.objFix, b.objFix);
 }
 
 TEST(ModelPresolveMip, PresolvedOptimumCarriedBackIsTheHostOptimum) {

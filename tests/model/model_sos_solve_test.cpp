@@ -18,6 +18,7 @@
 
 namespace {
 
+using presolvetest::ExpectSameProblem;
 using presolvetest::HostProblem;
 using presolvetest::PrimalVars;
 using presolvetest::ReadHost;
@@ -48,21 +49,6 @@ HostSets ReadSets(TvoModel model) {
                   TvoRetOk);
     }
     return s;
-}
-
-void ExpectSameModel(const HostProblem& a, const HostProblem& b) {
-    EXPECT_EQ(a.m, b.m);
-    EXPECT_EQ(a.n, b.n);
-    EXPECT_EQ(a.conKey, b.conKey);
-    EXPECT_EQ(a.conLo, b.conLo);
-    EXPECT_EQ(a.conUp, b.conUp);
-    EXPECT_EQ(a.varKey, b.varKey);
-    EXPECT_EQ(a.varLo, b.varLo);
-    EXPECT_EQ(a.varUp, b.varUp);
-    EXPECT_EQ(a.obj, b.obj);
-    EXPECT_EQ(a.begin, b.begin);
-    EXPECT_EQ(a.idx, b.idx);
-    EXPECT_EQ(a.val, b.val);
 }
 
 void ExpectSameSets(const HostSets& a, const HostSets& b) {
@@ -133,7 +119,7 @@ TEST(SosSolve, KnownOptimumAndTheCallersModelBackWithPresolveOnAndOff) {
                 EXPECT_NEAR_REL(out.objective, c.optimum, 1e-6);
 
                 const HostProblem after = ReadHost(s.model);
-                ExpectSameModel(before, after);
+                ExpectSameProblem(before, after);
                 ExpectSameSets(setsBefore, ReadSets(s.model));
                 EXPECT_EQ(ReadTypes(s.model), typesBefore);
                 const std::vector<double> x = PrimalVars(s.model);

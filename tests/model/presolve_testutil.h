@@ -48,6 +48,23 @@ struct HostProblem {
     double objFix = 0.0;
 };
 
+// Both problems hold the same rows, columns, bounds, objective and matrix, entry for entry.
+inline void ExpectSameProblem(const HostProblem& a, const HostProblem& b) {
+    ASSERT_EQ(a.m, b.m);
+    ASSERT_EQ(a.n, b.n);
+    EXPECT_EQ(a.conKey, b.conKey);
+    EXPECT_EQ(a.varKey, b.varKey);
+    EXPECT_EQ(a.conLo, b.conLo);
+    EXPECT_EQ(a.conUp, b.conUp);
+    EXPECT_EQ(a.varLo, b.varLo);
+    EXPECT_EQ(a.varUp, b.varUp);
+    EXPECT_EQ(a.obj, b.obj);
+    EXPECT_EQ(a.begin, b.begin);
+    EXPECT_EQ(a.idx, b.idx);
+    EXPECT_EQ(a.val, b.val);
+    EXPECT_EQ(a.objFix, b.objFix);
+}
+
 inline HostProblem ReadHost(TvoModel model) {
     HostProblem p;
     TvoGetCons(model, &p.m);
