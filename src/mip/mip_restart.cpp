@@ -368,8 +368,7 @@ void Mip::DoRestart() {
             // "infeasible or unbounded" (its presolve cannot tell them apart) means infeasible.
             const double boundHere = statDb_[BranchCutStatDbBound];
             TvoSolStatus nestedStatus = nestedPool.GetSolStatus();
-            if (nestedStatus == TvoSolStatIntUnBndInf && hadIncumbent && boundHere > -DBL_MAX &&
-                std::isfinite(boundHere))
+            if (nestedStatus == TvoSolStatIntUnBndInf && hadIncumbent && std::fabs(boundHere) < DBL_MAX)
                 nestedStatus = TvoSolStatIntInf;
             const bool provenOptimal =
                 nestedStatus == TvoSolStatOpt || (nestedStatus == TvoSolStatIntInf && hadIncumbent);
