@@ -183,6 +183,7 @@ private:
     void CopyKeysBasisRays(const Sol<T>& source);
     template <class T>
     void CopyValues(const Sol<T>& source, bool trim);
+    void ReserveForCopy(int m, int n);
     void NewMarkStamp();
 
     void InvalidateCaches() {

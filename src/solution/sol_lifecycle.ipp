@@ -175,28 +175,44 @@ void Sol<SolReal>::CopyValues(const Sol<T>& source, bool trim) {
     TVO_DEBUG_ASSERT(source.xs_.size() >= m && source.dualCons_.size() >= m && source.y_.size() >= m);
     TVO_DEBUG_ASSERT(source.xx_.size() >= n && source.rc_.size() >= n);
 
-    xs_.resize(m, 0);
-    if (trim) TrimVectorCapacity(xs_, numCons_, kSolTrimTrigger, kSolTrimTarget, SolReal(0));
-    SolConvertChecked(xs_, source.xs_, m);
+    // Trimming keeps the entries, so it may follow the copy.
+    auto copy = [trim](std::vector<SolReal, MemStl<SolReal>>& dst, const auto& src, std::size_t count) {
+        SolCopyChecked(dst, src, count);
+        if (trim)
+            TrimVectorCapacity(dst, static_cast<int>(count), kSolTrimTrigger, kSolTrimTarget, SolReal(0));
+    };
+    copy(xs_, source.xs_, m);
+    copy(dualCons_, source.dualCons_, m);
+    copy(y_, source.y_, m);
+    copy(xx_, source.xx_, n);
+    copy(rc_, source.rc_, n);
+}
 
-    dualCons_.resize(m, 0);
-    y_.resize(m, 0);
-    if (trim) {
-        TrimVectorCapacity(dualCons_, numCons_, kSolTrimTrigger, kSolTrimTarget, SolReal(0));
-        TrimVectorCapacity(y_, numCons_, kSolTrimTrigger, kSolTrimTarget, SolReal(0));
+// The room that growing the cleared record to m constraints and n variables would make, so that
+// the copies that follow write each entry once and allocate as that growth would.
+template <class SolReal>
+void Sol<SolReal>::ReserveForCopy(int m, int n) {
+    TVO_TRY {
+        TVO_DEBUG_ASSERT(numCons_ == 0 && numVars_ == 0 && m >= 0 && n >= 0);
+        const std::size_t rows = static_cast<std::size_t>(m);
+        const std::size_t cols = static_cast<std::size_t>(n);
+        SolReserveGrowth(ks_, rows);
+        SolReserveGrowth(basisHead_, rows);
+        SolReserveGrowth(xb_, rows);
+        SolReserveGrowth(xs_, rows);
+        SolReserveGrowth(dualCons_, rows);
+        SolReserveGrowth(y_, rows);
+        SolReserveGrowth(kx_, cols);
+        SolReserveGrowth(xx_, cols);
+        SolReserveGrowth(rc_, cols);
+        // The marks grow in two steps, for the constraints and then the variables.
+        SolReserveGrowth(mark_, rows);
+        mark_.resize(rows, 0);
+        SolReserveGrowth(mark_, rows + cols);
+        numCons_ = m;
+        numVars_ = n;
     }
-    for (std::size_t i = 0; i < m; ++i) {
-        dualCons_[i] = SolCheckedReal<SolReal>(source.dualCons_[i]);
-        y_[i] = SolCheckedReal<SolReal>(source.y_[i]);
-    }
-
-    xx_.resize(n, 0);
-    if (trim) TrimVectorCapacity(xx_, numVars_, kSolTrimTrigger, kSolTrimTarget, SolReal(0));
-    SolConvertChecked(xx_, source.xx_, n);
-
-    rc_.resize(n, 0);
-    if (trim) TrimVectorCapacity(rc_, numVars_, kSolTrimTrigger, kSolTrimTarget, SolReal(0));
-    SolConvertChecked(rc_, source.rc_, n);
+    TVO_CATCH
 }
 
 // No handlers: a range error of a checked conversion and the ray check's 33 reach the caller
@@ -207,11 +223,24 @@ void Sol<SolReal>::Copy(const Sol<T>& source, bool trim) {
     // Clearing first would empty the source.
     if (static_cast<const void*>(&source) == static_cast<const void*>(this)) return;
     Clear(trim);
-    ExpandCons(source.numCons_);
-    ExpandVars(source.numVars_);
-    CopyKeysBasisRays(source);
-    CopyValues(source, trim);
-    mark_.resize(static_cast<std::size_t>(numCons_) + numVars_, 0);
+    ReserveForCopy(source.numCons_, source.numVars_);
+    const std::size_t m = static_cast<std::size_t>(numCons_);
+    const std::size_t n = static_cast<std::size_t>(numVars_);
+    try {
+        CopyKeysBasisRays(source);
+        CopyValues(source, trim);
+    } catch (...) {
+        // A failed copy still leaves every vector at the record's length, the values not yet
+        // copied at zero; the room is reserved, so this allocates nothing.
+        xs_.resize(m, 0);
+        dualCons_.resize(m, 0);
+        y_.resize(m, 0);
+        xx_.resize(n, 0);
+        rc_.resize(n, 0);
+        mark_.resize(m + n, 0);
+        throw;
+    }
+    mark_.resize(m + n, 0);
     defined_ = source.defined_;
     solStatus_ = source.solStatus_;
 }

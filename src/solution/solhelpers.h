@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <type_traits>
 
 #include <boost/numeric/conversion/cast.hpp>
 
@@ -70,6 +71,21 @@ template <class VTo, class VFrom>
 inline void SolConvertChecked(VTo& dst, const VFrom& src, std::size_t count) {
     typedef typename VTo::value_type To;
     for (std::size_t i = 0; i < count; ++i) dst[i] = SolCheckedReal<To>(src[i]);
+}
+
+// dst becomes src[0..count) by checked conversion. A copy within one precision has nothing to
+// check and is a plain assignment, taken whenever it allocates as a resize would (no allocation,
+// or from empty), so that the entries are written once rather than filled first.
+template <class VTo, class VFrom>
+inline void SolCopyChecked(VTo& dst, const VFrom& src, std::size_t count) {
+    if constexpr (std::is_same_v<typename VTo::value_type, typename VFrom::value_type>) {
+        if (dst.capacity() >= count || dst.empty()) {
+            dst.assign(src.begin(), src.begin() + static_cast<std::ptrdiff_t>(count));
+            return;
+        }
+    }
+    dst.resize(count, 0);
+    SolConvertChecked(dst, src, count);
 }
 
 // dst becomes the whole of src, values rounded to the nearest target value (never fails).

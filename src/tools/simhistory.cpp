@@ -28,10 +28,12 @@ void SimHistory::Add(const SimCmd& c) {
         }
     }
     records_.push_back(c);
+    if (addedSinceReset_ < Size()) ++addedSinceReset_;
 }
 
 void SimHistory::Reset(bool all) {
-    for (SimCmd& c : records_) c.Clear();
+    for (auto it = records_.end() - addedSinceReset_; it != records_.end(); ++it) it->Clear();
+    addedSinceReset_ = 0;
     for (int i = 0; i < SimCmdPseudoEnd; ++i) {
         periodCount_[i] = 0;
         lastSet_[i] = -1;

@@ -108,6 +108,9 @@ public:
 
 private:
     boost::circular_buffer<SimCmd> records_;
+    // How many of the newest records were added since the last reset; the older ones are
+    // already clear, so a reset (run at every solve start) touches only these.
+    int addedSinceReset_ = 0;
     int lastSet_[SimCmdPseudoEnd];
     int lastUnset_[SimCmdPseudoEnd];
     int periodCount_[SimCmdPseudoEnd];

@@ -368,31 +368,56 @@ void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
             return;
         }
         FitSol(lp, lpCons_ + numLpCuts_, lpVars_);
+        // Every array is read through a pointer taken once: stores through the key pointers may
+        // alias anything, which would otherwise reload each source array per entry.
         char* ks = lp.ModifyKs();
         double* dual = lp.ModifyDualCons();
         double* slack = lp.ModifyY();
         double* xs = lp.ModifyXs();
-        for (int i = 0; i < lpCons_; ++i) {
-            const int r = lpPermCons_[Z(i)];
-            ks[i] = node.GetKs()[r];
-            dual[i] = node.GetDualCons()[r];
-            slack[i] = node.GetY()[r];
-            xs[i] = node.GetXs()[r] - lpRowShift_[Z(i)];
+        const int* permCons = lpPermCons_.data();
+        const int* permVars = lpPermVars_.data();
+        const double* shift = lpRowShift_.data();
+        {
+            const char* fromKs = node.GetKs();
+            const double* fromDual = node.GetDualCons();
+            const double* fromSlack = node.GetY();
+            const double* fromXs = node.GetXs();
+            for (int i = 0; i < lpCons_; ++i) {
+                const int r = permCons[i];
+                ks[i] = fromKs[r];
+                dual[i] = fromDual[r];
+                slack[i] = fromSlack[r];
+                xs[i] = fromXs[r] - shift[i];
+            }
         }
-        for (int k = 0; k < lpVars_; ++k) {
-            const int c = lpPermVars_[Z(k)];
-            lp.ModifyKx()[k] = node.GetKx()[c];
-            lp.ModifyRc()[k] = node.GetRc()[c];
-            lp.ModifyXx()[k] = node.GetXx()[c];
+        if (lpVars_ > 0) {
+            char* kx = lp.ModifyKx();
+            double* rc = lp.ModifyRc();
+            double* xx = lp.ModifyXx();
+            const char* fromKx = node.GetKx();
+            const double* fromRc = node.GetRc();
+            const double* fromXx = node.GetXx();
+            for (int k = 0; k < lpVars_; ++k) {
+                const int c = permVars[k];
+                kx[k] = fromKx[c];
+                rc[k] = fromRc[c];
+                xx[k] = fromXx[c];
+            }
         }
         // Cut rows carry keys and duals; the activity is the kept one in node-LP terms, and the
         // validation after a compression recomputes basic rows.
-        for (int k = 0; k < numLpCuts_; ++k) {
-            const int i = lpCons_ + k;
-            ks[i] = cutSol_->GetKs()[k];
-            dual[i] = cutSol_->GetDualCons()[k];
-            slack[i] = cutSol_->GetY()[k];
-            xs[i] = cutSol_->GetXs()[k] - lpRowShift_[Z(i)];
+        if (numLpCuts_ > 0) {
+            const char* cutKs = cutSol_->GetKs();
+            const double* cutDual = cutSol_->GetDualCons();
+            const double* cutSlack = cutSol_->GetY();
+            const double* cutXs = cutSol_->GetXs();
+            for (int k = 0; k < numLpCuts_; ++k) {
+                const int i = lpCons_ + k;
+                ks[i] = cutKs[k];
+                dual[i] = cutDual[k];
+                slack[i] = cutSlack[k];
+                xs[i] = cutXs[k] - shift[i];
+            }
         }
         lp.SetSolStatus(node.GetSolStatus());
         lp.SetDefined();
@@ -411,34 +436,51 @@ void TreeWorker::ComCopySol2Original() {
         double* dual = node.ModifyDualCons();
         double* slack = node.ModifyY();
         double* xs = node.ModifyXs();
+        // Pointers taken once, as in ComCopySol2Compression.
+        const int* permCons = lpPermCons_.data();
+        const int* permVars = lpPermVars_.data();
+        const double* shift = lpRowShift_.data();
         for (int i = lpCons_; i < m; ++i) {
-            const int r = lpPermCons_[Z(i)];
+            const int r = permCons[i];
             if (r < 0 || r >= m) continue;  // a cut row's marker
             ks[r] = TvoStaBa;
             dual[r] = slack[r] = xs[r] = 0.0;
         }
-        for (int k = 0; k < numLpCuts_; ++k) {
-            const int i = lpCons_ + k;
-            cutSol_->ModifyKs()[k] = lp.GetKs()[i];
-            cutSol_->ModifyDualCons()[k] = lp.GetDualCons()[i];
-            cutSol_->ModifyY()[k] = lp.GetY()[i];
-            cutSol_->ModifyXs()[k] = lp.GetXs()[i] + lpRowShift_[Z(i)];
+        const char* fromKs = lp.GetKs();
+        const double* fromDual = lp.GetDualCons();
+        const double* fromSlack = lp.GetY();
+        const double* fromXs = lp.GetXs();
+        if (numLpCuts_ > 0) {
+            char* cutKs = cutSol_->ModifyKs();
+            double* cutDual = cutSol_->ModifyDualCons();
+            double* cutSlack = cutSol_->ModifyY();
+            double* cutXs = cutSol_->ModifyXs();
+            for (int k = 0; k < numLpCuts_; ++k) {
+                const int i = lpCons_ + k;
+                cutKs[k] = fromKs[i];
+                cutDual[k] = fromDual[i];
+                cutSlack[k] = fromSlack[i];
+                cutXs[k] = fromXs[i] + shift[i];
+            }
         }
         for (int i = 0; i < lpCons_; ++i) {
-            const int r = lpPermCons_[Z(i)];
-            ks[r] = lp.GetKs()[i];
-            dual[r] = lp.GetDualCons()[i];
-            slack[r] = lp.GetY()[i];
-            xs[r] = lp.GetXs()[i] + lpRowShift_[Z(i)];
+            const int r = permCons[i];
+            ks[r] = fromKs[i];
+            dual[r] = fromDual[i];
+            slack[r] = fromSlack[i];
+            xs[r] = fromXs[i] + shift[i];
         }
         char* kx = node.ModifyKx();
         double* rc = node.ModifyRc();
         double* xx = node.ModifyXx();
+        const char* fromKx = lp.GetKx();
+        const double* fromRc = lp.GetRc();
+        const double* fromXx = lp.GetXx();
         for (int k = 0; k < lpVars_; ++k) {
-            const int c = lpPermVars_[Z(k)];
-            kx[c] = lp.GetKx()[k];
-            rc[c] = lp.GetRc()[k];
-            xx[c] = lp.GetXx()[k];
+            const int c = permVars[k];
+            kx[c] = fromKx[k];
+            rc[c] = fromRc[k];
+            xx[c] = fromXx[k];
         }
         // Free rows left to the tracking are basic at the activity of the node's column values.
         const char* keys = localCons_->GetKeys();

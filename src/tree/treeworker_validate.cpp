@@ -5,6 +5,7 @@
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
 #include "simplex/simplex.h"
+#include "simplex/solfeas.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
@@ -116,12 +117,19 @@ void TreeWorker::ValidateSolAndLu(bool luOnly) {
 bool TreeWorker::SolIsDualFeas() {
     TVO_TRY {
         if (!dualValid_) TVO_THROW(TvoRetPosBug);
-        TVO_NODE_LP_SIMPLEX(s);
+        // The simplex's dual check, without building a simplex for it: the views over the node
+        // LP and the simplex's tolerance. The factor reads the node LP, as a simplex on it sets.
+        lu_->SetAMatrix(lpMatrixByCol_.get());
+        FakeRowColData fakeCons(*lpConsData_, 0);
+        FakeRowColData fakeVars(*lpVarsData_, 1);
+        const int rows = lpCons_ + numLpCuts_;
+        const double tol = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
         double maxNonBasic = 0.0;
         double maxBasic = 0.0;
         int numInf = 0;
         int numFlips = 0;
-        s.simplex.SimCheckDualFeas(maxNonBasic, maxBasic, numInf, numFlips, false, nullptr);
+        CalcSolDualFeas<double>(lpTools_.get(), rows, lpVars_, fakeCons, fakeVars, lpMatrixByCol_.get(), tol,
+                                *lpSol_, maxNonBasic, maxBasic, numInf, numFlips, false, nullptr);
         return dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1) >= std::max(maxNonBasic, maxBasic);
     }
     TVO_CATCH

@@ -110,5 +110,24 @@ TEST(SimHistory, RingWindowAndResets) {
     EXPECT_EQ(h.Size(), 1000);
 }
 
+// Resets between runs of different lengths: every flagged record a reset leaves behind would
+// later leave the ring and drive the count below zero.
+TEST(SimHistory, ResetsBetweenRunsClearEveryFlaggedRecord) {
+    SimCmd flagged;
+    flagged.Set(SimCmdRefac);
+    const SimCmd plain;
+    const int runs[][3] = {{300, 0, 1000}, {1000, 200, 1000}, {1200, 999, 1000}, {50, 1000, 1500}};
+    for (const auto& run : runs) {
+        SimHistory h;
+        for (int k = 0; k < run[0]; ++k) h.Add(flagged);
+        h.Reset(false);
+        for (int k = 0; k < run[1]; ++k) h.Add(flagged);
+        h.Reset(false);
+        for (int k = 0; k < run[2]; ++k) h.Add(plain);
+        EXPECT_EQ(h.GetPeriodCount(SimCmdRefac), 0) << run[0] << " " << run[1];
+        EXPECT_EQ(h.GetTotalCount(SimCmdRefac), run[0] + run[1]);
+    }
+}
+
 }  // namespace
 }  // namespace tvo
