@@ -163,10 +163,17 @@ public:
     void ApiCleanLists();
     // Applies the cache, then releases its hook pool.
     void ApiFreeCache();
+    // Before at least fewest and at most most calls of ApiSetIJ through the cache with nothing
+    // else changing the matrix between them: grows the cache's hook pool at once as far as the
+    // fewest calls would grow it one step after another. Only when none of the calls can sweep
+    // or merge the cache on the way, so that the matrix ends exactly as without the reservation.
+    void ApiReserveCacheSets(long long fewest, long long most);
     // Makes the cache follow vecnum_ stored vectors (after changing the vectors directly).
     void ResizeCache();
     // Number of pending changes (duplicates of one element counted each).
     long long GetCacheNz() const;
+    // Whether stored vector vec (in range) has pending changes.
+    bool HasVecPending(int vec) const { return cache_.HasVecPending(vec); }
     // Applies the cache, sizes its pool and grows the entry capacity to n.
     void ApiSetMaxNz(long long n);
     void SetMaxNz(long long n) { ApiSetMaxNz(n); }

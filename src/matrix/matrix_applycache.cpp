@@ -118,6 +118,16 @@ void Matrix::ApiFreeCache() {
     TVO_CATCH
 }
 
+void Matrix::ApiReserveCacheSets(long long fewest, long long most) {
+    TVO_TRY {
+        // ApiSetIJ sweeps once the adds since the last sweep pass ten per vector, and merges
+        // only a cache with free hooks, which only sweeps and drops make.
+        if (cache_.GetFreeNum() != 0 || cache_.GetAddNum() + most - 1 > 10LL * cache_.GetVecNum()) return;
+        cache_.ReserveAdds(fewest);
+    }
+    TVO_CATCH
+}
+
 void Matrix::ResizeCache() {
     TVO_TRY {
         cache_.SetSize(vecnum_);

@@ -175,6 +175,13 @@ void MatrixCache::SetMaxNz(long long m, bool keep, int* list, int* mark) {
         if (!keep) Clear();
         if (m == maxnz_) return;
         if (m > maxnz_) m = MatrixTruncToLong(static_cast<double>(m) * growfactor_);
+        Repool(m, keep, list, mark);
+    }
+    TVO_CATCH
+}
+
+void MatrixCache::Repool(long long m, bool keep, int* list, int* mark) {
+    TVO_TRY {
         if (m < 0) TVO_THROW(TvoRetPosBug);
         if (list != nullptr && mark != nullptr) EraseDuplicates(list, mark);
 
@@ -254,14 +261,31 @@ void MatrixCache::EraseDuplicates(int* list, int* mark) {
     TVO_CATCH
 }
 
+long long MatrixCache::GrownPoolSize(long long size) const {
+    // The request (one more hook, the grow factor, twice the vectors), grown once more by
+    // SetMaxNz's rule for a larger pool.
+    long long r = std::max(size + 1, MatrixTruncToLong(static_cast<double>(size) * growfactor_));
+    r = std::max(r, 2LL * vecnum_);
+    return MatrixTruncToLong(static_cast<double>(r) * growfactor_);
+}
+
+void MatrixCache::ReserveAdds(long long adds) {
+    TVO_TRY {
+        if (adds <= 0 || freenum_ != 0 || !freelist_.empty()) return;
+        // Without free hooks every Add takes a new one, and the pool grows when the next hook
+        // would pass its end: the same growths, computed ahead without copying.
+        const long long need = nz_ + adds;
+        long long size = maxnz_;
+        while (size < need) size = GrownPoolSize(size);
+        if (size != maxnz_) Repool(size, true, nullptr, nullptr);
+    }
+    TVO_CATCH
+}
+
 void MatrixCache::Add(int position, int vector, double value, bool keepZero, int* list, int* mark) {
     TVO_TRY {
         CheckVector(vector);
-        if (nz_ == maxnz_ && freelist_.empty()) {
-            long long r = std::max(nz_ + 1, MatrixTruncToLong(static_cast<double>(maxnz_) * growfactor_));
-            r = std::max(r, 2LL * vecnum_);
-            SetMaxNz(r, true, list, mark);
-        }
+        if (nz_ == maxnz_ && freelist_.empty()) Repool(GrownPoolSize(maxnz_), true, list, mark);
         if (!keepZero && value == 0.0) return;
 
         CacheElemHook* hook;

@@ -53,6 +53,11 @@ public:
     // changes into the new pool in the order of the active vectors; keep false drops them. With
     // both list and mark given, superseded changes are swept first.
     void SetMaxNz(long long m, bool keep, int* list, int* mark);
+    // Before at least `adds` calls of Add that take a hook each, with neither a sweep nor a drop
+    // between them: grows the pool at once to the size those calls would grow it to step by step
+    // (each growth copies every pending change), ending in the same state. Nothing happens on a
+    // cache with free hooks, where the growths would also forget them.
+    void ReserveAdds(long long adds);
     // Keeps only the latest change of each position in every vector. mark is all 0 on entry and
     // on return; list receives the positions of one vector at a time.
     void EraseDuplicates(int* list, int* mark);
@@ -124,6 +129,10 @@ private:
     void ToFreeList(CacheElemList& from, CacheElemList::iterator it);
     void ReleaseLists() noexcept;
     void BuildPool();
+    // SetMaxNz from its pool size on: exactly m hooks.
+    void Repool(long long m, bool keep, int* list, int* mark);
+    // The pool size a full pool of size hooks grows to when a change arrives.
+    long long GrownPoolSize(long long size) const;
     // The lists at newmax (at least n), the active vectors kept in reverse order.
     void GrowLists(int n, int newmax);
 

@@ -193,6 +193,24 @@ void PresolveImpliedFreeElimBlock::Postsolve(PresolveStats& /*stats*/, Postsolve
         RowColData& cons = *post.cons_;
         RowColData& vars = *post.vars_;
         PresolveVecReader rowReader(post.tools_, 1);
+        // Every entry the rows hold now is one change of a, every saved entry another: the cache's
+        // pool is grown once for them rather than step by step. A row without pending changes
+        // reads as its stored non-zeros; the rows with them read as their stored non-zeros less
+        // and their stored entries plus the pending changes of at at most.
+        const long long atPending = at.GetCacheNz();
+        long long saved = 0, nonzeros = 0, stored = 0, pendingRowsNonzeros = 0;
+        for (int k = 0; k < numSavedRows; ++k) {
+            saved += savedRows->GetVecLen(k);
+            const int i = savedRowIdx[k];
+            const int len = at.GetVecLen(i);
+            const double* val = at.GetVecVal(i);
+            const long long nz = len - std::count(val, val + len, 0.0);
+            nonzeros += nz;
+            stored += len;
+            if (at.HasVecPending(i)) pendingRowsNonzeros += nz;
+        }
+        const long long fewest = saved + nonzeros - std::min(atPending, pendingRowsNonzeros);
+        a.ApiReserveCacheSets(fewest, saved + stored + atPending);
         for (int k = 0; k < numSavedRows; ++k) {
             const int i = savedRowIdx[k];
             // Only a changes while the row's entries are read: they are viewed where they lie.

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "matrix_peer.h"
 
@@ -167,6 +168,47 @@ TEST_F(CacheTest, ReservedFollowEndsInTheSameLists) {
         EXPECT_EQ(a.vecHookCount(), b.vecHookCount()) << k.start << " -> " << k.target;
         EXPECT_EQ(plainBytes, reservedBytes) << k.start << " -> " << k.target;
         EXPECT_EQ(a.Active(), b.Active()) << k.start << " -> " << k.target;
+    }
+}
+
+// Reserving ahead of a run of changes ends where the changes alone end: same pool size, same
+// counts, same changes per vector in the same order. A cache with free hooks is left alone (its
+// growths would forget them).
+TEST_F(CacheTest, ReservedAddsEndInTheSameState) {
+    struct Case {
+        int pendingBefore;  // changes made before the reservation
+        int reserved;       // changes announced (at most those that follow)
+        int adds;           // changes that follow
+        bool withFree;      // a dropped change leaves a free hook before the reservation
+    };
+    const Case cases[] = {
+        {0, 0, 10, false},  {0, 451, 451, false},     {0, 2000, 2000, false}, {300, 5000, 5000, false},
+        {449, 1, 1, false}, {450, 1000, 3000, false}, {0, 2000, 2000, true},  {10, 0, 700, false},
+    };
+    for (const Case& k : cases) {
+        MatrixCache plain(tools_, MemStatMatrix);
+        MatrixCache reserved(tools_, MemStatMatrix);
+        for (MatrixCache* c : {&plain, &reserved}) {
+            c->SetSize(40);
+            for (int t = 0; t < k.pendingBefore; ++t)
+                c->Add(t % 13, (t * 7) % 40, 1.0 + t, true, nullptr, nullptr);
+            if (k.withFree) {
+                c->Add(5, 3, 2.0, true, nullptr, nullptr);
+                c->DropPosition(3, 5);
+            }
+        }
+        reserved.ReserveAdds(k.reserved);
+        for (MatrixCache* c : {&plain, &reserved})
+            for (int t = 0; t < k.adds; ++t) c->Add(t % 17, (t * 11) % 40, -1.0 - t, true, nullptr, nullptr);
+        MatrixCachePeer a(plain);
+        MatrixCachePeer b(reserved);
+        const std::string at = std::to_string(k.pendingBefore) + " + " + std::to_string(k.adds);
+        EXPECT_EQ(a.maxnz(), b.maxnz()) << at;
+        EXPECT_EQ(a.nz(), b.nz()) << at;
+        EXPECT_EQ(a.freenum(), b.freenum()) << at;
+        EXPECT_EQ(a.addnum(), b.addnum()) << at;
+        EXPECT_EQ(a.Active(), b.Active()) << at;
+        for (int v = 0; v < 40; ++v) EXPECT_EQ(a.Changes(v), b.Changes(v)) << at << " vector " << v;
     }
 }
 

@@ -250,10 +250,7 @@ void Lu<LuReal>::Copy(const Lu& other) {
                     CopyArray(s.idx_ + o.begin_[j], o.idx_ + o.begin_[j], o.size_[j]);
                     CopyArray(s.val_ + o.begin_[j], o.val_ + o.begin_[j], o.size_[j]);
                 }
-                s.order_.clear();
-                s.SetHookIndices();
-                for (const UOrderHook& h : o.order_)
-                    s.order_.push_back(s.hooks_[UMatrix<LuReal>::HookIndex(h)]);
+                s.order_.CopyFrom(o.order_);
             }
             CopyArray(invdiag_, other.invdiag_, m);
         }

@@ -138,7 +138,7 @@ void Lu<LuReal>::PatchSingular() {
         urow.room_[m] = 0;
         urow.used_ = kept;
         urow.order_.clear();
-        for (int i = 0; i < m; ++i) urow.order_.push_back(urow.hooks_[i]);
+        for (int i = 0; i < m; ++i) urow.order_.push_back(i);
 
         for (int k = 0; k < numsing_; ++k) {
             DoPivot(marko_.numpiv_, sing_[k].val, sing_[k].idx, LuReal(-1));
@@ -175,13 +175,13 @@ void Lu<LuReal>::PermuteTrick(int* basis) {
             ucol.room_[j] = rooms[j];
         }
         if (!ucol.order_.empty()) {
-            long long start = ucol.begin_[UMatrix<LuReal>::HookIndex(ucol.order_.front())];
+            long long start = ucol.begin_[ucol.order_.front()];
             ucol.order_.clear();
             for (int k = 0; k < m; ++k) {
                 const int j = rowperm_.perm_[k];
                 ucol.begin_[j] = start;
                 start += ucol.room_[j];
-                ucol.order_.push_back(ucol.hooks_[j]);
+                ucol.order_.push_back(j);
             }
         }
 

@@ -110,10 +110,8 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         for (int r = 0; r < m; ++r) {
             urow.begin_[r] = s;
             s += urow.room_[r];
-            urow.hooks_[r].value_ = r;
-            ucol.hooks_[r].value_ = r;
-            urow.order_.push_back(urow.hooks_[r]);
-            ucol.order_.push_back(ucol.hooks_[r]);
+            urow.order_.push_back(r);
+            ucol.order_.push_back(r);
         }
         if (m > 0) {
             urow.begin_[m] = 0;

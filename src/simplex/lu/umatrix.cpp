@@ -4,6 +4,69 @@
 
 namespace tvo {
 
+UOrder::~UOrder() {
+    try {
+        Free();
+    } catch (...) {
+    }
+}
+
+void UOrder::SetDim(Tools* tools, int m) {
+    TVO_TRY {
+        if (m < 0) TVO_THROW(TvoRetPosBug);
+        Free();
+        tools_ = tools;
+        next_ = LuAlloc<int>(tools, m + 1LL, __FILE__, __LINE__);
+        prev_ = LuAlloc<int>(tools, m + 1LL, __FILE__, __LINE__);
+        dim_ = m;
+        // Every link points into the arrays, also those never set by a push: a stale vector
+        // handed to Erase is caught without a read outside them.
+        for (int j = 0; j <= m; ++j) {
+            next_[j] = m;
+            prev_[j] = m;
+        }
+        count_ = 0;
+    }
+    TVO_CATCH
+}
+
+void UOrder::Free() {
+    TVO_TRY {
+        if (tools_ != nullptr) {
+            LuFree(tools_, next_, __FILE__, __LINE__);
+            LuFree(tools_, prev_, __FILE__, __LINE__);
+        }
+        dim_ = 0;
+        count_ = 0;
+    }
+    TVO_CATCH
+}
+
+void UOrder::CopyFrom(const UOrder& other) {
+    TVO_TRY {
+        if (other.dim_ != dim_) TVO_THROW(TvoRetPosBug);
+        count_ = other.count_;
+        if (next_ == nullptr || other.next_ == nullptr) return;
+        for (int j = 0; j <= dim_; ++j) {
+            next_[j] = other.next_[j];
+            prev_[j] = other.prev_[j];
+        }
+    }
+    TVO_CATCH
+}
+
+void UOrder::Erase(int j) {
+    TVO_TRY {
+        // Links of a vector outside the list are stale; meeting one is an internal error.
+        if (count_ == 0 || j < 0 || j >= dim_ || next_[prev_[j]] != j || prev_[next_[j]] != j)
+            TVO_THROW(TvoRetPosBug);
+        next_[prev_[j]] = next_[j];
+        prev_[next_[j]] = prev_[j];
+        --count_;
+    }
+    TVO_CATCH
+}
+
 template <class LuReal>
 UMatrix<LuReal>::UMatrix(Tools* tools)
     : tools_(tools),
@@ -18,7 +81,6 @@ UMatrix<LuReal>::UMatrix(Tools* tools)
       size_(nullptr),
       room_(nullptr),
       order_(),
-      hooks_(nullptr),
       growth_(1.2) {
     TVO_TRY {
         SetDim(0);
@@ -33,7 +95,6 @@ UMatrix<LuReal>::~UMatrix() {
         Clear(true);
     } catch (...) {
     }
-    order_.clear();
 }
 
 template <class LuReal>
@@ -52,8 +113,7 @@ void UMatrix<LuReal>::Clear(bool final) {
             size_[0] = 0;
             room_[0] = 0;
         }
-        order_.clear();
-        LuFreeObj(tools_, hooks_, __FILE__, __LINE__);
+        order_.Free();
         dim_ = 0;
         used_ = 0;
         maxnz_ = 0;
@@ -63,17 +123,11 @@ void UMatrix<LuReal>::Clear(bool final) {
 }
 
 template <class LuReal>
-void UMatrix<LuReal>::SetHookIndices() {
-    for (int j = 0; j < dim_; ++j) hooks_[j].value_ = j;
-}
-
-template <class LuReal>
 void UMatrix<LuReal>::Reset() {
     TVO_TRY {
         order_.clear();
         used_ = 0;
         nz_ = 0;
-        SetHookIndices();
         if (begin_ != nullptr && size_ != nullptr && room_ != nullptr) {
             for (int j = 0; j <= dim_; ++j) {
                 begin_[j] = 0;
@@ -90,9 +144,8 @@ void UMatrix<LuReal>::SetDim(int m) {
     TVO_TRY {
         if (m == dim_) return;
         if (m < 0) TVO_THROW(TvoRetPosBug);
-        order_.clear();
         Clear(true);
-        if (m > 0) hooks_ = LuAllocObj<UOrderHook>(tools_, m, __FILE__, __LINE__);
+        order_.SetDim(tools_, m);
         begin_ = LuAlloc<long long>(tools_, m + 1LL, __FILE__, __LINE__);
         size_ = LuAlloc<int>(tools_, m + 1LL, __FILE__, __LINE__);
         room_ = LuAlloc<int>(tools_, m + 1LL, __FILE__, __LINE__);

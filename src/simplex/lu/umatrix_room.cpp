@@ -6,7 +6,6 @@
 
 #include "simplex/lu/lumem.h"
 #include "simplex/lu/umatrix.h"
-#include "tools/assertion.h"
 
 namespace tvo {
 
@@ -21,7 +20,7 @@ void UMatrix<LuReal>::FindRoom(int j, int need, bool vals) {
                 static_cast<LuReal>(maxnz_))
                 EnsureMem(request + 2 * used_, vals);
         };
-        if (!order_.empty() && HookIndex(order_.back()) == j) {
+        if (!order_.empty() && order_.back() == j) {
             long long extra = static_cast<long long>(need) - room_[j];
             if (extra > maxnz_ - used_) {
                 ElimGaps(vals);
@@ -41,20 +40,14 @@ void UMatrix<LuReal>::FindRoom(int j, int need, bool vals) {
         if (request > maxnz_ - used_) TVO_THROW(TvoRetPosBug);
         const long long old = begin_[j];
         const int len = size_[j];
-        // Locating an unlinked node fails the list's safe-link check.
-        UOrderList::iterator it = order_.iterator_to(hooks_[j]);
-        if (it == order_.begin()) {
-            room_[dim_] += room_[j];
-        } else {
-            UOrderList::iterator prev = it;
-            --prev;
-            room_[HookIndex(*prev)] += room_[j];
-        }
+        // The old slot goes to the vector in front (or to the gap before the first one).
+        const int prev = order_.Prev(j);
+        order_.Erase(j);
+        room_[prev < 0 ? dim_ : prev] += room_[j];
         begin_[j] = used_;
         used_ += request;
         room_[j] = need;
-        order_.erase(it);
-        order_.push_back(hooks_[j]);
+        order_.push_back(j);
         const long long to = begin_[j];
         for (int k = 0; k < len; ++k) idx_[to + k] = idx_[old + k];
         if (vals)
@@ -99,8 +92,7 @@ void UMatrix<LuReal>::ElimGaps(bool vals) {
             std::copy(idx + runFrom, idx + runEnd, idx + runTo);
             if (vals) std::copy(val + runFrom, val + runEnd, val + runTo);
         };
-        for (UOrderHook& h : order_) {
-            const int v = HookIndex(h);
+        for (const int v : order_) {
             const long long from = begin[v];
             const int len = size[v];
             if (from != runEnd) {

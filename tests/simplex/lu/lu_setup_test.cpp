@@ -114,7 +114,7 @@ TYPED_TEST(LuSetUpTest, LayoutAfterLoading) {
     // structural columns from the last position to the first.
     for (const UMatrix<TypeParam>* s : {&u.row_, &u.col_}) {
         int expect = 0;
-        for (const UOrderHook& h : s->order_) EXPECT_EQ(UMatrix<TypeParam>::HookIndex(h), expect++);
+        for (const int v : s->order_) EXPECT_EQ(v, expect++);
         EXPECT_EQ(expect, m);
     }
     long long stored = 0;

@@ -172,8 +172,7 @@ void ExpectFactorInvariants(Lu<R>& lu) {
     EXPECT_EQ(u.col_.nz_, m + colEntries);
     for (UMatrix<R>* s : {&u.row_, &u.col_}) {
         long long end = 0;
-        for (const UOrderHook& h : s->order_) {
-            const int v = UMatrix<R>::HookIndex(h);
+        for (const int v : s->order_) {
             EXPECT_GE(s->begin_[v], end) << "slots overlap";
             end = s->begin_[v] + s->room_[v];
         }

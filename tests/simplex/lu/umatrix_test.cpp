@@ -35,7 +35,7 @@ protected:
                 if (vals) u.val_[pos + k] = 100 * j + k;
             }
             pos += rooms[j];
-            u.order_.push_back(u.hooks_[j]);
+            u.order_.push_back(j);
         }
         u.room_[m] = frontGap;
         u.used_ = pos;
@@ -43,7 +43,7 @@ protected:
 
     std::vector<int> Order() const {
         std::vector<int> o;
-        for (const UOrderHook& h : u.order_) o.push_back(UMatrix<R>::HookIndex(h));
+        for (const int v : u.order_) o.push_back(v);
         return o;
     }
 
@@ -60,8 +60,7 @@ protected:
     // Slots tile [room_[m], used_) along the storage order.
     void ExpectTiled() const {
         long long pos = u.room_[u.dim_];
-        for (const UOrderHook& h : u.order_) {
-            const int j = UMatrix<R>::HookIndex(h);
+        for (const int j : u.order_) {
             EXPECT_EQ(u.begin_[j], pos);
             EXPECT_LE(u.size_[j], u.room_[j]);
             pos += u.room_[j];
@@ -81,7 +80,7 @@ TYPED_TEST(UMatrixTest, SizingAndCapacities) {
     auto& u = this->u;
     EXPECT_EQ(u.dim_, 0);
     EXPECT_EQ(u.growth_, TypeParam(1.2));
-    EXPECT_EQ(u.hooks_, nullptr);
+    EXPECT_TRUE(u.order_.empty());
 
     this->Layout(10, true, {2, 1}, {3, 2});
     u.nz_ = 7;
@@ -118,7 +117,35 @@ TYPED_TEST(UMatrixTest, SizingAndCapacities) {
     EXPECT_EQ(u.maxnz_, 0);
     EXPECT_EQ(u.idx_, nullptr);
     EXPECT_TRUE(u.order_.empty());
-    EXPECT_EQ(UMatrix<TypeParam>::HookIndex(u.hooks_[2]), 2);
+    u.order_.push_back(2);  // room for every vector of the new dimension
+    EXPECT_EQ(this->Order(), (std::vector<int>{2}));
+}
+
+// The storage order is emptied in constant time and leaves the old links behind: a rebuilt order
+// must not see them, and a vector outside the order is refused rather than unlinked.
+TYPED_TEST(UMatrixTest, StorageOrderRebuiltAfterEmptying) {
+    auto& u = this->u;
+    this->Layout(20, true, {2, 1, 3}, {3, 2, 4});
+    u.order_.Erase(1);
+    u.order_.push_back(1);
+    EXPECT_EQ(this->Order(), (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(u.order_.Prev(0), -1);
+    EXPECT_EQ(u.order_.Prev(1), 2);
+    u.Reset();
+    EXPECT_TRUE(u.order_.empty());
+    EXPECT_EQ(this->Order(), (std::vector<int>{}));
+    u.order_.push_back(2);
+    u.order_.push_back(0);
+    EXPECT_EQ(this->Order(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(u.order_.size(), 2);
+    EXPECT_EQ(u.order_.back(), 0);
+    EXPECT_EQ(ExcCode([&] { u.order_.Erase(1); }), TvoRetPosBug);  // stale links of the old order
+    EXPECT_EQ(ExcCode([&] { u.order_.Erase(3); }), TvoRetPosBug);
+    EXPECT_EQ(this->Order(), (std::vector<int>{2, 0}));
+    u.order_.Erase(2);
+    u.order_.Erase(0);
+    EXPECT_TRUE(u.order_.empty());
+    EXPECT_EQ(this->Order(), (std::vector<int>{}));
 }
 
 TYPED_TEST(UMatrixTest, RequestNotAboveRoomIsRefusedUnchanged) {
@@ -282,7 +309,7 @@ TEST(UMatrixPrecisions, SameRequestsGiveTheSameLayout) {
             u.begin_[j] = 2 * j;
             u.size_[j] = 1;
             u.room_[j] = 2;
-            u.order_.push_back(u.hooks_[j]);
+            u.order_.push_back(j);
         }
         u.used_ = 12;
     };
