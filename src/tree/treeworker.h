@@ -914,6 +914,11 @@ public:
     // Whether the current local and global bounds contain the debug solution.
     bool DebugSolCheck();
     void DebugSolCheckAll();
+    // A node LP on the debug solution's path reported it infeasible or cut off: names the item of
+    // the LP as solved (a column left out, a column bound, a row or cut row) that excludes the
+    // solution, or, when the LP accepts it, that the LP's verdict itself is wrong. cutoff is the
+    // one the solve compared with.
+    void DebugSolCheckNodeLp(OptimizeRet lpResult, double cutoff);
     void DebugSolCheckImpl(int j, char side, char impliedKey, int k, double value);
     // The step whose bound changes and verdicts the debug checks name (null when none is set).
     const wchar_t* GetDebugSource() const { return debugSource_; }

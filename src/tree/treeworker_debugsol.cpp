@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "logging/log.h"
+#include "matrix/matrix.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
@@ -24,6 +26,13 @@ namespace {
 std::mutex& NodeLineMutex() {
     static std::mutex m;
     return m;
+}
+
+// Whether a bound pair of key passes the debug solution's value x by more than its tolerance,
+// the tolerance taken relative to scale.
+bool DebugSolOutside(char key, double lo, double up, double x, double scale) {
+    const double tol = DebugSolTol(scale);
+    return (HasLoBound(key) && lo > x + tol) || (HasUpBound(key) && x - tol > up);
 }
 
 }  // namespace
@@ -77,10 +86,8 @@ bool TreeWorker::DebugSolCheckBoundI(int idx, char key, double lo, double up) {
         if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
         const bool isRow = idx < numCons_;
         const double x = isRow ? debugSol_->GetXs()[idx] : debugSol_->GetXx()[idx - numCons_];
-        const double tol = DebugSolTol(x);
-        const bool loViolated = HasLoBound(key) && lo > x + tol;
-        const bool upViolated = !loViolated && HasUpBound(key) && x - tol > up;
-        if (!loViolated && !upViolated) return true;
+        if (!DebugSolOutside(key, lo, up, x, x)) return true;
+        const bool loViolated = HasLoBound(key) && lo > x + DebugSolTol(x);
         Log& log = tools_->GetLog();
         if (loViolated)
             log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
@@ -137,6 +144,83 @@ void TreeWorker::DebugSolCheckAll() {
             if (DebugSolBeatsIncumbent())
                 DebugSolCheckBound(idx, global.GetKeys()[k], global.GetLos()[k], global.GetUps()[k]);
         }
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::DebugSolCheckNodeLp(OptimizeRet lpResult, double cutoff) {
+    TVO_TRY {
+        CheckDebugSolSize();
+        const double* x = debugSol_->GetXx();
+        Log& log = tools_->GetLog();
+        auto say = [&]() -> std::wostream& {
+            return log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false);
+        };
+        // Columns left out of the node LP stand at their lower bounds, moved into the row sides.
+        const double* fixedAt = localVars_->GetLos();
+        for (int k = lpVars_; k < numVars_; ++k) {
+            const int j = lpPermVars_[static_cast<std::size_t>(k)];
+            if (std::fabs(x[j] - fixedAt[j]) <= DebugSolTol(x[j])) continue;
+            say() << L"Node LP column left out at : " << fixedAt[j] << L" violating debug sol : " << x[j]
+                  << std::endl;
+            say() << L"-org : " << j << std::endl;
+            return;
+        }
+        const char* keys = lpVarsData_->GetKeys();
+        const double* los = lpVarsData_->GetLos();
+        const double* ups = lpVarsData_->GetUps();
+        const double* obj = lpVarsData_->GetObj();
+        double objective = lpObjConst_;
+        for (int k = 0; k < lpVars_; ++k) {
+            const int j = lpPermVars_[static_cast<std::size_t>(k)];
+            objective += obj[k] * x[j];
+            if (!DebugSolOutside(keys[k], los[k], ups[k], x[j], x[j])) continue;
+            say() << L"Node LP column bound violating debug sol lo : " << los[k] << L" up : " << ups[k]
+                  << L" sol : " << x[j] << std::endl;
+            say() << L"-org : " << j << std::endl;
+            return;
+        }
+        // The rows as the LP holds them, cut rows below the problem's; the tolerance follows the
+        // size of the terms, as rows with entries near 1e9 cancel to small activities.
+        const int rows = lpCons_ + numLpCuts_;
+        std::vector<double> activity(static_cast<std::size_t>(rows), 0.0);
+        std::vector<double> magnitude(static_cast<std::size_t>(rows), 0.0);
+        const Matrix& a = *lpMatrixByCol_;
+        for (int k = 0; k < lpVars_ && k < a.GetVecNum(); ++k) {
+            const double xj = x[lpPermVars_[static_cast<std::size_t>(k)]];
+            const int* idx = a.GetVecIdx(k);
+            const double* val = a.GetVecVal(k);
+            for (int e = 0; e < a.GetVecLen(k); ++e) {
+                if (idx[e] < 0 || idx[e] >= rows) TVO_THROW(TvoRetPosBug);
+                activity[static_cast<std::size_t>(idx[e])] += val[e] * xj;
+                magnitude[static_cast<std::size_t>(idx[e])] += std::fabs(val[e] * xj);
+            }
+        }
+        const char* rowKeys = lpConsData_->GetKeys();
+        const double* rowLos = lpConsData_->GetLos();
+        const double* rowUps = lpConsData_->GetUps();
+        for (int i = 0; i < rows; ++i) {
+            const double v = activity[static_cast<std::size_t>(i)];
+            if (!DebugSolOutside(rowKeys[i], rowLos[i], rowUps[i], v, magnitude[static_cast<std::size_t>(i)]))
+                continue;
+            say() << L"Node LP row violating debug sol lo : " << rowLos[i] << L" up : " << rowUps[i]
+                  << L" activity : " << v << std::endl;
+            if (i < lpCons_)
+                say() << L"-row : " << lpPermCons_[static_cast<std::size_t>(i)] << std::endl;
+            else
+                say() << L"-cut row : " << i - lpCons_ << std::endl;
+            return;
+        }
+        if (lpResult == OptimizeRetCutOff && !(objective < cutoff)) {
+            say() << L"Node LP cut-off at or below the debug solution's objective : " << objective
+                  << L" cut-off : " << cutoff << std::endl;
+            return;
+        }
+        const wchar_t* verdict = lpResult == OptimizeRetCutOff    ? L"cut-off"
+                                 : lpResult == OptimizeRetPrimInf ? L"infeasible"
+                                                                  : L"unbounded";
+        say() << L"node LP " << verdict << L" with the debug solution feasible : objective : " << objective
+              << L" cut-off : " << cutoff << std::endl;
     }
     TVO_CATCH
 }

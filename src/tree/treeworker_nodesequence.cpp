@@ -724,8 +724,12 @@ NodeStep NodeSequence::LpSolve() {
             }
         }
     }
-    if (DebugValid() && (lp == OptimizeRetPrimInf || lp == OptimizeRetDualInf || lp == OptimizeRetCutOff))
+    if (DebugValid() && (lp == OptimizeRetPrimInf || lp == OptimizeRetDualInf || lp == OptimizeRetCutOff)) {
+        // The solve compares with the lower of its cutoff and the incumbent's.
+        w_.DebugSolCheckNodeLp(static_cast<OptimizeRet>(lp),
+                               std::min(lpCutoff_, w_.StatGetDb(TreeWorkerStatItemDbCutOff)));
         InvalidateDebug(lp);
+    }
     if (w_.optimizeCallback_ != nullptr) {
         if (Callback(TvoWhereOptMipNodeOptEnd) != 0)
             lp = OptimizeRetUserTerm;

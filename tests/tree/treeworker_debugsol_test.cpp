@@ -189,6 +189,37 @@ TEST_F(TreeWorkerDebugSolTest, ADebugSolutionOfOtherSizesIsAnError) {
     EXPECT_EQ(test::ExcCodeOf([&] { w.DebugSolCheckImpl(X(0), 1, TvoBndUp, X(2), 1.0); }), TvoRetPosBug);
 }
 
+// A node LP that reports the debug point (objective 4) cut off or infeasible: the check names the
+// LP item that excludes the point, or says that the LP's verdict itself is wrong.
+TEST_F(TreeWorkerDebugSolTest, ANodeLpVerdictAgainstTheDebugSolutionNamesItsCause) {
+    struct Case {
+        const char* name;
+        int change;  // 0 none, 1 x0 left out of the LP at 0, 2 the LP's bound x0 >= 2
+        OptimizeRet verdict;
+        double cutoff;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {"cut-off above the point", 0, OptimizeRetCutOff, 10,
+         L"node LP cut-off with the debug solution feasible"},
+        {"infeasible", 0, OptimizeRetPrimInf, 10, L"node LP infeasible with the debug solution feasible"},
+        {"cut-off at the point", 0, OptimizeRetCutOff, 4,
+         L"Node LP cut-off at or below the debug solution's"},
+        {"column left out", 1, OptimizeRetCutOff, 10, L"Node LP column left out at : "},
+        {"column bound", 2, OptimizeRetCutOff, 10, L"Node LP column bound violating debug sol lo : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load({1, 0, 1});
+        TreeWorker& w = *w_;
+        if (c.change == 1) TreeWorkerTestPeer::SetLpCols(w, 2, {1, 2, 0});
+        if (c.change == 2) TreeWorkerTestPeer::SetLocalColBounds(w, 0, 2, 10);
+        log_.clear();
+        w.DebugSolCheckNodeLp(c.verdict, c.cutoff);
+        EXPECT_TRUE(Logged(c.text)) << log_;
+    }
+}
+
 TEST_F(TreeWorkerDebugSolTest, ImplicationsAgainstTheDebugSolution) {
     Load({1, 0, 4});
     TreeWorker& w = *w_;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "logging/log.h"
 #include "rowcol/fakerowcoldata.h"
@@ -245,20 +246,63 @@ bool DualSimplex<SimReal>::CutOffReachedBy(double v) const {
 }
 
 template <class SimReal>
-bool DualSimplex<SimReal>::CutOffConfirmed(bool phaseOne) {
+double DualSimplex<SimReal>::DualBoundOf(double v, double tolD) const {
     TVO_TRY {
-        if (!CutOffReachedBy(simcmd_.value_)) return false;
-        // The running value may have drifted: the cut-off counts only on a fresh one.
-        return CutOffReachedBy(static_cast<double>(this->SimCalcObj(phaseOne)));
+        double bound = v;
+        auto deduct = [&](int count, const char* status, const SimReal* x, const SimReal* d,
+                          const FakeRowColData& view) {
+            const char* keys = view.GetKeys();
+            const double* los = view.GetLos();
+            const double* ups = view.GetUps();
+            for (int i = 0; i < count && std::isfinite(bound); ++i) {
+                const char s = status[i];
+                if (s == TvoStaBa || s == TvoStaFx) continue;
+                const double di = static_cast<double>(d[i]);
+                const bool wrong = s == TvoStaLo   ? di < -tolD
+                                   : s == TvoStaUp ? di > tolD
+                                                   : std::fabs(di) > tolD;
+                if (!wrong) continue;
+                // A positive reduced cost gains at the lower bound, a negative one at the upper.
+                const bool toLower = di > 0;
+                if (toLower ? !simplexinternal::HasLower(keys[i]) : !simplexinternal::HasUpper(keys[i])) {
+                    bound = -std::numeric_limits<double>::infinity();
+                    return;
+                }
+                const double xi = static_cast<double>(x[i]);
+                bound -= toLower ? di * (xi - los[i]) : -di * (ups[i] - xi);
+            }
+        };
+        deduct(cons_, sol_->GetKs(), sol_->GetXs(), sol_->GetY(), *fakecons_);
+        deduct(vars_, sol_->GetKx(), sol_->GetXx(), sol_->GetRc(), *fakevars_);
+        return bound;
     }
     TVO_CATCH
 }
 
 template <class SimReal>
-typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::CutOffTest(LoopState& /*st*/) {
+typename DualSimplex<SimReal>::CutOff DualSimplex<SimReal>::CutOffConfirmed(bool phaseOne, double tolD) {
     TVO_TRY {
-        if (!CutOffConfirmed(false)) return PassStep::Go;
+        if (!CutOffReachedBy(simcmd_.value_)) return CutOff::NotReached;
+        // The running value may have drifted: the cut-off counts only on a fresh one.
+        const double fresh = static_cast<double>(this->SimCalcObj(phaseOne));
+        if (!CutOffReachedBy(fresh)) return CutOff::NotReached;
+        // A ratio test that leaves a small pivot-row entry out still moves its reduced cost by
+        // the step: with costs near 1e5 and entries near 1e-8 the sign turns by far more than
+        // the tolerance, and the basis value of items far from their better bound is no bound.
+        const double bound = DualBoundOf(fresh, tolD);
+        return std::isfinite(bound) && CutOffReachedBy(bound) ? CutOff::Proven : CutOff::Unproven;
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::CutOffTest(LoopState& st) {
+    TVO_TRY {
+        const CutOff cutOff = CutOffConfirmed(false, st.tolD);
+        if (cutOff == CutOff::NotReached) return PassStep::Go;
         if (!HasRemovable()) {
+            // Not a result yet: the loop goes on until the duals prove it or the run ends.
+            if (cutOff == CutOff::Unproven) return PassStep::Go;
             this->status_ = TvoRetObjLimit;
             return PassStep::Leave;
         }
@@ -389,7 +433,7 @@ void DualSimplex<SimReal>::EndRun(LoopState& st) {
     TVO_TRY {
         ScaleTolerances(st, 1.0);
         if (this->status_ == 0 && (st.solStatus == TvoSolStatOpt || st.solStatus == TvoSolStatDualFeas) &&
-            CutOffConfirmed(simcmd_.IsSet(SimCmdIsPhaseOne)))
+            CutOffConfirmed(simcmd_.IsSet(SimCmdIsPhaseOne), st.tolD) == CutOff::Proven)
             this->status_ = TvoRetObjLimit;
 
         // An infeasibility found in double is confirmed by the long double re-solve.

@@ -69,10 +69,11 @@ struct DualSimplexTestPeer<DualModeTag> {
     static FakeRowColData& VarsView(DualSimplex<R>& d) {
         return d.varsView_;
     }
-    // One cut-off test of a pass; true when it leaves the run.
+    // One cut-off test of a pass under the dual tolerance tolD; true when it leaves the run.
     template <class R>
-    static bool CutOffTestLeaves(DualSimplex<R>& d) {
+    static bool CutOffTestLeaves(DualSimplex<R>& d, double tolD = 0.0) {
         typename DualSimplex<R>::LoopState st{};
+        st.tolD = tolD;
         return d.CutOffTest(st) == DualSimplex<R>::PassStep::Leave;
     }
 };
