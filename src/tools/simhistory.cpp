@@ -22,16 +22,24 @@ void SimHistory::Add(const SimCmd& c) {
         }
     }
     if (records_.full()) {
-        const SimCmd& oldest = records_.front();
-        for (int i = 0; i < SimCmdPseudoEnd; ++i) {
-            if (oldest.everSet_[i]) --periodCount_[i];
+        // The cleared records are the oldest ones: a reset clears the whole ring and later
+        // records enter behind them.
+        if (cleared_ > 0) {
+            --cleared_;
+        } else {
+            const SimCmd& oldest = records_.front();
+            for (int i = 0; i < SimCmdPseudoEnd; ++i) {
+                if (oldest.everSet_[i]) --periodCount_[i];
+            }
         }
     }
     records_.push_back(c);
 }
 
 void SimHistory::Reset(bool all) {
-    for (SimCmd& c : records_) c.Clear();
+    // The records are read only when they leave the ring, so they are cleared by count, not
+    // one by one: a solve resets the ring far more often than it fills it.
+    cleared_ = static_cast<int>(records_.size());
     for (int i = 0; i < SimCmdPseudoEnd; ++i) {
         periodCount_[i] = 0;
         lastSet_[i] = -1;

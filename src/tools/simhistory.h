@@ -108,6 +108,7 @@ public:
 
 private:
     boost::circular_buffer<SimCmd> records_;
+    int cleared_ = 0;  // the oldest records, which count as cleared
     int lastSet_[SimCmdPseudoEnd];
     int lastUnset_[SimCmdPseudoEnd];
     int periodCount_[SimCmdPseudoEnd];
