@@ -307,8 +307,10 @@ bool TreeWorker::PoolRefusesConverted(const Sol<double>& sol) {
     const double* xs = sol.GetXs();
     offerRows_.resize(static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i)
-        offerRows_[static_cast<std::size_t>(i)] = InLocalRowList(i) ? RowActivity(*matrixByRow_, i, xx) : xs[i];
-    const double obj = SolutionPool::Objective(*globalCons_, *globalVars_, objConst_, m, offerRows_.data(), n, xx);
+        offerRows_[static_cast<std::size_t>(i)] =
+            InLocalRowList(i) ? RowActivity(*matrixByRow_, i, xx) : xs[i];
+    const double obj =
+        SolutionPool::Objective(*globalCons_, *globalVars_, objConst_, m, offerRows_.data(), n, xx);
     return ownPool_->Refuses(xx, n, obj, true);
 }
 

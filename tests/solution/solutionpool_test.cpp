@@ -103,8 +103,8 @@ TEST_F(SolutionPoolTest, DuplicateScreen) {
         // The kept values but x1; the objective is moved through the objective constant.
         Sol<double> s = Make(c.keptObj, c.tag);
         // The question before an offer answers as the offer does.
-        const double obj = SolutionPool::Objective(model_.cons, model_.vars, c.obj - c.keptObj, 1, s.GetXs(), 2,
-                                                   s.GetXx());
+        const double obj =
+            SolutionPool::Objective(model_.cons, model_.vars, c.obj - c.keptObj, 1, s.GetXs(), 2, s.GetXx());
         EXPECT_DOUBLE_EQ(obj, c.obj);
         EXPECT_EQ(p.Refuses(s.GetXx(), 2, obj, true), !c.taken);
         EXPECT_EQ(p.AddST(s, model_.cons, model_.vars, c.obj - c.keptObj, 0, 0, SolFoundGiven, true),
