@@ -82,13 +82,14 @@ inline void BranchLog::GetBranchLogUpI(int idx, long long* count, double* limitR
 template <class Count>
 inline void BranchLog::ReadIndex(const Side<Count>& s, int idx, long long* count, double* limitRate,
                                  double* infeasibleRate, double* cutoffRate, double* iterations) const {
-    const long long m = SaturatingIntCast<long long>(s.count[idx]);
-    if (m < 1) {
+    // N below 1 (or NaN) is what truncates below 1; the truncation, a library call, is left to
+    // the count of an index with data.
+    if (!(s.count[idx] >= 1)) {
         Averages(s, limitRate, infeasibleRate, cutoffRate, iterations);
         *count = static_cast<long long>(s.dataCount);
         return;
     }
-    *count = m;
+    *count = SaturatingIntCast<long long>(s.count[idx]);
     *limitRate = s.figure[0][idx];
     *infeasibleRate = s.figure[1][idx];
     *cutoffRate = s.figure[2][idx];

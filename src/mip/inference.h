@@ -6,6 +6,7 @@
 #ifndef TVO_MIP_INFERENCE_H
 #define TVO_MIP_INFERENCE_H
 
+#include <algorithm>
 #include <vector>
 
 #include "mip/smoothedstats.h"
@@ -76,13 +77,15 @@ inline void Inference::GetInferenceUpI(int idx, long long* count, double* reduct
 inline void Inference::ReadIndex(int side, int idx, long long* count, double* reductions, double* newBounds,
                                  double* fixings, double* intFixings, int minCount) const {
     const Side<long long>& s = side_[side];
-    const int m = SaturatingIntCast(std::max(1.0, s.count[idx]));
-    if (m < minCount) {
+    // N against the whole number minCount decides as its truncation would; the truncation, a
+    // library call, is left to the count of an index with data.
+    const double n = std::max(1.0, s.count[idx]);
+    if (n < minCount) {
         Averages(s, reductions, newBounds, fixings, intFixings);
         *count = s.dataCount;
         return;
     }
-    *count = m;
+    *count = SaturatingIntCast(n);
     *reductions = s.figure[0][idx];
     *newBounds = s.figure[1][idx];
     *fixings = s.figure[2][idx];
