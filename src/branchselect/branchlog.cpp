@@ -40,36 +40,6 @@ void BranchLog::UpdateBranchLogUpIST(int idx, int n, int limit, int infeasible, 
     Record(StatsUp, up_, idx, n, x, weight);
 }
 
-void BranchLog::GetBranchLogDownI(int idx, long long* count, double* limitRate, double* infeasibleRate,
-                                  double* cutoffRate, double* iterations, int minCount) const {
-    (void)minCount;
-    SharedSide(StatsDown,
-               [&] { ReadIndex(down_, idx, count, limitRate, infeasibleRate, cutoffRate, iterations); });
-}
-
-void BranchLog::GetBranchLogUpI(int idx, long long* count, double* limitRate, double* infeasibleRate,
-                                double* cutoffRate, double* iterations, int minCount) const {
-    (void)minCount;
-    SharedSide(StatsUp,
-               [&] { ReadIndex(up_, idx, count, limitRate, infeasibleRate, cutoffRate, iterations); });
-}
-
-template <class Count>
-void BranchLog::ReadIndex(const Side<Count>& s, int idx, long long* count, double* limitRate,
-                          double* infeasibleRate, double* cutoffRate, double* iterations) const {
-    const long long m = SaturatingIntCast<long long>(s.count[idx]);
-    if (m < 1) {
-        Averages(s, limitRate, infeasibleRate, cutoffRate, iterations);
-        *count = static_cast<long long>(s.dataCount);
-        return;
-    }
-    *count = m;
-    *limitRate = s.figure[0][idx];
-    *infeasibleRate = s.figure[1][idx];
-    *cutoffRate = s.figure[2][idx];
-    *iterations = s.figure[3][idx];
-}
-
 void BranchLog::GetAvgBranchLogDown(double* limitRate, double* infeasibleRate, double* cutoffRate,
                                     double* iterations) const {
     SharedSide(StatsDown, [&] { Averages(down_, limitRate, infeasibleRate, cutoffRate, iterations); });

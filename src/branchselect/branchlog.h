@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mip/smoothedstats.h"
+#include "tools/helpernum.h"
 
 namespace tvo {
 
@@ -62,6 +63,38 @@ private:
     Side<long long> down_;
     Side<double> up_;  // a whole number held in a double
 };
+
+// Inline: the branching and diving scores read them for every candidate of every node.
+inline void BranchLog::GetBranchLogDownI(int idx, long long* count, double* limitRate, double* infeasibleRate,
+                                         double* cutoffRate, double* iterations, int minCount) const {
+    (void)minCount;
+    SharedSide(StatsDown,
+               [&] { ReadIndex(down_, idx, count, limitRate, infeasibleRate, cutoffRate, iterations); });
+}
+
+inline void BranchLog::GetBranchLogUpI(int idx, long long* count, double* limitRate, double* infeasibleRate,
+                                       double* cutoffRate, double* iterations, int minCount) const {
+    (void)minCount;
+    SharedSide(StatsUp,
+               [&] { ReadIndex(up_, idx, count, limitRate, infeasibleRate, cutoffRate, iterations); });
+}
+
+template <class Count>
+inline void BranchLog::ReadIndex(const Side<Count>& s, int idx, long long* count, double* limitRate,
+                                 double* infeasibleRate, double* cutoffRate, double* iterations) const {
+    // N below 1 (or NaN) is what truncates below 1; the truncation, a library call, is left to
+    // the count of an index with data.
+    if (!(s.count[idx] >= 1)) {
+        Averages(s, limitRate, infeasibleRate, cutoffRate, iterations);
+        *count = static_cast<long long>(s.dataCount);
+        return;
+    }
+    *count = SaturatingIntCast<long long>(s.count[idx]);
+    *limitRate = s.figure[0][idx];
+    *infeasibleRate = s.figure[1][idx];
+    *cutoffRate = s.figure[2][idx];
+    *iterations = s.figure[3][idx];
+}
 
 }  // namespace tvo
 

@@ -43,35 +43,6 @@ void Inference::UpdateInferenceUpIST(int idx, int n, int reductions, int newBoun
     Record(StatsUp, side_[StatsUp], idx, n, x, weight);
 }
 
-void Inference::GetInferenceDownI(int idx, long long* count, double* reductions, double* newBounds,
-                                  double* fixings, double* intFixings, int minCount) const {
-    SharedSide(StatsDown, [&] {
-        ReadIndex(StatsDown, idx, count, reductions, newBounds, fixings, intFixings, minCount);
-    });
-}
-
-void Inference::GetInferenceUpI(int idx, long long* count, double* reductions, double* newBounds,
-                                double* fixings, double* intFixings, int minCount) const {
-    SharedSide(StatsUp,
-               [&] { ReadIndex(StatsUp, idx, count, reductions, newBounds, fixings, intFixings, minCount); });
-}
-
-void Inference::ReadIndex(int side, int idx, long long* count, double* reductions, double* newBounds,
-                          double* fixings, double* intFixings, int minCount) const {
-    const Side<long long>& s = side_[side];
-    const int m = SaturatingIntCast(std::max(1.0, s.count[idx]));
-    if (m < minCount) {
-        Averages(s, reductions, newBounds, fixings, intFixings);
-        *count = s.dataCount;
-        return;
-    }
-    *count = m;
-    *reductions = s.figure[0][idx];
-    *newBounds = s.figure[1][idx];
-    *fixings = s.figure[2][idx];
-    *intFixings = s.figure[3][idx];
-}
-
 void Inference::GetAvgInferenceDown(double* reductions, double* newBounds, double* fixings,
                                     double* intFixings) const {
     SharedSide(StatsDown, [&] { Averages(side_[StatsDown], reductions, newBounds, fixings, intFixings); });

@@ -6,9 +6,11 @@
 #ifndef TVO_MIP_INFERENCE_H
 #define TVO_MIP_INFERENCE_H
 
+#include <algorithm>
 #include <vector>
 
 #include "mip/smoothedstats.h"
+#include "tools/helpernum.h"
 
 namespace tvo {
 
@@ -57,6 +59,38 @@ private:
 
     Side<long long> side_[2];
 };
+
+// Inline: the branching and diving scores read them for every candidate of every node.
+inline void Inference::GetInferenceDownI(int idx, long long* count, double* reductions, double* newBounds,
+                                         double* fixings, double* intFixings, int minCount) const {
+    SharedSide(StatsDown, [&] {
+        ReadIndex(StatsDown, idx, count, reductions, newBounds, fixings, intFixings, minCount);
+    });
+}
+
+inline void Inference::GetInferenceUpI(int idx, long long* count, double* reductions, double* newBounds,
+                                       double* fixings, double* intFixings, int minCount) const {
+    SharedSide(StatsUp,
+               [&] { ReadIndex(StatsUp, idx, count, reductions, newBounds, fixings, intFixings, minCount); });
+}
+
+inline void Inference::ReadIndex(int side, int idx, long long* count, double* reductions, double* newBounds,
+                                 double* fixings, double* intFixings, int minCount) const {
+    const Side<long long>& s = side_[side];
+    // N against the whole number minCount decides as its truncation would; the truncation, a
+    // library call, is left to the count of an index with data.
+    const double n = std::max(1.0, s.count[idx]);
+    if (n < minCount) {
+        Averages(s, reductions, newBounds, fixings, intFixings);
+        *count = s.dataCount;
+        return;
+    }
+    *count = SaturatingIntCast(n);
+    *reductions = s.figure[0][idx];
+    *newBounds = s.figure[1][idx];
+    *fixings = s.figure[2][idx];
+    *intFixings = s.figure[3][idx];
+}
 
 }  // namespace tvo
 

@@ -166,6 +166,9 @@ void Logics::DelVar(int item, bool isBinary) {
 void Logics::FixFromBounds(const RowColData& cons, const RowColData& vars, bool permanent) {
     (void)cons;
     TVO_TRY {
+        // Without cliques and covers there is nothing to fix; the stores shared with a worker at
+        // every node are mostly empty.
+        if (cliques_.GetNumCovers() == 0 && covers_.GetNumCovers() == 0) return;
         cliques_.ResetLocalFix();
         covers_.ResetLocalFix();
         const char* keys = vars.GetKeys();

@@ -102,33 +102,6 @@ void PseudoCost::Record(int side, int idx, double gain, double change, long long
     }
 }
 
-void PseudoCost::GetPseudoCostDownI(int idx, long long* count, long long* strong, double* meanGain,
-                                    double* meanChange, long long* stamp) const {
-    SharedSide(StatsDown, [&] { ReadIndex(StatsDown, idx, count, strong, meanGain, meanChange, stamp); });
-}
-
-void PseudoCost::GetPseudoCostUpI(int idx, long long* count, long long* strong, double* meanGain,
-                                  double* meanChange, long long* stamp) const {
-    SharedSide(StatsUp, [&] { ReadIndex(StatsUp, idx, count, strong, meanGain, meanChange, stamp); });
-}
-
-void PseudoCost::ReadIndex(int side, int idx, long long* count, long long* strong, double* meanGain,
-                           double* meanChange, long long* stamp) const {
-    const Side& s = side_[side];
-    const double W = s.weight[idx];
-    *count = SaturatingIntCast<long long>(W);
-    *strong = s.strong[idx];
-    if (W >= 1) {
-        *meanGain = s.gainSum[idx] / W;
-        *meanChange = s.changeSum[idx] / W;
-        *stamp = s.stamp[idx];
-    } else {
-        *meanGain = AvgGain(side);
-        *meanChange = AvgChange(side);
-        *stamp = -1;
-    }
-}
-
 double PseudoCost::GetPeakPseudoCostDownI(int idx) const {
     return SharedSide(StatsDown, [&] { return side_[StatsDown].peakGain[idx]; });
 }
@@ -196,16 +169,6 @@ void PseudoCost::ReadList(int side, int n, const int* idx, long long* count, lon
         }
     }
     TVO_CATCH
-}
-
-double PseudoCost::AvgGain(int side) const {
-    const Side& s = side_[side];
-    return s.dataCount == 0 ? 1.0 : s.sumMeanGain / s.dataCount;
-}
-
-double PseudoCost::AvgChange(int side) const {
-    const Side& s = side_[side];
-    return s.dataCount == 0 ? 1.0 : s.sumMeanChange / s.dataCount;
 }
 
 double PseudoCost::AvgStrong(int side) const {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "mip/indexstats.h"
+#include "tools/helpernum.h"
 
 namespace tvo {
 
@@ -112,6 +113,44 @@ private:
     double smoothStep_;  // how far one unit of weight moves the smoothed gain towards a new gain
     Side side_[2];
 };
+
+// Inline: the branching and diving scores read them for every candidate of every node.
+inline void PseudoCost::GetPseudoCostDownI(int idx, long long* count, long long* strong, double* meanGain,
+                                           double* meanChange, long long* stamp) const {
+    SharedSide(StatsDown, [&] { ReadIndex(StatsDown, idx, count, strong, meanGain, meanChange, stamp); });
+}
+
+inline void PseudoCost::GetPseudoCostUpI(int idx, long long* count, long long* strong, double* meanGain,
+                                         double* meanChange, long long* stamp) const {
+    SharedSide(StatsUp, [&] { ReadIndex(StatsUp, idx, count, strong, meanGain, meanChange, stamp); });
+}
+
+inline void PseudoCost::ReadIndex(int side, int idx, long long* count, long long* strong, double* meanGain,
+                                  double* meanChange, long long* stamp) const {
+    const Side& s = side_[side];
+    const double W = s.weight[idx];
+    *count = SaturatingIntCast<long long>(W);
+    *strong = s.strong[idx];
+    if (W >= 1) {
+        *meanGain = s.gainSum[idx] / W;
+        *meanChange = s.changeSum[idx] / W;
+        *stamp = s.stamp[idx];
+    } else {
+        *meanGain = AvgGain(side);
+        *meanChange = AvgChange(side);
+        *stamp = -1;
+    }
+}
+
+inline double PseudoCost::AvgGain(int side) const {
+    const Side& s = side_[side];
+    return s.dataCount == 0 ? 1.0 : s.sumMeanGain / s.dataCount;
+}
+
+inline double PseudoCost::AvgChange(int side) const {
+    const Side& s = side_[side];
+    return s.dataCount == 0 ? 1.0 : s.sumMeanChange / s.dataCount;
+}
 
 }  // namespace tvo
 

@@ -37,18 +37,9 @@ void SmoothedStats::Clear(int side, Side<Count>& s) {
     for (int f = 0; f < kFigures; ++f) s.total[f] = 0;
 }
 
-template <class Count>
-void SmoothedStats::Averages(const Side<Count>& s, double* out0, double* out1, double* out2, double* out3) {
-    double* out[kFigures] = {out0, out1, out2, out3};
-    for (int f = 0; f < kFigures; ++f)
-        *out[f] = s.dataCount == 0 ? 1.0 : s.total[f] / static_cast<double>(s.dataCount);
-}
-
 template void SmoothedStats::Record(int, Side<long long>&, int, int, const int*, double);
 template void SmoothedStats::Record(int, Side<double>&, int, int, const int*, double);
 template void SmoothedStats::Clear(int, Side<long long>&);
 template void SmoothedStats::Clear(int, Side<double>&);
-template void SmoothedStats::Averages(const Side<long long>&, double*, double*, double*, double*);
-template void SmoothedStats::Averages(const Side<double>&, double*, double*, double*, double*);
 
 }  // namespace tvo

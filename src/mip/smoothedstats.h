@@ -50,6 +50,15 @@ private:
     double beta_;   // weight of the running-mean term against the smoothing term
 };
 
+// Inline: the classes' per-index readers fall back on it for every candidate of every node.
+template <class Count>
+inline void SmoothedStats::Averages(const Side<Count>& s, double* out0, double* out1, double* out2,
+                                    double* out3) {
+    double* out[kFigures] = {out0, out1, out2, out3};
+    for (int f = 0; f < kFigures; ++f)
+        *out[f] = s.dataCount == 0 ? 1.0 : s.total[f] / static_cast<double>(s.dataCount);
+}
+
 }  // namespace tvo
 
 #endif  // TVO_MIP_SMOOTHEDSTATS_H

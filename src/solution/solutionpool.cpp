@@ -114,16 +114,8 @@ bool SolutionPool::AddST(const Sol<double>& sol, const RowColData& cons, const R
         const int m = sol.GetNumCons();
         const int n = sol.GetNumVars();
         TVO_DEBUG_ASSERT(cons.n_ >= m && vars.n_ >= n);
-        double obj = objConst;
-        const double* slackCost = cons.GetObj();
-        const double* cost = vars.GetObj();
-        const double* xs = sol.GetXs();
-        const double* xx = sol.GetXx();
-        for (int i = 0; i < m; ++i) obj += slackCost[i] * xs[i];
-        for (int j = 0; j < n; ++j) obj += cost[j] * xx[j];
-
-        if (screen && numSol_ > 0 && IsDuplicate(sol, obj)) return false;
-        if (!PassesObjTest(obj)) return false;
+        const double obj = Objective(cons, vars, objConst, m, sol.GetXs(), n, sol.GetXx());
+        if (RefusesST(sol.GetXx(), n, obj, screen)) return false;
 
         std::unique_ptr<Sol<double>> copy(new Sol<double>(tools_));
         *copy = sol;
@@ -141,11 +133,27 @@ bool SolutionPool::AddST(const Sol<double>& sol, const RowColData& cons, const R
     TVO_CATCH
 }
 
+double SolutionPool::Objective(const RowColData& cons, const RowColData& vars, double objConst, int m,
+                               const double* xs, int n, const double* xx) {
+    double obj = objConst;
+    const double* slackCost = cons.GetObj();
+    const double* cost = vars.GetObj();
+    for (int i = 0; i < m; ++i) obj += slackCost[i] * xs[i];
+    for (int j = 0; j < n; ++j) obj += cost[j] * xx[j];
+    return obj;
+}
+
+bool SolutionPool::Refuses(const double* xx, int n, double obj, bool screen) const {
+    return Shared([&] { return RefusesST(xx, n, obj, screen); });
+}
+
+bool SolutionPool::RefusesST(const double* xx, int n, double obj, bool screen) const {
+    return (screen && numSol_ > 0 && IsDuplicate(xx, n, obj)) || !PassesObjTest(obj);
+}
+
 // From the worst entry towards the best, up to the first entry whose objective is clearly below
 // obj.
-bool SolutionPool::IsDuplicate(const Sol<double>& sol, double obj) const {
-    const int n = sol.GetNumVars();
-    const double* xx = sol.GetXx();
+bool SolutionPool::IsDuplicate(const double* xx, int n, double obj) const {
     for (int k = numSol_ - 1; k >= 0; --k) {
         const SolutionPoolEntry& e = entries_[k];
         const double mag = std::max(std::fabs(obj), std::fabs(e.obj_));

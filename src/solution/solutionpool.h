@@ -130,6 +130,12 @@ public:
     void DivideObj(double d);
     // Whether a solution of objective v passes the objective test of an admission.
     bool IsCandidate(double v);
+    // Whether Add would refuse a solution with these n variable values and objective obj (from
+    // Objective), so that a caller can skip building a solution the pool would not take.
+    bool Refuses(const double* xx, int n, double obj, bool screen) const;
+    // The objective Add gives a solution: objConst plus the m row and n column objective terms.
+    static double Objective(const RowColData& cons, const RowColData& vars, double objConst, int m,
+                            const double* xs, int n, const double* xx);
 
     // The same change on every pooled solution, after resetting the pool's and every solution's
     // status (which drops their rays). Stored objectives are not recomputed.
@@ -153,7 +159,8 @@ private:
     auto Shared(F&& body) const -> decltype(body());
 
     bool PassesObjTest(double v) const;
-    bool IsDuplicate(const Sol<double>& sol, double obj) const;
+    bool RefusesST(const double* xx, int n, double obj, bool screen) const;
+    bool IsDuplicate(const double* xx, int n, double obj) const;
     template <class Op>
     void ChangeEverySolution(Op op);
 

@@ -595,6 +595,8 @@ public:
                      bool polish);
     // Repairs the status keys of sol against the local and the problem's bounds.
     void ConvertSolToGlobal(Sol<double>& sol);
+    // Whether the worker's pool would refuse sol, of the problem's space, once converted.
+    bool PoolRefusesConverted(const Sol<double>& sol);
     // The m row and n column status keys of the node solution (null arrays allowed).
     void CopyInitialSol(char* consKeys, char* varsKeys);
 
@@ -1043,6 +1045,8 @@ private:
     Owned<SolutionPool> ownPool_;
     Owned<SolutionPool> nodeSolPool_;
     Owned<SolutionPool> infeasPool_;
+    // The row values of a solution offered to the pool, kept across offers.
+    TvoVector<double> offerRows_;
     Owned<Sol<double>> roundSol_;
     Info<long long> intInfo_;
     Info<double> dbInfo_;

@@ -188,6 +188,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     ownPool_ = MakeOwned<SolutionPool>(&lpTools);
     nodeSolPool_ = MakeOwned<SolutionPool>(&lpTools);
     infeasPool_ = MakeOwned<SolutionPool>(&lpTools);
+    offerRows_ = vecOf(static_cast<double*>(nullptr));
     roundSol_ = solCopy(tools, sol2);
     intInfo_.SetUp();
     intInfo_.CopyItems(intInfo);

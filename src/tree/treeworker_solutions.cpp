@@ -115,6 +115,12 @@ bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool
                                         : statDb_[TreeWorkerStatItemDbIncumbent];
     if (!force && !(obj < threshold)) return false;
 
+    // An offer of the problem's space that the pool would refuse costs no converted copy.
+    if (!inLpSpace && !improve && PoolRefusesConverted(sol)) {
+        statInt_[TreeWorkerStatItemIntNumSolInPool] = pool.GetSize();
+        return false;
+    }
+
     const double tol = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
     const TvoSolStatus status = sol.GetSolStatus();
     Sol<double> s(tools_.get());
@@ -290,6 +296,22 @@ void TreeWorker::ConvertSolToGlobal(Sol<double>& sol) {
     sol.Copy(out, false);
     sol.SetDefined();
     sol.SetSolStatus(TvoSolStatUnk);
+}
+
+bool TreeWorker::PoolRefusesConverted(const Sol<double>& sol) {
+    // The conversion keeps the column values and gives the local rows their activities; the
+    // other rows keep sol's values.
+    const int m = numCons_;
+    const int n = numVars_;
+    const double* xx = sol.GetXx();
+    const double* xs = sol.GetXs();
+    offerRows_.resize(static_cast<std::size_t>(m));
+    for (int i = 0; i < m; ++i)
+        offerRows_[static_cast<std::size_t>(i)] =
+            InLocalRowList(i) ? RowActivity(*matrixByRow_, i, xx) : xs[i];
+    const double obj =
+        SolutionPool::Objective(*globalCons_, *globalVars_, objConst_, m, offerRows_.data(), n, xx);
+    return ownPool_->Refuses(xx, n, obj, true);
 }
 
 Sol<double>& TreeWorker::GetIncumbent() {

@@ -55,6 +55,10 @@ TEST_F(InferenceTest, RecordingSmoothsEachFigure) {
         ExpectFigures(Averages(inf, StatsUp), -1, 1, 1, 1, 1);
         ExpectFigures(Read(inf, StatsUp, 3), 1, 0, 0, 0, 0);
 
+        // minCount 2: N 2 reads the index (count 2), N 1.5 truncates below it and reads the
+        // averages, here the same figures, with the side's data count 1.
+        ExpectFigures(Read(inf, StatsDown, 3, 2), c.count >= 2 ? 2 : 1, c.r, 1, 0, 0);
+
         // minCount above the count: the side's averages with the side's data count.
         inf.UpdateInferenceDownI(0, 1, 5, 3, 2, 1, 1.0);
         ExpectFigures(Read(inf, StatsDown, 3, 5), 2, (c.r + 5) / 2, 2, 1, 0.5);

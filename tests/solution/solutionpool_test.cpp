@@ -68,6 +68,11 @@ TEST_F(SolutionPoolTest, MaximumOneReplacesOnlyOnClearImprovement) {
     EXPECT_FALSE(Offer(p, 10, 2));          // equal objective, other values
     EXPECT_FALSE(Offer(p, 10 - 1e-13, 3));  // not more than 1e-12 below
     EXPECT_FALSE(Offer(p, 11, 4));
+    {
+        const Sol<double> worse = Make(11, 4);
+        EXPECT_TRUE(p.Refuses(worse.GetXx(), 2, 11, false));
+        EXPECT_FALSE(p.Refuses(worse.GetXx(), 2, 9, false));
+    }
     EXPECT_EQ(p.GetSolutionST(0).GetXx()[1], 1);
     ASSERT_TRUE(Offer(p, 10 - 1e-11, 5));
     EXPECT_EQ(p.GetSize(), 1);
@@ -97,6 +102,11 @@ TEST_F(SolutionPoolTest, DuplicateScreen) {
         ASSERT_TRUE(Offer(p, c.keptObj, c.keptTag, true));
         // The kept values but x1; the objective is moved through the objective constant.
         Sol<double> s = Make(c.keptObj, c.tag);
+        // The question before an offer answers as the offer does.
+        const double obj =
+            SolutionPool::Objective(model_.cons, model_.vars, c.obj - c.keptObj, 1, s.GetXs(), 2, s.GetXx());
+        EXPECT_DOUBLE_EQ(obj, c.obj);
+        EXPECT_EQ(p.Refuses(s.GetXx(), 2, obj, true), !c.taken);
         EXPECT_EQ(p.AddST(s, model_.cons, model_.vars, c.obj - c.keptObj, 0, 0, SolFoundGiven, true),
                   c.taken);
         EXPECT_EQ(p.GetSize(), c.taken ? 2 : 1);

@@ -108,6 +108,18 @@ TEST(SimHistory, RingWindowAndResets) {
     h.Reset(true);
     EXPECT_EQ(h.GetTotalCount(17), 0);
     EXPECT_EQ(h.Size(), 1000);
+
+    // A reset of a ring not yet full: its cleared records leave first once the ring fills.
+    SimHistory part;
+    for (int k = 0; k < 10; ++k) part.Add(c);
+    part.Reset(false);
+    for (int k = 0; k < 995; ++k) part.Add(k < 990 ? plain : c);
+    EXPECT_EQ(part.Size(), 1000);
+    EXPECT_EQ(part.GetPeriodCount(17), 5);
+    for (int k = 0; k < 995; ++k) part.Add(plain);
+    EXPECT_EQ(part.GetPeriodCount(17), 5);
+    for (int k = 0; k < 5; ++k) part.Add(plain);
+    EXPECT_EQ(part.GetPeriodCount(17), 0);
 }
 
 // Resets between runs of different lengths: every flagged record a reset leaves behind would
