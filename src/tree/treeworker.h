@@ -773,6 +773,10 @@ public:
     void ComSetUpBasIdx();
     void ComCopySol2Compression(bool unused);
     void ComCopySol2Original();
+    // Writes the columns left out of the node LP at the value the LP holds them at, their fixed
+    // lower bound (the row shifts and the objective constant carry it). A value kept from before
+    // the fixing would hand on a point that is not the LP's.
+    void SetLeftOutColumns(double* xx) const;
     void CorrectFixSol();
     bool IsCutsInLpValid();
     void UpdateDebugSolOnPath();

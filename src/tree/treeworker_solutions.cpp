@@ -121,8 +121,9 @@ bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool
     if (!inLpSpace) {
         s.Copy(sol, false);
     } else {
-        // Node-LP rows and columns back to the problem's; cut rows are dropped and items the
-        // compression took out keep the node solution's values.
+        // Node-LP rows and columns back to the problem's; cut rows are dropped, rows the
+        // compression took out keep the node solution's values and columns it took out sit at
+        // their fixed values.
         s.Copy(*nodeLpSol_, false);
         char* ks = s.ModifyKs();
         double* xs = s.ModifyXs();
@@ -144,6 +145,7 @@ bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool
             xx[c] = sol.GetXx()[j];
             rc[c] = sol.GetRc()[j];
         }
+        SetLeftOutColumns(xx);
         s.SetSolStatus(status);
     }
     ConvertSolToGlobal(s);
