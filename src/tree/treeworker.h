@@ -595,6 +595,9 @@ public:
                      bool polish);
     // Repairs the status keys of sol against the local and the problem's bounds.
     void ConvertSolToGlobal(Sol<double>& sol);
+    // The rows and columns of the problem the search solves, before the tree's reductions.
+    const RowColData& ProblemCons() const;
+    const RowColData& ProblemVars() const;
     // The m row and n column status keys of the node solution (null arrays allowed).
     void CopyInitialSol(char* consKeys, char* varsKeys);
 

@@ -197,5 +197,29 @@ TEST(TreeWorkerSolutionsTest, NodeLpSpaceDropsCutRowsAndPlacesCompressedOutColum
     EXPECT_EQ(got.GetXs()[3], 1.0 + 2.0 + 1.5) << "rows relevant to the node LP are recomputed";
 }
 
+// Solutions handed over without the search's own checks (the driver's pool, a nested search's)
+// are tested against the problem all the same: a point off a row or a bound, or with a fractional
+// integer column, never becomes the incumbent.
+TEST(TreeWorkerSolutionsTest, HandedOverSolutionsMustBeFeasible) {
+    struct Case {
+        const char* what;
+        std::vector<double> x;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"feasible", {0, 1, 0}, true},
+        {"row 0 above its upper bound", {3, 2, 0}, false},
+        {"column 0 below its lower bound", {-1, 1, 0}, false},
+        {"integer column 0 fractional", {0.5, 1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        WorkerProblem p;
+        auto w = p.Make();
+        Sol<double> s = p.Point(c.x);
+        EXPECT_EQ(w->AddSol2Pool(s, SolFoundGiven, p.Obj(c.x), true, false, false, false), c.taken) << c.what;
+        EXPECT_EQ(w->GetSolutionPool().GetSize(), c.taken ? 1 : 0) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace tvo
