@@ -922,6 +922,9 @@ public:
     bool DebugSolCheck();
     void DebugSolCheckAll();
     void DebugSolCheckImpl(int j, char side, char impliedKey, int k, double value);
+    // Whether the node LP as the simplex sees it (its columns, the columns left out at their fixed
+    // values, its shifted rows and cuts) contains the debug solution; logs the first violation.
+    bool DebugSolCheckNodeLp();
     // The step whose bound changes and verdicts the debug checks name (null when none is set).
     const wchar_t* GetDebugSource() const { return debugSource_; }
     void SetDebugSource(const wchar_t* source) { debugSource_ = source; }

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "logging/log.h"
+#include "matrix/matrix.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
@@ -24,6 +26,12 @@ namespace {
 std::mutex& NodeLineMutex() {
     static std::mutex m;
     return m;
+}
+
+// Whether x lies outside the sides (key, lo, up) by more than the debug tolerance.
+bool OutsideDebugTol(char key, double lo, double up, double x) {
+    const double tol = DebugSolTol(x);
+    return (HasLoBound(key) && lo > x + tol) || (HasUpBound(key) && x - tol > up);
 }
 
 }  // namespace
@@ -161,6 +169,59 @@ void TreeWorker::DebugSolCheckImpl(int j, char side, char impliedKey, int k, dou
             << L"-debugsol xi : " << x << L" xidx : " << y << std::endl;
         LogDebugSource();
         TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
+bool TreeWorker::DebugSolCheckNodeLp() {
+    TVO_TRY {
+        CheckDebugSolSize();
+        const double* xx = debugSol_->GetXx();
+        Log& log = tools_->GetLog();
+        const double* lo = localVars_->GetLos();
+        // A column left out of the node LP sits at its lower bound there.
+        for (int k = lpVars_; k < numVars_; ++k) {
+            const int j = lpPermVars_[static_cast<std::size_t>(k)];
+            if (std::fabs(xx[j] - lo[j]) <= DebugSolTol(xx[j])) continue;
+            log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+                << L"Node LP leaves out org : " << j << L" at : " << lo[j] << L" sol : " << xx[j]
+                << std::endl;
+            LogDebugSource();
+            return false;
+        }
+        const int rows = lpCons_ + numLpCuts_;
+        std::vector<double> act(static_cast<std::size_t>(rows), 0.0);
+        const Matrix& a = *lpMatrixByCol_;
+        for (int k = 0; k < lpVars_; ++k) {
+            const double x = xx[lpPermVars_[static_cast<std::size_t>(k)]];
+            if (OutsideDebugTol(lpVarsData_->GetKeys()[k], lpVarsData_->GetLos()[k], lpVarsData_->GetUps()[k],
+                                x)) {
+                log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+                    << L"Node LP column bound violating debug sol col : " << k << L" org : "
+                    << lpPermVars_[static_cast<std::size_t>(k)] << L" lo : " << lpVarsData_->GetLos()[k]
+                    << L" up : " << lpVarsData_->GetUps()[k] << L" sol : " << x << std::endl;
+                LogDebugSource();
+                return false;
+            }
+            if (k >= a.GetVecNum()) continue;
+            const int* idx = a.GetVecIdx(k);
+            const double* val = a.GetVecVal(k);
+            for (int p = 0; p < a.GetVecLen(k); ++p)
+                if (idx[p] >= 0 && idx[p] < rows) act[static_cast<std::size_t>(idx[p])] += val[p] * x;
+        }
+        for (int i = 0; i < rows; ++i) {
+            const double s = act[static_cast<std::size_t>(i)];
+            if (!OutsideDebugTol(lpConsData_->GetKeys()[i], lpConsData_->GetLos()[i],
+                                 lpConsData_->GetUps()[i], s))
+                continue;
+            log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+                << L"Node LP row violating debug sol row : " << i << L" (cut : " << (i >= lpCons_ ? 1 : 0)
+                << L") lo : " << lpConsData_->GetLos()[i] << L" up : " << lpConsData_->GetUps()[i]
+                << L" activity : " << s << std::endl;
+            LogDebugSource();
+            return false;
+        }
+        return true;
     }
     TVO_CATCH
 }

@@ -1,5 +1,6 @@
 // Tree worker checks against a debug solution: the bound test and its texts, when local and global
-// changes are checked, implications, the size check, and the node lines on standard output.
+// changes are checked, implications, the node LP, the size check, and the node lines on standard
+// output.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -203,6 +204,36 @@ TEST_F(TreeWorkerDebugSolTest, ImplicationsAgainstTheDebugSolution) {
         << "a constraint does not imply";
     Load({1, 0, 3.5000005});
     w_->DebugSolCheckImpl(X(0), 1, TvoBndUp, X(2), 3.5);
+}
+
+// The node LP as the simplex gets it: its row sides and column bounds, and the columns it leaves
+// out at their fixed values.
+TEST_F(TreeWorkerDebugSolTest, TheNodeLpMustHoldTheDebugSolution) {
+    TreeWorker& w = *w_;
+    EXPECT_TRUE(w.DebugSolCheckNodeLp()) << log_;
+    EXPECT_TRUE(log_.empty());
+    // Row 1 (x1 + x2 >= 1) is at 1: a node LP side of 1.5 cuts the point off.
+    const int row = w.ConvertIndex(WorkerIndexSpace::Item, WorkerIndexSpace::LpRow, 1);
+    double& rowLo = w.GetLpCons().GetLosRW()[row];
+    const double savedLo = rowLo;
+    rowLo = 1.5;
+    EXPECT_FALSE(w.DebugSolCheckNodeLp());
+    EXPECT_TRUE(Logged(L"Node LP row violating debug sol row : ")) << log_;
+    rowLo = savedLo;
+    log_.clear();
+    // x0 = 1 above a node LP bound of 0.5.
+    const int col = w.ConvertIndex(WorkerIndexSpace::Item, WorkerIndexSpace::LpCol, X(0));
+    double& colUp = w.GetLpVars().GetUpsRW()[col];
+    const double savedUp = colUp;
+    colUp = 0.5;
+    EXPECT_FALSE(w.DebugSolCheckNodeLp());
+    EXPECT_TRUE(Logged(L"Node LP column bound violating debug sol col : ")) << log_;
+    colUp = savedUp;
+    log_.clear();
+    // Column 0 left out: the node LP holds it at its lower bound 0, the point has 1.
+    TreeWorkerTestPeer::Compress(w, 2, {1, 2, 0}, 0.0);
+    EXPECT_FALSE(w.DebugSolCheckNodeLp());
+    EXPECT_TRUE(Logged(L"Node LP leaves out org : 0")) << log_;
 }
 
 TEST(TreeWorkerDebugNodeLinesTest, NodeLinesGoToStandardOutput) {
