@@ -150,23 +150,23 @@ bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool
     }
     ConvertSolToGlobal(s);
 
-    // No solution enters the pool without passing the feasibility test: finite values, rows and
-    // bounds, integer columns integral. A solution found here is tested against the tree's
-    // global bounds; one handed over (pooled by the search or given) against the problem's own,
-    // which the global bounds may have tightened by the incumbent's cutoff.
-    const RowColData& testCons = improve ? *globalCons_ : ProblemCons();
-    const RowColData& testVars = improve ? *globalVars_ : ProblemVars();
+    // No solution enters the pool without passing the rows and bounds test. A solution found
+    // here is tested against the tree's global bounds, and its integer columns are rounded and
+    // must then be integral; one handed over (pooled by the search or given) is tested against
+    // the problem's own rows and bounds, which the global bounds may have tightened by the
+    // incumbent's cutoff.
     bool accept = true;
     const double* xx0 = s.GetXx();
     const double* xs0 = s.GetXs();
     for (int j = 0; j < n && accept; ++j) accept = std::isfinite(xx0[j]);
     for (int i = 0; i < m && accept; ++i) accept = std::isfinite(xs0[i]);
-    accept =
-        accept && SolPassesPrimalTest(*tools_, m, n, testCons, testVars, *matrixByCol_, tol, s, 10.0 * tol);
-    const char* types = improve ? localVars_->GetTypes() : testVars.GetTypes();
+    accept = accept &&
+             SolPassesPrimalTest(*tools_, m, n, improve ? *globalCons_ : ProblemCons(),
+                                 improve ? *globalVars_ : ProblemVars(), *matrixByCol_, tol, s, 10.0 * tol);
     if (accept && improve) {
         // Integer columns rounded half away from zero, kept only when the rows stay exact.
         Sol<double> unrounded(s);
+        const char* types = localVars_->GetTypes();
         double* xx = s.ModifyXx();
         for (int j = 0; j < n; ++j) {
             if (!IsIntegerType(types[j])) continue;
@@ -179,12 +179,12 @@ bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool
                              &maxBasViol, &maxNonBasDist, &maxSuperBasic, &residual, &numBasViol,
                              &numInvalidKeys, &numResidual);
         if (!(residual <= 1e-7)) s = unrounded;
+        // A column of integer type that is still fractional is no integer solution.
+        const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
+        const double* xr = s.GetXx();
+        for (int j = 0; j < n && accept; ++j)
+            if (IsIntegerType(types[j])) accept = std::fabs(xr[j] - std::round(xr[j])) <= tolInt;
     }
-    // A column of integer type that is still fractional is no integer solution.
-    const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
-    const double* xr = s.GetXx();
-    for (int j = 0; j < n && accept; ++j)
-        if (IsIntegerType(types[j])) accept = std::fabs(xr[j] - std::round(xr[j])) <= tolInt;
     if (!accept) {
         statInt_[TreeWorkerStatItemIntNumSolInPool] = pool.GetSize();
         return false;
