@@ -47,6 +47,25 @@ char RowKeyForActivity(char key, char boundKey, double activity, double lo, doub
     }
 }
 
+// Whether every column value lies within its bounds (a semi-continuous or semi-integer one may
+// also be 0). The quality figures measure a non-basic column only by its distance to the bound
+// its key names, so a column keyed at a bound that the presolve has since moved past its value
+// would pass them.
+bool ColumnsWithinBounds(const RowColData& vars, const double* xx, int n, double tol) {
+    const char* keys = vars.GetKeys();
+    const char* types = vars.GetTypes();
+    const double* lo = vars.GetLos();
+    const double* up = vars.GetUps();
+    for (int j = 0; j < n; ++j) {
+        const bool semi = types[j] == TvoVarTypeSemiCont || types[j] == TvoVarTypeSemiInt;
+        if (semi && std::fabs(xx[j]) < tol) continue;
+        if (!(xx[j] == xx[j])) return false;
+        if (HasLoBound(keys[j]) && xx[j] < lo[j] - tol) return false;
+        if (HasUpBound(keys[j]) && xx[j] > up[j] + tol) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void Mip::SetUpHotSolutionPool(InternPresolve& presolve, SolutionPool& hotPool) {
@@ -94,7 +113,8 @@ void Mip::SetUpHotSolutionPool(InternPresolve& presolve, SolutionPool& hotPool) 
             CalcSolPrimalQuality(&tools_, m, n, cons, vars, a, tol, sol, &maxBasViol, &maxNonBasDist,
                                  &maxSuperBasic, &maxResidual, &numBasViol, &numInvalidKeys, &numResidual);
             pool.UpdateObj(e, sol.GetPrimalObj(m, n, cons, vars, objConst), false);
-            if (numBasViol > 0 || numResidual > 0 || maxResidual > 10.0 * tol || numInvalidKeys > 0)
+            if (numBasViol > 0 || numResidual > 0 || maxResidual > 10.0 * tol || numInvalidKeys > 0 ||
+                !ColumnsWithinBounds(vars, sol.GetXx(), n, tol))
                 flagged.push_back(pool.GetSolId(e));
         }
 

@@ -597,6 +597,9 @@ public:
     void ConvertSolToGlobal(Sol<double>& sol);
     // Whether the worker's pool would refuse sol, of the problem's space, once converted.
     bool PoolRefusesConverted(const Sol<double>& sol);
+    // The rows and columns of the problem the search solves, before the tree's reductions.
+    const RowColData& ProblemCons() const;
+    const RowColData& ProblemVars() const;
     // The m row and n column status keys of the node solution (null arrays allowed).
     void CopyInitialSol(char* consKeys, char* varsKeys);
 
@@ -775,6 +778,10 @@ public:
     void ComSetUpBasIdx();
     void ComCopySol2Compression(bool unused);
     void ComCopySol2Original();
+    // Writes the columns left out of the node LP at the value the LP holds them at, their fixed
+    // lower bound (the row shifts and the objective constant carry it). A value kept from before
+    // the fixing would hand on a point that is not the LP's.
+    void SetLeftOutColumns(double* xx) const;
     void CorrectFixSol();
     bool IsCutsInLpValid();
     void UpdateDebugSolOnPath();
@@ -916,12 +923,15 @@ public:
     // Whether the current local and global bounds contain the debug solution.
     bool DebugSolCheck();
     void DebugSolCheckAll();
-    // A node LP on the debug solution's path reported it infeasible or cut off: names the item of
-    // the LP as solved (a column left out, a column bound, a row or cut row) that excludes the
-    // solution, or, when the LP accepts it, that the LP's verdict itself is wrong. cutoff is the
-    // one the solve compared with.
-    void DebugSolCheckNodeLp(OptimizeRet lpResult, double cutoff);
     void DebugSolCheckImpl(int j, char side, char impliedKey, int k, double value);
+    // Whether the node LP as the simplex sees it (its columns, the columns left out at their fixed
+    // values, its shifted rows and cuts) contains the debug solution; logs the first violation and
+    // gives the solution's objective in the LP when it passes.
+    bool DebugSolCheckNodeLp(double* objective = nullptr);
+    // A node LP on the debug solution's path reported it infeasible or cut off: names the item of
+    // the LP that excludes the solution, or, when the LP accepts it, that the LP's verdict itself
+    // is wrong. cutoff is the one the solve compared with.
+    void DebugSolCheckNodeLpVerdict(OptimizeRet lpResult, double cutoff);
     // The step whose bound changes and verdicts the debug checks name (null when none is set).
     const wchar_t* GetDebugSource() const { return debugSource_; }
     void SetDebugSource(const wchar_t* source) { debugSource_ = source; }

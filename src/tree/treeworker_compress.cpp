@@ -426,6 +426,14 @@ void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
     TVO_CATCH
 }
 
+void TreeWorker::SetLeftOutColumns(double* xx) const {
+    const double* fixedAt = localVars_->GetLos();
+    for (int k = lpVars_; k < numVars_; ++k) {
+        const int c = lpPermVars_[Z(k)];
+        xx[c] = fixedAt[c];
+    }
+}
+
 void TreeWorker::ComCopySol2Original() {
     TVO_TRY {
         const int m = numCons_;
@@ -482,6 +490,7 @@ void TreeWorker::ComCopySol2Original() {
             rc[c] = fromRc[k];
             xx[c] = fromXx[k];
         }
+        SetLeftOutColumns(xx);
         // Free rows left to the tracking are basic at the activity of the node's column values.
         const char* keys = localCons_->GetKeys();
         for (int p = 0; p < globalRowList_->size_; ++p) {

@@ -148,7 +148,7 @@ void TreeWorker::DebugSolCheckAll() {
     TVO_CATCH
 }
 
-void TreeWorker::DebugSolCheckNodeLp(OptimizeRet lpResult, double cutoff) {
+bool TreeWorker::DebugSolCheckNodeLp(double* objective) {
     TVO_TRY {
         CheckDebugSolSize();
         const double* x = debugSol_->GetXx();
@@ -161,27 +161,28 @@ void TreeWorker::DebugSolCheckNodeLp(OptimizeRet lpResult, double cutoff) {
         for (int k = lpVars_; k < numVars_; ++k) {
             const int j = lpPermVars_[static_cast<std::size_t>(k)];
             if (std::fabs(x[j] - fixedAt[j]) <= DebugSolTol(x[j])) continue;
-            say() << L"Node LP column left out at : " << fixedAt[j] << L" violating debug sol : " << x[j]
+            say() << L"Node LP leaves out org : " << j << L" at : " << fixedAt[j] << L" sol : " << x[j]
                   << std::endl;
-            say() << L"-org : " << j << std::endl;
-            return;
+            LogDebugSource();
+            return false;
         }
         const char* keys = lpVarsData_->GetKeys();
         const double* los = lpVarsData_->GetLos();
         const double* ups = lpVarsData_->GetUps();
         const double* obj = lpVarsData_->GetObj();
-        double objective = lpObjConst_;
+        double value = lpObjConst_;
         for (int k = 0; k < lpVars_; ++k) {
             const int j = lpPermVars_[static_cast<std::size_t>(k)];
-            objective += obj[k] * x[j];
+            value += obj[k] * x[j];
             if (!DebugSolOutside(keys[k], los[k], ups[k], x[j], x[j])) continue;
-            say() << L"Node LP column bound violating debug sol lo : " << los[k] << L" up : " << ups[k]
-                  << L" sol : " << x[j] << std::endl;
-            say() << L"-org : " << j << std::endl;
-            return;
+            say() << L"Node LP column bound violating debug sol col : " << k << L" org : " << j << L" lo : "
+                  << los[k] << L" up : " << ups[k] << L" sol : " << x[j] << std::endl;
+            LogDebugSource();
+            return false;
         }
-        // The rows as the LP holds them, cut rows below the problem's; the tolerance follows the
-        // size of the terms, as rows with entries near 1e9 cancel to small activities.
+        // The rows as the LP holds them (shifted sides, cut rows below the problem's); the
+        // tolerance follows the size of the terms, as rows with entries near 1e9 cancel to small
+        // activities.
         const int rows = lpCons_ + numLpCuts_;
         std::vector<double> activity(static_cast<std::size_t>(rows), 0.0);
         std::vector<double> magnitude(static_cast<std::size_t>(rows), 0.0);
@@ -203,24 +204,35 @@ void TreeWorker::DebugSolCheckNodeLp(OptimizeRet lpResult, double cutoff) {
             const double v = activity[static_cast<std::size_t>(i)];
             if (!DebugSolOutside(rowKeys[i], rowLos[i], rowUps[i], v, magnitude[static_cast<std::size_t>(i)]))
                 continue;
-            say() << L"Node LP row violating debug sol lo : " << rowLos[i] << L" up : " << rowUps[i]
-                  << L" activity : " << v << std::endl;
-            if (i < lpCons_)
-                say() << L"-row : " << lpPermCons_[static_cast<std::size_t>(i)] << std::endl;
-            else
-                say() << L"-cut row : " << i - lpCons_ << std::endl;
-            return;
+            say() << L"Node LP row violating debug sol row : " << i << L" (cut : " << (i >= lpCons_ ? 1 : 0)
+                  << L") lo : " << rowLos[i] << L" up : " << rowUps[i] << L" activity : " << v << std::endl;
+            if (i < lpCons_) say() << L"-row : " << lpPermCons_[static_cast<std::size_t>(i)] << std::endl;
+            LogDebugSource();
+            return false;
         }
+        if (objective != nullptr) *objective = value;
+        return true;
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::DebugSolCheckNodeLpVerdict(OptimizeRet lpResult, double cutoff) {
+    TVO_TRY {
+        double objective = 0.0;
+        if (!DebugSolCheckNodeLp(&objective)) return;
+        Log& log = tools_->GetLog();
         if (lpResult == OptimizeRetCutOff && !(objective < cutoff)) {
-            say() << L"Node LP cut-off at or below the debug solution's objective : " << objective
-                  << L" cut-off : " << cutoff << std::endl;
+            log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+                << L"Node LP cut-off at or below the debug solution's objective : " << objective
+                << L" cut-off : " << cutoff << std::endl;
             return;
         }
         const wchar_t* verdict = lpResult == OptimizeRetCutOff    ? L"cut-off"
                                  : lpResult == OptimizeRetPrimInf ? L"infeasible"
                                                                   : L"unbounded";
-        say() << L"node LP " << verdict << L" with the debug solution feasible : objective : " << objective
-              << L" cut-off : " << cutoff << std::endl;
+        log.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"node LP " << verdict << L" with the debug solution feasible : objective : " << objective
+            << L" cut-off : " << cutoff << std::endl;
     }
     TVO_CATCH
 }

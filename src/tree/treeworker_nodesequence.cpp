@@ -664,6 +664,10 @@ OptimizeRet NodeSequence::SolveOnce(bool quiet, long long& iterations) {
     bool primFeas = false;
     bool dualFeas = false;
     const int numericLevel = static_cast<int>(w_.StatGetInt(TreeWorkerStatItemIntNumericLevel, false));
+    if (DebugValid()) {
+        DebugSourceScope named(w_, L"node LP as the simplex gets it (compression, row shifts, cut rows)");
+        if (!w_.DebugSolCheckNodeLp()) TVO_THROW(TvoRetPosBug);
+    }
     const OptimizeRet r =
         w_.Optimize(kLargest, lpCutoff_, iterations, lpObj_, primFeas, dualFeas, quiet, w_.primValid_,
                     w_.dualValid_, w_.luValid_, false, true, -1, true, -1, -1, numericLevel, false, 5, true);
@@ -726,8 +730,8 @@ NodeStep NodeSequence::LpSolve() {
     }
     if (DebugValid() && (lp == OptimizeRetPrimInf || lp == OptimizeRetDualInf || lp == OptimizeRetCutOff)) {
         // The solve compares with the lower of its cutoff and the incumbent's.
-        w_.DebugSolCheckNodeLp(static_cast<OptimizeRet>(lp),
-                               std::min(lpCutoff_, w_.StatGetDb(TreeWorkerStatItemDbCutOff)));
+        w_.DebugSolCheckNodeLpVerdict(static_cast<OptimizeRet>(lp),
+                                      std::min(lpCutoff_, w_.StatGetDb(TreeWorkerStatItemDbCutOff)));
         InvalidateDebug(lp);
     }
     if (w_.optimizeCallback_ != nullptr) {
@@ -915,7 +919,14 @@ NodeStep NodeSequence::CloseLp() {
     }
     SolutionPool& pool = w_.GetSolutionPool();
     const double before = PoolBest(pool);
-    w_.AddSol2Pool(*w_.nodeLpSol_, static_cast<SolFound>(0), lpObj_, true, false, true, true);
+    const bool taken =
+        w_.AddSol2Pool(*w_.nodeLpSol_, static_cast<SolFound>(0), lpObj_, true, false, true, true);
+    // The node closes on its integral point either way; with the debug solution inside, a refused
+    // point is the first thing to look at (the node's point not being the LP's).
+    if (!taken && DebugValid())
+        log_.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"Integral node LP point refused by the solution check, LP objective : " << lpObj_
+            << std::endl;
     if (PoolBest(pool) < before - kImproveTol) NewIncumbentHeuristics();
     if (result_ == 0) result_ = BasisSelectRetIntegral;
     CloseStats();

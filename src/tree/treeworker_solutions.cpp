@@ -127,8 +127,9 @@ bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool
     if (!inLpSpace) {
         s.Copy(sol, false);
     } else {
-        // Node-LP rows and columns back to the problem's; cut rows are dropped and items the
-        // compression took out keep the node solution's values.
+        // Node-LP rows and columns back to the problem's; cut rows are dropped, rows the
+        // compression took out keep the node solution's values and columns it took out sit at
+        // their fixed values.
         s.Copy(*nodeLpSol_, false);
         char* ks = s.ModifyKs();
         double* xs = s.ModifyXs();
@@ -150,44 +151,49 @@ bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool
             xx[c] = sol.GetXx()[j];
             rc[c] = sol.GetRc()[j];
         }
+        SetLeftOutColumns(xx);
         s.SetSolStatus(status);
     }
     ConvertSolToGlobal(s);
 
-    if (improve) {
-        bool accept = true;
-        const double* xx0 = s.GetXx();
-        const double* xs0 = s.GetXs();
-        for (int j = 0; j < n && accept; ++j) accept = std::isfinite(xx0[j]);
-        for (int i = 0; i < m && accept; ++i) accept = std::isfinite(xs0[i]);
-        accept = accept && SolPassesPrimalTest(*tools_, m, n, *globalCons_, *globalVars_, *matrixByCol_, tol,
-                                               s, 10.0 * tol);
-        if (accept) {
-            // Integer columns rounded half away from zero, kept only when the rows stay exact.
-            Sol<double> unrounded(s);
-            const char* types = localVars_->GetTypes();
-            double* xx = s.ModifyXx();
-            for (int j = 0; j < n; ++j) {
-                if (!IsIntegerType(types[j])) continue;
-                const double x = xx[j];
-                xx[j] = x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
-            }
-            double maxBasViol = 0.0, maxNonBasDist = 0.0, maxSuperBasic = 0.0, residual = 0.0;
-            int numBasViol = 0, numInvalidKeys = 0, numResidual = 0;
-            CalcSolPrimalQuality(tools_.get(), m, n, *globalCons_, *globalVars_, *matrixByCol_, tol, s,
-                                 &maxBasViol, &maxNonBasDist, &maxSuperBasic, &residual, &numBasViol,
-                                 &numInvalidKeys, &numResidual);
-            if (!(residual <= 1e-7)) s = unrounded;
-            // A column of integer type that is still fractional is no integer solution.
-            const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
-            const double* xr = s.GetXx();
-            for (int j = 0; j < n && accept; ++j)
-                if (IsIntegerType(types[j])) accept = std::fabs(xr[j] - std::round(xr[j])) <= tolInt;
+    // No solution enters the pool without passing the rows and bounds test. A solution found
+    // here is tested against the tree's global bounds, and its integer columns are rounded and
+    // must then be integral; one handed over (pooled by the search or given) is tested against
+    // the problem's own rows and bounds, which the global bounds may have tightened by the
+    // incumbent's cutoff.
+    bool accept = true;
+    const double* xx0 = s.GetXx();
+    const double* xs0 = s.GetXs();
+    for (int j = 0; j < n && accept; ++j) accept = std::isfinite(xx0[j]);
+    for (int i = 0; i < m && accept; ++i) accept = std::isfinite(xs0[i]);
+    accept = accept &&
+             SolPassesPrimalTest(*tools_, m, n, improve ? *globalCons_ : ProblemCons(),
+                                 improve ? *globalVars_ : ProblemVars(), *matrixByCol_, tol, s, 10.0 * tol);
+    if (accept && improve) {
+        // Integer columns rounded half away from zero, kept only when the rows stay exact.
+        Sol<double> unrounded(s);
+        const char* types = localVars_->GetTypes();
+        double* xx = s.ModifyXx();
+        for (int j = 0; j < n; ++j) {
+            if (!IsIntegerType(types[j])) continue;
+            const double x = xx[j];
+            xx[j] = x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
         }
-        if (!accept) {
-            statInt_[TreeWorkerStatItemIntNumSolInPool] = pool.GetSize();
-            return false;
-        }
+        double maxBasViol = 0.0, maxNonBasDist = 0.0, maxSuperBasic = 0.0, residual = 0.0;
+        int numBasViol = 0, numInvalidKeys = 0, numResidual = 0;
+        CalcSolPrimalQuality(tools_.get(), m, n, *globalCons_, *globalVars_, *matrixByCol_, tol, s,
+                             &maxBasViol, &maxNonBasDist, &maxSuperBasic, &residual, &numBasViol,
+                             &numInvalidKeys, &numResidual);
+        if (!(residual <= 1e-7)) s = unrounded;
+        // A column of integer type that is still fractional is no integer solution.
+        const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
+        const double* xr = s.GetXx();
+        for (int j = 0; j < n && accept; ++j)
+            if (IsIntegerType(types[j])) accept = std::fabs(xr[j] - std::round(xr[j])) <= tolInt;
+    }
+    if (!accept) {
+        statInt_[TreeWorkerStatItemIntNumSolInPool] = pool.GetSize();
+        return false;
     }
 
     const long long nodeId = node_ != nullptr ? node_->GetId() : 0;
@@ -238,12 +244,20 @@ bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool
     return took;
 }
 
+const RowColData& TreeWorker::ProblemCons() const {
+    return branchCut_ != nullptr ? *branchCut_->GetConsData() : *globalCons_;
+}
+
+const RowColData& TreeWorker::ProblemVars() const {
+    return branchCut_ != nullptr ? *branchCut_->GetVarsData() : *globalVars_;
+}
+
 void TreeWorker::ConvertSolToGlobal(Sol<double>& sol) {
     const int m = numCons_;
     const int n = numVars_;
     const double tol = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
-    const RowColData& problemCons = branchCut_ != nullptr ? *branchCut_->GetConsData() : *globalCons_;
-    const RowColData& problemVars = branchCut_ != nullptr ? *branchCut_->GetVarsData() : *globalVars_;
+    const RowColData& problemCons = ProblemCons();
+    const RowColData& problemVars = ProblemVars();
 
     // In place against the local data.
     CorrectKeys(sol.ModifyKx(), sol.GetXx(), *localVars_, n, tol);

@@ -84,6 +84,8 @@ TEST(MipHotStartTest, InfeasibleSolutionsMoveToTheHotPool) {
         {"basic column above its bound", 11, 0, TvoStaBa},
         {"super-basic column below its bound", -1, 0, TvoStaSb},
         {"basic row above its bound", 3, 3, TvoStaBa},
+        {"column keyed at its lower bound but below it", -1, 0, TvoStaLo},
+        {"columns keyed at their upper bound but beyond their bounds", 11, -8, TvoStaUp},
     };
     for (const Case& c : cases) {
         HotPoolProblem p;

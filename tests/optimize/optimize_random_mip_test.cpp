@@ -49,9 +49,14 @@ constexpr int kModels = 400;
 // that cut the incumbent off could not tell the two apart, though the first run's bound was finite,
 // and 310796 (presolve off) as infeasible: a cut round that both added cuts and tightened a bound
 // reported only the cuts, and the node took its stale integral LP point for a refused solution
-// (311264 the same, ending at its optimum with the gap open).
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174,  4970,  300362, 300879, 5861,
-                                           665,  2181, 10111, 11787, 313035, 310796, 311264};
+// (311264 the same, ending at its optimum with the gap open). In 333181 and 333421 (node presolve
+// off) a restart's pooled solutions, keyed at bounds its presolve had since moved past their
+// values, passed the hot-start check and became the incumbent: a point off the rows answered as
+// optimal. In 333060 (presolve off) a column fixed by the node's propagation left the node LP, and
+// the node's integral point kept the column's value from before the fixing: the solution check
+// refused that point, the node closed on it all the same, and the optimum's subtree went with it.
+constexpr std::uint64_t kFoundBySweep[] = {1558,  1763,  3174,   4970,   300362, 300879, 5861,   665,   2181,
+                                           10111, 11787, 313035, 310796, 311264, 333181, 333421, 333060};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row

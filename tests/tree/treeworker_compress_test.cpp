@@ -99,6 +99,8 @@ TEST(TreeWorkerCompressTest, ColumnsLeavingAtNonZeroValuesMoveIntoConstantAndShi
     ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
     // Globally fixed: 3 at 1, the rest at 0; column 4 on the root path stays in.
     for (int j = 1; j <= 4; ++j) Peer::FixGlobally(*w, j, j <= 3 ? 1.0 : 0.0);
+    // The node solution still holds the values of the solve before the fixings.
+    for (int j = 1; j <= 3; ++j) w->GetSolNodeLp().ModifyXx()[j] = 0.0;
     Peer::AddToRootPath(*w, w->GetNumCons() + 3);
     Peer::CompressCounts(*w)[4] = 1;  // forces the full rebuild
     w->DoLocalCompress();
@@ -114,6 +116,9 @@ TEST(TreeWorkerCompressTest, ColumnsLeavingAtNonZeroValuesMoveIntoConstantAndShi
     // x1 = x2 = x3 = 1 already cover row 0: objective 2 + 3 + 4.
     EXPECT_NEAR(out.obj, 9.0, 1e-9);
     EXPECT_NEAR(w->GetSolNodeLp().GetXs()[0], 3.0, 1e-9);
+    // The node's point is the LP's: the columns that left sit at their fixed values, not at the
+    // values of the solve before their fixing.
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(w->GetSolNodeLp().GetXx()[j], 1.0) << "column " << j;
 }
 
 // Columns 5 .. 25 leave the node LP at 1 after the cut x5 + x26 >= 1 joined it: the cut row shifts

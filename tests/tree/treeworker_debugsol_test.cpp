@@ -1,5 +1,6 @@
 // Tree worker checks against a debug solution: the bound test and its texts, when local and global
-// changes are checked, implications, the size check, and the node lines on standard output.
+// changes are checked, implications, the node LP, the size check, and the node lines on standard
+// output.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -205,8 +206,8 @@ TEST_F(TreeWorkerDebugSolTest, ANodeLpVerdictAgainstTheDebugSolutionNamesItsCaus
         {"infeasible", 0, OptimizeRetPrimInf, 10, L"node LP infeasible with the debug solution feasible"},
         {"cut-off at the point", 0, OptimizeRetCutOff, 4,
          L"Node LP cut-off at or below the debug solution's"},
-        {"column left out", 1, OptimizeRetCutOff, 10, L"Node LP column left out at : "},
-        {"column bound", 2, OptimizeRetCutOff, 10, L"Node LP column bound violating debug sol lo : "},
+        {"column left out", 1, OptimizeRetCutOff, 10, L"Node LP leaves out org : "},
+        {"column bound", 2, OptimizeRetCutOff, 10, L"Node LP column bound violating debug sol col : "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,7 +216,7 @@ TEST_F(TreeWorkerDebugSolTest, ANodeLpVerdictAgainstTheDebugSolutionNamesItsCaus
         if (c.change == 1) TreeWorkerTestPeer::SetLpCols(w, 2, {1, 2, 0});
         if (c.change == 2) TreeWorkerTestPeer::SetLocalColBounds(w, 0, 2, 10);
         log_.clear();
-        w.DebugSolCheckNodeLp(c.verdict, c.cutoff);
+        w.DebugSolCheckNodeLpVerdict(c.verdict, c.cutoff);
         EXPECT_TRUE(Logged(c.text)) << log_;
     }
 }
@@ -234,6 +235,36 @@ TEST_F(TreeWorkerDebugSolTest, ImplicationsAgainstTheDebugSolution) {
         << "a constraint does not imply";
     Load({1, 0, 3.5000005});
     w_->DebugSolCheckImpl(X(0), 1, TvoBndUp, X(2), 3.5);
+}
+
+// The node LP as the simplex gets it: its row sides and column bounds, and the columns it leaves
+// out at their fixed values.
+TEST_F(TreeWorkerDebugSolTest, TheNodeLpMustHoldTheDebugSolution) {
+    TreeWorker& w = *w_;
+    EXPECT_TRUE(w.DebugSolCheckNodeLp()) << log_;
+    EXPECT_TRUE(log_.empty());
+    // Row 1 (x1 + x2 >= 1) is at 1: a node LP side of 1.5 cuts the point off.
+    const int row = w.ConvertIndex(WorkerIndexSpace::Item, WorkerIndexSpace::LpRow, 1);
+    double& rowLo = w.GetLpCons().GetLosRW()[row];
+    const double savedLo = rowLo;
+    rowLo = 1.5;
+    EXPECT_FALSE(w.DebugSolCheckNodeLp());
+    EXPECT_TRUE(Logged(L"Node LP row violating debug sol row : ")) << log_;
+    rowLo = savedLo;
+    log_.clear();
+    // x0 = 1 above a node LP bound of 0.5.
+    const int col = w.ConvertIndex(WorkerIndexSpace::Item, WorkerIndexSpace::LpCol, X(0));
+    double& colUp = w.GetLpVars().GetUpsRW()[col];
+    const double savedUp = colUp;
+    colUp = 0.5;
+    EXPECT_FALSE(w.DebugSolCheckNodeLp());
+    EXPECT_TRUE(Logged(L"Node LP column bound violating debug sol col : ")) << log_;
+    colUp = savedUp;
+    log_.clear();
+    // Column 0 left out: the node LP holds it at its lower bound 0, the point has 1.
+    TreeWorkerTestPeer::Compress(w, 2, {1, 2, 0}, 0.0);
+    EXPECT_FALSE(w.DebugSolCheckNodeLp());
+    EXPECT_TRUE(Logged(L"Node LP leaves out org : 0")) << log_;
 }
 
 TEST(TreeWorkerDebugNodeLinesTest, NodeLinesGoToStandardOutput) {

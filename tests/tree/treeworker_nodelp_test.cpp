@@ -339,11 +339,13 @@ TEST(TreeWorkerNodeLpTest, SolutionCarriedBetweenTheSpaces) {
     v->ComCopySol2Compression(true);
     EXPECT_EQ(lp.GetXs()[0], point.GetXs()[0] - 1.0);
     EXPECT_EQ(lp.GetXx()[1], 3.0);
+    // Column 1 fixed at its value; the node solution holds the 9 of a solve before the fixing.
+    Peer::SetLocalColBounds(*v, 1, 1.0, 1.0);
     v->GetSolNodeLp().ModifyXx()[1] = 9.0;
     v->ComCopySol2Original();
     EXPECT_EQ(v->GetSolNodeLp().GetXs()[0], point.GetXs()[0]);
     EXPECT_EQ(v->GetSolNodeLp().GetXx()[2], 3.0);
-    EXPECT_EQ(v->GetSolNodeLp().GetXx()[1], 9.0);  // out of the LP: kept
+    EXPECT_EQ(v->GetSolNodeLp().GetXx()[1], 1.0);  // out of the LP: at its fixed value
 }
 
 // --- saved bases ---

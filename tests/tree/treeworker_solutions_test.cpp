@@ -163,13 +163,14 @@ TEST(TreeWorkerSolutionsTest, StatusKeysRepairedAgainstTheBounds) {
     }
 }
 
-TEST(TreeWorkerSolutionsTest, NodeLpSpaceDropsCutRowsAndKeepsCompressedOutItems) {
+TEST(TreeWorkerSolutionsTest, NodeLpSpaceDropsCutRowsAndPlacesCompressedOutColumnsAtTheirFixing) {
     WorkerProblem p;
     auto w = p.Make();
-    // The node solution holds 7 for column 1, which the compression takes out; the LP columns are
-    // problem columns 2 and 0.
-    w->GetSolNodeLp().ModifyXx()[1] = 7.0;
+    // Column 1 is fixed at 2 and taken out by the compression; the node solution still holds the 7
+    // of a solve before the fixing. The LP columns are problem columns 2 and 0.
     TreeWorkerTestPeer::Compress(*w, 2, {2, 0, 1}, 0.5);
+    TreeWorkerTestPeer::SetLocalColBounds(*w, 1, 2.0, 2.0);
+    w->GetSolNodeLp().ModifyXx()[1] = 7.0;
     TreeWorkerTestPeer::RemoveLocalRow(*w, 0);
     EXPECT_EQ(w->ConvertIndex(WorkerIndexSpace::LpCol, WorkerIndexSpace::Item, 0), p.m + 2);
     EXPECT_EQ(w->ConvertIndex(WorkerIndexSpace::Item, WorkerIndexSpace::LpCol, p.m + 1), -1);
@@ -180,8 +181,8 @@ TEST(TreeWorkerSolutionsTest, NodeLpSpaceDropsCutRowsAndKeepsCompressedOutItems)
     lp.ExpandCons(p.m + 1);
     lp.ExpandVars(2);
     lp.ModifyXx()[0] = 1.5;  // column 2
-    lp.ModifyXx()[1] = 3.0;  // column 0
-    lp.ModifyXs()[0] = 2.0;
+    lp.ModifyXx()[1] = 1.0;  // column 0
+    lp.ModifyXs()[0] = 2.5;
     lp.ModifyXs()[p.m] = 1e9;  // the cut row
     lp.ModifyKs()[p.m] = TvoStaUp;
     w->StatSetDb(TreeWorkerStatItemDbIncumbent, 1e30);
@@ -189,11 +190,34 @@ TEST(TreeWorkerSolutionsTest, NodeLpSpaceDropsCutRowsAndKeepsCompressedOutItems)
     const Sol<double>& got = w->GetIncumbent();
     ASSERT_EQ(got.GetNumCons(), p.m);
     ASSERT_EQ(got.GetNumVars(), p.n);
-    EXPECT_EQ(got.GetXx()[0], 3.0);
-    EXPECT_EQ(got.GetXx()[1], 7.0);
+    EXPECT_EQ(got.GetXx()[0], 1.0);
+    EXPECT_EQ(got.GetXx()[1], 2.0) << "the value the node LP holds the column at";
     EXPECT_EQ(got.GetXx()[2], 1.5);
-    EXPECT_EQ(got.GetXs()[0], 2.5) << "shift plus the LP activity of a row taken as given";
-    EXPECT_EQ(got.GetXs()[3], 3.0 + 7.0 + 1.5) << "rows relevant to the node LP are recomputed";
+    EXPECT_EQ(got.GetXs()[0], 3.0) << "shift plus the LP activity of a row taken as given";
+    EXPECT_EQ(got.GetXs()[3], 1.0 + 2.0 + 1.5) << "rows relevant to the node LP are recomputed";
+}
+
+// Solutions handed over without the search's own checks (the driver's pool, a nested search's)
+// are tested against the problem's rows and bounds all the same: a point off a row or a bound
+// never becomes the incumbent.
+TEST(TreeWorkerSolutionsTest, HandedOverSolutionsMustBeFeasible) {
+    struct Case {
+        const char* what;
+        std::vector<double> x;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"feasible", {0, 1, 0}, true},
+        {"row 0 above its upper bound", {3, 2, 0}, false},
+        {"column 0 below its lower bound", {-1, 1, 0}, false},
+    };
+    for (const Case& c : cases) {
+        WorkerProblem p;
+        auto w = p.Make();
+        Sol<double> s = p.Point(c.x);
+        EXPECT_EQ(w->AddSol2Pool(s, SolFoundGiven, p.Obj(c.x), true, false, false, false), c.taken) << c.what;
+        EXPECT_EQ(w->GetSolutionPool().GetSize(), c.taken ? 1 : 0) << c.what;
+    }
 }
 
 }  // namespace
