@@ -113,7 +113,10 @@ bool KnapsackCover::ConstructKnapsack(Vec& row, char sense, double& rhs, double&
         if (usable) {
             int z = partner - numConsGlobal;
             if (probKeys[z] == TvoBndFx) {
-                const double shift = a * (coef * nodeSol.GetXx()[z] + cst);
+                // At its fixed value: the node LP may have been solved before z was fixed (by an
+                // earlier row of this round, say), and its value there gives a bound z does not
+                // allow.
+                const double shift = a * (coef * probVars.GetLos()[z] + cst);
                 rhs -= shift;
                 rhsMixed -= shift;
                 continue;

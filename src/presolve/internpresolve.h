@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -236,6 +237,7 @@ public:
             FreeStackItem(action);
             throw;
         }
+        if (debugCopy_) CheckDebugCopy(action->type);
     }
     // Gives a record back to the pool of its type code; 33 outside 1..36.
     void FreeStackItem(PresolveAction* action) { pools_.Give(action); }
@@ -257,6 +259,26 @@ public:
 
     // Puts back the bounds presolve removed as infinite or merged into an equality.
     void RestoreBounds();
+
+    // ---- Debug solution checks (presolvedebugsol.cpp): with a debug copy, the first reduction
+    // that leaves it outside a column's bounds or a row's sides, or fixes a column away from it,
+    // names itself on the debug stream; an infeasible verdict is reported too. ----
+    // A reduction starts (ends) its work, before (or after) its record is pushed.
+    void EnterAction() { ++runningActions_; }
+    void LeaveAction() { --runningActions_; }
+    // Checks the debug copy against the working problem after a record of the type was pushed or
+    // its reduction finished, and remembers the record after which it stays cut off. A record of
+    // a running reduction is checked with its owner: until the owner has finished, the problem
+    // may be half changed (and so may it be between an owner and a record it pushes after it).
+    void CheckDebugCopy(int type);
+    // Between two reductions of the round loop, where the problem is whole: a debug copy still
+    // cut off is reported with the record it has stayed cut off since.
+    void ConfirmDebugCopy();
+    // A column is fixed at the value: the fixing overwrites the copy's value, so a fixing away
+    // from it is noted here, for the reduction that made it.
+    void NoteDebugFixing(int col, double value);
+    // Reports a verdict of infeasibility, which a debug solution contradicts.
+    void CheckDebugVerdict();
 
     // ---- The driver (presolvedriver.cpp, presolveloop.cpp, presolveprimalphase.cpp) ----
     // Drops bounds beyond 1e20 (a lower one below -1e20, an upper one above 1e20) and turns ranges
@@ -641,6 +663,26 @@ private:
     OwnedByPresolve<Inference> inference_;
     OwnedByPresolve<BranchLog> branchLog_;
     std::unique_ptr<Sol<double>> debugCopy_;
+    // The work state of the running presolve (its counts tell the active items), for the checks.
+    PresolveWorkWrapper* debugWork_ = nullptr;
+    int runningActions_ = 0;
+    // Where the debug copy lies outside the working problem, and the records named for it.
+    struct DebugCutOff {
+        bool found = false;
+        bool isRow = false;
+        int index = -1;
+        double value = 0.0;
+        double lo = 0.0;
+        double up = 0.0;
+        char key = 0;
+        std::wstring by;
+        bool lasting = false;  // a fixing: the copy no longer shows it, so it cannot heal
+    };
+    bool FindDebugCutOff(DebugCutOff& cut) const;
+    DebugCutOff debugCandidate_;
+    DebugCutOff debugFixing_;
+    std::size_t debugStackMark_ = 0;  // the stack's size at the last check between reductions
+    bool debugCutOffLogged_ = false;
 };
 
 }  // namespace tvo

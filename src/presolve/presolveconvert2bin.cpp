@@ -4,6 +4,7 @@
 #include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -47,6 +48,7 @@ int InternPresolve::PresolveDoConvert2Bin(PresolveWorkWrapper& work, PresolveSta
                 if (!(std::fabs(vars_->GetUps()[j] - 1.0 - vars_->GetLos()[j]) < tolPrim_)) continue;
                 PresolveConvert2Bin* action = TakeAction<PresolveConvert2Bin>();
                 try {
+                    RunningAction running(*this);
                     action->Presolve(j, stats, work, updateSums);
                 } catch (...) {
                     FreeStackItem(action);

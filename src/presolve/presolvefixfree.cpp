@@ -49,6 +49,7 @@ void PresolveFixVariable::Presolve(int col_, PresolveStats& stats, PresolveWorkW
         vars.SetLoI(col, 0.0);
         vars.SetUpI(col, 0.0);
         const double v = FixedValue();
+        work.presolve_->NoteDebugFixing(col, v);
         *work.objConst_ += obj * v;
         vars.SetObjI(col, 0.0);
         const double c = obj;

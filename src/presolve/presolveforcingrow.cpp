@@ -1,6 +1,7 @@
 // Forcing rows: a row whose activity bounds meet one of its sides can only hold with every column
 // at the bound that makes the activity extreme, so the columns are fixed there and the row goes.
 // The same test proves rows infeasible and, for a MIP, tightens row bounds to the activity.
+#include <algorithm>
 #include <cmath>
 
 #include "matrix/matrix.h"
@@ -12,6 +13,7 @@
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 
 namespace tvo {
 
@@ -38,6 +40,54 @@ bool ForcingKeepsBasis(int row, PresolveWorkWrapper& work) {
     }
     const bool rowBasic = sol.GetKs()[row] == TvoStaBa;
     return rowBasic ? held == 0 : held == 1;
+}
+
+// A row that forces only within the tolerance, its extreme activity passing the side by
+// slack > 0, leaves column j room slack/|a_j| short of the bound it is fixed at (its whole range
+// when narrower; none for an integer column with less than a unit of room). The fixing may move
+// the column by that room, and each other row of the column feels the move times its own entry:
+// beyond the tolerance where that row holds larger entries than the forcing row, a feasible
+// program would come out infeasible. True when no other row is moved beyond the tolerance.
+bool ForcingMovesWithinTol(int row, double slack, double tol, PresolveWorkWrapper& work) {
+    if (!(slack > 0.0)) return true;
+    const RowColData& vars = *work.varsData_;
+    const RowColData& cons = *work.consData_;
+    const Matrix& byRow = *work.matrixT_;
+    const Matrix& byCol = *work.matrix_;
+    const int len = byRow.GetVecLen(row);
+    const int* idx = byRow.GetVecIdx(row);
+    const double* val = byRow.GetVecVal(row);
+    auto untouched = [&](int t) {
+        const int j = idx[t];
+        return vars.GetKeys()[j] == TvoBndFx || work.varsCount_[j] <= 0 || val[t] == 0.0;
+    };
+    auto otherRow = [&](int i) {
+        return i != row && cons.GetKeys()[i] != TvoBndFr && work.consCount_[i] > 0;
+    };
+    SmartPtrPool<double> moveBuf(work.tools_, 0, __FILE__, __LINE__);
+    double* move = moveBuf.GetPtr();
+    for (int t = 0; t < len; ++t) {
+        if (untouched(t)) continue;
+        const int j = idx[t];
+        for (int q = 0; q < byCol.GetVecLen(j); ++q) move[byCol.GetVecIdx(j)[q]] = 0.0;
+    }
+    for (int t = 0; t < len; ++t) {
+        if (untouched(t)) continue;
+        const int j = idx[t];
+        const char key = vars.GetKeys()[j];
+        double room = slack / std::fabs(val[t]);
+        if (HasLoBound(key) && HasUpBound(key)) room = std::min(room, vars.GetUps()[j] - vars.GetLos()[j]);
+        if (IsIntegerType(vars.GetTypes()[j]) && room < 1.0) continue;
+        const int* rows = byCol.GetVecIdx(j);
+        const double* coefs = byCol.GetVecVal(j);
+        for (int q = 0; q < byCol.GetVecLen(j); ++q) {
+            const int i = rows[q];
+            if (!otherRow(i)) continue;
+            move[i] += room * std::fabs(coefs[q]);
+            if (move[i] > tol) return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -102,6 +152,10 @@ bool InternPresolve::CheckForcingConstraint(int row, long double* rowMin, long d
             if (fMin > U + tol) return infeasible();
             forceUpper = true;
         }
+        if (forceLower && !ForcingMovesWithinTol(row, static_cast<double>(fMax - L), tol, work))
+            forceLower = false;
+        if (forceUpper && !ForcingMovesWithinTol(row, static_cast<double>(U - fMin), tol, work))
+            forceUpper = false;
         if ((forceLower || forceUpper) && !ForcingKeepsBasis(row, work)) return false;
         if (forceLower || forceUpper) {
             RunAndPush<PresolveForcingRow>(

@@ -10,6 +10,7 @@
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
 #include "presolve/presolveimpliedfree.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolvevecreader.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -156,7 +157,11 @@ void PresolveImpliedFreeElimBlock::Presolve(int count, const int* cols, int maxF
                     continue;
                 PresolveImpliedFreeElim* e = p.TakeAction<PresolveImpliedFreeElim>();
                 p.PushAction(e);
-                e->Presolve(r, j, piv, marks, objCols, objVals, stats, work);
+                {
+                    RunningAction running(p);
+                    e->Presolve(r, j, piv, marks, objCols, objVals, stats, work);
+                }
+                p.CheckDebugCopy(e->type);
             }
             marks.IncMarker(1);
 

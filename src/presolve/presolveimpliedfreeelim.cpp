@@ -173,7 +173,11 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
                 list[static_cast<std::size_t>(t)] = cands[static_cast<std::size_t>(t)].idx;
             PresolveImpliedFreeElimBlock* block = TakeAction<PresolveImpliedFreeElimBlock>();
             PushAction(block);
-            block->Presolve(count, list.data(), 6, stats_, work);
+            {
+                RunningAction running(*this);
+                block->Presolve(count, list.data(), 6, stats_, work);
+            }
+            CheckDebugCopy(block->type);
             total += count;
         }
         CountAction(ActImpliedFreeElim);

@@ -178,8 +178,19 @@ void InternPresolve::PreSolveLPInternal() {
     TVO_TRY {
         PresolveWorkWrapper work(tools_, this, sol_->IsDefined(), numCons_, numVars_, tolPrim_, tolDual_,
                                  tolInt_, tolBound_, tolZero_, tolPivot_);
+        struct DebugWorkScope {
+            InternPresolve& p;
+            DebugWorkScope(InternPresolve& presolve, PresolveWorkWrapper& w) : p(presolve) {
+                p.debugWork_ = &w;
+                p.debugCandidate_ = DebugCutOff();
+                p.debugFixing_ = DebugCutOff();
+                p.debugStackMark_ = p.stack_.size();
+            }
+            ~DebugWorkScope() { p.debugWork_ = nullptr; }
+        } debugWork(*this, work);
         loopTally_ = LoopTally();
         PreSolveLPInit(work);
+        ConfirmDebugCopy();
         PollStop();
         if (IsUndecided()) {
             CalcPrimalImpliedSums(work.actMin_, work.actMax_, work.actMinInf_, work.actMaxInf_, work, *vars_,
@@ -198,6 +209,7 @@ void InternPresolve::PreSolveLPInternal() {
                 if (!on || count >= limit || !IsUndecided()) return;
                 ++count;
                 reduce();
+                ConfirmDebugCopy();
                 // A final verdict leaves the work state as the reduction stopped; nothing reads it.
                 if (IsUndecided()) work.AfterAction(stats_);
                 PollStop();
@@ -206,13 +218,18 @@ void InternPresolve::PreSolveLPInternal() {
             auto easy = [&](bool zeroObj) {
                 if (!IsUndecided()) return false;
                 const bool called = EasyPresolve(work, true, true, true, zeroObj, true);
+                ConfirmDebugCopy();
                 if (IsUndecided()) work.AfterAction(stats_);
                 return called;
             };
             // A record class that is pushed before its reduction runs.
             auto pushedPass = [&](auto* record) {
                 PushAction(record);
-                record->Presolve(stats_, work);
+                {
+                    RunningAction running(*this);
+                    record->Presolve(stats_, work);
+                }
+                CheckDebugCopy(record->type);
             };
             for (int r = 1; IsUndecided(); ++r) {
                 cnt.rounds = r;
@@ -247,6 +264,7 @@ void InternPresolve::PreSolveLPInternal() {
                             CountDualFixingWithoutFixes();
                         else
                             DualFixing(work, stats_);
+                        ConfirmDebugCopy();
                         if (IsUndecided()) work.AfterAction(stats_);
                     }
                 }
@@ -298,9 +316,11 @@ void InternPresolve::PreSolveLPInternal() {
                 if (work.consCount_[i] == 0 && cons_->GetKeys()[i] != TvoBndFr) list[n++] = i;
             PresolveDoEmptyCons(n, list, work);
         }
+        ConfirmDebugCopy();
         if (!IsUndecided()) {
             sol_->SetSolStatus(status_);
             WriteVerdictLine();
+            CheckDebugVerdict();
         } else {
             const int compress =
                 intParams_

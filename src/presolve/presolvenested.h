@@ -9,11 +9,24 @@
 
 namespace tvo {
 
+// Marks a reduction as running for the debug solution checks while in scope.
+class RunningAction {
+public:
+    explicit RunningAction(InternPresolve& presolve) : presolve_(presolve) { presolve_.EnterAction(); }
+    ~RunningAction() { presolve_.LeaveAction(); }
+    RunningAction(const RunningAction&) = delete;
+    RunningAction& operator=(const RunningAction&) = delete;
+
+private:
+    InternPresolve& presolve_;
+};
+
 // Takes a record of class A, runs f on it and pushes it; a failure gives the record back.
 template <class A, class F>
 A* RunAndPush(InternPresolve& presolve, F f) {
     A* action = presolve.TakeAction<A>();
     try {
+        RunningAction running(presolve);
         f(*action);
     } catch (...) {
         presolve.FreeStackItem(action);
@@ -51,6 +64,7 @@ inline bool SubstituteColumnSingleton(InternPresolve& presolve, int col, Presolv
                                       bool updateSums) {
     PresolveColumnSingleton* c = presolve.TakeAction<PresolveColumnSingleton>();
     try {
+        RunningAction running(presolve);
         c->Presolve(col, presolve.stats_, work, updateSums);
     } catch (...) {
         presolve.FreeStackItem(c);

@@ -7,6 +7,7 @@
 
 #include "matrix/matrix.h"
 #include "presolve/internpresolve.h"
+#include "presolve/presolvenested.h"
 #include "presolve/presolvevecreader.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -198,6 +199,7 @@ void InternPresolve::PresolveDoRowDoubletonsBlock(int n, int* rows, int& counter
                     }
                     PresolveRowDoubletons* action = TakeAction<PresolveRowDoubletons>();
                     try {
+                        RunningAction running(*this);
                         action->Presolve(row, c1, q1, c0, q0, stats_, work, changed, unusedCount, unusedValue,
                                          &elimMatrix, updateSums, swapByCount);
                     } catch (...) {

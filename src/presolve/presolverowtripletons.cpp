@@ -463,6 +463,7 @@ void InternPresolve::PresolveDoRowTripletonsBlock(int n, int* rows, int& counter
                 }
                 PresolveRowTripletons* action = TakeAction<PresolveRowTripletons>();
                 try {
+                    RunningAction running(*this);
                     action->Presolve(row, cs, as, cq, aq, cp, ap, stats_, work, &elimMatrix, updateSums);
                 } catch (...) {
                     FreeStackItem(action);

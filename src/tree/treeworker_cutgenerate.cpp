@@ -12,6 +12,7 @@
 #include "cuts/mir.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "tree/debugsolout.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_cutfamilies.h"
@@ -22,23 +23,25 @@ namespace {
 
 using CutFamilyRoutine = CutRet (*)(TreeWorker&, int, int, int, int&, int&);
 
-// The families in their fixed order, each with the parameters of which one must be non-zero.
+// The families in their fixed order, each with the parameters of which one must be non-zero and
+// the name under which the debug checks report a bound change it makes.
 struct CutFamily {
     CutFamilyRoutine routine;
     TvoParamInt param;
     TvoParamInt otherParam;  // same as param when there is only one
+    const wchar_t* debugName;
 };
 
 const CutFamily kCutFamilies[] = {
-    {&Coeff, TvoPrmIntMipCoeffCuts, TvoPrmIntMipCoeffCuts},
-    {&Implied, TvoPrmIntMipImpliedBoundCuts, TvoPrmIntMipImpliedBoundCuts},
-    {&Gomory, TvoPrmIntMipGomoryFractionalCuts, TvoPrmIntMipGomoryCuts},
-    {&CgMir, TvoPrmIntMipMIRCuts, TvoPrmIntMipMIRCuts},
-    {&TwoMir, TvoPrmIntMipTwoMIRCuts, TvoPrmIntMipTwoMIRCuts},
-    {&KnapSack, TvoPrmIntMipKnapsackCoverCuts, TvoPrmIntMipKnapsackCoverCuts},
-    {&Cliq, TvoPrmIntMipCliqueCuts, TvoPrmIntMipCliqueCuts},
-    {&ZeroHalf, TvoPrmIntMipZeroHalfCuts, TvoPrmIntMipZeroHalfCuts},
-    {&Flow, TvoPrmIntMipFlowCoverCuts, TvoPrmIntMipFlowCoverCuts},
+    {&Coeff, TvoPrmIntMipCoeffCuts, TvoPrmIntMipCoeffCuts, L"coefficient cut round"},
+    {&Implied, TvoPrmIntMipImpliedBoundCuts, TvoPrmIntMipImpliedBoundCuts, L"implied bound cut round"},
+    {&Gomory, TvoPrmIntMipGomoryFractionalCuts, TvoPrmIntMipGomoryCuts, L"Gomory cut round"},
+    {&CgMir, TvoPrmIntMipMIRCuts, TvoPrmIntMipMIRCuts, L"MIR cut round"},
+    {&TwoMir, TvoPrmIntMipTwoMIRCuts, TvoPrmIntMipTwoMIRCuts, L"two-step MIR cut round"},
+    {&KnapSack, TvoPrmIntMipKnapsackCoverCuts, TvoPrmIntMipKnapsackCoverCuts, L"knapsack cover cut round"},
+    {&Cliq, TvoPrmIntMipCliqueCuts, TvoPrmIntMipCliqueCuts, L"clique cut round"},
+    {&ZeroHalf, TvoPrmIntMipZeroHalfCuts, TvoPrmIntMipZeroHalfCuts, L"zero-half cut round"},
+    {&Flow, TvoPrmIntMipFlowCoverCuts, TvoPrmIntMipFlowCoverCuts, L"flow cover cut round"},
 };
 
 CutFamilyStandIn g_cutFamilyStandIn = nullptr;
@@ -93,6 +96,7 @@ CutRet TreeWorker::DoGenerateCuts(int pass, int maxRounds) {
             int cuts = 0;
             int bounds = 0;
             const int left = static_cast<int>(budget - added);
+            DebugSourceScope named(*this, family.debugName);
             const CutRet r = g_cutFamilyStandIn != nullptr
                                  ? g_cutFamilyStandIn(k, *this, pass, maxRounds, left, cuts, bounds,
                                                       g_cutFamilyStandInUser)

@@ -86,6 +86,24 @@ TEST(KnapsackConstruct, VariableUpperBoundSubstitutesItsBinary) {
     EXPECT_EQ(f.marks[0] + f.marks[1], 0);
 }
 
+TEST(KnapsackConstruct, VariableBoundOnAFixedBinaryTakesItsFixedValue) {
+    // 2 x0 + 3 x1 - 4 s <= 0 with s <= 2 z and z fixed at 1 after the node LP put it at 0.25:
+    // s may reach 2, so the capacity is 8 and nothing is fixed. At the LP's 0.25 it would be 2,
+    // and x1 (weight 3) would be fixed at 0 though x0 = x1 = 1, s = 2 satisfies the row.
+    ConstructFixture f(4);
+    for (int j : {0, 1}) f.w.SetVar(j, TvoVarTypeBin, TvoBndRa, 0, 1);
+    f.w.SetVar(2, TvoVarTypeCont, TvoBndRa, 0, 2);
+    f.w.SetVar(3, TvoVarTypeBin, TvoBndFx, 1, 1);
+    f.w.SetValue(3, 0.25);
+    ASSERT_TRUE(f.w.logics.AddVariableBound(f.w.numCons + 2, true, f.w.numCons + 3, 2, 0));
+    double rhs = 0;
+    ASSERT_TRUE(f.Run({0, 1, 2}, {2, 3, -4}, 1, rhs));
+    EXPECT_EQ(rhs, 8);
+    EXPECT_FALSE(f.sep->boundsChanged);
+    EXPECT_EQ(f.knap->size_, 2);
+    EXPECT_EQ(f.w.globalVars.GetUps()[1], 1);
+}
+
 TEST(KnapsackConstruct, HeavyBinariesAreFixedAndNegativeCapacityIsInfeasible) {
     struct Case {
         const char* name;

@@ -55,8 +55,12 @@ constexpr int kModels = 400;
 // optimal. In 333060 (presolve off) a column fixed by the node's propagation left the node LP, and
 // the node's integral point kept the column's value from before the fixing: the solution check
 // refused that point, the node closed on it all the same, and the optimum's subtree went with it.
-constexpr std::uint64_t kFoundBySweep[] = {1558,  1763,  3174,   4970,   300362, 300879, 5861,   665,   2181,
-                                           10111, 11787, 313035, 310796, 311264, 333181, 333421, 333060};
+// Seed 325352 was called infeasible by presolve: a row forcing only within the tolerance fixed a
+// near-fixed column at the far end of its slack, and another row with a larger entry in that
+// column was left violated.
+constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   300362, 300879,
+                                           5861,   665,    2181,   10111,  11787,  313035,
+                                           310796, 311264, 333181, 333421, 333060, 325352};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
@@ -74,6 +78,8 @@ constexpr std::uint64_t kFoundBySweep[] = {1558,  1763,  3174,   4970,   300362,
 // exists, but its own pool held only a worse copy of that incumbent, and the answer came back as
 // merely integer feasible. 400829 was called infeasible: a cut round's bound tightening was
 // hidden behind its new cuts, and the node judged an LP point outside its tightened domain.
+// 404907 got 7 for 24: the knapsack cover substituted a variable bound on a binary fixed earlier
+// in the round at the node LP's stale value of the binary, and fixed columns off the optimum.
 struct LargeSeed {
     std::uint64_t seed;
     double optimum;
@@ -81,7 +87,9 @@ struct LargeSeed {
 constexpr LargeSeed kLargeFoundBySweep[] = {
     {200250, -16.5575},     {200311, -33.015},      {200703, -46.125},     {200732, -33.25},
     {201238, -58.13302778}, {201370, -24.5},        {202676, -84.3422619}, {200710, -1.602142857},
-    {201050, -7.361111111}, {202531, -71.00065894}, {202699, 26.33357931}, {400829, 19}};
+    {201050, -7.361111111}, {202531, -71.00065894}, {202699, 26.33357931}, {400829, 19},
+    {404907, 24},
+};
 
 struct Case {
     RandomMip mip;

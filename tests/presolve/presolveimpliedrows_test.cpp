@@ -157,6 +157,32 @@ TEST_F(ImpliedRowsTest, ForcingAtTheToleranceEdges) {
     EXPECT_TRUE(presolve->IsUndecided());
 }
 
+TEST(ImpliedRowsCases, ForcingWithinTheToleranceMovesNoOtherRowBeyondIt) {
+    // 0.5 x >= 0.5 (1 - w) over x in [0, 1] forces x = 1 within the tolerance (slack 0.5 w), though
+    // x may sit anywhere in [1 - w, 1]. The second row a x <= a (1 - w) leaves only x = 1 - w: the
+    // fixing moves it by a w, so the row is forcing only while a w stays within the tolerance, or
+    // when x is an integer, which the room of 0.5 w / 0.5 cannot move.
+    struct Case {
+        double a;
+        bool integer;
+        bool forced;
+    };
+    const Case cases[] = {{1.0, false, false}, {0.5, false, true}, {1.0, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "a " << c.a << " integer " << c.integer);
+        ImpliedRowsBench t;
+        const double w = 1.5 * 1e-6;
+        t.Load({{TvoBndLo, 0.5 * (1.0 - w), 0.0, 0.0}, {TvoBndUp, 0.0, c.a * (1.0 - w), 0.0}}, {kX01},
+               {{0.5}, {c.a}});
+        ASSERT_GT(w, t.work->tolPrim_);
+        if (c.integer) t.vars.GetTypesRW()[0] = static_cast<char>(TvoVarTypeInt);
+        EXPECT_EQ(c.forced, t.Forcing(0, false));
+        EXPECT_TRUE(t.presolve->IsUndecided());
+        EXPECT_EQ(c.forced ? TvoBndFx : TvoBndRa, t.vars.GetKeys()[0]);
+        EXPECT_EQ(c.forced ? TvoBndFr : TvoBndLo, t.RowKey(0));
+    }
+}
+
 TEST(ImpliedRowsCases, MipRowBoundsTightenToTheActivity) {
     for (bool mip : {true, false}) {
         ImpliedRowsBench t;

@@ -133,5 +133,38 @@ TEST(PresolveMipFrame, DebugSolutionTravelsAsAnImageAndThePoolStaysAsGiven) {
     EXPECT_EQ(pool.GetSolution(0).GetNumVars(), 3);
 }
 
+TEST(PresolveMipFrame, AReductionThatCutsTheDebugSolutionOffNamesItself) {
+    // min x0 + x1 with x0 - x1 <= 5 over integers in [0, 3]: x0 gains from going down in its
+    // cost and its row alike, so it is fixed at 0, which cuts off a debug point with x0 = 2 but
+    // not the optimum.
+    struct Case {
+        double x0;
+        bool reported;
+    };
+    for (const Case c : {Case{2, true}, Case{0, false}}) {
+        SCOPED_TRACE(testing::Message() << "x0 " << c.x0);
+        PresolveProblem t;
+        t.Build({{TvoBndUp, 0, 5, 0}}, {{TvoBndRa, 0, 3, 1}, {TvoBndRa, 0, 3, 1}}, {{1, -1}});
+        for (int j = 0; j < 2; ++j) t.vars.GetTypesRW()[j] = TvoVarTypeInt;
+        Sol<double> debug(&t.tools);
+        debug.ExpandCons(1);
+        debug.ExpandVars(2);
+        debug.ModifyXx()[0] = c.x0;
+        debug.ModifyXs()[0] = c.x0;
+        SolutionPool pool(&t.tools);
+        t.levelChosen = true;
+        t.intParams.GetElem(TvoPrmIntPresolve).Get(ParamCur) = TvoPreFree;
+        InternPresolve& p = t.Make(&pool, &debug);
+        p.PreSolveMIP();
+        const std::wstring& log = t.logText;
+        EXPECT_EQ(c.reported,
+                  log.find(L"Presolve reduction cutting off the debug sol : column 0") != std::wstring::npos)
+            << log;
+        EXPECT_EQ(c.reported, log.find(L"-by : ") != std::wstring::npos) << log;
+        EXPECT_EQ(log.find(L"Presolve verdict infeasible"), std::wstring::npos) << log;
+        p.PostSolveMIP();
+    }
+}
+
 }  // namespace
 }  // namespace tvo

@@ -26,15 +26,19 @@ void CaptureGenerateLog(TvoStream, const wchar_t* text, void* handle) {
 }
 
 // Installs itself as the families' stand-in: family k returns results[k] (0 when absent) and
-// reports cuts[k] appended cuts; the families called are recorded.
+// reports cuts[k] appended cuts; the families called are recorded, with the name each ran under
+// for the debug checks.
 struct FamilyScript {
     FamilyScript() { SetCutFamilyStandIn(&FamilyScript::Call, this); }
     ~FamilyScript() { SetCutFamilyStandIn(nullptr, nullptr); }
     FamilyScript(const FamilyScript&) = delete;
     FamilyScript& operator=(const FamilyScript&) = delete;
-    static CutRet Call(int family, TreeWorker&, int, int, int budget, int& added, int& bounds, void* user) {
+    static CutRet Call(int family, TreeWorker& worker, int, int, int budget, int& added, int& bounds,
+                       void* user) {
         auto* self = static_cast<FamilyScript*>(user);
         self->called.push_back(family);
+        const wchar_t* source = worker.GetDebugSource();
+        self->sources.push_back(source != nullptr ? source : L"");
         self->budgets.push_back(budget);
         added =
             family < static_cast<int>(self->cuts.size()) ? self->cuts[static_cast<std::size_t>(family)] : 0;
@@ -46,6 +50,7 @@ struct FamilyScript {
     std::vector<int> cuts;
     std::vector<int> called;
     std::vector<int> budgets;
+    std::vector<std::wstring> sources;
 };
 
 struct GenerateFixture : public ::testing::Test {
@@ -92,6 +97,19 @@ TEST_F(GenerateFixture, EitherGomoryParameterCallsGomory) {
         w->DoGenerateCuts(0, 5);
         EXPECT_EQ(script.called, std::vector<int>{2}) << which;
     }
+}
+
+TEST_F(GenerateFixture, EachFamilyRunsUnderItsOwnNameForTheDebugChecks) {
+    Make(std::vector<int>(10, 1), true, 5);
+    FamilyScript script;
+    w->DoGenerateCuts(1, 5);
+    ASSERT_EQ(script.sources.size(), 9u);
+    EXPECT_EQ(script.sources[5], L"knapsack cover cut round");
+    for (std::size_t k = 0; k < script.sources.size(); ++k) {
+        EXPECT_FALSE(script.sources[k].empty()) << k;
+        for (std::size_t q = 0; q < k; ++q) EXPECT_NE(script.sources[k], script.sources[q]) << k;
+    }
+    EXPECT_EQ(w->GetDebugSource(), nullptr);
 }
 
 TEST_F(GenerateFixture, ResultsMergeAndInfeasibleEndsTheRound) {
