@@ -49,9 +49,11 @@ constexpr int kModels = 400;
 // that cut the incumbent off could not tell the two apart, though the first run's bound was finite,
 // and 310796 (presolve off) as infeasible: a cut round that both added cuts and tightened a bound
 // reported only the cuts, and the node took its stale integral LP point for a refused solution
-// (311264 the same, ending at its optimum with the gap open).
-constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174,  4970,  300362, 300879, 5861,
-                                           665,  2181, 10111, 11787, 313035, 310796, 311264};
+// (311264 the same, ending at its optimum with the gap open). Seeds 330051 and 336582 were called
+// infeasible by presolve: a column found integer kept a fractional bound, and coefficient
+// strengthening moved a row's side by that bound as if the column could reach it.
+constexpr std::uint64_t kFoundBySweep[] = {1558, 1763,  3174,  4970,   300362, 300879, 5861,   665,
+                                           2181, 10111, 11787, 313035, 310796, 311264, 330051, 336582};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
@@ -69,6 +71,9 @@ constexpr std::uint64_t kFoundBySweep[] = {1558, 1763, 3174,  4970,  300362, 300
 // exists, but its own pool held only a worse copy of that incumbent, and the answer came back as
 // merely integer feasible. 400829 was called infeasible: a cut round's bound tightening was
 // hidden behind its new cuts, and the node judged an LP point outside its tightened domain.
+// 407650 was called infeasible by presolve: a singleton row closed a column's range to within the
+// tolerance and the column was fixed at its other, slack-carrying bound; a later singleton with a
+// small entry magnified the move into crossing bounds.
 struct LargeSeed {
     std::uint64_t seed;
     double optimum;
@@ -76,7 +81,8 @@ struct LargeSeed {
 constexpr LargeSeed kLargeFoundBySweep[] = {
     {200250, -16.5575},     {200311, -33.015},      {200703, -46.125},     {200732, -33.25},
     {201238, -58.13302778}, {201370, -24.5},        {202676, -84.3422619}, {200710, -1.602142857},
-    {201050, -7.361111111}, {202531, -71.00065894}, {202699, 26.33357931}, {400829, 19}};
+    {201050, -7.361111111}, {202531, -71.00065894}, {202699, 26.33357931}, {400829, 19},
+    {407650, -8.375}};
 
 struct Case {
     RandomMip mip;
