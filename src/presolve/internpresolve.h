@@ -236,12 +236,7 @@ public:
             FreeStackItem(action);
             throw;
         }
-        if (debugCopy_) CheckDebugSol(action->type);
     }
-    // A developer's aid: the first record (by type code) after which the mapped debug solution
-    // leaves a column's bounds or a row's sides by more than the tolerance, or the presolve calls
-    // the problem infeasible, is reported once on the debug stream.
-    void CheckDebugSol(int type);
     // Gives a record back to the pool of its type code; 33 outside 1..36.
     void FreeStackItem(PresolveAction* action) { pools_.Give(action); }
     bool ActionsHandedOut() const { return pools_.InUse(); }
@@ -646,7 +641,6 @@ private:
     OwnedByPresolve<Inference> inference_;
     OwnedByPresolve<BranchLog> branchLog_;
     std::unique_ptr<Sol<double>> debugCopy_;
-    bool debugCutReported_ = false;
 };
 
 }  // namespace tvo

@@ -328,7 +328,6 @@ void InternPresolve::SizeActionPools(bool fixingsOnly) {
 
 void InternPresolve::WriteVerdictLine() {
     TVO_TRY {
-        if (debugCopy_) CheckDebugSol(stack_.empty() ? 0 : stack_.back()->type);
         if (intParams_->GetElem(TvoPrmIntLogLevel).Get(ParamCur) < 1) return;
         // The dual of the user's problem swaps the meaning of the two LP verdicts.
         const bool dualized = intInfo_->Item(TvoInfoIntIsDualized).Value() != 0;
