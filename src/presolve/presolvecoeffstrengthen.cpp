@@ -70,6 +70,22 @@ public:
         }
     }
 
+    // Bounds moves the row's kept sides by d times a bound of column j, taking that bound as an
+    // integer value the column reaches. A column found integer may keep fractional bounds: the
+    // side would then pass integer points that meet the row, so the change is refused when a kept
+    // side would move more than tol beyond what the nearest integer allows.
+    bool SidesMoveOnIntegers(int j, double a, double aNew, bool keepLo, bool keepUp, double tol) const {
+        const RowColData& vars = *w_.varsData_;
+        const char vkey = vars.GetKeys()[j];
+        const double d = std::fabs(aNew - a);
+        auto offGrid = [&](bool has, double b) { return has && d * std::fabs(b - std::round(b)) > tol; };
+        const bool lo = HasLoBound(vkey), up = HasUpBound(vkey);
+        const double l = vars.GetLos()[j], u = vars.GetUps()[j];
+        const bool loSideMoves = keepLo && (a > 0 ? offGrid(lo, l) : offGrid(up, u));
+        const bool upSideMoves = keepUp && (a > 0 ? offGrid(up, u) : offGrid(lo, l));
+        return !loSideMoves && !upSideMoves;
+    }
+
     // The term a·x_j taken out (sign -1) or put in (sign +1) of the activity sums.
     void Term(int j, double a, int sign) const {
         if (a == 0.0) return;
@@ -192,6 +208,10 @@ int InternPresolve::PresolveDoCoeffStrengthen(PresolveWorkWrapper& work, Presolv
                             } else if (std::fabs(cand) < kMinKept) {
                                 continue;
                             }
+                            // A redundant side is dropped below and does not move.
+                            if (!change.SidesMoveOnIntegers(j, a, cand, hasLo && !loRed, hasUp && !upRed,
+                                                            tolPrim_))
+                                continue;
 
                             ++changes;
                             ++passChanges;

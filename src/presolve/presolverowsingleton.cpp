@@ -192,7 +192,13 @@ void PresolveRowSingleton::Presolve(int row_, PresolveStats& stats, PresolveWork
         const double lo = vars.GetLos()[col];
         const double up = vars.GetUps()[col];
         if (key == TvoBndRa && up - lo < work.tolBound_) {
-            const bool atLower = b.upNew || (!b.loNew && !b.loTight && b.upTight);
+            // A range the row closes to within the tolerance is fixed at the bound the row gave
+            // it, which the row's data state exactly; the column's other bound may come from an
+            // earlier tightening that carried slack, and fixing there moves the column's other rows
+            // off the solution they admit (later singletons of small entries magnify that into
+            // crossing bounds and a feasible program called infeasible).
+            const bool rowLo = b.loNew || b.loTight, rowUp = b.upNew || b.upTight;
+            const bool atLower = rowLo != rowUp ? rowLo : b.upNew;
             RunAndPush<PresolveFixVariable>(p, [&](PresolveFixVariable& f) {
                 f.Presolve(col, stats, work, true, updateSums, colKey, colLo, colUp, atLower, false, false);
             });

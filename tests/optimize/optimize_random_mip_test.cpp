@@ -57,10 +57,12 @@ constexpr int kModels = 400;
 // refused that point, the node closed on it all the same, and the optimum's subtree went with it.
 // Seed 325352 was called infeasible by presolve: a row forcing only within the tolerance fixed a
 // near-fixed column at the far end of its slack, and another row with a larger entry in that
-// column was left violated.
-constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   300362, 300879,
-                                           5861,   665,    2181,   10111,  11787,  313035,
-                                           310796, 311264, 333181, 333421, 333060, 325352};
+// column was left violated. Seeds 330051 and 336582 were called infeasible by presolve: a column
+// found integer kept a fractional bound, and coefficient strengthening moved a row's side by that
+// bound as if the column could reach it.
+constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   300362, 300879, 5861,
+                                           665,    2181,   10111,  11787,  313035, 310796, 311264,
+                                           333181, 333421, 333060, 325352, 330051, 336582};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
@@ -80,6 +82,9 @@ constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   30036
 // hidden behind its new cuts, and the node judged an LP point outside its tightened domain.
 // 404907 got 7 for 24: the knapsack cover substituted a variable bound on a binary fixed earlier
 // in the round at the node LP's stale value of the binary, and fixed columns off the optimum.
+// 407650 was called infeasible by presolve: a singleton row closed a column's range to within the
+// tolerance and the column was fixed at its other, slack-carrying bound; a later singleton with a
+// small entry magnified the move into crossing bounds.
 struct LargeSeed {
     std::uint64_t seed;
     double optimum;
@@ -88,7 +93,7 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
     {200250, -16.5575},     {200311, -33.015},      {200703, -46.125},     {200732, -33.25},
     {201238, -58.13302778}, {201370, -24.5},        {202676, -84.3422619}, {200710, -1.602142857},
     {201050, -7.361111111}, {202531, -71.00065894}, {202699, 26.33357931}, {400829, 19},
-    {404907, 24},
+    {404907, 24},           {407650, -8.375},
 };
 
 struct Case {

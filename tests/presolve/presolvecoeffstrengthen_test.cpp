@@ -15,7 +15,7 @@ constexpr char kBin = TvoVarTypeBin;
 constexpr char kCont = TvoVarTypeCont;
 constexpr double kInfBound = 1e30;
 
-class CoeffStrengthenTest : public ::testing::Test, public MipPresolveProblem {
+class StrengthenProblem : public MipPresolveProblem {
 public:
     int Strengthen() { return presolve->PresolveDoCoeffStrengthen(*work, presolve->stats_, true); }
     std::vector<double> ColWiseRow(int i) { return DenseOf(cols)[static_cast<std::size_t>(i)]; }
@@ -30,6 +30,8 @@ public:
         EXPECT_EQ(RowWiseRow(i), expected);
     }
 };
+
+class CoeffStrengthenTest : public ::testing::Test, public StrengthenProblem {};
 
 TEST_F(CoeffStrengthenTest, UpperCaseShrinksBinaryCoefficientAndPostsolveRestoresIt) {
     // 5x + y <= 3, x binary, y in [0, 1]: 3x + y <= 1 has the same points.
@@ -56,6 +58,35 @@ TEST_F(CoeffStrengthenTest, UpperCaseShrinksBinaryCoefficientAndPostsolveRestore
     EXPECT_DOUBLE_EQ(cons.GetUps()[0], 3.0);
     EXPECT_DOUBLE_EQ(sol.GetXs()[0], xs0);
     EXPECT_DOUBLE_EQ(pool.GetSolution(0).GetXs()[0], xs0);
+}
+
+TEST(CoeffStrengthenCases, IntegerColumnWithAFractionalBoundKeepsItsCoefficient) {
+    // a·x + s·y against a one-sided bound, x integer, y in [0, 1]. The row side moves by the change
+    // times x's bound, which must be a value x reaches: with x <= 1.5 the change would give
+    // x + y <= 1.5 (or -x - y >= -1.5) and cut off (1, 1), which meets the row.
+    struct Case {
+        const char* what;
+        LpItem row;
+        double a, s;
+        double up;  // x's upper bound
+        int changes;
+        double coef, side;  // x's coefficient and the row's side afterwards
+    };
+    const Case cases[] = {
+        {"upper side, fractional bound", {TvoBndUp, -kInfBound, 3, 0}, 2, 1, 1.5, 0, 2, 3},
+        {"lower side, fractional bound", {TvoBndLo, -3, kInfBound, 0}, -2, -1, 1.5, 0, -2, -3},
+        {"upper side, integral bound", {TvoBndUp, -kInfBound, 4.5, 0}, 2, 1, 2, 1, 0.5, 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrengthenProblem t;
+        t.SetUpMip({c.row}, {{TvoBndRa, 0, c.up, 0}, {TvoBndRa, 0, 1, 0}}, {{c.a, c.s}},
+                   {TvoVarTypeInt, kCont});
+        EXPECT_EQ(t.Strengthen(), c.changes);
+        EXPECT_EQ(t.RowWiseRow(0)[0], c.coef);
+        EXPECT_DOUBLE_EQ(c.row.key == TvoBndUp ? t.cons.GetUps()[0] : t.cons.GetLos()[0], c.side);
+        t.ExpectSumsFresh();
+    }
 }
 
 TEST_F(CoeffStrengthenTest, KnapsackStepAloneCutsTheLargestItem) {

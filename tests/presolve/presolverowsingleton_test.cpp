@@ -76,6 +76,28 @@ TEST(RowSingletonTest, RowBecomesColumnBounds) {
     }
 }
 
+TEST(RowSingletonTest, RangeClosedWithinTheToleranceIsFixedAtTheRowsBound) {
+    // x0 in [1, 2] and a row that leaves it a range narrower than tolBound: x0 is fixed at the
+    // bound the row gave, which row 1 (x0 + x1 <= 10) then passes on to x1 as 10 - x0.
+    const double w = 0.5e-6;
+    struct Case {
+        LpItem row;
+        double fixedAt;
+    };
+    const Case cases[] = {{{TvoBndUp, 0, 1 + w, 0}, 1 + w}, {{TvoBndLo, 2 - w, 0, 0}, 2 - w}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fixedAt);
+        SingletonProblem pr;
+        pr.SetUpRow(c.row, 1, {TvoBndRa, 1, 2, 0});
+        ASSERT_LT(w, pr.work->tolBound_);
+        pr.Run();
+        EXPECT_TRUE(pr.presolve->IsUndecided());
+        EXPECT_EQ(pr.vars.GetKeys()[0], TvoBndFx);
+        EXPECT_EQ(pr.vars.GetKeys()[1], TvoBndRa);
+        EXPECT_NEAR(pr.vars.GetUps()[1], 10 - c.fixedAt, 1e-12);
+    }
+}
+
 TEST(RowSingletonTest, CrossingBoundsEndPresolveWithTheProblemUnchanged) {
     SingletonProblem pr;
     pr.SetUpRow({TvoBndLo, 10, 0, 0}, 2, {TvoBndRa, 0, 3, 0});
