@@ -133,9 +133,9 @@ void PresolveColumnDupElim::PostsolveSol(Sol<double>& sol, PresolveStats& stats,
             kx[p] = TvoStaUp;
             xx[o] = z - t * ubp;
         };
-        if (s == TvoStaLo || s == TvoStaUp) {
-            const bool wantLo = (s == TvoStaLo) == (t > 0);
-            if (wantLo ? !pLo : !pUp) TVO_THROW(TvoRetPosBug);
+        const bool atBound = s == TvoStaLo || s == TvoStaUp;
+        const bool wantLo = (s == TvoStaLo) == (t > 0);
+        if (atBound && (wantLo ? pLo : pUp)) {
             if (wantLo)
                 pAtLo();
             else
@@ -163,9 +163,13 @@ void PresolveColumnDupElim::PostsolveSol(Sol<double>& sol, PresolveStats& stats,
                     kx[o] = TvoStaUp;
                 }
             }
-        } else if (s == TvoStaBa || s == TvoStaSb) {
+        } else if (atBound || s == TvoStaBa || s == TvoStaSb) {
             // A split within both columns' bounds: one of them at a bound, the other (basic or
-            // superbasic like the merged column) carrying the rest.
+            // superbasic like the merged column) carrying the rest. A merged column keyed at a
+            // bound that p's side cannot give (a record without a solution's meaning, as after an
+            // "infeasible or unbounded" verdict) is split the same way, the carrier superbasic.
+            const char carrier = atBound ? static_cast<char>(TvoStaSb) : s;
+            kx[o] = carrier;
             auto fitsO = [&](double x) { return (!oLo || x > lbo - tp) && (!oUp || x < ubo + tp); };
             auto fitsP = [&](double x) { return (!pLo || x > lbp - tp) && (!pUp || x < ubp + tp); };
             // o at one of its bounds, p carrying the rest.
@@ -174,7 +178,7 @@ void PresolveColumnDupElim::PostsolveSol(Sol<double>& sol, PresolveStats& stats,
                 const double x = M * (z / M - b / M) / t;
                 if (!fitsP(x)) return false;
                 xx[p] = x;
-                kx[p] = s;
+                kx[p] = carrier;
                 xx[o] = b;
                 kx[o] = key;
                 return true;

@@ -115,12 +115,17 @@ TEST_F(ColDupElimTest, SuperbasicZSplitsWithinBothColumnsBounds) {
     }
 }
 
-TEST_F(ColDupElimTest, ZAtABoundPCannotProvideIsAnInternalError) {
+// The merged column keyed at its lower bound, which p (no lower bound) cannot give: a record
+// without a solution's meaning, as after presolve's "infeasible or unbounded" verdict, still maps
+// back, split within both columns' bounds.
+TEST_F(ColDupElimTest, ZAtABoundPCannotProvideIsSplitWithinTheBounds) {
     Merge(1, {TvoBndUp, -1e30, 4, 0}, {TvoBndRa, 1, 5, 0}, TvoBndUp, -1e30, 9);
-    SetZ(1, TvoStaLo);
-    PostsolveWorkWrapper post(*presolve);
-    PresolveAction* top = presolve->stack_.back();
-    EXPECT_EQ(RaisedCode([&] { top->Postsolve(presolve->stats_, post); }), TvoRetPosBug);
+    SetZ(7, TvoStaLo);
+    UndoAll();
+    EXPECT_DOUBLE_EQ(sol.GetXx()[0], 4.0);
+    EXPECT_EQ(sol.GetKx()[0], TvoStaUp);
+    EXPECT_DOUBLE_EQ(sol.GetXx()[1], 3.0);
+    EXPECT_EQ(sol.GetKx()[1], TvoStaSb);
 }
 
 TEST_F(ColDupElimTest, PresolveMovesTheValueOfPIntoO) {
