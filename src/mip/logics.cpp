@@ -5,13 +5,41 @@
 #include <algorithm>
 #include <cmath>
 
+#include "logging/log.h"
 #include "rowcol/rowcoldata.h"
+#include "solution/sol.h"
 #include "tarvo.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tools/tools.h"
 
 namespace tvo {
+
+namespace {
+
+// Code 33 after a debug line at the first variable bound the solution's values break.
+void DebugVariableBounds(Tools& tools, const VariableBounds& store, bool upper, int numCons,
+                         const Sol<double>& sol) {
+    const double* xs = sol.GetXs();
+    const double* xx = sol.GetXx();
+    auto value = [&](int t) { return t < numCons ? xs[t] : xx[t - numCons]; };
+    for (int j = 0; j < store.GetSize(); ++j) {
+        const VariableBoundsElem& e = store.GetVariableBounds(j);
+        for (int p = 0; p < e.GetNum(); ++p) {
+            const int k = e.GetIdx()[p];
+            const double bound = e.GetCoef()[p] * value(k) + e.GetConst()[p];
+            const double v = value(j);
+            const double tol = 1e-6 * std::max(1.0, std::fabs(bound));
+            if (upper ? v <= bound + tol : v >= bound - tol) continue;
+            tools.GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+                << L"Variable bound violating debugsol i : " << j << L" partner : " << k
+                << (upper ? L" up : " : L" lo : ") << bound << L" xi : " << v << std::endl;
+            TVO_THROW(TvoRetPosBug);
+        }
+    }
+}
+
+}  // namespace
 
 Logics::Logics(Tools* tools, int numCons, int numVars)
     : tools_(tools),
@@ -407,6 +435,8 @@ void Logics::DebugSol(const Sol<double>& sol) {
         revImplGraphUp_.Debug(numCons_, numVars_, sol, false, true);
         cliques_.Debug(numCons_, numVars_, sol);
         covers_.Debug(numCons_, numVars_, sol);
+        DebugVariableBounds(*tools_, varBoundsLo_, false, numCons_, sol);
+        DebugVariableBounds(*tools_, varBoundsUp_, true, numCons_, sol);
     }
     TVO_CATCH
 }

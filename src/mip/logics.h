@@ -91,6 +91,8 @@ public:
                                    const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
                                    double tol, Sol<double>* sol);
 
+    // Code 33 after debug lines at the first implication, clique, cover or variable bound the
+    // solution breaks.
     void DebugSol(const Sol<double>& sol);
 
     // Queries (logics_query.cpp). key is a bound key: Lo, Ra and Fx read the store of x at its

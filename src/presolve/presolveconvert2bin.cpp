@@ -5,6 +5,7 @@
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
 #include "presolve/presolvenested.h"
+#include "presolve/presolvescale.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -93,6 +94,9 @@ void PresolveConvert2Bin::Presolve(int col_, PresolveStats& stats, PresolveWorkW
             work.consStamp_[r] = pass;
             ++work.consChangeCount_[r];
             ShiftRowBounds(cons, r, -a * lo);
+            // The row's activity moves by a * lo: what the logic store knows of its values (a
+            // variable bound on it above all, carried into a restart's presolve) goes.
+            if (a * lo != 0) DropScaledFromLogics(p, r, cons.GetTypes()[r] == TvoVarTypeBin, true);
             if (!sums) return;
             if (a > 0) {
                 work.actMin_[r] -= a * lo;
@@ -131,8 +135,10 @@ void PresolveConvert2Bin::Postsolve(PresolveStats& stats, PostsolveWorkWrapper& 
         vars.SetLoI(col, lo);
         vars.SetUpI(col, up);
         *post.objConst_ -= lo * vars.GetObj()[col];
-        ForEachLiveEntry(*post.matrix_, *post.cons_, col,
-                         [&](int r, double a) { ShiftRowBounds(*post.cons_, r, a * lo); });
+        ForEachLiveEntry(*post.matrix_, *post.cons_, col, [&](int r, double a) {
+            ShiftRowBounds(*post.cons_, r, a * lo);
+            if (a * lo != 0) DropScaledFromLogics(p, r, post.cons_->GetTypes()[r] == TvoVarTypeBin, true);
+        });
         if (p.logicsDelVar_ != nullptr && p.GetLogics() != nullptr)
             p.logicsDelVar_(p, *post.numCons_ + col, oldType == TvoVarTypeBin);
         post.ForEachSol([this, &post](Sol<double>& s) { PostsolveSol(s, post); });

@@ -287,6 +287,21 @@ TEST_F(LogicsTest, DebugSolChecksForwardStoresOnly) {
     ctx_.tools.SetCallbackW(nullptr, nullptr);
 }
 
+TEST_F(LogicsTest, DebugSolChecksVariableBoundsOnColumnsAndRows) {
+    l_.AddVariableBound(w_, true, x_, 2, 0);   // w <= 2x
+    l_.AddVariableBound(0, false, x_, -2, 0);  // row 0 >= -2x
+    Sol<double> s = Solution(ctx_.tools, 3, {1, 0, 0, 1.5});
+    s.ModifyXs()[0] = -1;
+    l_.DebugSol(s);
+    ctx_.tools.SetCallbackW(&LogicsTest::Quiet, nullptr);
+    s.ModifyXs()[0] = -3;
+    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { l_.DebugSol(s); }));
+    s.ModifyXs()[0] = 0;
+    s.ModifyXx()[0] = 0;
+    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { l_.DebugSol(s); }));
+    ctx_.tools.SetCallbackW(nullptr, nullptr);
+}
+
 TEST_F(LogicsTest, BestVariableBoundPrefersLessIntegralPartnerOnTies) {
     const Sol<double> sol = Solution(ctx_.tools, 3, {0.0, 0.0, 1.0, 0.499998});
     for (int order = 0; order < 2; ++order) {

@@ -59,10 +59,13 @@ constexpr int kModels = 400;
 // near-fixed column at the far end of its slack, and another row with a larger entry in that
 // column was left violated. Seeds 330051 and 336582 were called infeasible by presolve: a column
 // found integer kept a fractional bound, and coefficient strengthening moved a row's side by that
-// bound as if the column could reach it.
+// bound as if the column could reach it. In 338871 (node presolve off) a restart's presolve turned
+// an integer column of two values into a shifted binary and kept a variable bound the tree had put
+// on a row of that column: the row's activity had moved, the bound had not, and its cut took the
+// optimum.
 constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   300362, 300879, 5861,
                                            665,    2181,   10111,  11787,  313035, 310796, 311264,
-                                           333181, 333421, 333060, 325352, 330051, 336582};
+                                           333181, 333421, 333060, 325352, 330051, 336582, 338871};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "mip/logics.h"
 #include "presolve/postsolveworkwrapper.h"
 #include "presolvefixture.h"
 
@@ -120,6 +121,22 @@ TEST_F(Convert2BinTest, WhichColumnsQualify) {
         EXPECT_EQ(pr.sol.GetKx()[0], TvoStaLo);
         EXPECT_DOUBLE_EQ(pr.sol.GetXx()[0], c.lo);
     }
+}
+
+// A variable bound on a row is a bound on its activity, which the shift moves: kept, it would
+// cut off points of the shifted problem (a restart's presolve receives such bounds from the tree).
+TEST_F(Convert2BinTest, ShiftedRowsLoseTheirVariableBounds) {
+    SetUpColumn(TvoVarTypeInt, TvoBndRa, 3, 4);
+    presolve->SetLogics(new Logics(&tools, m, n));
+    Logics& logics = *presolve->GetLogics();
+    const int y = m + 1;
+    logics.AddVariableBound(0, false, y, -1.0, 2.0);  // 2x + y >= 2 - y
+    logics.AddVariableBound(1, true, y, 1.0, 5.0);    // x - y <= 5 + y
+    logics.AddVariableBound(2, true, y, 1.0, 8.0);    // the free row keeps its activity
+    ASSERT_EQ(logics.GetNumVariableBounds(), 3);
+    EXPECT_EQ(Scan(), 1);
+    EXPECT_EQ(logics.GetNumVariableBounds(), 1);
+    EXPECT_EQ(logics.GetVarBoundsUp().GetVariableBounds(2).GetNum(), 1);
 }
 
 TEST_F(Convert2BinTest, DecidedScanConvertsNothingButIsCounted) {
