@@ -2,6 +2,7 @@
 // every other row and the objective; A's bounds move onto B (rounded for an integer B). Postsolve
 // restores A's value, the row's dual and a basis, repairing it when B ends at a bound that only
 // A's bounds implied or when the two columns were parallel.
+#include <algorithm>
 #include <cmath>
 
 #include "matrix/matrix.h"
@@ -201,9 +202,11 @@ void PresolveRowDoubletons::Presolve(int row_, int& elimCol_, double elimCoef_, 
         TellLogicsColumnGone(p, *work.numCons_, A);
 
         colB.Read(a, B);
+        double keptMaxAbs = 0.0;  // over B's live rows
         for (int t = 0; t < colB.Size(); ++t) {
             const int i = colB.Idx(t);
             const double v = colB.Val(t);
+            if (work.consCount_[i] > 0) keptMaxAbs = std::max(keptMaxAbs, std::fabs(v));
             work.ForEachSol([&](Sol<double>& s) { s.ModifyXs()[i] += v * s.GetXx()[B]; });
         }
         if (updateSums)
@@ -221,8 +224,11 @@ void PresolveRowDoubletons::Presolve(int row_, int& elimCol_, double elimCoef_, 
         vars.SetLoI(A, 0.0);
         vars.SetUpI(A, 0.0);
 
+        // A closed range fixes B only where either end of it serves B's rows: the width times B's
+        // largest entry is what the fixing may move a row by. A range carried over from A holds
+        // A's rounded (or loosened) bounds divided through, and folded entries may be large.
         if (p.IsUndecided() && vars.GetKeys()[B] == TvoBndRa &&
-            vars.GetUps()[B] - vars.GetLos()[B] < work.tolBound_) {
+            (vars.GetUps()[B] - vars.GetLos()[B]) * std::max(1.0, keptMaxAbs) < work.tolBound_) {
             // A bound carried over from A holds the rounding of the division; where B keeps one of
             // its own, B is fixed there, else its rows would be off by that noise times B's entries.
             const bool atLower = !hasLo || hasUp;

@@ -104,6 +104,28 @@ TEST(RowDoubletonAggregation, AClosedRangeFixesTheKeptColumnAndPostsolveUndoesTh
     EXPECT_EQ(t.Coef(1, 1), 1.0);
 }
 
+TEST(RowDoubletonAggregation, ANarrowRangeTimesALargeFoldedEntryKeepsTheKeptColumnRanged) {
+    // x + 10y = 10 with x in [2, 2 + 5e-6]: y in [0.8 - 5e-7, 0.8] is narrower than the bound
+    // tolerance, but y's folded entry 2 - 4 * 10 = -38 in row 1 turns that width into 1.9e-5 of
+    // the row's activity: a fixing at either end could cut off the points of the range.
+    AggregationProblem t({kEq10, {TvoBndLo, 1, 0, 0}},
+                         {{TvoBndRa, 2, 2 + 5e-6, 0}, {TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
+                         {{1, 10, 0}, {4, 2, 1}});
+    PresolveRowDoubletons& d = t.Aggregate(0, 0, 1);
+    ASSERT_TRUE(t.presolve->IsUndecided());
+    EXPECT_FALSE(d.fixActionPushed);
+    EXPECT_EQ(t.StackTypes(), (std::vector<int>{ActFreeRow, ActRowDoubletons}));
+    EXPECT_EQ(t.vars.GetKeys()[1], TvoBndRa);
+    EXPECT_NEAR(t.vars.GetLos()[1], 0.8 - 5e-7, 1e-12);
+    EXPECT_NEAR(t.vars.GetUps()[1], 0.8, 1e-12);
+    EXPECT_NEAR(t.Coef(1, 1), -38.0, 1e-12);
+    t.Check();
+    t.UndoStack();
+    EXPECT_EQ(t.vars.GetLos()[1], 0.0);
+    EXPECT_EQ(t.vars.GetUps()[1], 1.0);
+    EXPECT_EQ(t.Coef(1, 1), 2.0);
+}
+
 TEST(RowDoubletonAggregation, FoldsTheColumnAndTheCostAndRestoresThemExactly) {
     // Row 0: x + y = 10 (x eliminated). Row 1: x + y + z <= 20 loses both x and y. Row 2:
     // 2x + z >= 1 gains y. Row 3: x <= 50 was removed before, as a row singleton.
