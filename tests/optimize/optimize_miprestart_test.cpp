@@ -58,18 +58,31 @@ struct RecordedSearch {
     ~RecordedSearch() { SetMipSearch(nullptr); }
 };
 
-TEST(MipRestartSolveTest, ItemsCoverBothRunsAndTheIncumbentIsThePoolsBest) {
+// A shared model solved at the default parameters with its first run recorded; the tests pick
+// models whose first run asks for a restart.
+class MipRestartSolveTest : public ::testing::Test {
+protected:
+    void SolveRestarting(const std::string& file) {
+        const std::string path = datatest::ExistingDataFile(file);
+        if (path.empty()) GTEST_SKIP() << file << " is not in the shared data folder";
+        ASSERT_FALSE(HasFailure());
+        ASSERT_EQ(TvoReadProblem(session_.model, path.c_str()), TvoRetOk);
+        EXPECT_EQ(TvoOptimize(session_.model), TvoRetOk);
+        ASSERT_TRUE(firstRun.restarted);
+        ASSERT_GE(firstRun.runs, 2);
+    }
+    // Whether the test body stops after SolveRestarting: a skip or a fatal failure.
+    bool Stopped() const { return IsSkipped() || HasFatalFailure(); }
+
+    RecordedSearch recorded_;
+    hosttest::Session session_;
+};
+
+TEST_F(MipRestartSolveTest, ItemsCoverBothRunsAndTheIncumbentIsThePoolsBest) {
     // mod008 asks for a restart after its root at the default parameters.
-    const std::string path = datatest::ExistingDataFile("mip/mod008.mps.gz");
-    if (path.empty()) GTEST_SKIP() << "mip/mod008.mps.gz is not in the shared data folder";
-    RecordedSearch recorded;
-    hosttest::Session s;
-    ASSERT_FALSE(HasFailure());
-    const TvoModel model = s.model;
-    ASSERT_EQ(TvoReadProblem(model, path.c_str()), TvoRetOk);
-    EXPECT_EQ(TvoOptimize(model), TvoRetOk);
-    ASSERT_TRUE(firstRun.restarted);
-    EXPECT_GE(firstRun.runs, 2);
+    SolveRestarting("mip/mod008.mps.gz");
+    if (Stopped()) return;
+    const TvoModel model = session_.model;
 
     long long nodes = -1, held = -1, iters = -1;
     double mipTime = -1.0, boundInt = 0.0, best = 0.0;
@@ -91,17 +104,10 @@ TEST(MipRestartSolveTest, ItemsCoverBothRunsAndTheIncumbentIsThePoolsBest) {
 // bell3a's costs exceed 1e4: its first run works on them scaled by 1e-3, while the restart
 // problem, whose large costs the first run fixed, keeps its costs. The second run starts from the
 // first run's pseudo-costs in its own units and the solve still ends at the optimum.
-TEST(MipRestartSolveTest, SecondRunStartsFromPseudoCostsInItsObjectiveUnits) {
-    const std::string path = datatest::ExistingDataFile("mip/bell3a.mps.gz");
-    if (path.empty()) GTEST_SKIP() << "mip/bell3a.mps.gz is not in the shared data folder";
-    RecordedSearch recorded;
-    hosttest::Session s;
-    ASSERT_FALSE(HasFailure());
-    const TvoModel model = s.model;
-    ASSERT_EQ(TvoReadProblem(model, path.c_str()), TvoRetOk);
-    EXPECT_EQ(TvoOptimize(model), TvoRetOk);
-    ASSERT_TRUE(firstRun.restarted);
-    ASSERT_GE(firstRun.runs, 2);
+TEST_F(MipRestartSolveTest, SecondRunStartsFromPseudoCostsInItsObjectiveUnits) {
+    SolveRestarting("mip/bell3a.mps.gz");
+    if (Stopped()) return;
+    const TvoModel model = session_.model;
     ASSERT_NE(firstRun.scale, firstRun.nextScale) << "the two runs are meant to scale differently";
     // The restart problem lacks the columns the first run fixed and its presolve merges others, so
     // the mean over the indices with data moves (by a factor near 7.5 here); in the first run's
