@@ -243,24 +243,21 @@ TEST_F(TreeWorkerDebugSolTest, TheNodeLpMustHoldTheDebugSolution) {
     TreeWorker& w = *w_;
     EXPECT_TRUE(w.DebugSolCheckNodeLp()) << log_;
     EXPECT_TRUE(log_.empty());
+    // One side of the node LP moved to value cuts the point off; the side is put back after.
+    auto rejectsWith = [&](double& side, double value, const wchar_t* text) {
+        const double saved = side;
+        side = value;
+        EXPECT_FALSE(w.DebugSolCheckNodeLp());
+        EXPECT_TRUE(Logged(text)) << log_;
+        side = saved;
+        log_.clear();
+    };
     // Row 1 (x1 + x2 >= 1) is at 1: a node LP side of 1.5 cuts the point off.
     const int row = w.ConvertIndex(WorkerIndexSpace::Item, WorkerIndexSpace::LpRow, 1);
-    double& rowLo = w.GetLpCons().GetLosRW()[row];
-    const double savedLo = rowLo;
-    rowLo = 1.5;
-    EXPECT_FALSE(w.DebugSolCheckNodeLp());
-    EXPECT_TRUE(Logged(L"Node LP row violating debug sol row : ")) << log_;
-    rowLo = savedLo;
-    log_.clear();
+    rejectsWith(w.GetLpCons().GetLosRW()[row], 1.5, L"Node LP row violating debug sol row : ");
     // x0 = 1 above a node LP bound of 0.5.
     const int col = w.ConvertIndex(WorkerIndexSpace::Item, WorkerIndexSpace::LpCol, X(0));
-    double& colUp = w.GetLpVars().GetUpsRW()[col];
-    const double savedUp = colUp;
-    colUp = 0.5;
-    EXPECT_FALSE(w.DebugSolCheckNodeLp());
-    EXPECT_TRUE(Logged(L"Node LP column bound violating debug sol col : ")) << log_;
-    colUp = savedUp;
-    log_.clear();
+    rejectsWith(w.GetLpVars().GetUpsRW()[col], 0.5, L"Node LP column bound violating debug sol col : ");
     // Column 0 left out: the node LP holds it at its lower bound 0, the point has 1.
     TreeWorkerTestPeer::Compress(w, 2, {1, 2, 0}, 0.0);
     EXPECT_FALSE(w.DebugSolCheckNodeLp());
