@@ -191,13 +191,16 @@ void PresolveRowSingleton::Presolve(int row_, PresolveStats& stats, PresolveWork
         const char key = vars.GetKeys()[col];
         const double lo = vars.GetLos()[col];
         const double up = vars.GetUps()[col];
-        if (key == TvoBndRa && up - lo < work.tolBound_) {
+        const bool rowLo = b.loNew || b.loTight, rowUp = b.upNew || b.upTight;
+        if (key == TvoBndRa && up - lo < work.tolBound_ && (rowLo || rowUp)) {
             // A range the row closes to within the tolerance is fixed at the bound the row gave
             // it, which the row's data state exactly; the column's other bound may come from an
             // earlier tightening that carried slack, and fixing there moves the column's other rows
             // off the solution they admit (later singletons of small entries magnify that into
-            // crossing bounds and a feasible program called infeasible).
-            const bool rowLo = b.loNew || b.loTight, rowUp = b.upNew || b.upTight;
+            // crossing bounds and a feasible program called infeasible). A range that was already
+            // that narrow when the row came, both of its bounds carrying slack, is not the row's
+            // to fix: either end may be the wrong one, and a row left empty by the fixing then
+            // holds the other end's slack, times its entry, against its sides.
             const bool atLower = rowLo != rowUp ? rowLo : b.upNew;
             RunAndPush<PresolveFixVariable>(p, [&](PresolveFixVariable& f) {
                 f.Presolve(col, stats, work, true, updateSums, colKey, colLo, colUp, atLower, false, false);
