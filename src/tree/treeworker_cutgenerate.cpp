@@ -102,7 +102,9 @@ CutRet TreeWorker::DoGenerateCuts(int pass, int maxRounds) {
                                                       g_cutFamilyStandInUser)
                                  : family.routine(*this, pass, maxRounds, left, cuts, bounds);
             added += cuts;
-            result = MergeCutResult(result, r);
+            // A family reports its cuts before its bound changes; the changes still make the node
+            // solve again, or it would branch on a point outside its own domain.
+            result = MergeCutResult(result, r == CutRetAdded && bounds > 0 ? CutRetBounds : r);
             if (added >= budget || result == CutRetInfeasible || result == CutRetStop) break;
         }
 

@@ -26,8 +26,8 @@ void CaptureGenerateLog(TvoStream, const wchar_t* text, void* handle) {
 }
 
 // Installs itself as the families' stand-in: family k returns results[k] (0 when absent) and
-// reports cuts[k] appended cuts; the families called are recorded, with the name each ran under
-// for the debug checks.
+// reports cuts[k] appended cuts and bounds[k] bound changes; the families called are recorded, with the name
+// each ran under for the debug checks.
 struct FamilyScript {
     FamilyScript() { SetCutFamilyStandIn(&FamilyScript::Call, this); }
     ~FamilyScript() { SetCutFamilyStandIn(nullptr, nullptr); }
@@ -42,12 +42,15 @@ struct FamilyScript {
         self->budgets.push_back(budget);
         added =
             family < static_cast<int>(self->cuts.size()) ? self->cuts[static_cast<std::size_t>(family)] : 0;
-        bounds = 0;
+        bounds = family < static_cast<int>(self->bounds.size())
+                     ? self->bounds[static_cast<std::size_t>(family)]
+                     : 0;
         const auto& r = self->results;
         return family < static_cast<int>(r.size()) ? r[static_cast<std::size_t>(family)] : CutRetNone;
     }
     std::vector<CutRet> results;
     std::vector<int> cuts;
+    std::vector<int> bounds;
     std::vector<int> called;
     std::vector<int> budgets;
     std::vector<std::wstring> sources;
@@ -117,12 +120,16 @@ TEST_F(GenerateFixture, ResultsMergeAndInfeasibleEndsTheRound) {
         std::vector<CutRet> results;
         CutRet expected;
         std::size_t calls;
+        std::vector<int> bounds = {};
     };
     const std::vector<Case> cases = {
         {{CutRetAdded, CutRetLpChanged}, CutRetLpChanged, 9},
         {{CutRetLpChanged, CutRetAdded}, CutRetLpChanged, 9},
         {{CutRetBounds, CutRetAdded}, CutRetBounds, 9},
         {{CutRetAdded, CutRetBounds}, CutRetBounds, 9},
+        // A family that added cuts and changed bounds reports the cuts; the node must still solve
+        // again, its point may lie outside the tightened domain.
+        {{CutRetAdded, CutRetNone}, CutRetBounds, 9, {1}},
         {{CutRetBounds, CutRetDoFilter, CutRetDoGenerate}, CutRetBounds, 9},
         {{CutRetAdded, CutRetInfeasible, CutRetAdded}, CutRetInfeasible, 2},
         {{CutRetNone, CutRetNone, CutRetStop}, CutRetStop, 3},
@@ -131,6 +138,7 @@ TEST_F(GenerateFixture, ResultsMergeAndInfeasibleEndsTheRound) {
         Make(std::vector<int>(10, 1), true, 5);
         FamilyScript script;
         script.results = c.results;
+        script.bounds = c.bounds;
         EXPECT_EQ(w->DoGenerateCuts(1, 5), c.expected);
         EXPECT_EQ(script.called.size(), c.calls);
     }
