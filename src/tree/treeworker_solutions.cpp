@@ -314,15 +314,21 @@ void TreeWorker::ConvertSolToGlobal(Sol<double>& sol) {
 
 bool TreeWorker::PoolRefusesConverted(const Sol<double>& sol) {
     // The conversion keeps the column values and gives the local rows their activities; the
-    // other rows keep sol's values.
+    // other rows keep sol's values. Only rows with a cost reach the objective: a row without one
+    // adds a zero, or a NaN when its value is not finite, and a point with a value that is not
+    // finite fails the bounds test after the conversion anyway, so the offer is refused either
+    // way and the row's value is not needed.
     const int m = numCons_;
     const int n = numVars_;
     const double* xx = sol.GetXx();
     const double* xs = sol.GetXs();
+    const double* rowCost = globalCons_->GetObj();
     offerRows_.resize(static_cast<std::size_t>(m));
-    for (int i = 0; i < m; ++i)
-        offerRows_[static_cast<std::size_t>(i)] =
-            InLocalRowList(i) ? RowActivity(*matrixByRow_, i, xx) : xs[i];
+    for (int i = 0; i < m; ++i) {
+        double v = 0.0;
+        if (rowCost[i] != 0.0) v = InLocalRowList(i) ? RowActivity(*matrixByRow_, i, xx) : xs[i];
+        offerRows_[static_cast<std::size_t>(i)] = v;
+    }
     const double obj =
         SolutionPool::Objective(*globalCons_, *globalVars_, objConst_, m, offerRows_.data(), n, xx);
     return ownPool_->Refuses(xx, n, obj, true);
