@@ -1066,6 +1066,8 @@ private:
     TvoVector<double> intervalLos_;
     TvoVector<double> intervalUps_;
     Owned<Sol<double>> roundSol_;
+    // The problem-space copy that ConvertSolToGlobal builds, kept across calls.
+    Owned<Sol<double>> convertSol_;
     Info<long long> intInfo_;
     Info<double> dbInfo_;
 

@@ -196,6 +196,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     intervalLos_ = vecOf(static_cast<double*>(nullptr));
     intervalUps_ = vecOf(static_cast<double*>(nullptr));
     roundSol_ = solCopy(tools, sol2);
+    convertSol_ = MakeOwned<Sol<double>>(tools_.get());
     intInfo_.SetUp();
     intInfo_.CopyItems(intInfo);
     dbInfo_.SetUp();

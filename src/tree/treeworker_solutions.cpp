@@ -277,8 +277,10 @@ void TreeWorker::ConvertSolToGlobal(Sol<double>& sol) {
         CorrectKeys(ks, xs, *localCons_, m, tol);
     }
 
-    // A fresh solution of the problem's sizes, against the problem's own data.
-    Sol<double> out(tools_.get());
+    // A cleared solution of the problem's sizes, against the problem's own data; the worker keeps
+    // its storage.
+    Sol<double>& out = *convertSol_;
+    out.Clear(false);
     out.ExpandCons(m);
     out.ExpandVars(n);
     char* kx = out.ModifyKx();
