@@ -61,14 +61,12 @@ struct ShiftState {
         }
         for (int i = 0; i < m; ++i) act[i] = 0.0;
         for (int j = 0; j < n; ++j) {
-            // Read once: the stores into act would otherwise reload it per entry.
-            const double xj = x[j];
-            if (xj == 0.0) continue;
+            if (x[j] == 0.0) continue;
             int len = 0;
             const int* idx = nullptr;
             const double* val = nullptr;
             cols.GetVecPtr(j, len, idx, val);
-            for (int k = 0; k < len; ++k) act[idx[k]] += xj * val[k];
+            for (int k = 0; k < len; ++k) act[idx[k]] += x[j] * val[k];
         }
     }
 
