@@ -3,13 +3,11 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "heuristic/heuristics.h"
 #include "heuristic/roundingdata.h"
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
-#include "memmanager/memstl.h"
 #include "rowcol/rowcoldata.h"
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
@@ -205,24 +203,32 @@ HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, 
         for (int j = 0; j < n; ++j) s.x[j] = xx0[j];
         s.ClipAndRecompute();
 
-        MemStl<int> alloc(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers);
-        std::vector<int, MemStl<int>> rounding(alloc);
-        std::vector<int, MemStl<int>> binaries(alloc);
-        std::vector<int, MemStl<int>> continuous(alloc);
+        // The column lists live in the context's column-length work vectors, so a call allocates
+        // nothing: general integers first, then the binaries, in one list to round.
+        SmartPtrPool<int> roundingPool(&tools, 1, __FILE__, __LINE__);
+        SmartPtrPool<int> binariesPool(&tools, 1, __FILE__, __LINE__);
+        SmartPtrPool<int> continuousPool(&tools, 1, __FILE__, __LINE__);
+        int* rounding = roundingPool.GetPtr();
+        int* binaries = binariesPool.GetPtr();
+        int* continuous = continuousPool.GetPtr();
+        int numRounding = 0;
+        int numBinaries = 0;
+        int numContinuous = 0;
         for (int j = 0; j < n; ++j) {
             if (s.colKeys[j] == TvoBndFx) continue;
             const char t = s.colTypes[j];
             if (t == TvoVarTypeBin)
-                binaries.push_back(j);
+                binaries[numBinaries++] = j;
             else if (t == TvoVarTypeInt || t == TvoVarTypeSemiInt)
-                rounding.push_back(j);
+                rounding[numRounding++] = j;
             else
-                continuous.push_back(j);
+                continuous[numContinuous++] = j;
         }
-        rounding.insert(rounding.end(), binaries.begin(), binaries.end());
+        for (int k = 0; k < numBinaries; ++k) rounding[numRounding++] = binaries[k];
 
         const double* obj = vars.GetObj();
-        for (int j : rounding) {
+        for (int k = 0; k < numRounding; ++k) {
+            const int j = rounding[k];
             const double v = s.x[j];
             if (!(std::fabs(std::floor(v + 0.5) - v) > tolInt)) continue;
             bool up;
@@ -280,7 +286,7 @@ HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, 
 
         if (remaining != 0.0) {
             double improved = 0.0;
-            for (int j : continuous) improved += s.ShiftColumn(j, false);
+            for (int k = 0; k < numContinuous; ++k) improved += s.ShiftColumn(continuous[k], false);
             if (improved != 0.0) {
                 double pass;
                 do {

@@ -29,10 +29,12 @@ namespace {
 constexpr int kMarkStampMax = 2147483647;
 constexpr double kNoMin = std::numeric_limits<double>::max();
 
-// Contents of src into dst's own storage: dst keeps its allocator whatever src's is.
-template <class V>
-void AssignContents(V& dst, const V& src) {
+// Contents of src into dst's own storage: dst keeps its allocator whatever src's is, and its
+// room when that fits src; only room well beyond src's length goes back.
+template <class T>
+void AssignContents(std::vector<T, MemStl<T>>& dst, const std::vector<T, MemStl<T>>& src) {
     dst.assign(src.begin(), src.end());
+    TrimVectorCapacity(dst, static_cast<int>(dst.size()), 1.2, 1.05, T());
 }
 
 // Count slot of a bound key, or -1 for a value that is no key.
@@ -143,7 +145,8 @@ RowColData& RowColData::operator=(const RowColData& src) {
         if (&src == this) {
             return *this;
         }
-        Clear(true);
+        // The storage stays for the copy: a node's start data takes one at every node.
+        Clear(false);
         AssignContents(types_, src.types_);
         AssignContents(keys_, src.keys_);
         AssignContents(obj_, src.obj_);
@@ -153,6 +156,7 @@ RowColData& RowColData::operator=(const RowColData& src) {
         AssignContents(elems_, src.elems_);
         AssignContents(keyList_, src.keyList_);
         marks_.assign(static_cast<std::size_t>(src.n_), 0);
+        TrimVectorCapacity(marks_, src.n_, 1.2, 1.05, 0);
         n_ = src.n_;
         return *this;
     }

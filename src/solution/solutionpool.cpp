@@ -27,6 +27,20 @@ SolutionPoolCopies SolPoolRebuild(const std::vector<SolutionPoolEntry>& entries,
     return copies;
 }
 
+// Whether every |a[j] - b[j]| is within tol (a NaN is not). Blocks of four are tested without
+// a branch between their entries, which the compiler can do side by side.
+bool SameValues(const double* a, const double* b, int n, double tol) {
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        const bool same = (std::fabs(a[j] - b[j]) <= tol) & (std::fabs(a[j + 1] - b[j + 1]) <= tol) &
+                          (std::fabs(a[j + 2] - b[j + 2]) <= tol) & (std::fabs(a[j + 3] - b[j + 3]) <= tol);
+        if (!same) return false;
+    }
+    for (; j < n; ++j)
+        if (!(std::fabs(a[j] - b[j]) <= tol)) return false;
+    return true;
+}
+
 }  // namespace
 
 SolutionPool::SolutionPool(Tools* tools)
@@ -163,10 +177,7 @@ bool SolutionPool::IsDuplicate(const double* xx, int n, double obj) const {
         }
         // A pooled solution with fewer variables cannot be the same solution.
         if (e.sol_->GetNumVars() < n) continue;
-        const double* ex = e.sol_->GetXx();
-        int j = 0;
-        while (j < n && std::fabs(xx[j] - ex[j]) <= tolValue_) ++j;
-        if (j == n) return true;
+        if (SameValues(xx, e.sol_->GetXx(), n, tolValue_)) return true;
     }
     return false;
 }

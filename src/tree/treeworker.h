@@ -1057,7 +1057,17 @@ private:
     Owned<SolutionPool> infeasPool_;
     // The row values of a solution offered to the pool, kept across offers.
     TvoVector<double> offerRows_;
+    // What DoBoundIntervals puts back (the local data it found) and the column changes it reads,
+    // kept across calls.
+    Owned<RowColData> intervalCons_;
+    Owned<RowColData> intervalVars_;
+    TvoVector<int> intervalIdx_;
+    TvoVector<char> intervalKeys_;
+    TvoVector<double> intervalLos_;
+    TvoVector<double> intervalUps_;
     Owned<Sol<double>> roundSol_;
+    // The problem-space copy that ConvertSolToGlobal builds, kept across calls.
+    Owned<Sol<double>> convertSol_;
     Info<long long> intInfo_;
     Info<double> dbInfo_;
 

@@ -189,7 +189,14 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     nodeSolPool_ = MakeOwned<SolutionPool>(&lpTools);
     infeasPool_ = MakeOwned<SolutionPool>(&lpTools);
     offerRows_ = vecOf(static_cast<double*>(nullptr));
+    intervalCons_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
+    intervalVars_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
+    intervalIdx_ = vecOf(static_cast<int*>(nullptr));
+    intervalKeys_ = vecOf(static_cast<char*>(nullptr));
+    intervalLos_ = vecOf(static_cast<double*>(nullptr));
+    intervalUps_ = vecOf(static_cast<double*>(nullptr));
     roundSol_ = solCopy(tools, sol2);
+    convertSol_ = MakeOwned<Sol<double>>(tools_.get());
     intInfo_.SetUp();
     intInfo_.CopyItems(intInfo);
     dbInfo_.SetUp();

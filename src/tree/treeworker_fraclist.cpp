@@ -49,34 +49,49 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
         if (shuffle)
             for (int k = numPos - 1; k >= 1; --k) std::swap(order[k], order[tools_->Uniform(k + 1)]);
 
+        // Every array is read through a pointer taken once: the appends below may alias anything,
+        // which would otherwise reload each array per position.
         const Sol<double>& node = *nodeLpSol_;
+        const double* nodeXs = node.GetXs();
+        const double* nodeXx = node.GetXx();
+        const int* permCons = lpPermCons_.data();
+        const int* permVars = lpPermVars_.data();
+        const RowColData& cons = *localCons_;
+        const RowColData& cols = *localVars_;
+        const char* consTypes = cons.GetTypes();
+        const char* consKeys = cons.GetKeys();
+        const double* consLos = cons.GetLos();
+        const double* consUps = cons.GetUps();
+        const char* colTypes = cols.GetTypes();
+        const char* colKeys = cols.GetKeys();
+        const double* colLos = cols.GetLos();
+        const double* colUps = cols.GetUps();
+        const int lpCons = lpCons_;
+        const int lpVars = lpVars_;
+        const int numCons = numCons_;
         double widthSum = 0.0;
         double scoreSum = 0.0;
         for (int o = 0; o < numPos; ++o) {
             const int pos = order[o];
             const int b = head[pos];
-            const RowColData* data;
+            bool isRow;
             int item;
-            double value;
-            int reported;
-            if (b >= 0 && b < lpCons_) {
-                item = lpPermCons_[static_cast<std::size_t>(b)];
-                data = localCons_.get();
-                value = node.GetXs()[item];
-                reported = item;
-            } else if (b >= rows && b < rows + lpVars_) {
-                item = lpPermVars_[static_cast<std::size_t>(b - rows)];
-                data = localVars_.get();
-                value = node.GetXx()[item];
-                reported = numCons_ + item;
+            if (b >= 0 && b < lpCons) {
+                isRow = true;
+                item = permCons[b];
+            } else if (b >= rows && b < rows + lpVars) {
+                isRow = false;
+                item = permVars[b - rows];
             } else {
                 // A cut row, or the placeholder of a position without a basic item.
                 continue;
             }
-            if (!IsIntegerType(data->GetTypes()[item])) continue;
-            const char key = data->GetKeys()[item];
-            const double lo = data->GetLos()[item];
-            const double up = data->GetUps()[item];
+            if (!IsIntegerType((isRow ? consTypes : colTypes)[item])) continue;
+            const double value = isRow ? nodeXs[item] : nodeXx[item];
+            const int reported = isRow ? item : numCons + item;
+            const char key = (isRow ? consKeys : colKeys)[item];
+            const double lo = (isRow ? consLos : colLos)[item];
+            const double up = (isRow ? consUps : colUps)[item];
             const double width =
                 key == TvoBndRa || key == TvoBndFx ? std::min(up - lo, kMaxWidth) : kUnboundedWidth;
             const double f = std::fabs(value - std::floor(value));

@@ -268,16 +268,18 @@ BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& re
                                             RowColData& vars) {
     TVO_TRY {
         if (cons.GetSize() < numCons_ || vars.GetSize() < numVars_) TVO_THROW(TvoRetPosBug);
-        const RowColData savedCons(*localCons_);
-        const RowColData savedVars(*localVars_);
+        // The worker's own stores, so that a call allocates nothing once they have their room.
+        *intervalCons_ = *localCons_;
+        *intervalVars_ = *localVars_;
+        const RowColData& savedCons = *intervalCons_;
+        const RowColData& savedVars = *intervalVars_;
         const bool savedInDive = inDive_.load();
         const double savedIncumbent = StatGetDb(TreeWorkerStatItemDbIncumbent);
         DomainPropagation& prop = *domainPropagation_;
-        MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
-        TvoVector<int> idx{MemStl<int>(&alloc, MemStatMipTreeWorkers)};
-        TvoVector<char> keys{MemStl<char>(&alloc, MemStatMipTreeWorkers)};
-        TvoVector<double> los{MemStl<double>(&alloc, MemStatMipTreeWorkers)};
-        TvoVector<double> ups{MemStl<double>(&alloc, MemStatMipTreeWorkers)};
+        TvoVector<int>& idx = intervalIdx_;
+        TvoVector<char>& keys = intervalKeys_;
+        TvoVector<double>& los = intervalLos_;
+        TvoVector<double>& ups = intervalUps_;
         idx.resize(static_cast<std::size_t>(numVars_));
         keys.resize(static_cast<std::size_t>(numVars_));
         los.resize(static_cast<std::size_t>(numVars_));

@@ -277,8 +277,10 @@ void TreeWorker::ConvertSolToGlobal(Sol<double>& sol) {
         CorrectKeys(ks, xs, *localCons_, m, tol);
     }
 
-    // A fresh solution of the problem's sizes, against the problem's own data.
-    Sol<double> out(tools_.get());
+    // A cleared solution of the problem's sizes, against the problem's own data; the worker keeps
+    // its storage.
+    Sol<double>& out = *convertSol_;
+    out.Clear(false);
     out.ExpandCons(m);
     out.ExpandVars(n);
     char* kx = out.ModifyKx();
@@ -314,17 +316,27 @@ void TreeWorker::ConvertSolToGlobal(Sol<double>& sol) {
 
 bool TreeWorker::PoolRefusesConverted(const Sol<double>& sol) {
     // The conversion keeps the column values and gives the local rows their activities; the
-    // other rows keep sol's values.
+    // other rows keep sol's values. Only rows with a cost reach the objective: a row without one
+    // adds a zero, or a NaN when its value is not finite, and a point with a value that is not
+    // finite fails the bounds test after the conversion anyway, so the offer is refused either
+    // way and the row's value is not needed. Without any row cost the rows add nothing at all
+    // (at most the sign of a zero objective moves, which no refusal test sees).
     const int m = numCons_;
     const int n = numVars_;
     const double* xx = sol.GetXx();
     const double* xs = sol.GetXs();
-    offerRows_.resize(static_cast<std::size_t>(m));
-    for (int i = 0; i < m; ++i)
-        offerRows_[static_cast<std::size_t>(i)] =
-            InLocalRowList(i) ? RowActivity(*matrixByRow_, i, xx) : xs[i];
-    const double obj =
-        SolutionPool::Objective(*globalCons_, *globalVars_, objConst_, m, offerRows_.data(), n, xx);
+    const double* rowCost = globalCons_->GetObj();
+    const bool rowsCost = std::any_of(rowCost, rowCost + m, [](double c) { return c != 0.0; });
+    if (rowsCost) {
+        offerRows_.resize(static_cast<std::size_t>(m));
+        for (int i = 0; i < m; ++i) {
+            double v = 0.0;
+            if (rowCost[i] != 0.0) v = InLocalRowList(i) ? RowActivity(*matrixByRow_, i, xx) : xs[i];
+            offerRows_[static_cast<std::size_t>(i)] = v;
+        }
+    }
+    const double obj = SolutionPool::Objective(*globalCons_, *globalVars_, objConst_, rowsCost ? m : 0,
+                                               offerRows_.data(), n, xx);
     return ownPool_->Refuses(xx, n, obj, true);
 }
 
