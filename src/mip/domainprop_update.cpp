@@ -280,7 +280,7 @@ void DomainPropagation::UpdatePrimalTypesOrg(int j, char oldType, char newType, 
 
 bool DomainPropagation::DoTightVarLoBound(int item, char type, char key, double lo, double up,
                                           double newLo) const {
-    const double tol = 1e-6;
+    const double tol = kBoundGainTol;
     if (acceptAnyTight_) return IsLoBoundTighter(item, type, key, lo, up, newLo, 0.0, tol);
     if (item < numCons_ && rowLoRef_ != nullptr && rowUpRef_ != nullptr)
         return IsLoBoundTighterRef(item, type, key, lo, up, newLo, rowLoRef_[item], rowUpRef_[item],
@@ -293,7 +293,7 @@ bool DomainPropagation::DoTightVarLoBound(int item, char type, char key, double 
 
 bool DomainPropagation::DoTightVarUpBound(int item, char type, char key, double lo, double up,
                                           double newUp) const {
-    const double tol = 1e-6;
+    const double tol = kBoundGainTol;
     if (acceptAnyTight_) return IsUpBoundTighter(item, type, key, lo, up, newUp, 0.0, tol);
     if (item < numCons_ && rowLoRef_ != nullptr && rowUpRef_ != nullptr)
         return IsUpBoundTighterRef(item, type, key, lo, up, newUp, rowLoRef_[item], rowUpRef_[item],
