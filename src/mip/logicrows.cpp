@@ -26,18 +26,8 @@ LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons
     if (nCons > 0 && (rowMatrix.IsColOrder() || rowMatrix.GetVecNum() < nCons)) TVO_THROW(TvoRetPosBug);
 }
 
-int LogicRows::Length(int i) const {
-    return rowMatrix_.GetVecLen(i);
-}
-
-int LogicRows::Var(int i, int p) const {
-    const int j = rowMatrix_.GetVecIdx(i)[p];
-    if (j < 0 || j >= nVars_) TVO_THROW(TvoRetPosBug);
-    return j;
-}
-
-double LogicRows::Coef(int i, int p) const {
-    return rowMatrix_.GetVecVal(i)[p];
+void LogicRows::ThrowBadEntry() {
+    TVO_THROW(TvoRetPosBug);
 }
 
 bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members,

@@ -4,12 +4,12 @@
 #ifndef TVO_MIP_LOGICROWS_H
 #define TVO_MIP_LOGICROWS_H
 
+#include "matrix/matrix.h"
 #include "memmanager/memstl.h"
 #include "tarvo.h"
 
 namespace tvo {
 
-class Matrix;
 class RowColData;
 
 inline bool KeyHasLower(char key) {
@@ -78,10 +78,15 @@ public:
 
     int NumCons() const { return nCons_; }
     char RowKey(int i) const { return rowKeys_[i]; }
-    int Length(int i) const;
+    // Read in the extraction's inner loops, hence inline; the entry check stays.
+    int Length(int i) const { return rowMatrix_.GetVecLen(i); }
     // Variable of entry p of row i, checked.
-    int Var(int i, int p) const;
-    double Coef(int i, int p) const;
+    int Var(int i, int p) const {
+        const int j = rowMatrix_.GetVecIdx(i)[p];
+        if (j < 0 || j >= nVars_) ThrowBadEntry();
+        return j;
+    }
+    double Coef(int i, int p) const { return rowMatrix_.GetVecVal(i)[p]; }
     RowSides Sides(int i, double scale) const { return RowSides(rowKeys_[i], rowLos_[i], rowUps_[i], scale); }
 
     bool IsFixed(int j) const { return keys_[j] == TvoBndFx; }
@@ -96,6 +101,8 @@ public:
     bool ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members, TvoVector<int>& dirs) const;
 
 private:
+    [[noreturn]] static void ThrowBadEntry();
+
     int nCons_;
     int nVars_;
     const Matrix& rowMatrix_;
