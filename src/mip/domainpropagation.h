@@ -583,8 +583,11 @@ private:
     void AddRowCounts(int i, char type, double a);
     // Row i's dual bounds and sources from newKey, carried into the column sums when asked.
     void RefreshRowDual(int i, char newKey, bool updateDual);
-    void UpdatePrimalBoundsOrgSide(int j, char oldKey, char newKey, double oldVal, double newVal,
-                                   bool lowerSide);
+    // Moves column j's bound terms in the row and objective sums; the lower and upper sides
+    // selected by lower and upper share one pass over the column, and a side whose key and value
+    // stay is left alone.
+    void UpdatePrimalBoundsOrgSides(int j, char oldKey, char newKey, bool lower, double oldLo, double newLo,
+                                    bool upper, double oldUp, double newUp);
     // Stores column j's four dual values in the saved sets unless it is there already.
     void SaveDualOf(int j);
     void UpdateDualBounds(int i, double oldValue, double newValue, int oldSource, int newSource,
