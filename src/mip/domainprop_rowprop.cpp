@@ -50,6 +50,80 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     d.SetUpI(k, up);
 }
 
+// Most candidates do not move the column's bound by the accepted gain; they are turned away here,
+// by the acceptance test's own first condition, before the call that would apply them. Inline:
+// it runs for every entry of every propagated row.
+[[gnu::always_inline]] inline DomainPropRet DomainPropagation::DoPrimalBoundReductionDomVar(
+    IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
+    SparseVector<double, false>& ups, int j, double a, RowPropView& view) {
+    const bool integer = !lpMode_ && IsIntegerType(view.types[j]);
+    auto limit = [a] { return std::min(1e5 / std::fabs(a), 1e6); };
+    auto tryLo = [&](double t) {
+        if (integer) t = std::ceil(t - tolInt_);
+        if (HasLoBound(view.keys[j]) && !(t > view.los[j] + kBoundGainTol)) return true;
+        return ApplyRowPropLo(touched, keys, los, ups, j, a, t, view);
+    };
+    auto tryUp = [&](double t) {
+        if (integer) t = std::floor(t + tolInt_);
+        if (HasUpBound(view.keys[j]) && !(t < view.ups[j] - kBoundGainTol)) return true;
+        return ApplyRowPropUp(touched, keys, los, ups, j, a, t, view);
+    };
+
+    if (view.hasLo && view.lo > -kLargeBound) {
+        const char key = view.keys[j];
+        if (a > 0) {
+            bool have = false;
+            double t = 0;
+            if (view.infMax == 0) {
+                t = (view.lo - view.actMax) / a + view.ups[j];
+                have = true;
+            } else if (view.infMax == 1 && !FiniteUp(key, view.ups[j])) {
+                t = (view.lo - view.actMax) / a;
+                have = !(HasLoBound(key) && t >= limit());
+            }
+            if (have && !tryLo(SnapCandidate(t, view.actMax, -1))) return DomainPropRetPrimalInfeasible;
+        } else if (a < 0) {
+            bool have = false;
+            double t = 0;
+            if (view.infMax == 0) {
+                t = (view.lo - view.actMax) / a + view.los[j];
+                have = true;
+            } else if (view.infMax == 1 && !FiniteLo(key, view.los[j])) {
+                t = (view.lo - view.actMax) / a;
+                have = !(HasUpBound(key) && t <= -limit());
+            }
+            if (have && !tryUp(SnapCandidate(t, view.actMax, 1))) return DomainPropRetPrimalInfeasible;
+        }
+    }
+    if (view.hasUp && view.up < kLargeBound) {
+        const char key = view.keys[j];
+        if (a > 0) {
+            bool have = false;
+            double t = 0;
+            if (view.infMin == 0) {
+                t = (view.up - view.actMin) / a + view.los[j];
+                have = true;
+            } else if (view.infMin == 1 && !FiniteLo(key, view.los[j])) {
+                t = (view.up - view.actMin) / a;
+                have = !(HasUpBound(key) && t <= -limit());
+            }
+            if (have && !tryUp(SnapCandidate(t, view.actMin, 1))) return DomainPropRetPrimalInfeasible;
+        } else if (a < 0) {
+            bool have = false;
+            double t = 0;
+            if (view.infMin == 0) {
+                t = (view.up - view.actMin) / a + view.ups[j];
+                have = true;
+            } else if (view.infMin == 1 && !FiniteUp(key, view.ups[j])) {
+                t = (view.up - view.actMin) / a;
+                have = !(HasLoBound(key) && t >= limit());
+            }
+            if (have && !tryLo(SnapCandidate(t, view.actMin, -1))) return DomainPropRetPrimalInfeasible;
+        }
+    }
+    return DomainPropRetNone;
+}
+
 DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& touched,
                                                            SparseVector<char, false>& keys,
                                                            SparseVector<double, false>& los,
@@ -188,81 +262,6 @@ bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, fa
     WriteBounds(vars_, j, nkey, nlo, nup);
     (a > 0 ? view.actMax : view.actMin) += (t - old) * a;
     return true;
-}
-
-// Most candidates do not move the column's bound by the accepted gain; they are turned away here,
-// by the acceptance test's own first condition, before the call that would apply them.
-DomainPropRet DomainPropagation::DoPrimalBoundReductionDomVar(IntVector& touched,
-                                                              SparseVector<char, false>& keys,
-                                                              SparseVector<double, false>& los,
-                                                              SparseVector<double, false>& ups, int j,
-                                                              double a, RowPropView& view) {
-    const bool integer = !lpMode_ && IsIntegerType(view.types[j]);
-    auto limit = [a] { return std::min(1e5 / std::fabs(a), 1e6); };
-    auto tryLo = [&](double t) {
-        if (integer) t = std::ceil(t - tolInt_);
-        if (HasLoBound(view.keys[j]) && !(t > view.los[j] + kBoundGainTol)) return true;
-        return ApplyRowPropLo(touched, keys, los, ups, j, a, t, view);
-    };
-    auto tryUp = [&](double t) {
-        if (integer) t = std::floor(t + tolInt_);
-        if (HasUpBound(view.keys[j]) && !(t < view.ups[j] - kBoundGainTol)) return true;
-        return ApplyRowPropUp(touched, keys, los, ups, j, a, t, view);
-    };
-
-    if (view.hasLo && view.lo > -kLargeBound) {
-        const char key = view.keys[j];
-        if (a > 0) {
-            bool have = false;
-            double t = 0;
-            if (view.infMax == 0) {
-                t = (view.lo - view.actMax) / a + view.ups[j];
-                have = true;
-            } else if (view.infMax == 1 && !FiniteUp(key, view.ups[j])) {
-                t = (view.lo - view.actMax) / a;
-                have = !(HasLoBound(key) && t >= limit());
-            }
-            if (have && !tryLo(SnapCandidate(t, view.actMax, -1))) return DomainPropRetPrimalInfeasible;
-        } else if (a < 0) {
-            bool have = false;
-            double t = 0;
-            if (view.infMax == 0) {
-                t = (view.lo - view.actMax) / a + view.los[j];
-                have = true;
-            } else if (view.infMax == 1 && !FiniteLo(key, view.los[j])) {
-                t = (view.lo - view.actMax) / a;
-                have = !(HasUpBound(key) && t <= -limit());
-            }
-            if (have && !tryUp(SnapCandidate(t, view.actMax, 1))) return DomainPropRetPrimalInfeasible;
-        }
-    }
-    if (view.hasUp && view.up < kLargeBound) {
-        const char key = view.keys[j];
-        if (a > 0) {
-            bool have = false;
-            double t = 0;
-            if (view.infMin == 0) {
-                t = (view.up - view.actMin) / a + view.los[j];
-                have = true;
-            } else if (view.infMin == 1 && !FiniteLo(key, view.los[j])) {
-                t = (view.up - view.actMin) / a;
-                have = !(HasUpBound(key) && t <= -limit());
-            }
-            if (have && !tryUp(SnapCandidate(t, view.actMin, 1))) return DomainPropRetPrimalInfeasible;
-        } else if (a < 0) {
-            bool have = false;
-            double t = 0;
-            if (view.infMin == 0) {
-                t = (view.up - view.actMin) / a + view.ups[j];
-                have = true;
-            } else if (view.infMin == 1 && !FiniteUp(key, view.ups[j])) {
-                t = (view.up - view.actMin) / a;
-                have = !(HasLoBound(key) && t >= limit());
-            }
-            if (have && !tryLo(SnapCandidate(t, view.actMin, -1))) return DomainPropRetPrimalInfeasible;
-        }
-    }
-    return DomainPropRetNone;
 }
 
 DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched,
