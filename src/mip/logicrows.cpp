@@ -33,12 +33,16 @@ void LogicRows::ThrowBadEntry() {
 bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members,
                             TvoVector<int>& dirs) const {
     TVO_TRY {
+        // The row's entries are read through local pointers: the member pushes below could
+        // otherwise make every entry reload them.
         const int len = Length(i);
+        const int* idx = rowMatrix_.GetVecIdx(i);
+        const double* val = rowMatrix_.GetVecVal(i);
         double s = 1.0;
         for (int p = 0; p < len; ++p) {
-            const int j = Var(i, p);
-            if (!IsFixed(j) && IsBinary(j) && std::fabs(Coef(i, p)) > tol) {
-                s = 1.0 / std::fabs(Coef(i, p));
+            const int j = Checked(idx[p]);
+            if (!IsFixed(j) && IsBinary(j) && std::fabs(val[p]) > tol) {
+                s = 1.0 / std::fabs(val[p]);
                 break;
             }
         }
@@ -46,8 +50,8 @@ bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& mem
         row.numPos = 0;
         row.numNeg = 0;
         for (int p = 0; p < len; ++p) {
-            const int j = Var(i, p);
-            const double g = s * Coef(i, p);
+            const int j = Checked(idx[p]);
+            const double g = s * val[p];
             if (IsFixed(j)) {
                 row.sides.SubtractFixed(g * los_[j]);
             } else if (std::fabs(g) <= tol) {

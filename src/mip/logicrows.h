@@ -81,11 +81,7 @@ public:
     // Read in the extraction's inner loops, hence inline; the entry check stays.
     int Length(int i) const { return rowMatrix_.GetVecLen(i); }
     // Variable of entry p of row i, checked.
-    int Var(int i, int p) const {
-        const int j = rowMatrix_.GetVecIdx(i)[p];
-        if (j < 0 || j >= nVars_) ThrowBadEntry();
-        return j;
-    }
+    int Var(int i, int p) const { return Checked(rowMatrix_.GetVecIdx(i)[p]); }
     double Coef(int i, int p) const { return rowMatrix_.GetVecVal(i)[p]; }
     RowSides Sides(int i, double scale) const { return RowSides(rowKeys_[i], rowLos_[i], rowUps_[i], scale); }
 
@@ -102,6 +98,10 @@ public:
 
 private:
     [[noreturn]] static void ThrowBadEntry();
+    int Checked(int j) const {
+        if (j < 0 || j >= nVars_) ThrowBadEntry();
+        return j;
+    }
 
     int nCons_;
     int nVars_;
