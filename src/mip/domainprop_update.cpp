@@ -92,7 +92,11 @@ void DomainPropagation::UpdatePrimalBoundsSlackUp(int i, char oldKey, char newKe
 void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo, double oldUp, char newKey,
                                                 double newLo, double newUp, bool record, bool updateDual) {
     UpdatePrimalBoundsSlackLo(i, oldKey, newKey, oldLo, newLo, updateDual);
-    UpdatePrimalBoundsSlackUp(i, oldKey, newKey, oldUp, newUp, updateDual);
+    // Both sides refresh the row's dual bounds from newKey alone, so the second refresh finds
+    // them set and changes nothing; only a NaN row cost, never equal to itself, makes it act.
+    const double* obj = cons_.GetObj();
+    if (obj != nullptr && std::isnan(obj[i]))
+        UpdatePrimalBoundsSlackUp(i, oldKey, newKey, oldUp, newUp, updateDual);
     if (oldKey == TvoBndFr && newKey != TvoBndFr) UnFreeConsInMatrix(i);
     if (oldKey != TvoBndFr && newKey == TvoBndFr) FreeConsInMatrix(i);
     cons_.SetKeyI(i, newKey);
