@@ -88,6 +88,19 @@ public:
     bool IsFixed(int j) const { return keys_[j] == TvoBndFx; }
     bool IsBinary(int j) const { return types_[j] == TvoVarTypeBin; }
     double Lo(int j) const { return los_[j]; }
+    // Whether row i has at least `need` entries of unfixed binaries, whatever their coefficients.
+    // The extractions that build on binary terms pass over the many rows below their need
+    // without reading the row in full.
+    bool HasFreeBinaries(int i, int need) const {
+        const int len = Length(i);
+        const int* idx = rowMatrix_.GetVecIdx(i);
+        int found = 0;
+        for (int p = 0; p < len && found < need; ++p) {
+            const int j = Checked(idx[p]);
+            if (!IsFixed(j) && IsBinary(j)) ++found;
+        }
+        return found >= need;
+    }
     // Moves the term a x_j into the sides.
     void Move(RowSides& sides, double a, int j) const { sides.MoveTerm(a, keys_[j], los_[j], ups_[j]); }
 
