@@ -107,8 +107,7 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
     long long count = 0;
     for (int r = 0; r < numCons; ++r) {
         const int len = rows.Length(r);
-        // The pivot is a binary.
-        if (rows.RowKey(r) == TvoBndFr || len < 2 || !rows.HasFreeBinaries(r, 1)) continue;
+        if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
         double fixedPart = 0.0;
         int numPos = 0, numNeg = 0, posBin = -1, negBin = -1;
         bool usable = true;
@@ -169,8 +168,7 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
     long long count = 0;
     for (int r = 0; r < numCons; ++r) {
         const int len = rows.Length(r);
-        // The largest weight needs a second binary to dominate.
-        if (rows.RowKey(r) == TvoBndFr || len < 2 || !rows.HasFreeBinaries(r, 2)) continue;
+        if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
         double fixedPart = 0.0, sumPos = 0.0, sumNeg = 0.0;
         double largest = -1.0, second = -1.0, smallest = -1.0;
         int largestPos = -1, n = 0;
