@@ -205,27 +205,6 @@ public:
     DomainPropRet DoPrimalBoundReductionDomObj(IntVector& touched, SparseVector<char, false>& keys,
                                                SparseVector<double, false>& los,
                                                SparseVector<double, false>& ups);
-    // The local column data and the activity range of one row view (a row or the objective
-    // cutoff constraint) while its columns are tightened.
-    struct RowPropView {
-        const char* types;
-        const char* keys;
-        const double* los;
-        const double* ups;
-        int infMax;
-        int infMin;
-        double actMax;
-        double actMin;
-        bool hasLo;
-        bool hasUp;
-        double lo;
-        double up;
-    };
-    // One column of one row view; the sums and counts of the view follow each applied bound.
-    DomainPropRet DoPrimalBoundReductionDomVar(IntVector& touched, SparseVector<char, false>& keys,
-                                               SparseVector<double, false>& los,
-                                               SparseVector<double, false>& ups, int j, double a,
-                                               RowPropView& view);
     // Commits every recorded item through the bound updates, or writes the saved values back when
     // the outcome is infeasible or a cutoff; settled items are marked and passed over next time.
     DomainPropRet SettleRecordedBounds(DomainPropRet outcome, IntVector& touched,
@@ -501,6 +480,28 @@ private:
     void BumpStat(DomainPropStatItemInt item) { StatSetInt(item, StatGetInt(item) + 1); }
     // Writes key and bounds of local item k (row or column table) to the arrays and the record.
     static void WriteBounds(RowColData& d, int k, char key, double lo, double up);
+    // The local column data and the activity range of one row view (a row or the objective
+    // cutoff constraint) while its columns are tightened.
+    struct RowPropView {
+        const char* types;
+        const char* keys;
+        const double* los;
+        const double* ups;
+        int infMax;
+        int infMin;
+        double actMax;
+        double actMin;
+        bool hasLo;
+        bool hasUp;
+        double lo;
+        double up;
+    };
+    // One column of one row view; the sums and counts of the view follow each applied bound.
+    // Defined inline in domainprop_rowprop.cpp, its only user.
+    DomainPropRet DoPrimalBoundReductionDomVar(IntVector& touched, SparseVector<char, false>& keys,
+                                               SparseVector<double, false>& los,
+                                               SparseVector<double, false>& ups, int j, double a,
+                                               RowPropView& view);
     // Applies candidate bound t (already rounded for an integer column) of column j, coefficient
     // a in the view, when it is worth it; false when it crosses the other bound (infeasible).
     bool ApplyRowPropLo(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
