@@ -97,7 +97,7 @@ public:
         int found = 0;
         for (int p = 0; p < len && found < need; ++p) {
             const int j = Checked(idx[p]);
-            if (!IsFixed(j) && IsBinary(j)) ++found;
+            if (IsBinary(j) && !IsFixed(j)) ++found;
         }
         return found >= need;
     }
