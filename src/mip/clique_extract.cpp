@@ -43,6 +43,8 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
             members.clear();
             dirs.clear();
             clique.Reset();
+            // A clique needs two unit binary members.
+            if (!rows.HasFreeBinaries(i, 2)) continue;
             if (!rows.ReadUnitRow(i, tol, row, members, dirs)) continue;
             const int m = static_cast<int>(members.size());
             if (m < 2) continue;
@@ -162,7 +164,8 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
         const unsigned long itemRoom = tools.GetMem()->GetSize(1);
         for (int i = 0; i < nCons; ++i) {
             const int len = rows.Length(i);
-            if (len < 2 || rows.RowKey(i) == TvoBndFr) continue;
+            // Fewer than two binary items give no clique.
+            if (len < 2 || rows.RowKey(i) == TvoBndFr || !rows.HasFreeBinaries(i, 2)) continue;
             RowSides sides = rows.Sides(i, 1.0);
             double sumPos = 0.0;
             double sumNeg = 0.0;

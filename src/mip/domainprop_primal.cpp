@@ -229,7 +229,9 @@ void DomainPropagation::RecordedRowPass(IntVector& queue, IntVector& touched, Sp
         const DomainPropRet r = DoPrimalBoundReductionDom(queue.items_[t], touched, keys, los, ups);
         if (touched.size_ > 0 && state == DomainPropRetNone) state = DomainPropRetReduced;
         work_ += touched.size_;
-        if (SettleRecordedBounds(r, touched, keys, los, ups, false) == DomainPropRetReduced &&
+        // An empty recording settles to r itself; most rows leave none.
+        if (touched.size_ > 0 &&
+            SettleRecordedBounds(r, touched, keys, los, ups, false) == DomainPropRetReduced &&
             r == DomainPropRetNone) {
             state = DomainPropRetReduced;
             if (again != nullptr) *again = true;

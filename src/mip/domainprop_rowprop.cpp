@@ -50,6 +50,80 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     d.SetUpI(k, up);
 }
 
+// Most candidates do not move the column's bound by the accepted gain; they are turned away here,
+// by the acceptance test's own first condition, before the call that would apply them. Inline:
+// it runs for every entry of every propagated row.
+[[gnu::always_inline]] inline DomainPropRet DomainPropagation::DoPrimalBoundReductionDomVar(
+    IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
+    SparseVector<double, false>& ups, int j, double a, RowPropView& view) {
+    const bool integer = !lpMode_ && IsIntegerType(view.types[j]);
+    auto limit = [a] { return std::min(1e5 / std::fabs(a), 1e6); };
+    auto tryLo = [&](double t) {
+        if (integer) t = std::ceil(t - tolInt_);
+        if (HasLoBound(view.keys[j]) && !(t > view.los[j] + kBoundGainTol)) return true;
+        return ApplyRowPropLo(touched, keys, los, ups, j, a, t, view);
+    };
+    auto tryUp = [&](double t) {
+        if (integer) t = std::floor(t + tolInt_);
+        if (HasUpBound(view.keys[j]) && !(t < view.ups[j] - kBoundGainTol)) return true;
+        return ApplyRowPropUp(touched, keys, los, ups, j, a, t, view);
+    };
+
+    if (view.hasLo && view.lo > -kLargeBound) {
+        const char key = view.keys[j];
+        if (a > 0) {
+            bool have = false;
+            double t = 0;
+            if (view.infMax == 0) {
+                t = (view.lo - view.actMax) / a + view.ups[j];
+                have = true;
+            } else if (view.infMax == 1 && !FiniteUp(key, view.ups[j])) {
+                t = (view.lo - view.actMax) / a;
+                have = !(HasLoBound(key) && t >= limit());
+            }
+            if (have && !tryLo(SnapCandidate(t, view.actMax, -1))) return DomainPropRetPrimalInfeasible;
+        } else if (a < 0) {
+            bool have = false;
+            double t = 0;
+            if (view.infMax == 0) {
+                t = (view.lo - view.actMax) / a + view.los[j];
+                have = true;
+            } else if (view.infMax == 1 && !FiniteLo(key, view.los[j])) {
+                t = (view.lo - view.actMax) / a;
+                have = !(HasUpBound(key) && t <= -limit());
+            }
+            if (have && !tryUp(SnapCandidate(t, view.actMax, 1))) return DomainPropRetPrimalInfeasible;
+        }
+    }
+    if (view.hasUp && view.up < kLargeBound) {
+        const char key = view.keys[j];
+        if (a > 0) {
+            bool have = false;
+            double t = 0;
+            if (view.infMin == 0) {
+                t = (view.up - view.actMin) / a + view.los[j];
+                have = true;
+            } else if (view.infMin == 1 && !FiniteLo(key, view.los[j])) {
+                t = (view.up - view.actMin) / a;
+                have = !(HasUpBound(key) && t <= -limit());
+            }
+            if (have && !tryUp(SnapCandidate(t, view.actMin, 1))) return DomainPropRetPrimalInfeasible;
+        } else if (a < 0) {
+            bool have = false;
+            double t = 0;
+            if (view.infMin == 0) {
+                t = (view.up - view.actMin) / a + view.ups[j];
+                have = true;
+            } else if (view.infMin == 1 && !FiniteUp(key, view.ups[j])) {
+                t = (view.up - view.actMin) / a;
+                have = !(HasLoBound(key) && t >= limit());
+            }
+            if (have && !tryLo(SnapCandidate(t, view.actMin, -1))) return DomainPropRetPrimalInfeasible;
+        }
+    }
+    return DomainPropRetNone;
+}
+
 DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& touched,
                                                            SparseVector<char, false>& keys,
                                                            SparseVector<double, false>& los,
@@ -113,12 +187,10 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& t
         if (infMin == 0 && hasUp && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol)
             return DomainPropRetPrimalInfeasible;
         work_ += len;
-        int changes = 0;
+        RowPropView view{types, vkeys, vlos, vups, infMax, infMin, actMax, actMin, hasLo, hasUp, lo, up};
         for (int p = 0; p < len; ++p) {
-            bool fromLo = false, fromUp = false;
-            const DomainPropRet r = DoPrimalBoundReductionDomVar(
-                touched, keys, los, ups, idx[p], val[p], changes, fromLo, fromUp, types, vkeys, vlos, vups,
-                infMax, infMin, actMax, actMin, hasLo, hasUp, lo, up);
+            const DomainPropRet r =
+                DoPrimalBoundReductionDomVar(touched, keys, los, ups, idx[p], val[p], view);
             if (r == DomainPropRetPrimalInfeasible) return r;
         }
         return DomainPropRetNone;
@@ -127,136 +199,69 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& t
     return DomainPropRetNone;
 }
 
-DomainPropRet DomainPropagation::DoPrimalBoundReductionDomVar(
-    IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
-    SparseVector<double, false>& ups, int j, double a, int& changes, bool& fromLo, bool& fromUp,
-    const char* types, const char* vkeys, const double* vlos, const double* vups, int& infMax, int& infMin,
-    double& actMax, double& actMin, bool hasLo, bool hasUp, double lo, double up) {
-    const double tol = tolPrim_;
-    const double lim = std::min(1e5 / std::fabs(a), 1e6);
-    const char type = types[j];
-    const bool integer = !lpMode_ && IsIntegerType(type);
-
-    // Applies candidate lower bound t; side says which row side it came from.
-    auto applyLo = [&](double t, bool fromLower) -> bool {
-        const char key = vkeys[j];
-        const double cl = vlos[j];
-        const double cu = vups[j];
-        if (integer) t = std::ceil(t - tolInt_);
-        if (!DoTightVarLoBound(numCons_ + j, type, key, cl, cu, t)) return true;
-        if (!(t > -kLargeBound) || (HasLoBound(key) && !(t > cl + 1e-12))) return true;
-        ++changes;
-        (fromLower ? fromLo : fromUp) = true;
-        if (HasUpBound(key) && cu < t) {
-            if (cu - t < -100 * tol) return false;
-            t = cu;
-        }
-        double old = cl;
-        if (!FiniteLo(key, cl)) {
-            old = 0;
-            --(a > 0 ? infMin : infMax);
-        }
-        Record(touched, keys, los, ups, numCons_ + j, key, cl, cu);
-        double nlo = t, nup = cu;
-        char nkey = key;
-        if (key == TvoBndFr) nkey = TvoBndLo;
-        if (key == TvoBndUp) nkey = TvoBndRa;
-        if (HasUpBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
-            nkey = TvoBndFx;
-            if (a > 0)
-                nlo = nup;
-            else
-                nup = nlo;
-        }
-        WriteBounds(vars_, j, nkey, nlo, nup);
-        (a > 0 ? actMin : actMax) += (t - old) * a;
-        return true;
-    };
-    auto applyUp = [&](double t, bool fromLower) -> bool {
-        const char key = vkeys[j];
-        const double cl = vlos[j];
-        const double cu = vups[j];
-        if (integer) t = std::floor(t + tolInt_);
-        if (!DoTightVarUpBound(numCons_ + j, type, key, cl, cu, t)) return true;
-        if (!(t < kLargeBound) || (HasUpBound(key) && !(t < cu - 1e-12))) return true;
-        ++changes;
-        (fromLower ? fromLo : fromUp) = true;
-        if (HasLoBound(key) && t < cl) {
-            if (t - cl < -100 * tol) return false;
-            t = cl;
-        }
-        double old = cu;
-        if (!FiniteUp(key, cu)) {
-            old = 0;
-            --(a > 0 ? infMax : infMin);
-        }
-        Record(touched, keys, los, ups, numCons_ + j, key, cl, cu);
-        double nlo = cl, nup = t;
-        char nkey = key;
-        if (key == TvoBndFr) nkey = TvoBndUp;
-        if (key == TvoBndLo) nkey = TvoBndRa;
-        if (HasLoBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
-            nkey = TvoBndFx;
+bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, false>& keys,
+                                       SparseVector<double, false>& los, SparseVector<double, false>& ups,
+                                       int j, double a, double t, RowPropView& view) {
+    const char key = view.keys[j];
+    const double cl = view.los[j];
+    const double cu = view.ups[j];
+    if (!DoTightVarLoBound(numCons_ + j, view.types[j], key, cl, cu, t)) return true;
+    if (!(t > -kLargeBound) || (HasLoBound(key) && !(t > cl + 1e-12))) return true;
+    if (HasUpBound(key) && cu < t) {
+        if (cu - t < -100 * tolPrim_) return false;
+        t = cu;
+    }
+    double old = cl;
+    if (!FiniteLo(key, cl)) {
+        old = 0;
+        --(a > 0 ? view.infMin : view.infMax);
+    }
+    Record(touched, keys, los, ups, numCons_ + j, key, cl, cu);
+    double nlo = t, nup = cu;
+    char nkey = key;
+    if (key == TvoBndFr) nkey = TvoBndLo;
+    if (key == TvoBndUp) nkey = TvoBndRa;
+    if (HasUpBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
+        nkey = TvoBndFx;
+        if (a > 0)
+            nlo = nup;
+        else
             nup = nlo;
-        }
-        WriteBounds(vars_, j, nkey, nlo, nup);
-        (a > 0 ? actMax : actMin) += (t - old) * a;
-        return true;
-    };
+    }
+    WriteBounds(vars_, j, nkey, nlo, nup);
+    (a > 0 ? view.actMin : view.actMax) += (t - old) * a;
+    return true;
+}
 
-    if (hasLo && lo > -kLargeBound) {
-        const char key = vkeys[j];
-        if (a > 0) {
-            bool have = false;
-            double t = 0;
-            if (infMax == 0) {
-                t = (lo - actMax) / a + vups[j];
-                have = true;
-            } else if (infMax == 1 && !FiniteUp(key, vups[j])) {
-                t = (lo - actMax) / a;
-                have = !(HasLoBound(key) && t >= lim);
-            }
-            if (have && !applyLo(SnapCandidate(t, actMax, -1), true)) return DomainPropRetPrimalInfeasible;
-        } else if (a < 0) {
-            bool have = false;
-            double t = 0;
-            if (infMax == 0) {
-                t = (lo - actMax) / a + vlos[j];
-                have = true;
-            } else if (infMax == 1 && !FiniteLo(key, vlos[j])) {
-                t = (lo - actMax) / a;
-                have = !(HasUpBound(key) && t <= -lim);
-            }
-            if (have && !applyUp(SnapCandidate(t, actMax, 1), true)) return DomainPropRetPrimalInfeasible;
-        }
+bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys,
+                                       SparseVector<double, false>& los, SparseVector<double, false>& ups,
+                                       int j, double a, double t, RowPropView& view) {
+    const char key = view.keys[j];
+    const double cl = view.los[j];
+    const double cu = view.ups[j];
+    if (!DoTightVarUpBound(numCons_ + j, view.types[j], key, cl, cu, t)) return true;
+    if (!(t < kLargeBound) || (HasUpBound(key) && !(t < cu - 1e-12))) return true;
+    if (HasLoBound(key) && t < cl) {
+        if (t - cl < -100 * tolPrim_) return false;
+        t = cl;
     }
-    if (hasUp && up < kLargeBound) {
-        const char key = vkeys[j];
-        if (a > 0) {
-            bool have = false;
-            double t = 0;
-            if (infMin == 0) {
-                t = (up - actMin) / a + vlos[j];
-                have = true;
-            } else if (infMin == 1 && !FiniteLo(key, vlos[j])) {
-                t = (up - actMin) / a;
-                have = !(HasUpBound(key) && t <= -lim);
-            }
-            if (have && !applyUp(SnapCandidate(t, actMin, 1), false)) return DomainPropRetPrimalInfeasible;
-        } else if (a < 0) {
-            bool have = false;
-            double t = 0;
-            if (infMin == 0) {
-                t = (up - actMin) / a + vups[j];
-                have = true;
-            } else if (infMin == 1 && !FiniteUp(key, vups[j])) {
-                t = (up - actMin) / a;
-                have = !(HasLoBound(key) && t >= lim);
-            }
-            if (have && !applyLo(SnapCandidate(t, actMin, -1), false)) return DomainPropRetPrimalInfeasible;
-        }
+    double old = cu;
+    if (!FiniteUp(key, cu)) {
+        old = 0;
+        --(a > 0 ? view.infMax : view.infMin);
     }
-    return DomainPropRetNone;
+    Record(touched, keys, los, ups, numCons_ + j, key, cl, cu);
+    double nlo = cl, nup = t;
+    char nkey = key;
+    if (key == TvoBndFr) nkey = TvoBndUp;
+    if (key == TvoBndLo) nkey = TvoBndRa;
+    if (HasLoBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
+        nkey = TvoBndFx;
+        nup = nlo;
+    }
+    WriteBounds(vars_, j, nkey, nlo, nup);
+    (a > 0 ? view.actMax : view.actMin) += (t - old) * a;
+    return true;
 }
 
 DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched,
@@ -287,14 +292,12 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched
             const char* vkeys = vars_.GetKeys();
             const double* vlos = vars_.GetLos();
             const double* vups = vars_.GetUps();
-            int changes = 0;
+            RowPropView view{types,  vkeys,  vlos,  vups, infMax,   infMin,
+                             actMax, actMin, false, true, -DBL_MAX, cut};
             for (int t = 0; t < objSupport_.size_; ++t) {
                 const int j = objSupport_.items_[t];
                 if (!(std::fabs(c[j]) > 1e-15)) continue;
-                bool fromLo = false, fromUp = false;
-                const DomainPropRet r = DoPrimalBoundReductionDomVar(
-                    touched, keys, los, ups, j, c[j], changes, fromLo, fromUp, types, vkeys, vlos, vups,
-                    infMax, infMin, actMax, actMin, false, true, -DBL_MAX, cut);
+                const DomainPropRet r = DoPrimalBoundReductionDomVar(touched, keys, los, ups, j, c[j], view);
                 if (r == DomainPropRetPrimalInfeasible) return r;
             }
         }

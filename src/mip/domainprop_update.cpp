@@ -92,7 +92,11 @@ void DomainPropagation::UpdatePrimalBoundsSlackUp(int i, char oldKey, char newKe
 void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo, double oldUp, char newKey,
                                                 double newLo, double newUp, bool record, bool updateDual) {
     UpdatePrimalBoundsSlackLo(i, oldKey, newKey, oldLo, newLo, updateDual);
-    UpdatePrimalBoundsSlackUp(i, oldKey, newKey, oldUp, newUp, updateDual);
+    // Both sides refresh the row's dual bounds from newKey alone, so the second refresh finds
+    // them set and changes nothing; only a NaN row cost, never equal to itself, makes it act.
+    const double* obj = cons_.GetObj();
+    if (obj != nullptr && std::isnan(obj[i]))
+        UpdatePrimalBoundsSlackUp(i, oldKey, newKey, oldUp, newUp, updateDual);
     if (oldKey == TvoBndFr && newKey != TvoBndFr) UnFreeConsInMatrix(i);
     if (oldKey != TvoBndFr && newKey == TvoBndFr) FreeConsInMatrix(i);
     cons_.SetKeyI(i, newKey);
@@ -111,45 +115,59 @@ void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo
     if (oldKey == TvoBndFr && newKey != TvoBndFr) CalcPrimalI(i);
 }
 
-void DomainPropagation::UpdatePrimalBoundsOrgSide(int j, char oldKey, char newKey, double oldVal,
-                                                  double newVal, bool lowerSide) {
-    if (oldKey == newKey && !Differ(oldVal, newVal)) return;
+void DomainPropagation::UpdatePrimalBoundsOrgSides(int j, char oldKey, char newKey, bool lower, double oldLo,
+                                                   double newLo, bool upper, double oldUp, double newUp) {
+    const bool sameKey = oldKey == newKey;
+    lower = lower && !(sameKey && !Differ(oldLo, newLo));
+    upper = upper && !(sameKey && !Differ(oldUp, newUp));
+    if (!lower && !upper) return;
     chgCols_.AddIfAbsent(j);
-    if (oldKey == TvoBndFx) oldVal = 0;
-    if (newKey == TvoBndFx) newVal = 0;
-    const bool oldHas = lowerSide ? HasLo(oldKey) : HasUp(oldKey);
-    const bool newHas = lowerSide ? HasLo(newKey) : HasUp(newKey);
+    if (oldKey == TvoBndFx) oldLo = oldUp = 0;
+    if (newKey == TvoBndFx) newLo = newUp = 0;
+    const bool oldHasLo = HasLo(oldKey), newHasLo = HasLo(newKey);
+    const bool oldHasUp = HasUp(oldKey), newHasUp = HasUp(newKey);
     const int len = oldKey == TvoBndFx ? colMatrix_->GetVecLen(j) : colLen_[j];
-    work_ += len;
+    work_ += (lower && upper) ? 2 * len : len;
     const int* idx = colMatrix_->GetVecIdx(j);
     const double* val = colMatrix_->GetVecVal(j);
     const char* ckeys = cons_.GetKeys();
+    // The lower bound feeds the minimum for a > 0, the maximum for a < 0; the upper the reverse.
+    // Each sum of a row takes one side only, so the sides may share the pass.
     for (int p = 0; p < len; ++p) {
         const int r = idx[p];
         if (ckeys[r] == TvoBndFr) continue;
         chgRows_.AddIfAbsent(r);
         const double a = val[p];
         if (a == 0) continue;
-        // The lower bound feeds the minimum for a > 0, the maximum for a < 0; the upper the reverse.
-        if ((a > 0) == lowerSide)
-            MoveTerm(a, oldHas, oldVal, newHas, newVal, minActFin_[r], minActInf_[r]);
-        else
-            MoveTerm(a, oldHas, oldVal, newHas, newVal, maxActFin_[r], maxActInf_[r]);
+        double& loFin = a > 0 ? minActFin_[r] : maxActFin_[r];
+        int& loInf = a > 0 ? minActInf_[r] : maxActInf_[r];
+        double& upFin = a > 0 ? maxActFin_[r] : minActFin_[r];
+        int& upInf = a > 0 ? maxActInf_[r] : minActInf_[r];
+        if (lower) MoveTerm(a, oldHasLo, oldLo, newHasLo, newLo, loFin, loInf);
+        if (upper) MoveTerm(a, oldHasUp, oldUp, newHasUp, newUp, upFin, upInf);
     }
     const double c = vars_.GetObj()[j];
     if (c == 0) return;
-    if ((c > 0) == lowerSide)
-        MoveTerm(c, oldHas, oldVal, newHas, newVal, objMinFin_, objMinInf_);
-    else
-        MoveTerm(c, oldHas, oldVal, newHas, newVal, objMaxFin_, objMaxInf_);
+    if (lower) {
+        if (c > 0)
+            MoveTerm(c, oldHasLo, oldLo, newHasLo, newLo, objMinFin_, objMinInf_);
+        else
+            MoveTerm(c, oldHasLo, oldLo, newHasLo, newLo, objMaxFin_, objMaxInf_);
+    }
+    if (upper) {
+        if (c > 0)
+            MoveTerm(c, oldHasUp, oldUp, newHasUp, newUp, objMaxFin_, objMaxInf_);
+        else
+            MoveTerm(c, oldHasUp, oldUp, newHasUp, newUp, objMinFin_, objMinInf_);
+    }
 }
 
 void DomainPropagation::UpdatePrimalBoundsOrgLo(int j, char oldKey, char newKey, double oldLo, double newLo) {
-    UpdatePrimalBoundsOrgSide(j, oldKey, newKey, oldLo, newLo, true);
+    UpdatePrimalBoundsOrgSides(j, oldKey, newKey, true, oldLo, newLo, false, 0, 0);
 }
 
 void DomainPropagation::UpdatePrimalBoundsOrgUp(int j, char oldKey, char newKey, double oldUp, double newUp) {
-    UpdatePrimalBoundsOrgSide(j, oldKey, newKey, oldUp, newUp, false);
+    UpdatePrimalBoundsOrgSides(j, oldKey, newKey, false, 0, 0, true, oldUp, newUp);
 }
 
 void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, double oldUp, char newKey,
@@ -162,8 +180,7 @@ void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, 
         chgCols_.AddIfAbsent(j);
         if (c != 0) objPropNeeded_ = true;
     }
-    UpdatePrimalBoundsOrgLo(j, oldKey, newKey, oldLo, newLo);
-    UpdatePrimalBoundsOrgUp(j, oldKey, newKey, oldUp, newUp);
+    UpdatePrimalBoundsOrgSides(j, oldKey, newKey, true, oldLo, newLo, true, oldUp, newUp);
 
     bool clearDual = true;
     if (oldKey == TvoBndFx && newKey == TvoBndFx) {
@@ -280,7 +297,7 @@ void DomainPropagation::UpdatePrimalTypesOrg(int j, char oldType, char newType, 
 
 bool DomainPropagation::DoTightVarLoBound(int item, char type, char key, double lo, double up,
                                           double newLo) const {
-    const double tol = 1e-6;
+    const double tol = kBoundGainTol;
     if (acceptAnyTight_) return IsLoBoundTighter(item, type, key, lo, up, newLo, 0.0, tol);
     if (item < numCons_ && rowLoRef_ != nullptr && rowUpRef_ != nullptr)
         return IsLoBoundTighterRef(item, type, key, lo, up, newLo, rowLoRef_[item], rowUpRef_[item],
@@ -293,7 +310,7 @@ bool DomainPropagation::DoTightVarLoBound(int item, char type, char key, double 
 
 bool DomainPropagation::DoTightVarUpBound(int item, char type, char key, double lo, double up,
                                           double newUp) const {
-    const double tol = 1e-6;
+    const double tol = kBoundGainTol;
     if (acceptAnyTight_) return IsUpBoundTighter(item, type, key, lo, up, newUp, 0.0, tol);
     if (item < numCons_ && rowLoRef_ != nullptr && rowUpRef_ != nullptr)
         return IsUpBoundTighterRef(item, type, key, lo, up, newUp, rowLoRef_[item], rowUpRef_[item],

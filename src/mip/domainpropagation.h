@@ -144,7 +144,9 @@ public:
     void UpdatePrimalBounds(int item, char newKey, double newLo, double newUp, bool record, bool updateDual);
     void UpdatePrimalTypes(int item, char newType, bool record);
     void UpdatePrimalTypesOrg(int j, char oldType, char newType, bool record);
-    // Whether a candidate bound is worth applying; nothing changes.
+    // Whether a candidate bound is worth applying; nothing changes. Neither accepts a bound that
+    // does not move the current one by more than kBoundGainTol.
+    static constexpr double kBoundGainTol = 1e-6;
     bool DoTightVarLoBound(int item, char type, char key, double lo, double up, double newLo) const;
     bool DoTightVarUpBound(int item, char type, char key, double lo, double up, double newUp) const;
 
@@ -203,14 +205,6 @@ public:
     DomainPropRet DoPrimalBoundReductionDomObj(IntVector& touched, SparseVector<char, false>& keys,
                                                SparseVector<double, false>& los,
                                                SparseVector<double, false>& ups);
-    // One column of one row view; the sums and counts of the view follow each applied bound.
-    DomainPropRet DoPrimalBoundReductionDomVar(IntVector& touched, SparseVector<char, false>& keys,
-                                               SparseVector<double, false>& los,
-                                               SparseVector<double, false>& ups, int j, double a,
-                                               int& changes, bool& fromLo, bool& fromUp, const char* types,
-                                               const char* vkeys, const double* vlos, const double* vups,
-                                               int& infMax, int& infMin, double& actMax, double& actMin,
-                                               bool hasLo, bool hasUp, double lo, double up);
     // Commits every recorded item through the bound updates, or writes the saved values back when
     // the outcome is infeasible or a cutoff; settled items are marked and passed over next time.
     DomainPropRet SettleRecordedBounds(DomainPropRet outcome, IntVector& touched,
@@ -486,6 +480,34 @@ private:
     void BumpStat(DomainPropStatItemInt item) { StatSetInt(item, StatGetInt(item) + 1); }
     // Writes key and bounds of local item k (row or column table) to the arrays and the record.
     static void WriteBounds(RowColData& d, int k, char key, double lo, double up);
+    // The local column data and the activity range of one row view (a row or the objective
+    // cutoff constraint) while its columns are tightened.
+    struct RowPropView {
+        const char* types;
+        const char* keys;
+        const double* los;
+        const double* ups;
+        int infMax;
+        int infMin;
+        double actMax;
+        double actMin;
+        bool hasLo;
+        bool hasUp;
+        double lo;
+        double up;
+    };
+    // One column of one row view; the sums and counts of the view follow each applied bound.
+    // Defined inline in domainprop_rowprop.cpp, its only user.
+    DomainPropRet DoPrimalBoundReductionDomVar(IntVector& touched, SparseVector<char, false>& keys,
+                                               SparseVector<double, false>& los,
+                                               SparseVector<double, false>& ups, int j, double a,
+                                               RowPropView& view);
+    // Applies candidate bound t (already rounded for an integer column) of column j, coefficient
+    // a in the view, when it is worth it; false when it crosses the other bound (infeasible).
+    bool ApplyRowPropLo(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
+                        SparseVector<double, false>& ups, int j, double a, double t, RowPropView& view);
+    bool ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
+                        SparseVector<double, false>& ups, int j, double a, double t, RowPropView& view);
     // One side of the rounding probe; up selects the lower-bound (up) routine.
     bool SimpleRoundRecursive(bool up, int idx, double value, int depth, int maxDepth, int maxRows,
                               long long effort, SparseVector<char, false>& keys,
@@ -562,8 +584,11 @@ private:
     void AddRowCounts(int i, char type, double a);
     // Row i's dual bounds and sources from newKey, carried into the column sums when asked.
     void RefreshRowDual(int i, char newKey, bool updateDual);
-    void UpdatePrimalBoundsOrgSide(int j, char oldKey, char newKey, double oldVal, double newVal,
-                                   bool lowerSide);
+    // Moves column j's bound terms in the row and objective sums; the lower and upper sides
+    // selected by lower and upper share one pass over the column, and a side whose key and value
+    // stay is left alone.
+    void UpdatePrimalBoundsOrgSides(int j, char oldKey, char newKey, bool lower, double oldLo, double newLo,
+                                    bool upper, double oldUp, double newUp);
     // Stores column j's four dual values in the saved sets unless it is there already.
     void SaveDualOf(int j);
     void UpdateDualBounds(int i, double oldValue, double newValue, int oldSource, int newSource,

@@ -26,29 +26,23 @@ LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons
     if (nCons > 0 && (rowMatrix.IsColOrder() || rowMatrix.GetVecNum() < nCons)) TVO_THROW(TvoRetPosBug);
 }
 
-int LogicRows::Length(int i) const {
-    return rowMatrix_.GetVecLen(i);
-}
-
-int LogicRows::Var(int i, int p) const {
-    const int j = rowMatrix_.GetVecIdx(i)[p];
-    if (j < 0 || j >= nVars_) TVO_THROW(TvoRetPosBug);
-    return j;
-}
-
-double LogicRows::Coef(int i, int p) const {
-    return rowMatrix_.GetVecVal(i)[p];
+void LogicRows::ThrowBadEntry() {
+    TVO_THROW(TvoRetPosBug);
 }
 
 bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members,
                             TvoVector<int>& dirs) const {
     TVO_TRY {
+        // The row's entries are read through local pointers: the member pushes below could
+        // otherwise make every entry reload them.
         const int len = Length(i);
+        const int* idx = rowMatrix_.GetVecIdx(i);
+        const double* val = rowMatrix_.GetVecVal(i);
         double s = 1.0;
         for (int p = 0; p < len; ++p) {
-            const int j = Var(i, p);
-            if (!IsFixed(j) && IsBinary(j) && std::fabs(Coef(i, p)) > tol) {
-                s = 1.0 / std::fabs(Coef(i, p));
+            const int j = Checked(idx[p]);
+            if (!IsFixed(j) && IsBinary(j) && std::fabs(val[p]) > tol) {
+                s = 1.0 / std::fabs(val[p]);
                 break;
             }
         }
@@ -56,8 +50,8 @@ bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& mem
         row.numPos = 0;
         row.numNeg = 0;
         for (int p = 0; p < len; ++p) {
-            const int j = Var(i, p);
-            const double g = s * Coef(i, p);
+            const int j = Checked(idx[p]);
+            const double g = s * val[p];
             if (IsFixed(j)) {
                 row.sides.SubtractFixed(g * los_[j]);
             } else if (std::fabs(g) <= tol) {

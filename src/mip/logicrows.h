@@ -4,12 +4,12 @@
 #ifndef TVO_MIP_LOGICROWS_H
 #define TVO_MIP_LOGICROWS_H
 
+#include "matrix/matrix.h"
 #include "memmanager/memstl.h"
 #include "tarvo.h"
 
 namespace tvo {
 
-class Matrix;
 class RowColData;
 
 inline bool KeyHasLower(char key) {
@@ -78,15 +78,29 @@ public:
 
     int NumCons() const { return nCons_; }
     char RowKey(int i) const { return rowKeys_[i]; }
-    int Length(int i) const;
+    // Read in the extraction's inner loops, hence inline; the entry check stays.
+    int Length(int i) const { return rowMatrix_.GetVecLen(i); }
     // Variable of entry p of row i, checked.
-    int Var(int i, int p) const;
-    double Coef(int i, int p) const;
+    int Var(int i, int p) const { return Checked(rowMatrix_.GetVecIdx(i)[p]); }
+    double Coef(int i, int p) const { return rowMatrix_.GetVecVal(i)[p]; }
     RowSides Sides(int i, double scale) const { return RowSides(rowKeys_[i], rowLos_[i], rowUps_[i], scale); }
 
     bool IsFixed(int j) const { return keys_[j] == TvoBndFx; }
     bool IsBinary(int j) const { return types_[j] == TvoVarTypeBin; }
     double Lo(int j) const { return los_[j]; }
+    // Whether row i has at least `need` entries of unfixed binaries, whatever their coefficients.
+    // The extractions that build on binary terms pass over the many rows below their need
+    // without reading the row in full.
+    bool HasFreeBinaries(int i, int need) const {
+        const int len = Length(i);
+        const int* idx = rowMatrix_.GetVecIdx(i);
+        int found = 0;
+        for (int p = 0; p < len && found < need; ++p) {
+            const int j = Checked(idx[p]);
+            if (IsBinary(j) && !IsFixed(j)) ++found;
+        }
+        return found >= need;
+    }
     // Moves the term a x_j into the sides.
     void Move(RowSides& sides, double a, int j) const { sides.MoveTerm(a, keys_[j], los_[j], ups_[j]); }
 
@@ -96,6 +110,12 @@ public:
     bool ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members, TvoVector<int>& dirs) const;
 
 private:
+    [[noreturn]] static void ThrowBadEntry();
+    int Checked(int j) const {
+        if (j < 0 || j >= nVars_) ThrowBadEntry();
+        return j;
+    }
+
     int nCons_;
     int nVars_;
     const Matrix& rowMatrix_;
