@@ -30,9 +30,26 @@ inline double FractionalPart(double x) {
     return x - std::floor(x);
 }
 
+// Moves a value smaller than 0.001 in magnitude to 0.001 with its sign (0 counts as positive).
+inline double AwayFromZero(double v) {
+    if (std::fabs(v) >= 0.001) return v;
+    return v < 0 ? -0.001 : 0.001;
+}
+
+// FracChangeRatio with k already moved away from zero.
+inline double FracChangeRatioAway(double h, double k) {
+    h = AwayFromZero(h);
+    if (h > 0 && k > 0) return k / h;
+    if (h > 0) return -k / (h - k);
+    if (k > 0) return (k - h) / k;
+    return h / k;
+}
+
 // How the mean fractional-count change h of an index compares with the side's average k (each
 // first moved to +-0.001 when smaller in magnitude); larger is better.
-double FracChangeRatio(double h, double k);
+inline double FracChangeRatio(double h, double k) {
+    return FracChangeRatioAway(h, AwayFromZero(k));
+}
 
 // The host's branch weight as the score reads it: not finite counts as 1 and negative as 0, so
 // no host value can turn the weight term into the top score or into a NaN.
@@ -124,9 +141,46 @@ struct DiveScoreInput {
     double tightNorm = 1;
 };
 
+// The dive scores of many indices that share their averages, weights, mode and distance (the
+// node-LP weighting scores every column): the terms that do not depend on the index are worked
+// out once, the others in the order and rounding of a single score.
+class DiveScorer {
+public:
+    // shared holds the averages, widths, fractionality and tight-row figures; its per-index
+    // figures are not read.
+    DiveScorer(int mode, double dist, const DiveScoreInput& shared, const BranchWeights& w);
+
+    // The score of the index whose gain, change, inf and log figures `in` holds. Draws one value.
+    double Score(const DiveScoreInput& in, Tools::Generator& gen) const;
+
+private:
+    // A ratio term w * r(num / den) over a shared denominator; 0 when that is too small.
+    struct Ratio {
+        double weight;
+        double den;
+        bool used;
+        double Of(double num) const { return used ? weight * SaturatingRatio(num / den) : 0.0; }
+    };
+
+    double dist_;
+    double avgGain_;
+    double gainWeight_;
+    double constTerm_;  // r(1) w[20]
+    double avgChange_;  // moved away from zero
+    double changeWeight_;
+    Ratio inf_[4];
+    Ratio log_[4];
+    double widthTerm_;  // the width, fractionality and tight-row terms
+    double fracTerm_;
+    double tightTerm_;
+    double distTerm_;  // the mode's distance term
+};
+
 // The combined dive score; mode selects the distance term. Draws one value.
-double CalcDiveScore(int mode, double dist, const DiveScoreInput& in, const BranchWeights& w,
-                     Tools::Generator& gen);
+inline double CalcDiveScore(int mode, double dist, const DiveScoreInput& in, const BranchWeights& w,
+                            Tools::Generator& gen) {
+    return DiveScorer(mode, dist, in, w).Score(in, gen);
+}
 
 }  // namespace tvo
 
