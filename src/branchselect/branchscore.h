@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -175,6 +176,24 @@ private:
     double tightTerm_;
     double distTerm_;  // the mode's distance term
 };
+
+// Inline: the node-LP weighting scores both sides of every column before each solve.
+inline double DiveScorer::Score(const DiveScoreInput& in, Tools::Generator& gen) const {
+    // The terms in the order of the score's definition: each rounding as it always was.
+    double s = 0;
+    s -= SaturatingRatio(dist_ * in.gain / avgGain_) * gainWeight_;
+    s += constTerm_;
+    s += SaturatingRatio(FracChangeRatioAway(in.change, avgChange_)) * changeWeight_;
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) s += inf_[i].Of(in.inf[i]);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) s -= log_[i].Of(in.log[i]);
+    s += widthTerm_;
+    s += fracTerm_;
+    s -= tightTerm_;
+    s += distTerm_;
+    return s * (1 + 0.01 * gen());
+}
 
 // The combined dive score; mode selects the distance term. Draws one value.
 inline double CalcDiveScore(int mode, double dist, const DiveScoreInput& in, const BranchWeights& w,
