@@ -165,6 +165,8 @@ DiveScorer::DiveScorer(int mode, double dist, const DiveScoreInput& shared, cons
         inf_[i] = {w[infWeights[i]], shared.infAvg[i], !(std::fabs(shared.infAvg[i]) <= kTinyDenominator)};
         log_[i] = {w[logWeights[i]], shared.logAvg[i], !(std::fabs(shared.logAvg[i]) <= kTinyDenominator)};
     }
+    allUsed_ = true;
+    for (int i = 0; i < 4; ++i) allUsed_ = allUsed_ && inf_[i].used && log_[i].used;
     if (mode == 2)
         distTerm_ = 10 * SaturatingRatio(dist);
     else if (mode == 1)

@@ -155,13 +155,19 @@ public:
     double Score(const DiveScoreInput& in, Tools::Generator& gen) const;
 
 private:
-    // A ratio term w * r(num / den) over a shared denominator; 0 when that is too small.
+    // A ratio term w * r(num / den) over a shared denominator; 0 when that is too small. With
+    // kAllUsed the caller knows every denominator of the list is usable.
     struct Ratio {
         double weight;
         double den;
         bool used;
-        double Of(double num) const { return used ? weight * SaturatingRatio(num / den) : 0.0; }
+        template <bool kAllUsed>
+        double Of(double num) const {
+            return kAllUsed || used ? weight * SaturatingRatio(num / den) : 0.0;
+        }
     };
+    template <bool kAllUsed>
+    double ScoreOf(const DiveScoreInput& in, Tools::Generator& gen) const;
 
     double dist_;
     double avgGain_;
@@ -171,6 +177,7 @@ private:
     double changeWeight_;
     Ratio inf_[4];
     Ratio log_[4];
+    bool allUsed_;      // every inf and log term's average is usable (the averages' floors make it so)
     double widthTerm_;  // the width, fractionality and tight-row terms
     double fracTerm_;
     double tightTerm_;
@@ -179,15 +186,20 @@ private:
 
 // Inline: the node-LP weighting scores both sides of every column before each solve.
 inline double DiveScorer::Score(const DiveScoreInput& in, Tools::Generator& gen) const {
+    return allUsed_ ? ScoreOf<true>(in, gen) : ScoreOf<false>(in, gen);
+}
+
+template <bool kAllUsed>
+inline double DiveScorer::ScoreOf(const DiveScoreInput& in, Tools::Generator& gen) const {
     // The terms in the order of the score's definition: each rounding as it always was.
     double s = 0;
     s -= SaturatingRatio(dist_ * in.gain / avgGain_) * gainWeight_;
     s += constTerm_;
     s += SaturatingRatio(FracChangeRatioAway(in.change, avgChange_)) * changeWeight_;
 #pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) s += inf_[i].Of(in.inf[i]);
+    for (int i = 0; i < 4; ++i) s += inf_[i].Of<kAllUsed>(in.inf[i]);
 #pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) s -= log_[i].Of(in.log[i]);
+    for (int i = 0; i < 4; ++i) s -= log_[i].Of<kAllUsed>(in.log[i]);
     s += widthTerm_;
     s += fracTerm_;
     s -= tightTerm_;
