@@ -248,11 +248,24 @@ private:
     enum DiveForm { DiveFull, DiveInfeasible, DivePlain };
     double DiveScore(bool up, DiveForm form, int mode, double index, double dist, double width,
                      double fracScore);
-    // The parts of a dive score's input: the side averages (floored as the score reads them),
-    // the figures of index j, and the score's factor for the index's type.
+    // The parts of a dive score's input beside the index's figures: the side averages (floored as
+    // the score reads them) and the score's factor for the index's type.
     void ReadDiveAverages(bool up, DiveScoreInput& in) const;
-    void ReadDiveFigures(bool up, int j, DiveScoreInput& in) const;
     double TypeFactor(int j) const;
+    // The type factors of a list of indices, with the worker's tables looked up once.
+    class TypeFactors {
+    public:
+        explicit TypeFactors(TreeWorker& worker);
+        double operator()(int j) const {
+            const char type = j < numCons_ ? consTypes_[j] : varsTypes_[j - numCons_];
+            return type == TvoVarTypeBin ? 1.2 : 1.0;
+        }
+
+    private:
+        int numCons_;
+        const char* consTypes_;
+        const char* varsTypes_;
+    };
 
     // The steps of DoBranch (branch_decide.cpp, branch_rank.cpp, branch_strong.cpp).
     BranchRet RoundingProbe(BranchDecision& d);

@@ -21,6 +21,23 @@ namespace {
 // The jitter order of the infeasibility forms, which zero 8, 9 and 10 instead of jittering them.
 const int kInfJitter[13] = {4, 5, 6, 7, 11, 12, 13, 14, 16, 15, 17, 18, 19};
 
+// The figures of index j on one side: pseudo-cost gain and change, inference, branching history.
+void ReadDiveFigures(const PseudoCost& pc, const Inference& inf, const BranchLog& log, bool up, int j,
+                     DiveScoreInput& in) {
+    long long count = 0;
+    long long strong = 0;
+    long long stamp = 0;
+    if (up) {
+        pc.GetPseudoCostUpI(j, &count, &strong, &in.gain, &in.change, &stamp);
+        inf.GetInferenceUpI(j, &count, &in.inf[0], &in.inf[1], &in.inf[2], &in.inf[3], 1);
+        log.GetBranchLogUpI(j, &count, &in.log[0], &in.log[1], &in.log[2], &in.log[3], 1);
+    } else {
+        pc.GetPseudoCostDownI(j, &count, &strong, &in.gain, &in.change, &stamp);
+        inf.GetInferenceDownI(j, &count, &in.inf[0], &in.inf[1], &in.inf[2], &in.inf[3], 1);
+        log.GetBranchLogDownI(j, &count, &in.log[0], &in.log[1], &in.log[2], &in.log[3], 1);
+    }
+}
+
 }  // namespace
 
 double Branch::DiveScore(bool up, DiveForm form, int mode, double index, double dist, double width,
@@ -39,7 +56,8 @@ double Branch::DiveScore(bool up, DiveForm form, int mode, double index, double 
         }
 
         DiveScoreInput in;
-        ReadDiveFigures(up, j, in);
+        ReadDiveFigures(worker_->GetPseudoCost(), worker_->GetInference(), worker_->GetBranchLog(), up, j,
+                        in);
         ReadDiveAverages(up, in);
         if (form != DivePlain) {
             // The list's means are its last elements; a list without them is the worker's fault.
@@ -59,24 +77,6 @@ double Branch::DiveScore(bool up, DiveForm form, int mode, double index, double 
         return score * TypeFactor(j);
     }
     TVO_CATCH
-}
-
-void Branch::ReadDiveFigures(bool up, int j, DiveScoreInput& in) const {
-    long long count = 0;
-    long long strong = 0;
-    long long stamp = 0;
-    const PseudoCost& pc = worker_->GetPseudoCost();
-    const Inference& inf = worker_->GetInference();
-    const BranchLog& log = worker_->GetBranchLog();
-    if (up) {
-        pc.GetPseudoCostUpI(j, &count, &strong, &in.gain, &in.change, &stamp);
-        inf.GetInferenceUpI(j, &count, &in.inf[0], &in.inf[1], &in.inf[2], &in.inf[3], 1);
-        log.GetBranchLogUpI(j, &count, &in.log[0], &in.log[1], &in.log[2], &in.log[3], 1);
-    } else {
-        pc.GetPseudoCostDownI(j, &count, &strong, &in.gain, &in.change, &stamp);
-        inf.GetInferenceDownI(j, &count, &in.inf[0], &in.inf[1], &in.inf[2], &in.inf[3], 1);
-        log.GetBranchLogDownI(j, &count, &in.log[0], &in.log[1], &in.log[2], &in.log[3], 1);
-    }
 }
 
 void Branch::ReadDiveAverages(bool up, DiveScoreInput& in) const {
@@ -101,11 +101,13 @@ void Branch::ReadDiveAverages(bool up, DiveScoreInput& in) const {
     }
 }
 
+Branch::TypeFactors::TypeFactors(TreeWorker& worker)
+    : numCons_(worker.GetNumCons()),
+      consTypes_(worker.GetLocalCons().GetTypes()),
+      varsTypes_(worker.GetLocalVars().GetTypes()) {}
+
 double Branch::TypeFactor(int j) const {
-    const int numCons = worker_->GetNumCons();
-    const char type =
-        j < numCons ? worker_->GetLocalCons().GetTypes()[j] : worker_->GetLocalVars().GetTypes()[j - numCons];
-    return type == TvoVarTypeBin ? 1.2 : 1.0;
+    return TypeFactors(*worker_)(j);
 }
 
 double Branch::GetBranchScoreDownDive(int mode, double index, double dist, double width, double fracScore) {
@@ -140,14 +142,20 @@ void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist
         DiveScoreInput upIn;
         ReadDiveAverages(false, downIn);
         ReadDiveAverages(true, upIn);
+        const DiveScorer downScorer(mode, dist, downIn, weights_);
+        const DiveScorer upScorer(mode, dist, upIn, weights_);
+        const PseudoCost& pc = worker_->GetPseudoCost();
+        const Inference& inf = worker_->GetInference();
+        const BranchLog& log = worker_->GetBranchLog();
+        const TypeFactors typeFactor(*worker_);
         Tools::Generator& gen = tools_->GetGenerator();
         for (int k = 0; k < n; ++k) {
             const int j = items[k];
-            ReadDiveFigures(false, j, downIn);
-            ReadDiveFigures(true, j, upIn);
-            const double factor = TypeFactor(j);
-            down[k] = CalcDiveScore(mode, dist, downIn, weights_, gen) * factor;
-            up[k] = CalcDiveScore(mode, dist, upIn, weights_, gen) * factor;
+            ReadDiveFigures(pc, inf, log, false, j, downIn);
+            ReadDiveFigures(pc, inf, log, true, j, upIn);
+            const double factor = typeFactor(j);
+            down[k] = downScorer.Score(downIn, gen) * factor;
+            up[k] = upScorer.Score(upIn, gen) * factor;
         }
     }
     TVO_CATCH

@@ -18,12 +18,6 @@ double RatioTerm(double weight, double num, double den) {
     return weight * SaturatingRatio(num / den);
 }
 
-// Moves a value smaller than 0.001 in magnitude to 0.001 with its sign (0 counts as positive).
-double AwayFromZero(double v) {
-    if (std::fabs(v) >= 0.001) return v;
-    return v < 0 ? -0.001 : 0.001;
-}
-
 }  // namespace
 
 const BranchWeights& DefaultBranchWeights() {
@@ -37,15 +31,6 @@ const BranchWeights& DefaultBranchWeights() {
         return w;
     }();
     return defaults;
-}
-
-double FracChangeRatio(double h, double k) {
-    h = AwayFromZero(h);
-    k = AwayFromZero(k);
-    if (h > 0 && k > 0) return k / h;
-    if (h > 0) return -k / (h - k);
-    if (k > 0) return (k - h) / k;
-    return h / k;
 }
 
 double EffectiveBranchWeight(double w) {
@@ -164,26 +149,30 @@ double CandidateScore(const CandidateScoreInput& in, const BranchWeights& w, int
     return s * (1 + 0.01 * gen());
 }
 
-double CalcDiveScore(int mode, double dist, const DiveScoreInput& in, const BranchWeights& w,
-                     Tools::Generator& gen) {
-    double s = 0;
-    s -= SaturatingRatio(dist * in.gain / in.avgGain) * w[26];
-    s += SaturatingRatio(1) * w[20];
-    s += SaturatingRatio(FracChangeRatio(in.change, in.avgChange)) * w[27];
+DiveScorer::DiveScorer(int mode, double dist, const DiveScoreInput& shared, const BranchWeights& w)
+    : dist_(dist),
+      avgGain_(shared.avgGain),
+      gainWeight_(w[26]),
+      constTerm_(SaturatingRatio(1) * w[20]),
+      avgChange_(AwayFromZero(shared.avgChange)),
+      changeWeight_(w[27]),
+      widthTerm_(RatioTerm(w[32], shared.meanWidth, shared.width)),
+      fracTerm_(RatioTerm(w[34], shared.fracScore, shared.meanFracScore)),
+      tightTerm_(RatioTerm(w[35], shared.tight, shared.tightNorm)) {
     static const int infWeights[4] = {21, 22, 23, 7};
-    for (int i = 0; i < 4; ++i) s += RatioTerm(w[infWeights[i]], in.inf[i], in.infAvg[i]);
     static const int logWeights[4] = {28, 12, 30, 31};
-    for (int i = 0; i < 4; ++i) s -= RatioTerm(w[logWeights[i]], in.log[i], in.logAvg[i]);
-    s += RatioTerm(w[32], in.meanWidth, in.width);
-    s += RatioTerm(w[34], in.fracScore, in.meanFracScore);
-    s -= RatioTerm(w[35], in.tight, in.tightNorm);
+    for (int i = 0; i < 4; ++i) {
+        inf_[i] = {w[infWeights[i]], shared.infAvg[i], !(std::fabs(shared.infAvg[i]) <= kTinyDenominator)};
+        log_[i] = {w[logWeights[i]], shared.logAvg[i], !(std::fabs(shared.logAvg[i]) <= kTinyDenominator)};
+    }
+    allUsed_ = true;
+    for (int i = 0; i < 4; ++i) allUsed_ = allUsed_ && inf_[i].used && log_[i].used;
     if (mode == 2)
-        s += 10 * SaturatingRatio(dist);
+        distTerm_ = 10 * SaturatingRatio(dist);
     else if (mode == 1)
-        s += 1 - 1 / (1.1 - dist);
+        distTerm_ = 1 - 1 / (1.1 - dist);
     else
-        s += w[33] * SaturatingRatio(dist);
-    return s * (1 + 0.01 * gen());
+        distTerm_ = w[33] * SaturatingRatio(dist);
 }
 
 }  // namespace tvo

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -30,9 +31,26 @@ inline double FractionalPart(double x) {
     return x - std::floor(x);
 }
 
+// Moves a value smaller than 0.001 in magnitude to 0.001 with its sign (0 counts as positive).
+inline double AwayFromZero(double v) {
+    if (std::fabs(v) >= 0.001) return v;
+    return v < 0 ? -0.001 : 0.001;
+}
+
+// FracChangeRatio with k already moved away from zero.
+inline double FracChangeRatioAway(double h, double k) {
+    h = AwayFromZero(h);
+    if (h > 0 && k > 0) return k / h;
+    if (h > 0) return -k / (h - k);
+    if (k > 0) return (k - h) / k;
+    return h / k;
+}
+
 // How the mean fractional-count change h of an index compares with the side's average k (each
 // first moved to +-0.001 when smaller in magnitude); larger is better.
-double FracChangeRatio(double h, double k);
+inline double FracChangeRatio(double h, double k) {
+    return FracChangeRatioAway(h, AwayFromZero(k));
+}
 
 // The host's branch weight as the score reads it: not finite counts as 1 and negative as 0, so
 // no host value can turn the weight term into the top score or into a NaN.
@@ -124,9 +142,76 @@ struct DiveScoreInput {
     double tightNorm = 1;
 };
 
+// The dive scores of many indices that share their averages, weights, mode and distance (the
+// node-LP weighting scores every column): the terms that do not depend on the index are worked
+// out once, the others in the order and rounding of a single score.
+class DiveScorer {
+public:
+    // shared holds the averages, widths, fractionality and tight-row figures; its per-index
+    // figures are not read.
+    DiveScorer(int mode, double dist, const DiveScoreInput& shared, const BranchWeights& w);
+
+    // The score of the index whose gain, change, inf and log figures `in` holds. Draws one value.
+    double Score(const DiveScoreInput& in, Tools::Generator& gen) const;
+
+private:
+    // A ratio term w * r(num / den) over a shared denominator; 0 when that is too small. With
+    // kAllUsed the caller knows every denominator of the list is usable.
+    struct Ratio {
+        double weight;
+        double den;
+        bool used;
+        template <bool kAllUsed>
+        double Of(double num) const {
+            return kAllUsed || used ? weight * SaturatingRatio(num / den) : 0.0;
+        }
+    };
+    template <bool kAllUsed>
+    double ScoreOf(const DiveScoreInput& in, Tools::Generator& gen) const;
+
+    double dist_;
+    double avgGain_;
+    double gainWeight_;
+    double constTerm_;  // r(1) w[20]
+    double avgChange_;  // moved away from zero
+    double changeWeight_;
+    Ratio inf_[4];
+    Ratio log_[4];
+    bool allUsed_;      // every inf and log term's average is usable (the averages' floors make it so)
+    double widthTerm_;  // the width, fractionality and tight-row terms
+    double fracTerm_;
+    double tightTerm_;
+    double distTerm_;  // the mode's distance term
+};
+
+// Inline: the node-LP weighting scores both sides of every column before each solve.
+inline double DiveScorer::Score(const DiveScoreInput& in, Tools::Generator& gen) const {
+    return allUsed_ ? ScoreOf<true>(in, gen) : ScoreOf<false>(in, gen);
+}
+
+template <bool kAllUsed>
+inline double DiveScorer::ScoreOf(const DiveScoreInput& in, Tools::Generator& gen) const {
+    // The terms in the order of the score's definition: each rounding as it always was.
+    double s = 0;
+    s -= SaturatingRatio(dist_ * in.gain / avgGain_) * gainWeight_;
+    s += constTerm_;
+    s += SaturatingRatio(FracChangeRatioAway(in.change, avgChange_)) * changeWeight_;
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) s += inf_[i].Of<kAllUsed>(in.inf[i]);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) s -= log_[i].Of<kAllUsed>(in.log[i]);
+    s += widthTerm_;
+    s += fracTerm_;
+    s -= tightTerm_;
+    s += distTerm_;
+    return s * (1 + 0.01 * gen());
+}
+
 // The combined dive score; mode selects the distance term. Draws one value.
-double CalcDiveScore(int mode, double dist, const DiveScoreInput& in, const BranchWeights& w,
-                     Tools::Generator& gen);
+inline double CalcDiveScore(int mode, double dist, const DiveScoreInput& in, const BranchWeights& w,
+                            Tools::Generator& gen) {
+    return DiveScorer(mode, dist, in, w).Score(in, gen);
+}
 
 }  // namespace tvo
 

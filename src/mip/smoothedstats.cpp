@@ -14,16 +14,23 @@ void SmoothedStats::Record(int side, Side<Count>& s, int idx, int n, const int x
         for (int f = 0; f < kFigures; ++f) s.figure[f][idx] = x[f];
         ++s.dataCount;
         Touch(side, idx);
+        for (int f = 0; f < kFigures; ++f) s.total[f] += s.figure[f][idx];
     } else {
+        // The factors in locals: the stores through the figures could otherwise alias the members
+        // and make every figure reload and recompute them.
+        const double alpha = alpha_;
+        const double beta = beta_;
+        const double restAlpha = 1 - alpha;
+        const double restBeta = 1 - beta;
+        const double cn = c + dn;
         for (int f = 0; f < kFigures; ++f) {
             double& v = s.figure[f][idx];
             const double xf = x[f];
             s.total[f] -= v;
-            v = v +
-                w * ((beta_ * (c * v + xf) / (c + dn) - v) + (1 - beta_) * (alpha_ * xf + (1 - alpha_) * v));
+            v = v + w * ((beta * (c * v + xf) / cn - v) + restBeta * (alpha * xf + restAlpha * v));
+            s.total[f] += v;
         }
     }
-    for (int f = 0; f < kFigures; ++f) s.total[f] += s.figure[f][idx];
     s.count[idx] = c + w * dn;
 }
 

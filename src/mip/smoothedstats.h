@@ -54,9 +54,15 @@ private:
 template <class Count>
 inline void SmoothedStats::Averages(const Side<Count>& s, double* out0, double* out1, double* out2,
                                     double* out3) {
-    double* out[kFigures] = {out0, out1, out2, out3};
-    for (int f = 0; f < kFigures; ++f)
-        *out[f] = s.dataCount == 0 ? 1.0 : s.total[f] / static_cast<double>(s.dataCount);
+    if (s.dataCount == 0) {
+        *out0 = *out1 = *out2 = *out3 = 1.0;
+        return;
+    }
+    const double n = static_cast<double>(s.dataCount);
+    *out0 = s.total[0] / n;
+    *out1 = s.total[1] / n;
+    *out2 = s.total[2] / n;
+    *out3 = s.total[3] / n;
 }
 
 }  // namespace tvo

@@ -111,6 +111,10 @@ void Simplex<SimReal>::SimCalcDual(const double* cs, const double* cx, SimReal* 
             for (int e = 0, c = cols.Size(k); e < c; ++e) sum += static_cast<long double>(val[e]) * y[idx[e]];
             return static_cast<long double>(cx[k]) - sum;
         };
+        // The basic columns' reduced costs by position, kept for the right-hand side below while
+        // the duals stay as they are.
+        SmartPtrPool<SimReal> costPool(tools_, 0, __FILE__, __LINE__);
+        SimReal* basicCost = costPool.GetPtr();
         SimReal cmax = 0;
         SimReal dmax = 0;
         for (int p = 0; p < m; ++p) {
@@ -122,12 +126,14 @@ void Simplex<SimReal>::SimCalcDual(const double* cs, const double* cx, SimReal* 
                 d = std::fabs(static_cast<SimReal>(cs[j]) + y[j]);
             } else {
                 c = std::fabs(static_cast<SimReal>(cx[j - m]));
-                d = static_cast<SimReal>(std::fabs(columnReducedCost(j - m)));
+                basicCost[p] = static_cast<SimReal>(columnReducedCost(j - m));
+                d = std::fabs(basicCost[p]);
             }
             if (c > cmax) cmax = c;
             if (d > dmax) dmax = d;
         }
-        if (dmax > cmax)
+        const bool dualsZeroed = dmax > cmax;
+        if (dualsZeroed)
             for (int i = 0; i < m; ++i) y[i] = 0;
         SparseVector<SimReal, true> rhs(tools_, m, 0);
         for (int p = 0; p < m; ++p) {
@@ -137,7 +143,7 @@ void Simplex<SimReal>::SimCalcDual(const double* cs, const double* cx, SimReal* 
                 d = static_cast<SimReal>(cs[j]) + y[j];
                 ys[j] = d;
             } else {
-                d = static_cast<SimReal>(columnReducedCost(j - m));
+                d = dualsZeroed ? static_cast<SimReal>(columnReducedCost(j - m)) : basicCost[p];
                 rc[j - m] = d;
             }
             if (std::fabs(d) > droptol) rhs.AddIdx(p, d);

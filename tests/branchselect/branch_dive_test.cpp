@@ -84,6 +84,22 @@ TEST(BranchDiveTest, ZeroWidthAndZeroMeanScoreLeaveTheirTermsOut) {
     EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor, -0.005 * 0.5, 1e-15);
 }
 
+// A term whose side average is too small to divide by is left out, whatever its figure: an
+// inference figure over a zero average adds nothing, and the infeasible-rate term (w[12] r(1),
+// subtracted at the base) no longer is.
+TEST(BranchDiveTest, TinyAveragesLeaveTheirTermsOut) {
+    const BranchWeights& w = DefaultBranchWeights();
+    const double base = SeededDive(0, 1.0, NoDataFigures(), w);
+    const double factor = 1 + 0.01 * DiveDrawAfter(0);
+    DiveScoreInput in = NoDataFigures();
+    in.inf[0] = 5;
+    in.infAvg[0] = 1e-11;
+    EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor, 0.0, 1e-15);
+    in = NoDataFigures();
+    in.logAvg[1] = 0;
+    EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor, 0.2 * 0.5, 1e-15);
+}
+
 // Variable 0 continuous, variable 1 binary; no statistics anywhere. Two rows x0 >= 0.5 bound
 // variable 0 from below; at the node-LP activity 0 neither is tight.
 struct DiveWorker : public BranchWorkerData {

@@ -286,7 +286,7 @@ private:
                     long long touch);
     // One addition to a counter of a stage, current and total.
     void AddStat(LuSolveWhere where, int stage, LuStatCounter c, long long amount) {
-        solvestats_.site[where].module[stage].Add(c, amount);
+        solvestats_.ModuleToAdd(where, stage).Add(c, amount);
     }
     // The method of a stage: the test hook when set, else ChooseSolveMethod.
     LuSolveMethod PickMethod(LuStatModule module, LuSolveWhere where, int nz) const;

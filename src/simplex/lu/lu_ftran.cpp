@@ -57,7 +57,7 @@ LuSolveMethod Lu<LuReal>::PickMethod(LuStatModule module, LuSolveWhere where, in
 template <class LuReal>
 void Lu<LuReal>::CountSolve(LuSolveWhere where, int stage, int counter, int totCounter, int nzIn, int nzOut,
                             long long touch) {
-    LuModuleStats& s = solvestats_.site[where].module[stage];
+    LuModuleStats& s = solvestats_.ModuleToAdd(where, stage);
     s.cur[counter].Add(1);
     s.tot[totCounter - LuStatCounterCount].Add(1);
     if (nzIn > 0) s.Add(LuStatNzIn, nzIn);

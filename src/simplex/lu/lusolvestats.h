@@ -5,6 +5,7 @@
 #define TVO_SIMPLEX_LU_LUSOLVESTATS_H
 
 #include <cstdint>
+#include <cstring>
 
 namespace tvo {
 
@@ -46,6 +47,7 @@ enum LuStatCounter {
 };
 
 constexpr int LuSolveSiteCount = 12;
+static_assert(LuSolveSiteCount <= 32, "one bit per site in LuSolveStats::touched");
 
 struct LuModuleStats {
     LuCounter cur[LuStatCounterCount];  // since the last factorization
@@ -63,26 +65,34 @@ struct LuSiteStats {
     std::int64_t extra[2][3];  // two further rows of three values per site
 };
 
+// Read the counters through site; add to them through ModuleToAdd only, which keeps the record
+// of the sites to clear.
 struct LuSolveStats {
     LuSiteStats site[LuSolveSiteCount];
 
-    // Zeroes every counter, current and total, and the further rows.
+    // The counters of a stage of a site for an addition; marks the site as holding counts.
+    LuModuleStats& ModuleToAdd(int where, int stage) {
+        touched |= 1u << where;
+        return site[where].module[stage];
+    }
+    // Zeroes every counter, current and total, and the further rows. Every solve starts with it,
+    // and a solve uses few of the sites: only those marked are cleared.
     void Zero() {
-        for (LuSiteStats& s : site) {
-            for (LuModuleStats& mod : s.module) {
-                for (LuCounter& c : mod.cur) c.Zero();
-                for (LuCounter& c : mod.tot) c.Zero();
-            }
-            for (auto& row : s.extra)
-                for (std::int64_t& v : row) v = 0;
-        }
+        for (int w = 0; w < LuSolveSiteCount; ++w)
+            if ((touched >> w) & 1u) std::memset(static_cast<void*>(&site[w]), 0, sizeof(site[w]));
+        touched = 0;
     }
     // Zeroes the current counters only; the totals survive refactorizations.
     void ZeroCurrent() {
-        for (LuSiteStats& s : site)
-            for (LuModuleStats& mod : s.module)
-                for (LuCounter& c : mod.cur) c.Zero();
+        for (int w = 0; w < LuSolveSiteCount; ++w) {
+            if (((touched >> w) & 1u) == 0) continue;
+            for (LuModuleStats& mod : site[w].module)
+                std::memset(static_cast<void*>(mod.cur), 0, sizeof(mod.cur));
+        }
     }
+
+    // Bit w set: site w may hold a non-zero counter or row value; a clear bit means all zero.
+    std::uint32_t touched = ~0u;
 };
 
 }  // namespace tvo

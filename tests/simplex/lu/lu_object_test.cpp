@@ -112,7 +112,7 @@ TYPED_TEST(LuObjectTest, CopyOfAnUnfactorizedSource) {
     Lu<TypeParam> src(&this->ctx.tools, this->ctx.a.get());
     src.SetDim(30);
     for (int i = 0; i < 30; ++i) P::DualWeights(src)[i] = TypeParam(i);
-    P::SolveStats(src).site[3].module[1].Add(LuStatNzIn, 17);
+    P::SolveStats(src).ModuleToAdd(3, 1).Add(LuStatNzIn, 17);
     P::MarkoTol(src) = TypeParam(0.5);
 
     Lu<TypeParam> dst(&this->ctx.tools, nullptr);

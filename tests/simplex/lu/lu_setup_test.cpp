@@ -102,7 +102,7 @@ TYPED_TEST(LuSetUpTest, LayoutAfterLoading) {
     LuContext ctx(m, rb.cols);
     Lu<TypeParam> lu(&ctx.tools, ctx.a.get());
     lu.SetDim(m);
-    P::SolveStats(lu).site[2].module[0].Add(LuStatCalls, 5);
+    P::SolveStats(lu).ModuleToAdd(2, 0).Add(LuStatCalls, 5);
     P::RunSetUp(lu, rb.basis);
     const U<TypeParam>& u = P::GetU(lu);
     // Current solve counters restart, totals survive.
