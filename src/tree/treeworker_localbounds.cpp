@@ -116,8 +116,13 @@ void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool ignor
                 newLo = global.GetLos()[k];
                 newUp = global.GetUps()[k];
             } else {
+                // An integer item's global bound may sit a rounding error below its integer
+                // (449.99999999999994 from presolve's arithmetic): rounded without the
+                // integrality tolerance it would lose the whole unit it admits.
+                const double roundTol =
+                    IsIntegerType(oldType) ? dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1) : 0.0;
                 TightenBoundPair(oldType, newKey, newLo, newUp, gKey, global.GetLos()[k], global.GetUps()[k],
-                                 0.0, tolPrim);
+                                 roundTol, tolPrim);
             }
         }
         WriteItemBounds(local, k, newKey, newLo, newUp);

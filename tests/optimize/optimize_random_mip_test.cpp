@@ -67,7 +67,7 @@ constexpr int kModels = 400;
 // the kept column's folded entry magnified that width past the tolerance in another row.
 constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   300362, 300879, 5861,   665,
                                            2181,   10111,  11787,  313035, 310796, 311264, 333181, 333421,
-                                           333060, 325352, 330051, 336582, 338871, 369302};
+                                           333060, 325352, 330051, 336582, 338871, 369302, 444957};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
