@@ -1028,6 +1028,7 @@ private:
     Owned<Lu<long double>> luQuad_;
     TvoVector<double> dualWeights_;
     TvoVector<double> loadWeights_;  // the weights handed to the factor at a node start
+    TvoVector<double> keptBranchWeights_;  // the node-LP columns' weights while a solve blends them
     int numLpCuts_ = 0;
 
     // --- propagation, logic and branching ---
