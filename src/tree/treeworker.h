@@ -1062,6 +1062,9 @@ private:
     // kept across calls.
     Owned<RowColData> intervalCons_;
     Owned<RowColData> intervalVars_;
+    // The node-LP rows and columns a node-LP propagation works on, kept across calls.
+    Owned<RowColData> nodeLpPropCons_;
+    Owned<RowColData> nodeLpPropVars_;
     TvoVector<int> intervalIdx_;
     TvoVector<char> intervalKeys_;
     TvoVector<double> intervalLos_;

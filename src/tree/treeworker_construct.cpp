@@ -192,6 +192,8 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     offerRows_ = vecOf(static_cast<double*>(nullptr));
     intervalCons_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
     intervalVars_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
+    nodeLpPropCons_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
+    nodeLpPropVars_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
     intervalIdx_ = vecOf(static_cast<int*>(nullptr));
     intervalKeys_ = vecOf(static_cast<char*>(nullptr));
     intervalLos_ = vecOf(static_cast<double*>(nullptr));
