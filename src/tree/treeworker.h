@@ -1028,7 +1028,8 @@ private:
     Owned<Lu<long double>> luQuad_;
     TvoVector<double> dualWeights_;
     TvoVector<double> loadWeights_;  // the weights handed to the factor at a node start
-    TvoVector<double> keptBranchWeights_;  // the node-LP columns' weights while a solve blends them
+    // The node-LP columns' branch weights while a solve blends them.
+    TvoVector<double> keptBranchWeights_;
     int numLpCuts_ = 0;
 
     // --- propagation, logic and branching ---

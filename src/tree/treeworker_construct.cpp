@@ -162,7 +162,8 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     dualWeights_ = vecOf(static_cast<double*>(nullptr));
     dualWeights_.assign(static_cast<std::size_t>(rows + n), 1.0);
     loadWeights_ = vecOf(static_cast<double*>(nullptr));
-    keptBranchWeights_ = TvoVector<double>(MemStl<double>(&lpTools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers));
+    keptBranchWeights_ =
+        TvoVector<double>(MemStl<double>(&lpTools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers));
 
     // Propagation, logic and branching.
     domainPropagation_ =
