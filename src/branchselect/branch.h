@@ -124,6 +124,7 @@ struct BoundChangeCounts {
 };
 
 struct BranchDecision;
+struct BranchDecisionStore;
 
 // The strong-branching result of one candidate.
 struct StrongBranchElem {
@@ -308,6 +309,7 @@ private:
     TvoVector<int> sbOrder_;
     TvoVector<IdxPair<double>> sbListNoData_;
     TvoVector<IdxPair<double>> sbListUnreliable_;
+    std::unique_ptr<BranchDecisionStore> decisionStore_;
 };
 
 }  // namespace tvo

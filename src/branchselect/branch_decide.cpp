@@ -222,7 +222,7 @@ BranchRet Branch::DoBranch(int rule, TvoVector<int>& vars, TvoVector<double>& fr
         if (rule < 0 || rule > 5) TVO_THROW(TvoRetPosBug);
         // A choice left from an earlier decision must not steer this one.
         userBranchIdx_ = -1;
-        BranchDecision d(*tools_);
+        BranchDecision d(*decisionStore_);
         d.rule = rule;
         d.vars = &vars;
         d.fractions = &fractions;

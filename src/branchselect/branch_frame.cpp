@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "branchselect/branch.h"
+#include "branchselect/branchdecision.h"
 #include "memmanager/memman.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
@@ -47,7 +48,8 @@ Branch::Branch(Tools& tools, TreeWorker& worker)
       candScores_(BranchAlloc<IdxPair<double>>(tools)),
       sbOrder_(BranchAlloc<int>(tools)),
       sbListNoData_(BranchAlloc<IdxPair<double>>(tools)),
-      sbListUnreliable_(BranchAlloc<IdxPair<double>>(tools)) {}
+      sbListUnreliable_(BranchAlloc<IdxPair<double>>(tools)),
+      decisionStore_(std::make_unique<BranchDecisionStore>(tools)) {}
 
 Branch::~Branch() = default;
 

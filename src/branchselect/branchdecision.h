@@ -98,8 +98,10 @@ MemStl<T> BranchWorkAlloc(Tools& tools) {
     return MemStl<T>(&tools.GetMem()->GetMemAlloc(), MemStatMipBranch);
 }
 
-struct BranchDecision {
-    explicit BranchDecision(Tools& tools)
+// The per-item stores of a decision. Branch owns one and keeps it across its calls, so that a
+// node's decision refills storage of the earlier nodes instead of allocating its own.
+struct BranchDecisionStore {
+    explicit BranchDecisionStore(Tools& tools)
         : implDownA(BranchWorkAlloc<double>(tools)),
           implDownB(BranchWorkAlloc<double>(tools)),
           implUpA(BranchWorkAlloc<double>(tools)),
@@ -108,6 +110,37 @@ struct BranchDecision {
           blocked(BranchWorkAlloc<int>(tools)),
           intervalCons(tools, MemStatMipBranch),
           intervalVars(tools, MemStatMipBranch) {}
+
+    TvoVector<double> implDownA, implDownB, implUpA, implUpB;
+    TvoVector<int> candPos;
+    TvoVector<int> blocked;
+    RowColData intervalCons;
+    RowColData intervalVars;
+};
+
+struct BranchDecision {
+    // Starts from the store emptied (its capacity kept): the interval stores grow from empty, the
+    // vectors are filled whole by the steps that use them.
+    explicit BranchDecision(BranchDecisionStore& store)
+        : implDownA(store.implDownA),
+          implDownB(store.implDownB),
+          implUpA(store.implUpA),
+          implUpB(store.implUpB),
+          candPos(store.candPos),
+          blocked(store.blocked),
+          intervalCons(store.intervalCons),
+          intervalVars(store.intervalVars) {
+        implDownA.clear();
+        implDownB.clear();
+        implUpA.clear();
+        implUpB.clear();
+        candPos.clear();
+        blocked.clear();
+        intervalCons.Clear(false);
+        intervalVars.Clear(false);
+    }
+    BranchDecision(const BranchDecision&) = delete;
+    BranchDecision& operator=(const BranchDecision&) = delete;
 
     // Arguments.
     int rule = 0;
@@ -140,7 +173,7 @@ struct BranchDecision {
     long long sbNodeBudget = 0;
     int minBlocked = 0;
 
-    TvoVector<double> implDownA, implDownB, implUpA, implUpB;
+    TvoVector<double>&implDownA, &implDownB, &implUpA, &implUpB;
     double implMeanA = 0;
     double implMeanB = 0;
     BranchStatsView full;
@@ -149,10 +182,10 @@ struct BranchDecision {
     double maxSmooth[2] = {0, 0};
     double avgTight[2] = {0, 0};
     double avgWeight = 1;
-    TvoVector<int> candPos;  // combined index -> candidate position, -1 for none
-    TvoVector<int> blocked;  // blocked sides per combined index
-    RowColData intervalCons;
-    RowColData intervalVars;
+    TvoVector<int>& candPos;  // combined index -> candidate position, -1 for none
+    TvoVector<int>& blocked;  // blocked sides per combined index
+    RowColData& intervalCons;
+    RowColData& intervalVars;
 
     BranchCandidate best;
     BranchCandidate second;

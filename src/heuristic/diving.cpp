@@ -4,6 +4,7 @@
 #include <cfloat>
 
 #include "heuristic/diveengine.h"
+#include "heuristic/heurtools_workobject.h"
 #include "tools/exc.h"
 #include "tree/heuristicentries.h"
 #include "tree/node.h"
@@ -59,6 +60,24 @@ bool ShouldDive(TreeWorker& w, int pass, HeuristicMethod method, long long numFr
     return 15.0 * used < all;
 }
 
+// The fractional list and the LP columns of a call, kept by the worker between calls so that a
+// node's call refills the storage of the earlier ones.
+struct DivingWork {
+    explicit DivingWork(TreeWorker& worker)
+        : fracVars(DiveVector<int>(worker.GetTools())),
+          fracPos(DiveVector<int>(worker.GetTools())),
+          parts(DiveVector<double>(worker.GetTools())),
+          widths(DiveVector<double>(worker.GetTools())),
+          scores(DiveVector<double>(worker.GetTools())),
+          cols(DiveVector<int>(worker.GetTools())) {}
+    TvoVector<int> fracVars;
+    TvoVector<int> fracPos;
+    TvoVector<double> parts;
+    TvoVector<double> widths;
+    TvoVector<double> scores;
+    TvoVector<int> cols;
+};
+
 }  // namespace
 
 HeuristicRet Diving(TreeWorker& worker, int pass, int /*level*/, HeuristicMethod method) {
@@ -66,15 +85,10 @@ HeuristicRet Diving(TreeWorker& worker, int pass, int /*level*/, HeuristicMethod
         const TvoParamInt switchItem =
             worker.IsRootNode() ? TvoPrmIntMipRootHeuristicDiving : TvoPrmIntMipLocalNodeHeuristicDiving;
         if (worker.GetIntParam().GetElem(switchItem).Get(ParamCur) == 0) return HeuRetNone;
-        Tools& tools = worker.GetTools();
-        TvoVector<int> fracVars = DiveVector<int>(tools);
-        TvoVector<int> fracPos = DiveVector<int>(tools);
-        TvoVector<double> parts = DiveVector<double>(tools);
-        TvoVector<double> widths = DiveVector<double>(tools);
-        TvoVector<double> scores = DiveVector<double>(tools);
+        DivingWork& work = HeuristicWorkObject<DivingWork>(worker, method);
         double sum = 0.0;
-        worker.GetFracList(fracVars, fracPos, parts, widths, scores, sum, false);
-        const long long numFrac = static_cast<long long>(fracVars.size());
+        worker.GetFracList(work.fracVars, work.fracPos, work.parts, work.widths, work.scores, sum, false);
+        const long long numFrac = static_cast<long long>(work.fracVars.size());
         if (numFrac == 0) return HeuRetNone;
         long long budget = 0;
         if (!ShouldDive(worker, pass, method, numFrac, budget)) return HeuRetNone;
@@ -89,7 +103,7 @@ HeuristicRet Diving(TreeWorker& worker, int pass, int /*level*/, HeuristicMethod
         const double cutoff = std::min(worker.StatGetDb(TreeWorkerStatItemDbIncumbent),
                                        worker.StatGetDb(TreeWorkerStatItemDbCutOff));
 
-        TvoVector<int> cols = DiveVector<int>(tools);
+        TvoVector<int>& cols = work.cols;
         auto runDive = [&](bool preDive, bool downOnly, bool upOnly) {
             LpColumns(worker, cols);
             DiveEngine engine(worker);

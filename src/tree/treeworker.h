@@ -1028,6 +1028,8 @@ private:
     Owned<Lu<long double>> luQuad_;
     TvoVector<double> dualWeights_;
     TvoVector<double> loadWeights_;  // the weights handed to the factor at a node start
+    // The node-LP columns' branch weights while a solve blends them.
+    TvoVector<double> keptBranchWeights_;
     int numLpCuts_ = 0;
 
     // --- propagation, logic and branching ---
@@ -1061,6 +1063,9 @@ private:
     // kept across calls.
     Owned<RowColData> intervalCons_;
     Owned<RowColData> intervalVars_;
+    // The node-LP rows and columns a node-LP propagation works on, kept across calls.
+    Owned<RowColData> nodeLpPropCons_;
+    Owned<RowColData> nodeLpPropVars_;
     TvoVector<int> intervalIdx_;
     TvoVector<char> intervalKeys_;
     TvoVector<double> intervalLos_;

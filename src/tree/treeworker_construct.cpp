@@ -162,6 +162,8 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     dualWeights_ = vecOf(static_cast<double*>(nullptr));
     dualWeights_.assign(static_cast<std::size_t>(rows + n), 1.0);
     loadWeights_ = vecOf(static_cast<double*>(nullptr));
+    keptBranchWeights_ =
+        TvoVector<double>(MemStl<double>(&lpTools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers));
 
     // Propagation, logic and branching.
     domainPropagation_ =
@@ -191,6 +193,8 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     offerRows_ = vecOf(static_cast<double*>(nullptr));
     intervalCons_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
     intervalVars_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
+    nodeLpPropCons_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
+    nodeLpPropVars_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
     intervalIdx_ = vecOf(static_cast<int*>(nullptr));
     intervalKeys_ = vecOf(static_cast<char*>(nullptr));
     intervalLos_ = vecOf(static_cast<double*>(nullptr));

@@ -78,14 +78,14 @@ private:
 };
 
 // The node-LP columns' branch weights, kept while a solve uses blended ones and put back once.
-// The copy is owned rather than borrowed from the size-managed pools: the solve may dualize the
-// node LP, which resizes those pools and would find a borrowed vector still out.
+// The copy goes to the worker's own vector rather than one borrowed from the size-managed pools:
+// the solve may dualize the node LP, which resizes those pools and would find a borrowed vector
+// still out. The worker's vector keeps its capacity, so a solve allocates nothing for it.
 class BranchWeightsKeeper {
 public:
-    BranchWeightsKeeper(Tools& tools, RowColData& vars, int cols)
-        : kept_(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)), vars_(vars) {
+    BranchWeightsKeeper(TvoVector<double>& kept, RowColData& vars, int cols) : kept_(kept), vars_(vars) {
         const double* w = vars_.GetBranchWeights();
-        if (cols > 0) kept_.assign(w, w + cols);
+        kept_.assign(w, w + std::max(cols, 0));
     }
     BranchWeightsKeeper(const BranchWeightsKeeper&) = delete;
     BranchWeightsKeeper& operator=(const BranchWeightsKeeper&) = delete;
@@ -97,7 +97,7 @@ public:
     }
 
 private:
-    TvoVector<double> kept_;
+    TvoVector<double>& kept_;
     RowColData& vars_;
     bool restored_ = false;
 };
@@ -150,7 +150,7 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
 
         // Blended branch weights for the dual simplex's perturbation and pricing.
         const int lpRows = lpCons_ + numLpCuts_;
-        BranchWeightsKeeper keptWeights(*lpTools_, *lpVarsData_, lpVars_);
+        BranchWeightsKeeper keptWeights(keptBranchWeights_, *lpVarsData_, lpVars_);
         {
             // Scored in blocks through buffers on the stack: nothing is allocated per solve.
             constexpr int kBlock = 64;

@@ -95,7 +95,7 @@ DomainPropRet TreeWorker::DoNodeLpDomainPropagation(int& c1, int& c2, int& c3, i
     if (lpMatrixByCol_->GetVecNum() != lpVars_ || lpMatrixByRow_->GetVecNum() != rows)
         TVO_THROW(TvoRetPosBug);
     Tools& tools = *tools_;
-    RowColData cons(tools, MemStatMipTreeWorkers);
+    RowColData& cons = *nodeLpPropCons_;
     cons = *lpConsData_;
     cons.Delete(cons.GetSize() - lpCons_);
     cons.Expand(numLpCuts_);
@@ -112,7 +112,7 @@ DomainPropRet TreeWorker::DoNodeLpDomainPropagation(int& c1, int& c2, int& c3, i
         cons.SetLoI(r, lo);
         cons.SetUpI(r, up);
     }
-    RowColData vars(tools, MemStatMipTreeWorkers);
+    RowColData& vars = *nodeLpPropVars_;
     vars = *lpVarsData_;
     vars.Delete(vars.GetSize() - lpVars_);
 

@@ -169,6 +169,9 @@ void UMatrix<LuReal>::EnsureMem(long long n, bool withvals) {
 template <class LuReal>
 void UMatrix<LuReal>::EnsureMemVals(long long n) {
     TVO_TRY {
+        // Each factorization asks again for the size it has: a copy into a new block of the same
+        // size would change nothing but cost an allocation.
+        if (n == maxval_ && val_ != nullptr) return;
         val_ = LuRealloc(tools_, val_, maxval_, n, __FILE__, __LINE__);
         maxval_ = n;
     }
