@@ -190,6 +190,15 @@ bool InternPresolve::CheckForcingConstraint(int row, long double* rowMin, long d
             newUp = static_cast<double>(fMax);
             upChanged = true;
         }
+        // A new range narrower than the tolerance becomes an equality at its lower end. When that
+        // end is the smallest activity, the equality holds every column at the bound that makes
+        // it: a forcing row, allowed only where one would be (when only this side moved, the test
+        // above has just refused it). Otherwise the lower side stays as it was.
+        const bool narrow = (HasUpBound(k) || upChanged) && std::fabs(newUp - newLo) < tol;
+        if (loChanged && narrow && !ForcingMovesWithinTol(row, newUp - newLo, tol, work)) {
+            newLo = L;
+            loChanged = false;
+        }
         if (loChanged && newKey == TvoBndUp) newKey = TvoBndRa;
         if (upChanged && newKey == TvoBndLo) newKey = TvoBndRa;
         if (!loChanged && !upChanged) return false;

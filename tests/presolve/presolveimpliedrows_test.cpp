@@ -183,6 +183,44 @@ TEST(ImpliedRowsCases, ForcingWithinTheToleranceMovesNoOtherRowBeyondIt) {
     }
 }
 
+TEST(ImpliedRowsCases, MipRowClosesOntoItsSmallestActivityOnlyAsAForcingRowMay) {
+    // Row 0 (0.5 x <= 0.5 w over x in [0, 1], or 0.5 x in [-1, 1] over x in [0, w]) closes to
+    // [0, 0.5 w], narrower than the tolerance: an equality at 0 would hold x = 0 as a forcing row
+    // does. Row 1, a x >= a w, needs x >= w: x = 0 leaves it off by a w, beyond the tolerance for
+    // a = 1, so the lower side stays (the ranged row keeps its new upper side); for a = 0.5 the
+    // equality is within the tolerance.
+    struct Case {
+        TvoBoundKey key;
+        double xUp;
+        double a;
+        bool recorded;
+        TvoBoundKey keyAfter;
+        double loAfter;
+        double upAfter;
+    };
+    const double w = 1.5 * 1e-6;
+    const Case cases[] = {{TvoBndUp, 1.0, 1.0, false, TvoBndUp, 0.0, 0.5 * w},
+                          {TvoBndRa, w, 1.0, true, TvoBndRa, -1.0, 0.5 * w},
+                          {TvoBndRa, w, 0.5, true, TvoBndFx, 0.0, 0.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "key " << static_cast<int>(c.key) << " a " << c.a);
+        ImpliedRowsBench t;
+        const double up = c.key == TvoBndUp ? 0.5 * w : 1.0;
+        t.Load({{c.key, -1.0, up, 0.0}, {TvoBndLo, c.a * w, 0.0, 0.0}}, {{TvoBndRa, 0.0, c.xUp, 0.0}},
+               {{0.5}, {c.a}}, true);
+        ASSERT_GT(w, t.work->tolPrim_);
+        ASSERT_LT(0.5 * w, t.work->tolPrim_);
+        EXPECT_EQ(c.recorded, t.Forcing(0, true));
+        EXPECT_TRUE(t.presolve->IsUndecided());
+        EXPECT_EQ(TvoBndRa, t.vars.GetKeys()[0]);
+        EXPECT_EQ(c.keyAfter, t.RowKey(0));
+        if (c.keyAfter != TvoBndUp) {
+            EXPECT_NEAR(c.loAfter, t.cons.GetLos()[0], 1e-12);
+        }
+        EXPECT_NEAR(c.upAfter, t.cons.GetUps()[0], 1e-12);
+    }
+}
+
 TEST(ImpliedRowsCases, MipRowBoundsTightenToTheActivity) {
     for (bool mip : {true, false}) {
         ImpliedRowsBench t;
