@@ -125,6 +125,13 @@ bool Mip::RepairPostsolvedSol(MipTransform& transform, Sol<double>& sol) {
             simplex.Optimize();
             status = simplex.GetStatus();
         }
+        // The fixed columns' keys as their own bounds read them.
+        const double* solved = sol.GetXx();
+        char* keys = sol.ModifyKx();
+        for (int j = 0; j < n; ++j)
+            if (fixedVars.GetKeys()[j] != vars.GetKeys()[j])
+                keys[j] = RestartColumnKey(keys[j], vars.GetKeys()[j], solved[j], vars.GetLos()[j],
+                                           vars.GetUps()[j], tol);
         return status == 0 && sol.GetSolStatus() == TvoSolStatOpt &&
                PointWithinProblem(tools, m, n, cons, vars, byCol, sol.GetXx(), tol);
     }
