@@ -132,6 +132,13 @@ private:
     // Whether two objective values of the search meet within the gap tolerances.
     bool WithinGapTolerances(double a, double b) const;
     void OptimizePresolved(MipTransform& transform, InternPresolve& presolve);
+    // Checks the postsolved pool against the problem the presolve was built over: a solution
+    // outside its rows or bounds is mended by a solve of its continuous part or dropped, and the
+    // verdict follows a changed best solution (mip_postsolvecheck.cpp).
+    void CheckPostsolvedPool(MipTransform& transform);
+    // Solves the continuous part of sol with its integer columns fixed, from its basis; true when
+    // the result is optimal and within the problem.
+    bool RepairPostsolvedSol(MipTransform& transform, Sol<double>& sol);
     void PresolveStage(MipTransform& transform, InternPresolve& presolve);
     void BranchCutStage(InternPresolve& presolve);
     void RunDriver(InternPresolve& presolve, SolutionPool& hotPool, bool& restart);

@@ -177,6 +177,7 @@ void Mip::OptimizePresolved(MipTransform& transform, InternPresolve& presolve) {
         postsolveEntered = true;
         presolve.PostSolveMIP();
         debugSol_ = presolve.GetDebugSol();
+        if (searched) CheckPostsolvedPool(transform);
         MoveStatsIfHeld(pseudoCost_, presolve.GetPseudoCost());
         MoveStatsIfHeld(inference_, presolve.GetInference());
         MoveStatsIfHeld(branchLog_, presolve.GetBranchLog());
