@@ -382,7 +382,10 @@ struct DebugSolWorker : AddCutWorker {
                                 void* handle) { static_cast<std::wstring*>(handle)->append(text); },
                              &log);
     }
-    ~DebugSolWorker() { w.worker.SetDebugSol(nullptr); }
+    ~DebugSolWorker() {
+        w.worker.SetDebugSol(nullptr);
+        w.tools.SetCallbackW(nullptr, nullptr);
+    }
     Sol<double> debug;
     std::wstring log;
 };
