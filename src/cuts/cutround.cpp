@@ -34,6 +34,7 @@ long long CutNodeId(TreeWorker& worker) {
 
 void SetUpCgMirGenerator(CutsCgMirGenerator<double>& gen, TreeWorker& worker, CutMethod method, bool lpSpace,
                          long long maxNz) {
+    gen.family = method;
     gen.SetIntPrm(2, lpSpace ? 1 : 0);
     gen.SetIntPrm(3, static_cast<int>(worker.CutPrmGetInt(method, CutPrmIntGenPrm3)));
     gen.SetIntPrm(4, 1);

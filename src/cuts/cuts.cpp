@@ -202,6 +202,12 @@ void CutsCgMirGenerator<CutReal>::Propagate(CutsCgMirGeneratorCut slot, int& num
     const bool useLocalData = intPrm[2] == 1;
     const bool lpSpace = useLocalData && slot <= CutsCgMirGeneratorCutBaseCg;
     bool isLocal = local[slot];
+    if (slot > CutsCgMirGeneratorCutKnapCg) {
+        // The Gomory round builds its CG kinds as the fractional family's cuts.
+        const bool fractional = family == CutMethodGomory && slot >= CutsCgMirGeneratorCutCg;
+        DebugSolCheckCutRow(worker, fractional ? CutMethodGfc : family, isLocal, nz, idx.GetPtr(),
+                            val.GetPtr(), key, lo, up);
+    }
     int count = 0;
     PropagateCut(worker, key, lo, up, nz, idx.GetPtr(), val.GetPtr(), useLocalData, lpSpace, isLocal, count,
                  db.GetElem(TvoPrmDbSimTolPrim).Get(1), db.GetElem(TvoPrmDbMipTolInt).Get(1), 1e-12);

@@ -201,6 +201,9 @@ public:
     bool convOut[CutsCgMirGeneratorCutSlots];
     double dbPrm[9];
     int intPrm[5];
+    // The family whose settings the generator runs with; its cuts carry its name in the debug
+    // solution's reports.
+    CutMethod family = CutMethodMir;
     double dbStat[CutsCgMirGeneratorCutSlots][CgMirStatDbItems];
     int intStat[CutsCgMirGeneratorCutSlots][CgMirStatIntItems];
     SparseVector<int, false> varMark;
@@ -240,6 +243,13 @@ void PropagateCut(TreeWorker& worker, char& key, double& lo, double& up, int& nz
 // The same on a sparse vector, refilled afterwards from the arrays (zero values included).
 void PropagateCut(TreeWorker& worker, SparseVector<double, false>& cut, char& key, double& lo, double& up,
                   bool useLocalData, double tolPrim, double tolInt, double eps, bool flag, int& numTightened);
+
+// With a debug solution: a cut row in problem columns that cuts it off is reported, and the
+// search stopped, before the row's bounds are propagated, so that the report names the cut and not
+// the first bound it moves. A local row is held to it only where the solution is on the node's
+// path, as in the worker's pool.
+void DebugSolCheckCutRow(TreeWorker& worker, CutMethod method, bool local, int nz, int* idx, double* val,
+                         char key, double lo, double up);
 
 // The common exit of a cut in problem columns: 0 nothing done, 1 a bound of its single column
 // tightened, 2 appended to the worker's pool. The arrays are changed in place.

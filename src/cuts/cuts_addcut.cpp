@@ -75,6 +75,7 @@ int AddCut(TreeWorker& worker, CutMethod method, char key, int nz, int* idx, dou
     const RowColData& vars = useLocalData ? worker.GetLocalVars() : worker.GetGlobalVars();
     ScaleCutIntegral(key, lo, up, nz, idx, val, tolInt, 1e-12, vars);
     TightenCutCoefs(key, lo, up, nz, idx, val, tolPrim, tolInt, 1e-12, vars);
+    DebugSolCheckCutRow(worker, method, local, nz, idx, val, key, lo, up);
     int count = 0;
     bool propLocal = local;
     PropagateCut(worker, key, lo, up, nz, idx, val, useLocalData, false, propLocal, count, tolPrim, tolInt,

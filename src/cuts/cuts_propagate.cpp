@@ -60,6 +60,12 @@ bool FinishDerived(double& b, bool lower, bool onlyMissing, bool sameSideFinite,
 
 }  // namespace
 
+void DebugSolCheckCutRow(TreeWorker& worker, CutMethod method, bool local, int nz, int* idx, double* val,
+                         char key, double lo, double up) {
+    if (worker.GetDebugSol() == nullptr || (local && !worker.IsDebugSolValid())) return;
+    worker.DebugSolCheckCut(method, nz, idx, val, key, lo, up);
+}
+
 void PropagateCut(TreeWorker& worker, char& key, double& lo, double& up, int& nz, int* idx, double* val,
                   bool useLocalData, bool lpSpace, bool& local, int& numTightened, double tolPrim,
                   double tolInt, double eps) {

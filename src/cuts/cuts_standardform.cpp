@@ -231,7 +231,12 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
                                           ? (HasUpBound(c.key) && std::fabs(vd - c.up + vc * yc.lo) < 1e-10)
                                           : (HasLoBound(c.key) && std::fabs(vd - c.lo + vc * yc.up) < 1e-10);
                 if (fixedCol) {
-                    StdShiftSides(key, lo, up, -a * bound);
+                    // Its variable bound meets its other simple bound, so the column is fixed
+                    // there. The bound chosen above is the variable bound at the LP point, which
+                    // differs when the bounding column was fixed after that point was found.
+                    const CutReal fixedAt = useLower ? c.up : c.lo;
+                    work3.back() = fixedAt;
+                    StdShiftSides(key, lo, up, -a * fixedAt);
                     vec.RemoveIdx(j);
                     continue;
                 }

@@ -159,6 +159,31 @@ TEST(CutsStandardForm, NodeBoundTighterThanTheGlobalOneMakesTheRowLocal) {
     EXPECT_EQ(f.g.work0[0], -1);
 }
 
+TEST(CutsStandardForm, ColumnFixedByItsVariableBoundEntersTheSideAtItsFixedValue) {
+    // x0 in [-2, 0] with x0 >= 2 x1 - 2, and x1 binary fixed at 1 after the LP point x1 = 0.2,
+    // x0 = -1.6 was found: the variable bound is the closest one there, and with x1 fixed it
+    // holds x0 at 0, the value the side must take, not the -1.6 of the stale point.
+    for (int lpSpace = 0; lpSpace < 2; ++lpSpace) {
+        StdFormFixture f(3);
+        f.g.SetIntPrm(2, lpSpace);
+        f.g.SetDbPrm(6, 0);
+        f.g.SetDbPrm(7, 1);
+        f.w.SetVar(0, TvoVarTypeCont, TvoBndRa, -2, 0);
+        f.w.SetVar(1, TvoVarTypeBin, TvoBndFx, 1, 1);
+        f.w.SetVar(2, TvoVarTypeInt, TvoBndRa, 0, 3);
+        f.w.SetValue(0, -1.6);
+        f.w.SetValue(1, 0.2);
+        f.w.SetValue(2, 1);
+        for (int j = 0; j < 3; ++j) f.w.lpSol.ModifyKx()[j] = TvoStaLo;
+        f.w.logics.AddVariableBound(f.w.numCons + 0, false, f.w.numCons + 1, 2, -2);
+        SparseVector<double, false>& v = f.Row({0, 2}, {0.5, 1});
+        double up = 2.7;
+        ASSERT_EQ(f.Convert(v, up, false, false), CutGeneratorRetOk) << lpSpace;
+        EXPECT_FALSE(v.IsInVec(0)) << lpSpace;
+        EXPECT_NEAR(up, 2.7, 1e-12) << lpSpace;
+    }
+}
+
 // Seeded random rows over integer and continuous columns with simple bounds of every kind and
 // variable bounds (also on continuous partners): the way back without rounding returns the row.
 TEST(CutsStandardForm, RoundTripGivesTheRowBack) {

@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cfloat>
+#include <string>
 #include <vector>
 
 #include "cuts/cuts.h"
 #include "cuts/cutworkerfixture.h"
 #include "memmanager/memman.h"
+#include "solution/sol.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace {
@@ -364,6 +367,87 @@ TEST(CutsAddCut, SparseFormLeavesTheVectorAlone) {
     EXPECT_EQ(AddCut(a.w.worker, CutMethodMir, cut, TvoBndUp, false, false, -DBL_MAX, 2.2, tightened), 2);
     EXPECT_EQ(cut.Get(0), 0.5);
     EXPECT_EQ(cut.Get(1), 1.5);
+}
+
+// With a debug solution set, a cut that cuts it off is reported with its family before it moves
+// a bound; a local cut is held to it only on the solution's path.
+struct DebugSolWorker : AddCutWorker {
+    DebugSolWorker() : AddCutWorker(2), debug(&w.tools) {
+        debug.ExpandCons(w.numCons);
+        debug.ExpandVars(w.numVars);
+        debug.ModifyXx()[0] = 2;
+        debug.ModifyXx()[1] = 1;
+        w.worker.SetDebugSol(&debug);
+        w.tools.SetCallbackW([](TvoStream, const wchar_t* text,
+                                void* handle) { static_cast<std::wstring*>(handle)->append(text); },
+                             &log);
+    }
+    ~DebugSolWorker() {
+        w.worker.SetDebugSol(nullptr);
+        w.tools.SetCallbackW(nullptr, nullptr);
+    }
+    Sol<double> debug;
+    std::wstring log;
+};
+
+TEST(CutsAddCut, CutOffTheDebugSolutionIsNamedBeforeItMovesABound) {
+    // x0 + x1 <= 2 against the debug point (2, 1): its propagation alone (both columns <= 2)
+    // would keep the point.
+    std::vector<int> idx = {0, 1};
+    std::vector<double> val = {1, 1};
+    {
+        DebugSolWorker d;
+        const BoundsSeen seen(d.w);
+        int tightened = -1;
+        EXPECT_EQ(test::ExcCodeOf([&] {
+                      AddCut(d.w.worker, CutMethodMir, TvoBndUp, 2, idx.data(), val.data(), -DBL_MAX, 2,
+                             false, false, tightened);
+                  }),
+                  TvoRetPosBug);
+        EXPECT_NE(d.log.find(L"Cut is violating debug solution : MIR cut with 2 terms"), std::wstring::npos)
+            << d.log;
+        EXPECT_FALSE(seen.AnyChanged());
+    }
+    {
+        // Below the root, off the solution's path: a local cut may cut it off.
+        DebugSolWorker d;
+        d.w.BelowRoot();
+        int tightened = -1;
+        EXPECT_EQ(AddCut(d.w.worker, CutMethodMir, TvoBndUp, 2, idx.data(), val.data(), -DBL_MAX, 2, true,
+                         true, tightened),
+                  2);
+    }
+}
+
+TEST(CutsGenerator, PropagatedCutOffTheDebugSolutionIsNamedByItsFamily) {
+    struct Case {
+        CutMethod family;
+        CutsCgMirGeneratorCut slot;
+        const wchar_t* name;
+    };
+    for (const Case& c : {Case{CutMethodGomory, CutsCgMirGeneratorCutMir, L"Gomory cut"},
+                          Case{CutMethodGomory, CutsCgMirGeneratorCutStCg, L"Gomory fractional cut"},
+                          Case{CutMethodMir, CutsCgMirGeneratorCutCg, L"MIR cut"}}) {
+        DebugSolWorker d;
+        SparseVector<double, false> m0(&d.w.tools, 1, 0), m1(&d.w.tools, 1, 0);
+        CutsCgMirGenerator<double> g(d.w.worker, m0, m1);
+        g.family = c.family;
+        g.ret[c.slot] = CutGeneratorRetOk;
+        g.local[c.slot] = false;
+        SparseVector<double, false>& cut = g.GetCut(c.slot);
+        cut.AddIdx(0, 1);
+        cut.AddIdx(1, 1);
+        CutsCgMirGenerator<double>::CutRecord& rec = c.slot == CutsCgMirGeneratorCutMir  ? g.cutMir
+                                                     : c.slot == CutsCgMirGeneratorCutCg ? g.cutCg
+                                                                                         : g.cutStCg;
+        rec.key = TvoBndUp;
+        rec.up = 2;
+        const BoundsSeen seen(d.w);
+        int tightened = 0;
+        EXPECT_EQ(test::ExcCodeOf([&] { g.Propagate(c.slot, tightened); }), TvoRetPosBug) << c.name;
+        EXPECT_NE(d.log.find(std::wstring(c.name) + L" with 2 terms"), std::wstring::npos) << d.log;
+        EXPECT_FALSE(seen.AnyChanged()) << c.name;
+    }
 }
 
 }  // namespace

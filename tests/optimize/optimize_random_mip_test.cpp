@@ -96,6 +96,10 @@ constexpr std::uint64_t kFoundBySweep[] = {
 // 407650 was called infeasible by presolve: a singleton row closed a column's range to within the
 // tolerance and the column was fixed at its other, slack-carrying bound; a later singleton with a
 // small entry magnified the move into crossing bounds.
+// 436607 was called infeasible without presolve: the Gomory cuts' standard form dropped a
+// continuous column held fixed by its variable bound on a binary fixed earlier in the round, but
+// moved it into the side at the bound's value at the node LP's stale point, and the rounded cuts
+// then cut the optimum off.
 struct LargeSeed {
     std::uint64_t seed;
     double optimum;
@@ -105,6 +109,7 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
     {201238, -58.13302778}, {201370, -24.5},        {202676, -84.3422619}, {200710, -1.602142857},
     {201050, -7.361111111}, {202531, -71.00065894}, {202699, 26.33357931}, {400829, 19},
     {404907, 24},           {407650, -8.375},       {419411, -61.5},       {421899, 1.511904762},
+    {436607, 63},
 };
 
 struct Case {
