@@ -52,6 +52,7 @@ void Simplex<SimReal>::SimCalcUpdatedRowA(const Matrix& colmatrix, const Matrix&
                 const int* idx = cols.Idx(j);
                 const double* val = cols.Val(j);
                 SimReal sum = 0;
+#pragma GCC unroll 2
                 for (int e = 0, c = cols.Size(j); e < c; ++e)
                     sum += dense[idx[e]] * static_cast<SimReal>(val[e]);
                 const SimReal s = -sum;

@@ -10,6 +10,7 @@
 // seed must take the same path.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "simplex/dual/dualsimplex.h"
 #include "simplex/storedvectors.h"
@@ -33,6 +34,10 @@ constexpr double kShiftPivotLimit2 = 5.000000000000001e-07;
 // Swap counts at which a ranged item is treated as not ranged for one call.
 constexpr int kSwapLimitLogical = 5;
 constexpr int kSwapLimitVariable = 50;
+
+// Below this many columns the column arrays the first pass reads (about 50 bytes a column) stay in
+// the cache, and the prefetch hints would only cost instructions.
+constexpr int kHintMinColumns = 8192;
 
 template <class R>
 inline R RatioAbs(R v) {
@@ -377,21 +382,28 @@ int DualSimplex<SimReal>::SelectColumnInternal(int r, SimReal& alphaLeave, SimRe
         const IdxPair<SimReal>* alphaItems = alphaR_.items_;
         // The columns of the pivot row are scattered over the column arrays: the status, value,
         // reduced cost and bounds of the column some entries ahead are asked for early.
+        // A loop of its own for each case: a run-time switch inside costs more than the hints save.
         constexpr int kAhead = 8;
-        for (int p = 0, c = alphaR_.size_; p < c; ++p) {
-            if (p + kAhead < c) {
-                const int j = alphaItems[p + kAhead].idx;
-                __builtin_prefetch(s.kx + j);
-                __builtin_prefetch(s.xx + j);
-                __builtin_prefetch(s.rc + j);
-                __builtin_prefetch(s.varsElems + j);
+        auto scanStructurals = [&](auto hinted) {
+            for (int p = 0, c = alphaR_.size_; p < c; ++p) {
+                if constexpr (decltype(hinted)::value) {
+                    if (p + kAhead < c) {
+                        const int j = alphaItems[p + kAhead].idx;
+                        __builtin_prefetch(s.kx + j);
+                        __builtin_prefetch(s.xx + j);
+                        __builtin_prefetch(s.rc + j);
+                        __builtin_prefetch(s.varsElems + j);
+                    }
+                }
+                if (!ScanEntry<doboundswap, doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val, xl))
+                    return false;
             }
-            if (!ScanEntry<doboundswap, doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val, xl)) {
-                xLeave = xl;
-                return -2;
-            }
-        }
+            return true;
+        };
+        const bool scanned =
+            vars_ >= kHintMinColumns ? scanStructurals(std::true_type{}) : scanStructurals(std::false_type{});
         xLeave = xl;
+        if (!scanned) return -2;
 
         if (toLower) xLeave = -xLeave;
         const int leaving = LeavingItem();

@@ -11,6 +11,7 @@ void DualSimplex<SimReal>::UpdateDualSol(SimReal theta) {
         if (rhoR_.size_ > 0) {
             SimReal* dual = sol_->ModifyDualCons();
             SimReal* y = sol_->ModifyY();
+#pragma GCC unroll 2
             for (int k = 0; k < rhoR_.size_; ++k) {
                 const int i = rhoR_.items_[k].idx;
                 const SimReal p = theta * rhoR_.items_[k].val;
@@ -20,6 +21,7 @@ void DualSimplex<SimReal>::UpdateDualSol(SimReal theta) {
         }
         if (alphaR_.size_ > 0) {
             SimReal* rc = sol_->ModifyRc();
+#pragma GCC unroll 2
             for (int k = 0; k < alphaR_.size_; ++k)
                 rc[alphaR_.items_[k].idx] += theta * alphaR_.items_[k].val;
         }

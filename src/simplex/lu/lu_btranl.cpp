@@ -21,6 +21,7 @@ inline long long RowLen(const L<LuReal>& l, int r) {
 // x[pivot row] -= value * v for every entry of row r of the row-wise copy.
 template <class LuReal>
 inline void ApplyRow(const L<LuReal>& l, int r, LuReal v, LuReal* x) {
+#pragma GCC unroll 2
     for (long long q = l.rowbegin_[r]; q < l.rowbegin_[r + 1]; ++q) x[l.rowidx_[q]] -= l.rowval_[q] * v;
 }
 

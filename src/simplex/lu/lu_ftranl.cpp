@@ -15,6 +15,7 @@ namespace {
 // x[target] -= value * multiplier for every entry of eta k.
 template <class LuReal>
 inline void ApplyColumnEta(const L<LuReal>& l, int k, LuReal v, LuReal* x) {
+#pragma GCC unroll 2
     for (long long e = l.begin_[k]; e < l.begin_[k + 1]; ++e) x[l.idx_[e]] -= l.val_[e] * v;
 }
 
@@ -242,6 +243,7 @@ void Lu<LuReal>::FtranLUpdates(int& nz, int* list, LuReal* x, SparseVector<LuRea
                 const long long e = l_.begin_[k + 1];
                 touch += 1 + (e - b);
                 LuReal d = 0;
+#pragma GCC unroll 8
                 for (long long q = b; q < e; ++q) d += l_.val_[q] * x[l_.idx_[q]];
                 if (Dropped(d, tol)) continue;
                 const int r = l_.piv_[k];

@@ -29,8 +29,7 @@ inline void EliminateStep(const UMatrix<LuReal>& row, const LuReal* invdiag, int
     store(i, mult);
     maxAbs = std::max(maxAbs, static_cast<LuReal>(std::fabs(mult)));
     touch += row.size_[i];
-    for (long long q = row.begin_[i]; q < row.begin_[i] + row.size_[i]; ++q)
-        val[row.idx_[q]] -= row.val_[q] * mult;
+    lusolve::EliminateLine(row, i, mult, val);
 }
 
 }  // namespace

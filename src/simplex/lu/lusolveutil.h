@@ -153,11 +153,15 @@ inline int ScatterInput(const SparseVector<R, Compressed>& in, R tol, R* x, int*
 }
 
 // x[index] -= value * v for every entry of line r of a U view (a column of the column view, a row
-// of the row view).
+// of the row view). Unrolled, as the other solve loops: the loop's own count and test were a third
+// of its instructions; the updates keep their order. By two, as most lines hold a few entries and
+// a longer remainder costs more than it saves; the update etas' dot products, some 35 entries
+// long, run eight a turn.
 template <class R>
 inline void EliminateLine(const UMatrix<R>& u, int r, R v, R* x) {
     const long long b = u.begin_[r];
     const long long e = b + u.size_[r];
+#pragma GCC unroll 2
     for (long long q = b; q < e; ++q) x[u.idx_[q]] -= u.val_[q] * v;
 }
 
@@ -257,8 +261,11 @@ inline void DeliverItems(SparseVector<R, Compressed>& out, SmartPtrPool<IdxPair<
         out.items_ = from;
         out.size_ = k;
         if constexpr (!Compressed) {
+            // The stamp counts in a local: a store to the marks could otherwise alias it.
             int* marks = out.mark_->GetMarks();
-            for (int p = 0; p < k; ++p) marks[from[p].idx] = out.nextmarker_++;
+            int stamp = out.nextmarker_;
+            for (int p = 0; p < k; ++p) marks[from[p].idx] = stamp++;
+            out.nextmarker_ = stamp;
         }
         return;
     }

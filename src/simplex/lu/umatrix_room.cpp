@@ -48,10 +48,10 @@ void UMatrix<LuReal>::FindRoom(int j, int need, bool vals) {
         used_ += request;
         room_[j] = need;
         order_.push_back(j);
+        // The new slot lies behind every other one, so the two ranges never overlap.
         const long long to = begin_[j];
-        for (int k = 0; k < len; ++k) idx_[to + k] = idx_[old + k];
-        if (vals)
-            for (int k = 0; k < len; ++k) val_[to + k] = val_[old + k];
+        std::copy(idx_ + old, idx_ + old + len, idx_ + to);
+        if (vals) std::copy(val_ + old, val_ + old + len, val_ + to);
     }
     TVO_CATCH
 }
