@@ -177,15 +177,21 @@ int InternPresolve::PresolveDoConvert2Int(PresolveWorkWrapper& work, PresolveSta
                 if (j < 0) continue;
                 double s = 1;
                 const double b = cons_->GetLos()[i];
-                if (b != 0 && !IsIntegral(b, kZero)) {
+                const bool rhsScaled = b != 0 && !IsIntegral(b, kZero);
+                if (rhsScaled) {
                     values.push_back(std::fabs(b));
                     s = integralScale();
                     if (!(s > 0)) continue;
-                    scaleRow(i, s);
                 }
+                // The scaled column cs * x keeps the absolute integrality tolerance: tolInt / cs in
+                // x's own unit. Past the multiplier bound that is finer than the rounding of the LP
+                // and the cuts on the scaled column's large values, and that noise would decide its
+                // rounding (cutting off integral points).
+                const double cs = std::fabs(c * s);
+                if (cs > kMaxScale) continue;
+                if (rhsScaled) scaleRow(i, s);
 
                 // The column scaled so that its coefficient here is +-1, with integral bounds.
-                const double cs = std::fabs(c * s);
                 const bool scaled = std::fabs(cs - 1) > kZero;
                 if (scaled) {
                     RunAndPush<PresolveScaleVar>(

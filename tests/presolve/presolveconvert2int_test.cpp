@@ -91,6 +91,36 @@ TEST_F(Convert2IntTest, FractionalRightHandSideScalesTheRow) {
     EXPECT_EQ(vars.GetTypes()[1], TvoVarTypeInt);
 }
 
+// y integer, x continuous in a * y + c * x = b. The column scaled by c' (its coefficient in the
+// row once the row is integral) has integrality tolerance tolInt / c' in x's unit; past the
+// multiplier bound 1000 that is below the LP's rounding on the scaled column's large values, so
+// such a column stays continuous (and the row unscaled by the right-hand side's factor).
+TEST_F(Convert2IntTest, ColumnScaleStaysWithinTheMultiplierBound) {
+    struct ScaleCase {
+        double a, c, b;
+        bool converted;
+    };
+    const ScaleCase cases[] = {
+        {1, 1000, 5, true},        // c' = 1000
+        {1, 2000, 4000, false},    // c' = 2000 without scaling
+        {3, 8, 2.5, true},         // row * 2: c' = 16
+        {0.5, 8, 63.876, false},   // row * 2, then * 1000 for the right-hand side: c' = 16000
+        {0.25, 0.5, 0.125, true},  // row * 4, then * 2: c' = 4
+    };
+    for (const ScaleCase& k : cases) {
+        MipPresolveProblem t;
+        t.SetUpMip({{TvoBndFx, k.b, k.b, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 10, 0}}, {{k.a, k.c}},
+                   {kI, kC});
+        EXPECT_EQ(t.presolve->PresolveDoConvert2Int(*t.work, t.presolve->stats_), k.converted ? 1 : 0)
+            << k.a << " " << k.c << " " << k.b;
+        EXPECT_EQ(t.vars.GetTypes()[1], k.converted ? TvoVarTypeInt : TvoVarTypeCont) << k.c;
+        if (!k.converted) {
+            EXPECT_EQ(t.vars.GetUps()[1], 10.0) << k.c;  // not scaled
+        }
+        EXPECT_EQ(RaisedCode([&] { CheckPresolveWork(*t.work, t.presolve->stats_, true); }), 0);
+    }
+}
+
 TEST_F(Convert2IntTest, TinyCoefficientIsNoCandidate) {
     SetUpMip({{TvoBndFx, 1, 1, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 3, 0}}, {{1, 0.0005}}, {kI, kC});
     EXPECT_EQ(Convert(), 0);
