@@ -155,6 +155,8 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     // Solutions: the node solutions start from sol2, the root LP solution is sol1.
     nodeLpSol_ = solCopy(tools, sol2);
     lpSol_ = solCopy(lpTools, *nodeLpSol_);
+    nodeLpSol_->KeepRayStorage();
+    lpSol_->KeepRayStorage();
     lpSolQuad_ = MakeOwned<Sol<long double>>(&lpTools);
     lpSolQuad_->Copy(*nodeLpSol_, false);
     lu_ = MakeOwned<Lu<double>>(&lpTools, lpMatrixByCol_.get());
