@@ -209,7 +209,7 @@ void Lu<LuReal>::Copy(const Lu& other) {
 
             const L<LuReal>& ol = other.l_;
             l_.SetDim(ol.dim_, static_cast<int>(ol.maxvec_));
-            l_.AllocMem(ol.maxnz_);
+            l_.Reserve(ol.maxnz_);
             l_.numfact_ = ol.numfact_;
             l_.numupd_ = ol.numupd_;
             l_.firstpos_ = ol.firstpos_;
