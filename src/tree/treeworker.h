@@ -52,6 +52,7 @@ class NodeQueue;
 class PseudoCost;
 class RowColData;
 class SolutionPool;
+struct StrongBoundLists;
 class Tools;
 class Tree;
 struct TvoBoundSet;
@@ -1038,6 +1039,8 @@ private:
     Owned<Logics> localLogics_;
     Owned<Logics> newLogics_;
     Owned<Branch> branch_;
+    // Strong branching's bound lists, kept across candidates while the dimensions stay.
+    Owned<StrongBoundLists> strongLists_;
     Owned<TvoVector<BranchVar>> branchVars_;
     Owned<PseudoCost> pseudoCostDiff_;
     Owned<Inference> inferenceDiff_;
