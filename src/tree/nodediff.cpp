@@ -57,6 +57,17 @@ void BoundDiff::Append(int idx, char oldKey, char newKey, double oldLo, double n
     TVO_CATCH
 }
 
+void BoundDiff::Reserve(long long more) {
+    TVO_TRY {
+        if (more <= 0) return;
+        const size_t need = static_cast<size_t>(num_ + more);
+        ForEachColumn([need](auto& c) {
+            if (c.capacity() < need) c.reserve(need);
+        });
+    }
+    TVO_CATCH
+}
+
 void BoundDiff::Clear() {
     num_ = 0;
     ForEachColumn([](auto& c) {
@@ -123,6 +134,10 @@ void NodeDiff::AddChangesTypeCons(int idx, char oldType, char newType) {
 
 void NodeDiff::AddChangesTypeVars(int idx, char oldType, char newType) {
     typeVars_.Append(idx, oldType, newType);
+}
+
+void NodeDiff::ReserveBndChanges(bool cons, long long more) {
+    (cons ? bndCons_ : bndVars_).Reserve(more);
 }
 
 void NodeDiff::AddWeights(int idx, double delta) {

@@ -37,6 +37,9 @@ public:
 
     void Append(int idx, char oldKey, char newKey, double oldLo, double newLo, double oldUp, double newUp,
                 double x);
+    // Room for exactly more further changes, so that a record whose size is known is stored
+    // without the growth steps (and their spare capacity) of appending one at a time.
+    void Reserve(long long more);
     // Empties the columns and gives their storage back.
     void Clear();
     // Merges all changes of one index into one (old values of the first, new of the last), in the
@@ -122,6 +125,9 @@ public:
     void AddWeight(int idx, double delta);
     // Both keys are checked (0..5) before anything is appended; code 33 otherwise.
     void AddStatKey(int idx, char oldKey, char newKey);
+    // Room for exactly more further weight or status-key changes (see BoundDiff::Reserve).
+    void ReserveWeights(long long more);
+    void ReserveStatKeys(long long more);
     // The slot must lie below the bit count and the key in 0..5 (code 33, nothing changed).
     void SetFullSolKeys(int slot, char key);
     // The key in a slot below the bit count; codes 0 and 5 are code 33.
@@ -182,6 +188,8 @@ public:
     void AddChangesTypeVars(int idx, char oldType, char newType);
     void AddWeights(int idx, double delta);
     void AddChangesStatKey(int idx, char oldKey, char newKey);
+    // Room for exactly more further bound changes of the constraint (cons) or variable part.
+    void ReserveBndChanges(bool cons, long long more);
     void AddChangesCutOrder(int pos, unsigned long oldId, unsigned long newId);
     // a is not negative; stores a + 1 (activation) or -a - 1 (in-activation).
     void AddChangesCutActivate(int a, unsigned long id);

@@ -68,6 +68,28 @@ void SolDiff::AddStatKey(int idx, char oldKey, char newKey) {
     TVO_CATCH
 }
 
+void SolDiff::ReserveWeights(long long more) {
+    TVO_TRY {
+        if (more <= 0) return;
+        const size_t need = wtIdx_.size() + static_cast<size_t>(more);
+        if (wtIdx_.capacity() < need) wtIdx_.reserve(need);
+        if (wtDelta_.capacity() < need) wtDelta_.reserve(need);
+    }
+    TVO_CATCH
+}
+
+void SolDiff::ReserveStatKeys(long long more) {
+    TVO_TRY {
+        if (more <= 0) return;
+        const size_t need = keyIdx_.size() + static_cast<size_t>(more);
+        const std::uint64_t bits = keyBitCount_ + static_cast<std::uint64_t>(more) * kBitsPerChange;
+        const size_t words = static_cast<size_t>((bits + 31) / 32);
+        if (keyIdx_.capacity() < need) keyIdx_.reserve(need);
+        if (keyWords_.capacity() < words) keyWords_.reserve(words);
+    }
+    TVO_CATCH
+}
+
 void SolDiff::CheckSlot(int slot) const {
     if (slot < 0 || 3 * static_cast<std::uint64_t>(slot) + 3 > keyBitCount_) TVO_THROW(TvoRetPosBug);
 }
