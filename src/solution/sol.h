@@ -219,7 +219,7 @@ private:
     RealVec rayVars1_;
     RealVec rayVars2_;
     bool keepRayStorage_ = false;  // a copy starts without it
-    IdxVec mark_;  // marks of the index-list deletions, length m + n
+    IdxVec mark_;                  // marks of the index-list deletions, length m + n
     int markStamp_;
 
     bool keyListValid_;

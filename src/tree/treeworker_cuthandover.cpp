@@ -149,7 +149,8 @@ void TreeWorker::StoreCutOrderDiffSerial() {
         const char* lpKeys = cutSol_->GetKs();
         long long keyChanges = 0;
         for (int pos = 0; pos < capacity; ++pos)
-            keyChanges += (pos < numLpCuts_ ? lpKeys[pos] : static_cast<char>(TvoStaUn)) != cutSol2_->GetKs()[pos];
+            keyChanges +=
+                (pos < numLpCuts_ ? lpKeys[pos] : static_cast<char>(TvoStaUn)) != cutSol2_->GetKs()[pos];
         diff.GetSolDiffRW().ReserveStatKeys(keyChanges);
         for (int pos = 0; pos < capacity; ++pos) {
             const bool inLp = pos < numLpCuts_;

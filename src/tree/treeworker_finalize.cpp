@@ -180,7 +180,8 @@ void TreeWorker::SetDualWeightsDiffSerial() {
         for (int p = 0; p < rows; ++p) {
             const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_, lpPermCons_,
                                        lpPermVars_);
-            if (item >= 0 && item < cutBase && std::fabs(dualWeights_[static_cast<std::size_t>(item)] - w[p]) > 0.001)
+            if (item >= 0 && item < cutBase &&
+                std::fabs(dualWeights_[static_cast<std::size_t>(item)] - w[p]) > 0.001)
                 ++changes;
         }
         diff.GetSolDiffRW().ReserveWeights(changes);
