@@ -9,6 +9,8 @@
 
 namespace tvo {
 
+template <class T>
+class BlockShelf;
 class NodeDiff;
 class Tools;
 
@@ -56,9 +58,11 @@ public:
     bool HasNodeDiff() const { return nodeDiff_ != nullptr; }
     // Code 33 when none exists.
     NodeDiff& GetNodeDiff();
-    // Creates the record for ncons constraints and nvars variables when none exists; otherwise
-    // the arguments are ignored.
-    void CreateNodeDiff(int ncons, int nvars);
+    // Creates the record for ncons constraints and nvars variables when none exists, in a block
+    // of the shelf when one is given; otherwise the arguments are ignored.
+    void CreateNodeDiff(int ncons, int nvars, BlockShelf<NodeDiff>* shelf = nullptr);
+    // Destroys the record and hands its block to the caller; null when there is none.
+    NodeDiff* ReleaseNodeDiff();
 
 private:
     Tools* tools_;
