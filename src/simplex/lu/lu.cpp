@@ -254,7 +254,9 @@ void Lu<LuReal>::Copy(const Lu& other) {
             }
             CopyArray(invdiag_, other.invdiag_, m);
         }
-        marko_.Clear();
+        // The pivot search's work arrays are no part of the factor: they stay, as after a
+        // factorization, for this factor's next one.
+        marko_.Trash();
         maxabsbasis_ = other.maxabsbasis_;
         if (isfactorized_) {
             numsing_ = other.numsing_;
