@@ -10,8 +10,28 @@
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tools/tools.h"
+#include "tree/treeworker_make.h"
 
 namespace tvo {
+
+// The copy of the node LP's basis that a dive puts back at its end.
+struct DiveBasis {
+    explicit DiveBasis(Tools& tools) : sol(&tools), lu(&tools, nullptr), weights(DiveVector<double>(tools)) {}
+    Sol<double> sol;
+    Lu<double> lu;
+    TvoVector<double> weights;
+};
+
+namespace {
+
+// The worker's kept copy, made on first use: dives at later nodes copy into its storage.
+DiveBasis& KeptDiveBasis(TreeWorker& w) {
+    Owned<DiveBasis>& slot = w.GetDiveBasisSlot();
+    if (slot == nullptr) slot = MakeOwned<DiveBasis>(w.GetTools());
+    return *slot;
+}
+
+}  // namespace
 
 // Puts back everything a dive changed; runs on every way out of Dive.
 class DiveEngine::Restorer {
@@ -20,15 +40,15 @@ public:
         : engine_(engine),
           w_(w),
           dp_(w.GetDomainPropagation()),
-          sol_(&w.GetTools()),
-          lu_(&w.GetTools(), nullptr),
-          weights_(DiveVector<double>(w.GetTools())),
+          // A dive started inside another keeps its own copy: the outer one's must survive.
+          own_(w.IsInDive() ? MakeOwned<DiveBasis>(w.GetTools()) : nullptr),
+          basis_(own_ != nullptr ? *own_ : KeptDiveBasis(w)),
           inDive_(w.IsInDive()) {
         engine_.SaveBounds();
         // From here on the destructor puts back whatever was changed, should a step below fail.
         active_ = true;
         w_.SetInDive(true);
-        w_.GetBasis(sol_, lu_, weights_, primValid_, dualValid_, luValid_);
+        w_.GetBasis(basis_.sol, basis_.lu, basis_.weights, primValid_, dualValid_, luValid_);
         basisCopied_ = true;
         w_.SaveBasis(true, false);
         dp_.SaveChangeLists();
@@ -81,7 +101,9 @@ public:
         };
         attempt([&] { engine_.RestoreBounds(true); });
         if (basisCopied_)
-            attempt([&] { w_.SetBasis(sol_, lu_, weights_, primValid_, dualValid_, luValid_); });
+            attempt([&] {
+                w_.SetBasis(basis_.sol, basis_.lu, basis_.weights, primValid_, dualValid_, luValid_);
+            });
         attempt([&] { engine_.RefreshFracList(); });
         if (listsSaved_) attempt([&] { dp_.RestoreChangeLists(); });
         w_.SetInDive(inDive_);
@@ -92,9 +114,8 @@ private:
     DiveEngine& engine_;
     TreeWorker& w_;
     DomainPropagation& dp_;
-    Sol<double> sol_;
-    Lu<double> lu_;
-    TvoVector<double> weights_;
+    Owned<DiveBasis> own_;
+    DiveBasis& basis_;
     bool primValid_ = false;
     bool dualValid_ = false;
     bool luValid_ = false;
