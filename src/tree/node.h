@@ -22,6 +22,7 @@ namespace tvo {
 
 template <class T>
 class BlockShelf;
+struct ColumnShelves;
 class NodeDiff;
 class NodeStorage;
 class Tools;
@@ -141,9 +142,12 @@ public:
     NodeStorage* GetNodeStorage() const { return storage_; }
     bool HasNodeDiff() const;
     void CreateNodeDiff(int numCons, int numVars);
-    // Where the node's difference record takes its block (null: the allocator); the owner of
-    // the shelf outlives the node.
-    void TakeDiffBlocksFrom(BlockShelf<NodeDiff>* shelf) { diffBlocks_ = shelf; }
+    // Where the node's difference record takes its block and its columns' large blocks (null:
+    // the allocator); the owner of the shelves outlives the node.
+    void TakeDiffBlocksFrom(BlockShelf<NodeDiff>* shelf, ColumnShelves* columns) {
+        diffBlocks_ = shelf;
+        columnBlocks_ = columns;
+    }
     // Destroys the difference record and hands its block to the caller; null when there is none.
     NodeDiff* ReleaseNodeDiff();
     bool AddCut(int numCons, int numVars, TreeWorkerCutMethodValid valid, CutMethod method, unsigned long id,
@@ -204,6 +208,7 @@ private:
     double subtreeScore_;
     NodeStorage* storage_;                        // counted allocation of the context, class MemStatMipTree
     BlockShelf<NodeDiff>* diffBlocks_ = nullptr;  // borrowed
+    ColumnShelves* columnBlocks_ = nullptr;       // borrowed
     long long subtreeSize_;
     long long subtreeDepth_;
     long long subtreeLeaves_;

@@ -48,7 +48,7 @@ NodeStorage& Node::EnsureStorage() {
 
 NodeDiff& Node::EnsureNodeDiff(int numCons, int numVars) {
     NodeStorage& s = EnsureStorage();
-    s.CreateNodeDiff(numCons, numVars, diffBlocks_);
+    s.CreateNodeDiff(numCons, numVars, diffBlocks_, columnBlocks_);
     return s.GetNodeDiff();
 }
 

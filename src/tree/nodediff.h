@@ -21,6 +21,7 @@
 
 #include "cuts/cutpool/cutpool.h"
 #include "memmanager/memstl.h"
+#include "tree/columnshelf.h"
 #include "tree/treeworker.h"
 
 namespace tvo {
@@ -30,7 +31,8 @@ class Tools;
 // Bound changes of one part: eight parallel columns, one element per change, in recording order.
 class BoundDiff {
 public:
-    explicit BoundDiff(Tools* tools);
+    // With shelves, the columns' large blocks come from and go back to them.
+    explicit BoundDiff(Tools* tools, ColumnShelves* shelves = nullptr);
     BoundDiff(const BoundDiff&) = delete;
     BoundDiff& operator=(const BoundDiff&) = delete;
     ~BoundDiff();
@@ -52,14 +54,14 @@ public:
     void UpdateProblemUp(TreeWorker& worker, bool isCons) const;
 
     long long GetNum() const { return num_; }
-    const TvoVector<int>& GetIdx() const { return idx_; }
-    const TvoVector<char>& GetOldKey() const { return oldKey_; }
-    const TvoVector<char>& GetNewKey() const { return newKey_; }
-    const TvoVector<double>& GetOldLo() const { return oldLo_; }
-    const TvoVector<double>& GetNewLo() const { return newLo_; }
-    const TvoVector<double>& GetOldUp() const { return oldUp_; }
-    const TvoVector<double>& GetNewUp() const { return newUp_; }
-    const TvoVector<double>& GetX() const { return x_; }
+    const ShelfVector<int>& GetIdx() const { return idx_; }
+    const ShelfVector<char>& GetOldKey() const { return oldKey_; }
+    const ShelfVector<char>& GetNewKey() const { return newKey_; }
+    const ShelfVector<double>& GetOldLo() const { return oldLo_; }
+    const ShelfVector<double>& GetNewLo() const { return newLo_; }
+    const ShelfVector<double>& GetOldUp() const { return oldUp_; }
+    const ShelfVector<double>& GetNewUp() const { return newUp_; }
+    const ShelfVector<double>& GetX() const { return x_; }
 
 private:
     // Calls f on each of the eight columns.
@@ -78,15 +80,15 @@ private:
 
     Tools* tools_;
     long long num_;
-    TvoVector<int> idx_;
-    TvoVector<char> oldKey_;
-    TvoVector<char> newKey_;
-    TvoVector<double> oldLo_;
-    TvoVector<double> newLo_;
-    TvoVector<double> oldUp_;
-    TvoVector<double> newUp_;
+    ShelfVector<int> idx_;
+    ShelfVector<char> oldKey_;
+    ShelfVector<char> newKey_;
+    ShelfVector<double> oldLo_;
+    ShelfVector<double> newLo_;
+    ShelfVector<double> oldUp_;
+    ShelfVector<double> newUp_;
     // The primal value when the change was recorded: carried along, never applied.
-    TvoVector<double> x_;
+    ShelfVector<double> x_;
 };
 
 // Type changes of one part (TvoVarType values), never merged.
@@ -174,7 +176,8 @@ typedef std::pair<int, unsigned long> CutActivateElement;
 
 class NodeDiff {
 public:
-    NodeDiff(Tools* tools, int ncons, int nvars);
+    // With shelves, the bound parts' large column blocks come from and go back to them.
+    NodeDiff(Tools* tools, int ncons, int nvars, ColumnShelves* shelves = nullptr);
     NodeDiff(const NodeDiff&) = delete;
     NodeDiff& operator=(const NodeDiff&) = delete;
     ~NodeDiff();

@@ -119,7 +119,7 @@ NodeDiff& NodeStorage::GetNodeDiff() {
     return *nodeDiff_;
 }
 
-void NodeStorage::CreateNodeDiff(int ncons, int nvars, BlockShelf<NodeDiff>* shelf) {
+void NodeStorage::CreateNodeDiff(int ncons, int nvars, BlockShelf<NodeDiff>* shelf, ColumnShelves* columns) {
     if (nodeDiff_ != nullptr) return;
     TVO_TRY {
         // A shelf's blocks are blocks of this allocator and class: the destructor gives either
@@ -129,7 +129,7 @@ void NodeStorage::CreateNodeDiff(int ncons, int nvars, BlockShelf<NodeDiff>* she
                              ? shelf->Take(kStorageFile, __LINE__)
                              : alloc.AllocCWay<NodeDiff>(1, kStorageFile, __LINE__, MemStatMipTree);
         try {
-            nodeDiff_ = new (room) NodeDiff(tools_, ncons, nvars);
+            nodeDiff_ = new (room) NodeDiff(tools_, ncons, nvars, columns);
         } catch (...) {
             alloc.DeAllocCWay(room, kStorageFile, __LINE__, MemStatMipTree);
             throw;

@@ -11,6 +11,7 @@ namespace tvo {
 
 template <class T>
 class BlockShelf;
+struct ColumnShelves;
 class NodeDiff;
 class Tools;
 
@@ -59,8 +60,10 @@ public:
     // Code 33 when none exists.
     NodeDiff& GetNodeDiff();
     // Creates the record for ncons constraints and nvars variables when none exists, in a block
-    // of the shelf when one is given; otherwise the arguments are ignored.
-    void CreateNodeDiff(int ncons, int nvars, BlockShelf<NodeDiff>* shelf = nullptr);
+    // of the shelf and with its columns on the column shelves when they are given; otherwise the
+    // arguments are ignored.
+    void CreateNodeDiff(int ncons, int nvars, BlockShelf<NodeDiff>* shelf = nullptr,
+                        ColumnShelves* columns = nullptr);
     // Destroys the record and hands its block to the caller; null when there is none.
     NodeDiff* ReleaseNodeDiff();
 

@@ -24,6 +24,8 @@ namespace {
 constexpr const char* kTreeFile = "../tree/tree";
 // Blocks of freed nodes the tree keeps for new ones.
 constexpr std::size_t kKeptNodeBlocks = 4096;
+// Large column blocks of freed bound differences kept per column type.
+constexpr std::size_t kKeptColumnBlocks = 4096;
 
 MemAlloc& TreeAlloc(Tools& tools) {
     return tools.GetMem()->GetMemAlloc();
@@ -83,7 +85,8 @@ Tree::Tree(Tools& tools, Node* root, CutPool& cutPoolA, CutPool& cutPoolB)
       maxNumNodes_(0),
       maxDepth_(0),
       nodeBlocks_(TreeAlloc(tools), MemStatMipTreeNode, MemStatMipTree, kKeptNodeBlocks),
-      diffBlocks_(TreeAlloc(tools), MemStatMipTree, MemStatMipTree, kKeptNodeBlocks) {
+      diffBlocks_(TreeAlloc(tools), MemStatMipTree, MemStatMipTree, kKeptNodeBlocks),
+      columnBlocks_(TreeAlloc(tools), MemStatMipTreeNodeDiffBound, kKeptColumnBlocks) {
     cutPoolA.SetScaleCuts(false);
     cutPoolB.SetScaleCuts(false);
     cutPoolA.SetCheckDupCuts(false);

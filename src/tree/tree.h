@@ -23,6 +23,7 @@
 #include "memmanager/memstl.h"
 #include "model/callbackhandle.h"
 #include "tree/blockshelf.h"
+#include "tree/columnshelf.h"
 #include "tree/node.h"
 
 namespace tvo {
@@ -289,6 +290,8 @@ private:
     // number of each is kept.
     BlockShelf<Node> nodeBlocks_;
     BlockShelf<NodeDiff> diffBlocks_;
+    // The large column blocks of the bound parts of freed difference records.
+    ColumnShelves columnBlocks_;
 };
 
 }  // namespace tvo

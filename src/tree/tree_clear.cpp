@@ -66,6 +66,7 @@ void Tree::ClearTree(bool destructorPath) {
     root_ = nullptr;
     nodeBlocks_.Release();
     diffBlocks_.Release();
+    columnBlocks_.Release();
 }
 
 Tree::~Tree() {

@@ -90,7 +90,7 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
             nodeBlocks_.Discard(room, kTreeNodesFile, __LINE__);
             throw;
         }
-        child->TakeDiffBlocksFrom(&diffBlocks_);
+        child->TakeDiffBlocksFrom(&diffBlocks_, &columnBlocks_);
         if (!parent->IsFork()) parent->SetType(TvoNodeTypeFork);
 
         ++numNodesCreated_;
