@@ -92,34 +92,44 @@ private:
         byCount_;
 };
 
-// The shelves of the three column types of a bound difference.
+// The shelves of the difference records' columns: the three column types of the bound parts and
+// the two of the dual-weight part, each charged to its own class.
 struct ColumnShelves {
-    ColumnShelves(MemAlloc& alloc, MemStatTypes stat, std::size_t limit)
-        : ints(alloc, stat, limit), chars(alloc, stat, limit), doubles(alloc, stat, limit) {}
+    ColumnShelves(MemAlloc& alloc, std::size_t limit)
+        : ints(alloc, MemStatMipTreeNodeDiffBound, limit),
+          chars(alloc, MemStatMipTreeNodeDiffBound, limit),
+          doubles(alloc, MemStatMipTreeNodeDiffBound, limit),
+          weightIdx(alloc, MemStatMipTreeNodeDiffWei, limit),
+          weightDelta(alloc, MemStatMipTreeNodeDiffWei, limit) {}
     void Release() {
         ints.Release();
         chars.Release();
         doubles.Release();
+        weightIdx.Release();
+        weightDelta.Release();
     }
+    // The shelf of element type T and class stat; null for a column kind kept on none.
     template <class T>
-    ColumnShelf<T>& For();
+    ColumnShelf<T>* For(MemStatTypes stat);
 
     ColumnShelf<int> ints;
     ColumnShelf<char> chars;
     ColumnShelf<double> doubles;
+    ColumnShelf<int> weightIdx;
+    ColumnShelf<double> weightDelta;
 };
 
 template <>
-inline ColumnShelf<int>& ColumnShelves::For<int>() {
-    return ints;
+inline ColumnShelf<int>* ColumnShelves::For<int>(MemStatTypes stat) {
+    return stat == ints.GetStat() ? &ints : stat == weightIdx.GetStat() ? &weightIdx : nullptr;
 }
 template <>
-inline ColumnShelf<char>& ColumnShelves::For<char>() {
-    return chars;
+inline ColumnShelf<char>* ColumnShelves::For<char>(MemStatTypes stat) {
+    return stat == chars.GetStat() ? &chars : nullptr;
 }
 template <>
-inline ColumnShelf<double>& ColumnShelves::For<double>() {
-    return doubles;
+inline ColumnShelf<double>* ColumnShelves::For<double>(MemStatTypes stat) {
+    return stat == doubles.GetStat() ? &doubles : stat == weightDelta.GetStat() ? &weightDelta : nullptr;
 }
 
 // A counted allocator (as MemStl) that takes blocks from, and gives them to, the shelves when it
@@ -146,12 +156,13 @@ public:
         : alloc_(other.GetMemAlloc()), stat_(other.GetStat()), shelves_(other.GetShelves()) {}
 
     T* allocate(size_type n) {
-        if (shelves_ != nullptr)
-            if (T* p = shelves_->template For<T>().Take(n)) return p;
+        if (ColumnShelf<T>* shelf = Shelf())
+            if (T* p = shelf->Take(n)) return p;
         return MemStl<T>(alloc_, stat_).allocate(n);
     }
     void deallocate(T* p, size_type n) noexcept {
-        if (shelves_ != nullptr && shelves_->template For<T>().Keep(p, n)) return;
+        ColumnShelf<T>* shelf = Shelf();
+        if (shelf != nullptr && shelf->Keep(p, n)) return;
         MemStl<T>(alloc_, stat_).deallocate(p, n);
     }
     size_type max_size() const noexcept { return MemStl<T>(alloc_, stat_).max_size(); }
@@ -161,6 +172,13 @@ public:
     ColumnShelves* GetShelves() const noexcept { return shelves_; }
 
 private:
+    // Blocks on a shelf belong to its allocator and class; any other goes its own way.
+    ColumnShelf<T>* Shelf() const noexcept {
+        if (shelves_ == nullptr) return nullptr;
+        ColumnShelf<T>* shelf = shelves_->template For<T>(stat_);
+        return shelf != nullptr && shelf->GetMemAlloc() == alloc_ ? shelf : nullptr;
+    }
+
     MemAlloc* alloc_;
     MemStatTypes stat_;
     ColumnShelves* shelves_;

@@ -113,7 +113,7 @@ NodeDiff::NodeDiff(Tools* tools, int ncons, int nvars, ColumnShelves* shelves)
       bndVars_(tools, shelves),
       typeCons_(tools),
       typeVars_(tools),
-      solDiff_(tools, ncons, nvars) {}
+      solDiff_(tools, ncons, nvars, shelves) {}
 
 NodeDiff::~NodeDiff() {
     // The containers and pools go first, in this order; then the members in reverse order.

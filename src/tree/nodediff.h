@@ -120,7 +120,8 @@ private:
 // count are zero.
 class SolDiff {
 public:
-    SolDiff(Tools* tools, int ncons, int nvars);
+    // With shelves, the weight columns' large blocks come from and go back to them.
+    SolDiff(Tools* tools, int ncons, int nvars, ColumnShelves* shelves = nullptr);
     SolDiff(const SolDiff&) = delete;
     SolDiff& operator=(const SolDiff&) = delete;
 
@@ -143,8 +144,8 @@ public:
 
     int GetNumCons() const { return ncons_; }
     int GetNumVars() const { return nvars_; }
-    const TvoVector<int>& GetWtIdx() const { return wtIdx_; }
-    const TvoVector<double>& GetWtDelta() const { return wtDelta_; }
+    const ShelfVector<int>& GetWtIdx() const { return wtIdx_; }
+    const ShelfVector<double>& GetWtDelta() const { return wtDelta_; }
     const TvoVector<int>& GetKeyIdx() const { return keyIdx_; }
     const TvoVector<std::uint32_t>& GetKeyWords() const { return keyWords_; }
     std::uint64_t GetKeyBitCount() const { return keyBitCount_; }
@@ -155,9 +156,9 @@ private:
     Tools* tools_;
     int ncons_;
     int nvars_;
-    TvoVector<int> wtIdx_;
+    ShelfVector<int> wtIdx_;
     // Weight before the node minus weight in it.
-    TvoVector<double> wtDelta_;
+    ShelfVector<double> wtDelta_;
     TvoVector<int> keyIdx_;
     TvoVector<std::uint32_t> keyWords_;
     std::uint64_t keyBitCount_;

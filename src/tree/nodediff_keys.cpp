@@ -29,12 +29,12 @@ void ShrinkToLength(V& v) {
 
 }  // namespace
 
-SolDiff::SolDiff(Tools* tools, int ncons, int nvars)
+SolDiff::SolDiff(Tools* tools, int ncons, int nvars, ColumnShelves* shelves)
     : tools_(tools),
       ncons_(ncons),
       nvars_(nvars),
-      wtIdx_(SolColumn<int>(tools, MemStatMipTreeNodeDiffWei)),
-      wtDelta_(SolColumn<double>(tools, MemStatMipTreeNodeDiffWei)),
+      wtIdx_(ShelfStl<int>(&tools->GetMem()->GetMemAlloc(), MemStatMipTreeNodeDiffWei, shelves)),
+      wtDelta_(ShelfStl<double>(&tools->GetMem()->GetMemAlloc(), MemStatMipTreeNodeDiffWei, shelves)),
       keyIdx_(SolColumn<int>(tools, MemStatMipTreeNodeDiffSol)),
       keyWords_(SolColumn<std::uint32_t>(tools, MemStatMipTreeNodeDiffSol)),
       keyBitCount_(0) {}

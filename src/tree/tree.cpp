@@ -86,7 +86,7 @@ Tree::Tree(Tools& tools, Node* root, CutPool& cutPoolA, CutPool& cutPoolB)
       maxDepth_(0),
       nodeBlocks_(TreeAlloc(tools), MemStatMipTreeNode, MemStatMipTree, kKeptNodeBlocks),
       diffBlocks_(TreeAlloc(tools), MemStatMipTree, MemStatMipTree, kKeptNodeBlocks),
-      columnBlocks_(TreeAlloc(tools), MemStatMipTreeNodeDiffBound, kKeptColumnBlocks) {
+      columnBlocks_(TreeAlloc(tools), kKeptColumnBlocks) {
     cutPoolA.SetScaleCuts(false);
     cutPoolB.SetScaleCuts(false);
     cutPoolA.SetCheckDupCuts(false);

@@ -43,7 +43,7 @@ TEST(BoundDiffShelves, FreedLargeColumnsWaitForTheNextRecordOfTheirLength) {
     MemAlloc& alloc = tools.GetMem()->GetMemAlloc();
     const MemStats& stats = alloc.GetStats();
     const int64_t before = stats.GetCurAllocs(MemStatMipTreeNodeDiffBound);
-    ColumnShelves shelves(alloc, MemStatMipTreeNodeDiffBound, 100);
+    ColumnShelves shelves(alloc, 100);
     // Twenty changes: the five double columns are beyond the allocator's pooled sizes, the
     // index and key columns are not.
     constexpr int kChanges = 20;
