@@ -14,9 +14,16 @@
 
 namespace tvo {
 
-// The copy of the node LP's basis that a dive puts back at its end.
-struct DiveBasis {
-    explicit DiveBasis(Tools& tools) : sol(&tools), lu(&tools, nullptr), weights(DiveVector<double>(tools)) {}
+// What a dive puts back at its end: the node's local bounds and the copy of the node LP's basis.
+struct DiveStore {
+    explicit DiveStore(Tools& tools)
+        : rowSnap(tools, MemStatMipTreeWorkers),
+          colSnap(tools, MemStatMipTreeWorkers),
+          sol(&tools),
+          lu(&tools, nullptr),
+          weights(DiveVector<double>(tools)) {}
+    RowColData rowSnap;
+    RowColData colSnap;
     Sol<double> sol;
     Lu<double> lu;
     TvoVector<double> weights;
@@ -24,10 +31,10 @@ struct DiveBasis {
 
 namespace {
 
-// The worker's kept copy, made on first use: dives at later nodes copy into its storage.
-DiveBasis& KeptDiveBasis(TreeWorker& w) {
-    Owned<DiveBasis>& slot = w.GetDiveBasisSlot();
-    if (slot == nullptr) slot = MakeOwned<DiveBasis>(w.GetTools());
+// The worker's kept store, made on first use: dives at later nodes copy into its storage.
+DiveStore& KeptDiveStore(TreeWorker& w) {
+    Owned<DiveStore>& slot = w.GetDiveStoreSlot();
+    if (slot == nullptr) slot = MakeOwned<DiveStore>(w.GetTools());
     return *slot;
 }
 
@@ -40,9 +47,7 @@ public:
         : engine_(engine),
           w_(w),
           dp_(w.GetDomainPropagation()),
-          // A dive started inside another keeps its own copy: the outer one's must survive.
-          own_(w.IsInDive() ? MakeOwned<DiveBasis>(w.GetTools()) : nullptr),
-          basis_(own_ != nullptr ? *own_ : KeptDiveBasis(w)),
+          basis_(*engine.store_),
           inDive_(w.IsInDive()) {
         engine_.SaveBounds();
         // From here on the destructor puts back whatever was changed, should a step below fail.
@@ -114,8 +119,7 @@ private:
     DiveEngine& engine_;
     TreeWorker& w_;
     DomainPropagation& dp_;
-    Owned<DiveBasis> own_;
-    DiveBasis& basis_;
+    DiveStore& basis_;
     bool primValid_ = false;
     bool dualValid_ = false;
     bool luValid_ = false;
@@ -137,8 +141,9 @@ DiveEngine::DiveEngine(TreeWorker& worker)
     : worker_(&worker),
       tools_(&worker.GetTools()),
       work_(&worker.GetTools()),
-      rowSnap_(worker.GetTools(), MemStatMipTreeWorkers),
-      colSnap_(worker.GetTools(), MemStatMipTreeWorkers),
+      // A dive started inside another keeps its own store: the outer one's must survive.
+      ownStore_(worker.IsInDive() ? MakeOwned<DiveStore>(worker.GetTools()) : nullptr),
+      store_(ownStore_ != nullptr ? ownStore_.get() : &KeptDiveStore(worker)),
       fracVars_(worker.GetFracVars()),
       fracPos_(worker.GetFracBasisPos()),
       fracParts_(worker.GetFracValues()),
@@ -157,14 +162,14 @@ DiveEngine::DiveEngine(TreeWorker& worker)
 DiveEngine::~DiveEngine() = default;
 
 void DiveEngine::SaveBounds() {
-    rowSnap_ = worker_->GetLocalCons();
-    colSnap_ = worker_->GetLocalVars();
+    store_->rowSnap = worker_->GetLocalCons();
+    store_->colSnap = worker_->GetLocalVars();
 }
 
 void DiveEngine::RestoreBounds(bool toPropagation) {
     const int m = worker_->GetNumCons();
     for (int pass = 0; pass < 2; ++pass) {
-        const RowColData& snap = pass == 0 ? rowSnap_ : colSnap_;
+        const RowColData& snap = pass == 0 ? store_->rowSnap : store_->colSnap;
         const RowColData& now = pass == 0 ? worker_->GetLocalCons() : worker_->GetLocalVars();
         const int base = pass == 0 ? 0 : m;
         for (int i = 0; i < snap.GetSize(); ++i) {

@@ -41,7 +41,7 @@ class BranchLog;
 class BranchVar;
 class Cover;
 class CoverGraph;
-struct DiveBasis;
+struct DiveStore;
 class CutPool;
 class CutQueue;
 class DomainPropagation;
@@ -467,7 +467,7 @@ public:
     TreeWorker& operator=(const TreeWorker&) = delete;
 
     Tools& GetTools();
-    Owned<DiveBasis>& GetDiveBasisSlot() { return diveBasis_; }
+    Owned<DiveStore>& GetDiveStoreSlot() { return diveStore_; }
     int GetLastResult() const;
     bool IsInDive() const;
     void SetInDive(bool inDive);
@@ -1045,8 +1045,9 @@ private:
     Owned<Branch> branch_;
     // Strong branching's bound lists, kept across candidates while the dimensions stay.
     Owned<StrongBoundLists> strongLists_;
-    // The basis copy of the dives, kept across dives (made by the dive engine on first use).
-    Owned<DiveBasis> diveBasis_;
+    // What the dives put back (bound snapshots, basis copy), kept across dives; made by the dive
+    // engine on first use.
+    Owned<DiveStore> diveStore_;
     Owned<TvoVector<BranchVar>> branchVars_;
     Owned<PseudoCost> pseudoCostDiff_;
     Owned<Inference> inferenceDiff_;
