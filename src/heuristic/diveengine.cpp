@@ -10,8 +10,35 @@
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tools/tools.h"
+#include "tree/treeworker_make.h"
 
 namespace tvo {
+
+// What a dive puts back at its end: the node's local bounds and the copy of the node LP's basis.
+struct DiveStore {
+    explicit DiveStore(Tools& tools)
+        : rowSnap(tools, MemStatMipTreeWorkers),
+          colSnap(tools, MemStatMipTreeWorkers),
+          sol(&tools),
+          lu(&tools, nullptr),
+          weights(DiveVector<double>(tools)) {}
+    RowColData rowSnap;
+    RowColData colSnap;
+    Sol<double> sol;
+    Lu<double> lu;
+    TvoVector<double> weights;
+};
+
+namespace {
+
+// The worker's kept store, made on first use: dives at later nodes copy into its storage.
+DiveStore& KeptDiveStore(TreeWorker& w) {
+    Owned<DiveStore>& slot = w.GetDiveStoreSlot();
+    if (slot == nullptr) slot = MakeOwned<DiveStore>(w.GetTools());
+    return *slot;
+}
+
+}  // namespace
 
 // Puts back everything a dive changed; runs on every way out of Dive.
 class DiveEngine::Restorer {
@@ -20,15 +47,13 @@ public:
         : engine_(engine),
           w_(w),
           dp_(w.GetDomainPropagation()),
-          sol_(&w.GetTools()),
-          lu_(&w.GetTools(), nullptr),
-          weights_(DiveVector<double>(w.GetTools())),
+          basis_(*engine.store_),
           inDive_(w.IsInDive()) {
         engine_.SaveBounds();
         // From here on the destructor puts back whatever was changed, should a step below fail.
         active_ = true;
         w_.SetInDive(true);
-        w_.GetBasis(sol_, lu_, weights_, primValid_, dualValid_, luValid_);
+        w_.GetBasis(basis_.sol, basis_.lu, basis_.weights, primValid_, dualValid_, luValid_);
         basisCopied_ = true;
         w_.SaveBasis(true, false);
         dp_.SaveChangeLists();
@@ -81,7 +106,9 @@ public:
         };
         attempt([&] { engine_.RestoreBounds(true); });
         if (basisCopied_)
-            attempt([&] { w_.SetBasis(sol_, lu_, weights_, primValid_, dualValid_, luValid_); });
+            attempt([&] {
+                w_.SetBasis(basis_.sol, basis_.lu, basis_.weights, primValid_, dualValid_, luValid_);
+            });
         attempt([&] { engine_.RefreshFracList(); });
         if (listsSaved_) attempt([&] { dp_.RestoreChangeLists(); });
         w_.SetInDive(inDive_);
@@ -92,9 +119,7 @@ private:
     DiveEngine& engine_;
     TreeWorker& w_;
     DomainPropagation& dp_;
-    Sol<double> sol_;
-    Lu<double> lu_;
-    TvoVector<double> weights_;
+    DiveStore& basis_;
     bool primValid_ = false;
     bool dualValid_ = false;
     bool luValid_ = false;
@@ -116,8 +141,9 @@ DiveEngine::DiveEngine(TreeWorker& worker)
     : worker_(&worker),
       tools_(&worker.GetTools()),
       work_(&worker.GetTools()),
-      rowSnap_(worker.GetTools(), MemStatMipTreeWorkers),
-      colSnap_(worker.GetTools(), MemStatMipTreeWorkers),
+      // A dive started inside another keeps its own store: the outer one's must survive.
+      ownStore_(worker.IsInDive() ? MakeOwned<DiveStore>(worker.GetTools()) : nullptr),
+      store_(ownStore_ != nullptr ? ownStore_.get() : &KeptDiveStore(worker)),
       fracVars_(worker.GetFracVars()),
       fracPos_(worker.GetFracBasisPos()),
       fracParts_(worker.GetFracValues()),
@@ -136,14 +162,14 @@ DiveEngine::DiveEngine(TreeWorker& worker)
 DiveEngine::~DiveEngine() = default;
 
 void DiveEngine::SaveBounds() {
-    rowSnap_ = worker_->GetLocalCons();
-    colSnap_ = worker_->GetLocalVars();
+    store_->rowSnap = worker_->GetLocalCons();
+    store_->colSnap = worker_->GetLocalVars();
 }
 
 void DiveEngine::RestoreBounds(bool toPropagation) {
     const int m = worker_->GetNumCons();
     for (int pass = 0; pass < 2; ++pass) {
-        const RowColData& snap = pass == 0 ? rowSnap_ : colSnap_;
+        const RowColData& snap = pass == 0 ? store_->rowSnap : store_->colSnap;
         const RowColData& now = pass == 0 ? worker_->GetLocalCons() : worker_->GetLocalVars();
         const int base = pass == 0 ? 0 : m;
         for (int i = 0; i < snap.GetSize(); ++i) {

@@ -74,8 +74,10 @@ private:
     TreeWorker* worker_;
     Tools* tools_;
     Sol<double> work_;
-    RowColData rowSnap_;
-    RowColData colSnap_;
+    // The bound snapshots and the basis copy: the worker's kept store, or one of this dive's own
+    // when it runs inside another dive.
+    Owned<DiveStore> ownStore_;
+    DiveStore* store_;
 
     // The worker's fractional list of the current node-LP point (the dive scores read it too).
     TvoVector<int>& fracVars_;

@@ -74,6 +74,9 @@ public:
     void SetSolStatus(TvoSolStatus status);
     void AllocRays();
     void FreeRays();
+    // A record solved into again and again (a node LP's) keeps the rays' storage when they go, so
+    // that the next infeasible solve does not allocate them anew; they are empty all the same.
+    void KeepRayStorage() { keepRayStorage_ = true; }
     void Maximization();
     void SetUpStats();
 
@@ -215,7 +218,8 @@ private:
     RealVec rayCons2_;
     RealVec rayVars1_;
     RealVec rayVars2_;
-    IdxVec mark_;  // marks of the index-list deletions, length m + n
+    bool keepRayStorage_ = false;  // a copy starts without it
+    IdxVec mark_;                  // marks of the index-list deletions, length m + n
     int markStamp_;
 
     bool keyListValid_;

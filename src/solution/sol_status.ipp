@@ -43,7 +43,8 @@ void Sol<SolReal>::AllocRays() {
     TVO_CATCH
 }
 
-// Empties the rays and gives their storage back; nothing when all four are empty already.
+// Empties the rays and gives their storage back unless the record keeps it; nothing when all four
+// are empty already.
 template <class SolReal>
 void Sol<SolReal>::FreeRays() {
     TVO_TRY {
@@ -51,7 +52,7 @@ void Sol<SolReal>::FreeRays() {
         RealVec* rays[] = {&rayCons1_, &rayCons2_, &rayVars1_, &rayVars2_};
         for (RealVec* ray : rays) {
             ray->clear();
-            TrimVectorCapacity(*ray, 0, kSolTrimTrigger, kSolTrimTarget, SolReal(0));
+            if (!keepRayStorage_) TrimVectorCapacity(*ray, 0, kSolTrimTrigger, kSolTrimTarget, SolReal(0));
         }
     }
     TVO_CATCH

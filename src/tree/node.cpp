@@ -63,13 +63,18 @@ Node* Node::Create(Tools& tools, MemStatTypes stat, long long id, char type, Nod
 
 void Node::Free(Node* node, MemStatTypes stat) {
     if (node == nullptr) return;
+    Tools* tools = node->tools_;
+    Destroy(node);
+    tools->GetMem()->GetMemAlloc().DeAllocCWay(node, kNodeFile, __LINE__, stat);
+}
+
+void Node::Destroy(Node* node) {
+    if (node == nullptr) return;
     // Checked in every build, before anything is destroyed: the parent's list would point into
     // freed memory.
     if (node->is_linked())
         TvoAssertionFailedMsg("!node->is_linked()", __PRETTY_FUNCTION__, __FILE__, __LINE__);
-    Tools* tools = node->tools_;
     node->~Node();
-    tools->GetMem()->GetMemAlloc().DeAllocCWay(node, kNodeFile, __LINE__, stat);
 }
 
 void Node::AddChild(Node& child) {

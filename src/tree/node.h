@@ -20,6 +20,9 @@
 
 namespace tvo {
 
+template <class T>
+class BlockShelf;
+struct ColumnShelves;
 class NodeDiff;
 class NodeStorage;
 class Tools;
@@ -66,6 +69,8 @@ public:
     static Node* Create(Tools& tools, MemStatTypes stat, long long id, char type, Node* parent,
                         double lpBound, bool down);
     static void Free(Node* node, MemStatTypes stat);
+    // As Free, but the block stays with the caller (to be reused for another node).
+    static void Destroy(Node* node);
 
     // ---- Child list (a child linked twice, or unlinked while not linked, is an internal
     // error). ----
@@ -137,6 +142,14 @@ public:
     NodeStorage* GetNodeStorage() const { return storage_; }
     bool HasNodeDiff() const;
     void CreateNodeDiff(int numCons, int numVars);
+    // Where the node's difference record takes its block and its columns' large blocks (null:
+    // the allocator); the owner of the shelves outlives the node.
+    void TakeDiffBlocksFrom(BlockShelf<NodeDiff>* shelf, ColumnShelves* columns) {
+        diffBlocks_ = shelf;
+        columnBlocks_ = columns;
+    }
+    // Destroys the difference record and hands its block to the caller; null when there is none.
+    NodeDiff* ReleaseNodeDiff();
     bool AddCut(int numCons, int numVars, TreeWorkerCutMethodValid valid, CutMethod method, unsigned long id,
                 double lo, double up, char key, int nz, const int* idx, const double* val);
     void AddCutOrder(int numCons, int numVars, int pos, unsigned long oldId, unsigned long newId);
@@ -193,7 +206,9 @@ private:
     int numSols_;
     long long eventCount_;
     double subtreeScore_;
-    NodeStorage* storage_;  // counted allocation of the context, class MemStatMipTree
+    NodeStorage* storage_;                        // counted allocation of the context, class MemStatMipTree
+    BlockShelf<NodeDiff>* diffBlocks_ = nullptr;  // borrowed
+    ColumnShelves* columnBlocks_ = nullptr;       // borrowed
     long long subtreeSize_;
     long long subtreeDepth_;
     long long subtreeLeaves_;

@@ -48,8 +48,12 @@ NodeStorage& Node::EnsureStorage() {
 
 NodeDiff& Node::EnsureNodeDiff(int numCons, int numVars) {
     NodeStorage& s = EnsureStorage();
-    s.CreateNodeDiff(numCons, numVars);
+    s.CreateNodeDiff(numCons, numVars, diffBlocks_, columnBlocks_);
     return s.GetNodeDiff();
+}
+
+NodeDiff* Node::ReleaseNodeDiff() {
+    return storage_ != nullptr ? storage_->ReleaseNodeDiff() : nullptr;
 }
 
 const NodeStorage& Node::StorageOrFail() const {

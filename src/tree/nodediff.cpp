@@ -16,21 +16,26 @@ TvoVector<T> DiffColumn(Tools* tools, MemStatTypes stat) {
     return TvoVector<T>(MemStl<T>(&tools->GetMem()->GetMemAlloc(), stat));
 }
 
+template <class T>
+ShelfVector<T> BoundColumn(Tools* tools, ColumnShelves* shelves) {
+    return ShelfVector<T>(ShelfStl<T>(&tools->GetMem()->GetMemAlloc(), MemStatMipTreeNodeDiffBound, shelves));
+}
+
 }  // namespace
 
 // ---- BoundDiff ----
 
-BoundDiff::BoundDiff(Tools* tools)
+BoundDiff::BoundDiff(Tools* tools, ColumnShelves* shelves)
     : tools_(tools),
       num_(0),
-      idx_(DiffColumn<int>(tools, MemStatMipTreeNodeDiffBound)),
-      oldKey_(DiffColumn<char>(tools, MemStatMipTreeNodeDiffBound)),
-      newKey_(DiffColumn<char>(tools, MemStatMipTreeNodeDiffBound)),
-      oldLo_(DiffColumn<double>(tools, MemStatMipTreeNodeDiffBound)),
-      newLo_(DiffColumn<double>(tools, MemStatMipTreeNodeDiffBound)),
-      oldUp_(DiffColumn<double>(tools, MemStatMipTreeNodeDiffBound)),
-      newUp_(DiffColumn<double>(tools, MemStatMipTreeNodeDiffBound)),
-      x_(DiffColumn<double>(tools, MemStatMipTreeNodeDiffBound)) {}
+      idx_(BoundColumn<int>(tools, shelves)),
+      oldKey_(BoundColumn<char>(tools, shelves)),
+      newKey_(BoundColumn<char>(tools, shelves)),
+      oldLo_(BoundColumn<double>(tools, shelves)),
+      newLo_(BoundColumn<double>(tools, shelves)),
+      oldUp_(BoundColumn<double>(tools, shelves)),
+      newUp_(BoundColumn<double>(tools, shelves)),
+      x_(BoundColumn<double>(tools, shelves)) {}
 
 BoundDiff::~BoundDiff() {
     Clear();
@@ -53,6 +58,17 @@ void BoundDiff::Append(int idx, char oldKey, char newKey, double oldLo, double n
         newUp_.push_back(newUp);
         x_.push_back(x);
         ++num_;
+    }
+    TVO_CATCH
+}
+
+void BoundDiff::Reserve(long long more) {
+    TVO_TRY {
+        if (more <= 0) return;
+        const size_t need = static_cast<size_t>(num_ + more);
+        ForEachColumn([need](auto& c) {
+            if (c.capacity() < need) c.reserve(need);
+        });
     }
     TVO_CATCH
 }
@@ -91,13 +107,13 @@ void TypeDiff::Append(int idx, char oldType, char newType) {
 
 // ---- NodeDiff ----
 
-NodeDiff::NodeDiff(Tools* tools, int ncons, int nvars)
+NodeDiff::NodeDiff(Tools* tools, int ncons, int nvars, ColumnShelves* shelves)
     : tools_(tools),
-      bndCons_(tools),
-      bndVars_(tools),
+      bndCons_(tools, shelves),
+      bndVars_(tools, shelves),
       typeCons_(tools),
       typeVars_(tools),
-      solDiff_(tools, ncons, nvars) {}
+      solDiff_(tools, ncons, nvars, shelves) {}
 
 NodeDiff::~NodeDiff() {
     // The containers and pools go first, in this order; then the members in reverse order.
@@ -123,6 +139,10 @@ void NodeDiff::AddChangesTypeCons(int idx, char oldType, char newType) {
 
 void NodeDiff::AddChangesTypeVars(int idx, char oldType, char newType) {
     typeVars_.Append(idx, oldType, newType);
+}
+
+void NodeDiff::ReserveBndChanges(bool cons, long long more) {
+    (cons ? bndCons_ : bndVars_).Reserve(more);
 }
 
 void NodeDiff::AddWeights(int idx, double delta) {

@@ -21,6 +21,7 @@
 
 #include "cuts/cutpool/cutpool.h"
 #include "memmanager/memstl.h"
+#include "tree/columnshelf.h"
 #include "tree/treeworker.h"
 
 namespace tvo {
@@ -30,13 +31,17 @@ class Tools;
 // Bound changes of one part: eight parallel columns, one element per change, in recording order.
 class BoundDiff {
 public:
-    explicit BoundDiff(Tools* tools);
+    // With shelves, the columns' large blocks come from and go back to them.
+    explicit BoundDiff(Tools* tools, ColumnShelves* shelves = nullptr);
     BoundDiff(const BoundDiff&) = delete;
     BoundDiff& operator=(const BoundDiff&) = delete;
     ~BoundDiff();
 
     void Append(int idx, char oldKey, char newKey, double oldLo, double newLo, double oldUp, double newUp,
                 double x);
+    // Room for exactly more further changes, so that a record whose size is known is stored
+    // without the growth steps (and their spare capacity) of appending one at a time.
+    void Reserve(long long more);
     // Empties the columns and gives their storage back.
     void Clear();
     // Merges all changes of one index into one (old values of the first, new of the last), in the
@@ -49,14 +54,14 @@ public:
     void UpdateProblemUp(TreeWorker& worker, bool isCons) const;
 
     long long GetNum() const { return num_; }
-    const TvoVector<int>& GetIdx() const { return idx_; }
-    const TvoVector<char>& GetOldKey() const { return oldKey_; }
-    const TvoVector<char>& GetNewKey() const { return newKey_; }
-    const TvoVector<double>& GetOldLo() const { return oldLo_; }
-    const TvoVector<double>& GetNewLo() const { return newLo_; }
-    const TvoVector<double>& GetOldUp() const { return oldUp_; }
-    const TvoVector<double>& GetNewUp() const { return newUp_; }
-    const TvoVector<double>& GetX() const { return x_; }
+    const ShelfVector<int>& GetIdx() const { return idx_; }
+    const ShelfVector<char>& GetOldKey() const { return oldKey_; }
+    const ShelfVector<char>& GetNewKey() const { return newKey_; }
+    const ShelfVector<double>& GetOldLo() const { return oldLo_; }
+    const ShelfVector<double>& GetNewLo() const { return newLo_; }
+    const ShelfVector<double>& GetOldUp() const { return oldUp_; }
+    const ShelfVector<double>& GetNewUp() const { return newUp_; }
+    const ShelfVector<double>& GetX() const { return x_; }
 
 private:
     // Calls f on each of the eight columns.
@@ -75,15 +80,15 @@ private:
 
     Tools* tools_;
     long long num_;
-    TvoVector<int> idx_;
-    TvoVector<char> oldKey_;
-    TvoVector<char> newKey_;
-    TvoVector<double> oldLo_;
-    TvoVector<double> newLo_;
-    TvoVector<double> oldUp_;
-    TvoVector<double> newUp_;
+    ShelfVector<int> idx_;
+    ShelfVector<char> oldKey_;
+    ShelfVector<char> newKey_;
+    ShelfVector<double> oldLo_;
+    ShelfVector<double> newLo_;
+    ShelfVector<double> oldUp_;
+    ShelfVector<double> newUp_;
     // The primal value when the change was recorded: carried along, never applied.
-    TvoVector<double> x_;
+    ShelfVector<double> x_;
 };
 
 // Type changes of one part (TvoVarType values), never merged.
@@ -115,13 +120,17 @@ private:
 // count are zero.
 class SolDiff {
 public:
-    SolDiff(Tools* tools, int ncons, int nvars);
+    // With shelves, the weight columns' large blocks come from and go back to them.
+    SolDiff(Tools* tools, int ncons, int nvars, ColumnShelves* shelves = nullptr);
     SolDiff(const SolDiff&) = delete;
     SolDiff& operator=(const SolDiff&) = delete;
 
     void AddWeight(int idx, double delta);
     // Both keys are checked (0..5) before anything is appended; code 33 otherwise.
     void AddStatKey(int idx, char oldKey, char newKey);
+    // Room for exactly more further weight or status-key changes (see BoundDiff::Reserve).
+    void ReserveWeights(long long more);
+    void ReserveStatKeys(long long more);
     // The slot must lie below the bit count and the key in 0..5 (code 33, nothing changed).
     void SetFullSolKeys(int slot, char key);
     // The key in a slot below the bit count; codes 0 and 5 are code 33.
@@ -135,8 +144,8 @@ public:
 
     int GetNumCons() const { return ncons_; }
     int GetNumVars() const { return nvars_; }
-    const TvoVector<int>& GetWtIdx() const { return wtIdx_; }
-    const TvoVector<double>& GetWtDelta() const { return wtDelta_; }
+    const ShelfVector<int>& GetWtIdx() const { return wtIdx_; }
+    const ShelfVector<double>& GetWtDelta() const { return wtDelta_; }
     const TvoVector<int>& GetKeyIdx() const { return keyIdx_; }
     const TvoVector<std::uint32_t>& GetKeyWords() const { return keyWords_; }
     std::uint64_t GetKeyBitCount() const { return keyBitCount_; }
@@ -147,9 +156,9 @@ private:
     Tools* tools_;
     int ncons_;
     int nvars_;
-    TvoVector<int> wtIdx_;
+    ShelfVector<int> wtIdx_;
     // Weight before the node minus weight in it.
-    TvoVector<double> wtDelta_;
+    ShelfVector<double> wtDelta_;
     TvoVector<int> keyIdx_;
     TvoVector<std::uint32_t> keyWords_;
     std::uint64_t keyBitCount_;
@@ -168,7 +177,8 @@ typedef std::pair<int, unsigned long> CutActivateElement;
 
 class NodeDiff {
 public:
-    NodeDiff(Tools* tools, int ncons, int nvars);
+    // With shelves, the bound parts' large column blocks come from and go back to them.
+    NodeDiff(Tools* tools, int ncons, int nvars, ColumnShelves* shelves = nullptr);
     NodeDiff(const NodeDiff&) = delete;
     NodeDiff& operator=(const NodeDiff&) = delete;
     ~NodeDiff();
@@ -182,6 +192,8 @@ public:
     void AddChangesTypeVars(int idx, char oldType, char newType);
     void AddWeights(int idx, double delta);
     void AddChangesStatKey(int idx, char oldKey, char newKey);
+    // Room for exactly more further bound changes of the constraint (cons) or variable part.
+    void ReserveBndChanges(bool cons, long long more);
     void AddChangesCutOrder(int pos, unsigned long oldId, unsigned long newId);
     // a is not negative; stores a + 1 (activation) or -a - 1 (in-activation).
     void AddChangesCutActivate(int a, unsigned long id);

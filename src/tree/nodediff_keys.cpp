@@ -29,12 +29,12 @@ void ShrinkToLength(V& v) {
 
 }  // namespace
 
-SolDiff::SolDiff(Tools* tools, int ncons, int nvars)
+SolDiff::SolDiff(Tools* tools, int ncons, int nvars, ColumnShelves* shelves)
     : tools_(tools),
       ncons_(ncons),
       nvars_(nvars),
-      wtIdx_(SolColumn<int>(tools, MemStatMipTreeNodeDiffWei)),
-      wtDelta_(SolColumn<double>(tools, MemStatMipTreeNodeDiffWei)),
+      wtIdx_(ShelfStl<int>(&tools->GetMem()->GetMemAlloc(), MemStatMipTreeNodeDiffWei, shelves)),
+      wtDelta_(ShelfStl<double>(&tools->GetMem()->GetMemAlloc(), MemStatMipTreeNodeDiffWei, shelves)),
       keyIdx_(SolColumn<int>(tools, MemStatMipTreeNodeDiffSol)),
       keyWords_(SolColumn<std::uint32_t>(tools, MemStatMipTreeNodeDiffSol)),
       keyBitCount_(0) {}
@@ -64,6 +64,28 @@ void SolDiff::AddStatKey(int idx, char oldKey, char newKey) {
         const int k = static_cast<int>(keyIdx_.size()) - 1;
         SetFullSolKeys(2 * k, oldKey);
         SetFullSolKeys(2 * k + 1, newKey);
+    }
+    TVO_CATCH
+}
+
+void SolDiff::ReserveWeights(long long more) {
+    TVO_TRY {
+        if (more <= 0) return;
+        const size_t need = wtIdx_.size() + static_cast<size_t>(more);
+        if (wtIdx_.capacity() < need) wtIdx_.reserve(need);
+        if (wtDelta_.capacity() < need) wtDelta_.reserve(need);
+    }
+    TVO_CATCH
+}
+
+void SolDiff::ReserveStatKeys(long long more) {
+    TVO_TRY {
+        if (more <= 0) return;
+        const size_t need = keyIdx_.size() + static_cast<size_t>(more);
+        const std::uint64_t bits = keyBitCount_ + static_cast<std::uint64_t>(more) * kBitsPerChange;
+        const size_t words = static_cast<size_t>((bits + 31) / 32);
+        if (keyIdx_.capacity() < need) keyIdx_.reserve(need);
+        if (keyWords_.capacity() < words) keyWords_.reserve(words);
     }
     TVO_CATCH
 }

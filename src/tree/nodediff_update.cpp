@@ -25,8 +25,8 @@ void SetBound(TreeWorker& worker, int entry, char key, double lo, double up) {
 // outside the worker's vector is code 33.
 void ShiftDualWeights(TreeWorker& worker, const SolDiff& sol, bool revert) {
     TvoVector<double>& weights = worker.GetDualWeights();
-    const TvoVector<int>& wtIdx = sol.GetWtIdx();
-    const TvoVector<double>& wtDelta = sol.GetWtDelta();
+    const ShelfVector<int>& wtIdx = sol.GetWtIdx();
+    const ShelfVector<double>& wtDelta = sol.GetWtDelta();
     const size_t m = wtIdx.size();
     for (size_t k = 0; k < m; ++k) {
         const size_t i = revert ? m - 1 - k : k;

@@ -7,6 +7,7 @@
 #include "memmanager/memman.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "tree/blockshelf.h"
 #include "tree/nodediff.h"
 
 namespace tvo {
@@ -118,19 +119,31 @@ NodeDiff& NodeStorage::GetNodeDiff() {
     return *nodeDiff_;
 }
 
-void NodeStorage::CreateNodeDiff(int ncons, int nvars) {
+void NodeStorage::CreateNodeDiff(int ncons, int nvars, BlockShelf<NodeDiff>* shelf, ColumnShelves* columns) {
     if (nodeDiff_ != nullptr) return;
     TVO_TRY {
+        // A shelf's blocks are blocks of this allocator and class: the destructor gives either
+        // kind back the same way.
         MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
-        NodeDiff* room = alloc.AllocCWay<NodeDiff>(1, kStorageFile, __LINE__, MemStatMipTree);
+        NodeDiff* room = shelf != nullptr
+                             ? shelf->Take(kStorageFile, __LINE__)
+                             : alloc.AllocCWay<NodeDiff>(1, kStorageFile, __LINE__, MemStatMipTree);
         try {
-            nodeDiff_ = new (room) NodeDiff(tools_, ncons, nvars);
+            nodeDiff_ = new (room) NodeDiff(tools_, ncons, nvars, columns);
         } catch (...) {
             alloc.DeAllocCWay(room, kStorageFile, __LINE__, MemStatMipTree);
             throw;
         }
     }
     TVO_CATCH
+}
+
+NodeDiff* NodeStorage::ReleaseNodeDiff() {
+    NodeDiff* diff = nodeDiff_;
+    if (diff == nullptr) return nullptr;
+    nodeDiff_ = nullptr;
+    diff->~NodeDiff();
+    return diff;
 }
 
 }  // namespace tvo

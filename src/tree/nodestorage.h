@@ -9,6 +9,9 @@
 
 namespace tvo {
 
+template <class T>
+class BlockShelf;
+struct ColumnShelves;
 class NodeDiff;
 class Tools;
 
@@ -56,9 +59,13 @@ public:
     bool HasNodeDiff() const { return nodeDiff_ != nullptr; }
     // Code 33 when none exists.
     NodeDiff& GetNodeDiff();
-    // Creates the record for ncons constraints and nvars variables when none exists; otherwise
-    // the arguments are ignored.
-    void CreateNodeDiff(int ncons, int nvars);
+    // Creates the record for ncons constraints and nvars variables when none exists, in a block
+    // of the shelf and with its columns on the column shelves when they are given; otherwise the
+    // arguments are ignored.
+    void CreateNodeDiff(int ncons, int nvars, BlockShelf<NodeDiff>* shelf = nullptr,
+                        ColumnShelves* columns = nullptr);
+    // Destroys the record and hands its block to the caller; null when there is none.
+    NodeDiff* ReleaseNodeDiff();
 
 private:
     Tools* tools_;

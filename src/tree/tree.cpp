@@ -14,6 +14,7 @@
 #include "mip/pseudocost.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "tree/nodediff.h"
 #include "tree/treeworker.h"
 
 namespace tvo {
@@ -21,6 +22,10 @@ namespace tvo {
 namespace {
 
 constexpr const char* kTreeFile = "../tree/tree";
+// Blocks of freed nodes the tree keeps for new ones.
+constexpr std::size_t kKeptNodeBlocks = 4096;
+// Large column blocks of freed bound differences kept per column type.
+constexpr std::size_t kKeptColumnBlocks = 4096;
 
 MemAlloc& TreeAlloc(Tools& tools) {
     return tools.GetMem()->GetMemAlloc();
@@ -78,7 +83,10 @@ Tree::Tree(Tools& tools, Node* root, CutPool& cutPoolA, CutPool& cutPoolB)
       numDownLeaves_(0),
       numUpLeaves_(0),
       maxNumNodes_(0),
-      maxDepth_(0) {
+      maxDepth_(0),
+      nodeBlocks_(TreeAlloc(tools), MemStatMipTreeNode, MemStatMipTree, kKeptNodeBlocks),
+      diffBlocks_(TreeAlloc(tools), MemStatMipTree, MemStatMipTree, kKeptNodeBlocks),
+      columnBlocks_(TreeAlloc(tools), kKeptColumnBlocks) {
     cutPoolA.SetScaleCuts(false);
     cutPoolB.SetScaleCuts(false);
     cutPoolA.SetCheckDupCuts(false);

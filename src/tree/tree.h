@@ -22,6 +22,8 @@
 
 #include "memmanager/memstl.h"
 #include "model/callbackhandle.h"
+#include "tree/blockshelf.h"
+#include "tree/columnshelf.h"
 #include "tree/node.h"
 
 namespace tvo {
@@ -160,6 +162,8 @@ public:
     double GetUpperBound() const { return upperBound_; }
     void SetUpperBound(double value) { upperBound_ = value; }
     long long GetNumNodes() const { return numNodes_; }
+    // Blocks of freed nodes kept for new ones (still charged to the node class).
+    std::size_t GetNumKeptNodeBlocks() const { return nodeBlocks_.GetNumKept(); }
     long long GetNumLeaves() const { return static_cast<long long>(nodeBestSet_.size()); }
     long long GetNumNodesCreated() const { return numNodesCreated_; }
     long long GetMaxDepth() const { return maxDepth_; }
@@ -282,6 +286,12 @@ private:
     long long numUpLeaves_;
     long long maxNumNodes_;
     long long maxDepth_;
+    // Blocks of freed nodes and of their difference records, taken again by new ones; a bounded
+    // number of each is kept.
+    BlockShelf<Node> nodeBlocks_;
+    BlockShelf<NodeDiff> diffBlocks_;
+    // The large column blocks of the bound parts of freed difference records.
+    ColumnShelves columnBlocks_;
 };
 
 }  // namespace tvo

@@ -1,16 +1,25 @@
 // Search tree: freeing nodes without recursion, removing the workers, clearing and destruction.
 #include "tools/assertion.h"
 #include "tools/exc.h"
+#include "tree/nodediff.h"
 #include "tree/tree.h"
 #include "tree/treeworker.h"
 
 namespace tvo {
 
+namespace {
+
+constexpr const char* kTreeClearFile = "../tree/tree_clear";
+
+}  // namespace
+
 void Tree::FreeNode(Node& node) {
     TVO_TRY {
         // The root belongs to the driver.
         if (&node == root_) return;
-        Node::Free(&node, MemStatMipTreeNode);
+        diffBlocks_.Keep(node.ReleaseNodeDiff(), kTreeClearFile, __LINE__);
+        Node::Destroy(&node);
+        nodeBlocks_.Keep(&node, kTreeClearFile, __LINE__);
     }
     TVO_CATCH
 }
@@ -55,6 +64,9 @@ void Tree::ClearTree(bool destructorPath) {
     leafSet_.clear();
     while (!treeWorkers_.empty()) DelWorker(GetNumWorkers() - 1, destructorPath);
     root_ = nullptr;
+    nodeBlocks_.Release();
+    diffBlocks_.Release();
+    columnBlocks_.Release();
 }
 
 Tree::~Tree() {

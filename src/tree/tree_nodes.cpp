@@ -82,15 +82,15 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
         if (parent == nullptr || std::isnan(lpBound)) TVO_THROW(TvoRetPosBug);
         Node* sibling = parent->GetNumChildren() > 0 ? &parent->GetChildListRW().back() : nullptr;
 
-        MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
-        Node* room = alloc.AllocCWay<Node>(1, kTreeNodesFile, __LINE__, MemStatMipTreeNode);
+        Node* room = nodeBlocks_.Take(kTreeNodesFile, __LINE__);
         Node* child = nullptr;
         try {
             child = new (room) Node(*tools_, numNodesCreated_, TvoNodeTypeLeaf, parent, lpBound, down);
         } catch (...) {
-            alloc.DeAllocCWay(room, kTreeNodesFile, __LINE__, MemStatMipTreeNode);
+            nodeBlocks_.Discard(room, kTreeNodesFile, __LINE__);
             throw;
         }
+        child->TakeDiffBlocksFrom(&diffBlocks_, &columnBlocks_);
         if (!parent->IsFork()) parent->SetType(TvoNodeTypeFork);
 
         ++numNodesCreated_;

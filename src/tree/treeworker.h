@@ -41,6 +41,7 @@ class BranchLog;
 class BranchVar;
 class Cover;
 class CoverGraph;
+struct DiveStore;
 class CutPool;
 class CutQueue;
 class DomainPropagation;
@@ -52,6 +53,7 @@ class NodeQueue;
 class PseudoCost;
 class RowColData;
 class SolutionPool;
+struct StrongBoundLists;
 class Tools;
 class Tree;
 struct TvoBoundSet;
@@ -465,6 +467,7 @@ public:
     TreeWorker& operator=(const TreeWorker&) = delete;
 
     Tools& GetTools();
+    Owned<DiveStore>& GetDiveStoreSlot() { return diveStore_; }
     int GetLastResult() const;
     bool IsInDive() const;
     void SetInDive(bool inDive);
@@ -1030,6 +1033,8 @@ private:
     TvoVector<double> loadWeights_;  // the weights handed to the factor at a node start
     // The node-LP columns' branch weights while a solve blends them.
     TvoVector<double> keptBranchWeights_;
+    // Work: the items whose bounds a finished node changed; keeps its storage across nodes.
+    TvoVector<int> changedItems_;
     int numLpCuts_ = 0;
 
     // --- propagation, logic and branching ---
@@ -1038,6 +1043,11 @@ private:
     Owned<Logics> localLogics_;
     Owned<Logics> newLogics_;
     Owned<Branch> branch_;
+    // Strong branching's bound lists, kept across candidates while the dimensions stay.
+    Owned<StrongBoundLists> strongLists_;
+    // What the dives put back (bound snapshots, basis copy), kept across dives; made by the dive
+    // engine on first use.
+    Owned<DiveStore> diveStore_;
     Owned<TvoVector<BranchVar>> branchVars_;
     Owned<PseudoCost> pseudoCostDiff_;
     Owned<Inference> inferenceDiff_;

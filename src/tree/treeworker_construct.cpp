@@ -101,6 +101,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     startKeysCons_ = vecOf(static_cast<char*>(nullptr));
     startKeysCons_.assign(static_cast<std::size_t>(rows), static_cast<char>(TvoStaUn));
     startKeysVars_ = vecOf(static_cast<char*>(nullptr));
+    changedItems_ = vecOf(static_cast<int*>(nullptr));
     startKeysVars_.assign(static_cast<std::size_t>(n), static_cast<char>(TvoStaUn));
     lpCons_ = m;
     lpVars_ = n;
@@ -155,6 +156,8 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     // Solutions: the node solutions start from sol2, the root LP solution is sol1.
     nodeLpSol_ = solCopy(tools, sol2);
     lpSol_ = solCopy(lpTools, *nodeLpSol_);
+    nodeLpSol_->KeepRayStorage();
+    lpSol_->KeepRayStorage();
     lpSolQuad_ = MakeOwned<Sol<long double>>(&lpTools);
     lpSolQuad_->Copy(*nodeLpSol_, false);
     lu_ = MakeOwned<Lu<double>>(&lpTools, lpMatrixByCol_.get());

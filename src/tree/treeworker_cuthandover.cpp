@@ -147,6 +147,11 @@ void TreeWorker::StoreCutOrderDiffSerial() {
             TVO_THROW(TvoRetPosBug);
         const int keyBase = numCons_ + numVars_;
         const char* lpKeys = cutSol_->GetKs();
+        long long keyChanges = 0;
+        for (int pos = 0; pos < capacity; ++pos)
+            keyChanges +=
+                (pos < numLpCuts_ ? lpKeys[pos] : static_cast<char>(TvoStaUn)) != cutSol2_->GetKs()[pos];
+        diff.GetSolDiffRW().ReserveStatKeys(keyChanges);
         for (int pos = 0; pos < capacity; ++pos) {
             const bool inLp = pos < numLpCuts_;
             const std::uint64_t want = inLp ? lpCutIds_[static_cast<std::size_t>(pos)] : 0;

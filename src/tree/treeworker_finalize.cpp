@@ -58,20 +58,27 @@ void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
             if (start.GetSize() < count || local.GetSize() < count) TVO_THROW(TvoRetPosBug);
             const double* values = rows ? sol.GetXs() : sol.GetXx();
             const int numValues = rows ? sol.GetNumCons() : sol.GetNumVars();
-            for (int i = 0; i < count; ++i) {
+            // The changed items first, so that the node's record is stored at its exact size.
+            changedItems_.clear();
+            for (int i = 0; i < count; ++i)
+                if (BoundChanged(start.GetKeys()[i], local.GetKeys()[i], start.GetLos()[i], local.GetLos()[i],
+                                 start.GetUps()[i], local.GetUps()[i]))
+                    changedItems_.push_back(i);
+            diff.ReserveBndChanges(rows, static_cast<long long>(changedItems_.size()));
+            for (const int i : changedItems_) {
                 const char sk = start.GetKeys()[i];
                 const char lk = local.GetKeys()[i];
                 const double slo = start.GetLos()[i];
                 const double llo = local.GetLos()[i];
                 const double sup = start.GetUps()[i];
                 const double lup = local.GetUps()[i];
-                if (BoundChanged(sk, lk, slo, llo, sup, lup)) {
-                    const double x = ValueOr0(values, numValues, i);
-                    if (rows)
-                        diff.AddChangesBndCons(i, sk, lk, slo, llo, sup, lup, x);
-                    else
-                        diff.AddChangesBndVars(i, sk, lk, slo, llo, sup, lup, x);
-                }
+                const double x = ValueOr0(values, numValues, i);
+                if (rows)
+                    diff.AddChangesBndCons(i, sk, lk, slo, llo, sup, lup, x);
+                else
+                    diff.AddChangesBndVars(i, sk, lk, slo, llo, sup, lup, x);
+            }
+            for (int i = 0; i < count; ++i) {
                 const char st = start.GetTypes()[i];
                 const char lt = local.GetTypes()[i];
                 if (st != lt) {
@@ -106,14 +113,20 @@ void TreeWorker::SetLPSolDiffSerial(const char* startRowKeys, const char* startC
         if (!node_->HasNodeDiff()) node_->CreateNodeDiff(numCons_, numVars_);
         NodeDiff& diff = node_->GetNodeDiff();
         const Sol<double>& sol = *nodeLpSol_;
+        if (startRowKeys != nullptr && sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
+        if (startColKeys != nullptr && sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
+        long long changes = 0;
+        if (startRowKeys != nullptr)
+            for (int i = 0; i < numCons_; ++i) changes += startRowKeys[i] != sol.GetKs()[i];
+        if (startColKeys != nullptr)
+            for (int j = 0; j < numVars_; ++j) changes += startColKeys[j] != sol.GetKx()[j];
+        diff.GetSolDiffRW().ReserveStatKeys(changes);
         if (startRowKeys != nullptr) {
-            if (sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
             for (int i = 0; i < numCons_; ++i)
                 if (startRowKeys[i] != sol.GetKs()[i])
                     diff.AddChangesStatKey(i, startRowKeys[i], sol.GetKs()[i]);
         }
         if (startColKeys != nullptr) {
-            if (sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
             for (int j = 0; j < numVars_; ++j)
                 if (startColKeys[j] != sol.GetKx()[j])
                     diff.AddChangesStatKey(numCons_ + j, startColKeys[j], sol.GetKx()[j]);
@@ -162,6 +175,16 @@ void TreeWorker::SetDualWeightsDiffSerial() {
         if (head == nullptr || w == nullptr || lpSol_->GetNumCons() < rows || lu_->GetDim() < rows)
             TVO_THROW(TvoRetPosBug);
         const int cutBase = numCons_ + numVars_;
+        // The basis head names each item once, so the changes can be counted before they are made.
+        long long changes = 0;
+        for (int p = 0; p < rows; ++p) {
+            const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_, lpPermCons_,
+                                       lpPermVars_);
+            if (item >= 0 && item < cutBase &&
+                std::fabs(dualWeights_[static_cast<std::size_t>(item)] - w[p]) > 0.001)
+                ++changes;
+        }
+        diff.GetSolDiffRW().ReserveWeights(changes);
         for (int p = 0; p < rows; ++p) {
             const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_, lpPermCons_,
                                        lpPermVars_);

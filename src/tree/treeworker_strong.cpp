@@ -15,6 +15,7 @@
 #include "tools/helpersparse.h"
 #include "tools/tools.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_make.h"
 #include "vector/sparsevector.h"
 
 namespace tvo {
@@ -44,6 +45,39 @@ struct BoundList {
     TvoVector<double> ups;
 };
 
+}  // namespace
+
+// The bound lists of one candidate: what its propagation changed (old values, to go back), and
+// per direction (0 down, 1 up) the propagated and the reduced-cost bounds. Their capacity depends
+// only on the dimensions, so a candidate only empties them.
+struct StrongBoundLists {
+    StrongBoundLists(MemAlloc& alloc, int consCapacity, int vars)
+        : consCap(consCapacity),
+          n(vars),
+          oldCons(alloc, consCapacity),
+          oldVars(alloc, vars),
+          propCons{BoundList(alloc, consCapacity), BoundList(alloc, consCapacity)},
+          propVars{BoundList(alloc, vars), BoundList(alloc, vars)},
+          rcCons{BoundList(alloc, consCapacity), BoundList(alloc, consCapacity)},
+          rcVars{BoundList(alloc, vars), BoundList(alloc, vars)} {}
+    void Empty() {
+        oldCons.n = 0;
+        oldVars.n = 0;
+        for (int side = 0; side < 2; ++side)
+            propCons[side].n = propVars[side].n = rcCons[side].n = rcVars[side].n = 0;
+    }
+    int consCap;
+    int n;
+    BoundList oldCons;
+    BoundList oldVars;
+    BoundList propCons[2];
+    BoundList propVars[2];
+    BoundList rcCons[2];
+    BoundList rcVars[2];
+};
+
+namespace {
+
 // The bound changes a trial's LP solve derives, by node-LP column.
 struct Collector {
     Collector(Tools& tools, int n) : keys(&tools, n, 1), los(&tools, n, 1), ups(&tools, n, 1) {}
@@ -54,12 +88,12 @@ struct Collector {
 
 // Everything one direction of one candidate produces.
 struct Trial {
-    Trial(Tools& tools, MemAlloc& alloc, int consCap, int n)
-        : collector(tools, n),
-          propCons(alloc, consCap),
-          propVars(alloc, n),
-          rcCons(alloc, consCap),
-          rcVars(alloc, n) {}
+    Trial(Tools& tools, StrongBoundLists& lists, int side)
+        : collector(tools, lists.n),
+          propCons(lists.propCons[side]),
+          propVars(lists.propVars[side]),
+          rcCons(lists.rcCons[side]),
+          rcVars(lists.rcVars[side]) {}
     // Where the trial's outcome goes: the caller's outputs of its direction.
     void Report(OptimizeRet& r, bool& pf, bool& df, double& o, int& nf, long long& it) {
         ret = &r;
@@ -80,10 +114,10 @@ struct Trial {
     int* numFrac = nullptr;
     long long* iter = nullptr;
     Collector collector;
-    BoundList propCons;
-    BoundList propVars;
-    BoundList rcCons;
-    BoundList rcVars;
+    BoundList& propCons;
+    BoundList& propVars;
+    BoundList& rcCons;
+    BoundList& rcVars;
 };
 
 bool IsClosed(OptimizeRet r) {
@@ -224,10 +258,14 @@ void TreeWorker::OptimizeStrong(
         const double l = local.GetLos()[li];
         const double u = local.GetUps()[li];
 
-        BoundList oldCons(alloc, consCap);
-        BoundList oldVars(alloc, n);
-        Trial down(tools, alloc, consCap, n);
-        Trial up(tools, alloc, consCap, n);
+        if (strongLists_ == nullptr || strongLists_->consCap != consCap || strongLists_->n != n)
+            strongLists_ = MakeOwned<StrongBoundLists>(alloc, consCap, n);
+        StrongBoundLists& lists = *strongLists_;
+        lists.Empty();
+        BoundList& oldCons = lists.oldCons;
+        BoundList& oldVars = lists.oldVars;
+        Trial down(tools, lists, 0);
+        Trial up(tools, lists, 1);
         down.Report(downRet, downPrimFeas, downDualFeas, downObj, downNumFrac, downIter);
         up.down = false;
         up.Report(upRet, upPrimFeas, upDualFeas, upObj, upNumFrac, upIter);

@@ -38,6 +38,35 @@ TEST(BoundDiffCompress, FewChangesTakeNoWorkVectors) {
     EXPECT_EQ(b.GetIdx()[0], 5);
 }
 
+TEST(BoundDiffShelves, FreedLargeColumnsWaitForTheNextRecordOfTheirLength) {
+    Tools tools(nullptr);
+    MemAlloc& alloc = tools.GetMem()->GetMemAlloc();
+    const MemStats& stats = alloc.GetStats();
+    const int64_t before = stats.GetCurAllocs(MemStatMipTreeNodeDiffBound);
+    ColumnShelves shelves(alloc, 100);
+    // Twenty changes: the five double columns are beyond the allocator's pooled sizes, the
+    // index and key columns are not.
+    constexpr int kChanges = 20;
+    int64_t held = 0;
+    for (int round = 0; round < 2; ++round) {
+        {
+            BoundDiff b(&tools, &shelves);
+            b.Reserve(kChanges);
+            for (int i = 0; i < kChanges; ++i) AppendTagged(b, i, i);
+            EXPECT_EQ(shelves.doubles.GetNumKept(), 0u);
+            EXPECT_EQ(b.GetNewUp()[kChanges - 1], kChanges - 1 + 0.4);
+        }
+        EXPECT_EQ(shelves.doubles.GetNumKept(), 5u);
+        EXPECT_EQ(shelves.ints.GetNumKept() + shelves.chars.GetNumKept(), 0u);
+        // The kept blocks stay counted; the second record took them instead of new ones.
+        if (round == 0) held = stats.GetCurAllocs(MemStatMipTreeNodeDiffBound);
+        EXPECT_EQ(stats.GetCurAllocs(MemStatMipTreeNodeDiffBound), held);
+    }
+    EXPECT_EQ(held, before + 5);
+    shelves.Release();
+    EXPECT_EQ(stats.GetCurAllocs(MemStatMipTreeNodeDiffBound), before);
+}
+
 TEST(BoundDiffCompress, DistinctIndicesStayAsTheyAreCapacityIncluded) {
     DiffTools t;
     BoundDiff b(&t.tools);

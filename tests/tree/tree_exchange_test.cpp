@@ -142,13 +142,19 @@ TEST_F(TreeExchangeTest, OneWorkerFreesARemovedNodeInTheSameApply) {
     w.MoveSerial(&a, true, false);
     const long long queued = TreeWorkerTestPeer::Queue(w).GetQueueSize();
     const int64_t nodeBytes = Bytes(MemStatMipTreeNode);
+    const std::size_t keptBlocks = t.GetNumKeptNodeBlocks();
     t.PruneNode(a, TvoNodeTypePruneInf);
-    // The worker leaves the node for the root before the node leaves its queue and is freed.
+    // The worker leaves the node for the root before the node leaves its queue and is freed; its
+    // block waits, still counted, for the next node.
     t.WorkerApplyActivityVec(w, nullptr);
     EXPECT_EQ(w.GetNode(), root);
     EXPECT_TRUE(t.GetPruneSet().empty());
-    EXPECT_LT(Bytes(MemStatMipTreeNode), nodeBytes);
+    EXPECT_EQ(t.GetNumKeptNodeBlocks(), keptBlocks + 1);
+    EXPECT_EQ(Bytes(MemStatMipTreeNode), nodeBytes);
     EXPECT_EQ(TreeWorkerTestPeer::Queue(w).GetQueueSize(), queued - 1);
+    Child(root, 3.0);
+    EXPECT_EQ(t.GetNumKeptNodeBlocks(), keptBlocks);
+    EXPECT_EQ(Bytes(MemStatMipTreeNode), nodeBytes);
 }
 
 TEST_F(TreeExchangeTest, TheRootIsNeverMovedFromNorFreed) {

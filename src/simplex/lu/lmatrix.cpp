@@ -25,6 +25,7 @@ L<LuReal>::L(Tools* tools)
       vecof_(nullptr),
       rowfirstpos_(0),
       rowbegin_(nullptr),
+      rowmaxnz_(0),
       rowidx_(nullptr),
       rowval_(nullptr),
       perm_(nullptr),
@@ -54,8 +55,15 @@ void L<LuReal>::SetDim(int m, int maxvec) {
         if (m < 0) TVO_THROW(TvoRetPosBug);
         numfact_ = 0;
         numupd_ = 0;
+        const long long want = std::max<long long>(m + 1000LL, maxvec);
+        if (m == dim_ && maxvec_ >= want) {
+            begin_[0] = 0;
+            rowbegin_[0] = 0;
+            rowfirstpos_ = 0;
+            return;
+        }
         Clear(true);
-        maxvec_ = std::max<long long>(m + 1000LL, maxvec);
+        maxvec_ = want;
         try {
             piv_ = LuAlloc<int>(tools_, maxvec_, __FILE__, __LINE__);
             begin_ = LuAlloc<long long>(tools_, maxvec_ + 1, __FILE__, __LINE__);
@@ -90,6 +98,7 @@ void L<LuReal>::Clear(bool final) {
         if (!final) rowbegin_ = LuAlloc<long long>(tools_, 1, __FILE__, __LINE__);
         LuFree(tools_, rowidx_, __FILE__, __LINE__);
         LuFree(tools_, rowval_, __FILE__, __LINE__);
+        rowmaxnz_ = 0;
         LuFree(tools_, perm_, __FILE__, __LINE__);
         LuFree(tools_, inv_, __FILE__, __LINE__);
         if (!final) {
@@ -110,11 +119,18 @@ template <class LuReal>
 void L<LuReal>::AllocMem(long long n) {
     TVO_TRY {
         if (n <= maxnz_) return;
-        const long long cap =
-            static_cast<long long>(static_cast<double>(n) + 0.3 * static_cast<double>(maxnz_));
-        idx_ = LuRealloc(tools_, idx_, maxnz_, cap, __FILE__, __LINE__);
-        val_ = LuRealloc(tools_, val_, maxnz_, cap, __FILE__, __LINE__);
-        maxnz_ = cap;
+        Reserve(static_cast<long long>(static_cast<double>(n) + 0.3 * static_cast<double>(maxnz_)));
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void L<LuReal>::Reserve(long long n) {
+    TVO_TRY {
+        if (n <= maxnz_) return;
+        idx_ = LuRealloc(tools_, idx_, maxnz_, n, __FILE__, __LINE__);
+        val_ = LuRealloc(tools_, val_, maxnz_, n, __FILE__, __LINE__);
+        maxnz_ = n;
     }
     TVO_CATCH
 }
@@ -153,10 +169,17 @@ void L<LuReal>::SetUpRow(const int* perm, const int* inv) {
     TVO_TRY {
         const int m = dim_;
         const long long t = begin_ != nullptr ? begin_[numfact_] : 0;
-        LuFree(tools_, rowidx_, __FILE__, __LINE__);
-        LuFree(tools_, rowval_, __FILE__, __LINE__);
-        rowidx_ = LuAlloc<int>(tools_, t, __FILE__, __LINE__);
-        rowval_ = LuAlloc<LuReal>(tools_, t, __FILE__, __LINE__);
+        if (t > rowmaxnz_) {
+            // Grown as idx_ and val_ are: refactorizations of one basis size then find room.
+            const long long cap =
+                static_cast<long long>(static_cast<double>(t) + 0.3 * static_cast<double>(rowmaxnz_));
+            LuFree(tools_, rowidx_, __FILE__, __LINE__);
+            LuFree(tools_, rowval_, __FILE__, __LINE__);
+            rowmaxnz_ = 0;
+            rowidx_ = LuAlloc<int>(tools_, cap, __FILE__, __LINE__);
+            rowval_ = LuAlloc<LuReal>(tools_, cap, __FILE__, __LINE__);
+            rowmaxnz_ = cap;
+        }
 
         rowbegin_[m] = 0;
         for (int r = 0; r < m; ++r) {

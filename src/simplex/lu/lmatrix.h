@@ -18,12 +18,17 @@ public:
     L& operator=(const L&) = delete;
 
     // Re-dimensions for m rows with room for at least maxvec etas (0: the default m + 1000);
-    // nothing happens when m is the present dimension and maxvec is 0.
+    // nothing happens when m is the present dimension and maxvec is 0. At the present dimension
+    // with that room already there the factor is only emptied: its storage stays for the next one.
     void SetDim(int m, int maxvec);
     // Frees the storage; with final false begin_ and rowbegin_ keep one entry holding 0.
     void Clear(bool final);
     // Grows idx_ and val_ to hold n entries, with 30 % of the old capacity on top.
     void AllocMem(long long n);
+    // Grows idx_ and val_ to exactly n entries when they hold fewer, contents kept: a copy takes
+    // its source's room without the growth margin, which two factors copied back and forth would
+    // otherwise compound.
+    void Reserve(long long n);
     // Opens eta number numfact_ + numupd_ with len entries and pivot row piv; returns the
     // position of its first entry, where the caller writes the row numbers and multipliers.
     long long SetUpVec(int len, int piv, bool fromfactor);
@@ -48,6 +53,7 @@ public:
     int* vecof_;           // m: the factorization eta of each pivot row, -1 for none
     int rowfirstpos_;      // smallest position of a row with entries in the row-wise copy; m when none
     long long* rowbegin_;  // m + 1: row r of the copy occupies [rowbegin_[r], rowbegin_[r + 1])
+    long long rowmaxnz_;   // capacity of rowidx_ and rowval_, kept across factorizations
     int* rowidx_;          // row-wise copy: pivot row of the eta each entry comes from
     LuReal* rowval_;       // row-wise copy: value of each entry
     int* perm_;            // m: copy of the row permutation, position -> row

@@ -209,7 +209,7 @@ void Lu<LuReal>::Copy(const Lu& other) {
 
             const L<LuReal>& ol = other.l_;
             l_.SetDim(ol.dim_, static_cast<int>(ol.maxvec_));
-            l_.AllocMem(ol.maxnz_);
+            l_.Reserve(ol.maxnz_);
             l_.numfact_ = ol.numfact_;
             l_.numupd_ = ol.numupd_;
             l_.firstpos_ = ol.firstpos_;
@@ -254,7 +254,9 @@ void Lu<LuReal>::Copy(const Lu& other) {
             }
             CopyArray(invdiag_, other.invdiag_, m);
         }
-        marko_.Clear();
+        // The pivot search's work arrays are no part of the factor: they stay, as after a
+        // factorization, for this factor's next one.
+        marko_.Trash();
         maxabsbasis_ = other.maxabsbasis_;
         if (isfactorized_) {
             numsing_ = other.numsing_;
