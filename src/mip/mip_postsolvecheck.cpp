@@ -125,6 +125,9 @@ bool Mip::RepairPostsolvedSol(MipTransform& transform, Sol<double>& sol) {
             simplex.Optimize();
             status = simplex.GetStatus();
         }
+        // The solve's verdict is read before the keys are rewritten: writing them makes the
+        // record's status unknown.
+        const bool optimal = status == 0 && sol.GetSolStatus() == TvoSolStatOpt;
         // The fixed columns' keys as their own bounds read them.
         const double* solved = sol.GetXx();
         char* keys = sol.ModifyKx();
@@ -132,8 +135,7 @@ bool Mip::RepairPostsolvedSol(MipTransform& transform, Sol<double>& sol) {
             if (fixedVars.GetKeys()[j] != vars.GetKeys()[j])
                 keys[j] = RestartColumnKey(keys[j], vars.GetKeys()[j], solved[j], vars.GetLos()[j],
                                            vars.GetUps()[j], tol);
-        return status == 0 && sol.GetSolStatus() == TvoSolStatOpt &&
-               PointWithinProblem(tools, m, n, cons, vars, byCol, sol.GetXx(), tol);
+        return optimal && PointWithinProblem(tools, m, n, cons, vars, byCol, sol.GetXx(), tol);
     }
     TVO_CATCH
 }
@@ -166,6 +168,7 @@ void Mip::CheckPostsolvedPool(MipTransform& transform) {
         }
         if (failing.empty()) return;
 
+        long long dropped = 0;
         for (long long id : failing) {
             const int k = pool.FindSolId(id);
             if (k < 0) TVO_THROW(TvoRetPosBug);
@@ -176,10 +179,19 @@ void Mip::CheckPostsolvedPool(MipTransform& transform) {
             const SolFound found = pool.GetFoundMethod(k);
             const TvoSolStatus entryStatus = pool.GetSolution(k).GetSolStatus();
             pool.Del(k);
-            if (!RepairPostsolvedSol(transform, repaired)) continue;
+            if (!RepairPostsolvedSol(transform, repaired)) {
+                ++dropped;
+                continue;
+            }
             repaired.SetSolStatus(entryStatus);
             pool.Add(repaired, cons, vars, transform.GetObjConst(), nodeId, processId, found, false);
         }
+        // Solutions the search reported are not changed or lost without a word.
+        const long long mended = static_cast<long long>(failing.size()) - dropped;
+        tools_.Logs(TvoStrWarning, LogSrcMip, false)
+            << failing.size()
+            << L" solution(s) of the search missed the problem as given beyond the tolerances: " << mended
+            << L" kept with their continuous part solved again, " << dropped << L" dropped" << std::endl;
 
         const TvoSolStatus status = pool.GetSolStatus();
         Sol<double>& current = *transform.GetSol();

@@ -255,7 +255,13 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
                             else if (std::fabs(v - g) > eps)
                                 same = false;
                         }
-                        if (same && g > 0 && std::fabs(g - 1) > eps) {
+                        // A cost the factor takes below the dual tolerance would read as no cost to
+                        // the LP, over a range the factor widens: its bound would then be off by
+                        // that cost times the range.
+                        const double cost = vars_->GetObj()[j];
+                        const bool costSurvives =
+                            !(std::fabs(cost) > delta) || std::fabs(cost * s[j] / g) > delta;
+                        if (same && g > 0 && std::fabs(g - 1) > eps && costSurvives) {
                             s[j] /= g;
                             ++changes;
                         }
@@ -279,6 +285,7 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
                         }
                     }
                     double sigma = 1.0;
+                    int objChanges = 0;
                     double objLargest = 1.0;
                     if (cInt != cIntegral) {
                         bool secondTry = false;
@@ -295,19 +302,27 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
                         }
                         if (f > 0 && std::fabs(f - 1) > 1e-6) {
                             sigma *= f;
-                            ++changes;
-                            ++rowObjChanges;
+                            ++objChanges;
                         }
                     }
                     if (cn == cIntegral && cInt == cIntegral && g.Get() > 1.5) {
                         sigma /= g.Get();
-                        ++changes;
-                        ++rowObjChanges;
+                        ++objChanges;
                     } else if (objLargest > 1e4) {
                         sigma *= 0.001;
-                        ++changes;
-                        ++rowObjChanges;
+                        ++objChanges;
                     }
+                    // The factor stays off when it would take a cost below the dual tolerance.
+                    for (int j = 0; j < n && sigma != 1.0; ++j) {
+                        const double cost = vars_->GetObj()[j];
+                        if (colCount[j] > 0 && std::fabs(cost) > delta &&
+                            !(std::fabs(cost * sigma) > delta)) {
+                            sigma = 1.0;
+                            objChanges = 0;
+                        }
+                    }
+                    changes += objChanges;
+                    rowObjChanges += objChanges;
                     if (sigma != 1.0) {
                         RunAndPush<PresolveScaleObj>(
                             *this, [&](PresolveScaleObj& a) { a.Presolve(sigma, stats_, work, true); });

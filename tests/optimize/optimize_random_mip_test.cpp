@@ -70,10 +70,16 @@ constexpr int kModels = 400;
 // just refused, and the columns it held at their bounds left another row violated. In 472211
 // (cuts off) a restart's presolve substituted a column out of a row and scaled the row down by the
 // grown entry: its search took an LP point within the tolerance of the scaled row, which missed the
-// row as given by that factor more, and the point came back as optimal.
-constexpr std::uint64_t kFoundBySweep[] = {
-    1558,   1763,   3174,   4970,   300362, 300879, 5861,   665,    2181,   10111,  11787,  313035, 310796,
-    311264, 333181, 333421, 333060, 325352, 330051, 336582, 338871, 369302, 444957, 458336, 472211};
+// row as given by that factor more, and the point came back as optimal. In 500628 (node presolve
+// off) such a point, off a column the presolve had scaled up, came back with no solution at all:
+// the solve of its continuous part found the optimum, but the keys written after it had made the
+// record's status unknown and the mended point was dropped. In 505972 the presolve's scaling took
+// a column's cost below the dual tolerance while widening its range: the LP priced the column at
+// nothing, its bound rose above the optimum, and a worse point came back as optimal.
+constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   300362, 300879, 5861,
+                                           665,    2181,   10111,  11787,  313035, 310796, 311264,
+                                           333181, 333421, 333060, 325352, 330051, 336582, 338871,
+                                           369302, 444957, 458336, 472211, 500628, 505972};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row

@@ -8,6 +8,7 @@
 #include "memmanager/memman.h"
 #include "presolvemipfixture.h"
 #include "support/countedpeak.h"
+#include "support/testsupport.h"
 
 namespace tvo {
 namespace {
@@ -99,6 +100,28 @@ TEST_F(NormalizeTest, ColumnOfOneMagnitudeGetsEntriesOfOne) {
     }
 }
 
+TEST_F(NormalizeTest, ColumnFactorKeepsTheCostAboveTheDualTolerance) {
+    // x of entry 1e4 and y integer in one equality row: the column step would divide x by 1e4,
+    // its cost with it, and widen its range to 1e4. A cost that would fall below the dual
+    // tolerance reads as none to the LP, so that factor stays off.
+    struct Case {
+        double cost;
+        double costAfter;
+        double upAfter;
+    };
+    const Case cases[] = {{0.12345, 1.2345e-5, 1e4}, {1.23e-3, 1.23e-3, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cost);
+        MipPresolveProblem t;
+        t.SetUpMip({{TvoBndFx, 1, 1, 0}}, {{TvoBndRa, 0, 1, c.cost}, {TvoBndRa, 0, 3, 1}}, {{1e4, 1}},
+                   {kCont, kInt});
+        t.presolve->PresolveDoNormalization(*t.work, t.presolve->stats_, false);
+        EXPECT_NEAR_REL(t.vars.GetObj()[0], c.costAfter, 1e-12);
+        EXPECT_NEAR_REL(t.vars.GetUps()[0], c.upAfter, 1e-12);
+        CheckPresolveWork(*t.work, t.presolve->stats_, true);
+    }
+}
+
 TEST_F(NormalizeTest, ColumnTurnAloneChangesNothing) {
     SetUpMip({{TvoBndFx, 1, 1, 0}}, {{TvoBndUp, 0, 6, 0}}, {{1}}, {kCont});
     EXPECT_EQ(Normalize(), 0);
@@ -130,6 +153,8 @@ TEST_F(NormalizeTest, ObjectiveFactors) {
         {{3, 6, 9}, kInt, {1, 2, 3}},
         {{0.5, 0.25}, kInt, {2, 1}},
         {{0.5, 0.25}, kCont, {0.5, 0.25}},
+        // The factor 0.001 for the large cost would take the small one below the dual tolerance.
+        {{1e5, 1, 5e-4}, kInt, {1e5, 1, 5e-4}},
     };
     for (const Case& c : cases) {
         MipPresolveProblem t;
