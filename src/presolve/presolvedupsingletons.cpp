@@ -178,6 +178,9 @@ void Stuffing::Fix(int k, bool atUpper) {
 
 bool Stuffing::FillRow(double b, bool isMip) {
     if (numCand_ == 0 || (act_.maxInf != 0 && act_.minInf != 0)) return true;
+    // The share of the row the candidates judged so far hold at their tops: the activity sums
+    // count it, the row's true minimum activity does not.
+    long double taken = 0.0L;
     for (int p = 0; p < numCand_; ++p) {
         const int k = cand_.GetPtr()[p];
         const char key = key_[k];
@@ -189,11 +192,18 @@ bool Stuffing::FillRow(double b, bool isMip) {
             top = static_cast<long double>(ap) * up_[k];
         } else {
             if (!isMip || act_.minInf > 0) break;
-            // The largest value the row leaves this column.
+            // The largest value the row leaves this column once the cheaper fills hold their tops.
             const double u = static_cast<double>((b - act_.minAct + base) / ap);
+            if (u < lo_[k] - primalTol_) {
+                // Only a row that overflows with every column at its least is infeasible. Else
+                // the cheaper fills leave no room: any share this column held, they would take at
+                // a lower cost, so it stays at its lower bound.
+                if (act_.minAct - taken > b + primalTol_) return false;
+                Fix(k, false);
+                continue;
+            }
             up_[k] = u;
             key_[k] = TvoBndRa;
-            if (u < lo_[k] - primalTol_) return false;
             if (std::fabs(u - lo_[k]) < primalTol_) {
                 key_[k] = TvoBndFx;
                 lo_[k] = u;
@@ -207,6 +217,7 @@ bool Stuffing::FillRow(double b, bool isMip) {
             Fix(k, false);
         act_.maxAct += top - base;
         act_.minAct += top - base;
+        taken += top - base;
     }
     return true;
 }

@@ -135,6 +135,17 @@ TEST(DupSingletonStuffing, ImpliedUpperBoundOnlyForMip) {
     StuffResult bad =
         Stuff({{1, 1.0, -1.0, TvoBndLo, 12.0, 0.0}, {0, 1.0, 0.0, TvoBndRa, 1.0, 1.0}}, 10.0, true);
     EXPECT_TRUE(bad.infeasible);
+    // A cheaper fill (z in [0, 12] at cost -2) that would overflow the row at its top leaves x no
+    // room: x stays at its lower bound, and the row itself is feasible.
+    StuffResult crowded = Stuff({{1, 1.0, -2.0, TvoBndRa, 0.0, 12.0},
+                                 {1, 1.0, -1.0, TvoBndLo, 0.0, 0.0},
+                                 {0, 1.0, 0.0, TvoBndRa, 1.0, 1.0}},
+                                10.0, true);
+    EXPECT_FALSE(crowded.infeasible);
+    EXPECT_EQ(TvoBndRa, crowded.key[0]);
+    EXPECT_EQ(TvoBndFx, crowded.key[1]);
+    EXPECT_EQ(0.0, crowded.lo[1]);
+    EXPECT_EQ(0.0, crowded.up[1]);
 }
 
 TEST(DupSingletonStuffing, LoosenOnlyAsFarAsTheRowNeeds) {
