@@ -105,7 +105,11 @@ constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   30036
 // 436607 was called infeasible without presolve: the Gomory cuts' standard form dropped a
 // continuous column held fixed by its variable bound on a binary fixed earlier in the round, but
 // moved it into the side at the bound's value at the node LP's stale point, and the rounded cuts
-// then cut the optimum off.
+// then cut the optimum off. 611530 got a worse optimum: presolve made a continuous column integer
+// through a row and column scaled by 32000, finer than the LP and cut noise on its large values
+// could hold, and a rounded cut took the optimum. 621089 was called infeasible by presolve: the
+// duplicate singletons' stuffing derived an upper bound below zero for an unbounded column that a
+// cheaper fill had left no room, where the column belonged at its lower bound.
 struct LargeSeed {
     std::uint64_t seed;
     double optimum;
