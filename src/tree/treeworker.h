@@ -50,6 +50,7 @@ class Matrix;
 class Node;
 class NodeQueue;
 class PseudoCost;
+class RowColBounds;
 class RowColData;
 class SolutionPool;
 class Tools;
@@ -985,8 +986,8 @@ private:
     Owned<NodeQueue> nodeQueue_;
 
     // --- problem data and node state (the problem's index space) ---
-    Owned<RowColData> startCons_;
-    Owned<RowColData> startVars_;
+    Owned<RowColBounds> startCons_;
+    Owned<RowColBounds> startVars_;
     TvoVector<char> startKeysCons_;
     TvoVector<char> startKeysVars_;
     int lpCons_ = 0;
@@ -1061,8 +1062,8 @@ private:
     TvoVector<double> offerRows_;
     // What DoBoundIntervals puts back (the local data it found) and the column changes it reads,
     // kept across calls.
-    Owned<RowColData> intervalCons_;
-    Owned<RowColData> intervalVars_;
+    Owned<RowColBounds> intervalCons_;
+    Owned<RowColBounds> intervalVars_;
     // The node-LP rows and columns a node-LP propagation works on, kept across calls.
     Owned<RowColData> nodeLpPropCons_;
     Owned<RowColData> nodeLpPropVars_;

@@ -5,6 +5,7 @@
 
 #include "memmanager/memman.h"
 #include "mip/branchcut.h"
+#include "rowcol/rowcolbounds.h"
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
 #include "solution/sol.h"
@@ -52,7 +53,7 @@ void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
         const Sol<double>& sol = *nodeLpSol_;
         for (int pass = 0; pass < 2; ++pass) {
             const bool rows = pass == 0;
-            const RowColData& start = rows ? *startCons_ : *startVars_;
+            const RowColBounds& start = rows ? *startCons_ : *startVars_;
             const RowColData& local = rows ? *localCons_ : *localVars_;
             const int count = rows ? numCons_ : numVars_;
             if (start.GetSize() < count || local.GetSize() < count) TVO_THROW(TvoRetPosBug);

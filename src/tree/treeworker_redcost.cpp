@@ -6,6 +6,7 @@
 
 #include "mip/domainpropagation.h"
 #include "mip/inference.h"
+#include "rowcol/rowcolbounds.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
@@ -236,7 +237,7 @@ namespace {
 
 // Local bounds and types of the items differing from the saved copies go back through the
 // worker's setters (items offset + i), so the node LP, the propagation and the logic stores follow.
-void RestoreLocalItems(TreeWorker& w, const RowColData& saved, RowColData& now, int offset) {
+void RestoreLocalItems(TreeWorker& w, const RowColBounds& saved, RowColData& now, int offset) {
     const int count = saved.GetSize();
     for (int i = 0; i < count; ++i) {
         const char type = saved.GetTypes()[i];
@@ -251,8 +252,10 @@ void RestoreLocalItems(TreeWorker& w, const RowColData& saved, RowColData& now, 
     }
 }
 
-// Types, keys and bounds of the first count items of src into dst, through the table's writers.
-void CopyBoundData(const RowColData& src, RowColData& dst, int count) {
+// Types, keys and bounds of the first count items of src (a table or a copy of its bounds) into
+// dst, through the table's writers.
+template <class Src>
+void CopyBoundData(const Src& src, RowColData& dst, int count) {
     char* types = dst.GetTypesRW();
     for (int i = 0; i < count; ++i) {
         types[i] = src.GetTypes()[i];
@@ -269,10 +272,10 @@ BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& re
     TVO_TRY {
         if (cons.GetSize() < numCons_ || vars.GetSize() < numVars_) TVO_THROW(TvoRetPosBug);
         // The worker's own stores, so that a call allocates nothing once they have their room.
-        *intervalCons_ = *localCons_;
-        *intervalVars_ = *localVars_;
-        const RowColData& savedCons = *intervalCons_;
-        const RowColData& savedVars = *intervalVars_;
+        intervalCons_->Assign(*localCons_);
+        intervalVars_->Assign(*localVars_);
+        const RowColBounds& savedCons = *intervalCons_;
+        const RowColBounds& savedVars = *intervalVars_;
         const bool savedInDive = inDive_.load();
         const double savedIncumbent = StatGetDb(TreeWorkerStatItemDbIncumbent);
         DomainPropagation& prop = *domainPropagation_;
