@@ -31,6 +31,14 @@ public:
         Copy(ups_, src.GetUps(), n);
     }
 
+    // No items; the storage stays.
+    void Clear() {
+        types_.clear();
+        keys_.clear();
+        los_.clear();
+        ups_.clear();
+    }
+
     // The accessors of RowColData: null for an empty copy.
     int GetSize() const { return static_cast<int>(keys_.size()); }
     const char* GetTypes() const { return Data(types_); }

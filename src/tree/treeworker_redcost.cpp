@@ -252,10 +252,8 @@ void RestoreLocalItems(TreeWorker& w, const RowColBounds& saved, RowColData& now
     }
 }
 
-// Types, keys and bounds of the first count items of src (a table or a copy of its bounds) into
-// dst, through the table's writers.
-template <class Src>
-void CopyBoundData(const Src& src, RowColData& dst, int count) {
+// Types, keys and bounds of the first count items of src into dst, through the table's writers.
+void CopyBoundData(const RowColBounds& src, RowColData& dst, int count) {
     char* types = dst.GetTypesRW();
     for (int i = 0; i < count; ++i) {
         types[i] = src.GetTypes()[i];
@@ -267,10 +265,9 @@ void CopyBoundData(const Src& src, RowColData& dst, int count) {
 
 }  // namespace
 
-BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColData& cons,
-                                            RowColData& vars) {
+BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColBounds& cons,
+                                            RowColBounds& vars) {
     TVO_TRY {
-        if (cons.GetSize() < numCons_ || vars.GetSize() < numVars_) TVO_THROW(TvoRetPosBug);
         // The worker's own stores, so that a call allocates nothing once they have their room.
         intervalCons_->Assign(*localCons_);
         intervalVars_->Assign(*localVars_);
@@ -338,8 +335,8 @@ BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& re
             else
                 prop.UpdateActivity(*this, false, false, false);
 
-            CopyBoundData(*localCons_, cons, numCons_);
-            CopyBoundData(*localVars_, vars, numVars_);
+            cons.Assign(*localCons_);
+            vars.Assign(*localVars_);
         } catch (...) {
             restore(true);
             throw;
