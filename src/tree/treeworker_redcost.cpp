@@ -239,11 +239,16 @@ namespace {
 // worker's setters (items offset + i), so the node LP, the propagation and the logic stores follow.
 void RestoreLocalItems(TreeWorker& w, const RowColBounds& saved, RowColData& now, int offset) {
     const int count = saved.GetSize();
+    // The copy's arrays are read through pointers taken once: the restores change only the table.
+    const char* types = saved.GetTypes();
+    const char* keys = saved.GetKeys();
+    const double* los = saved.GetLos();
+    const double* ups = saved.GetUps();
     for (int i = 0; i < count; ++i) {
-        const char type = saved.GetTypes()[i];
-        const char key = saved.GetKeys()[i];
-        const double lo = saved.GetLos()[i];
-        const double up = saved.GetUps()[i];
+        const char type = types[i];
+        const char key = keys[i];
+        const double lo = los[i];
+        const double up = ups[i];
         if (now.GetTypes()[i] == type && now.GetKeys()[i] == key && now.GetLos()[i] == lo &&
             now.GetUps()[i] == up)
             continue;
