@@ -59,13 +59,23 @@ void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
             if (start.GetSize() < count || local.GetSize() < count) TVO_THROW(TvoRetPosBug);
             const double* values = rows ? sol.GetXs() : sol.GetXx();
             const int numValues = rows ? sol.GetNumCons() : sol.GetNumVars();
+            // The arrays are read through pointers taken once: recording a change writes only the
+            // node's difference.
+            const char* startKeys = start.GetKeys();
+            const double* startLos = start.GetLos();
+            const double* startUps = start.GetUps();
+            const char* startTypes = start.GetTypes();
+            const char* localKeys = local.GetKeys();
+            const double* localLos = local.GetLos();
+            const double* localUps = local.GetUps();
+            const char* localTypes = local.GetTypes();
             for (int i = 0; i < count; ++i) {
-                const char sk = start.GetKeys()[i];
-                const char lk = local.GetKeys()[i];
-                const double slo = start.GetLos()[i];
-                const double llo = local.GetLos()[i];
-                const double sup = start.GetUps()[i];
-                const double lup = local.GetUps()[i];
+                const char sk = startKeys[i];
+                const char lk = localKeys[i];
+                const double slo = startLos[i];
+                const double llo = localLos[i];
+                const double sup = startUps[i];
+                const double lup = localUps[i];
                 if (BoundChanged(sk, lk, slo, llo, sup, lup)) {
                     const double x = ValueOr0(values, numValues, i);
                     if (rows)
@@ -73,8 +83,8 @@ void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
                     else
                         diff.AddChangesBndVars(i, sk, lk, slo, llo, sup, lup, x);
                 }
-                const char st = start.GetTypes()[i];
-                const char lt = local.GetTypes()[i];
+                const char st = startTypes[i];
+                const char lt = localTypes[i];
                 if (st != lt) {
                     if (rows)
                         diff.AddChangesTypeCons(i, st, lt);
