@@ -144,15 +144,26 @@ void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist
         ReadDiveAverages(true, upIn);
         const DiveScorer downScorer(mode, dist, downIn, weights_);
         const DiveScorer upScorer(mode, dist, upIn, weights_);
+        // The readers give what ReadDiveFigures reads, with each side's fallback worked out once.
         const PseudoCost& pc = worker_->GetPseudoCost();
         const Inference& inf = worker_->GetInference();
         const BranchLog& log = worker_->GetBranchLog();
+        const PseudoCost::MeanReader pcDown = pc.Means(StatsDown);
+        const PseudoCost::MeanReader pcUp = pc.Means(StatsUp);
+        const SmoothedStats::FigureReader infDown = inf.Figures(StatsDown, 1);
+        const SmoothedStats::FigureReader infUp = inf.Figures(StatsUp, 1);
+        const SmoothedStats::FigureReader logDown = log.Figures(StatsDown);
+        const SmoothedStats::FigureReader logUp = log.Figures(StatsUp);
         const TypeFactors typeFactor(*worker_);
         Tools::Generator& gen = tools_->GetGenerator();
         for (int k = 0; k < n; ++k) {
             const int j = items[k];
-            ReadDiveFigures(pc, inf, log, false, j, downIn);
-            ReadDiveFigures(pc, inf, log, true, j, upIn);
+            pcDown.Read(j, downIn.gain, downIn.change);
+            infDown.Read(j, downIn.inf);
+            logDown.Read(j, downIn.log);
+            pcUp.Read(j, upIn.gain, upIn.change);
+            infUp.Read(j, upIn.inf);
+            logUp.Read(j, upIn.log);
             const double factor = typeFactor(j);
             down[k] = downScorer.Score(downIn, gen) * factor;
             up[k] = upScorer.Score(upIn, gen) * factor;

@@ -116,8 +116,6 @@ void Branch::RankCandidates(BranchDecision& d) {
     const StrongBranchLimits& lim = d.limits;
 
     // Pre-pass.
-    d.intervalCons.Expand(d.numCons);
-    d.intervalVars.Expand(d.numVars);
     BasisSelectRet intervalRet = static_cast<BasisSelectRet>(0);
     worker_->DoBoundIntervals(worker_->StatGetDb(static_cast<TreeWorkerStatItemDb>(kStatDbBoundIntervals)),
                               intervalRet, d.intervalCons, d.intervalVars);

@@ -8,7 +8,7 @@
 #include "branchselect/branch.h"
 #include "branchselect/branchlimits.h"
 #include "memmanager/memman.h"
-#include "rowcol/rowcoldata.h"
+#include "rowcol/rowcolbounds.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -114,8 +114,8 @@ struct BranchDecisionStore {
     TvoVector<double> implDownA, implDownB, implUpA, implUpB;
     TvoVector<int> candPos;
     TvoVector<int> blocked;
-    RowColData intervalCons;
-    RowColData intervalVars;
+    RowColBounds intervalCons;
+    RowColBounds intervalVars;
 };
 
 struct BranchDecision {
@@ -136,8 +136,8 @@ struct BranchDecision {
         implUpB.clear();
         candPos.clear();
         blocked.clear();
-        intervalCons.Clear(false);
-        intervalVars.Clear(false);
+        intervalCons.Clear();
+        intervalVars.Clear();
     }
     BranchDecision(const BranchDecision&) = delete;
     BranchDecision& operator=(const BranchDecision&) = delete;
@@ -184,8 +184,8 @@ struct BranchDecision {
     double avgWeight = 1;
     TvoVector<int>& candPos;  // combined index -> candidate position, -1 for none
     TvoVector<int>& blocked;  // blocked sides per combined index
-    RowColData& intervalCons;
-    RowColData& intervalVars;
+    RowColBounds& intervalCons;
+    RowColBounds& intervalVars;
 
     BranchCandidate best;
     BranchCandidate second;

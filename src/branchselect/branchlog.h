@@ -39,6 +39,12 @@ public:
     void GetBranchLogUpI(int idx, long long* count, double* limitRate, double* infeasibleRate,
                          double* cutoffRate, double* iterations, int minCount) const;
 
+    // The reader of many indices of the side, each as GetBranchLog*I reads it.
+    FigureReader Figures(StatsSide side) const {
+        if (side == StatsDown) return FigureReader(*this, side, down_, true, 1.0);
+        return FigureReader(*this, side, up_, true, 1.0);
+    }
+
     // Side averages over the indices with data; 1.0 each without any.
     void GetAvgBranchLogDown(double* limitRate, double* infeasibleRate, double* cutoffRate,
                              double* iterations) const;

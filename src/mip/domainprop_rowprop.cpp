@@ -69,7 +69,7 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
         return ApplyRowPropUp(touched, keys, los, ups, j, a, t, view);
     };
 
-    if (view.hasLo && view.lo > -kLargeBound) {
+    if (view.loSide) {
         const char key = view.keys[j];
         if (a > 0) {
             bool have = false;
@@ -95,7 +95,7 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
             if (have && !tryUp(SnapCandidate(t, view.actMax, 1))) return DomainPropRetPrimalInfeasible;
         }
     }
-    if (view.hasUp && view.up < kLargeBound) {
+    if (view.upSide) {
         const char key = view.keys[j];
         if (a > 0) {
             bool have = false;
@@ -187,7 +187,10 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& t
         if (infMin == 0 && hasUp && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol)
             return DomainPropRetPrimalInfeasible;
         work_ += len;
-        RowPropView view{types, vkeys, vlos, vups, infMax, infMin, actMax, actMin, hasLo, hasUp, lo, up};
+        // The sides' tests are made once for the row: its bounds stay while its entries are read.
+        const bool loSide = hasLo && lo > -kLargeBound;
+        const bool upSide = hasUp && up < kLargeBound;
+        RowPropView view{types, vkeys, vlos, vups, infMax, infMin, actMax, actMin, loSide, upSide, lo, up};
         for (int p = 0; p < len; ++p) {
             const DomainPropRet r =
                 DoPrimalBoundReductionDomVar(touched, keys, los, ups, idx[p], val[p], view);
@@ -292,8 +295,9 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched
             const char* vkeys = vars_.GetKeys();
             const double* vlos = vars_.GetLos();
             const double* vups = vars_.GetUps();
-            RowPropView view{types,  vkeys,  vlos,  vups, infMax,   infMin,
-                             actMax, actMin, false, true, -DBL_MAX, cut};
+            const bool cutSide = cut < kLargeBound;
+            RowPropView view{types,  vkeys,  vlos,  vups,    infMax,   infMin,
+                             actMax, actMin, false, cutSide, -DBL_MAX, cut};
             for (int t = 0; t < objSupport_.size_; ++t) {
                 const int j = objSupport_.items_[t];
                 if (!(std::fabs(c[j]) > 1e-15)) continue;

@@ -491,8 +491,8 @@ private:
         int infMin;
         double actMax;
         double actMin;
-        bool hasLo;
-        bool hasUp;
+        bool loSide;  // the row's lower side exists and is finite (its upper side likewise)
+        bool upSide;
         double lo;
         double up;
     };

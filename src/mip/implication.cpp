@@ -82,9 +82,16 @@ void VariableBoundsElem::Insert(int p, int k, double a, double b) {
     MakeRoomForOne(idx_);
     MakeRoomForOne(coef_);
     MakeRoomForOne(constant_);
-    idx_.insert(idx_.begin() + p, k);
-    coef_.insert(coef_.begin() + p, a);
-    constant_.insert(constant_.begin() + p, b);
+    if (static_cast<std::size_t>(p) == idx_.size()) {
+        // A new last index, as most are: an append moves nothing.
+        idx_.push_back(k);
+        coef_.push_back(a);
+        constant_.push_back(b);
+    } else {
+        idx_.insert(idx_.begin() + p, k);
+        coef_.insert(coef_.begin() + p, a);
+        constant_.insert(constant_.begin() + p, b);
+    }
     ++num_;
 }
 

@@ -137,6 +137,9 @@ protected:
 
     Tools& tools_;
 
+    // A side's shared lock held for the scope of a run of reads, while the object is shared.
+    class ReadScope;
+
 private:
     friend class IndexStatsTestPeer;
 
@@ -182,6 +185,14 @@ private:
     TvoVector<int> touched_[2];
     long long visits_;  // touched entries visited by resets and merges, for tests of their cost
     std::unique_ptr<IndexStatsLocks> locks_;
+};
+
+class IndexStats::ReadScope {
+public:
+    ReadScope(const IndexStats& stats, int side) : lock_(stats, stats.shared_, side, false) {}
+
+private:
+    SideLock lock_;
 };
 
 }  // namespace tvo

@@ -39,6 +39,11 @@ public:
     void GetInferenceUpI(int idx, long long* count, double* reductions, double* newBounds, double* fixings,
                          double* intFixings, int minCount) const;
 
+    // The reader of many indices of the side, each as GetInference*I reads it with minCount.
+    FigureReader Figures(StatsSide side, int minCount) const {
+        return FigureReader(*this, side, side_[side], minCount > 1, minCount);
+    }
+
     // Side averages over the indices with data; 1.0 each without any.
     void GetAvgInferenceDown(double* reductions, double* newBounds, double* fixings,
                              double* intFixings) const;

@@ -46,6 +46,11 @@ public:
     double GetSmoothPseudoCostDownI(int idx) const;
     double GetSmoothPseudoCostUpI(int idx) const;
 
+    // The mean gain and change of many indices of one side, each as GetPseudoCost*I gives them,
+    // with the side averages worked out once; nothing may change the object while it lives.
+    class MeanReader;
+    MeanReader Means(StatsSide side) const;
+
     // The figures of n listed indices into the non-null arrays: count max(1, W) (code 33 when
     // that reaches 2^31), the means or, when W is below minCount or 0, the side averages, and the
     // stamp as stored.
@@ -140,6 +145,40 @@ inline void PseudoCost::ReadIndex(int side, int idx, long long* count, long long
         *meanChange = AvgChange(side);
         *stamp = -1;
     }
+}
+
+class PseudoCost::MeanReader {
+public:
+    MeanReader(const PseudoCost& pc, StatsSide side)
+        : scope_(pc, side),
+          weight_(pc.side_[side].weight.data()),
+          gainSum_(pc.side_[side].gainSum.data()),
+          changeSum_(pc.side_[side].changeSum.data()),
+          avgGain_(pc.AvgGain(side)),
+          avgChange_(pc.AvgChange(side)) {}
+
+    void Read(int idx, double& meanGain, double& meanChange) const {
+        const double W = weight_[idx];
+        if (W >= 1) {
+            meanGain = gainSum_[idx] / W;
+            meanChange = changeSum_[idx] / W;
+        } else {
+            meanGain = avgGain_;
+            meanChange = avgChange_;
+        }
+    }
+
+private:
+    ReadScope scope_;  // first: the averages are read under the lock
+    const double* weight_;
+    const double* gainSum_;
+    const double* changeSum_;
+    double avgGain_;
+    double avgChange_;
+};
+
+inline PseudoCost::MeanReader PseudoCost::Means(StatsSide side) const {
+    return MeanReader(*this, side);
 }
 
 inline double PseudoCost::AvgGain(int side) const {

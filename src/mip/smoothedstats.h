@@ -13,6 +13,13 @@
 namespace tvo {
 
 class SmoothedStats : public IndexStats {
+public:
+    // The four figures of many indices of one side, each as its class's one-index reader gives
+    // them, with the side averages worked out once; nothing may change the object while a reader
+    // lives. An index reads the averages when its count N is not at least minCount (never when
+    // checked is false). The classes hand them out.
+    class FigureReader;
+
 protected:
     static constexpr int kFigures = 4;
 
@@ -48,6 +55,40 @@ protected:
 private:
     double alpha_;  // weight of a new value in the smoothing term
     double beta_;   // weight of the running-mean term against the smoothing term
+};
+
+class SmoothedStats::FigureReader {
+public:
+    template <class Count>
+    FigureReader(const SmoothedStats& owner, int side, const Side<Count>& s, bool checked, double minCount)
+        : scope_(owner, side),
+          count_(s.count.data()),
+          figure_{s.figure[0].data(), s.figure[1].data(), s.figure[2].data(), s.figure[3].data()},
+          checked_(checked),
+          minCount_(minCount) {
+        Averages(s, &average_[0], &average_[1], &average_[2], &average_[3]);
+    }
+
+    // Inline: the node-LP weighting reads every column before each solve.
+    // All four are read before the first store, which could otherwise alias the reader's members
+    // and make each figure reload them.
+    void Read(int idx, double out[kFigures]) const {
+        double v[kFigures];
+        if (checked_ && !(count_[idx] >= minCount_)) {
+            for (int k = 0; k < kFigures; ++k) v[k] = average_[k];
+        } else {
+            for (int k = 0; k < kFigures; ++k) v[k] = figure_[k][idx];
+        }
+        for (int k = 0; k < kFigures; ++k) out[k] = v[k];
+    }
+
+private:
+    ReadScope scope_;  // first: the averages are read under the lock
+    const double* count_;
+    const double* figure_[kFigures];
+    bool checked_;
+    double minCount_;
+    double average_[kFigures];
 };
 
 // Inline: the classes' per-index readers fall back on it for every candidate of every node.

@@ -88,12 +88,30 @@ public:
     double* GetBranchWeightsRW() { return Stale(weights_); }
     RowColElem* GetElemsRW() { return Stale(elems_); }
 
-    // One item, written to the arrays and the item record alike (rowcoldata_item.cpp). A key or bound
-    // marks the key lists and statistics stale, an objective entry only the statistics.
-    void SetKeyI(int i, char key);
-    void SetObjI(int i, double c);
-    void SetLoI(int i, double lo);
-    void SetUpI(int i, double up);
+    // One item, written to the arrays and the item record alike. A key or bound marks the key lists
+    // and statistics stale, an objective entry only the statistics. Inline: the search's bound
+    // changes write millions of them.
+    void SetKeyI(int i, char key) {
+        keys_[i] = key;
+        elems_[i].key = key;
+        InvalidateDerived();
+    }
+    void SetObjI(int i, double c) {
+        obj_[i] = c;
+        elems_[i].c = c;
+        // The key lists do not depend on the objective.
+        statsValid_ = false;
+    }
+    void SetLoI(int i, double lo) {
+        los_[i] = lo;
+        elems_[i].lo = lo;
+        InvalidateDerived();
+    }
+    void SetUpI(int i, double up) {
+        ups_[i] = up;
+        elems_[i].up = up;
+        InvalidateDerived();
+    }
 
     // Derived data: key list with counts, and statistics.
     void SetUpKeyList();

@@ -76,10 +76,11 @@ void PrimalFeasItems(int count, bool columns, const char* stat, const SimReal* x
     }
 }
 
-// The dual rules over one family of items, with the optional repair by bound flips.
-template <class SimReal>
+// The dual rules over one family of items, with the optional repair by bound flips (kFlip). Without
+// the repair a status never changes, so the measure and the count of an item come from one switch.
+template <class SimReal, bool kFlip>
 void DualFeasItems(int count, char* stat, SimReal* x, const SimReal* d, const char* keys, const double* los,
-                   const double* ups, const double* costs, SimReal tol, bool flip, SimReal* objchange,
+                   const double* ups, const double* costs, SimReal tol, SimReal* objchange,
                    SimReal& maxnonbasinf, SimReal& maxbassignviol, int& numinf, int& numflips) {
     const SimReal zero = 0;
     for (int i = 0; i < count; ++i) {
@@ -94,6 +95,31 @@ void DualFeasItems(int count, char* stat, SimReal* x, const SimReal* d, const ch
                 viol = di;
             RaiseTo(maxbassignviol, viol);
             if (di > tol || di < -tol) ++numinf;
+            continue;
+        }
+        if constexpr (!kFlip) {
+            SimReal inf;
+            bool infeasible;
+            switch (s) {
+                case TvoStaFx:
+                    inf = 0;
+                    infeasible = false;
+                    break;
+                case TvoStaLo:
+                    inf = -di > zero ? -di : zero;
+                    infeasible = di < -tol;
+                    break;
+                case TvoStaUp:
+                    inf = di > zero ? di : zero;
+                    infeasible = di > tol;
+                    break;
+                default:
+                    inf = std::fabs(di);
+                    infeasible = di > tol || di < -tol;
+                    break;
+            }
+            RaiseTo(maxnonbasinf, inf);
+            if (infeasible) ++numinf;
             continue;
         }
         SimReal inf;
@@ -111,7 +137,7 @@ void DualFeasItems(int count, char* stat, SimReal* x, const SimReal* d, const ch
                 inf = std::fabs(di);
                 break;
         }
-        if (flip && inf > tol && k == TvoBndRa) {
+        if (inf > tol && k == TvoBndRa) {
             if (di < 0) {
                 if (s != TvoStaUp) {
                     const SimReal up = ups[i];
@@ -182,10 +208,11 @@ void CalcSolDualFeas(Tools* /*tools*/, const int& m, const int& n, const FakeRow
         SimReal* xs = sol.ModifyXs();
         SimReal* xx = sol.ModifyXx();
         int flips = 0;
-        DualFeasItems(m, ks, xs, sol.GetY(), cons.GetKeys(), cons.GetLos(), cons.GetUps(), cons.GetObj(), tol,
-                      flip, objchange, maxnonbasinf, maxbassignviol, numinf, flips);
-        DualFeasItems(n, kx, xx, sol.GetRc(), vars.GetKeys(), vars.GetLos(), vars.GetUps(), vars.GetObj(),
-                      tol, flip, objchange, maxnonbasinf, maxbassignviol, numinf, flips);
+        auto items = flip ? DualFeasItems<SimReal, true> : DualFeasItems<SimReal, false>;
+        items(m, ks, xs, sol.GetY(), cons.GetKeys(), cons.GetLos(), cons.GetUps(), cons.GetObj(), tol,
+              objchange, maxnonbasinf, maxbassignviol, numinf, flips);
+        items(n, kx, xx, sol.GetRc(), vars.GetKeys(), vars.GetLos(), vars.GetUps(), vars.GetObj(), tol,
+              objchange, maxnonbasinf, maxbassignviol, numinf, flips);
         numflips = flips;
         if (!flip) sol.SetSolStatus(status);
     }

@@ -187,6 +187,7 @@ private:
     template <class T>
     void CopyValues(const Sol<T>& source, bool trim);
     void ReserveForCopy(int m, int n);
+    bool CopyInPlace(const Sol& source);
     void NewMarkStamp();
 
     void InvalidateCaches() {

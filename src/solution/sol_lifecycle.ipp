@@ -2,6 +2,7 @@
 // and undefining. Included by sol.cpp only.
 #include <algorithm>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 #include "memmanager/memman.h"
@@ -215,6 +216,47 @@ void Sol<SolReal>::ReserveForCopy(int m, int n) {
     TVO_CATCH
 }
 
+// A copy within one precision, without rays on either side, into arrays whose room holds it
+// already: written in place, allocating nothing, and leaving the record as Copy without trimming
+// leaves it. False, with nothing changed, when the room or the rays do not allow it. The search
+// copies records of one size over and over (the node LP's point before each rounding heuristic).
+template <class SolReal>
+bool Sol<SolReal>::CopyInPlace(const Sol& source) {
+    const std::size_t m = static_cast<std::size_t>(source.numCons_);
+    const std::size_t n = static_cast<std::size_t>(source.numVars_);
+    auto noRays = [](const Sol& s) {
+        return s.rayCons1_.empty() && s.rayCons2_.empty() && s.rayVars1_.empty() && s.rayVars2_.empty();
+    };
+    auto fits = [](const auto& dst, std::size_t len) { return dst.capacity() >= len; };
+    if (!noRays(*this) || !noRays(source)) return false;
+    if (!fits(ks_, source.ks_.size()) || !fits(kx_, source.kx_.size()) ||
+        !fits(basisHead_, source.basisHead_.size()) || !fits(xb_, source.xb_.size()) ||
+        !fits(keyList_, source.keyList_.size()) || !fits(xs_, m) || !fits(dualCons_, m) || !fits(y_, m) ||
+        !fits(xx_, n) || !fits(rc_, n) || !fits(mark_, m + n))
+        return false;
+    TVO_DEBUG_ASSERT(source.xs_.size() >= m && source.dualCons_.size() >= m && source.y_.size() >= m);
+    TVO_DEBUG_ASSERT(source.xx_.size() >= n && source.rc_.size() >= n);
+    auto head = [](const auto& v, std::size_t len) { return v.begin() + static_cast<std::ptrdiff_t>(len); };
+    ks_.assign(source.ks_.begin(), source.ks_.end());
+    kx_.assign(source.kx_.begin(), source.kx_.end());
+    basisHead_.assign(source.basisHead_.begin(), source.basisHead_.end());
+    xb_.assign(source.xb_.begin(), source.xb_.end());
+    keyList_.assign(source.keyList_.begin(), source.keyList_.end());
+    xs_.assign(source.xs_.begin(), head(source.xs_, m));
+    dualCons_.assign(source.dualCons_.begin(), head(source.dualCons_, m));
+    y_.assign(source.y_.begin(), head(source.y_, m));
+    xx_.assign(source.xx_.begin(), head(source.xx_, n));
+    rc_.assign(source.rc_.begin(), head(source.rc_, n));
+    mark_.assign(m + n, 0);
+    markStamp_ = 0;
+    InvalidateCaches();
+    numCons_ = source.numCons_;
+    numVars_ = source.numVars_;
+    defined_ = source.defined_;
+    solStatus_ = source.solStatus_;
+    return true;
+}
+
 // No handlers: a range error of a checked conversion and the ray check's 33 reach the caller
 // unchanged. The defined flag and the status come last, so a failed copy is never defined.
 template <class SolReal>
@@ -222,6 +264,9 @@ template <class T>
 void Sol<SolReal>::Copy(const Sol<T>& source, bool trim) {
     // Clearing first would empty the source.
     if (static_cast<const void*>(&source) == static_cast<const void*>(this)) return;
+    if constexpr (std::is_same_v<T, SolReal>) {
+        if (!trim && CopyInPlace(source)) return;
+    }
     Clear(trim);
     ReserveForCopy(source.numCons_, source.numVars_);
     const std::size_t m = static_cast<std::size_t>(numCons_);

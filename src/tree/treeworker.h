@@ -51,6 +51,7 @@ class Matrix;
 class Node;
 class NodeQueue;
 class PseudoCost;
+class RowColBounds;
 class RowColData;
 class SolutionPool;
 struct StrongBoundLists;
@@ -759,9 +760,9 @@ public:
     BasisSelectRet DoReduceCoststrengthening(int& fixed, int& a, int& newKey, int& b, int& sameKey, int& c,
                                              bool fromDual, bool validate, bool d, bool toPropagation,
                                              double cutOff, double e, double factor, bool f);
-    // The keys and bounds that hold at the node after propagation, into cons and vars.
-    BasisSelectRet DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColData& cons,
-                                    RowColData& vars);
+    // The types, keys and bounds that hold at the node after propagation, into cons and vars.
+    BasisSelectRet DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColBounds& cons,
+                                    RowColBounds& vars);
 
     // --- node run: sequence, node LP, validation, compression ----------------------------------------
     BasisSelectRet BasisSelection();
@@ -988,8 +989,8 @@ private:
     Owned<NodeQueue> nodeQueue_;
 
     // --- problem data and node state (the problem's index space) ---
-    Owned<RowColData> startCons_;
-    Owned<RowColData> startVars_;
+    Owned<RowColBounds> startCons_;
+    Owned<RowColBounds> startVars_;
     TvoVector<char> startKeysCons_;
     TvoVector<char> startKeysVars_;
     int lpCons_ = 0;
@@ -1071,8 +1072,8 @@ private:
     TvoVector<double> offerRows_;
     // What DoBoundIntervals puts back (the local data it found) and the column changes it reads,
     // kept across calls.
-    Owned<RowColData> intervalCons_;
-    Owned<RowColData> intervalVars_;
+    Owned<RowColBounds> intervalCons_;
+    Owned<RowColBounds> intervalVars_;
     // The node-LP rows and columns a node-LP propagation works on, kept across calls.
     Owned<RowColData> nodeLpPropCons_;
     Owned<RowColData> nodeLpPropVars_;

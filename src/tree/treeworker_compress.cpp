@@ -320,25 +320,25 @@ void TreeWorker::ComSetUpBasIdx() {
         SmartPtrPool<int> markPool(lpTools_.get(), 2, __FILE__, __LINE__);
         int* seen = markPool.GetPtr();
         std::fill(seen, seen + total, 0);
-        const int* head = sol.GetBasisHead();
+        int* h = sol.ModifyBasisHead();
+        double* xb = sol.ModifyXb();
+        // The check writes the basic values of a fitting head as it goes; a rebuild below writes
+        // every position again.
         bool fits = true;
         for (int p = 0; p < rows && fits; ++p) {
-            const int b = head[p];
+            const int b = h[p];
             if (b < 0 || b >= total || seen[b] != 0) {
                 fits = false;
             } else if (b < rows) {
                 fits = ks[b] == TvoStaBa;
+                xb[p] = xs[b];
             } else {
                 fits = kx[b - rows] == TvoStaBa;
+                xb[p] = xx[b - rows];
             }
             if (fits) seen[b] = 1;
         }
-        int* h = sol.ModifyBasisHead();
-        double* xb = sol.ModifyXb();
-        if (fits) {
-            for (int p = 0; p < rows; ++p) xb[p] = h[p] < rows ? xs[h[p]] : xx[h[p] - rows];
-            return;
-        }
+        if (fits) return;
         int p = 0;
         for (int i = 0; i < rows && p < rows; ++i)
             if (ks[i] == TvoStaBa) {
@@ -499,7 +499,8 @@ void TreeWorker::ComCopySol2Original() {
             double act = 0.0;
             const int* idx = matrixByRow_->GetVecIdx(r);
             const double* val = matrixByRow_->GetVecVal(r);
-            for (int q = 0; q < matrixByRow_->GetVecLen(r); ++q) act += val[q] * xx[idx[q]];
+            const int len = matrixByRow_->GetVecLen(r);
+            for (int q = 0; q < len; ++q) act += val[q] * xx[idx[q]];
             xs[r] = act;
             ks[r] = TvoStaBa;
         }

@@ -15,6 +15,7 @@
 #include "mip/pseudocost.h"
 #include "mip/workerthreads.h"
 #include "nodeselect/nodequeue.h"
+#include "rowcol/rowcolbounds.h"
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
 #include "solution/sol.h"
@@ -94,10 +95,17 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     nodeQueue_ = MakeOwned<NodeQueue>(tools, *this);
 
     // Problem data and node state.
-    startCons_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
-    startVars_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
-    startCons_->Expand(m);
-    startVars_->Expand(n);
+    startCons_ = MakeOwned<RowColBounds>(tools, MemStatMipTreeWorkers);
+    startVars_ = MakeOwned<RowColBounds>(tools, MemStatMipTreeWorkers);
+    {
+        // The start data holds default items until the first node sets it.
+        RowColData consDefaults(tools, MemStatMipTreeWorkers);
+        RowColData varsDefaults(tools, MemStatMipTreeWorkers);
+        consDefaults.Expand(m);
+        varsDefaults.Expand(n);
+        startCons_->Assign(consDefaults);
+        startVars_->Assign(varsDefaults);
+    }
     startKeysCons_ = vecOf(static_cast<char*>(nullptr));
     startKeysCons_.assign(static_cast<std::size_t>(rows), static_cast<char>(TvoStaUn));
     startKeysVars_ = vecOf(static_cast<char*>(nullptr));
@@ -194,8 +202,8 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     nodeSolPool_ = MakeOwned<SolutionPool>(&lpTools);
     infeasPool_ = MakeOwned<SolutionPool>(&lpTools);
     offerRows_ = vecOf(static_cast<double*>(nullptr));
-    intervalCons_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
-    intervalVars_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
+    intervalCons_ = MakeOwned<RowColBounds>(tools, MemStatMipTreeWorkers);
+    intervalVars_ = MakeOwned<RowColBounds>(tools, MemStatMipTreeWorkers);
     nodeLpPropCons_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
     nodeLpPropVars_ = MakeOwned<RowColData>(tools, MemStatMipTreeWorkers);
     intervalIdx_ = vecOf(static_cast<int*>(nullptr));

@@ -5,6 +5,7 @@
 
 #include "memmanager/memman.h"
 #include "mip/branchcut.h"
+#include "rowcol/rowcolbounds.h"
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
 #include "solution/sol.h"
@@ -52,35 +53,41 @@ void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
         const Sol<double>& sol = *nodeLpSol_;
         for (int pass = 0; pass < 2; ++pass) {
             const bool rows = pass == 0;
-            const RowColData& start = rows ? *startCons_ : *startVars_;
+            const RowColBounds& start = rows ? *startCons_ : *startVars_;
             const RowColData& local = rows ? *localCons_ : *localVars_;
             const int count = rows ? numCons_ : numVars_;
             if (start.GetSize() < count || local.GetSize() < count) TVO_THROW(TvoRetPosBug);
             const double* values = rows ? sol.GetXs() : sol.GetXx();
             const int numValues = rows ? sol.GetNumCons() : sol.GetNumVars();
+            // The arrays are read through pointers taken once: recording a change writes only the
+            // node's difference.
+            const char* startKeys = start.GetKeys();
+            const double* startLos = start.GetLos();
+            const double* startUps = start.GetUps();
+            const char* startTypes = start.GetTypes();
+            const char* localKeys = local.GetKeys();
+            const double* localLos = local.GetLos();
+            const double* localUps = local.GetUps();
+            const char* localTypes = local.GetTypes();
             // The changed items first, so that the node's record is stored at its exact size.
             changedItems_.clear();
             for (int i = 0; i < count; ++i)
-                if (BoundChanged(start.GetKeys()[i], local.GetKeys()[i], start.GetLos()[i], local.GetLos()[i],
-                                 start.GetUps()[i], local.GetUps()[i]))
+                if (BoundChanged(startKeys[i], localKeys[i], startLos[i], localLos[i], startUps[i],
+                                 localUps[i]))
                     changedItems_.push_back(i);
             diff.ReserveBndChanges(rows, static_cast<long long>(changedItems_.size()));
             for (const int i : changedItems_) {
-                const char sk = start.GetKeys()[i];
-                const char lk = local.GetKeys()[i];
-                const double slo = start.GetLos()[i];
-                const double llo = local.GetLos()[i];
-                const double sup = start.GetUps()[i];
-                const double lup = local.GetUps()[i];
                 const double x = ValueOr0(values, numValues, i);
                 if (rows)
-                    diff.AddChangesBndCons(i, sk, lk, slo, llo, sup, lup, x);
+                    diff.AddChangesBndCons(i, startKeys[i], localKeys[i], startLos[i], localLos[i],
+                                           startUps[i], localUps[i], x);
                 else
-                    diff.AddChangesBndVars(i, sk, lk, slo, llo, sup, lup, x);
+                    diff.AddChangesBndVars(i, startKeys[i], localKeys[i], startLos[i], localLos[i],
+                                           startUps[i], localUps[i], x);
             }
             for (int i = 0; i < count; ++i) {
-                const char st = start.GetTypes()[i];
-                const char lt = local.GetTypes()[i];
+                const char st = startTypes[i];
+                const char lt = localTypes[i];
                 if (st != lt) {
                     if (rows)
                         diff.AddChangesTypeCons(i, st, lt);

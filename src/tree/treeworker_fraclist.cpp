@@ -11,6 +11,7 @@
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
+#include "tools/randomgenerator.h"
 #include "tools/tools.h"
 #include "tree/treeworker.h"
 
@@ -46,8 +47,11 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
         int* order = orderPool.GetPtr();
         const int numPos = head != nullptr ? rows : 0;
         std::iota(order, order + numPos, 0);
-        if (shuffle)
-            for (int k = numPos - 1; k >= 1; --k) std::swap(order[k], order[tools_->Uniform(k + 1)]);
+        if (shuffle) {
+            // The generator's own draw, inline: Tools::Uniform makes the same one through a call.
+            Tools::Generator& gen = tools_->GetGenerator();
+            for (int k = numPos - 1; k >= 1; --k) std::swap(order[k], order[gen.Below(k + 1)]);
+        }
 
         // Every array is read through a pointer taken once: the appends below may alias anything,
         // which would otherwise reload each array per position.

@@ -13,6 +13,7 @@
 #include "mip/inference.h"
 #include "mip/logics.h"
 #include "mip/pseudocost.h"
+#include "rowcol/rowcolbounds.h"
 #include "solution/sol.h"
 #include "solution/solutionpool.h"
 #include "tools/exc.h"
@@ -295,8 +296,8 @@ bool NodeSequence::Entry() {
     }
     if (w_.inDive_.load()) TVO_THROW(TvoRetPosBug);
     if (w_.doTiming_) w_.StartTimer(kTimerNode);
-    *w_.startCons_ = *w_.localCons_;
-    *w_.startVars_ = *w_.localVars_;
+    w_.startCons_->Assign(*w_.localCons_);
+    w_.startVars_->Assign(*w_.localVars_);
     if (node_.GetDepth() < 5)
         w_.domainPropagation_->SetTightRefs(nullptr, nullptr, nullptr, nullptr);
     else

@@ -6,6 +6,7 @@
 
 #include "mip/domainpropagation.h"
 #include "mip/inference.h"
+#include "rowcol/rowcolbounds.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
@@ -236,13 +237,18 @@ namespace {
 
 // Local bounds and types of the items differing from the saved copies go back through the
 // worker's setters (items offset + i), so the node LP, the propagation and the logic stores follow.
-void RestoreLocalItems(TreeWorker& w, const RowColData& saved, RowColData& now, int offset) {
+void RestoreLocalItems(TreeWorker& w, const RowColBounds& saved, RowColData& now, int offset) {
     const int count = saved.GetSize();
+    // The copy's arrays are read through pointers taken once: the restores change only the table.
+    const char* types = saved.GetTypes();
+    const char* keys = saved.GetKeys();
+    const double* los = saved.GetLos();
+    const double* ups = saved.GetUps();
     for (int i = 0; i < count; ++i) {
-        const char type = saved.GetTypes()[i];
-        const char key = saved.GetKeys()[i];
-        const double lo = saved.GetLos()[i];
-        const double up = saved.GetUps()[i];
+        const char type = types[i];
+        const char key = keys[i];
+        const double lo = los[i];
+        const double up = ups[i];
         if (now.GetTypes()[i] == type && now.GetKeys()[i] == key && now.GetLos()[i] == lo &&
             now.GetUps()[i] == up)
             continue;
@@ -252,7 +258,7 @@ void RestoreLocalItems(TreeWorker& w, const RowColData& saved, RowColData& now, 
 }
 
 // Types, keys and bounds of the first count items of src into dst, through the table's writers.
-void CopyBoundData(const RowColData& src, RowColData& dst, int count) {
+void CopyBoundData(const RowColBounds& src, RowColData& dst, int count) {
     char* types = dst.GetTypesRW();
     for (int i = 0; i < count; ++i) {
         types[i] = src.GetTypes()[i];
@@ -264,15 +270,14 @@ void CopyBoundData(const RowColData& src, RowColData& dst, int count) {
 
 }  // namespace
 
-BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColData& cons,
-                                            RowColData& vars) {
+BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColBounds& cons,
+                                            RowColBounds& vars) {
     TVO_TRY {
-        if (cons.GetSize() < numCons_ || vars.GetSize() < numVars_) TVO_THROW(TvoRetPosBug);
         // The worker's own stores, so that a call allocates nothing once they have their room.
-        *intervalCons_ = *localCons_;
-        *intervalVars_ = *localVars_;
-        const RowColData& savedCons = *intervalCons_;
-        const RowColData& savedVars = *intervalVars_;
+        intervalCons_->Assign(*localCons_);
+        intervalVars_->Assign(*localVars_);
+        const RowColBounds& savedCons = *intervalCons_;
+        const RowColBounds& savedVars = *intervalVars_;
         const bool savedInDive = inDive_.load();
         const double savedIncumbent = StatGetDb(TreeWorkerStatItemDbIncumbent);
         DomainPropagation& prop = *domainPropagation_;
@@ -335,8 +340,8 @@ BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& re
             else
                 prop.UpdateActivity(*this, false, false, false);
 
-            CopyBoundData(*localCons_, cons, numCons_);
-            CopyBoundData(*localVars_, vars, numVars_);
+            cons.Assign(*localCons_);
+            vars.Assign(*localVars_);
         } catch (...) {
             restore(true);
             throw;

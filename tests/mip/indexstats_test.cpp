@@ -50,6 +50,31 @@ struct PseudoCostKind {
         out.insert(out.end(), {s.GetAvgPseudoCostDown(), s.GetAvgNumStrongUp(), s.GetAvgFracChangeDown()});
         return out;
     }
+    // What the dive scores read of every index on both sides: one index at a time, or through the
+    // list readers of both sides, held at once. The class reads no minimum count.
+    static std::vector<double> IndexScoreFigures(const Stats& s, int) {
+        std::vector<double> out;
+        for (int i = 0; i < s.GetSize(); ++i) {
+            long long c, st, t;
+            double g[2], ch[2];
+            s.GetPseudoCostDownI(i, &c, &st, &g[0], &ch[0], &t);
+            s.GetPseudoCostUpI(i, &c, &st, &g[1], &ch[1], &t);
+            out.insert(out.end(), {g[0], ch[0], g[1], ch[1]});
+        }
+        return out;
+    }
+    static std::vector<double> ListScoreFigures(const Stats& s, int) {
+        std::vector<double> out;
+        const PseudoCost::MeanReader down = s.Means(StatsDown);
+        const PseudoCost::MeanReader up = s.Means(StatsUp);
+        for (int i = 0; i < s.GetSize(); ++i) {
+            double g[2], ch[2];
+            down.Read(i, g[0], ch[0]);
+            up.Read(i, g[1], ch[1]);
+            out.insert(out.end(), {g[0], ch[0], g[1], ch[1]});
+        }
+        return out;
+    }
 };
 
 struct InferenceKind {
@@ -78,6 +103,12 @@ struct InferenceKind {
                          &Stats::GetAvgInferenceUp, 2, out);
         return out;
     }
+    static std::vector<double> IndexScoreFigures(const Stats& s, int minCount) {
+        return IndexFigures(s, &Stats::GetInferenceDownI, &Stats::GetInferenceUpI, minCount);
+    }
+    static std::vector<double> ListScoreFigures(const Stats& s, int minCount) {
+        return ListFigures(s.GetSize(), s.Figures(StatsDown, minCount), s.Figures(StatsUp, minCount));
+    }
 };
 
 struct BranchLogKind {
@@ -105,6 +136,12 @@ struct BranchLogKind {
         AppendAllFigures(s, &Stats::GetBranchLogDownI, &Stats::GetBranchLogUpI, &Stats::GetAvgBranchLogDown,
                          &Stats::GetAvgBranchLogUp, 1, out);
         return out;
+    }
+    static std::vector<double> IndexScoreFigures(const Stats& s, int minCount) {
+        return IndexFigures(s, &Stats::GetBranchLogDownI, &Stats::GetBranchLogUpI, minCount);
+    }
+    static std::vector<double> ListScoreFigures(const Stats& s, int) {
+        return ListFigures(s.GetSize(), s.Figures(StatsDown), s.Figures(StatsUp));
     }
 };
 
@@ -239,6 +276,27 @@ TYPED_TEST(IndexStatsTest, SharedObjectsGiveTheSameResults) {
     TypeParam::Merge(locked, locked, nullptr);  // one object's locks are taken once
     EXPECT_TRUE(IndexStatsTestPeer::LocksAreFree(locked));
     EXPECT_TRUE(IndexStatsTestPeer::LocksAreFree(lockedSource));
+}
+
+// The list readers of the dive scores give what the one-index readers give: for an index with
+// several observations, with one, with a light one and without any, under each minimum count, also
+// on a shared object, whose locks they leave free.
+TYPED_TEST(IndexStatsTest, ListReadersReadAsTheOneIndexReaders) {
+    typedef typename TestFixture::Stats Stats;
+    for (bool shared : {false, true}) {
+        SCOPED_TRACE(shared);
+        Stats s(this->tools_, 2, 3);
+        IndexStatsTestPeer::Shared(s) = shared;
+        for (double v : {6.0, 2.0, 4.0}) TypeParam::Observe(s, StatsDown, 0, v);
+        TypeParam::Observe(s, StatsUp, 1, 8);
+        TypeParam::Observe(s, StatsDown, 3, 5, 0.25);
+        TypeParam::Observe(s, StatsUp, 4, 3);
+        for (int minCount : {1, 2}) {
+            SCOPED_TRACE(minCount);
+            EXPECT_EQ(TypeParam::ListScoreFigures(s, minCount), TypeParam::IndexScoreFigures(s, minCount));
+        }
+        EXPECT_TRUE(IndexStatsTestPeer::LocksAreFree(s));
+    }
 }
 
 // A shared object written on both sides and read at once by three threads ends as if the writes

@@ -65,6 +65,31 @@ void AppendAllFigures(const S& s, IndexReader<S> down, IndexReader<S> up, Averag
     }
 }
 
+// The four figures of every index of both sides: one index at a time with minCount, or through
+// the list readers of the two sides, held at once.
+template <class S>
+std::vector<double> IndexFigures(const S& s, IndexReader<S> down, IndexReader<S> up, int minCount) {
+    std::vector<double> out;
+    for (int i = 0; i < s.GetSize(); ++i)
+        for (int side : {StatsDown, StatsUp}) {
+            const SmoothedFigures x = ReadFigures(s, down, up, side, i, minCount);
+            out.insert(out.end(), x.v, x.v + 4);
+        }
+    return out;
+}
+
+template <class Reader>
+std::vector<double> ListFigures(int size, const Reader& down, const Reader& up) {
+    std::vector<double> out;
+    for (int i = 0; i < size; ++i)
+        for (const Reader* r : {&down, &up}) {
+            double v[4];
+            r->Read(i, v);
+            out.insert(out.end(), v, v + 4);
+        }
+    return out;
+}
+
 }  // namespace tvo
 
 #endif  // TVO_TESTS_MIP_SMOOTHEDFIGURES_H

@@ -125,6 +125,9 @@ TYPED_TEST(SolFeasTest, DualRules) {
         {TvoStaLo, Item(TvoBndLo, 0, 0, 3), 2, 0, false, 0, 0, 0, 0, TvoStaLo, 0, 0},
         {TvoStaUp, Item(TvoBndUp, 0, 4, 3), 2, 4, false, 2, 0, 1, 0, TvoStaUp, 4, 0},
         {TvoStaFx, Item(TvoBndFx, 4, 4, 3), 2, 4, true, 0, 0, 0, 0, TvoStaFx, 4, 0},
+        {TvoStaFx, Item(TvoBndFx, 4, 4, 3), -2, 4, false, 0, 0, 0, 0, TvoStaFx, 4, 0},
+        {TvoStaUp, Item(TvoBndUp, 0, 4, 3), -2, 4, false, 0, 0, 0, 0, TvoStaUp, 4, 0},
+        {TvoStaUp, Item(TvoBndUp, 0, 4, 3), 5e-8, 4, false, 5e-8, 0, 0, 0, TvoStaUp, 4, 0},
         {TvoStaSb, Item(TvoBndFr, 0, 0, 3), -5e-8, 0, false, 5e-8, 0, 0, 0, TvoStaSb, 0, 0},
         {TvoStaUn, Item(TvoBndLo, 0, 0, 3), -1, 0, false, 1, 0, 1, 0, TvoStaUn, 0, 0},
         // bound flips of ranged items

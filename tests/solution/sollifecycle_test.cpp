@@ -151,6 +151,49 @@ TYPED_TEST(SolLifecycleTest, CopyTakesEverythingButCaches) {
     EXPECT_EQ(SolTestPeer::Context(dst), &this->tools_);
 }
 
+// Into a record whose room holds it, with rays on neither side, a copy is written in place: it
+// takes the same as any copy and allocates nothing.
+TYPED_TEST(SolLifecycleTest, CopyIntoRoomTakesEverythingButCachesAndAllocatesNothing) {
+    typedef TypeParam R;
+    Sol<R> src = this->Filled(3, 2);
+    src.SetSolStatus(TvoSolStatOpt);
+    SolTestPeer::KeyList(src).assign({1, 0, 2, 0, 1});
+    SolTestPeer::KeyListValid(src) = true;
+    SolTestPeer::StatsValid(src) = true;
+    SolTestPeer::Mark(src)[1] = 4;
+    Sol<R> dst = this->Filled(5, 5, 100);
+    SolTestPeer::KeyList(dst).assign(8, 3);
+    SolTestPeer::KeyListValid(dst) = true;
+    SolTestPeer::MarkStamp(dst) = 7;
+    SolTestPeer::Mark(dst)[0] = 7;
+    const auto blocks = SolBlocks(this->tools_);
+    const auto bytes = SolBytes(this->tools_);
+
+    dst.Copy(src, false);
+
+    EXPECT_EQ(SolBlocks(this->tools_), blocks);
+    EXPECT_EQ(SolBytes(this->tools_), bytes);
+    EXPECT_EQ(dst.GetNumCons(), 3);
+    EXPECT_EQ(dst.GetNumVars(), 2);
+    EXPECT_TRUE(dst.IsDefined());
+    EXPECT_EQ(dst.GetSolStatus(), TvoSolStatOpt);
+    EXPECT_EQ(SolTestPeer::Ks(dst), SolTestPeer::Ks(src));
+    EXPECT_EQ(SolTestPeer::Kx(dst), SolTestPeer::Kx(src));
+    EXPECT_EQ(SolTestPeer::BasisHead(dst), SolTestPeer::BasisHead(src));
+    EXPECT_EQ(SolTestPeer::KeyList(dst), SolTestPeer::KeyList(src));
+    EXPECT_EQ(Values(dst.GetXb(), 3), Values(src.GetXb(), 3));
+    EXPECT_EQ(Values(dst.GetXs(), 3), Values(src.GetXs(), 3));
+    EXPECT_EQ(Values(dst.GetDualCons(), 3), Values(src.GetDualCons(), 3));
+    EXPECT_EQ(Values(dst.GetY(), 3), Values(src.GetY(), 3));
+    EXPECT_EQ(Values(dst.GetXx(), 2), Values(src.GetXx(), 2));
+    EXPECT_EQ(Values(dst.GetRc(), 2), Values(src.GetRc(), 2));
+    EXPECT_EQ(dst.GetRayCons1(), nullptr);
+    EXPECT_FALSE(SolTestPeer::KeyListValid(dst));
+    EXPECT_FALSE(SolTestPeer::StatsValid(dst));
+    EXPECT_EQ(SolTestPeer::MarkStamp(dst), 0);
+    EXPECT_EQ(Plain(SolTestPeer::Mark(dst)), (std::vector<int>(5, 0)));
+}
+
 TYPED_TEST(SolLifecycleTest, CopyFromRecordWithoutRaysDropsTargetRays) {
     typedef TypeParam R;
     Sol<R> src = this->Filled(2, 2);

@@ -118,8 +118,8 @@ TEST_F(MoveFixture, QueueHoldsWhatIsInsertedAndIgnoresAbsentNodes) {
 struct FinalizeFixture : public MoveFixture {
     FinalizeFixture() {
         w->MoveSerial(&a, true, false);
-        Peer::StartCons(*w) = w->GetLocalCons();
-        Peer::StartVars(*w) = w->GetLocalVars();
+        Peer::StartCons(*w).Assign(w->GetLocalCons());
+        Peer::StartVars(*w).Assign(w->GetLocalVars());
         for (int i = 0; i < p.m; ++i) Peer::StartKeysCons(*w)[static_cast<std::size_t>(i)] = TvoStaBa;
         for (int j = 0; j < p.n; ++j) Peer::StartKeysVars(*w)[static_cast<std::size_t>(j)] = TvoStaLo;
         Sol<double>& s = w->GetSolNodeLp();

@@ -291,11 +291,9 @@ struct IntervalNode : RcNode {
         Column(2, TvoVarTypeCont, TvoBndRa, 0, 10, TvoStaLo, 2.0);
         DualBound(0.0);
         w->GetDomainPropagation().SetWorkLimit(1000000);
-        cons.Expand(p.m);
-        vars.Expand(p.n);
     }
-    RowColData cons;
-    RowColData vars;
+    RowColBounds cons;
+    RowColBounds vars;
 };
 
 TEST(TreeWorkerRedCostTest, BoundIntervalsReportTightenedBoundsAndRestoreTheWorker) {

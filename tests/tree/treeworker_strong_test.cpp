@@ -491,9 +491,7 @@ TEST(TreeWorkerStrengtheningProperty, NoDerivedBoundExcludesAnOptimalPointOfTheN
         // Bound intervals.
         if (RandomNode(rng, bp, w, root)) {
             const auto optimal = PointsAtNode(*w, bp, bp.best + 1e-7);
-            RowColData cons(bp.tools, MemStatRowColData), vars(bp.tools, MemStatRowColData);
-            cons.Expand(bp.m);
-            vars.Expand(bp.n);
+            RowColBounds cons(bp.tools, MemStatRowColData), vars(bp.tools, MemStatRowColData);
             BasisSelectRet ret = BasisSelectRetBranched;
             w->DoBoundIntervals(bp.best + 0.5, ret, cons, vars);
             // Propagation's dual reductions may drop some optimal points, never all of them.

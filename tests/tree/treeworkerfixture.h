@@ -15,6 +15,7 @@
 
 #include "cuts/cutpool/cutpool.h"
 #include "matrix/matrix.h"
+#include "rowcol/rowcolbounds.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "solution/solutionpool.h"
@@ -207,8 +208,8 @@ public:
     static std::size_t UpPathSize(const TreeWorker& w) { return w.upPath_.size(); }
     static TvoVector<char>& StartKeysCons(TreeWorker& w) { return w.startKeysCons_; }
     static TvoVector<char>& StartKeysVars(TreeWorker& w) { return w.startKeysVars_; }
-    static RowColData& StartVars(TreeWorker& w) { return *w.startVars_; }
-    static RowColData& StartCons(TreeWorker& w) { return *w.startCons_; }
+    static RowColBounds& StartVars(TreeWorker& w) { return *w.startVars_; }
+    static RowColBounds& StartCons(TreeWorker& w) { return *w.startCons_; }
     static long long CutPrmInt(const TreeWorker& w, int method, int item) {
         return w.cutPrmInt_[static_cast<std::size_t>(method * TreeWorker::kCutPrmInt + item)];
     }
