@@ -178,6 +178,10 @@ void Stuffing::Fix(int k, bool atUpper) {
 
 bool Stuffing::FillRow(double b, bool isMip) {
     if (numCand_ == 0 || (act_.maxInf != 0 && act_.minInf != 0)) return true;
+    // Whether an earlier candidate counts at its upper bound without being fixed there: from then
+    // on the activities hold only for the solutions that fill the cheaper columns first, and a row
+    // too full for a column means the column keeps its lower bound, not that the row is infeasible.
+    bool assumedAtUpper = false;
     for (int p = 0; p < numCand_; ++p) {
         const int k = cand_.GetPtr()[p];
         const char key = key_[k];
@@ -191,9 +195,13 @@ bool Stuffing::FillRow(double b, bool isMip) {
             if (!isMip || act_.minInf > 0) break;
             // The largest value the row leaves this column.
             const double u = static_cast<double>((b - act_.minAct + base) / ap);
+            if (u < lo_[k] - primalTol_) {
+                if (!assumedAtUpper) return false;
+                Fix(k, false);
+                continue;
+            }
             up_[k] = u;
             key_[k] = TvoBndRa;
-            if (u < lo_[k] - primalTol_) return false;
             if (std::fabs(u - lo_[k]) < primalTol_) {
                 key_[k] = TvoBndFx;
                 lo_[k] = u;
@@ -201,10 +209,14 @@ bool Stuffing::FillRow(double b, bool isMip) {
             Count(k);
             top = static_cast<long double>(ap) * u;
         }
-        if (act_.maxInf == 0 && act_.maxAct - base + top <= b + primalTol_)
+        if (act_.maxInf == 0 && act_.maxAct - base + top <= b + primalTol_) {
             Fix(k, true);
-        else if (act_.minInf == 0 && act_.minAct >= b - primalTol_)
+        } else if (act_.minInf == 0 && act_.minAct >= b - primalTol_) {
             Fix(k, false);
+            top = static_cast<long double>(ap) * lo_[k];  // the column stays at its lower bound
+        } else {
+            assumedAtUpper = assumedAtUpper || top > base;
+        }
         act_.maxAct += top - base;
         act_.minAct += top - base;
     }
@@ -221,10 +233,12 @@ void Stuffing::LoosenRow(double b) {
         const double ap = -std::fabs(coef_[k]);
         const long double base = static_cast<long double>(ap) * lo_[k];
         const long double top = static_cast<long double>(ap) * up_[k];
-        if (act_.minInf == 0 && act_.minAct - base + top >= b - primalTol_)
+        if (act_.minInf == 0 && act_.minAct - base + top >= b - primalTol_) {
             Fix(k, true);
-        else if (act_.maxInf == 0 && act_.maxAct <= b + primalTol_)
+        } else if (act_.maxInf == 0 && act_.maxAct <= b + primalTol_) {
             Fix(k, false);
+            continue;  // the column stays at its lower bound: the activities do not move
+        }
         act_.maxAct += top - base;
         act_.minAct += top - base;
     }

@@ -70,10 +70,13 @@ constexpr int kModels = 400;
 // just refused, and the columns it held at their bounds left another row violated. In 472211
 // (cuts off) a restart's presolve substituted a column out of a row and scaled the row down by the
 // grown entry: its search took an LP point within the tolerance of the scaled row, which missed the
-// row as given by that factor more, and the point came back as optimal.
+// row as given by that factor more, and the point came back as optimal. Seed 700285 was called
+// infeasible by presolve: the stuffing of a row of singleton columns fixed the cheaper column at
+// its lower bound but counted it at its upper bound, and the row then seemed to leave the next
+// column less than its lower bound.
 constexpr std::uint64_t kFoundBySweep[] = {
     1558,   1763,   3174,   4970,   300362, 300879, 5861,   665,    2181,   10111,  11787,  313035, 310796,
-    311264, 333181, 333421, 333060, 325352, 330051, 336582, 338871, 369302, 444957, 458336, 472211};
+    311264, 333181, 333421, 333060, 325352, 330051, 336582, 338871, 369302, 444957, 458336, 472211, 700285};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
