@@ -211,10 +211,12 @@ bool Stuffing::FillRow(double b, bool isMip) {
             Count(k);
             top = static_cast<long double>(ap) * u;
         }
-        if (act_.maxInf == 0 && act_.maxAct - base + top <= b + primalTol_)
+        if (act_.maxInf == 0 && act_.maxAct - base + top <= b + primalTol_) {
             Fix(k, true);
-        else if (act_.minInf == 0 && act_.minAct >= b - primalTol_)
+        } else if (act_.minInf == 0 && act_.minAct >= b - primalTol_) {
             Fix(k, false);
+            top = static_cast<long double>(ap) * lo_[k];  // the column stays at its lower bound
+        }
         act_.maxAct += top - base;
         act_.minAct += top - base;
         taken += top - base;
@@ -232,10 +234,12 @@ void Stuffing::LoosenRow(double b) {
         const double ap = -std::fabs(coef_[k]);
         const long double base = static_cast<long double>(ap) * lo_[k];
         const long double top = static_cast<long double>(ap) * up_[k];
-        if (act_.minInf == 0 && act_.minAct - base + top >= b - primalTol_)
+        if (act_.minInf == 0 && act_.minAct - base + top >= b - primalTol_) {
             Fix(k, true);
-        else if (act_.maxInf == 0 && act_.maxAct <= b + primalTol_)
+        } else if (act_.maxInf == 0 && act_.maxAct <= b + primalTol_) {
             Fix(k, false);
+            continue;  // the column stays at its lower bound: the activities do not move
+        }
         act_.maxAct += top - base;
         act_.minAct += top - base;
     }

@@ -75,11 +75,14 @@ constexpr int kModels = 400;
 // the solve of its continuous part found the optimum, but the keys written after it had made the
 // record's status unknown and the mended point was dropped. In 505972 the presolve's scaling took
 // a column's cost below the dual tolerance while widening its range: the LP priced the column at
-// nothing, its bound rose above the optimum, and a worse point came back as optimal.
+// nothing, its bound rose above the optimum, and a worse point came back as optimal. Seed 700285
+// was called infeasible by presolve: the stuffing of a row of singleton columns fixed the cheaper
+// column at its lower bound but counted it at its upper bound, and the row then seemed to leave
+// the next column less than its lower bound.
 constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   300362, 300879, 5861,
                                            665,    2181,   10111,  11787,  313035, 310796, 311264,
                                            333181, 333421, 333060, 325352, 330051, 336582, 338871,
-                                           369302, 444957, 458336, 472211, 500628, 505972};
+                                           369302, 444957, 458336, 472211, 500628, 505972, 700285};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row

@@ -148,6 +148,35 @@ TEST(DupSingletonStuffing, ImpliedUpperBoundOnlyForMip) {
     EXPECT_EQ(0.0, crowded.up[1]);
 }
 
+TEST(DupSingletonStuffing, FullRowLeavesLaterColumnsAtTheirLowerBounds) {
+    // x + y <= 10 (a MIP) with y the cheaper fill at cost -2 and x at cost -1 without an upper
+    // bound: a feasible row, so never infeasible, and x keeps its lower bound.
+    struct Case {
+        const char* name;
+        StuffEntry y;
+        double xLo;
+        char yKey;
+        double yLo, yUp;
+    };
+    const Case cases[] = {
+        // y in [4, 6] and x >= 6 fill the row at their lower bounds: y is fixed there and x too.
+        {"row full at the lower bounds", {1, 1.0, -2.0, TvoBndRa, 4.0, 6.0}, 6.0, TvoBndFx, 4.0, 4.0},
+        // y in [0, 12] would overfill the row at its upper bound; x is only crowded out by y.
+        {"cheaper column would overfill", {1, 1.0, -2.0, TvoBndRa, 0.0, 12.0}, 0.0, TvoBndRa, 0.0, 12.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StuffResult r = Stuff({{1, 1.0, -1.0, TvoBndLo, c.xLo, 0.0}, c.y}, 10.0, true);
+        EXPECT_FALSE(r.infeasible);
+        EXPECT_EQ(TvoBndFx, r.key[0]);
+        EXPECT_EQ(c.xLo, r.lo[0]);
+        EXPECT_EQ(c.xLo, r.up[0]);
+        EXPECT_EQ(c.yKey, r.key[1]);
+        EXPECT_EQ(c.yLo, r.lo[1]);
+        EXPECT_EQ(c.yUp, r.up[1]);
+    }
+}
+
 TEST(DupSingletonStuffing, LoosenOnlyAsFarAsTheRowNeeds) {
     // -x + y <= 0 with y in [3, 3], x in [0, 5] at cost 1: the row needs x >= 3; not at its upper
     // bound. With y in [5, 5] x is needed at 5 and fixed there; with y in [-1, 0] x is fixed at 0.
