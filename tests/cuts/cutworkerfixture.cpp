@@ -64,6 +64,14 @@ CutWorkerFixture::CutWorkerFixture(int cons, int vars)
 
 CutWorkerFixture::~CutWorkerFixture() {
     worker.SetNode(nullptr);
+    DropBelow();
+}
+
+// A node below the root leaves the root's child list before it goes, as the tree's own nodes do.
+void CutWorkerFixture::DropBelow() {
+    if (below_ == nullptr) return;
+    below_->RemoveFromParent(false);
+    below_.reset();
 }
 
 void CutWorkerFixture::SetVar(int j, char type, char key, double lo, double up) {
@@ -140,6 +148,8 @@ void CutWorkerFixture::AtRoot() {
 }
 
 void CutWorkerFixture::BelowRoot(long long nodeId) {
+    worker.SetNode(root_.get());
+    DropBelow();
     below_.reset(new Node(tools, nodeId, TvoNodeTypeProcess, root_.get(), 0.0, false));
     worker.SetNode(below_.get());
 }

@@ -130,6 +130,7 @@ struct CutWorkerFixture {
 
 private:
     void ListFractional();
+    void DropBelow();
 
     std::unique_ptr<Node> root_;
     std::unique_ptr<Node> below_;
