@@ -35,6 +35,21 @@ protected:
 };
 
 typedef ::testing::Types<double, long double> Precisions;
+
+// The keys, basis and values of a 3 x 2 record copied from src.
+template <class R>
+void ExpectSameKeysAndValues(Sol<R>& dst, Sol<R>& src) {
+    EXPECT_EQ(SolTestPeer::Ks(dst), SolTestPeer::Ks(src));
+    EXPECT_EQ(SolTestPeer::Kx(dst), SolTestPeer::Kx(src));
+    EXPECT_EQ(SolTestPeer::BasisHead(dst), SolTestPeer::BasisHead(src));
+    EXPECT_EQ(SolTestPeer::KeyList(dst), SolTestPeer::KeyList(src));
+    EXPECT_EQ(Values(dst.GetXb(), 3), Values(src.GetXb(), 3));
+    EXPECT_EQ(Values(dst.GetXs(), 3), Values(src.GetXs(), 3));
+    EXPECT_EQ(Values(dst.GetDualCons(), 3), Values(src.GetDualCons(), 3));
+    EXPECT_EQ(Values(dst.GetY(), 3), Values(src.GetY(), 3));
+    EXPECT_EQ(Values(dst.GetXx(), 2), Values(src.GetXx(), 2));
+    EXPECT_EQ(Values(dst.GetRc(), 2), Values(src.GetRc(), 2));
+}
 TYPED_TEST_SUITE(SolLifecycleTest, Precisions);
 
 TYPED_TEST(SolLifecycleTest, NewRecordIsEmptyAndAllocatesNothing) {
@@ -131,16 +146,7 @@ TYPED_TEST(SolLifecycleTest, CopyTakesEverythingButCaches) {
     EXPECT_EQ(dst.GetNumVars(), 2);
     EXPECT_TRUE(dst.IsDefined());
     EXPECT_EQ(dst.GetSolStatus(), TvoSolStatPrimInf);
-    EXPECT_EQ(SolTestPeer::Ks(dst), SolTestPeer::Ks(src));
-    EXPECT_EQ(SolTestPeer::Kx(dst), SolTestPeer::Kx(src));
-    EXPECT_EQ(SolTestPeer::BasisHead(dst), SolTestPeer::BasisHead(src));
-    EXPECT_EQ(SolTestPeer::KeyList(dst), SolTestPeer::KeyList(src));
-    EXPECT_EQ(Values(dst.GetXb(), 3), Values(src.GetXb(), 3));
-    EXPECT_EQ(Values(dst.GetXs(), 3), Values(src.GetXs(), 3));
-    EXPECT_EQ(Values(dst.GetDualCons(), 3), Values(src.GetDualCons(), 3));
-    EXPECT_EQ(Values(dst.GetY(), 3), Values(src.GetY(), 3));
-    EXPECT_EQ(Values(dst.GetXx(), 2), Values(src.GetXx(), 2));
-    EXPECT_EQ(Values(dst.GetRc(), 2), Values(src.GetRc(), 2));
+    ExpectSameKeysAndValues(dst, src);
     EXPECT_EQ(Values(dst.GetRayCons1(), 3), (std::vector<R>{0, 0, 5}));
     EXPECT_EQ(Values(dst.GetRayVars2(), 2), (std::vector<R>{-7, 0}));
     EXPECT_FALSE(SolTestPeer::KeyListValid(dst));
@@ -177,16 +183,7 @@ TYPED_TEST(SolLifecycleTest, CopyIntoRoomTakesEverythingButCachesAndAllocatesNot
     EXPECT_EQ(dst.GetNumVars(), 2);
     EXPECT_TRUE(dst.IsDefined());
     EXPECT_EQ(dst.GetSolStatus(), TvoSolStatOpt);
-    EXPECT_EQ(SolTestPeer::Ks(dst), SolTestPeer::Ks(src));
-    EXPECT_EQ(SolTestPeer::Kx(dst), SolTestPeer::Kx(src));
-    EXPECT_EQ(SolTestPeer::BasisHead(dst), SolTestPeer::BasisHead(src));
-    EXPECT_EQ(SolTestPeer::KeyList(dst), SolTestPeer::KeyList(src));
-    EXPECT_EQ(Values(dst.GetXb(), 3), Values(src.GetXb(), 3));
-    EXPECT_EQ(Values(dst.GetXs(), 3), Values(src.GetXs(), 3));
-    EXPECT_EQ(Values(dst.GetDualCons(), 3), Values(src.GetDualCons(), 3));
-    EXPECT_EQ(Values(dst.GetY(), 3), Values(src.GetY(), 3));
-    EXPECT_EQ(Values(dst.GetXx(), 2), Values(src.GetXx(), 2));
-    EXPECT_EQ(Values(dst.GetRc(), 2), Values(src.GetRc(), 2));
+    ExpectSameKeysAndValues(dst, src);
     EXPECT_EQ(dst.GetRayCons1(), nullptr);
     EXPECT_FALSE(SolTestPeer::KeyListValid(dst));
     EXPECT_FALSE(SolTestPeer::StatsValid(dst));
