@@ -22,6 +22,7 @@
 #include <boost/multi_index_container.hpp>
 
 #include "memmanager/memstl.h"
+#include "memmanager/memstl_pool.h"
 #include "tarvo.h"
 #include "tools/tools.h"
 
@@ -79,7 +80,7 @@ typedef bmi::multi_index_container<
                                 bmi::const_mem_fun<NodeQueueElem, double, &NodeQueueElem::GetScore3>>,
         bmi::ordered_non_unique<bmi::tag<ByScore4>,
                                 bmi::const_mem_fun<NodeQueueElem, double, &NodeQueueElem::GetScore4>>>,
-    MemStl<NodeQueueElem>>
+    MemStlPooled<NodeQueueElem>>
     Container;
 }  // namespace nodequeueindex
 
@@ -175,6 +176,8 @@ private:
     int rule_;
     int childrule_;
     TreeWorker* worker_;
+    // The entries of nodes that left the queue, taken again by the nodes that join it.
+    MemFreeList queueBlocks_;
     Container queue_;
     Node* rootnode_;
     double diverootbound_;

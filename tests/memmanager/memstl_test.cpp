@@ -1,10 +1,12 @@
 #include "memmanager/memstl.h"
+#include "memmanager/memstl_pool.h"
 #include "support/testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <list>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -47,6 +49,34 @@ TEST_F(MemStlTest, CopiesAndReboundAdaptersChargeTheSourcesAllocatorAndClass) {
     const MemStl<double> rebound(a.get_allocator());
     EXPECT_EQ(rebound.GetMemAlloc(), &alloc_);
     EXPECT_EQ(rebound.GetStat(), tvo::MemStatSolutions);
+}
+
+TEST_F(MemStlTest, PooledAdapterKeepsFreedElementsForTheNextInsertions) {
+    {
+        tvo::MemFreeList list(&alloc_, tvo::MemStatMipNodeQueue);
+        std::set<int, std::less<int>, tvo::MemStlPooled<int>> set{tvo::MemStlPooled<int>(&list)};
+        for (int k = 0; k < 100; ++k) set.insert(k);
+        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 100);
+        set.clear();
+        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 100);  // kept on the list, still charged
+        for (int k = 0; k < 100; ++k) set.insert(k);
+        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 100);
+        set.insert(100);
+        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 101);
+
+        // Arrays and elements of another size bypass the list and go straight back.
+        std::vector<int, tvo::MemStlPooled<int>> vec{tvo::MemStlPooled<int>(&list)};
+        vec.assign(50, 1);
+        std::list<char, tvo::MemStlPooled<char>> other{tvo::MemStlPooled<char>(&list)};
+        other.push_back('a');
+        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 103);
+        vec = {};
+        vec.shrink_to_fit();
+        other.clear();
+        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 101);
+        EXPECT_TRUE(set.get_allocator() == tvo::MemStlPooled<double>(&list));
+    }
+    // The list gives its kept blocks back when it goes; the fixture checks every class is zero.
 }
 
 TEST_F(MemStlTest, EqualityNeedsSameAllocatorAndClass) {

@@ -71,10 +71,16 @@ TEST_F(QueueBasicsTest, ContainerNodesAreChargedToTheQueuesOwnContext) {
     Node& b = Leaf(root, 2.0);
     Queue(a);
     Queue(b);
-    EXPECT_GT(stats.GetCurBytes(MemStatMipNodeQueue), empty);
+    const int64_t full = stats.GetCurBytes(MemStatMipNodeQueue);
+    EXPECT_GT(full, empty);
     queue->Remove(a, false);
     queue->Remove(b, false);
-    EXPECT_EQ(stats.GetCurBytes(MemStatMipNodeQueue), empty);
+    // The entries of removed nodes are kept, still charged, for the nodes queued next.
+    EXPECT_EQ(stats.GetCurBytes(MemStatMipNodeQueue), full);
+    Queue(b);
+    Queue(a);
+    EXPECT_EQ(stats.GetCurBytes(MemStatMipNodeQueue), full);
+    queue->Remove(a, false);
     // A queue destroyed while it holds nodes frees its container (checked by the sanitizer build).
     Queue(a);
 }
