@@ -29,51 +29,33 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
                                      const RowColData* varsRef, double objOffset, Matrix* colMatrix,
                                      Matrix* rowMatrix, Param<double>* dbParams)
     : tools_(tools),
-      numCons_(m),
-      numVars_(n),
-      numInt_(0),
-      numBin_(0),
-      status_(DomainPropRetNone),
-      consRef_(consRef),
-      varsRef_(varsRef),
-      colMatrix_(colMatrix),
-      rowMatrix_(rowMatrix),
+      listRows_(m),
+      listCols_(n),
       cons_(*tools, MemStatRowColData),
       vars_(*tools, MemStatRowColData),
-      objConst_(objOffset),
-      objConstFixed_(objOffset),
-      rowLen_(m, 0, TreeAlloc<int>(tools)),
-      colLen_(n, 0, TreeAlloc<int>(tools)),
-      minActFin_(m, 0.0, TreeAlloc<double>(tools)),
-      maxActFin_(m, 0.0, TreeAlloc<double>(tools)),
-      minActInf_(m, 0, TreeAlloc<int>(tools)),
-      maxActInf_(m, 0, TreeAlloc<int>(tools)),
-      fixedAct_(m, 0.0, TreeAlloc<double>(tools)),
-      rowNegRange_(m, -DBL_MAX, TreeAlloc<double>(tools)),
-      rowPosRange_(m, DBL_MAX, TreeAlloc<double>(tools)),
-      nonUnitCnt_(m, 0, TreeAlloc<int>(tools)),
-      intCnt_(m, 0, TreeAlloc<int>(tools)),
-      binCnt_(m, 0, TreeAlloc<int>(tools)),
-      nonIntCoefCnt_(m, 0, TreeAlloc<int>(tools)),
-      rowGcd_(m, 0.0, TreeAlloc<double>(tools)),
-      objMinFin_(0.0),
-      objMinInf_(0),
-      objMaxFin_(0.0),
-      objMaxInf_(0),
+      rowLen_(TreeAlloc<int>(tools)),
+      colLen_(TreeAlloc<int>(tools)),
+      minActFin_(TreeAlloc<double>(tools)),
+      maxActFin_(TreeAlloc<double>(tools)),
+      minActInf_(TreeAlloc<int>(tools)),
+      maxActInf_(TreeAlloc<int>(tools)),
+      fixedAct_(TreeAlloc<double>(tools)),
+      rowNegRange_(TreeAlloc<double>(tools)),
+      rowPosRange_(TreeAlloc<double>(tools)),
+      nonUnitCnt_(TreeAlloc<int>(tools)),
+      intCnt_(TreeAlloc<int>(tools)),
+      binCnt_(TreeAlloc<int>(tools)),
+      nonIntCoefCnt_(TreeAlloc<int>(tools)),
+      rowGcd_(TreeAlloc<double>(tools)),
       objSupport_(tools, n, kColPool),
-      numIntObj_(0),
-      numIntegralObj_(0),
-      objGcd_(0.0),
-      objScale_(0.0),
-      objScaleCall_(-1),
-      dualLo_(m, 0.0, TreeAlloc<double>(tools)),
-      dualUp_(m, 0.0, TreeAlloc<double>(tools)),
-      dualLoSrc_(m, 0, TreeAlloc<int>(tools)),
-      dualUpSrc_(m, 0, TreeAlloc<int>(tools)),
-      dualActLoFin_(n, 0.0, TreeAlloc<double>(tools)),
-      dualActUpFin_(n, 0.0, TreeAlloc<double>(tools)),
-      dualActLoInf_(n, 0, TreeAlloc<int>(tools)),
-      dualActUpInf_(n, 0, TreeAlloc<int>(tools)),
+      dualLo_(TreeAlloc<double>(tools)),
+      dualUp_(TreeAlloc<double>(tools)),
+      dualLoSrc_(TreeAlloc<int>(tools)),
+      dualUpSrc_(TreeAlloc<int>(tools)),
+      dualActLoFin_(TreeAlloc<double>(tools)),
+      dualActUpFin_(TreeAlloc<double>(tools)),
+      dualActLoInf_(TreeAlloc<int>(tools)),
+      dualActUpInf_(TreeAlloc<int>(tools)),
       dualChgCols_(tools, n, kColPool),
       savedDualActLoFin_(tools, n, kColPool),
       savedDualActUpFin_(tools, n, kColPool),
@@ -93,38 +75,110 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       savedConsTypes_(tools, m, kRowPool),
       savedVarsTypes_(tools, n, kColPool),
       unfixedBins_(TreeAlloc<int>(tools)),
-      workLimit_(INT64_MAX),
-      work_(0),
-      cutOff_(DBL_MAX),
-      cutOffUser_(DBL_MAX),
-      objPropNeeded_(true),
-      lpSol_(nullptr),
-      tightSlacks_(true),
-      tightSlacksTested_(false),
-      acceptAnyTight_(false),
-      dualFromSingletons_(true),
-      dualFromRC_(true),
-      lpMode_(false),
-      doCoverProp_(false),
-      rowUpRef_(nullptr),
-      rowLoRef_(nullptr),
-      colUpRef_(nullptr),
-      colLoRef_(nullptr),
-      logicsFirst_(nullptr),
-      logicsSecond_(nullptr),
-      gcdTighten_(true),
-      gcdPeriod_(100),
-      tolPrim_(dbParams->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur)),
-      tolDual_(dbParams->GetElem(TvoPrmDbSimTolDual).Get(ParamCur)),
-      tolInt_(dbParams->GetElem(TvoPrmDbMipTolInt).Get(ParamCur)),
-      tolFix_(tolPrim_),
-      stats_{},
       roundRows_(TreeAlloc<int>(tools)),
       roundIntB_(TreeAlloc<int>(tools)),
       roundMinAct_(TreeAlloc<double>(tools)),
       roundMaxAct_(TreeAlloc<double>(tools)),
       crossPosRow_(TreeAlloc<int>(tools)),
-      crossPosCol_(TreeAlloc<int>(tools)) {}
+      crossPosCol_(TreeAlloc<int>(tools)) {
+    Reset(m, n, consRef, varsRef, objOffset, colMatrix, rowMatrix, dbParams);
+}
+
+bool DomainPropagation::Reset(int m, int n, const RowColData* consRef, const RowColData* varsRef,
+                              double objOffset, Matrix* colMatrix, Matrix* rowMatrix,
+                              Param<double>* dbParams) {
+    // Lists built for an empty side have no storage to serve a side that is not.
+    if ((listRows_ <= 0 && m > 0) || (listCols_ <= 0 && n > 0)) return false;
+    numCons_ = m;
+    numVars_ = n;
+    numInt_ = 0;
+    numBin_ = 0;
+    status_ = DomainPropRetNone;
+    consRef_ = consRef;
+    varsRef_ = varsRef;
+    colMatrix_ = colMatrix;
+    rowMatrix_ = rowMatrix;
+    cons_.Clear(false);
+    vars_.Clear(false);
+    objConst_ = objOffset;
+    objConstFixed_ = objOffset;
+    rowLen_.assign(m, 0);
+    colLen_.assign(n, 0);
+    minActFin_.assign(m, 0.0);
+    maxActFin_.assign(m, 0.0);
+    minActInf_.assign(m, 0);
+    maxActInf_.assign(m, 0);
+    fixedAct_.assign(m, 0.0);
+    rowNegRange_.assign(m, -DBL_MAX);
+    rowPosRange_.assign(m, DBL_MAX);
+    nonUnitCnt_.assign(m, 0);
+    intCnt_.assign(m, 0);
+    binCnt_.assign(m, 0);
+    nonIntCoefCnt_.assign(m, 0);
+    rowGcd_.assign(m, 0.0);
+    objMinFin_ = 0.0;
+    objMinInf_ = 0;
+    objMaxFin_ = 0.0;
+    objMaxInf_ = 0;
+    objSupport_.Clear();
+    numIntObj_ = 0;
+    numIntegralObj_ = 0;
+    objGcd_ = 0.0;
+    objScale_ = 0.0;
+    objScaleCall_ = -1;
+    dualLo_.assign(m, 0.0);
+    dualUp_.assign(m, 0.0);
+    dualLoSrc_.assign(m, 0);
+    dualUpSrc_.assign(m, 0);
+    dualActLoFin_.assign(n, 0.0);
+    dualActUpFin_.assign(n, 0.0);
+    dualActLoInf_.assign(n, 0);
+    dualActUpInf_.assign(n, 0);
+    dualChgCols_.Clear();
+    savedDualActLoFin_.Clear();
+    savedDualActUpFin_.Clear();
+    savedDualActLoInf_.Clear();
+    savedDualActUpInf_.Clear();
+    for (IntVector* list : {&impliedIntRows_, &singletonRows_, &singletonCols_, &emptyRows_, &emptyCols_,
+                            &chgRows_, &chgCols_, &savedChgRows_, &savedChgCols_, &chgCons_, &chgVars_})
+        list->Clear();
+    savedConsTypes_.Clear();
+    savedVarsTypes_.Clear();
+    unfixedBins_.clear();
+    workLimit_ = INT64_MAX;
+    work_ = 0;
+    cutOff_ = DBL_MAX;
+    cutOffUser_ = DBL_MAX;
+    objPropNeeded_ = true;
+    lpSol_ = nullptr;
+    tightSlacks_ = true;
+    tightSlacksTested_ = false;
+    acceptAnyTight_ = false;
+    dualFromSingletons_ = true;
+    dualFromRC_ = true;
+    lpMode_ = false;
+    doCoverProp_ = false;
+    rowUpRef_ = nullptr;
+    rowLoRef_ = nullptr;
+    colUpRef_ = nullptr;
+    colLoRef_ = nullptr;
+    logicsFirst_ = nullptr;
+    logicsSecond_ = nullptr;
+    gcdTighten_ = true;
+    gcdPeriod_ = 100;
+    tolPrim_ = dbParams->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+    tolDual_ = dbParams->GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
+    tolInt_ = dbParams->GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
+    tolFix_ = tolPrim_;
+    std::fill(stats_, stats_ + kStatCount, 0LL);
+    roundRows_.clear();
+    roundIntB_.clear();
+    roundMinAct_.clear();
+    roundMaxAct_.clear();
+    crossPosRow_.clear();
+    crossPosCol_.clear();
+    return true;
+}
 
 DomainPropagation::~DomainPropagation() {
     Clear();

@@ -83,6 +83,11 @@ public:
     DomainPropagation(const DomainPropagation&) = delete;
     DomainPropagation& operator=(const DomainPropagation&) = delete;
     ~DomainPropagation();
+    // Puts the object in the state the constructor with these arguments gives, keeping the
+    // storage of its tables and lists. False, with nothing changed, when a side was built empty
+    // and is not now (its pooled lists have no storage).
+    bool Reset(int m, int n, const RowColData* consRef, const RowColData* varsRef, double objOffset,
+               Matrix* colMatrix, Matrix* rowMatrix, Param<double>* dbParams);
 
     // ---- Set-up (domainprop_init.cpp) ----
     // Loads the attached tables into the local copies and rebuilds every derived figure; the
@@ -355,6 +360,9 @@ public:
 
     // ---- State (read directly by the propagation steps and their tests) ----
     Tools* tools_;
+    // The row and column counts the pooled lists were built for.
+    int listRows_;
+    int listCols_;
     int numCons_;
     int numVars_;
     int numInt_;

@@ -1077,6 +1077,8 @@ private:
     // The node-LP rows and columns a node-LP propagation works on, kept across calls.
     Owned<RowColData> nodeLpPropCons_;
     Owned<RowColData> nodeLpPropVars_;
+    // The propagator over them, reset for each call; dropped after a failed call.
+    Owned<DomainPropagation> nodeLpProp_;
     TvoVector<int> intervalIdx_;
     TvoVector<char> intervalKeys_;
     TvoVector<double> intervalLos_;

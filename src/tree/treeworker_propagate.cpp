@@ -15,6 +15,7 @@
 #include "tree/node.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_items.h"
+#include "tree/treeworker_make.h"
 
 namespace tvo {
 
@@ -116,15 +117,26 @@ DomainPropRet TreeWorker::DoNodeLpDomainPropagation(int& c1, int& c2, int& c3, i
     vars = *lpVarsData_;
     vars.Delete(vars.GetSize() - lpVars_);
 
-    DomainPropagation dp(&tools, rows, lpVars_, &cons, &vars, lpObjConst_, lpMatrixByCol_.get(),
-                         lpMatrixByRow_.get(), &dbParam_);
-    if (work != 0) dp.SetWorkLimit(work);
-    dp.Init(cons, vars);
-    dp.SetDualFromSingletons(true);
-    dp.SetDualFromRC(true);
-    const DomainPropRet result = dp.DoDomainPropagation(c1, c2, c3, c4);
-    if (!EndsNode(result)) dp.UpdateActivityFromCom(*this, true, false, true);
-    return result;
+    if (!nodeLpProp_ || !nodeLpProp_->Reset(rows, lpVars_, &cons, &vars, lpObjConst_, lpMatrixByCol_.get(),
+                                            lpMatrixByRow_.get(), &dbParam_)) {
+        nodeLpProp_.reset();
+        nodeLpProp_ = MakeOwned<DomainPropagation>(&tools, rows, lpVars_, &cons, &vars, lpObjConst_,
+                                                   lpMatrixByCol_.get(), lpMatrixByRow_.get(), &dbParam_);
+    }
+    DomainPropagation& dp = *nodeLpProp_;
+    try {
+        if (work != 0) dp.SetWorkLimit(work);
+        dp.Init(cons, vars);
+        dp.SetDualFromSingletons(true);
+        dp.SetDualFromRC(true);
+        const DomainPropRet result = dp.DoDomainPropagation(c1, c2, c3, c4);
+        if (!EndsNode(result)) dp.UpdateActivityFromCom(*this, true, false, true);
+        return result;
+    } catch (...) {
+        // A failed operation leaves the propagator half-updated.
+        nodeLpProp_.reset();
+        throw;
+    }
 }
 
 DomainPropRet TreeWorker::DoImplicationPropagation(int& c1, int& c2, int& c3, int& c4, long long work) {

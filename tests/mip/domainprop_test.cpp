@@ -460,6 +460,65 @@ TEST(DomainPropTest, RandomInstancesMatchADenseRecount) {
     }
 }
 
+// A propagation object reset after a run on other data holds what a fresh object on the new
+// data holds: settings and statistics at their defaults, sums matching a recount, and the same
+// propagation outcome.
+TEST(DomainPropTest, ResetAfterARunMatchesAFreshObject) {
+    const std::vector<LpItem> r = {{TvoBndUp, 0, 7, 0}, {TvoBndRa, -4, 6, 0}, {TvoBndLo, 1, 0, 0}};
+    const Dense a = {{2, 1, 0, 3}, {1, -1, 2, 0}, {0, 1, 1, 1}};
+    const std::vector<char> types = {TvoVarTypeInt, TvoVarTypeBin, TvoVarTypeCont, TvoVarTypeInt};
+    const std::vector<LpItem> before = {
+        {TvoBndRa, 0, 5, 1}, {TvoBndRa, 0, 1, -2}, {TvoBndLo, 0, 0, 1}, {TvoBndRa, 0, 4, 0}};
+    const std::vector<LpItem> after = {
+        {TvoBndRa, 1, 3, 1}, {TvoBndFx, 1, 1, -2}, {TvoBndRa, 0, 9, 1}, {TvoBndRa, 0, 2, 0}};
+    auto run = [](DomainPropagation& p, std::vector<int>& counts) {
+        counts.assign(4, 0);
+        return p.DoDomainPropagation(counts[0], counts[1], counts[2], counts[3]);
+    };
+
+    std::unique_ptr<PropProblem> freshp(new PropProblem);
+    PropProblem& fresh = *freshp;
+    fresh.BuildTyped(r, after, a, types);
+    DomainPropagation& f = fresh.MakeInit();
+    std::vector<int> freshCounts;
+    const DomainPropRet freshResult = run(f, freshCounts);
+
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped(r, before, a, types);
+    DomainPropagation& p = q.MakeInit();
+    p.SetDualFromRC(false);
+    p.SetCutOff(3);
+    p.SetWorkLimit(1000);
+    std::vector<int> counts;
+    run(p, counts);
+    for (int j = 0; j < q.n; ++j) {
+        q.vars.SetKeyI(j, static_cast<char>(after[j].key));
+        q.vars.SetLoI(j, after[j].lo);
+        q.vars.SetUpI(j, after[j].up);
+    }
+    ASSERT_TRUE(p.Reset(q.m, q.n, &q.cons, &q.vars, q.objConst, &q.cols, &q.rows, &q.dbParams));
+    EXPECT_EQ(p.GetWorkLimit(), INT64_MAX);
+    EXPECT_TRUE(p.GetDualFromRC());
+    EXPECT_EQ(p.cutOff_, DBL_MAX);
+    EXPECT_EQ(p.StatGetInt(DomainPropStatCalled), 0);
+    EXPECT_EQ(p.chgCons_.size_ + p.chgVars_.size_ + p.chgRows_.size_ + p.chgCols_.size_, 0);
+    p.Init(q.cons, q.vars);
+    ExpectMatches(p, RecountOf(a, q.cons, q.vars, q.objConst), a, q.rows, q.cols);
+    EXPECT_EQ(test::ExcCodeOf([&] { p.Debug(true); }, 0), 0);
+
+    EXPECT_EQ(run(p, counts), freshResult);
+    EXPECT_EQ(counts, freshCounts);
+    for (int j = 0; j < q.n; ++j) {
+        SCOPED_TRACE(j);
+        EXPECT_EQ(p.vars_.GetKeys()[j], f.vars_.GetKeys()[j]);
+        EXPECT_DOUBLE_EQ(p.vars_.GetLos()[j], f.vars_.GetLos()[j]);
+        EXPECT_DOUBLE_EQ(p.vars_.GetUps()[j], f.vars_.GetUps()[j]);
+    }
+    for (int s = 0; s < DomainPropagation::kStatCount; ++s)
+        EXPECT_EQ(p.StatGetInt(DomainPropStatItemInt(s)), f.StatGetInt(DomainPropStatItemInt(s))) << s;
+}
+
 // Column dual sums kept incrementally equal a recomputation from the current row dual bounds.
 void ExpectDualSumsFresh(DomainPropagation& p) {
     const long long work = p.work_;
