@@ -80,7 +80,12 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       roundMinAct_(TreeAlloc<double>(tools)),
       roundMaxAct_(TreeAlloc<double>(tools)),
       crossPosRow_(TreeAlloc<int>(tools)),
-      crossPosCol_(TreeAlloc<int>(tools)) {
+      crossPosCol_(TreeAlloc<int>(tools)),
+      crossFirst_(TreeAlloc<long long>(tools)),
+      crossFill_(TreeAlloc<long long>(tools)),
+      crossBucketCol_(TreeAlloc<int>(tools)),
+      crossBucketPos_(TreeAlloc<int>(tools)),
+      crossPosInRow_(TreeAlloc<int>(tools)) {
     Reset(m, n, consRef, varsRef, objOffset, colMatrix, rowMatrix, dbParams);
 }
 

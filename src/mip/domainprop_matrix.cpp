@@ -42,19 +42,21 @@ void DomainPropagation::BuildCrossPositions() {
     crossPosCol_.assign(static_cast<std::size_t>(StorageExtent(cols)), -1);
     const int m = std::min(numCons_, rows.GetVecNum());
     const int n = std::min(numVars_, cols.GetVecNum());
-    const auto alloc = rowLen_.get_allocator();
-
     // The column entries bucketed by row (column and position within it), in column order.
-    Vec<long long> first(static_cast<std::size_t>(m) + 1, 0, MemStl<long long>(alloc));
+    Vec<long long>& first = crossFirst_;
+    first.assign(static_cast<std::size_t>(m) + 1, 0);
     for (int j = 0; j < n; ++j) {
         const int* idx = cols.GetVecIdx(j);
         for (int p = 0; p < cols.GetVecLen(j); ++p)
             if (idx[p] >= 0 && idx[p] < m) ++first[idx[p] + 1];
     }
     for (int i = 0; i < m; ++i) first[i + 1] += first[i];
-    Vec<int> bucketCol(static_cast<std::size_t>(first[m]), 0, alloc);
-    Vec<int> bucketPos(static_cast<std::size_t>(first[m]), 0, alloc);
-    Vec<long long> fill(first.begin(), first.end() - 1, MemStl<long long>(alloc));
+    Vec<int>& bucketCol = crossBucketCol_;
+    Vec<int>& bucketPos = crossBucketPos_;
+    Vec<long long>& fill = crossFill_;
+    bucketCol.assign(static_cast<std::size_t>(first[m]), 0);
+    bucketPos.assign(static_cast<std::size_t>(first[m]), 0);
+    fill.assign(first.begin(), first.end() - 1);
     for (int j = 0; j < n; ++j) {
         const int* idx = cols.GetVecIdx(j);
         for (int p = 0; p < cols.GetVecLen(j); ++p) {
@@ -66,7 +68,8 @@ void DomainPropagation::BuildCrossPositions() {
     }
 
     // Row by row: where each column sits in the row, then both links of every shared entry.
-    Vec<int> posInRow(static_cast<std::size_t>(n), -1, alloc);
+    Vec<int>& posInRow = crossPosInRow_;
+    posInRow.assign(static_cast<std::size_t>(n), -1);
     for (int i = 0; i < m; ++i) {
         const int len = rows.GetVecLen(i);
         const int* idx = rows.GetVecIdx(i);

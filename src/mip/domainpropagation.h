@@ -483,6 +483,12 @@ public:
     // value is only a missed shortcut, as every use checks it against the matrix.
     Vec<int> crossPosRow_;
     Vec<int> crossPosCol_;
+    // Work vectors of the cross-position build, kept with their storage across builds.
+    Vec<long long> crossFirst_;
+    Vec<long long> crossFill_;
+    Vec<int> crossBucketCol_;
+    Vec<int> crossBucketPos_;
+    Vec<int> crossPosInRow_;
 
 private:
     void BumpStat(DomainPropStatItemInt item) { StatSetInt(item, StatGetInt(item) + 1); }
