@@ -328,11 +328,18 @@ void RowColData::Expand(int k, const TvoVarType* types, const TvoBoundKey* keys,
 
 void RowColData::Delete(int num) {
     TVO_TRY {
+        DeleteKeepingStorage(num);
+        TrimCapacity();
+    }
+    TVO_CATCH
+}
+
+void RowColData::DeleteKeepingStorage(int num) {
+    TVO_TRY {
         TVO_ASSERT(num >= 0 && num <= n_);
         n_ -= num;
         ResizeItems(n_);
         InvalidateDerived();
-        TrimCapacity();
     }
     TVO_CATCH
 }

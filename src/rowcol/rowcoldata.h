@@ -65,7 +65,10 @@ public:
     // Appends k items from the arrays; types, obj and weights may be null.
     void Expand(int k, const TvoVarType* types, const TvoBoundKey* keys, const double* obj, const double* lo,
                 const double* up, const double* weights);
+    // Removes the last num items and trims the storage to the new size.
     void Delete(int num);
+    // Removes the last num items and keeps the storage, for a table refilled at every use.
+    void DeleteKeepingStorage(int num);
     void DeleteFromTo(int from, int to);
     void DeleteIdx(int num, const int* idx);
     void NegateObj();

@@ -98,7 +98,7 @@ DomainPropRet TreeWorker::DoNodeLpDomainPropagation(int& c1, int& c2, int& c3, i
     Tools& tools = *tools_;
     RowColData& cons = *nodeLpPropCons_;
     cons = *lpConsData_;
-    cons.Delete(cons.GetSize() - lpCons_);
+    cons.DeleteKeepingStorage(cons.GetSize() - lpCons_);
     cons.Expand(numLpCuts_);
     // A cut row holds the columns the node LP leaves out as its model rows do: its sides shift too.
     for (int i = 0; i < numLpCuts_; ++i) {
@@ -115,7 +115,7 @@ DomainPropRet TreeWorker::DoNodeLpDomainPropagation(int& c1, int& c2, int& c3, i
     }
     RowColData& vars = *nodeLpPropVars_;
     vars = *lpVarsData_;
-    vars.Delete(vars.GetSize() - lpVars_);
+    vars.DeleteKeepingStorage(vars.GetSize() - lpVars_);
 
     if (!nodeLpProp_ || !nodeLpProp_->Reset(rows, lpVars_, &cons, &vars, lpObjConst_, lpMatrixByCol_.get(),
                                             lpMatrixByRow_.get(), &dbParam_)) {

@@ -152,6 +152,16 @@ TEST_F(RowColDataTest, DeletionsTrimCapacity) {
     t_.Delete(90);
     // trunc(1.05 * 10) = 10
     EXPECT_EQ(RowColDataPeer::ObjCapacity(t_), 10u);
+    // The keeping form leaves the storage for the next refill; the items left are the same.
+    t_.Expand(90);
+    t_.SetObjI(3, 7.0);
+    t_.DeleteKeepingStorage(90);
+    EXPECT_EQ(t_.n_, 10);
+    EXPECT_GE(RowColDataPeer::ObjCapacity(t_), 100u);
+    EXPECT_EQ(t_.GetObj()[3], 7.0);
+    ExpectMirrored(t_);
+    t_.Expand(2);
+    EXPECT_EQ(t_.GetObj()[11], 0.0);  // a new item is a default item again
 }
 
 TEST_F(RowColDataTest, CopiesAndAssignment) {
