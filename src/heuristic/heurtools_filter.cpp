@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <utility>
 
 #include "memmanager/memman.h"
@@ -105,6 +106,31 @@ void SubMipFilterSettings::Override(double free, double binary, double integer, 
     if (spare >= 0) spareLimit = spare;
 }
 
+// The copies a filter propagation works on and its propagator, kept by the worker from one
+// filter to the next with their storage.
+struct FilterPropStore {
+    explicit FilterPropStore(Tools& tools)
+        : cons(tools, MemStatMipTreeWorkers), vars(tools, MemStatMipTreeWorkers) {}
+    RowColData cons;
+    RowColData vars;
+    std::unique_ptr<DomainPropagation> prop;
+    bool taken = false;
+};
+
+namespace {
+
+FilterPropStore* KeptFilterStore(TreeWorker& w) {
+    Owned<FilterPropStore>& slot = w.GetFilterPropStoreSlot();
+    if (slot == nullptr) {
+        OwnedDelete<FilterPropStore> deleter;
+        deleter.destroy = [](FilterPropStore* p) { delete p; };
+        slot = Owned<FilterPropStore>(new FilterPropStore(w.GetTools()), deleter);
+    }
+    return slot.get();
+}
+
+}  // namespace
+
 FilterPropagation::FilterPropagation(TreeWorker& worker, int rows, int cols, const RowColData& cons,
                                      const RowColData& vars, const Matrix& byCol, const Matrix& byRow,
                                      int interval)
@@ -112,16 +138,40 @@ FilterPropagation::FilterPropagation(TreeWorker& worker, int rows, int cols, con
       rows_(rows),
       cols_(cols),
       interval_(interval),
-      cons_(cons),
-      vars_(vars),
+      ownStore_(KeptFilterStore(worker)->taken ? std::make_unique<FilterPropStore>(worker.GetTools())
+                                               : nullptr),
+      store_(ownStore_ != nullptr ? ownStore_.get() : KeptFilterStore(worker)),
+      uncaught_(std::uncaught_exceptions()),
+      vars_(store_->vars),
       byCol_(byCol),
-      byRow_(byRow) {
-    prop_ = std::make_unique<DomainPropagation>(&worker.GetTools(), rows, cols, &cons_, &vars_, 0.0, &byCol_,
-                                                &byRow_, &worker.GetDbParam());
-    prop_->Init(cons_, vars_);
+      byRow_(byRow),
+      prop_(nullptr) {
+    store_->taken = true;
+    try {
+        store_->cons.AssignWithDerived(cons);
+        store_->vars.AssignWithDerived(vars);
+        std::unique_ptr<DomainPropagation>& prop = store_->prop;
+        if (prop == nullptr || !prop->Reset(rows, cols, &store_->cons, &store_->vars, 0.0, &byCol_, &byRow_,
+                                            &worker.GetDbParam())) {
+            prop.reset();
+            prop = std::make_unique<DomainPropagation>(&worker.GetTools(), rows, cols, &store_->cons,
+                                                       &store_->vars, 0.0, &byCol_, &byRow_,
+                                                       &worker.GetDbParam());
+        }
+        prop_ = prop.get();
+        prop_->Init(store_->cons, store_->vars);
+    } catch (...) {
+        store_->prop.reset();
+        store_->taken = false;
+        throw;
+    }
 }
 
-FilterPropagation::~FilterPropagation() = default;
+FilterPropagation::~FilterPropagation() {
+    // A propagator left by an exception may be half-updated: it is not kept.
+    if (std::uncaught_exceptions() > uncaught_) store_->prop.reset();
+    store_->taken = false;
+}
 
 bool FilterPropagation::SyncColumn(SubMipVectors& v, int j, bool& propagated) {
     propagated = false;

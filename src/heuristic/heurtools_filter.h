@@ -15,6 +15,7 @@
 namespace tvo {
 
 class DomainPropagation;
+struct FilterPropStore;
 class RandomGenerator;
 class Tools;
 class TreeWorker;
@@ -86,7 +87,8 @@ struct SubMipFilterSettings {
 };
 
 // A propagation over copies of a problem's data and matrices that the filter keeps in step with
-// the column data of the vectors; it propagates once per interval changes.
+// the column data of the vectors; it propagates once per interval changes. The data copies and
+// the propagator live in a store the worker keeps, so later filters copy into their storage.
 class FilterPropagation {
 public:
     FilterPropagation(TreeWorker& worker, int rows, int cols, const RowColData& cons, const RowColData& vars,
@@ -114,11 +116,14 @@ private:
     int cols_;
     int interval_;
     long long changes_ = 0;
-    RowColData cons_;
-    RowColData vars_;
+    // The worker's store, or one of this filter's own while the worker's is taken.
+    std::unique_ptr<FilterPropStore> ownStore_;
+    FilterPropStore* store_;
+    int uncaught_;
+    RowColData& vars_;
     Matrix byCol_;
     Matrix byRow_;
-    std::unique_ptr<DomainPropagation> prop_;
+    DomainPropagation* prop_;
 };
 
 }  // namespace tvo

@@ -42,6 +42,7 @@ class BranchVar;
 class Cover;
 class CoverGraph;
 struct DiveStore;
+struct FilterPropStore;
 class CutPool;
 class CutQueue;
 class DomainPropagation;
@@ -469,6 +470,7 @@ public:
 
     Tools& GetTools();
     Owned<DiveStore>& GetDiveStoreSlot() { return diveStore_; }
+    Owned<FilterPropStore>& GetFilterPropStoreSlot() { return filterPropStore_; }
     int GetLastResult() const;
     bool IsInDive() const;
     void SetInDive(bool inDive);
@@ -1049,6 +1051,8 @@ private:
     // What the dives put back (bound snapshots, basis copy), kept across dives; made by the dive
     // engine on first use.
     Owned<DiveStore> diveStore_;
+    // What the sub-MIP filters' propagation copies into, kept across calls (made on first use).
+    Owned<FilterPropStore> filterPropStore_;
     Owned<TvoVector<BranchVar>> branchVars_;
     Owned<PseudoCost> pseudoCostDiff_;
     Owned<Inference> inferenceDiff_;

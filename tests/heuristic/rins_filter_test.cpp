@@ -3,8 +3,10 @@
 // too few binaries away.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
+#include "heuristic/heurtools_filter.h"
 #include "heuristic/heurworker.h"
 #include "heuristic/rins.h"
 #include "solution/sol.h"
@@ -51,6 +53,42 @@ TEST(RinsFilter, AgreedIntegralValuesAreFixedRoundedHalfAwayFromZero) {
             EXPECT_EQ(v.varLos[at], e.value) << e.j;
             EXPECT_EQ(v.varUps[at], e.value) << e.j;
         }
+    }
+}
+
+// The filter propagation copies into a store the worker keeps; a second filter reuses it and
+// one made while another holds it gets its own: each derives the same from the same change.
+TEST(RinsFilter, FilterPropagationsAgreeWithTheWorkersStoreOrTheirOwn) {
+    LooseIntegers p;
+    HeurWorker r(p);
+    TreeWorker& w = *r.w;
+    // Fixing x0 at 3 fixes its partner (column 5, row x0 + x5 = 0) at -3.
+    auto fixFirst = [&w](FilterPropagation& prop, SubMipVectors& v) {
+        v.varKeys[0] = TvoBndFx;
+        v.varLos[0] = 3;
+        v.varUps[0] = 3;
+        bool propagated = false;
+        EXPECT_TRUE(prop.SyncColumn(v, 0, propagated));
+        EXPECT_TRUE(propagated);
+        EXPECT_EQ(v.varKeys[5], TvoBndFx);
+        EXPECT_EQ(v.varLos[5], -3);
+        EXPECT_EQ(v.varUps[5], -3);
+    };
+    auto make = [&w](SubMipVectors& v) {
+        v.FillGlobal(w);
+        return std::make_unique<FilterPropagation>(w, v.NumCons(), v.NumVars(), w.GetGlobalCons(),
+                                                   w.GetGlobalVars(), w.GetMatrixByCol(), w.GetMatrixByRow(),
+                                                   1);
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        SubMipVectors v(w.GetTools());
+        std::unique_ptr<FilterPropagation> first = make(v);
+        fixFirst(*first, v);
+        SubMipVectors v2(w.GetTools());
+        std::unique_ptr<FilterPropagation> second = make(v2);
+        EXPECT_NE(&first->Get(), &second->Get());
+        fixFirst(*second, v2);
     }
 }
 
