@@ -148,7 +148,8 @@ TightFractionalData::TightFractionalData(TreeWorker& worker)
       itemNewSides(ItemVector(*owner, worker.GetNumCons() + worker.GetNumVars(), 0)),
       itemNewFixings(ItemVector(*owner, worker.GetNumCons() + worker.GetNumVars(), 0)),
       itemIntFixings(ItemVector(*owner, worker.GetNumCons() + worker.GetNumVars(), 0)),
-      itemImplications(ItemVector(*owner, worker.GetNumCons() + worker.GetNumVars(), 0)) {}
+      itemImplications(ItemVector(*owner, worker.GetNumCons() + worker.GetNumVars(), 0)),
+      candidates(MemStl<IdxPair<double>>(&owner->GetMem()->GetMemAlloc(), MemStatMipHeuristics)) {}
 
 HeuristicRet TightFractional(TreeWorker& worker, int /*pass*/, int level) {
     TVO_TRY {

@@ -7,6 +7,7 @@
 
 #include "memmanager/memstl.h"
 #include "tree/treeworker.h"
+#include "vector/vectors.h"
 
 namespace tvo {
 
@@ -48,6 +49,8 @@ public:
     TvoVector<long long> itemNewFixings;
     TvoVector<long long> itemIntFixings;
     TvoVector<long long> itemImplications;
+    // Phase 2's scored candidates, refilled at every probing call with their storage kept.
+    TvoVector<IdxPair<double>> candidates;
 };
 
 // What phase 2 reads of the call.

@@ -338,9 +338,8 @@ void TightFractionalProbe(TreeWorker& worker, TightFractionalData& data, const T
         prop.SetWorkLimit(std::max(3 * nz, 15LL * (worker.GetNumConsLp() + worker.GetNumVarsLp())));
 
         const ScoreBase base = MakeScoreBase(worker, data, call);
-        TvoVector<IdxPair<double>> cand(
-            static_cast<std::size_t>(k), IdxPair<double>{0, 0.0},
-            MemStl<IdxPair<double>>(&worker.GetTools().GetMem()->GetMemAlloc(), MemStatMipHeuristics));
+        TvoVector<IdxPair<double>>& cand = data.candidates;
+        cand.assign(static_cast<std::size_t>(k), IdxPair<double>{0, 0.0});
         int front = 0;
         int backStart = k;
         for (int i = 0; i < k; ++i) {
