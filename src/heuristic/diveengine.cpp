@@ -21,12 +21,31 @@ struct DiveStore {
           colSnap(tools, MemStatMipTreeWorkers),
           sol(&tools),
           lu(&tools, nullptr),
-          weights(DiveVector<double>(tools)) {}
+          weights(DiveVector<double>(tools)),
+          pathVars(DiveVector<int>(tools)),
+          pathValues(DiveVector<double>(tools)),
+          pathDirs(DiveVector<char>(tools)),
+          chosenStamp(DiveVector<long long>(tools)),
+          chosenDir(DiveVector<char>(tools)),
+          failedDown(DiveVector<char>(tools)),
+          failedUp(DiveVector<char>(tools)),
+          inCols(DiveVector<char>(tools)),
+          undo(DiveVector<DiveEngine::Undo>(tools)) {}
     RowColData rowSnap;
     RowColData colSnap;
     Sol<double> sol;
     Lu<double> lu;
     TvoVector<double> weights;
+    // The work vectors of the dive itself.
+    TvoVector<int> pathVars;
+    TvoVector<double> pathValues;
+    TvoVector<char> pathDirs;
+    TvoVector<long long> chosenStamp;
+    TvoVector<char> chosenDir;
+    TvoVector<char> failedDown;
+    TvoVector<char> failedUp;
+    TvoVector<char> inCols;
+    TvoVector<DiveEngine::Undo> undo;
 };
 
 namespace {
@@ -149,15 +168,21 @@ DiveEngine::DiveEngine(TreeWorker& worker)
       fracParts_(worker.GetFracValues()),
       fracWidths_(worker.GetFracWidths()),
       fracScores_(worker.GetFracScores()),
-      pathVars_(DiveVector<int>(worker.GetTools())),
-      pathValues_(DiveVector<double>(worker.GetTools())),
-      pathDirs_(DiveVector<char>(worker.GetTools())),
-      chosenStamp_(DiveVector<long long>(worker.GetTools())),
-      chosenDir_(DiveVector<char>(worker.GetTools())),
-      failedDown_(DiveVector<char>(worker.GetTools())),
-      failedUp_(DiveVector<char>(worker.GetTools())),
-      inCols_(DiveVector<char>(worker.GetTools())),
-      undo_(DiveVector<Undo>(worker.GetTools())) {}
+      pathVars_(store_->pathVars),
+      pathValues_(store_->pathValues),
+      pathDirs_(store_->pathDirs),
+      chosenStamp_(store_->chosenStamp),
+      chosenDir_(store_->chosenDir),
+      failedDown_(store_->failedDown),
+      failedUp_(store_->failedUp),
+      inCols_(store_->inCols),
+      undo_(store_->undo) {
+    for (TvoVector<char>* v : {&pathDirs_, &chosenDir_, &failedDown_, &failedUp_, &inCols_}) v->clear();
+    pathVars_.clear();
+    pathValues_.clear();
+    chosenStamp_.clear();
+    undo_.clear();
+}
 
 DiveEngine::~DiveEngine() = default;
 

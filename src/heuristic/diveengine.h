@@ -60,6 +60,7 @@ private:
         bool primFeas;
     };
     class Restorer;
+    friend struct DiveStore;
 
     void RefreshFracList();
     Solve SolveLp(long long limit, bool quiet);
@@ -87,17 +88,18 @@ private:
     TvoVector<double>& fracScores_;
     double fracSum_ = 0.0;
 
-    // The dive path and the per-dive marks (stamped, so emptying the chosen set costs nothing).
-    TvoVector<int> pathVars_;
-    TvoVector<double> pathValues_;
-    TvoVector<char> pathDirs_;
-    TvoVector<long long> chosenStamp_;
-    TvoVector<char> chosenDir_;
-    TvoVector<char> failedDown_;
-    TvoVector<char> failedUp_;
-    TvoVector<char> inCols_;
+    // The dive path and the per-dive marks (stamped, so emptying the chosen set costs nothing),
+    // held in the store with their storage and emptied when the dive starts.
+    TvoVector<int>& pathVars_;
+    TvoVector<double>& pathValues_;
+    TvoVector<char>& pathDirs_;
+    TvoVector<long long>& chosenStamp_;
+    TvoVector<char>& chosenDir_;
+    TvoVector<char>& failedDown_;
+    TvoVector<char>& failedUp_;
+    TvoVector<char>& inCols_;
     long long step_ = 0;
-    TvoVector<Undo> undo_;
+    TvoVector<Undo>& undo_;
 
     long long iterUsed_ = 0;
     long long perLpCap_ = 0;
