@@ -1,7 +1,8 @@
 // An allocator adapter for node-based containers (ordered indices, lists) whose elements come and
 // go all the time: a freed single element goes on a free list and the next insertion takes it
 // back, so a container that is emptied and refilled stops allocating once it has reached its
-// largest size. The kept blocks stay charged to their statistic class until the list is dropped.
+// largest size, and a growing one allocates a chunk of elements at a time. The kept blocks stay
+// charged to their statistic class until the list is dropped.
 #ifndef TVO_MEMMANAGER_MEMSTL_POOL_H
 #define TVO_MEMMANAGER_MEMSTL_POOL_H
 
@@ -15,34 +16,40 @@
 
 namespace tvo {
 
-// The free blocks of one element size. It must outlive every container that allocates through
-// it (declare it before them); its destructor gives the kept blocks back to the allocator.
+// The free blocks of one element size, carved from chunks that grow geometrically, so that a
+// growing container takes few blocks from the allocator. It must outlive every container that
+// allocates through it (declare it before them); its destructor gives the chunks back, which
+// holds every block the containers took.
 class MemFreeList {
 public:
     MemFreeList(MemAlloc* alloc, MemStatTypes stat) noexcept : alloc_(alloc), stat_(stat) {}
     MemFreeList(const MemFreeList&) = delete;
     MemFreeList& operator=(const MemFreeList&) = delete;
-    ~MemFreeList() { Release(); }
+    ~MemFreeList() {
+        while (chunks_ != nullptr) {
+            Link* c = chunks_;
+            chunks_ = c->next;
+            release_(alloc_, c, stat_);
+        }
+    }
 
     MemAlloc* GetMemAlloc() const noexcept { return alloc_; }
     MemStatTypes GetStat() const noexcept { return stat_; }
 
-    // One element of type T: from the list when it holds blocks of T's size, else a new block.
+    // One element of type T. The first type taken decides the list's block size; elements of
+    // other types bypass the list.
     template <class T>
     T* Take() {
-        if (head_ != nullptr && Serves<T>()) {
-            Link* p = head_;
-            head_ = p->next;
-            return reinterpret_cast<T*>(p);
-        }
-        T* p = alloc_->template AllocCWay<T>(1, __FILE__, __LINE__, stat_);
-        // The first type taken decides the list's block size; others bypass the list.
-        if (release_ == nullptr) {
+        if (release_ == nullptr && sizeof(T) >= sizeof(Link) && alignof(T) >= alignof(Link)) {
             size_ = sizeof(T);
             align_ = alignof(T);
             release_ = &ReleaseAs<T>;
         }
-        return p;
+        if (!Serves<T>()) return alloc_->template AllocCWay<T>(1, __FILE__, __LINE__, stat_);
+        if (head_ == nullptr) Grow<T>();
+        Link* p = head_;
+        head_ = p->next;
+        return reinterpret_cast<T*>(p);
     }
 
     // Keeps a block of one T that Take returned.
@@ -57,24 +64,31 @@ public:
         head_ = l;
     }
 
-    // Gives every kept block back to the allocator.
-    void Release() noexcept {
-        while (head_ != nullptr) {
-            Link* p = head_;
-            head_ = p->next;
-            release_(alloc_, p, stat_);
-        }
-    }
-
 private:
     struct Link {
         Link* next;
     };
+    static constexpr std::size_t kFirstChunk = 8;
+    static constexpr std::size_t kLargestChunk = 1024;
 
     template <class T>
     bool Serves() const noexcept {
-        return sizeof(T) >= sizeof(Link) && alignof(T) >= alignof(Link) && sizeof(T) == size_ &&
-               alignof(T) == align_;
+        return release_ != nullptr && sizeof(T) == size_ && alignof(T) == align_;
+    }
+
+    // A new chunk: its first element links the chunks, the others go on the free list.
+    template <class T>
+    void Grow() {
+        T* chunk = alloc_->template AllocCWay<T>(chunkSize_ + 1, __FILE__, __LINE__, stat_);
+        Link* c = reinterpret_cast<Link*>(chunk);
+        c->next = chunks_;
+        chunks_ = c;
+        for (std::size_t k = chunkSize_; k >= 1; --k) {
+            Link* l = reinterpret_cast<Link*>(chunk + k);
+            l->next = head_;
+            head_ = l;
+        }
+        if (chunkSize_ < kLargestChunk) chunkSize_ *= 2;
     }
 
     template <class T>
@@ -85,6 +99,8 @@ private:
     MemAlloc* alloc_;
     MemStatTypes stat_;
     Link* head_ = nullptr;
+    Link* chunks_ = nullptr;
+    std::size_t chunkSize_ = kFirstChunk;
     std::size_t size_ = 0;
     std::size_t align_ = 0;
     void (*release_)(MemAlloc*, void*, MemStatTypes) = nullptr;

@@ -56,27 +56,29 @@ TEST_F(MemStlTest, PooledAdapterKeepsFreedElementsForTheNextInsertions) {
         tvo::MemFreeList list(&alloc_, tvo::MemStatMipNodeQueue);
         std::set<int, std::less<int>, tvo::MemStlPooled<int>> set{tvo::MemStlPooled<int>(&list)};
         for (int k = 0; k < 100; ++k) set.insert(k);
-        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 100);
+        // Growing chunks: far fewer blocks than elements.
+        const int64_t chunks = Held(tvo::MemStatMipNodeQueue);
+        EXPECT_GT(chunks, 0);
+        EXPECT_LT(chunks, 10);
+        const int64_t bytes = Stats().GetCurBytes(tvo::MemStatMipNodeQueue);
         set.clear();
-        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 100);  // kept on the list, still charged
+        EXPECT_EQ(Stats().GetCurBytes(tvo::MemStatMipNodeQueue), bytes);  // kept, still charged
         for (int k = 0; k < 100; ++k) set.insert(k);
-        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 100);
-        set.insert(100);
-        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 101);
+        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), chunks);
 
         // Arrays and elements of another size bypass the list and go straight back.
         std::vector<int, tvo::MemStlPooled<int>> vec{tvo::MemStlPooled<int>(&list)};
         vec.assign(50, 1);
         std::list<char, tvo::MemStlPooled<char>> other{tvo::MemStlPooled<char>(&list)};
         other.push_back('a');
-        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 103);
+        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), chunks + 2);
         vec = {};
         vec.shrink_to_fit();
         other.clear();
-        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), 101);
+        EXPECT_EQ(Held(tvo::MemStatMipNodeQueue), chunks);
         EXPECT_TRUE(set.get_allocator() == tvo::MemStlPooled<double>(&list));
     }
-    // The list gives its kept blocks back when it goes; the fixture checks every class is zero.
+    // The list gives its chunks back when it goes; the fixture checks every class is zero.
 }
 
 TEST_F(MemStlTest, EqualityNeedsSameAllocatorAndClass) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "memmanager/memalloc.h"
 #include "nodeselect/nodequeuefixture.h"
@@ -67,36 +68,42 @@ TEST_F(QueueBasicsTest, ContainerNodesAreChargedToTheQueuesOwnContext) {
     const int64_t empty = stats.GetCurBytes(MemStatMipNodeQueue);
     EXPECT_GT(empty, 0);
     Node& root = Root();
-    Node& a = Leaf(root, 1.0);
-    Node& b = Leaf(root, 2.0);
-    Queue(a);
-    Queue(b);
+    // Entries are taken a chunk at a time: queue nodes until the queue's charge grows.
+    std::vector<Node*> leaves;
+    while (stats.GetCurBytes(MemStatMipNodeQueue) == empty && leaves.size() < 64) {
+        leaves.push_back(&Leaf(root, 1.0 + static_cast<double>(leaves.size())));
+        Queue(*leaves.back());
+    }
     const int64_t full = stats.GetCurBytes(MemStatMipNodeQueue);
     EXPECT_GT(full, empty);
-    queue->Remove(a, false);
-    queue->Remove(b, false);
+    for (Node* n : leaves) queue->Remove(*n, false);
     // The entries of removed nodes are kept, still charged, for the nodes queued next.
     EXPECT_EQ(stats.GetCurBytes(MemStatMipNodeQueue), full);
-    Queue(b);
-    Queue(a);
+    for (Node* n : leaves) Queue(*n);
     EXPECT_EQ(stats.GetCurBytes(MemStatMipNodeQueue), full);
-    queue->Remove(a, false);
+    queue->Remove(*leaves.front(), false);
     // A queue destroyed while it holds nodes frees its container (checked by the sanitizer build).
-    Queue(a);
 }
 
 TEST_F(QueueBasicsTest, OutOfMemoryWhileInsertingLeavesTheQueueUnchanged) {
     Node& root = Root();
-    Node& a = Leaf(root, 1.0);
-    Node& b = Leaf(root, 2.0);
-    Queue(a);
-    FailCountedAllocation(1);
-    EXPECT_EQ(Code([&] { Queue(b); }), TvoRetSpace);
-    FailCountedAllocation(0);
-    EXPECT_EQ(queue->GetQueueSize(), 1);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(peer.IndexSize(k), 1u) << "index " << k;
-    Queue(b);
-    EXPECT_EQ(queue->GetQueueSize(), 2);
+    Queue(Leaf(root, 1.0));
+    // Only an insertion that needs a new chunk of entries allocates: that one is refused.
+    int code = -1;
+    for (int k = 0; k < 64 && code == -1; ++k) {
+        Node& b = Leaf(root, 2.0 + k);
+        const long long before = queue->GetQueueSize();
+        FailCountedAllocation(1);
+        code = Code([&] { Queue(b); });
+        FailCountedAllocation(0);
+        if (code == -1) continue;
+        EXPECT_EQ(queue->GetQueueSize(), before);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(peer.IndexSize(i), static_cast<size_t>(before)) << "index " << i;
+        Queue(b);
+        EXPECT_EQ(queue->GetQueueSize(), before + 1);
+    }
+    EXPECT_EQ(code, TvoRetSpace);
 }
 
 // Two nodes with scores (s1..s5) inserted as a then b: the expected score-index order.
