@@ -177,10 +177,15 @@ DiveEngine::DiveEngine(TreeWorker& worker)
       failedUp_(store_->failedUp),
       inCols_(store_->inCols),
       undo_(store_->undo) {
-    for (TvoVector<char>* v : {&pathDirs_, &chosenDir_, &failedDown_, &failedUp_, &inCols_}) v->clear();
+    // A dive starts from empty vectors, as if they were its own.
     pathVars_.clear();
     pathValues_.clear();
+    pathDirs_.clear();
     chosenStamp_.clear();
+    chosenDir_.clear();
+    failedDown_.clear();
+    failedUp_.clear();
+    inCols_.clear();
     undo_.clear();
 }
 
