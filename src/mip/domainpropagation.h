@@ -516,6 +516,9 @@ private:
     bool IsCutOffByBound(int idx, double value, bool upper);
     // Row pass steps of the primal bound reduction; false ends the pass.
     void ForceRow(int i, bool atMin);
+    // Whether fixing row i's columns at its extreme activity, slack short of the side it meets,
+    // keeps every other row within the primal tolerance.
+    bool ForcingMovesWithinTol(int i, double slack);
     void RelaxOrTightenSlacks(int i, SparseVector<int, false>* keepSides, DomainPropRet& state, bool* again);
     void RoundIntegralRow(int i, DomainPropRet& state);
     // Exact fixed activity of row i over its inactive entries, stored.
