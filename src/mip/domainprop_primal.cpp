@@ -263,6 +263,7 @@ void DomainPropagation::RecordedRowPass(IntVector& queue, IntVector& touched, Sp
         keys.Clear();
         los.Clear();
         ups.Clear();
+        DebugStep(L"row propagation", queue.items_[t]);
         const DomainPropRet r = DoPrimalBoundReductionDom(queue.items_[t], touched, keys, los, ups);
         if (touched.size_ > 0 && state == DomainPropRetNone) state = DomainPropRetReduced;
         work_ += touched.size_;
@@ -310,6 +311,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                     const int i = snapshot.GetPtr()[t];
                     const char k = cons_.GetKeys()[i];
                     if (k == TvoBndFr || IsIntegerType(cons_.GetTypes()[i])) continue;
+                    DebugStep(L"row pass (forcing, slacks, integral rounding)", i);
                     if (rowLen_[i] > 0) {
                         bool atMin = false, atMax = false;
                         const double U = cons_.GetUps()[i];
@@ -347,6 +349,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                 if (queue.size_ == 0) return state;
                 if (work_ < workLimit_ && Going(state)) {
                     if (objPropNeeded_) {
+                        DebugStep(L"objective cutoff propagation", -1);
                         rec.Clear();
                         const DomainPropRet r =
                             DoPrimalBoundReductionDomObj(rec.touched, rec.keys, rec.los, rec.ups);
