@@ -354,4 +354,8 @@ void DomainPropagation::Debug(bool withRef) {
     TVO_CATCH
 }
 
+void DomainPropagation::DebugCheckBounds(int item, char key, double lo, double up) {
+    if (!debugCheck_->Bounds(item, key, lo, up, debugStep_, debugRow_)) TVO_THROW(TvoRetPosBug);
+}
+
 }  // namespace tvo

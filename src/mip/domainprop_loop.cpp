@@ -181,22 +181,30 @@ DomainPropRet DomainPropagation::DoDomainPropagation(int& numChanges, int& numNe
         while (status_ == DomainPropRetNone) {
             if (work_ >= workLimit_) break;
             ++round;
+            DebugStep(L"objective bound test", -1);
             if (ObjBoundTest()) break;
             if (work_ >= workLimit_ || status_ != DomainPropRetNone) break;
             reducedInRound = false;
             int c1 = 0, c2 = 0, c3 = 0, c4 = 0;
+            DebugStep(L"implication propagation", -1);
             if (!step(RunImplicationPropagation(c1, c2, c3, c4, nullptr, false))) break;
             if (doCoverProp_) {
                 int fixed = 0;
+                DebugStep(L"cover propagation", -1);
                 if (!step(DoCoverPropagation(fixed, LLONG_MAX))) break;
             }
             if (!step(DoPrimalBoundReduction(keepSides))) break;
             // The dual step's result decides the round even at the work limit.
+            DebugStep(L"dual bound reduction", -1);
             const bool goOn = step(DoDualBoundReduction(keepSides, round == 1));
             if (!goOn || !reducedInRound) break;
         }
         bool stopped = Stopped(status_);
-        if (!stopped) stopped = ObjBoundTest();
+        if (!stopped) {
+            DebugStep(L"objective bound test", -1);
+            stopped = ObjBoundTest();
+        }
+        if (stopped && debugCheck_ != nullptr) debugCheck_->Verdict(status_, debugStep_, debugRow_);
         CloseLoop(stopped, false);
         SetOutputs(*this, base, numChanges, numNewBounds, numFixed, numFixedInteger);
         gcdTighten_ = gcdBefore;

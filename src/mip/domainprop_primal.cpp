@@ -72,6 +72,43 @@ void DomainPropagation::ForceRow(int i, bool atMin) {
     }
 }
 
+// A row that forces only within the tolerance, its extreme activity short of the side by
+// slack > 0, still leaves column j room slack/|a_j| off the bound it is fixed at (its whole range
+// when narrower; none for an integer column with less than a unit of room). The fixing may move
+// the column by that room, and each other row of the column feels the move times its own entry:
+// beyond the tolerance a feasible node would come out infeasible. True when no other row moves
+// beyond the tolerance.
+bool DomainPropagation::ForcingMovesWithinTol(int i, double slack) {
+    if (!(slack > 0.0)) return true;
+    const int len = rowLen_[i];
+    const int* idx = rowMatrix_->GetVecIdx(i);
+    const double* val = rowMatrix_->GetVecVal(i);
+    SmartPtrPool<double> moveBuf(tools_, kRowPool, __FILE__, __LINE__);
+    double* move = moveBuf.GetPtr();
+    for (int p = 0; p < len; ++p) {
+        const int j = idx[p];
+        for (int q = 0; q < colLen_[j]; ++q) move[colMatrix_->GetVecIdx(j)[q]] = 0.0;
+    }
+    for (int p = 0; p < len; ++p) {
+        if (val[p] == 0) continue;
+        const int j = idx[p];
+        const char key = vars_.GetKeys()[j];
+        double room = slack / std::fabs(val[p]);
+        if (HasLoBound(key) && HasUpBound(key)) room = std::min(room, vars_.GetUps()[j] - vars_.GetLos()[j]);
+        if (IsIntegerType(vars_.GetTypes()[j]) && room < 1.0) continue;
+        const int* rows = colMatrix_->GetVecIdx(j);
+        const double* coefs = colMatrix_->GetVecVal(j);
+        work_ += colLen_[j];
+        for (int q = 0; q < colLen_[j]; ++q) {
+            const int r = rows[q];
+            if (r == i) continue;
+            move[r] += room * std::fabs(coefs[q]);
+            if (move[r] > tolPrim_) return false;
+        }
+    }
+    return true;
+}
+
 void DomainPropagation::RelaxOrTightenSlacks(int i, SparseVector<int, false>* keepSides, DomainPropRet& state,
                                              bool* again) {
     if (lpSol_ != nullptr && lpSol_->GetKs()[i] != TvoStaBa) return;
@@ -226,6 +263,7 @@ void DomainPropagation::RecordedRowPass(IntVector& queue, IntVector& touched, Sp
         keys.Clear();
         los.Clear();
         ups.Clear();
+        DebugStep(L"row propagation", queue.items_[t]);
         const DomainPropRet r = DoPrimalBoundReductionDom(queue.items_[t], touched, keys, los, ups);
         if (touched.size_ > 0 && state == DomainPropRetNone) state = DomainPropRetReduced;
         work_ += touched.size_;
@@ -273,6 +311,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                     const int i = snapshot.GetPtr()[t];
                     const char k = cons_.GetKeys()[i];
                     if (k == TvoBndFr || IsIntegerType(cons_.GetTypes()[i])) continue;
+                    DebugStep(L"row pass (forcing, slacks, integral rounding)", i);
                     if (rowLen_[i] > 0) {
                         bool atMin = false, atMax = false;
                         const double U = cons_.GetUps()[i];
@@ -281,7 +320,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                         const double actMax = fixedAct_[i] + maxActFin_[i];
                         if (HasUpBound(k) && minActInf_[i] == 0 && !(actMin < U - tol)) {
                             if (actMin <= U + tol) {
-                                atMin = true;
+                                atMin = ForcingMovesWithinTol(i, U - actMin);
                             } else {
                                 state = DomainPropRetPrimalInfeasible;
                                 break;
@@ -289,7 +328,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                         }
                         if (!atMin && HasLoBound(k) && maxActInf_[i] == 0 && !(actMax > L + tol)) {
                             if (actMax >= L - tol) {
-                                atMax = true;
+                                atMax = ForcingMovesWithinTol(i, actMax - L);
                             } else {
                                 state = DomainPropRetPrimalInfeasible;
                                 break;
@@ -310,6 +349,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                 if (queue.size_ == 0) return state;
                 if (work_ < workLimit_ && Going(state)) {
                     if (objPropNeeded_) {
+                        DebugStep(L"objective cutoff propagation", -1);
                         rec.Clear();
                         const DomainPropRet r =
                             DoPrimalBoundReductionDomObj(rec.touched, rec.keys, rec.los, rec.ups);

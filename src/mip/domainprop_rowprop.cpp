@@ -211,7 +211,10 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
     if (!DoTightVarLoBound(numCons_ + j, view.types[j], key, cl, cu, t)) return true;
     if (!(t > -kLargeBound) || (HasLoBound(key) && !(t > cl + 1e-12))) return true;
     if (HasUpBound(key) && cu < t) {
-        if (cu - t < -100 * tolPrim_) return false;
+        if (cu - t < -100 * tolPrim_) {
+            if (debugCheck_ != nullptr) DebugCheckBounds(numCons_ + j, TvoBndRa, t, cu);
+            return false;
+        }
         t = cu;
     }
     double old = cl;
@@ -245,7 +248,10 @@ bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, fa
     if (!DoTightVarUpBound(numCons_ + j, view.types[j], key, cl, cu, t)) return true;
     if (!(t < kLargeBound) || (HasUpBound(key) && !(t < cu - 1e-12))) return true;
     if (HasLoBound(key) && t < cl) {
-        if (t - cl < -100 * tolPrim_) return false;
+        if (t - cl < -100 * tolPrim_) {
+            if (debugCheck_ != nullptr) DebugCheckBounds(numCons_ + j, TvoBndRa, cl, t);
+            return false;
+        }
         t = cl;
     }
     double old = cu;

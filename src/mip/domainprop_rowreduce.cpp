@@ -49,6 +49,7 @@ DomainPropRet DomainPropagation::DoRowEmpty() {
         const double tol = tolPrim_;
         for (int t = 0; t < count; ++t) {
             const int i = copy.GetPtr()[t];
+            DebugStep(L"empty row", i);
             const char key = cons_.GetKeys()[i];
             if (rowLen_[i] != 0 || key == TvoBndFr) continue;
             const double lo = cons_.GetLos()[i];
@@ -89,6 +90,7 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
         const double tol = tolPrim_;
         for (int t = 0; t < count && result != DomainPropRetPrimalInfeasible; ++t) {
             const int i = copy.GetPtr()[t];
+            DebugStep(L"row singleton", i);
             const char rkey = cons_.GetKeys()[i];
             if (rowLen_[i] != 1 || rkey == TvoBndFr) continue;
             const int j = rowMatrix_->GetVecIdx(i)[0];
@@ -141,7 +143,10 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             }
             if (changed) {
                 if (key == TvoBndRa) {
-                    if (uj + tol < lj) return DomainPropRetPrimalInfeasible;
+                    if (uj + tol < lj) {
+                        if (debugCheck_ != nullptr) DebugCheckBounds(numCons_ + j, key, lj, uj);
+                        return DomainPropRetPrimalInfeasible;
+                    }
                     if (uj - lj < tolFix_) {
                         const double v = lj == oldLo ? lj : uj;
                         key = TvoBndFx;
@@ -183,6 +188,7 @@ DomainPropRet DomainPropagation::DoImpliedIntegers() {
         const char* types = vars_.GetTypes();
         for (int t = 0; t < count; ++t) {
             const int i = copy.GetPtr()[t];
+            DebugStep(L"implied integer column", i);
             const double rhs = cons_.GetLos()[i] - fixedAct_[i];
             const int len = rowLen_[i];
             const bool rowOk = IsIntegral(rhs, tol) && cons_.GetKeys()[i] == TvoBndFx && len > 1 &&
@@ -241,7 +247,10 @@ DomainPropRet DomainPropagation::DoImpliedIntegers() {
             if (HasLoBound(key)) lo = std::ceil(lo - tol);
             if (key == TvoBndRa && std::fabs(up - lo) < tol) key = TvoBndFx;
             if (key == oldKey && lo == oldLo && up == oldUp) continue;
-            if (HasLoBound(key) && HasUpBound(key) && up + tol < lo) return DomainPropRetPrimalInfeasible;
+            if (HasLoBound(key) && HasUpBound(key) && up + tol < lo) {
+                if (debugCheck_ != nullptr) DebugCheckBounds(numCons_ + c, key, lo, up);
+                return DomainPropRetPrimalInfeasible;
+            }
             UpdatePrimalBoundsOrg(c, oldKey, oldLo, oldUp, key, lo, up, true);
         }
         return result;

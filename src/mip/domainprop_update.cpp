@@ -91,6 +91,7 @@ void DomainPropagation::UpdatePrimalBoundsSlackUp(int i, char oldKey, char newKe
 
 void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo, double oldUp, char newKey,
                                                 double newLo, double newUp, bool record, bool updateDual) {
+    if (debugCheck_ != nullptr) DebugCheckBounds(i, newKey, newLo, newUp);
     UpdatePrimalBoundsSlackLo(i, oldKey, newKey, oldLo, newLo, updateDual);
     // Both sides refresh the row's dual bounds from newKey alone, so the second refresh finds
     // them set and changes nothing; only a NaN row cost, never equal to itself, makes it act.
@@ -172,6 +173,7 @@ void DomainPropagation::UpdatePrimalBoundsOrgUp(int j, char oldKey, char newKey,
 
 void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, double oldUp, char newKey,
                                               double newLo, double newUp, bool record) {
+    if (debugCheck_ != nullptr) DebugCheckBounds(numCons_ + j, newKey, newLo, newUp);
     const double c = vars_.GetObj()[j];
     const char type = vars_.GetTypes()[j];
     const bool changed = oldKey != newKey || (HasLo(oldKey) && Differ(oldLo, newLo)) ||

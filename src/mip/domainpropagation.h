@@ -297,6 +297,20 @@ public:
     DomainPropRet RunImplicationPropagation(int& numChanges, int& numNewBounds, int& numFixed,
                                             int& numFixedInteger, ImpliedBoundTarget* target, bool allItems);
 
+    // A known solution that every bound the propagation commits, and the bound that proves a call
+    // infeasible, is checked against (a developer's aid). The owner sets it only around a call on
+    // a problem the solution must stay feasible for; each step names itself (and its row) for the
+    // reports. A failed check raises code 33.
+    class DebugSolCheck {
+    public:
+        virtual ~DebugSolCheck() = default;
+        // False when the bounds of item cut the solution off; the check has said where.
+        virtual bool Bounds(int item, char key, double lo, double up, const wchar_t* step, int row) = 0;
+        // The call ends in verdict (infeasible or a cutoff), found by step at row (-1: none).
+        virtual void Verdict(DomainPropRet verdict, const wchar_t* step, int row) = 0;
+    };
+    void SetDebugSolCheck(DebugSolCheck* check) { debugCheck_ = check; }
+
     // ---- Consistency check (domainprop.cpp) ----
     // Verifies the structure, recomputes every sum (as RecalcAllSums) and compares; with true the
     // local data is first compared with the attached data. Code 33 at the first disagreement.
@@ -530,6 +544,9 @@ private:
     bool IsCutOffByBound(int idx, double value, bool upper);
     // Row pass steps of the primal bound reduction; false ends the pass.
     void ForceRow(int i, bool atMin);
+    // Whether fixing row i's columns at its extreme activity, slack short of the side it meets,
+    // keeps every other row within the primal tolerance.
+    bool ForcingMovesWithinTol(int i, double slack);
     void RelaxOrTightenSlacks(int i, SparseVector<int, false>* keepSides, DomainPropRet& state, bool* again);
     void RoundIntegralRow(int i, DomainPropRet& state);
     // Exact fixed activity of row i over its inactive entries, stored.
@@ -609,6 +626,17 @@ private:
                           bool lowerBound);
     // Dual term of column j for one side, or false when that row bound is not usable.
     bool DualTerm(int i, int j, double a, bool minSide, double& term) const;
+    // The step (and row, -1 for none) that the debug check's reports name.
+    void DebugStep(const wchar_t* step, int row) {
+        debugStep_ = step;
+        debugRow_ = row;
+    }
+    // Item's new bounds through the debug check (set).
+    void DebugCheckBounds(int item, char key, double lo, double up);
+
+    DebugSolCheck* debugCheck_ = nullptr;
+    const wchar_t* debugStep_ = nullptr;
+    int debugRow_ = -1;
 };
 
 }  // namespace tvo

@@ -3,7 +3,9 @@
 // or violated.
 #include <chrono>
 #include <cstdint>
+#include <string>
 
+#include "logging/log.h"
 #include "matrix/matrix.h"
 #include "mip/covers.h"
 #include "mip/domainpropagation.h"
@@ -12,6 +14,7 @@
 #include "tools/exc.h"
 #include "tools/randomgenerator.h"
 #include "tools/tools.h"
+#include "tree/debugsolout.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_items.h"
@@ -30,6 +33,34 @@ std::int64_t SteadyNowNs() {
 bool EndsNode(DomainPropRet r) {
     return r == DomainPropRetCutOff || r == DomainPropRetPrimalInfeasible || r == DomainPropRetDualInfeasible;
 }
+
+// Checks the node propagation's bounds against the worker's debug solution; its reports name the
+// worker's step and the propagation's step and row.
+class PropagationDebugCheck final : public DomainPropagation::DebugSolCheck {
+public:
+    explicit PropagationDebugCheck(TreeWorker& worker) : worker_(worker) {}
+    bool Bounds(int item, char key, double lo, double up, const wchar_t* step, int row) override {
+        const std::wstring source = Source(step, row);
+        DebugSourceScope named(worker_, source.c_str());
+        return worker_.DebugSolCheckBoundI(item, key, lo, up);
+    }
+    void Verdict(DomainPropRet verdict, const wchar_t* step, int row) override {
+        worker_.GetTools().GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"Propagation verdict : " << static_cast<int>(verdict) << L" by : " << Source(step, row)
+            << std::endl;
+    }
+
+private:
+    std::wstring Source(const wchar_t* step, int row) const {
+        const wchar_t* outer = worker_.GetDebugSource();
+        std::wstring s = outer != nullptr ? outer : L"bound propagation";
+        if (step != nullptr) s.append(L" : ").append(step);
+        if (row >= 0) s.append(L" of row ").append(std::to_wstring(row));
+        return s;
+    }
+
+    TreeWorker& worker_;
+};
 
 }  // namespace
 
@@ -65,12 +96,15 @@ DomainPropRet TreeWorker::DoDomainPropagation(int& c1, int& c2, int& c3, int& c4
                 const long long savedLimit = dp.GetWorkLimit();
                 const bool savedSingletons = dp.GetDualFromSingletons();
                 const bool savedRC = dp.GetDualFromRC();
+                PropagationDebugCheck check(*this);
                 auto restore = [&] {
                     dp.SetWorkLimit(savedLimit);
                     dp.SetDualFromSingletons(savedSingletons);
                     dp.SetDualFromRC(savedRC);
+                    dp.SetDebugSolCheck(nullptr);
                 };
                 if (work != 0) dp.SetWorkLimit(work);
+                if (debugSol_ != nullptr && !inDive_ && IsDebugSolValid()) dp.SetDebugSolCheck(&check);
                 try {
                     result = dp.DoDomainPropagation(c1, c2, c3, c4);
                 } catch (...) {

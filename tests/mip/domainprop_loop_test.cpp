@@ -5,11 +5,14 @@
 
 #include <climits>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "mip/domainpropagation.h"
 #include "mip/probelists.h"
 #include "support/testsupport.h"
+#include "tools/helperbounds.h"
 #include "transform/lptestproblem.h"
 
 namespace tvo {
@@ -260,6 +263,92 @@ TEST(DomainPropLoopTest, OutcomesOfTheFullLoop) {
         EXPECT_EQ(r, DomainPropRetPrimalInfeasible);
         EXPECT_EQ(p.StatGetInt(DomainPropStatInfeasible), 1);
         q.Consistent(true);
+    }
+}
+
+// A known point (rows first, then columns) that refuses bounds leaving it out by more than tol,
+// with the step and row that made the last refused bound and the call's verdict.
+struct KnownPointCheck final : DomainPropagation::DebugSolCheck {
+    KnownPointCheck(std::vector<double> point, double tolerance) : x(std::move(point)), tol(tolerance) {}
+    bool Bounds(int item, char key, double lo, double up, const wchar_t* step, int row) override {
+        const double v = x[static_cast<std::size_t>(item)];
+        const bool outside = (HasLoBound(key) && lo > v + tol) || (HasUpBound(key) && up < v - tol);
+        if (outside) refused = {item, step, row};
+        return !outside;
+    }
+    void Verdict(DomainPropRet r, const wchar_t* step, int row) override {
+        verdict = r;
+        verdictBy = {-1, step, row};
+    }
+    struct By {
+        int item = -2;
+        std::wstring step;
+        int row = -2;
+    };
+    std::vector<double> x;
+    double tol;
+    By refused;
+    DomainPropRet verdict = DomainPropRetNone;
+    By verdictBy;
+};
+
+TEST(DomainPropLoopTest, DebugCheckNamesTheStepOfABoundThatLeavesTheKnownPointOut) {
+    struct Case {
+        const char* what;
+        LpItem row;
+        Dense a;
+        std::vector<double> point;  // row 0, x, y
+        double tol;
+        int code;
+        const wchar_t* step;
+        int item;
+        DomainPropRet verdict;
+    };
+    const LpItem unit{TvoBndRa, 0, 1, 0};
+    const Case cases[] = {
+        // x + y <= 0.5 commits x <= 0.5; the point has x = 0.9.
+        {"committed",
+         {TvoBndUp, 0, 0.5, 0},
+         {{1, 1}},
+         {0.9, 0.9, 0},
+         1e-9,
+         33,
+         L"row propagation",
+         1,
+         DomainPropRetNone},
+        // x >= 2 crosses x <= 1: the crossing bound is shown before the call gives up.
+        {"crossing",
+         {TvoBndLo, 2, 0, 0},
+         {{1, 0}},
+         {1, 1, 0},
+         1e-9,
+         33,
+         L"row singleton",
+         1,
+         DomainPropRetNone},
+        // The same with a check that refuses nothing: the verdict names the step.
+        {"verdict",
+         {TvoBndLo, 2, 0, 0},
+         {{1, 0}},
+         {1, 1, 0},
+         1e30,
+         0,
+         L"row singleton",
+         -2,
+         DomainPropRetPrimalInfeasible},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoopProp q;
+        DomainPropagation& p = q.Make({c.row}, {unit, unit}, c.a, {kLoopC, kLoopC});
+        KnownPointCheck check(c.point, c.tol);
+        p.SetDebugSolCheck(&check);
+        EXPECT_EQ(test::ExcCodeOf([&] { q.Loop(); }, 0), c.code);
+        EXPECT_EQ(check.refused.item, c.item);
+        EXPECT_EQ(check.verdict, c.verdict);
+        const KnownPointCheck::By& by = c.code != 0 ? check.refused : check.verdictBy;
+        EXPECT_TRUE(by.step == c.step);
+        EXPECT_EQ(by.row, 0);
     }
 }
 

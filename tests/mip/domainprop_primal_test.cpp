@@ -506,6 +506,38 @@ TEST(DomainPropPrimalTest, PrimalBoundReductionScenarios) {
     }
 }
 
+// x + y <= s with x, y in [0, 1.5e-6]: for s within the tolerance above 0 the row forces x and y
+// to 0 only within the tolerance, and the fixing may move each by s. A second row a (x + y) >= b
+// feels those moves times a: the fixing stays only while that is within the tolerance. No bound
+// gains enough to be tightened, so only the forcing could fix the columns.
+TEST(DomainPropPrimalTest, RowForcingWithinTheToleranceKeepsTheOtherRows) {
+    struct Case {
+        const char* what;
+        double slack;
+        double a;
+        double b;
+        bool fixed;
+    };
+    const Case cases[] = {
+        // x + y = 5e-7 is feasible; x = y = 0 misses the second row by 5e-6.
+        {"moves the other row beyond the tolerance", 0.8e-6, 10, 5e-6, false},
+        {"moves the other row within the tolerance", 0.8e-6, 0.5, -1, true},
+        {"forces exactly", 0, 10, -1, true},
+    };
+    const LpItem narrow{TvoBndRa, 0, 1.5e-6, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrimalProp q;
+        DomainPropagation& p = q.Make({{TvoBndUp, 0, c.slack, 0}, {TvoBndLo, c.b, 0, 0}}, {narrow, narrow},
+                                      {{1, 1}, {c.a, c.a}}, {kC, kC});
+        SparseVector<int, false> keep(&q.tools, q.m, 0);
+        EXPECT_NE(p.DoPrimalBoundReduction(keep), DomainPropRetPrimalInfeasible);
+        EXPECT_EQ(q.Key(0) == TvoBndFx, c.fixed);
+        EXPECT_EQ(q.Key(1) == TvoBndFx, c.fixed);
+        q.CheckAndRevert();
+    }
+}
+
 TEST(DomainPropPrimalTest, UnitRowRoundedOntoItsLowerBoundIsFixed) {
     // x + y in [1.2, 2.5] over integers: the rounded upper bound meets the rounded lower one.
     PrimalProp q;
