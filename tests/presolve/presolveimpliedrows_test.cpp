@@ -100,6 +100,28 @@ TEST_F(ImpliedRowsTest, SidesDroppedOrKeptByWhatTheActivityImplies) {
                                                       presolve->stats_, false, true, true, true, true));
 }
 
+TEST(ImpliedRowsCases, SideShortOfTheActivityWithinTheToleranceStaysInAMip) {
+    // x + y >= 1 + s over x, y in [0.5, 1]: the smallest activity 1 falls short of the side by s.
+    // An LP drops the side within the primal tolerance; a MIP only when the activity reaches it:
+    // the search could otherwise take the shortfall, magnified by the row's scaling.
+    struct Case {
+        bool mip;
+        double shortfall;  // in primal tolerances
+        int result;
+    };
+    const Case cases[] = {{false, 0.5, 2}, {true, 0.5, 0}, {true, 0.0, 2}, {false, 2.0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mip " << c.mip << " shortfall " << c.shortfall);
+        ImpliedRowsBench t;
+        const double s = c.shortfall * 1e-6;
+        t.Load({{TvoBndLo, 1.0 + s, 0.0, 0.0}}, {{TvoBndRa, 0.5, 1.0, 0.0}, {TvoBndRa, 0.5, 1.0, 0.0}},
+               {{1.0, 1.0}}, c.mip);
+        ASSERT_EQ(1e-6, t.work->tolPrim_);
+        EXPECT_EQ(c.result, t.Implied(0, true, true));
+        EXPECT_EQ(c.result == 2 ? TvoBndFr : TvoBndLo, t.RowKey(0));
+    }
+}
+
 TEST_F(ImpliedRowsTest, EqualityWithBothSidesImpliedDropsTheLowerWhenNotFreed) {
     // x + y = 5 with x fixed in [2, 2] and y in [3, 3] as ranges: both sides implied; |5| >= |5|.
     Load({{TvoBndFx, 5.0, 5.0, 0.0}}, {{TvoBndRa, 2.0, 2.0, 0.0}, {TvoBndRa, 3.0, 3.0, 0.0}}, {{1.0, 1.0}});
