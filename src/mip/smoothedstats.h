@@ -8,6 +8,9 @@
 #ifndef TVO_MIP_SMOOTHEDSTATS_H
 #define TVO_MIP_SMOOTHEDSTATS_H
 
+#include <cstdint>
+#include <cstring>
+
 #include "mip/indexstats.h"
 
 namespace tvo {
@@ -65,7 +68,8 @@ public:
           count_(s.count.data()),
           figure_{s.figure[0].data(), s.figure[1].data(), s.figure[2].data(), s.figure[3].data()},
           checked_(checked),
-          minCount_(minCount) {
+          minCount_(minCount),
+          defaultIsAverage_(checked && !(0.0 >= minCount)) {
         Averages(s, &average_[0], &average_[1], &average_[2], &average_[3]);
     }
 
@@ -82,12 +86,35 @@ public:
         for (int k = 0; k < kFigures; ++k) out[k] = v[k];
     }
 
+    // What Read gives an index without observations: the averages when those stand in for it,
+    // four zero figures otherwise.
+    void ReadDefault(double out[kFigures]) const {
+        for (int k = 0; k < kFigures; ++k) out[k] = defaultIsAverage_ ? average_[k] : 0.0;
+    }
+    // Whether Read gives idx exactly what ReadDefault gives (bit for bit); may miss an index
+    // whose own figures happen to equal the averages.
+    bool ReadsDefault(int idx) const {
+        const bool average = checked_ && !(count_[idx] >= minCount_);
+        if (defaultIsAverage_) return average;
+        if (average) return false;
+        std::uint64_t bits = 0;
+        for (int k = 0; k < kFigures; ++k) bits |= BitsOf(figure_[k][idx]);
+        return bits == 0;
+    }
+
 private:
+    static std::uint64_t BitsOf(double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    }
+
     ReadScope scope_;  // first: the averages are read under the lock
     const double* count_;
     const double* figure_[kFigures];
     bool checked_;
     double minCount_;
+    bool defaultIsAverage_;  // an index without observations (N = 0) reads the averages
     double average_[kFigures];
 };
 
