@@ -1,15 +1,13 @@
 // The figures that Inference and BranchLog keep alike: per index and side an observation count N
 // and four figures, each moved by every observation towards a blend of the running mean and an
 // exponential smoothing of the values observed; per side the number of indices with data and the
-// four totals of the figures over them, from which the averages come without a pass.
+// four totals of the figures over them, from which the averages come without a pass. An index
+// with N = 0 holds four zero figures: only an observation writes them, and it makes N positive.
 //
 // The two classes differ in how they read an index and in how a merge folds another object's
 // entry; those rules stay in the classes.
 #ifndef TVO_MIP_SMOOTHEDSTATS_H
 #define TVO_MIP_SMOOTHEDSTATS_H
-
-#include <cstdint>
-#include <cstring>
 
 #include "mip/indexstats.h"
 
@@ -92,23 +90,15 @@ public:
         for (int k = 0; k < kFigures; ++k) out[k] = defaultIsAverage_ ? average_[k] : 0.0;
     }
     // Whether Read gives idx exactly what ReadDefault gives (bit for bit); may miss an index
-    // whose own figures happen to equal the averages.
+    // whose own figures happen to equal the averages. An index's count tells whether it holds
+    // the four zero figures.
     bool ReadsDefault(int idx) const {
         const bool average = checked_ && !(count_[idx] >= minCount_);
         if (defaultIsAverage_) return average;
-        if (average) return false;
-        std::uint64_t bits = 0;
-        for (int k = 0; k < kFigures; ++k) bits |= BitsOf(figure_[k][idx]);
-        return bits == 0;
+        return !average && count_[idx] == 0;
     }
 
 private:
-    static std::uint64_t BitsOf(double v) {
-        std::uint64_t b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    }
-
     ReadScope scope_;  // first: the averages are read under the lock
     const double* count_;
     const double* figure_[kFigures];
