@@ -161,6 +161,7 @@ void DualFeasItems(int count, char* stat, SimReal* x, const SimReal* d, const ch
     SimReal maxbassignviol = maxbassignviolOut;
     int numinf = numinfOut;
     int numflips = numflipsOut;
+#pragma GCC unroll 2
     for (int i = 0; i < count; ++i) {
         const SimReal di = d[i];
         if (di == zero && zeroFeasible) continue;
