@@ -154,19 +154,36 @@ void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist
         const SmoothedStats::FigureReader infUp = inf.Figures(StatsUp, 1);
         const SmoothedStats::FigureReader logDown = log.Figures(StatsDown);
         const SmoothedStats::FigureReader logUp = log.Figures(StatsUp);
+        // Most indices have no statistics on a side: they all read the same figures, so they
+        // share one unjittered score, worked out once.
+        auto defaultScore = [](const DiveScorer& scorer, DiveScoreInput in, const PseudoCost::MeanReader& pcs,
+                               const SmoothedStats::FigureReader& infs,
+                               const SmoothedStats::FigureReader& logs) {
+            pcs.ReadAverages(in.gain, in.change);
+            infs.ReadDefault(in.inf);
+            logs.ReadDefault(in.log);
+            return scorer.Unjittered(in);
+        };
+        const double downDefault = defaultScore(downScorer, downIn, pcDown, infDown, logDown);
+        const double upDefault = defaultScore(upScorer, upIn, pcUp, infUp, logUp);
+        auto unjittered = [](int j, const DiveScorer& scorer, double byDefault, DiveScoreInput& in,
+                             const PseudoCost::MeanReader& pcs, const SmoothedStats::FigureReader& infs,
+                             const SmoothedStats::FigureReader& logs) {
+            if (pcs.ReadsAverages(j) && infs.ReadsDefault(j) && logs.ReadsDefault(j)) return byDefault;
+            pcs.Read(j, in.gain, in.change);
+            infs.Read(j, in.inf);
+            logs.Read(j, in.log);
+            return scorer.Unjittered(in);
+        };
         const TypeFactors typeFactor(*worker_);
         Tools::Generator& gen = tools_->GetGenerator();
         for (int k = 0; k < n; ++k) {
             const int j = items[k];
-            pcDown.Read(j, downIn.gain, downIn.change);
-            infDown.Read(j, downIn.inf);
-            logDown.Read(j, downIn.log);
-            pcUp.Read(j, upIn.gain, upIn.change);
-            infUp.Read(j, upIn.inf);
-            logUp.Read(j, upIn.log);
+            const double downScore = unjittered(j, downScorer, downDefault, downIn, pcDown, infDown, logDown);
+            const double upScore = unjittered(j, upScorer, upDefault, upIn, pcUp, infUp, logUp);
             const double factor = typeFactor(j);
-            down[k] = downScorer.Score(downIn, gen) * factor;
-            up[k] = upScorer.Score(upIn, gen) * factor;
+            down[k] = DiveScorer::Jitter(downScore, gen) * factor;
+            up[k] = DiveScorer::Jitter(upScore, gen) * factor;
         }
     }
     TVO_CATCH

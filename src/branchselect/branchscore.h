@@ -152,7 +152,15 @@ public:
     DiveScorer(int mode, double dist, const DiveScoreInput& shared, const BranchWeights& w);
 
     // The score of the index whose gain, change, inf and log figures `in` holds. Draws one value.
-    double Score(const DiveScoreInput& in, Tools::Generator& gen) const;
+    double Score(const DiveScoreInput& in, Tools::Generator& gen) const {
+        return Jitter(Unjittered(in), gen);
+    }
+
+    // The score before its jitter: a function of the index's figures alone, so indices with the
+    // same figures share it.
+    double Unjittered(const DiveScoreInput& in) const;
+    // The jitter every score gets last. Draws one value.
+    static double Jitter(double unjittered, Tools::Generator& gen) { return unjittered * (1 + 0.01 * gen()); }
 
 private:
     // A ratio term w * r(num / den) over a shared denominator; 0 when that is too small. With
@@ -167,7 +175,7 @@ private:
         }
     };
     template <bool kAllUsed>
-    double ScoreOf(const DiveScoreInput& in, Tools::Generator& gen) const;
+    double UnjitteredOf(const DiveScoreInput& in) const;
 
     double dist_;
     double avgGain_;
@@ -185,12 +193,12 @@ private:
 };
 
 // Inline: the node-LP weighting scores both sides of every column before each solve.
-inline double DiveScorer::Score(const DiveScoreInput& in, Tools::Generator& gen) const {
-    return allUsed_ ? ScoreOf<true>(in, gen) : ScoreOf<false>(in, gen);
+inline double DiveScorer::Unjittered(const DiveScoreInput& in) const {
+    return allUsed_ ? UnjitteredOf<true>(in) : UnjitteredOf<false>(in);
 }
 
 template <bool kAllUsed>
-inline double DiveScorer::ScoreOf(const DiveScoreInput& in, Tools::Generator& gen) const {
+inline double DiveScorer::UnjitteredOf(const DiveScoreInput& in) const {
     // The terms in the order of the score's definition: each rounding as it always was.
     double s = 0;
     s -= SaturatingRatio(dist_ * in.gain / avgGain_) * gainWeight_;
@@ -204,7 +212,7 @@ inline double DiveScorer::ScoreOf(const DiveScoreInput& in, Tools::Generator& ge
     s += fracTerm_;
     s -= tightTerm_;
     s += distTerm_;
-    return s * (1 + 0.01 * gen());
+    return s;
 }
 
 // The combined dive score; mode selects the distance term. Draws one value.

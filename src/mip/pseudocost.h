@@ -168,6 +168,13 @@ public:
         }
     }
 
+    // Whether Read gives idx the side averages (as it does an index without data), and those.
+    bool ReadsAverages(int idx) const { return !(weight_[idx] >= 1); }
+    void ReadAverages(double& meanGain, double& meanChange) const {
+        meanGain = avgGain_;
+        meanChange = avgChange_;
+    }
+
 private:
     ReadScope scope_;  // first: the averages are read under the lock
     const double* weight_;

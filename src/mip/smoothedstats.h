@@ -1,7 +1,8 @@
 // The figures that Inference and BranchLog keep alike: per index and side an observation count N
 // and four figures, each moved by every observation towards a blend of the running mean and an
 // exponential smoothing of the values observed; per side the number of indices with data and the
-// four totals of the figures over them, from which the averages come without a pass.
+// four totals of the figures over them, from which the averages come without a pass. An index
+// with N = 0 holds four zero figures: only an observation writes them, and it makes N positive.
 //
 // The two classes differ in how they read an index and in how a merge folds another object's
 // entry; those rules stay in the classes.
@@ -65,7 +66,8 @@ public:
           count_(s.count.data()),
           figure_{s.figure[0].data(), s.figure[1].data(), s.figure[2].data(), s.figure[3].data()},
           checked_(checked),
-          minCount_(minCount) {
+          minCount_(minCount),
+          defaultIsAverage_(checked && !(0.0 >= minCount)) {
         Averages(s, &average_[0], &average_[1], &average_[2], &average_[3]);
     }
 
@@ -82,12 +84,27 @@ public:
         for (int k = 0; k < kFigures; ++k) out[k] = v[k];
     }
 
+    // What Read gives an index without observations: the averages when those stand in for it,
+    // four zero figures otherwise.
+    void ReadDefault(double out[kFigures]) const {
+        for (int k = 0; k < kFigures; ++k) out[k] = defaultIsAverage_ ? average_[k] : 0.0;
+    }
+    // Whether Read gives idx exactly what ReadDefault gives (bit for bit); may miss an index
+    // whose own figures happen to equal the averages. An index's count tells whether it holds
+    // the four zero figures.
+    bool ReadsDefault(int idx) const {
+        const bool average = checked_ && !(count_[idx] >= minCount_);
+        if (defaultIsAverage_) return average;
+        return !average && count_[idx] == 0;
+    }
+
 private:
     ReadScope scope_;  // first: the averages are read under the lock
     const double* count_;
     const double* figure_[kFigures];
     bool checked_;
     double minCount_;
+    bool defaultIsAverage_;  // an index without observations (N = 0) reads the averages
     double average_[kFigures];
 };
 

@@ -28,6 +28,7 @@ void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const
         const long double xj = xx[j];
         const int* idx = cols.Idx(j);
         const double* val = cols.Val(j);
+#pragma GCC unroll 4
         for (int e = 0, k = cols.Size(j); e < k; ++e) r[idx[e]] += xj * static_cast<long double>(val[e]);
     }
     const long double ltol = tol;
@@ -53,6 +54,7 @@ void DualResiduals(int m, int n, const StoredVectors& cols, const char* ks, cons
         const int* idx = cols.Idx(j);
         const double* val = cols.Val(j);
         long double sum = 0;
+#pragma GCC unroll 4
         for (int e = 0, k = cols.Size(j); e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
         const SimReal s = static_cast<SimReal>(static_cast<long double>(cx[j]) - sum);
         const SimReal e = std::fabs(rc[j] - s);

@@ -36,6 +36,7 @@ void Simplex<SimReal>::SimCalcDualSlacks(const double* cs, const double* cx, Sim
                 const int* idx = cols.Idx(j);
                 const double* val = cols.Val(j);
                 SimReal sum = 0;
+#pragma GCC unroll 4
                 for (int e = 0, k = cols.Size(j); e < k; ++e) sum += y[idx[e]] * static_cast<SimReal>(val[e]);
                 rc[j] = static_cast<SimReal>(cx[j]) - sum;
             }

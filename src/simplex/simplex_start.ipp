@@ -255,6 +255,9 @@ void Simplex<SimReal>::InitFromStartPoint() {
                 lu_->SetDualWeightsKind(2);
             }
 
+            // Whether every non-basic item kept its status and value; in a local, as the stores
+            // through stat and x could alias the member.
+            bool valuesKept = true;
             auto pass = [&](int count, bool variable, char* stat, SimReal* x, const FakeRowColData& view,
                             int base) {
                 const char* keys = view.GetKeys();
@@ -274,11 +277,26 @@ void Simplex<SimReal>::InitFromStartPoint() {
                         }
                         // A basic item left without a place goes to a bound.
                         s = TvoStaUn;
-                        primvalid_ = false;
+                        valuesKept = false;
                     }
-                    if (!ValueKept(s, keys[i], x[i], los[i], ups[i])) primvalid_ = false;
-                    const StartRepair<SimReal> r =
-                        RepairItem(s, keys[i], x[i], los[i], ups[i], tol, variable);
+                    const char key = keys[i];
+                    // The common non-basic items, at the bound their status names: the status
+                    // stays and the value is set to that bound, as the repair would.
+                    if ((s == TvoStaLo && (key == TvoBndLo || key == TvoBndRa)) ||
+                        (s == TvoStaFx && key == TvoBndFx)) {
+                        const SimReal lo = static_cast<SimReal>(los[i]);
+                        if (x[i] != lo) valuesKept = false;
+                        x[i] = lo;
+                        continue;
+                    }
+                    if (s == TvoStaUp && (key == TvoBndUp || key == TvoBndRa)) {
+                        const SimReal up = static_cast<SimReal>(ups[i]);
+                        if (x[i] != up) valuesKept = false;
+                        x[i] = up;
+                        continue;
+                    }
+                    if (!ValueKept(s, key, x[i], los[i], ups[i])) valuesKept = false;
+                    const StartRepair<SimReal> r = RepairItem(s, key, x[i], los[i], ups[i], tol, variable);
                     stat[i] = r.status;
                     x[i] = r.x;
                 }
@@ -286,6 +304,7 @@ void Simplex<SimReal>::InitFromStartPoint() {
             pass(m, false, ks, xs, *fakecons_, 0);
             freeafterrows = numfree > 0;
             pass(n, true, kx, xx, *fakevars_, m);
+            if (!valuesKept) primvalid_ = false;
         } catch (...) {
             if (marks != nullptr) marks->IncMarker(1);
             throw;

@@ -42,6 +42,7 @@ void Simplex<SimReal>::SimCalcPrimal(SimReal droptol) {
                     const long double v = xb[i];
                     const int* idx = cols.Idx(j - m);
                     const double* val = cols.Val(j - m);
+#pragma GCC unroll 4
                     for (int e = 0, k = cols.Size(j - m); e < k; ++e)
                         r[idx[e]] += static_cast<long double>(val[e]) * v;
                 }
@@ -108,6 +109,7 @@ void Simplex<SimReal>::SimCalcDual(const double* cs, const double* cx, SimReal* 
             long double sum = 0;
             const int* idx = cols.Idx(k);
             const double* val = cols.Val(k);
+#pragma GCC unroll 4
             for (int e = 0, c = cols.Size(k); e < c; ++e) sum += static_cast<long double>(val[e]) * y[idx[e]];
             return static_cast<long double>(cx[k]) - sum;
         };

@@ -76,101 +76,118 @@ void PrimalFeasItems(int count, bool columns, const char* stat, const SimReal* x
     }
 }
 
-// The dual rules over one family of items, with the optional repair by bound flips (kFlip). Without
-// the repair a status never changes, so the measure and the count of an item come from one switch.
+// Whether a basic item's dual has the sign its bounds forbid: negative with no upper bound,
+// positive with no lower bound.
+template <class SimReal>
+inline bool BasicSignViolated(char k, SimReal di) {
+    if (di < 0) return k == TvoBndLo || k == TvoBndFr;
+    return di > 0 && (k == TvoBndUp || k == TvoBndFr);
+}
+
+// The repair of one non-basic ranged item by a bound flip when its dual points the other way, and
+// its measure and count after the repair.
+template <class SimReal>
+void FlipRangedItem(int i, char* stat, SimReal* x, SimReal di, const double* los, const double* ups,
+                    const double* costs, SimReal tol, SimReal* objchange, SimReal& maxnonbasinf, int& numinf,
+                    int& numflips) {
+    const SimReal zero = 0;
+    char s = stat[i];
+    SimReal inf;
+    switch (s) {
+        case TvoStaFx:
+            inf = 0;
+            break;
+        case TvoStaLo:
+            inf = -di > zero ? -di : zero;
+            break;
+        case TvoStaUp:
+            inf = di > zero ? di : zero;
+            break;
+        default:
+            inf = std::fabs(di);
+            break;
+    }
+    if (inf > tol) {
+        if (di < 0) {
+            if (s != TvoStaUp) {
+                const SimReal up = ups[i];
+                if (objchange != nullptr) *objchange += (up - x[i]) * static_cast<SimReal>(costs[i]);
+                s = TvoStaUp;
+                x[i] = up;
+                ++numflips;
+            }
+        } else if (s != TvoStaLo) {
+            const SimReal lo = los[i];
+            if (objchange != nullptr) *objchange += (lo - x[i]) * static_cast<SimReal>(costs[i]);
+            s = TvoStaLo;
+            x[i] = lo;
+            ++numflips;
+        }
+        stat[i] = s;
+        inf = 0;
+    }
+    RaiseTo(maxnonbasinf, inf);
+    switch (s) {
+        case TvoStaFx:
+            break;
+        case TvoStaLo:
+            if (di < -tol) ++numinf;
+            break;
+        case TvoStaUp:
+            if (di > tol) ++numinf;
+            break;
+        default:
+            if (di > tol || di < -tol) ++numinf;
+            break;
+    }
+}
+
+// The dual rules over one family of items, with the optional repair of ranged items by bound
+// flips (kFlip). An item's measure is its dual's magnitude in the direction its status forbids
+// (for a basic item: in the direction its bounds forbid); it counts when that exceeds tol, and
+// |d| > tol is the same as d > tol || d < -tol for every tol.
+//
+// The maxima start at 0 and only grow, so a measure that is not above the maximum needs no
+// clipping at 0, and an item with a zero dual changes nothing when 0 is within the tolerance:
+// such items (most basic ones) are passed over at once. The running figures stay in locals, as
+// the stores through stat and x could alias the outputs.
 template <class SimReal, bool kFlip>
 void DualFeasItems(int count, char* stat, SimReal* x, const SimReal* d, const char* keys, const double* los,
                    const double* ups, const double* costs, SimReal tol, SimReal* objchange,
-                   SimReal& maxnonbasinf, SimReal& maxbassignviol, int& numinf, int& numflips) {
+                   SimReal& maxnonbasinfOut, SimReal& maxbassignviolOut, int& numinfOut, int& numflipsOut) {
     const SimReal zero = 0;
+    const bool zeroFeasible = !(zero > tol) && !(zero < -tol);
+    SimReal maxnonbasinf = maxnonbasinfOut;
+    SimReal maxbassignviol = maxbassignviolOut;
+    int numinf = numinfOut;
+    int numflips = numflipsOut;
+#pragma GCC unroll 2
     for (int i = 0; i < count; ++i) {
-        char s = stat[i];
-        const char k = keys[i];
         const SimReal di = d[i];
+        if (di == zero && zeroFeasible) continue;
+        const char s = stat[i];
         if (s == TvoStaBa) {
-            SimReal viol = 0;
-            if (di < 0 && (k == TvoBndLo || k == TvoBndFr))
-                viol = -di;
-            else if (di > 0 && (k == TvoBndUp || k == TvoBndFr))
-                viol = di;
-            RaiseTo(maxbassignviol, viol);
-            if (di > tol || di < -tol) ++numinf;
+            const SimReal a = std::fabs(di);
+            if (a > tol) ++numinf;
+            if (a > maxbassignviol && BasicSignViolated(keys[i], di)) maxbassignviol = a;
             continue;
         }
-        if constexpr (!kFlip) {
-            SimReal inf;
-            bool infeasible;
-            switch (s) {
-                case TvoStaFx:
-                    inf = 0;
-                    infeasible = false;
-                    break;
-                case TvoStaLo:
-                    inf = -di > zero ? -di : zero;
-                    infeasible = di < -tol;
-                    break;
-                case TvoStaUp:
-                    inf = di > zero ? di : zero;
-                    infeasible = di > tol;
-                    break;
-                default:
-                    inf = std::fabs(di);
-                    infeasible = di > tol || di < -tol;
-                    break;
+        if constexpr (kFlip) {
+            if (keys[i] == TvoBndRa) {
+                FlipRangedItem(i, stat, x, di, los, ups, costs, tol, objchange, maxnonbasinf, numinf,
+                               numflips);
+                continue;
             }
-            RaiseTo(maxnonbasinf, inf);
-            if (infeasible) ++numinf;
-            continue;
         }
-        SimReal inf;
-        switch (s) {
-            case TvoStaFx:
-                inf = 0;
-                break;
-            case TvoStaLo:
-                inf = -di > zero ? -di : zero;
-                break;
-            case TvoStaUp:
-                inf = di > zero ? di : zero;
-                break;
-            default:
-                inf = std::fabs(di);
-                break;
-        }
-        if (inf > tol && k == TvoBndRa) {
-            if (di < 0) {
-                if (s != TvoStaUp) {
-                    const SimReal up = ups[i];
-                    if (objchange != nullptr) *objchange += (up - x[i]) * static_cast<SimReal>(costs[i]);
-                    s = TvoStaUp;
-                    x[i] = up;
-                    ++numflips;
-                }
-            } else if (s != TvoStaLo) {
-                const SimReal lo = los[i];
-                if (objchange != nullptr) *objchange += (lo - x[i]) * static_cast<SimReal>(costs[i]);
-                s = TvoStaLo;
-                x[i] = lo;
-                ++numflips;
-            }
-            stat[i] = s;
-            inf = 0;
-        }
-        RaiseTo(maxnonbasinf, inf);
-        switch (s) {
-            case TvoStaFx:
-                break;
-            case TvoStaLo:
-                if (di < -tol) ++numinf;
-                break;
-            case TvoStaUp:
-                if (di > tol) ++numinf;
-                break;
-            default:
-                if (di > tol || di < -tol) ++numinf;
-                break;
-        }
+        if (s == TvoStaFx) continue;
+        const SimReal v = s == TvoStaLo ? -di : s == TvoStaUp ? di : std::fabs(di);
+        RaiseTo(maxnonbasinf, v);
+        if (v > tol) ++numinf;
     }
+    maxnonbasinfOut = maxnonbasinf;
+    maxbassignviolOut = maxbassignviol;
+    numinfOut = numinf;
+    numflipsOut = numflips;
 }
 
 }  // namespace

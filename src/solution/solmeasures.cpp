@@ -245,11 +245,18 @@ double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColDa
                 obj += xb[p] * (k < m ? cs[k] : cx[k - m]);
             }
         }
-        for (int i = 0; i < m; ++i) {
-            if (!basisForm || ks[i] != TvoStaBa) obj += cs[i] * xs[i];
-        }
-        for (int j = 0; j < n; ++j) {
-            if (!basisForm || kx[j] != TvoStaBa) obj += cx[j] * xx[j];
+        if (basisForm) {
+            for (int i = 0; i < m; ++i)
+                if (ks[i] != TvoStaBa) obj += cs[i] * xs[i];
+            for (int j = 0; j < n; ++j)
+                if (kx[j] != TvoStaBa) obj += cx[j] * xx[j];
+        } else {
+            // The plain sums in item order, unrolled: the node LP's objective is read after every
+            // solve.
+#pragma GCC unroll 4
+            for (int i = 0; i < m; ++i) obj += cs[i] * xs[i];
+#pragma GCC unroll 4
+            for (int j = 0; j < n; ++j) obj += cx[j] * xx[j];
         }
         return static_cast<double>(obj);
     }

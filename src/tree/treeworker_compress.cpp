@@ -500,6 +500,7 @@ void TreeWorker::ComCopySol2Original() {
             const int* idx = matrixByRow_->GetVecIdx(r);
             const double* val = matrixByRow_->GetVecVal(r);
             const int len = matrixByRow_->GetVecLen(r);
+#pragma GCC unroll 4
             for (int q = 0; q < len; ++q) act += val[q] * xx[idx[q]];
             xs[r] = act;
             ks[r] = TvoStaBa;

@@ -204,56 +204,46 @@ void TreeWorker::UpdateActivityAndSol(int idx) {
     TVO_TRY {
         if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
         Sol<double>& nodeSol = *nodeLpSol_;
-        bool relevantGlobal = true;
-        bool relevantLocal = true;
-        int lpIdx = 0;
-        int lpCount = 0;
-        IndexStampList* lists[2];
+        // Item k goes on a tracking list while relevant and off it otherwise; count[0] counts the
+        // insertions of items the node LP lacks, count[1] the removals.
+        auto track = [this](IndexStampList& list, int k, bool relevant, bool inLp, long long* count) {
+            const bool present = list.IsInVec(k);
+            if (relevant && !present) {
+                list.AddIdx(k, passCount_);
+                if (!inLp) ++count[0];
+            } else if (!relevant && present) {
+                list.RemoveIdx(k);
+                ++count[1];
+            }
+        };
         long long* counts = compressCounts_.data();
         if (idx < numCons_) {
             const int i = idx;
             const bool basic = i < nodeSol.GetNumCons() && nodeSol.GetKs()[i] == TvoStaBa;
             // A free basic continuous row without objective entry: the node LP can do without it.
             auto relevant = [&](const RowColData& d) {
-                return !(!IsIntegerType(d.GetTypes()[i]) && d.GetObj()[i] == 0.0 &&
-                         d.GetKeys()[i] == TvoBndFr && basic);
+                return !(basic && !IsIntegerType(d.GetTypes()[i]) && d.GetObj()[i] == 0.0 &&
+                         d.GetKeys()[i] == TvoBndFr);
             };
-            relevantGlobal = relevant(*globalCons_);
-            relevantLocal = relevant(*localCons_);
-            lpIdx = lpInvPermCons_[static_cast<std::size_t>(i)];
-            lpCount = lpCons_;
-            lists[0] = globalRowList_.get();
-            lists[1] = localRowList_.get();
+            const bool inLp = lpInvPermCons_[static_cast<std::size_t>(i)] < lpCons_;
+            track(*globalRowList_, i, relevant(*globalCons_), inLp, counts);
+            track(*localRowList_, i, relevant(*localCons_), inLp, counts + 2);
         } else {
             const int v = idx - numCons_;
             const bool defined = nodeSol.IsDefined() && v < nodeSol.GetNumVars();
-            lpIdx = lpInvPermVars_[static_cast<std::size_t>(v)];
-            lpCount = lpVars_;
-            if (defined && globalVars_->GetKeys()[v] == TvoBndFx && nodeSol.GetKx()[v] != TvoStaBa)
+            const int lpIdx = lpInvPermVars_[static_cast<std::size_t>(v)];
+            const char globalKey = globalVars_->GetKeys()[v];
+            const char localKey = localVars_->GetKeys()[v];
+            if (defined && globalKey == TvoBndFx && nodeSol.GetKx()[v] != TvoStaBa)
                 nodeSol.ModifyKx()[v] = TvoStaFx;
             Sol<double>& lpSol = *lpSol_;
-            if (lpIdx < lpVars_ && localVars_->GetKeys()[v] == TvoBndFx && lpSol.IsDefined() &&
-                lpIdx < lpSol.GetNumVars() && defined && nodeSol.GetKx()[v] != TvoStaBa)
+            if (lpIdx < lpVars_ && localKey == TvoBndFx && lpSol.IsDefined() && lpIdx < lpSol.GetNumVars() &&
+                defined && nodeSol.GetKx()[v] != TvoStaBa)
                 lpSol.ModifyKx()[lpIdx] = TvoStaFx;
             const bool fixedInSol = defined && nodeSol.GetKx()[v] == TvoStaFx;
-            relevantGlobal = !(globalVars_->GetKeys()[v] == TvoBndFx && fixedInSol);
-            relevantLocal = !(localVars_->GetKeys()[v] == TvoBndFx && fixedInSol);
-            lists[0] = globalColList_.get();
-            lists[1] = localColList_.get();
-            counts += 4;
-        }
-        const int k = idx < numCons_ ? idx : idx - numCons_;
-        const bool relevant[2] = {relevantGlobal, relevantLocal};
-        for (int l = 0; l < 2; ++l) {
-            IndexStampList& list = *lists[l];
-            const bool present = list.IsInVec(k);
-            if (relevant[l] && !present) {
-                list.AddIdx(k, passCount_);
-                if (lpIdx >= lpCount) ++counts[2 * l];
-            } else if (!relevant[l] && present) {
-                list.RemoveIdx(k);
-                ++counts[2 * l + 1];
-            }
+            const bool inLp = lpIdx < lpVars_;
+            track(*globalColList_, v, !(globalKey == TvoBndFx && fixedInSol), inLp, counts + 4);
+            track(*localColList_, v, !(localKey == TvoBndFx && fixedInSol), inLp, counts + 6);
         }
     }
     TVO_CATCH

@@ -124,28 +124,32 @@ TEST(BranchDiveTest, PlainFormsFromEmptyStatistics) {
 }
 
 TEST(BranchDiveTest, PlainListGivesTheScoresOfOneByOneCalls) {
-    // Index 2 (continuous) with statistics on both sides, index 3 (binary) with some only: the
-    // list form must read each index's own figures, never those of the index before it.
+    // Index 2 (continuous) with statistics on both sides, index 3 (binary) with some only, row 0
+    // with a pseudo-cost weight too small to count but a branching history on one side, row 1
+    // with nothing: the list form must read each index's own figures, never those of the index
+    // before it, and score an index without figures as one.
     DiveWorker d;
     d.pseudoCost.UpdatePseudoCostDownI(2, 3.0, 0.5, 1, false, 1.0);
     d.pseudoCost.UpdatePseudoCostUpI(2, 0.25, 2.0, 1, false, 1.0);
     d.pseudoCost.UpdatePseudoCostUpI(3, 7.0, 1.0, 2, false, 2.0);
+    d.pseudoCost.UpdatePseudoCostDownI(0, 5.0, 3.0, 3, false, 0.5);
     d.worker.GetInference().UpdateInferenceDownI(2, 1, 4, 2, 1, 1, 1.0);
     d.worker.GetInference().UpdateInferenceUpI(3, 2, 6, 0, 3, 2, 1.0);
     d.worker.GetBranchLog().UpdateBranchLogDownI(2, 1, 1, 0, 1, 9, 1.0);
-    const int items[4] = {2, 3, 3, 2};
+    d.worker.GetBranchLog().UpdateBranchLogUpI(0, 1, 0, 1, 0, 4, 1.0);
+    const int items[6] = {2, 3, 0, 1, 3, 2};
     std::vector<double> single;
     d.tools.SetSeed(kDiveSeed);
     for (int j : items) {
         single.push_back(d.branch->GetBranchScoreDown(0, j, 0.5));
         single.push_back(d.branch->GetBranchScoreUp(0, j, 0.5));
     }
-    double down[4];
-    double up[4];
+    double down[6];
+    double up[6];
     d.tools.SetSeed(kDiveSeed);
-    d.branch->GetBranchScoresPlain(0, 4, items, 0.5, down, up);
-    EXPECT_EQ(DrawsMade(d.tools), 8);
-    for (int k = 0; k < 4; ++k) {
+    d.branch->GetBranchScoresPlain(0, 6, items, 0.5, down, up);
+    EXPECT_EQ(DrawsMade(d.tools), 12);
+    for (int k = 0; k < 6; ++k) {
         EXPECT_EQ(single[2 * k], down[k]) << "index " << items[k];
         EXPECT_EQ(single[2 * k + 1], up[k]) << "index " << items[k];
     }

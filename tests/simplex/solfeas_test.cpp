@@ -120,6 +120,7 @@ TYPED_TEST(SolFeasTest, DualRules) {
         {TvoStaBa, Item(TvoBndLo, 0, 1, 3), -1e-3, 1, false, 0, 1e-3, 1, 0, TvoStaBa, 1, 0},
         {TvoStaBa, Item(TvoBndUp, 0, 1, 3), -1e-3, 1, false, 0, 0, 1, 0, TvoStaBa, 1, 0},
         {TvoStaBa, Item(TvoBndFr, 0, 0, 3), 2e-3, 1, false, 0, 2e-3, 1, 0, TvoStaBa, 1, 0},
+        {TvoStaBa, Item(TvoBndFr, 0, 0, 3), 0, 1, true, 0, 0, 0, 0, TvoStaBa, 1, 0},
         // nonbasic signs
         {TvoStaLo, Item(TvoBndLo, 0, 0, 3), -2, 0, true, 2, 0, 1, 0, TvoStaLo, 0, 0},
         {TvoStaLo, Item(TvoBndLo, 0, 0, 3), 2, 0, false, 0, 0, 0, 0, TvoStaLo, 0, 0},
@@ -136,6 +137,8 @@ TYPED_TEST(SolFeasTest, DualRules) {
         {TvoStaLo, Item(TvoBndRa, 1, 6, 3), -2, 1, false, 2, 0, 1, 0, TvoStaLo, 1, 0},
         {TvoStaSb, Item(TvoBndRa, 1, 6, 2), 1, 4, true, 0, 0, 0, 1, TvoStaLo, 1, -6},
         {TvoStaSb, Item(TvoBndRa, 1, 6, 2), -1, 4, true, 0, 0, 0, 1, TvoStaUp, 6, 4},
+        {TvoStaSb, Item(TvoBndRa, 1, 6, 2), 0, 4, true, 0, 0, 0, 0, TvoStaSb, 4, 0},
+        {TvoStaUp, Item(TvoBndRa, 1, 6, 3), 5e-8, 6, true, 5e-8, 0, 0, 0, TvoStaUp, 6, 0},
     };
     for (const DualCase& c : cases) {
         for (int column = 0; column < 2; ++column) {
