@@ -52,8 +52,10 @@ bool IsWhole(double v) {
     return (v + kRound) - kRound == v;
 }
 
-bool RowIsQuiet(int len, const int* idx, const double* val, const char* types, const char* keys,
-                const double* los, const double* ups, bool lpMode, bool wholeOk, double slack) {
+// coef(p, j) is the coefficient of entry p, column j.
+template <class Coef>
+bool RowIsQuiet(int len, const int* idx, Coef coef, const char* types, const char* keys, const double* los,
+                const double* ups, bool lpMode, bool wholeOk, double slack) {
     if (!(slack <= DBL_MAX)) return false;
     for (int p = 0; p < len; ++p) {
         const int j = idx[p];
@@ -61,7 +63,7 @@ bool RowIsQuiet(int len, const int* idx, const double* val, const char* types, c
         const double u = ups[j];
         // The swing first: it is what turns most rows away. A bound the key does not carry may
         // hold anything here; the key test after it decides.
-        if (!(std::fabs(val[p]) * (u - l) <= slack)) return false;
+        if (!(std::fabs(coef(p, j)) * (u - l) <= slack)) return false;
         const char key = keys[j];
         if (key != TvoBndRa && key != TvoBndFx) return false;
         if (!(std::fabs(l) <= kQuietBound && std::fabs(u) <= kQuietBound)) return false;
@@ -236,8 +238,9 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& t
             const double loSlack = loOpen ? actMax - lo : DBL_MAX;
             const double upSlack = upOpen ? up - actMin : DBL_MAX;
             if (loSlack <= DBL_MAX && upSlack <= DBL_MAX &&
-                RowIsQuiet(len, idx, val, types, vkeys, vlos, vups, lpMode_, tolInt_ >= kQuietIntTol,
-                           std::min(loSlack, upSlack)))
+                RowIsQuiet(
+                    len, idx, [val](int p, int) { return val[p]; }, types, vkeys, vlos, vups, lpMode_,
+                    tolInt_ >= kQuietIntTol, std::min(loSlack, upSlack)))
                 return DomainPropRetNone;
         }
         RowPropView view{types, vkeys, vlos, vups, infMax, infMin, actMax, actMin, loSide, upSide, lo, up};
@@ -348,7 +351,13 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched
             const bool cutSide = cut < kLargeBound;
             RowPropView view{types,  vkeys,  vlos,  vups,    infMax,   infMin,
                              actMax, actMin, false, cutSide, -DBL_MAX, cut};
-            for (int t = 0; t < objSupport_.size_; ++t) {
+            // Only the cutoff side gives candidates; a quiet objective is passed over as a row.
+            const bool quiet = !cutSide || infMin >= 2 ||
+                               (infMin == 0 && RowIsQuiet(
+                                                   objSupport_.size_, objSupport_.items_,
+                                                   [c](int, int j) { return c[j]; }, types, vkeys, vlos, vups,
+                                                   lpMode_, tolInt_ >= kQuietIntTol, cut - actMin));
+            for (int t = 0; t < objSupport_.size_ && !quiet; ++t) {
                 const int j = objSupport_.items_[t];
                 if (!(std::fabs(c[j]) > 1e-15)) continue;
                 const DomainPropRet r = DoPrimalBoundReductionDomVar(touched, keys, los, ups, j, c[j], view);
