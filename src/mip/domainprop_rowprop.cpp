@@ -183,13 +183,14 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& t
         const double tol = tolPrim_;
 
         // Quick decision from the stored sums and the range terms of the set-up: can any column
-        // of the row gain a bound at all?
+        // of the row gain a bound at all? The terms have no side effects; the one that holds
+        // most often comes first.
         const double pos = rowPosRange_[i];
         const double neg = rowNegRange_[i];
         const bool run =
+            (infMax <= 1 && hasLo && (pos == DBL_MAX || lo - actMax + pos > 0)) ||
             (infMax == 0 && hasLo && actMax + 1e-8 * std::fabs(actMax) < lo - 100 * tol) ||
             (infMin == 0 && hasUp && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol) || pos == -DBL_MAX ||
-            (infMax <= 1 && hasLo && (pos == DBL_MAX || lo - actMax + pos > 0)) ||
             (infMin <= 1 && hasUp && (pos == DBL_MAX || up - actMin - pos < 0)) || neg == DBL_MAX ||
             (infMax <= 1 && hasLo && (neg == -DBL_MAX || lo - actMax - neg > 0)) ||
             (infMin <= 1 && hasUp && (neg == -DBL_MAX || up - actMin + neg < 0));
