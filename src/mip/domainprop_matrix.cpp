@@ -94,6 +94,9 @@ int DomainPropagation::CrossPos(bool rows, int v, int p) const {
 }
 
 void DomainPropagation::SwapEntries(bool rows, int v, int p, int q) {
+    // An entry already in its place: the callers move entries to a partition's edge, which is
+    // often where they are.
+    if (p == q) return;
     Matrix& mat = rows ? *rowMatrix_ : *colMatrix_;
     mat.SwapVecEntries(v, p, q);
     Vec<int>& mine = rows ? crossPosRow_ : crossPosCol_;

@@ -344,7 +344,10 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                     if (!Going(state)) break;
                     const char k2 = cons_.GetKeys()[i];
                     if (k2 != TvoBndFr && (minActInf_[i] <= 1 || maxActInf_[i] <= 1)) queue.AddIfAbsent(i);
-                    if (k2 != TvoBndFr) RoundIntegralRow(i, state);
+                    // Only a row of integer columns can be rounded; most rows are not, so the
+                    // call is spared here.
+                    if (k2 != TvoBndFr && rowLen_[i] > 0 && intCnt_[i] == rowLen_[i])
+                        RoundIntegralRow(i, state);
                 }
                 if (queue.size_ == 0) return state;
                 if (work_ < workLimit_ && Going(state)) {

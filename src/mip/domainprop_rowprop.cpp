@@ -33,6 +33,45 @@ double SnapCandidate(double t, double act, double sign) {
     return t;
 }
 
+// Whether no entry of a row can give a candidate that passes the first acceptance test, given the
+// row's slack (actMax - lo for the lower side, up - actMin for the upper, the smaller of the two
+// when both sides can give candidates; every column of the row counted finite on those sides).
+// For an entry with both bounds finite the lower side's candidate is u - g / |a| (l + g / |a| for
+// a < 0) with slack g, which stays within the column's other bound whenever |a| (u - l) <= g; the
+// upper side likewise. The rounding of the candidate's few operations stays below 1e-7 for bounds
+// within kQuietBound, well inside the acceptance gain and, for an integer column with whole
+// bounds, inside the rounding tolerance (at least kQuietIntTol), after which its ceiling or floor
+// is the bound itself. Snapping moves a candidate by less than 1e-9 or towards rejection.
+constexpr double kQuietBound = 1e7;
+constexpr double kQuietIntTol = 1e-7;
+
+bool IsWhole(double v) {
+    // Adding and taking away 1.5 * 2^52 rounds v to an integer when |v| <= 2^51; other values
+    // (infinite, NaN, huge) are turned away by the callers' magnitude test.
+    constexpr double kRound = 6755399441055744.0;
+    return (v + kRound) - kRound == v;
+}
+
+// coef(p, j) is the coefficient of entry p, column j.
+template <class Coef>
+bool RowIsQuiet(int len, const int* idx, Coef coef, const char* types, const char* keys, const double* los,
+                const double* ups, bool lpMode, bool wholeOk, double slack) {
+    if (!(slack <= DBL_MAX)) return false;
+    for (int p = 0; p < len; ++p) {
+        const int j = idx[p];
+        const double l = los[j];
+        const double u = ups[j];
+        // The swing first: it is what turns most rows away. A bound the key does not carry may
+        // hold anything here; the key test after it decides.
+        if (!(std::fabs(coef(p, j)) * (u - l) <= slack)) return false;
+        const char key = keys[j];
+        if (key != TvoBndRa && key != TvoBndFx) return false;
+        if (!(std::fabs(l) <= kQuietBound && std::fabs(u) <= kQuietBound)) return false;
+        if (!lpMode && IsIntegerType(types[j]) && !(wholeOk && IsWhole(l) && IsWhole(u))) return false;
+    }
+    return true;
+}
+
 void Record(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
             SparseVector<double, false>& ups, int item, char key, double lo, double up) {
     if (touched.IsInVec(item)) return;
@@ -144,13 +183,14 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& t
         const double tol = tolPrim_;
 
         // Quick decision from the stored sums and the range terms of the set-up: can any column
-        // of the row gain a bound at all?
+        // of the row gain a bound at all? The terms have no side effects; the one that holds
+        // most often comes first.
         const double pos = rowPosRange_[i];
         const double neg = rowNegRange_[i];
         const bool run =
+            (infMax <= 1 && hasLo && (pos == DBL_MAX || lo - actMax + pos > 0)) ||
             (infMax == 0 && hasLo && actMax + 1e-8 * std::fabs(actMax) < lo - 100 * tol) ||
             (infMin == 0 && hasUp && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol) || pos == -DBL_MAX ||
-            (infMax <= 1 && hasLo && (pos == DBL_MAX || lo - actMax + pos > 0)) ||
             (infMin <= 1 && hasUp && (pos == DBL_MAX || up - actMin - pos < 0)) || neg == DBL_MAX ||
             (infMax <= 1 && hasLo && (neg == -DBL_MAX || lo - actMax - neg > 0)) ||
             (infMin <= 1 && hasUp && (neg == -DBL_MAX || up - actMin + neg < 0));
@@ -190,6 +230,20 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& t
         // The sides' tests are made once for the row: its bounds stay while its entries are read.
         const bool loSide = hasLo && lo > -kLargeBound;
         const bool upSide = hasUp && up < kLargeBound;
+        // A row none of whose entries gives a candidate is passed over; while nothing is applied
+        // the view stays, so the test on the first view holds for the whole row.
+        const bool loOpen = loSide && infMax <= 1;
+        const bool upOpen = upSide && infMin <= 1;
+        if (!loOpen && !upOpen) return DomainPropRetNone;
+        if ((!loOpen || infMax == 0) && (!upOpen || infMin == 0)) {
+            const double loSlack = loOpen ? actMax - lo : DBL_MAX;
+            const double upSlack = upOpen ? up - actMin : DBL_MAX;
+            if (loSlack <= DBL_MAX && upSlack <= DBL_MAX &&
+                RowIsQuiet(
+                    len, idx, [val](int p, int) { return val[p]; }, types, vkeys, vlos, vups, lpMode_,
+                    tolInt_ >= kQuietIntTol, std::min(loSlack, upSlack)))
+                return DomainPropRetNone;
+        }
         RowPropView view{types, vkeys, vlos, vups, infMax, infMin, actMax, actMin, loSide, upSide, lo, up};
         for (int p = 0; p < len; ++p) {
             const DomainPropRet r =
@@ -304,7 +358,13 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched
             const bool cutSide = cut < kLargeBound;
             RowPropView view{types,  vkeys,  vlos,  vups,    infMax,   infMin,
                              actMax, actMin, false, cutSide, -DBL_MAX, cut};
-            for (int t = 0; t < objSupport_.size_; ++t) {
+            // Only the cutoff side gives candidates; a quiet objective is passed over as a row.
+            const bool quiet = !cutSide || infMin >= 2 ||
+                               (infMin == 0 && RowIsQuiet(
+                                                   objSupport_.size_, objSupport_.items_,
+                                                   [c](int, int j) { return c[j]; }, types, vkeys, vlos, vups,
+                                                   lpMode_, tolInt_ >= kQuietIntTol, cut - actMin));
+            for (int t = 0; t < objSupport_.size_ && !quiet; ++t) {
                 const int j = objSupport_.items_[t];
                 if (!(std::fabs(c[j]) > 1e-15)) continue;
                 const DomainPropRet r = DoPrimalBoundReductionDomVar(touched, keys, los, ups, j, c[j], view);

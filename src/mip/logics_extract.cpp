@@ -66,10 +66,13 @@ long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int n
                 } else if (numKept == 2) {
                     tooMany = true;
                 } else {
-                    kept[numKept++] = {j, a, TypeClass(types[j])};
+                    kept[numKept++] = {j, a, 0};
                 }
             }
-            if (tooMany || numKept != 2 || (kept[0].cls == 2 && kept[1].cls == 2)) continue;
+            if (tooMany || numKept != 2) continue;
+            // Classed only now: most rows have more free entries and are passed over.
+            for (FreeEntry& e : kept) e.cls = TypeClass(types[e.j]);
+            if (kept[0].cls == 2 && kept[1].cls == 2) continue;
             // The bounding entry: the first binary, else the first integer.
             int b = kept[0].cls <= kept[1].cls ? 0 : 1;
             if (kept[0].cls == kept[1].cls && std::fabs(kept[1].a) > std::fabs(kept[0].a)) b = 0;

@@ -253,6 +253,40 @@ TEST(DomainPropPrimalTest, RowPropagationEdges) {
     }
 }
 
+// A row whose slack covers the swing |a| (u - l) of every entry gives no candidate and is passed
+// over; one unit less and the bounds move, and an integer column with a fractional bound is still
+// rounded inwards.
+TEST(DomainPropPrimalTest, RowPropagationAtTheSwing) {
+    struct Case {
+        const char* what;
+        char type;
+        double colLo, colUp;
+        TvoBoundKey rowKey;
+        double rhs;
+        double a1;
+        bool derived;
+        double lo0, up0;  // column 0's bounds afterwards
+    };
+    for (const Case& c : {Case{"slack equals the swing", kC, 0, 2, TvoBndLo, 2, 1, false, 0, 2},
+                          Case{"slack below the swing", kC, 0, 2, TvoBndLo, 3, 1, true, 1, 2},
+                          Case{"upper side, negative entry", kC, 0, 2, TvoBndUp, -1, -1, true, 0, 1},
+                          Case{"integer at the swing", kI, 0, 2, TvoBndLo, 2, 1, false, 0, 2},
+                          Case{"fractional integer bounds", kI, 0.5, 2.5, TvoBndLo, 2.8, 1, true, 1, 2.5}}) {
+        SCOPED_TRACE(c.what);
+        PrimalProp q;
+        DomainPropagation& p = q.Make({{c.rowKey, c.rhs, c.rhs, 0}},
+                                      {{TvoBndRa, c.colLo, c.colUp, 0}, {TvoBndRa, c.colLo, c.colUp, 0}},
+                                      {{1, c.a1}}, {c.type, c.type});
+        PrimalProp::Rec r(q);
+        EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+        EXPECT_EQ(r.touched.size_ > 0, c.derived);
+        EXPECT_NEAR(q.Lo(0), c.lo0, 1e-12);
+        EXPECT_NEAR(q.Up(0), c.up0, 1e-12);
+        p.SettleRecordedBounds(DomainPropRetNone, r.touched, r.keys, r.los, r.ups, false);
+        q.CheckAndRevert();
+    }
+}
+
 TEST(DomainPropPrimalTest, ObjectivePass) {
     {
         PrimalProp q;
