@@ -153,8 +153,12 @@ bool BranchCut::RootResolveLp(int& status) {
         };
         status = solve();
         if (status == TvoRetNumerical) {
-            // The careful settings stay for the rest of the run.
+            // The careful settings stay for the rest of the run. The second solve starts from the
+            // slack basis: the record holds the node LP's basis without its cut rows, so more basic
+            // items than rows when a cut was tight, and the basis the start keeps of them can be
+            // singular in all but name.
             UseCarefulSimplexSettings(intParams_, dbParams_);
+            lp.Undefine();
             status = solve();
         }
         return true;

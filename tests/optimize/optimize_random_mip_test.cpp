@@ -85,11 +85,14 @@ constexpr int kModels = 400;
 // range, and a row with a larger entry in that column was then violated beyond the tolerance. In
 // 804231 presolve dropped a side of a row its activity bounds fell short of by less than the
 // tolerance: the search's point took that shortfall, which the row's scaling made 187 times more
-// in the row as given, and the optimum's bound fell below it by more than the gap tolerance.
+// in the row as given, and the optimum's bound fell below it by more than the gap tolerance. 877645
+// stopped with numerical trouble after a restart at its optimum: the root's reduced-cost fixing
+// re-solved its LP from a basis taken with a cut row, which had become singular in all but name
+// without it, and the second, careful solve began from that same basis.
 constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   300362, 300879, 5861,   665,
                                            2181,   10111,  11787,  313035, 310796, 311264, 333181, 333421,
                                            333060, 325352, 330051, 336582, 338871, 369302, 444957, 458336,
-                                           472211, 500628, 505972, 700285, 785537, 804231};
+                                           472211, 500628, 505972, 700285, 785537, 804231, 877645};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
