@@ -17,9 +17,11 @@ namespace tvo {
 // A copy of a container, or a rebound adapter, allocates from the same MemAlloc and class as its
 // source. Swapping and move-assigning containers carry their adapters along, so storage always
 // goes back to the allocator and class it was charged to.
-template <class T>
-class MemStl {
-public:
+// The member types every counted allocator adapter of the library shares: containers swap and
+// move-assign their adapters along, a copy of a container takes its source's, and two adapters are
+// equal only when they serve the same storage. A is the adapter's template, for rebinding.
+template <template <class> class A, class T>
+struct CountedAllocatorTypes {
     typedef T value_type;
     typedef std::size_t size_type;
     typedef std::ptrdiff_t difference_type;
@@ -29,8 +31,14 @@ public:
     typedef std::false_type is_always_equal;
     template <class U>
     struct rebind {
-        typedef MemStl<U> other;
+        typedef A<U> other;
     };
+};
+
+template <class T>
+class MemStl : public CountedAllocatorTypes<MemStl, T> {
+public:
+    typedef std::size_t size_type;
 
     // Without an allocator: any allocation is an internal error.
     MemStl() noexcept : alloc_(nullptr), stat_(MemStatOther) {}

@@ -7,10 +7,9 @@
 #define TVO_MEMMANAGER_MEMSTL_POOL_H
 
 #include <cstddef>
-#include <limits>
-#include <type_traits>
 
 #include "memmanager/memalloc.h"
+#include "memmanager/memstl.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
 
@@ -109,19 +108,9 @@ private:
 // Allocates single elements through a free list and arrays (the few a node container makes)
 // directly from the list's allocator and class. Copies and rebound adapters share the list.
 template <class T>
-class MemStlPooled {
+class MemStlPooled : public CountedAllocatorTypes<MemStlPooled, T> {
 public:
-    typedef T value_type;
     typedef std::size_t size_type;
-    typedef std::ptrdiff_t difference_type;
-    typedef std::true_type propagate_on_container_swap;
-    typedef std::true_type propagate_on_container_move_assignment;
-    typedef std::false_type propagate_on_container_copy_assignment;
-    typedef std::false_type is_always_equal;
-    template <class U>
-    struct rebind {
-        typedef MemStlPooled<U> other;
-    };
 
     explicit MemStlPooled(MemFreeList* list) noexcept : list_(list) {}
     template <class U>
@@ -137,7 +126,7 @@ public:
             if (list_ == nullptr)
                 TvoAssertionFailedMsg("list_!=__null", __PRETTY_FUNCTION__, __FILE__, __LINE__);
             if (n == 1) return list_->template Take<T>();
-            return list_->GetMemAlloc()->template AllocCWay<T>(n, __FILE__, __LINE__, list_->GetStat());
+            return MemStl<T>(list_->GetMemAlloc(), list_->GetStat()).allocate(n);
         }
         TVO_CATCH
     }
@@ -150,12 +139,10 @@ public:
         if (n == 1)
             list_->Give(p);
         else
-            list_->GetMemAlloc()->DeAllocCWay(p, __FILE__, __LINE__, list_->GetStat());
+            MemStl<T>(list_->GetMemAlloc(), list_->GetStat()).deallocate(p, n);
     }
 
-    size_type max_size() const noexcept {
-        return (std::numeric_limits<size_type>::max() - MemAlloc::kHeader - 8) / sizeof(T);
-    }
+    size_type max_size() const noexcept { return MemStl<T>().max_size(); }
 
     MemFreeList* GetFreeList() const noexcept { return list_; }
 

@@ -156,6 +156,9 @@ bool DomainPropagation::Reset(int m, int n, const RowColData* consRef, const Row
     cutOffUser_ = DBL_MAX;
     objPropNeeded_ = true;
     lpSol_ = nullptr;
+    debugCheck_ = nullptr;
+    debugStep_ = nullptr;
+    debugRow_ = -1;
     tightSlacks_ = true;
     tightSlacksTested_ = false;
     acceptAnyTight_ = false;

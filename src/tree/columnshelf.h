@@ -135,19 +135,9 @@ inline ColumnShelf<double>* ColumnShelves::For<double>(MemStatTypes stat) {
 // A counted allocator (as MemStl) that takes blocks from, and gives them to, the shelves when it
 // has them; without shelves it is MemStl.
 template <class T>
-class ShelfStl {
+class ShelfStl : public CountedAllocatorTypes<ShelfStl, T> {
 public:
-    typedef T value_type;
     typedef std::size_t size_type;
-    typedef std::ptrdiff_t difference_type;
-    typedef std::true_type propagate_on_container_swap;
-    typedef std::true_type propagate_on_container_move_assignment;
-    typedef std::false_type propagate_on_container_copy_assignment;
-    typedef std::false_type is_always_equal;
-    template <class U>
-    struct rebind {
-        typedef ShelfStl<U> other;
-    };
 
     ShelfStl(MemAlloc* alloc, MemStatTypes stat, ColumnShelves* shelves) noexcept
         : alloc_(alloc), stat_(stat), shelves_(shelves) {}
