@@ -361,10 +361,15 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         int* positions = posPool.GetPtr();
         double* fractions = fracPool.GetPtr();
         int count = 0;
-        // A fresh copy of the LP point and its fractional list for each heuristic.
+        // A fresh copy of the LP point for each heuristic. Its fractional list depends only on the
+        // point and the item types, which the heuristics leave alone (they change their copy and
+        // read the list), so the list is made again only after the LP point took a result.
+        bool listCurrent = false;
         auto prepare = [&]() {
             roundSol_->Copy(lpSol, false);
+            if (listCurrent) return;
             roundSol_->GetFracBasicList(lpCons, lpVars, &count, positions, fractions, tolInt);
+            listCurrent = true;
         };
         // A rounded point enters the pool when it beats the incumbent and the cutoff.
         auto offer = [&](SolFound method) {
@@ -382,6 +387,7 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
                          lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
         if (locked == HeuRetSolved || locked == HeuRetImproved) {
             lpSol.Copy(*roundSol_, false);
+            listCurrent = false;
             result = locked;
         } else if (locked == HeuRetFound && offer(SolFoundLockRounding)) {
             result = HeuRetFound;
