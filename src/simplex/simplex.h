@@ -136,6 +136,11 @@ public:
     void SimCheckDualSolQuality(SimReal& maxnonbasinf, SimReal& maxbassignviol, SimReal& maxbasdual,
                                 SimReal& maxresidual, int& numinf, int& numresidual, int& numflips, bool flip,
                                 SimReal* objchange);
+    // SimCheckDualSolQuality without flips, SimCopyXbToSol and SimCheckPrimSolQuality raising, in
+    // that order and with the same results, the two residuals taken in one pass over the columns.
+    void SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbassignviol, SimReal& maxbasdual,
+                            SimReal& maxdualres, SimReal& maxbasviol, SimReal& maxnonbasdev,
+                            SimReal& maxsbval, SimReal& maxprimres);
     SimReal SimCalcObj(bool noconst);
 
     // ---- Accessors ----

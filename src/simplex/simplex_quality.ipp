@@ -15,22 +15,15 @@ namespace tvo {
 
 namespace {
 
-// r = A xx - xs accumulated in long double: its largest magnitude and the entries above tol.
+// r = -xs in long double, the start of the primal residual r = A xx - xs.
 template <class SimReal>
-void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const SimReal* xs,
-                    const SimReal* xx, SimReal tol, SimReal& maxres, int& numres) {
-    if (m <= 0) return;
-    SmartPtrPool<long double> pool(tools, 0, __FILE__, __LINE__);
-    long double* r = pool.GetPtr();
+void StartPrimalResidual(int m, const SimReal* xs, long double* r) {
     for (int i = 0; i < m; ++i) r[i] = -static_cast<long double>(xs[i]);
-    for (int j = 0; j < n; ++j) {
-        if (xx[j] == 0) continue;  // a NaN is processed
-        const long double xj = xx[j];
-        const int* idx = cols.Idx(j);
-        const double* val = cols.Val(j);
-#pragma GCC unroll 4
-        for (int e = 0, k = cols.Size(j); e < k; ++e) r[idx[e]] += xj * static_cast<long double>(val[e]);
-    }
+}
+
+// The largest magnitude of the residual r and its entries above tol.
+template <class SimReal>
+void MeasurePrimalResidual(int m, const long double* r, SimReal tol, SimReal& maxres, int& numres) {
     const long double ltol = tol;
     for (int i = 0; i < m; ++i) {
         const long double a = std::fabs(r[i]);
@@ -39,28 +32,90 @@ void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const
     }
 }
 
-// Residuals of y = c + pi (rows) and rc = c - a^T pi (columns), and the largest basic dual.
+// r = A xx - xs accumulated in long double: its largest magnitude and the entries above tol.
 template <class SimReal>
-void DualResiduals(int m, int n, const StoredVectors& cols, const char* ks, const char* kx, const SimReal* y,
-                   const SimReal* rc, const SimReal* pi, const double* cs, const double* cx, SimReal tol,
-                   SimReal& maxbasdual, SimReal& maxres, int& numres) {
+void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const SimReal* xs,
+                    const SimReal* xx, SimReal tol, SimReal& maxres, int& numres) {
+    if (m <= 0) return;
+    SmartPtrPool<long double> pool(tools, 0, __FILE__, __LINE__);
+    long double* r = pool.GetPtr();
+    StartPrimalResidual(m, xs, r);
+    for (int j = 0; j < n; ++j) {
+        if (xx[j] == 0) continue;  // a NaN is processed
+        const long double xj = xx[j];
+        const int* idx = cols.Idx(j);
+        const double* val = cols.Val(j);
+#pragma GCC unroll 4
+        for (int e = 0, k = cols.Size(j); e < k; ++e) r[idx[e]] += xj * static_cast<long double>(val[e]);
+    }
+    MeasurePrimalResidual(m, r, tol, maxres, numres);
+}
+
+// The residuals of y = c + pi over the rows, and their largest basic dual.
+template <class SimReal>
+void DualRowResiduals(int m, const char* ks, const SimReal* y, const SimReal* pi, const double* cs,
+                      SimReal tol, SimReal& maxbasdual, SimReal& maxres, int& numres) {
     for (int i = 0; i < m; ++i) {
         const SimReal e = std::fabs(y[i] - static_cast<SimReal>(cs[i]) - pi[i]);
         if (e > maxres) maxres = e;
         if (e > tol) ++numres;
         if (ks[i] == TvoStaBa && std::fabs(y[i]) > maxbasdual) maxbasdual = std::fabs(y[i]);
     }
+}
+
+// The residual of rc_j = c_j - a_j^T pi from the column's sum a_j^T pi, and its basic dual.
+template <class SimReal>
+inline void DualColumnResidual(long double sum, double cx, SimReal rc, char kx, SimReal tol,
+                               SimReal& maxbasdual, SimReal& maxres, int& numres) {
+    const SimReal s = static_cast<SimReal>(static_cast<long double>(cx) - sum);
+    const SimReal e = std::fabs(rc - s);
+    if (e > maxres) maxres = e;
+    if (e > tol) ++numres;
+    if (kx == TvoStaBa && std::fabs(rc) > maxbasdual) maxbasdual = std::fabs(rc);
+}
+
+// Residuals of y = c + pi (rows) and rc = c - a^T pi (columns), and the largest basic dual.
+template <class SimReal>
+void DualResiduals(int m, int n, const StoredVectors& cols, const char* ks, const char* kx, const SimReal* y,
+                   const SimReal* rc, const SimReal* pi, const double* cs, const double* cx, SimReal tol,
+                   SimReal& maxbasdual, SimReal& maxres, int& numres) {
+    DualRowResiduals(m, ks, y, pi, cs, tol, maxbasdual, maxres, numres);
     for (int j = 0; j < n; ++j) {
         const int* idx = cols.Idx(j);
         const double* val = cols.Val(j);
         long double sum = 0;
 #pragma GCC unroll 4
         for (int e = 0, k = cols.Size(j); e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
-        const SimReal s = static_cast<SimReal>(static_cast<long double>(cx[j]) - sum);
-        const SimReal e = std::fabs(rc[j] - s);
-        if (e > maxres) maxres = e;
-        if (e > tol) ++numres;
-        if (kx[j] == TvoStaBa && std::fabs(rc[j]) > maxbasdual) maxbasdual = std::fabs(rc[j]);
+        DualColumnResidual(sum, cx[j], rc[j], kx[j], tol, maxbasdual, maxres, numres);
+    }
+}
+
+// The column parts of both residuals in one pass over the columns: per column its dual residual
+// as in DualResiduals and its terms of the primal residual r as in PrimalResidual, each in the
+// same order of operations.
+template <class SimReal>
+void ColumnResiduals(int n, const StoredVectors& cols, const char* kx, const SimReal* rc, const SimReal* pi,
+                     const double* cx, const SimReal* xx, long double* r, SimReal tol, SimReal& maxbasdual,
+                     SimReal& maxres, int& numres) {
+    for (int j = 0; j < n; ++j) {
+        const int* idx = cols.Idx(j);
+        const double* val = cols.Val(j);
+        const int k = cols.Size(j);
+        long double sum = 0;
+        if (xx[j] == 0) {  // a NaN is processed
+#pragma GCC unroll 4
+            for (int e = 0; e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
+        } else {
+            const long double xj = xx[j];
+#pragma GCC unroll 4
+            for (int e = 0; e < k; ++e) {
+                const int i = idx[e];
+                const long double v = val[e];
+                sum += v * pi[i];
+                r[i] += xj * v;
+            }
+        }
+        DualColumnResidual(sum, cx[j], rc[j], kx[j], tol, maxbasdual, maxres, numres);
     }
 }
 
@@ -110,6 +165,58 @@ void Simplex<SimReal>::SimCheckDualSolQuality(SimReal& maxnonbasinf, SimReal& ma
         DualResiduals(cons_, vars_, cols, sol_->GetKs(), sol_->GetKx(), sol_->GetY(), sol_->GetRc(),
                       sol_->GetDualCons(), fakecons_->GetObj(), fakevars_->GetObj(), tol, maxbasdual,
                       maxresidual, numresidual);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void Simplex<SimReal>::SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbassignviol, SimReal& maxbasdual,
+                                          SimReal& maxdualres, SimReal& maxbasviol, SimReal& maxnonbasdev,
+                                          SimReal& maxsbval, SimReal& maxprimres) {
+    TVO_TRY {
+        const int m = cons_;
+        const int n = vars_;
+        if (m <= 0) {
+            int numinf = 0, numdualres = 0, numflips = 0, numbasviol = 0, numprimres = 0;
+            SimCheckDualSolQuality(maxnonbasinf, maxbassignviol, maxbasdual, maxdualres, numinf, numdualres,
+                                   numflips, false, nullptr);
+            SimCopyXbToSol();
+            SimCheckPrimSolQuality(maxbasviol, maxnonbasdev, maxsbval, maxprimres, numbasviol, numprimres,
+                                   true);
+            return;
+        }
+        const SimReal toldual = prmdb_->GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
+        maxnonbasinf = 0;
+        maxbassignviol = 0;
+        maxbasdual = 0;
+        maxdualres = 0;
+        int numinf = 0;
+        int numdualres = 0;
+        int numflips = 0;
+        CalcSolDualFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, toldual, *sol_,
+                                 maxnonbasinf, maxbassignviol, numinf, numflips, false, nullptr);
+        DualRowResiduals(m, sol_->GetKs(), sol_->GetY(), sol_->GetDualCons(), fakecons_->GetObj(), toldual,
+                         maxbasdual, maxdualres, numdualres);
+        SimCopyXbToSol();
+
+        const SimReal tolprim = prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+        maxbasviol = 0;
+        maxnonbasdev = 0;
+        maxsbval = 0;
+        maxprimres = 0;
+        int numbasviol = 0;
+        int numprimres = 0;
+        int numstaterr = 0;
+        CalcSolPrimalFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, tolprim, *sol_,
+                                   maxbasviol, maxnonbasdev, maxsbval, numbasviol, numstaterr);
+        SmartPtrPool<long double> pool(tools_, 0, __FILE__, __LINE__);
+        long double* r = pool.GetPtr();
+        StartPrimalResidual(m, sol_->GetXs(), r);
+        const StoredVectors cols = n > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
+        ColumnResiduals(n, cols, sol_->GetKx(), sol_->GetRc(), sol_->GetDualCons(), fakevars_->GetObj(),
+                        sol_->GetXx(), r, toldual, maxbasdual, maxdualres, numdualres);
+        MeasurePrimalResidual(m, r, tolprim, maxprimres, numprimres);
+        if (numstaterr > 0) TVO_THROW(TvoRetPosBug);
     }
     TVO_CATCH
 }

@@ -42,10 +42,7 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseO
                            it - h.GetLastSet(SimCmdCalcPrimal) > 10;
 
         SimReal d1 = 0, d2 = 0, d3 = 0, d4 = 0, p1 = 0, p2 = 0, p3 = 0, p4 = 0;
-        int i1 = 0, i2 = 0, flips = 0, j1 = 0, j2 = 0;
-        this->SimCheckDualSolQuality(d1, d2, d3, d4, i1, i2, flips, false, nullptr);
-        this->SimCopyXbToSol();
-        this->SimCheckPrimSolQuality(p1, p2, p3, p4, j1, j2, true);
+        this->SimCheckSolQuality(d1, d2, d3, d4, p1, p2, p3, p4);
 
         const double tolD = st.tolD;
         const double tolP = st.tolP;
@@ -182,10 +179,7 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseT
 
         const int u = this->lu_->GetNumUpdates();
         SimReal d1 = 0, d2 = 0, d3 = 0, d4 = 0, p1 = 0, p2 = 0, p3 = 0, p4 = 0;
-        int i1 = 0, i2 = 0, flips = 0, j1 = 0, j2 = 0;
-        this->SimCheckDualSolQuality(d1, d2, d3, d4, i1, i2, flips, false, nullptr);
-        this->SimCopyXbToSol();
-        this->SimCheckPrimSolQuality(p1, p2, p3, p4, j1, j2, true);
+        this->SimCheckSolQuality(d1, d2, d3, d4, p1, p2, p3, p4);
 
         const double tolD = st.tolD;
         const double tolP = st.tolP;
