@@ -324,21 +324,23 @@ void TreeWorker::ComSetUpBasIdx() {
         double* xb = sol.ModifyXb();
         // The check writes the basic values of a fitting head as it goes; a rebuild below writes
         // every position again.
-        bool fits = true;
-        for (int p = 0; p < rows && fits; ++p) {
-            const int b = h[p];
-            if (b < 0 || b >= total || seen[b] != 0) {
-                fits = false;
-            } else if (b < rows) {
-                fits = ks[b] == TvoStaBa;
-                xb[p] = xs[b];
-            } else {
-                fits = kx[b - rows] == TvoStaBa;
-                xb[p] = xx[b - rows];
+        auto headFits = [&]() {
+            for (int p = 0; p < rows; ++p) {
+                const int b = h[p];
+                // One unsigned test for 0 <= b < total.
+                if (static_cast<unsigned>(b) >= static_cast<unsigned>(total) || seen[b] != 0) return false;
+                seen[b] = 1;
+                if (b < rows) {
+                    if (ks[b] != TvoStaBa) return false;
+                    xb[p] = xs[b];
+                } else {
+                    if (kx[b - rows] != TvoStaBa) return false;
+                    xb[p] = xx[b - rows];
+                }
             }
-            if (fits) seen[b] = 1;
-        }
-        if (fits) return;
+            return true;
+        };
+        if (headFits()) return;
         int p = 0;
         for (int i = 0; i < rows && p < rows; ++i)
             if (ks[i] == TvoStaBa) {
