@@ -773,9 +773,10 @@ public:
                          bool useLuValid, bool quadPrecision, bool internalFlag, int perturbLevel,
                          bool shifting, int scale, int scaleHotstart, int numericLevel,
                          bool inCompressedSpace, int roundingLevel, bool useIncumbentCutoff);
+    // lpObj is lpSol's objective (GetPrimalObj with these rows, columns and constant).
     HeuristicRet HeuristicsRounding(int level, int numCons, int numVars, int lpRows, int lpCols,
                                     RowColData& lpCons, RowColData& lpVars, Matrix& lpMatrixByCol,
-                                    Matrix& lpMatrixByRow, double objConst, Sol<double>& lpSol);
+                                    Matrix& lpMatrixByRow, double objConst, Sol<double>& lpSol, double lpObj);
     void ValidatePrimSol(bool copyBack);
     void ValidateDualSol(bool copyBack);
     void ValidateSolAndLu(bool luOnly);

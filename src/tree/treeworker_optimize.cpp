@@ -322,7 +322,7 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         if (useIncumbentCutoff && result == OptimizeRetOptimal && roundingLevel > 0) {
             StartTimer(kTimerRounding);
             HeuristicsRounding(roundingLevel, numCons_, numVars_, lpRows, lpVars_, *lpConsData_, *lpVarsData_,
-                               *lpMatrixByCol_, *lpMatrixByRow_, lpObjConst_, *lpSol_);
+                               *lpMatrixByCol_, *lpMatrixByRow_, lpObjConst_, *lpSol_, objValue);
             StopTimer(kTimerRounding);
         }
 
@@ -346,7 +346,8 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
 
 HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVars*/, int lpRows, int lpCols,
                                             RowColData& lpCons, RowColData& lpVars, Matrix& lpMatrixByCol,
-                                            Matrix& lpMatrixByRow, double objConst, Sol<double>& lpSol) {
+                                            Matrix& lpMatrixByRow, double objConst, Sol<double>& lpSol,
+                                            double lpObj) {
     TVO_TRY {
         if (level < 1) return HeuRetNone;
         Tools& tools = *lpTools_;
@@ -365,6 +366,7 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         // point and the item types, which the heuristics leave alone (they change their copy and
         // read the list), so the list is made again only after the LP point took a result.
         bool listCurrent = false;
+        bool lpTookResult = false;
         auto prepare = [&]() {
             roundSol_->Copy(lpSol, false);
             if (listCurrent) return;
@@ -388,6 +390,7 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         if (locked == HeuRetSolved || locked == HeuRetImproved) {
             lpSol.Copy(*roundSol_, false);
             listCurrent = false;
+            lpTookResult = true;
             result = locked;
         } else if (locked == HeuRetFound && offer(SolFoundLockRounding)) {
             result = HeuRetFound;
@@ -401,7 +404,8 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         if (shifted == HeuRetFound && offer(SolFoundShiftRounding)) return HeuRetFound;
 
         if (shiftListed <= 0) return result;
-        const double objValue = lpSol.GetPrimalObj(lpRows, lpCols, lpCons, lpVars, objConst);
+        const double objValue =
+            lpTookResult ? lpSol.GetPrimalObj(lpRows, lpCols, lpCons, lpVars, objConst) : lpObj;
         prepare();
         const HeuristicRet greedy = GreedyRounding(objValue, bound, dbParam_, lpMatrixByRow, tools, numCons,
                                                    lpRows, lpCols, count, positions, fractions, permCons,
