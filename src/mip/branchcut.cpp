@@ -264,16 +264,8 @@ void BranchCut::SetWorkerStartValues(const TvoVector<double>& v) {
 }
 
 void BranchCut::UpdateBndRecords(TreeWorker& worker) {
-    for (int i = 0; i < numCons_; ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
-        consMaxBnd_[k] = std::max(consMaxBnd_[k], worker.GetConsMaxBnd(i));
-        consMinBnd_[k] = std::min(consMinBnd_[k], worker.GetConsMinBnd(i));
-    }
-    for (int j = 0; j < numVars_; ++j) {
-        const std::size_t k = static_cast<std::size_t>(j);
-        varsMaxBnd_[k] = std::max(varsMaxBnd_[k], worker.GetVarMaxBnd(j));
-        varsMinBnd_[k] = std::min(varsMinBnd_[k], worker.GetVarMinBnd(j));
-    }
+    worker.FoldBndsInto(numCons_, consMaxBnd_.data(), consMinBnd_.data(), numVars_, varsMaxBnd_.data(),
+                        varsMinBnd_.data());
 }
 
 }  // namespace tvo

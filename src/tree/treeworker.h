@@ -550,6 +550,13 @@ public:
     double GetConsMaxBnd(int i) const;
     void RecordVarBnd(int j, double v);
     void RecordConsBnd(int i, double v);
+    // Another record of the same items (the branch-and-cut master's, -DBL_MAX / DBL_MAX where it
+    // has none): its extremes recorded here, each finite one as RecordConsBnd / RecordVarBnd takes
+    // it; and this worker's extremes folded into it. One pass each over the first m rows and n
+    // columns.
+    void RecordBnds(int m, const double* consMax, const double* consMin, int n, const double* varsMax,
+                    const double* varsMin);
+    void FoldBndsInto(int m, double* consMax, double* consMin, int n, double* varsMax, double* varsMin) const;
 
     // --- the compressed node LP and its index spaces -----------------------------------------------
     // Rows of the node LP with / without the cut rows, its columns and cut rows.
