@@ -23,10 +23,6 @@ namespace {
 
 constexpr double kLastLevel = 1e12;
 
-const CountSpread<BranchLog> kBranchLogSpread{&BranchLog::GetBranchLogDownI, &BranchLog::GetBranchLogUpI,
-                                              &BranchLog::UpdateBranchLogDownI,
-                                              &BranchLog::UpdateBranchLogUpI};
-
 // How far a node's bound rose over its parent's: reference - parentBound, not below 0. Bounds at
 // the infinity marker (no incumbent, a node found infeasible) and a difference that overflows
 // measure nothing and give 0, as an infeasible node does: such a gain, divided by a branching
@@ -227,8 +223,8 @@ void TreeWorker::UpdateBranchLogAncestors(int /*unused*/, int n, int a, int b, i
         double t = 2.0;
         for (const Node* q = fromNode ? node_ : node_->GetParent();
              q != nullptr && !q->IsRoot() && t <= kLastLevel; q = q->GetParent(), t *= 2.0) {
-            kBranchLogSpread(*branchLog_, *branchLogDiff_, q->GetBranchVar(), q->IsDownBranch(), rates,
-                             running, base / t);
+            SpreadCounts(*branchLog_, *branchLogDiff_, q->GetBranchVar(), q->IsDownBranch(), rates, running,
+                         base / t);
         }
     }
     TVO_CATCH
