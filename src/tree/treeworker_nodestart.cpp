@@ -59,18 +59,26 @@ void TreeWorker::LoadDualWeights() {
         loadWeights_.resize(static_cast<std::size_t>(rows), 0.0);
         const int* head = lpSol_->GetBasisHead();
         if (rows > 0 && (head == nullptr || lpSol_->GetNumCons() < rows)) TVO_THROW(TvoRetPosBug);
-        // Stored weights are kept for every item, so they are always there to be used.
+        // Stored weights are kept for every item, so they are always there to be used. The arrays
+        // are read through pointers taken once: the stores could otherwise alias the members and
+        // reload them per position.
+        const int* permCons = lpPermCons_.data();
+        const int* permVars = lpPermVars_.data();
+        const double* stored = dualWeights_.data();
+        const auto numStored = dualWeights_.size();
+        double* load = loadWeights_.data();
+        const int cutBase = numCons_ + numVars_;
+        const int numCons = numCons_;
         for (int i = 0; i < rows; ++i) {
             const int b = head[i];
             int k = -1;
             if (b >= 0 && b < lpRows)
-                k = lpPermCons_[static_cast<std::size_t>(b)];
+                k = permCons[b];
             else if (b >= lpRows && b < rows)
-                k = numCons_ + numVars_ + (b - lpRows);
+                k = cutBase + (b - lpRows);
             else if (b >= rows && b < rows + cols)
-                k = numCons_ + lpPermVars_[static_cast<std::size_t>(b - rows)];
-            if (k >= 0 && static_cast<std::size_t>(k) < dualWeights_.size())
-                loadWeights_[static_cast<std::size_t>(i)] = dualWeights_[static_cast<std::size_t>(k)];
+                k = numCons + permVars[b - rows];
+            if (k >= 0 && static_cast<std::size_t>(k) < numStored) load[i] = stored[k];
         }
         if (lu_->GetDim() != rows) lu_->SetDim(rows);
         if (rows > 0) lu_->SetDualWeights(loadWeights_.data());
