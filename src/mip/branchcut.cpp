@@ -135,6 +135,7 @@ BranchCut::BranchCut(Tools& parent, const Log& log, int numCons, int numVars, Pa
         consMinBnd_.assign(static_cast<std::size_t>(numCons), DBL_MAX);
         varsMaxBnd_.assign(static_cast<std::size_t>(numVars), -DBL_MAX);
         varsMinBnd_.assign(static_cast<std::size_t>(numVars), DBL_MAX);
+        bndRecordsStamp_ = TreeWorker::NewBndRecordsStamp();
         statInt_[BranchCutStatIntSubMipLevel] = subMipLevel;
     } catch (...) {
         // The members built so far go with the unwinding; the tree must not keep our address.
@@ -264,8 +265,14 @@ void BranchCut::SetWorkerStartValues(const TvoVector<double>& v) {
 }
 
 void BranchCut::UpdateBndRecords(TreeWorker& worker) {
+    // The records change: a new stamp first, which no other worker holds. The folding worker, if
+    // it held the records before, holds them after: each extreme is its own or was already within
+    // its own.
+    const bool held = worker.HoldsBndRecords(bndRecordsStamp_);
+    bndRecordsStamp_ = TreeWorker::NewBndRecordsStamp();
     worker.FoldBndsInto(numCons_, consMaxBnd_.data(), consMinBnd_.data(), numVars_, varsMaxBnd_.data(),
                         varsMinBnd_.data());
+    if (held) worker.MarkBndRecordsHeld(bndRecordsStamp_);
 }
 
 }  // namespace tvo

@@ -338,6 +338,7 @@ private:
     TvoVector<double> consMinBnd_;
     TvoVector<double> varsMaxBnd_;
     TvoVector<double> varsMinBnd_;
+    long long bndRecordsStamp_ = 0;  // the state of the four records, as TreeWorker stamps it
 
     int restartCount_ = 0;
     long long nodesSolvedBefore_ = 0;

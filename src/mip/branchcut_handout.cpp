@@ -245,8 +245,11 @@ void BranchCut::PrepareWorker(TreeWorker& worker) {
     worker.UpdateStatsFromBranchCut(*this);
     SetUpInfoItems(worker.GetIntInfo(), worker.GetDbInfo());
     tree_->WorkerApplyActivityVec(worker, lpSol_.get());
-    worker.RecordBnds(numCons_, consMaxBnd_.data(), consMinBnd_.data(), numVars_, varsMaxBnd_.data(),
-                      varsMinBnd_.data());
+    if (!worker.HoldsBndRecords(bndRecordsStamp_)) {
+        worker.RecordBnds(numCons_, consMaxBnd_.data(), consMinBnd_.data(), numVars_, varsMaxBnd_.data(),
+                          varsMinBnd_.data());
+        worker.MarkBndRecordsHeld(bndRecordsStamp_);
+    }
 }
 
 bool BranchCut::RestartDue(SearchState& s, const Node& node) {

@@ -557,6 +557,12 @@ public:
     void RecordBnds(int m, const double* consMax, const double* consMin, int n, const double* varsMax,
                     const double* varsMin);
     void FoldBndsInto(int m, double* consMax, double* consMin, int n, double* varsMax, double* varsMin) const;
+    // A driver stamps each state of its record with a number never handed out before; a worker
+    // marked with the stamp holds every extreme of that state (each lies within the worker's own),
+    // so recording it again would change nothing. The records only ever widen.
+    static long long NewBndRecordsStamp();
+    bool HoldsBndRecords(long long stamp) const { return bndRecordsStamp_ == stamp; }
+    void MarkBndRecordsHeld(long long stamp) { bndRecordsStamp_ = stamp; }
 
     // --- the compressed node LP and its index spaces -----------------------------------------------
     // Rows of the node LP with / without the cut rows, its columns and cut rows.
@@ -1068,6 +1074,7 @@ private:
     Owned<Inference> inference_;
     Owned<BranchLog> branchLog_;
     Owned<TvoVector<TvoBoundSet>> globalBndCache_;
+    long long bndRecordsStamp_ = 0;  // the driver record state this worker holds; 0 for none
     TvoVector<double> rowMaxBnd_;
     TvoVector<double> rowMinBnd_;
     TvoVector<double> varMaxBnd_;

@@ -1,5 +1,6 @@
 // Tree worker: plain accessors of identity, sizes, problem data, node LP, pools and scratch data.
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 
 #include "branchselect/branch.h"
@@ -148,21 +149,15 @@ void TreeWorker::RecordConsBnd(int i, double v) {
 namespace {
 
 // The extremes of a record taken into the arrays max and min: its maximum, then its minimum,
-// each only where it is set, as two RecordConsBnd calls would take them. An unset maximum
-// (-DBL_MAX) is never above a maximum, an unset minimum (DBL_MAX) never below a minimum: only
-// the other two tests need the set check.
+// each only where it is set.
 void RecordExtremes(int count, const double* recMax, const double* recMin, double* max, double* min) {
+    auto record = [max, min](int k, double v) {
+        if (v > max[k]) max[k] = v;
+        if (v < min[k]) min[k] = v;
+    };
     for (int k = 0; k < count; ++k) {
-        const double hi = recMax[k];
-        const double lo = recMin[k];
-        double mx = max[k];
-        double mn = min[k];
-        if (hi > mx) mx = hi;
-        if (hi > -DBL_MAX && hi < mn) mn = hi;
-        if (lo < DBL_MAX && lo > mx) mx = lo;
-        if (lo < mn) mn = lo;
-        max[k] = mx;
-        min[k] = mn;
+        if (recMax[k] > -DBL_MAX) record(k, recMax[k]);
+        if (recMin[k] < DBL_MAX) record(k, recMin[k]);
     }
 }
 
@@ -174,6 +169,11 @@ void FoldExtremes(int count, const double* max, const double* min, double* recMa
 }
 
 }  // namespace
+
+long long TreeWorker::NewBndRecordsStamp() {
+    static std::atomic<long long> last{0};
+    return ++last;
+}
 
 void TreeWorker::RecordBnds(int m, const double* consMax, const double* consMin, int n, const double* varsMax,
                             const double* varsMin) {

@@ -128,6 +128,14 @@ TEST(TreeWorkerConstructTest, BoundRecordsExchangedInBulk) {
         {foldVarsMax[1], 7.0}, {foldVarsMin[1], 7.0}, {foldVarsMax[2], 0.0},  {foldVarsMin[2], -3.0},
     };
     for (const Expect& e : folded) EXPECT_EQ(e.got, e.want);
+
+    // A record state's stamp is new: a worker holds only the one it was marked with.
+    const long long stamp = TreeWorker::NewBndRecordsStamp();
+    EXPECT_FALSE(w->HoldsBndRecords(stamp));
+    w->MarkBndRecordsHeld(stamp);
+    EXPECT_TRUE(w->HoldsBndRecords(stamp));
+    EXPECT_FALSE(w->HoldsBndRecords(TreeWorker::NewBndRecordsStamp()));
+    EXPECT_FALSE(p.Make()->HoldsBndRecords(stamp));
 }
 
 TEST(TreeWorkerConstructTest, EmptyQueueSelectsNothingAndDiveIgnoresBoundRecords) {
