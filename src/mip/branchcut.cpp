@@ -135,6 +135,7 @@ BranchCut::BranchCut(Tools& parent, const Log& log, int numCons, int numVars, Pa
         consMinBnd_.assign(static_cast<std::size_t>(numCons), DBL_MAX);
         varsMaxBnd_.assign(static_cast<std::size_t>(numVars), -DBL_MAX);
         varsMinBnd_.assign(static_cast<std::size_t>(numVars), DBL_MAX);
+        bndRecordsStamp_ = TreeWorker::NewBndRecordsStamp();
         statInt_[BranchCutStatIntSubMipLevel] = subMipLevel;
     } catch (...) {
         // The members built so far go with the unwinding; the tree must not keep our address.
@@ -264,16 +265,14 @@ void BranchCut::SetWorkerStartValues(const TvoVector<double>& v) {
 }
 
 void BranchCut::UpdateBndRecords(TreeWorker& worker) {
-    for (int i = 0; i < numCons_; ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
-        consMaxBnd_[k] = std::max(consMaxBnd_[k], worker.GetConsMaxBnd(i));
-        consMinBnd_[k] = std::min(consMinBnd_[k], worker.GetConsMinBnd(i));
-    }
-    for (int j = 0; j < numVars_; ++j) {
-        const std::size_t k = static_cast<std::size_t>(j);
-        varsMaxBnd_[k] = std::max(varsMaxBnd_[k], worker.GetVarMaxBnd(j));
-        varsMinBnd_[k] = std::min(varsMinBnd_[k], worker.GetVarMinBnd(j));
-    }
+    // The records change: a new stamp first, which no other worker holds. The folding worker, if
+    // it held the records before, holds them after: each extreme is its own or was already within
+    // its own.
+    const bool held = worker.HoldsBndRecords(bndRecordsStamp_);
+    bndRecordsStamp_ = TreeWorker::NewBndRecordsStamp();
+    worker.FoldBndsInto(numCons_, consMaxBnd_.data(), consMinBnd_.data(), numVars_, varsMaxBnd_.data(),
+                        varsMinBnd_.data());
+    if (held) worker.MarkBndRecordsHeld(bndRecordsStamp_);
 }
 
 }  // namespace tvo

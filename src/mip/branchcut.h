@@ -181,6 +181,11 @@ public:
     long long StatGetInt(BranchCutStatItemInt item, bool withPrev);
     long long StatGetPrevInt(int item) const;
     void StatSetPrevInt(int item, long long value);
+    // The exchange with a worker moves many slots at once: StatGetInt(slots[k], false) into
+    // values[k] and StatGetPrevInt(slots[k]) into prevs[k]; and StatAddInt(slots[k], deltas[k]) in
+    // the order of k.
+    void StatGetInts(int n, const int* slots, long long* values, long long* prevs);
+    void StatAddInts(int n, const int* slots, const long long* deltas);
     // Slot 1 also becomes the propagation's cutoff, slot 10 its user cutoff.
     void StatSetDb(int item, double value);
     // Slots 8, 9 and 11 are computed on read (11 is stored too).
@@ -197,6 +202,8 @@ public:
     // The method that found the best pooled solution; code 33 without one.
     SolFound StatGetUpperBoundMethod();
     void SetUpInfoItems(Info<long long>& intInfo, Info<double>& dbInfo);
+    // The integer items of the MIP information that are statistic slots, each as StatGetInt reads it.
+    void SetUpIntInfoSlots(Info<long long>& intInfo);
     // Settles the pool's and the solutions' statuses at the end of the search, then the items.
     void SetUpSolutionStatus(bool unbounded);
 
@@ -316,6 +323,8 @@ private:
     TvoVector<Node*> rcFixPrune_;
 
     // --- statistics ---
+    // StatGetInt's body, inline for the bulk readers of the slots.
+    inline long long ReadStatInt(BranchCutStatItemInt item, bool withPrev);
     std::array<long long, BranchCutStatItemInt::BranchCutStatIntCount> statInt_{};
     std::array<long long, BranchCutStatItemInt::BranchCutStatIntCount> statIntPrev_{};
     std::array<double, BranchCutStatItemDb::BranchCutStatDbCount> statDb_{};
@@ -329,6 +338,7 @@ private:
     TvoVector<double> consMinBnd_;
     TvoVector<double> varsMaxBnd_;
     TvoVector<double> varsMinBnd_;
+    long long bndRecordsStamp_ = 0;  // the state of the four records, as TreeWorker stamps it
 
     int restartCount_ = 0;
     long long nodesSolvedBefore_ = 0;

@@ -245,15 +245,10 @@ void BranchCut::PrepareWorker(TreeWorker& worker) {
     worker.UpdateStatsFromBranchCut(*this);
     SetUpInfoItems(worker.GetIntInfo(), worker.GetDbInfo());
     tree_->WorkerApplyActivityVec(worker, lpSol_.get());
-    for (int i = 0; i < numCons_; ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
-        if (consMaxBnd_[k] > -DBL_MAX) worker.RecordConsBnd(i, consMaxBnd_[k]);
-        if (consMinBnd_[k] < DBL_MAX) worker.RecordConsBnd(i, consMinBnd_[k]);
-    }
-    for (int j = 0; j < numVars_; ++j) {
-        const std::size_t k = static_cast<std::size_t>(j);
-        if (varsMaxBnd_[k] > -DBL_MAX) worker.RecordVarBnd(j, varsMaxBnd_[k]);
-        if (varsMinBnd_[k] < DBL_MAX) worker.RecordVarBnd(j, varsMinBnd_[k]);
+    if (!worker.HoldsBndRecords(bndRecordsStamp_)) {
+        worker.RecordBnds(numCons_, consMaxBnd_.data(), consMinBnd_.data(), numVars_, varsMaxBnd_.data(),
+                          varsMinBnd_.data());
+        worker.MarkBndRecordsHeld(bndRecordsStamp_);
     }
 }
 

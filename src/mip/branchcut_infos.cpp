@@ -25,8 +25,7 @@ void BranchCut::SetUpInfoItems(Info<long long>& intInfo, Info<double>& dbInfo) {
         const double s = statDb_[BranchCutStatDbObjScale];
         const auto user = [max, s](double internal) { return (max ? 0.0 - internal : internal) / s; };
 
-        for (const mipinfo::IntItemSlot& p : mipinfo::kMipIntItems)
-            intInfo.Item(p.item).Value() = StatGetInt(static_cast<BranchCutStatItemInt>(p.slot), p.withPrev);
+        SetUpIntInfoSlots(intInfo);
         const long long inPool = StatGetInt(BranchCutStatIntNumSolInPool, false);
         intInfo.Item(TvoInfoIntMipNumSolInPool).Value() = inPool;
         intInfo.Item(TvoInfoIntMipIntBestFound).Value() = inPool >= 1 ? StatGetUpperBoundMethod() : 0;

@@ -10,6 +10,7 @@
 #include "mip/mipinfotables.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
+#include "tools/info.h"
 #include "tree/tree.h"
 
 namespace tvo {
@@ -27,12 +28,7 @@ void BranchCut::StatSetInt(int item, long long value) {
     statInt_[Slot(item)] = value;
 }
 
-void BranchCut::StatAddInt(int item, long long delta) {
-    // The tree and pool slots are read live; the sum is stored all the same.
-    statInt_[Slot(item)] = StatGetInt(static_cast<BranchCutStatItemInt>(item), false) + delta;
-}
-
-long long BranchCut::StatGetInt(BranchCutStatItemInt item, bool withPrev) {
+inline long long BranchCut::ReadStatInt(BranchCutStatItemInt item, bool withPrev) {
     switch (item) {
         case BranchCutStatIntNodes:
             return tree_->GetNumNodes();
@@ -59,6 +55,33 @@ long long BranchCut::StatGetInt(BranchCutStatItemInt item, bool withPrev) {
         default:
             return statInt_[Slot(item)] + (withPrev ? statIntPrev_[Slot(item)] : 0);
     }
+}
+
+void BranchCut::StatAddInt(int item, long long delta) {
+    // The tree and pool slots are read live; the sum is stored all the same.
+    statInt_[Slot(item)] = ReadStatInt(static_cast<BranchCutStatItemInt>(item), false) + delta;
+}
+
+long long BranchCut::StatGetInt(BranchCutStatItemInt item, bool withPrev) {
+    return ReadStatInt(item, withPrev);
+}
+
+void BranchCut::StatGetInts(int n, const int* slots, long long* values, long long* prevs) {
+    for (int k = 0; k < n; ++k) {
+        values[k] = ReadStatInt(static_cast<BranchCutStatItemInt>(slots[k]), false);
+        prevs[k] = statIntPrev_[Slot(slots[k])];
+    }
+}
+
+void BranchCut::SetUpIntInfoSlots(Info<long long>& intInfo) {
+    for (const mipinfo::IntItemSlot& p : mipinfo::kMipIntItems)
+        intInfo.Item(p.item).Value() = ReadStatInt(static_cast<BranchCutStatItemInt>(p.slot), p.withPrev);
+}
+
+void BranchCut::StatAddInts(int n, const int* slots, const long long* deltas) {
+    for (int k = 0; k < n; ++k)
+        statInt_[Slot(slots[k])] =
+            ReadStatInt(static_cast<BranchCutStatItemInt>(slots[k]), false) + deltas[k];
 }
 
 long long BranchCut::StatGetPrevInt(int item) const {

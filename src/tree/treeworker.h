@@ -550,6 +550,19 @@ public:
     double GetConsMaxBnd(int i) const;
     void RecordVarBnd(int j, double v);
     void RecordConsBnd(int i, double v);
+    // Another record of the same items (the branch-and-cut master's, -DBL_MAX / DBL_MAX where it
+    // has none): its extremes recorded here, each finite one as RecordConsBnd / RecordVarBnd takes
+    // it; and this worker's extremes folded into it. One pass each over the first m rows and n
+    // columns.
+    void RecordBnds(int m, const double* consMax, const double* consMin, int n, const double* varsMax,
+                    const double* varsMin);
+    void FoldBndsInto(int m, double* consMax, double* consMin, int n, double* varsMax, double* varsMin) const;
+    // A driver stamps each state of its record with a number never handed out before; a worker
+    // marked with the stamp holds every extreme of that state (each lies within the worker's own),
+    // so recording it again would change nothing. The records only ever widen.
+    static long long NewBndRecordsStamp();
+    bool HoldsBndRecords(long long stamp) const { return bndRecordsStamp_ == stamp; }
+    void MarkBndRecordsHeld(long long stamp) { bndRecordsStamp_ = stamp; }
 
     // --- the compressed node LP and its index spaces -----------------------------------------------
     // Rows of the node LP with / without the cut rows, its columns and cut rows.
@@ -1062,6 +1075,7 @@ private:
     Owned<Inference> inference_;
     Owned<BranchLog> branchLog_;
     Owned<TvoVector<TvoBoundSet>> globalBndCache_;
+    long long bndRecordsStamp_ = 0;  // the driver record state this worker holds; 0 for none
     TvoVector<double> rowMaxBnd_;
     TvoVector<double> rowMinBnd_;
     TvoVector<double> varMaxBnd_;

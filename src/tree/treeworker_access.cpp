@@ -1,4 +1,8 @@
 // Tree worker: plain accessors of identity, sizes, problem data, node LP, pools and scratch data.
+#include <algorithm>
+#include <atomic>
+#include <cfloat>
+
 #include "branchselect/branch.h"
 #include "matrix/matrix.h"
 #include "mip/domainpropagation.h"
@@ -140,6 +144,49 @@ void TreeWorker::RecordConsBnd(int i, double v) {
     const auto k = static_cast<std::size_t>(i);
     if (v > rowMaxBnd_[k]) rowMaxBnd_[k] = v;
     if (v < rowMinBnd_[k]) rowMinBnd_[k] = v;
+}
+
+namespace {
+
+// The extremes of a record taken into the arrays max and min: its maximum, then its minimum,
+// each only where it is set.
+void RecordExtremes(int count, const double* recMax, const double* recMin, double* max, double* min) {
+    auto record = [max, min](int k, double v) {
+        if (v > max[k]) max[k] = v;
+        if (v < min[k]) min[k] = v;
+    };
+    for (int k = 0; k < count; ++k) {
+        if (recMax[k] > -DBL_MAX) record(k, recMax[k]);
+        if (recMin[k] < DBL_MAX) record(k, recMin[k]);
+    }
+}
+
+void FoldExtremes(int count, const double* max, const double* min, double* recMax, double* recMin) {
+    for (int k = 0; k < count; ++k) {
+        recMax[k] = std::max(recMax[k], max[k]);
+        recMin[k] = std::min(recMin[k], min[k]);
+    }
+}
+
+}  // namespace
+
+long long TreeWorker::NewBndRecordsStamp() {
+    static std::atomic<long long> last{0};
+    return ++last;
+}
+
+void TreeWorker::RecordBnds(int m, const double* consMax, const double* consMin, int n, const double* varsMax,
+                            const double* varsMin) {
+    if (m > numCons_ || n > numVars_) TVO_THROW(TvoRetPosBug);
+    RecordExtremes(m, consMax, consMin, rowMaxBnd_.data(), rowMinBnd_.data());
+    RecordExtremes(n, varsMax, varsMin, varMaxBnd_.data(), varMinBnd_.data());
+}
+
+void TreeWorker::FoldBndsInto(int m, double* consMax, double* consMin, int n, double* varsMax,
+                              double* varsMin) const {
+    if (m > numCons_ || n > numVars_) TVO_THROW(TvoRetPosBug);
+    FoldExtremes(m, rowMaxBnd_.data(), rowMinBnd_.data(), consMax, consMin);
+    FoldExtremes(n, varMaxBnd_.data(), varMinBnd_.data(), varsMax, varsMin);
 }
 
 // --- node LP ---

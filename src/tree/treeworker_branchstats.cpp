@@ -15,13 +15,6 @@ namespace tvo {
 
 namespace {
 
-const CountSpread<BranchLog> kBranchLogSpread{&BranchLog::GetBranchLogDownI, &BranchLog::GetBranchLogUpI,
-                                              &BranchLog::UpdateBranchLogDownI,
-                                              &BranchLog::UpdateBranchLogUpI};
-const CountSpread<Inference> kInferenceSpread{&Inference::GetInferenceDownI, &Inference::GetInferenceUpI,
-                                              &Inference::UpdateInferenceDownI,
-                                              &Inference::UpdateInferenceUpI};
-
 constexpr double kDiveBaseWeight = 0.05;
 constexpr double kDiveFirstDivisor = 3.0;
 constexpr double kDiveLastDivisor = 1e12;
@@ -153,8 +146,8 @@ void TreeWorker::UpdateBranchLogDivePath(int n, int a, int b, int c, int d, cons
         int running[4] = {a, b, c, d};
         double t = kDiveFirstDivisor;
         for (std::size_t s = vars.size(); s-- > 0 && t <= kDiveLastDivisor; t *= 2.0) {
-            kBranchLogSpread(*branchLog_, *branchLogDiff_, vars[s], IsDownStep(directions[s]), rates, running,
-                             kDiveBaseWeight / t);
+            SpreadCounts(*branchLog_, *branchLogDiff_, vars[s], IsDownStep(directions[s]), rates, running,
+                         kDiveBaseWeight / t);
         }
     }
     TVO_CATCH
@@ -171,8 +164,8 @@ void TreeWorker::UpdateInferenceDivePath(int c1, int c2, int c3, int c4, int /*u
         int running[4] = {c1, c2, c3, c4};
         double t = kDiveFirstDivisor;
         for (std::size_t s = vars.size(); s-- > 0 && t <= kDiveLastDivisor; t *= 2.0) {
-            kInferenceSpread(*inference_, *inferenceDiff_, vars[s], IsDownStep(directions[s]), rates, running,
-                             kDiveBaseWeight / t);
+            SpreadCounts(*inference_, *inferenceDiff_, vars[s], IsDownStep(directions[s]), rates, running,
+                         kDiveBaseWeight / t);
         }
     }
     TVO_CATCH

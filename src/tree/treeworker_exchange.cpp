@@ -1,6 +1,9 @@
 // Tree worker: the exchange of statistics with the branch-and-cut driver. A worker's node
 // counters are added into the driver once per node, its node times moved, and the driver's totals
 // copied back, so that the worker sees the counts of the whole search.
+#include <array>
+#include <cstddef>
+
 #include "mip/branchcut.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
@@ -14,6 +17,27 @@ TreeWorkerStatItemInt IntItem(int i) {
     return static_cast<TreeWorkerStatItemInt>(i);
 }
 
+// The driver slots of a table, for the driver's bulk readers and writers.
+template <std::size_t N>
+constexpr std::array<int, N> SlotsOf(const workerexchange::ItemSlot (&pairs)[N]) {
+    std::array<int, N> slots{};
+    for (std::size_t k = 0; k < N; ++k) slots[k] = pairs[k].slot;
+    return slots;
+}
+
+// Whether every worker item of a table is one of the worker's integer items: then the tables
+// index the worker's arrays without a check.
+template <std::size_t N>
+constexpr bool ItemsAreIntItems(const workerexchange::ItemSlot (&pairs)[N]) {
+    for (std::size_t k = 0; k < N; ++k)
+        if (pairs[k].item < 0 || pairs[k].item >= TreeWorker::kNumStatInt) return false;
+    return true;
+}
+
+constexpr auto kCopySlots = SlotsOf(workerexchange::kCopies);
+constexpr auto kNodeCounterSlots = SlotsOf(workerexchange::kNodeCounters);
+static_assert(ItemsAreIntItems(workerexchange::kCopies) && ItemsAreIntItems(workerexchange::kNodeCounters));
+
 }  // namespace
 
 void TreeWorker::UpdateBranchCutStats(BranchCut& driver, bool skipRoot) {
@@ -23,7 +47,10 @@ void TreeWorker::UpdateBranchCutStats(BranchCut& driver, bool skipRoot) {
         for (const ItemSlot& p : kRootDoubles)
             driver.StatSetDb(p.slot, StatGetDb(static_cast<TreeWorkerStatItemDb>(p.item)));
     }
-    for (const ItemSlot& p : kNodeCounters) driver.StatAddInt(p.slot, StatGetInt(IntItem(p.item), false));
+    std::array<long long, kNodeCounterSlots.size()> deltas;
+    for (std::size_t k = 0; k < deltas.size(); ++k)
+        deltas[k] = statInt_[static_cast<std::size_t>(kNodeCounters[k].item)];
+    driver.StatAddInts(static_cast<int>(deltas.size()), kNodeCounterSlots.data(), deltas.data());
     // The rounds of the last generation and filtering: the driver keeps the largest seen.
     const std::pair<int, TreeWorkerStatItemInt> maxima[] = {
         {BranchCutStatIntNodesAtLastGenerate, TreeWorkerStatItemIntNodesAtLastGenerate},
@@ -50,10 +77,14 @@ void TreeWorker::UpdateStatsFromBranchCut(BranchCut& driver) {
     mipTimeOffset_ += driver.StatGetTime(TvoInfoDbMipTime, true) - MipTime();
     for (int i = 0; i < kNumTimers; ++i)
         driverTimeSlots_[static_cast<std::size_t>(i)] = driver.StatGetTimeSlot(DriverTimeSlot(i), true);
-    for (const ItemSlot& p : kCopies)
-        StatSetInt(IntItem(p.item), driver.StatGetInt(static_cast<BranchCutStatItemInt>(p.slot), false));
-    for (const ItemSlot& p : kCopies)
-        statIntBase_[static_cast<std::size_t>(p.item)] = driver.StatGetPrevInt(p.slot);
+    std::array<long long, kCopySlots.size()> values;
+    std::array<long long, kCopySlots.size()> prevs;
+    driver.StatGetInts(static_cast<int>(values.size()), kCopySlots.data(), values.data(), prevs.data());
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const auto item = static_cast<std::size_t>(kCopies[k].item);
+        statInt_[item] = values[k];
+        statIntBase_[item] = prevs[k];
+    }
     for (const ItemSlot& p : kDoubleCopies)
         StatSetDb(static_cast<TreeWorkerStatItemDb>(p.item),
                   driver.StatGetDb(static_cast<BranchCutStatItemDb>(p.slot)));

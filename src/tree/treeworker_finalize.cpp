@@ -182,22 +182,30 @@ void TreeWorker::SetDualWeightsDiffSerial() {
         if (head == nullptr || w == nullptr || lpSol_->GetNumCons() < rows || lu_->GetDim() < rows)
             TVO_THROW(TvoRetPosBug);
         const int cutBase = numCons_ + numVars_;
+        // The sizes and arrays in locals: the records' appends could otherwise alias the members
+        // and reload them per position.
+        const int lpCons = lpCons_;
+        const int numLpCuts = numLpCuts_;
+        const int lpVars = lpVars_;
+        const int numCons = numCons_;
+        const int numVars = numVars_;
+        const TvoVector<int>& permCons = lpPermCons_;
+        const TvoVector<int>& permVars = lpPermVars_;
+        double* weights = dualWeights_.data();
         // The basis head names each item once, so the changes can be counted before they are made.
         long long changes = 0;
         for (int p = 0; p < rows; ++p) {
-            const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_, lpPermCons_,
-                                       lpPermVars_);
-            if (item >= 0 && item < cutBase &&
-                std::fabs(dualWeights_[static_cast<std::size_t>(item)] - w[p]) > 0.001)
-                ++changes;
+            const int item =
+                BasicItem(head[p], lpCons, numLpCuts, lpVars, numCons, numVars, permCons, permVars);
+            if (item >= 0 && item < cutBase && std::fabs(weights[item] - w[p]) > 0.001) ++changes;
         }
         diff.GetSolDiffRW().ReserveWeights(changes);
         for (int p = 0; p < rows; ++p) {
-            const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_, lpPermCons_,
-                                       lpPermVars_);
+            const int item =
+                BasicItem(head[p], lpCons, numLpCuts, lpVars, numCons, numVars, permCons, permVars);
             // Cut rows are carried by the cut order, not by weight records.
             if (item < 0 || item >= cutBase) continue;
-            double& stored = dualWeights_[static_cast<std::size_t>(item)];
+            double& stored = weights[item];
             if (std::fabs(stored - w[p]) > 0.001) diff.AddWeights(item, stored - w[p]);
             stored = w[p];
         }

@@ -75,33 +75,19 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
         const int numCons = numCons_;
         double widthSum = 0.0;
         double scoreSum = 0.0;
-        for (int o = 0; o < numPos; ++o) {
-            const int pos = order[o];
-            const int b = head[pos];
-            bool isRow;
-            int item;
-            if (b >= 0 && b < lpCons) {
-                isRow = true;
-                item = permCons[b];
-            } else if (b >= rows && b < rows + lpVars) {
-                isRow = false;
-                item = permVars[b - rows];
-            } else {
-                // A cut row, or the placeholder of a position without a basic item.
-                continue;
-            }
-            if (!IsIntegerType((isRow ? consTypes : colTypes)[item])) continue;
-            const double value = isRow ? nodeXs[item] : nodeXx[item];
-            const int reported = isRow ? item : numCons + item;
-            const char key = (isRow ? consKeys : colKeys)[item];
-            const double lo = (isRow ? consLos : colLos)[item];
-            const double up = (isRow ? consUps : colUps)[item];
-            const double width =
-                key == TvoBndRa || key == TvoBndFx ? std::min(up - lo, kMaxWidth) : kUnboundedWidth;
+        // One basic item: a row or a column of the node LP, with its own arrays.
+        auto take = [&](int pos, int item, int reported, const double* xs, const char* keys,
+                        const double* los, const double* ups) {
+            const double value = xs[item];
+            const char key = keys[item];
+            const double lo = los[item];
+            const double up = ups[item];
             const double f = std::fabs(value - std::floor(value));
             const double d = std::min(f, 1.0 - f);
             const bool inBounds = !(HasLoBound(key) && value < lo) && !(HasUpBound(key) && value > up);
-            if (!inBounds || d <= tol) continue;
+            if (!inBounds || d <= tol) return;
+            const double width =
+                key == TvoBndRa || key == TvoBndFx ? std::min(up - lo, kMaxWidth) : kUnboundedWidth;
             const double w = weights != nullptr && pos < weightDim ? weights[pos] : 1.0;
             const double score = (1.0 - d) * (1.0 - d) / std::sqrt(std::max(kMinPricingWeight, w));
             vars.push_back(reported);
@@ -112,6 +98,23 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
             widthSum += width;
             scoreSum += score;
             sum += d;
+        };
+        // Unsigned ranges: a negative head entry (a position without a basic item) falls outside
+        // both.
+        const auto rowEnd = static_cast<unsigned>(lpCons);
+        const auto colEnd = static_cast<unsigned>(lpVars);
+        for (int o = 0; o < numPos; ++o) {
+            const int pos = order[o];
+            const int b = head[pos];
+            if (static_cast<unsigned>(b) < rowEnd) {
+                const int item = permCons[b];
+                if (IsIntegerType(consTypes[item])) take(pos, item, item, nodeXs, consKeys, consLos, consUps);
+            } else if (static_cast<unsigned>(b) - static_cast<unsigned>(rows) < colEnd) {
+                const int item = permVars[b - rows];
+                if (IsIntegerType(colTypes[item]))
+                    take(pos, item, numCons + item, nodeXx, colKeys, colLos, colUps);
+            }
+            // Otherwise a cut row, or the placeholder of a position without a basic item.
         }
         const double count = static_cast<double>(std::max<std::size_t>(vars.size(), 1));
         widths.push_back(widthSum / count);

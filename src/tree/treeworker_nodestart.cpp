@@ -23,10 +23,6 @@ namespace {
 
 constexpr double kLastLevel = 1e12;
 
-const CountSpread<BranchLog> kBranchLogSpread{&BranchLog::GetBranchLogDownI, &BranchLog::GetBranchLogUpI,
-                                              &BranchLog::UpdateBranchLogDownI,
-                                              &BranchLog::UpdateBranchLogUpI};
-
 // How far a node's bound rose over its parent's: reference - parentBound, not below 0. Bounds at
 // the infinity marker (no incumbent, a node found infeasible) and a difference that overflows
 // measure nothing and give 0, as an infeasible node does: such a gain, divided by a branching
@@ -63,18 +59,26 @@ void TreeWorker::LoadDualWeights() {
         loadWeights_.resize(static_cast<std::size_t>(rows), 0.0);
         const int* head = lpSol_->GetBasisHead();
         if (rows > 0 && (head == nullptr || lpSol_->GetNumCons() < rows)) TVO_THROW(TvoRetPosBug);
-        // Stored weights are kept for every item, so they are always there to be used.
+        // Stored weights are kept for every item, so they are always there to be used. The arrays
+        // are read through pointers taken once: the stores could otherwise alias the members and
+        // reload them per position.
+        const int* permCons = lpPermCons_.data();
+        const int* permVars = lpPermVars_.data();
+        const double* stored = dualWeights_.data();
+        const auto numStored = dualWeights_.size();
+        double* load = loadWeights_.data();
+        const int cutBase = numCons_ + numVars_;
+        const int numCons = numCons_;
         for (int i = 0; i < rows; ++i) {
             const int b = head[i];
             int k = -1;
             if (b >= 0 && b < lpRows)
-                k = lpPermCons_[static_cast<std::size_t>(b)];
+                k = permCons[b];
             else if (b >= lpRows && b < rows)
-                k = numCons_ + numVars_ + (b - lpRows);
+                k = cutBase + (b - lpRows);
             else if (b >= rows && b < rows + cols)
-                k = numCons_ + lpPermVars_[static_cast<std::size_t>(b - rows)];
-            if (k >= 0 && static_cast<std::size_t>(k) < dualWeights_.size())
-                loadWeights_[static_cast<std::size_t>(i)] = dualWeights_[static_cast<std::size_t>(k)];
+                k = numCons + permVars[b - rows];
+            if (k >= 0 && static_cast<std::size_t>(k) < numStored) load[i] = stored[k];
         }
         if (lu_->GetDim() != rows) lu_->SetDim(rows);
         if (rows > 0) lu_->SetDualWeights(loadWeights_.data());
@@ -227,8 +231,8 @@ void TreeWorker::UpdateBranchLogAncestors(int /*unused*/, int n, int a, int b, i
         double t = 2.0;
         for (const Node* q = fromNode ? node_ : node_->GetParent();
              q != nullptr && !q->IsRoot() && t <= kLastLevel; q = q->GetParent(), t *= 2.0) {
-            kBranchLogSpread(*branchLog_, *branchLogDiff_, q->GetBranchVar(), q->IsDownBranch(), rates,
-                             running, base / t);
+            SpreadCounts(*branchLog_, *branchLogDiff_, q->GetBranchVar(), q->IsDownBranch(), rates, running,
+                         base / t);
         }
     }
     TVO_CATCH

@@ -370,8 +370,9 @@ void TreeWorker::UpdateInferencePath(int, int c1, int c2, int c3, int c4, bool f
                 inference_->GetInferenceDownI(b, &n, &have[0], &have[1], &have[2], &have[3], 0);
             else
                 inference_->GetInferenceUpI(b, &n, &have[0], &have[1], &have[2], &have[3], 0);
-            bool exceeds = false;
-            for (int k = 0; k < 4; ++k) exceeds = exceeds || counts[k] > have[k];
+            // The four tests have no side effects: all of them, without a branch per count.
+            const bool exceeds =
+                (counts[0] > have[0]) | (counts[1] > have[1]) | (counts[2] > have[2]) | (counts[3] > have[3]);
             if (exceeds) {
                 for (int k = 0; k < 4; ++k)
                     if (counts[k] < have[k]) counts[k] = static_cast<int>(have[k]);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "branchselect/branchlog.h"
+#include "mip/inference.h"
 #include "mip/pseudocost.h"
 
 namespace tvo {
@@ -43,35 +45,52 @@ inline void SpreadPseudoCost(PseudoCost& full, PseudoCost& diff, int u, bool dow
     }
 }
 
+// One side of an index of the branch-log or inference statistics read and recorded, by overload:
+// the callers below inline the readers.
+inline void ReadCounts(const BranchLog& s, int u, bool down, long long* count, double o[4]) {
+    if (down)
+        s.GetBranchLogDownI(u, count, &o[0], &o[1], &o[2], &o[3], 0);
+    else
+        s.GetBranchLogUpI(u, count, &o[0], &o[1], &o[2], &o[3], 0);
+}
+inline void ReadCounts(const Inference& s, int u, bool down, long long* count, double o[4]) {
+    if (down)
+        s.GetInferenceDownI(u, count, &o[0], &o[1], &o[2], &o[3], 0);
+    else
+        s.GetInferenceUpI(u, count, &o[0], &o[1], &o[2], &o[3], 0);
+}
+inline void RecordCounts(BranchLog& s, int u, bool down, const int r[4], double w) {
+    if (down)
+        s.UpdateBranchLogDownI(u, 1, r[0], r[1], r[2], r[3], w);
+    else
+        s.UpdateBranchLogUpI(u, 1, r[0], r[1], r[2], r[3], w);
+}
+inline void RecordCounts(Inference& s, int u, bool down, const int r[4], double w) {
+    if (down)
+        s.UpdateInferenceDownI(u, 1, r[0], r[1], r[2], r[3], w);
+    else
+        s.UpdateInferenceUpI(u, 1, r[0], r[1], r[2], r[3], w);
+}
+
 // The four rates of a branch-log or inference observation against those recorded for item u: when
 // a rate is above its recorded value, every running count whose recorded value is above its rate
 // takes that value (truncated), and one observation of the running counts is recorded with
 // weight w on the since-node-start and then the full statistics. The running counts carry over
 // to the next item.
 template <class Stats>
-struct CountSpread {
-    using Get = void (Stats::*)(int, long long*, double*, double*, double*, double*, int) const;
-    using Update = void (Stats::*)(int, int, int, int, int, int, double);
-    Get getDown;
-    Get getUp;
-    Update updateDown;
-    Update updateUp;
-
-    void operator()(Stats& full, Stats& diff, int u, bool down, const double rates[4], int running[4],
-                    double w) const {
-        long long count = 0;
-        double o[4] = {0.0, 0.0, 0.0, 0.0};
-        (full.*(down ? getDown : getUp))(u, &count, &o[0], &o[1], &o[2], &o[3], 0);
-        bool exceeds = false;
-        for (int r = 0; r < 4; ++r) exceeds = exceeds || rates[r] > o[r];
-        if (!exceeds) return;
-        for (int r = 0; r < 4; ++r)
-            if (o[r] > rates[r]) running[r] = static_cast<int>(o[r]);
-        const Update update = down ? updateDown : updateUp;
-        (diff.*update)(u, 1, running[0], running[1], running[2], running[3], w);
-        (full.*update)(u, 1, running[0], running[1], running[2], running[3], w);
-    }
-};
+inline void SpreadCounts(Stats& full, Stats& diff, int u, bool down, const double rates[4], int running[4],
+                         double w) {
+    long long count = 0;
+    double o[4] = {0.0, 0.0, 0.0, 0.0};
+    ReadCounts(full, u, down, &count, o);
+    // The four tests have no side effects: all of them, without a branch per rate.
+    const bool exceeds = (rates[0] > o[0]) | (rates[1] > o[1]) | (rates[2] > o[2]) | (rates[3] > o[3]);
+    if (!exceeds) return;
+    for (int r = 0; r < 4; ++r)
+        if (o[r] > rates[r]) running[r] = static_cast<int>(o[r]);
+    RecordCounts(diff, u, down, running, w);
+    RecordCounts(full, u, down, running, w);
+}
 
 }  // namespace tvo
 

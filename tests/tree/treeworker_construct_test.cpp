@@ -92,6 +92,52 @@ TEST(TreeWorkerConstructTest, StartStateOfTheNodeLp) {
         EXPECT_EQ(w->GetHeuristicData(static_cast<HeuristicMethod>(h)), nullptr);
 }
 
+// The bulk exchange of the bound records with another record (the master's): unset entries of the
+// other record are skipped, set ones widen this worker's extremes, and folding back widens the
+// other's by this worker's.
+TEST(TreeWorkerConstructTest, BoundRecordsExchangedInBulk) {
+    WorkerProblem p;
+    auto w = p.Make();
+    w->RecordConsBnd(0, 1.0);
+    w->RecordVarBnd(2, -3.0);
+    const double consMax[4] = {5.0, -DBL_MAX, 2.0, -DBL_MAX};
+    const double consMin[4] = {-1.0, DBL_MAX, 0.5, DBL_MAX};
+    const double varsMax[3] = {-DBL_MAX, 7.0, -DBL_MAX};
+    const double varsMin[3] = {DBL_MAX, 7.0, DBL_MAX};
+    w->RecordBnds(4, consMax, consMin, 3, varsMax, varsMin);
+    struct Expect {
+        double got;
+        double want;
+    };
+    const Expect after[] = {
+        {w->GetConsMaxBnd(0), 5.0},     {w->GetConsMinBnd(0), -1.0}, {w->GetConsMaxBnd(1), -DBL_MAX},
+        {w->GetConsMinBnd(1), DBL_MAX}, {w->GetConsMaxBnd(2), 2.0},  {w->GetConsMinBnd(2), 0.5},
+        {w->GetVarMaxBnd(0), -DBL_MAX}, {w->GetVarMaxBnd(1), 7.0},   {w->GetVarMinBnd(1), 7.0},
+        {w->GetVarMaxBnd(2), -3.0},     {w->GetVarMinBnd(2), -3.0},
+    };
+    for (const Expect& e : after) EXPECT_EQ(e.got, e.want);
+
+    double foldMax[4] = {-DBL_MAX, 4.0, 9.0, -DBL_MAX};
+    double foldMin[4] = {DBL_MAX, 4.0, 1.0, DBL_MAX};
+    double foldVarsMax[3] = {-DBL_MAX, -DBL_MAX, 0.0};
+    double foldVarsMin[3] = {DBL_MAX, DBL_MAX, 0.0};
+    w->FoldBndsInto(4, foldMax, foldMin, 3, foldVarsMax, foldVarsMin);
+    const Expect folded[] = {
+        {foldMax[0], 5.0},     {foldMin[0], -1.0},    {foldMax[1], 4.0},      {foldMin[1], 4.0},
+        {foldMax[2], 9.0},     {foldMin[2], 0.5},     {foldMax[3], -DBL_MAX}, {foldMin[3], DBL_MAX},
+        {foldVarsMax[1], 7.0}, {foldVarsMin[1], 7.0}, {foldVarsMax[2], 0.0},  {foldVarsMin[2], -3.0},
+    };
+    for (const Expect& e : folded) EXPECT_EQ(e.got, e.want);
+
+    // A record state's stamp is new: a worker holds only the one it was marked with.
+    const long long stamp = TreeWorker::NewBndRecordsStamp();
+    EXPECT_FALSE(w->HoldsBndRecords(stamp));
+    w->MarkBndRecordsHeld(stamp);
+    EXPECT_TRUE(w->HoldsBndRecords(stamp));
+    EXPECT_FALSE(w->HoldsBndRecords(TreeWorker::NewBndRecordsStamp()));
+    EXPECT_FALSE(p.Make()->HoldsBndRecords(stamp));
+}
+
 TEST(TreeWorkerConstructTest, EmptyQueueSelectsNothingAndDiveIgnoresBoundRecords) {
     WorkerProblem p;
     auto w = p.Make();
