@@ -200,6 +200,8 @@ void InternPresolve::MapDebugSolCopy() {
     TVO_TRY {
         if (debugSol_ == nullptr || debugCopy_) return;
         debugCopy_.reset(new Sol<double>(*debugSol_));
+        if (debugCopy_->GetNumCons() == numCons_ && debugCopy_->GetNumVars() == numVars_)
+            debugObj_ = debugCopy_->GetPrimalObj(numCons_, numVars_, *cons_, *vars_, objConst_);
         debugSolOrig_ = debugSol_;
         debugSol_ = debugCopy_.get();
     }

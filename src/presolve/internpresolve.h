@@ -275,7 +275,8 @@ public:
     // cut off is reported with the record it has stayed cut off since.
     void ConfirmDebugCopy();
     // A column is fixed at the value: the fixing overwrites the copy's value, so a fixing away
-    // from it is noted here, for the reduction that made it.
+    // from it, or one whose cost moves the copy's objective beyond the tolerance, is noted here,
+    // for the reduction that made it.
     void NoteDebugFixing(int col, double value);
     // Reports a verdict of infeasibility, which a debug solution contradicts.
     void CheckDebugVerdict();
@@ -663,6 +664,7 @@ private:
     OwnedByPresolve<Inference> inference_;
     OwnedByPresolve<BranchLog> branchLog_;
     std::unique_ptr<Sol<double>> debugCopy_;
+    double debugObj_ = 0.0;  // the debug solution's objective in the problem as given
     // The work state of the running presolve (its counts tell the active items), for the checks.
     PresolveWorkWrapper* debugWork_ = nullptr;
     int runningActions_ = 0;

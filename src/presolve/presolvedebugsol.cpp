@@ -135,7 +135,11 @@ void InternPresolve::CheckDebugCopy(int type) {
 void InternPresolve::NoteDebugFixing(int col, double value) {
     if (!debugCopy_ || debugCutOffLogged_ || debugFixing_.found || col >= debugCopy_->GetNumVars()) return;
     const double x = debugCopy_->GetXx()[col];
-    if (!(std::fabs(x - value) > Allowance(tolPrim_, value))) return;
+    // A fixing within the tolerance of the copy's value still cuts it off when the column's cost
+    // moves the objective by more than the tolerance: the search's bound would rest on that move.
+    const double objMove = std::fabs(vars_->GetObj()[col] * (x - value)) / objScale_;
+    if (!(std::fabs(x - value) > Allowance(tolPrim_, value)) && !(objMove > Allowance(tolPrim_, debugObj_)))
+        return;
     debugFixing_.found = true;
     debugFixing_.lasting = true;
     debugFixing_.index = col;

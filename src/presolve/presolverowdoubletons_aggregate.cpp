@@ -227,8 +227,15 @@ void PresolveRowDoubletons::Presolve(int row_, int& elimCol_, double elimCoef_, 
         // A closed range fixes B only where either end of it serves B's rows: the width times B's
         // largest entry is what the fixing may move a row by. A range carried over from A holds
         // A's rounded (or loosened) bounds divided through, and folded entries may be large.
-        if (p.IsUndecided() && vars.GetKeys()[B] == TvoBndRa &&
-            (vars.GetUps()[B] - vars.GetLos()[B]) * std::max(1.0, keptMaxAbs) < work.tolBound_) {
+        // Neither end need be B's feasible value (its own bound may be a derived, loosened one),
+        // so in a MIP the width times B's cost, what the fixing may move the objective by, must
+        // be rounding noise: the search would prove its bound on the fixed problem, and a bound
+        // off by more than the gap tolerance would leave the optimum unproven. An LP answer that
+        // misses its rows is solved again in the problem as given.
+        const double width = vars.GetUps()[B] - vars.GetLos()[B];
+        const bool objectiveHolds = !p.isMip_ || width * std::fabs(vars.GetObj()[B]) <= work.tolZero_;
+        if (p.IsUndecided() && vars.GetKeys()[B] == TvoBndRa && objectiveHolds &&
+            width * std::max(1.0, keptMaxAbs) < work.tolBound_) {
             // A bound carried over from A holds the rounding of the division; where B keeps one of
             // its own, B is fixed there, else its rows would be off by that noise times B's entries.
             const bool atLower = !hasLo || hasUp;

@@ -88,11 +88,17 @@ constexpr int kModels = 400;
 // in the row as given, and the optimum's bound fell below it by more than the gap tolerance. 877645
 // stopped with numerical trouble after a restart at its optimum: the root's reduced-cost fixing
 // re-solved its LP from a basis taken with a cut row, which had become singular in all but name
-// without it, and the second, careful solve began from that same basis.
-constexpr std::uint64_t kFoundBySweep[] = {1558,   1763,   3174,   4970,   300362, 300879, 5861,   665,
-                                           2181,   10111,  11787,  313035, 310796, 311264, 333181, 333421,
-                                           333060, 325352, 330051, 336582, 338871, 369302, 444957, 458336,
-                                           472211, 500628, 505972, 700285, 785537, 804231, 877645};
+// without it, and the second, careful solve began from that same basis. In 1040991 a row
+// doubleton closed the kept column's range between the eliminated column's exact bound and its
+// own, loosened by the bound reduction, and fixed it at its own end: the folded cost moved the
+// objective by 1.35e-6, and presolve's proven optimum lay that far below the optimum. In 766488
+// (node presolve off) a restart's presolve dropped a column's lower bound 0 that its rows implied
+// only to -3.6e-7, within the tolerance: the column, cost 9, then went to -3.6e-7 and the bound
+// fell below the optimum by more than the gap tolerance.
+constexpr std::uint64_t kFoundBySweep[] = {
+    1558,   1763,   3174,   4970,   300362, 300879, 5861,   665,    2181,   10111,   11787,
+    313035, 310796, 311264, 333181, 333421, 333060, 325352, 330051, 336582, 338871,  369302,
+    444957, 458336, 472211, 500628, 505972, 700285, 785537, 804231, 877645, 1040991, 766488};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row

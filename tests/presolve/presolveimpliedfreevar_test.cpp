@@ -322,6 +322,34 @@ TEST_F(ImpliedFreeVarTest, ImpliedBoundsOfSingletonColumns) {
     }
 }
 
+TEST_F(ImpliedFreeVarTest, ABoundTheRowsImplyOnlyWithinTheToleranceStaysInAMip) {
+    // x + y = 1 with x in [0, 10] and y in [-2, 1 + s]: the row implies x in [-s, 3]. An LP drops
+    // the lower bound 0 within the primal tolerance and frees x; a MIP drops it only when the row
+    // reaches it: x could otherwise take -s, which its cost would carry into the search's bound.
+    struct Case {
+        bool mip;
+        double shortfall;  // in primal tolerances
+        char keyAfter;
+    };
+    const Case cases[] = {{false, 0.5, TvoBndFr}, {true, 0.5, TvoBndLo}, {true, 0.0, TvoBndFr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mip " << c.mip << " shortfall " << c.shortfall);
+        FreeVarBench b;
+        const double s = c.shortfall * 1e-6;
+        b.Load({EqRow(1.0), {TvoBndLo, -100.0, 0.0, 0.0}}, {{TvoBndRa, 0, 10, 1}, {TvoBndRa, -2, 1 + s, 0}},
+               {{1, 1}, {0, 1}}, c.mip);
+        ASSERT_EQ(1e-6, b.work->tolPrim_);
+        b.PrimalFree();
+        EXPECT_EQ(c.keyAfter, b.vars.GetKeys()[0]);
+        CheckPresolveWork(*b.work, b.presolve->stats_, true);
+        b.work.reset();
+        b.UndoStack();
+        EXPECT_EQ(TvoBndRa, b.vars.GetKeys()[0]);
+        EXPECT_EQ(0.0, b.vars.GetLos()[0]);
+        EXPECT_EQ(10.0, b.vars.GetUps()[0]);
+    }
+}
+
 TEST_F(ImpliedFreeVarTest, BinaryLosingABoundBecomesIntegerFirst) {
     Load({EqRow(1.0)}, {{TvoBndRa, 0.0, 1.0, 0.0}, {TvoBndRa, 0.5, 5.0, 0.0}}, {{1, 1}}, true);
     vars.GetTypesRW()[0] = TvoVarTypeBin;

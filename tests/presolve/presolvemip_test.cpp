@@ -134,18 +134,23 @@ TEST(PresolveMipFrame, DebugSolutionTravelsAsAnImageAndThePoolStaysAsGiven) {
 }
 
 TEST(PresolveMipFrame, AReductionThatCutsTheDebugSolutionOffNamesItself) {
-    // min x0 + x1 with x0 - x1 <= 5 over integers in [0, 3]: x0 gains from going down in its
+    // min c0 x0 + x1 with x0 - x1 <= 5 over [0, 3], x1 integer: x0 gains from going down in its
     // cost and its row alike, so it is fixed at 0, which cuts off a debug point with x0 = 2 but
-    // not the optimum.
+    // not the optimum. A continuous x0 = 5e-7 lies within the tolerance of the fixing, but at
+    // cost 10 the fixing moves the objective by 5e-6, beyond it; at 5e-8 by 5e-7, within it.
     struct Case {
         double x0;
+        double c0;
+        char type0;
         bool reported;
     };
-    for (const Case c : {Case{2, true}, Case{0, false}}) {
-        SCOPED_TRACE(testing::Message() << "x0 " << c.x0);
+    for (const Case c : {Case{2, 1, TvoVarTypeInt, true}, Case{0, 1, TvoVarTypeInt, false},
+                         Case{5e-7, 10, TvoVarTypeCont, true}, Case{5e-8, 10, TvoVarTypeCont, false}}) {
+        SCOPED_TRACE(testing::Message() << "x0 " << c.x0 << " c0 " << c.c0);
         PresolveProblem t;
-        t.Build({{TvoBndUp, 0, 5, 0}}, {{TvoBndRa, 0, 3, 1}, {TvoBndRa, 0, 3, 1}}, {{1, -1}});
-        for (int j = 0; j < 2; ++j) t.vars.GetTypesRW()[j] = TvoVarTypeInt;
+        t.Build({{TvoBndUp, 0, 5, 0}}, {{TvoBndRa, 0, 3, c.c0}, {TvoBndRa, 0, 3, 1}}, {{1, -1}});
+        t.vars.GetTypesRW()[0] = c.type0;
+        t.vars.GetTypesRW()[1] = TvoVarTypeInt;
         Sol<double> debug(&t.tools);
         debug.ExpandCons(1);
         debug.ExpandVars(2);

@@ -104,6 +104,33 @@ TEST(RowDoubletonAggregation, AClosedRangeFixesTheKeptColumnAndPostsolveUndoesTh
     EXPECT_EQ(t.Coef(1, 1), 1.0);
 }
 
+TEST(RowDoubletonAggregation, AMipFixesAClosedKeptRangeOnlyWhereTheObjectiveCannotMove) {
+    // x + y = 10 with x in [2, 2 + 1e-8]: y in [8 - 1e-8, 8] with the folded cost c(y) - c(x).
+    // Neither end need be y's feasible value, and a fixing moves the objective by up to the width
+    // times that cost: a MIP's bound would rest on it, so a MIP fixes y only at a zero folded cost.
+    struct Case {
+        bool mip;
+        double keptCost;
+        bool fixed;
+    };
+    const Case cases[] = {{false, 3, true}, {true, 3, false}, {true, 1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mip " << c.mip << " kept cost " << c.keptCost);
+        AggregationProblem t({kEq10, {TvoBndUp, 0, 100, 0}},
+                             {{TvoBndRa, 2, 2 + 1e-8, 1}, {TvoBndRa, 0, 20, c.keptCost}, {TvoBndLo, 0, 0, 1}},
+                             {{1, 1, 0}, {0, 1, 1}}, {}, c.mip);
+        PresolveRowDoubletons& d = t.Aggregate(0, 0, 1);
+        ASSERT_TRUE(t.presolve->IsUndecided());
+        EXPECT_EQ(c.fixed, d.fixActionPushed);
+        EXPECT_EQ(t.vars.GetKeys()[1], c.fixed ? TvoBndFx : TvoBndRa);
+        t.Check();
+        t.UndoStack();
+        EXPECT_EQ(t.vars.GetKeys()[1], TvoBndRa);
+        EXPECT_EQ(t.vars.GetUps()[1], 20.0);
+        EXPECT_EQ(t.vars.GetObj()[1], c.keptCost);
+    }
+}
+
 TEST(RowDoubletonAggregation, ANarrowRangeTimesALargeFoldedEntryKeepsTheKeptColumnRanged) {
     // x + 10y = 10 with x in [2, 2 + 5e-6]: y in [0.8 - 5e-7, 0.8] is narrower than the bound
     // tolerance, but y's folded entry 2 - 4 * 10 = -38 in row 1 turns that width into 1.9e-5 of
