@@ -116,8 +116,13 @@ void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo
     if (oldKey == TvoBndFr && newKey != TvoBndFr) CalcPrimalI(i);
 }
 
-void DomainPropagation::UpdatePrimalBoundsOrgSides(int j, char oldKey, char newKey, bool lower, double oldLo,
-                                                   double newLo, bool upper, double oldUp, double newUp) {
+// Inline in its three callers of this file: each gets the sides it passes as constants, and the
+// bound update of every column move saves a call.
+[[gnu::always_inline]] inline void DomainPropagation::UpdatePrimalBoundsOrgSides(int j, char oldKey,
+                                                                                 char newKey, bool lower,
+                                                                                 double oldLo, double newLo,
+                                                                                 bool upper, double oldUp,
+                                                                                 double newUp) {
     const bool sameKey = oldKey == newKey;
     lower = lower && !(sameKey && !Differ(oldLo, newLo));
     upper = upper && !(sameKey && !Differ(oldUp, newUp));
