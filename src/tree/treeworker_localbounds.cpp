@@ -36,9 +36,10 @@ namespace {
 }
 
 // Keeps both logic stores in step when an item's key moves to, from or between fixings: unfix
-// at the old value, fix at the new one, the global store before the local one.
-void SyncLocalFixing(Logics& global, Logics& local, int j, bool isBin, char oldKey, double oldLo, char newKey,
-                     double newLo) {
+// at the old value, fix at the new one, the global store before the local one. Inline: most bound
+// changes involve no fixing and end at the two tests.
+[[gnu::always_inline]] inline void SyncLocalFixing(Logics& global, Logics& local, int j, bool isBin,
+                                                   char oldKey, double oldLo, char newKey, double newLo) {
     const bool wasFixed = oldKey == TvoBndFx;
     const bool isFixed = newKey == TvoBndFx;
     if (wasFixed && (!isFixed || oldLo != newLo)) {
