@@ -20,6 +20,12 @@ constexpr int kRowPool = 0;
 constexpr int kColPool = 1;
 constexpr int kItemPool = 2;
 
+// Only a row whose slack is basic in the LP solution (or any row without one) has its sides relaxed
+// or tightened. Inline: most rows of a pass stop here.
+bool SlackIsBasic(const Sol<double>* lpSol, int i) {
+    return lpSol == nullptr || lpSol->GetKs()[i] == TvoStaBa;
+}
+
 bool Going(DomainPropRet s) {
     return s == DomainPropRetNone || s == DomainPropRetReduced;
 }
@@ -109,9 +115,9 @@ bool DomainPropagation::ForcingMovesWithinTol(int i, double slack) {
     return true;
 }
 
+// The callers pass only rows whose slack is basic (SlackIsBasic).
 void DomainPropagation::RelaxOrTightenSlacks(int i, SparseVector<int, false>* keepSides, DomainPropRet& state,
                                              bool* again) {
-    if (lpSol_ != nullptr && lpSol_->GetKs()[i] != TvoStaBa) return;
     const double tol = tolPrim_;
     const char k = cons_.GetKeys()[i];
     const double lo = cons_.GetLos()[i];
@@ -340,7 +346,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                             again = true;
                         }
                     }
-                    RelaxOrTightenSlacks(i, &keepSides, state, &again);
+                    if (SlackIsBasic(lpSol_, i)) RelaxOrTightenSlacks(i, &keepSides, state, &again);
                     if (!Going(state)) break;
                     const char k2 = cons_.GetKeys()[i];
                     if (k2 != TvoBndFr && (minActInf_[i] <= 1 || maxActInf_[i] <= 1)) queue.AddIfAbsent(i);
@@ -396,7 +402,7 @@ DomainPropRet DomainPropagation::DoEasyPrimalBoundReduction(SparseVector<int, fa
                 for (int t = 0; t < count && Going(state); ++t) {
                     const int i = snapshot.GetPtr()[t];
                     if (cons_.GetKeys()[i] == TvoBndFr || IsIntegerType(cons_.GetTypes()[i])) continue;
-                    RelaxOrTightenSlacks(i, &keepSides, state, nullptr);
+                    if (SlackIsBasic(lpSol_, i)) RelaxOrTightenSlacks(i, &keepSides, state, nullptr);
                     if (!Going(state)) break;
                     if (cons_.GetKeys()[i] != TvoBndFr && (minActInf_[i] <= 1 || maxActInf_[i] <= 1))
                         queue.AddIfAbsent(i);

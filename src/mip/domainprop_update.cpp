@@ -42,15 +42,6 @@ void MoveTerm(double coef, bool oldHas, double oldVal, bool newHas, double newVa
 
 }  // namespace
 
-void DomainPropagation::UpdatePrimalBounds(int item, char oldKey, double oldLo, double oldUp, char newKey,
-                                           double newLo, double newUp, bool record, bool updateDual) {
-    if (item < 0 || item >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
-    if (item < numCons_)
-        UpdatePrimalBoundsSlack(item, oldKey, oldLo, oldUp, newKey, newLo, newUp, record, updateDual);
-    else
-        UpdatePrimalBoundsOrg(item - numCons_, oldKey, oldLo, oldUp, newKey, newLo, newUp, record);
-}
-
 void DomainPropagation::RefreshRowDual(int i, char newKey, bool updateDual) {
     const double oldLo = dualLo_[i], oldUp = dualUp_[i];
     const int oldLoSrc = dualLoSrc_[i], oldUpSrc = dualUpSrc_[i];
@@ -116,8 +107,13 @@ void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo
     if (oldKey == TvoBndFr && newKey != TvoBndFr) CalcPrimalI(i);
 }
 
-void DomainPropagation::UpdatePrimalBoundsOrgSides(int j, char oldKey, char newKey, bool lower, double oldLo,
-                                                   double newLo, bool upper, double oldUp, double newUp) {
+// Inline in its three callers of this file: each gets the sides it passes as constants, and the
+// bound update of every column move saves a call.
+[[gnu::always_inline]] inline void DomainPropagation::UpdatePrimalBoundsOrgSides(int j, char oldKey,
+                                                                                 char newKey, bool lower,
+                                                                                 double oldLo, double newLo,
+                                                                                 bool upper, double oldUp,
+                                                                                 double newUp) {
     const bool sameKey = oldKey == newKey;
     lower = lower && !(sameKey && !Differ(oldLo, newLo));
     upper = upper && !(sameKey && !Differ(oldUp, newUp));

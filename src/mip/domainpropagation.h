@@ -20,6 +20,7 @@
 
 #include "memmanager/memstl.h"
 #include "rowcol/rowcoldata.h"
+#include "tools/exc.h"
 #include "vector/sparsevector.h"
 
 namespace tvo {
@@ -132,8 +133,15 @@ public:
     // ---- Bound and type updates (domainprop_update.cpp) ----
     // The old values must be those the current sums were built from; they are trusted, as is a
     // finite value on every present side. Items below 0 or at or above m + n raise code 33.
+    // Inline: every bound change of the search comes through here.
     void UpdatePrimalBounds(int item, char oldKey, double oldLo, double oldUp, char newKey, double newLo,
-                            double newUp, bool record, bool updateDual);
+                            double newUp, bool record, bool updateDual) {
+        if (item < 0 || item >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+        if (item < numCons_)
+            UpdatePrimalBoundsSlack(item, oldKey, oldLo, oldUp, newKey, newLo, newUp, record, updateDual);
+        else
+            UpdatePrimalBoundsOrg(item - numCons_, oldKey, oldLo, oldUp, newKey, newLo, newUp, record);
+    }
     void UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo, double oldUp, char newKey, double newLo,
                                  double newUp, bool record, bool updateDual);
     void UpdatePrimalBoundsSlackLo(int i, char oldKey, char newKey, double oldBound, double newBound,

@@ -20,10 +20,26 @@ namespace tvo {
 
 namespace {
 
+// Item k goes on a tracking list while relevant and off it otherwise; count[0] counts the
+// insertions of items the node LP lacks, count[1] the removals. Inline at its four uses: it runs
+// for every bound change of a node.
+[[gnu::always_inline]] inline void Track(SparseVector<long long, false>& list, int k, bool relevant,
+                                         bool inLp, long long pass, long long* count) {
+    const bool present = list.IsInVec(k);
+    if (relevant && !present) {
+        list.AddIdx(k, pass);
+        if (!inLp) ++count[0];
+    } else if (!relevant && present) {
+        list.RemoveIdx(k);
+        ++count[1];
+    }
+}
+
 // Keeps both logic stores in step when an item's key moves to, from or between fixings: unfix
-// at the old value, fix at the new one, the global store before the local one.
-void SyncLocalFixing(Logics& global, Logics& local, int j, bool isBin, char oldKey, double oldLo, char newKey,
-                     double newLo) {
+// at the old value, fix at the new one, the global store before the local one. Inline: most bound
+// changes involve no fixing and end at the two tests.
+[[gnu::always_inline]] inline void SyncLocalFixing(Logics& global, Logics& local, int j, bool isBin,
+                                                   char oldKey, double oldLo, char newKey, double newLo) {
     const bool wasFixed = oldKey == TvoBndFx;
     const bool isFixed = newKey == TvoBndFx;
     if (wasFixed && (!isFixed || oldLo != newLo)) {
@@ -204,18 +220,6 @@ void TreeWorker::UpdateActivityAndSol(int idx) {
     TVO_TRY {
         if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
         Sol<double>& nodeSol = *nodeLpSol_;
-        // Item k goes on a tracking list while relevant and off it otherwise; count[0] counts the
-        // insertions of items the node LP lacks, count[1] the removals.
-        auto track = [this](IndexStampList& list, int k, bool relevant, bool inLp, long long* count) {
-            const bool present = list.IsInVec(k);
-            if (relevant && !present) {
-                list.AddIdx(k, passCount_);
-                if (!inLp) ++count[0];
-            } else if (!relevant && present) {
-                list.RemoveIdx(k);
-                ++count[1];
-            }
-        };
         long long* counts = compressCounts_.data();
         if (idx < numCons_) {
             const int i = idx;
@@ -226,8 +230,8 @@ void TreeWorker::UpdateActivityAndSol(int idx) {
                          d.GetKeys()[i] == TvoBndFr);
             };
             const bool inLp = lpInvPermCons_[static_cast<std::size_t>(i)] < lpCons_;
-            track(*globalRowList_, i, relevant(*globalCons_), inLp, counts);
-            track(*localRowList_, i, relevant(*localCons_), inLp, counts + 2);
+            Track(*globalRowList_, i, relevant(*globalCons_), inLp, passCount_, counts);
+            Track(*localRowList_, i, relevant(*localCons_), inLp, passCount_, counts + 2);
         } else {
             const int v = idx - numCons_;
             const bool defined = nodeSol.IsDefined() && v < nodeSol.GetNumVars();
@@ -242,8 +246,8 @@ void TreeWorker::UpdateActivityAndSol(int idx) {
                 lpSol.ModifyKx()[lpIdx] = TvoStaFx;
             const bool fixedInSol = defined && nodeSol.GetKx()[v] == TvoStaFx;
             const bool inLp = lpIdx < lpVars_;
-            track(*globalColList_, v, !(globalKey == TvoBndFx && fixedInSol), inLp, counts + 4);
-            track(*localColList_, v, !(localKey == TvoBndFx && fixedInSol), inLp, counts + 6);
+            Track(*globalColList_, v, !(globalKey == TvoBndFx && fixedInSol), inLp, passCount_, counts + 4);
+            Track(*localColList_, v, !(localKey == TvoBndFx && fixedInSol), inLp, passCount_, counts + 6);
         }
     }
     TVO_CATCH
