@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "simplex/lu/lu.h"
+#include "simplex/lu/lu_pivotstep.h"
 #include "simplex/lu/lumem.h"
 #include "smartptr/smartptr.h"
 
