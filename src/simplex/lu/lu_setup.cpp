@@ -12,6 +12,13 @@
 
 namespace tvo {
 
+namespace {
+
+// Rows from which the set-up gives cache hints for the basis columns it reads.
+constexpr int kPrefetchMinDim = 1000;
+
+}  // namespace
+
 template <class LuReal>
 void Lu<LuReal>::ResetParams() {
     maxupdates_ = 300;
@@ -41,6 +48,10 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         SmartPtrPool<int> seenPool(tools_, 0, __FILE__, __LINE__);
         int* seen = seenPool.GetPtr();
         for (int r = 0; r < m; ++r) seen[r] = -1;
+        // Per structural position, whether the first pass read its column straight from the
+        // matrix: the second pass then takes the same arrays without a second scan.
+        SmartPtrPool<int> directPool(tools_, 0, __FILE__, __LINE__);
+        int* direct = directPool.GetPtr();
         if (amatrix_ == nullptr) TVO_THROW(TvoRetPosBug);
         LuMatrixColumns cols(tools_, *amatrix_);
         const int n = cols.NumCols();
@@ -48,7 +59,9 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
 
         // The basis columns are read in position order, which is no order in the matrix: each
         // column's length and start are asked for two hint distances ahead, its entries one
-        // (inlined early, or g++ drops the hints as calls without effect).
+        // (inlined early, or g++ drops the hints as calls without effect). A small basis's
+        // columns stay in the cache between factorizations, and the hints would only cost.
+        const bool hints = m >= kPrefetchMinDim;
         auto prefetch = [&](int pos, bool entries) __attribute__((always_inline)) {
             const int c = basishead_[pos] - m;
             if (c < 0 || c >= n) return;
@@ -64,8 +77,10 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         long long nnz = 0;
         for (int i = 0; i < m; ++i) {
             ucol.size_[i] = 0;
-            if (i + 2 * kAhead < m) prefetch(i + 2 * kAhead, false);
-            if (i + kAhead < m) prefetch(i + kAhead, true);
+            if (hints) {
+                if (i + 2 * kAhead < m) prefetch(i + 2 * kAhead, false);
+                if (i + kAhead < m) prefetch(i + kAhead, true);
+            }
             const int j = basishead_[i];
             if (j < 0) TVO_THROW(TvoRetPosBug);
             int c = 0;
@@ -77,7 +92,9 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             } else if (j - m < n) {
                 const int* rows;
                 const double* vals;
-                const int k = cols.Column(j - m, rows, vals);
+                bool fromMatrix;
+                const int k = cols.Column(j - m, rows, vals, &fromMatrix);
+                direct[i] = fromMatrix ? 1 : 0;
                 int kept = -1;
                 for (int e = 0; e < k; ++e) {
                     if (rows[e] < 0 || rows[e] >= m) TVO_THROW(TvoRetPosBug);
@@ -135,7 +152,7 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
 
         maxabsbasis_ = 0;
         long long placed = 0;
-        auto single = [&](int i, int r, LuReal v) {
+        auto single = [&](int i, int r, LuReal v) __attribute__((always_inline)) {
             ucol.size_[i] = 0;
             ucol.room_[i] = 0;
             if (rowperm_.invperm_[r] < 0) {
@@ -152,8 +169,10 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
 
         // Second pass: place.
         for (int t = 0; t < m; ++t) {
-            if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
-            if (t + kAhead < m) prefetch(order[t + kAhead], true);
+            if (hints) {
+                if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
+                if (t + kAhead < m) prefetch(order[t + kAhead], true);
+            }
             const int i = order[t];
             const int j = basishead_[i];
             if (j < m) {
@@ -167,7 +186,7 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             }
             const int* rows;
             const double* vals;
-            const int k = cols.Column(j - m, rows, vals);
+            const int k = direct[i] != 0 ? cols.Stored(j - m, rows, vals) : cols.Column(j - m, rows, vals);
             int c = k;
             if (negligible > 0) {
                 c = 0;
