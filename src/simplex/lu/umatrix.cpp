@@ -1,5 +1,8 @@
 #include "simplex/lu/umatrix.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "simplex/lu/lumem.h"
 
 namespace tvo {
@@ -129,11 +132,12 @@ void UMatrix<LuReal>::Reset() {
         used_ = 0;
         nz_ = 0;
         if (begin_ != nullptr && size_ != nullptr && room_ != nullptr) {
-            for (int j = 0; j <= dim_; ++j) {
-                begin_[j] = 0;
-                size_[j] = 0;
-                room_[j] = 0;
-            }
+            // One array at a time: the three may alias for all the compiler knows, so a joint
+            // loop stores element by element.
+            const std::size_t n = static_cast<std::size_t>(dim_) + 1;
+            std::fill_n(begin_, n, 0LL);
+            std::fill_n(size_, n, 0);
+            std::fill_n(room_, n, 0);
         }
     }
     TVO_CATCH
