@@ -1,6 +1,7 @@
 // The factorization driver: empties the factor, loads the basis, runs the singleton passes and the
 // kernel, completes a singular basis with slack pivots, renumbers the basis positions to their
 // pivot rows and builds the row-wise L and the valued column-wise U for the solves.
+#include <algorithm>
 #include <cmath>
 
 #include "simplex/lu/lu.h"
@@ -25,11 +26,11 @@ LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
             TrashLu();
             status_ = LuResOk;
             marko_.Init(m);
-            for (int k = 0; k < m; ++k) {
-                rowperm_.perm_[k] = -1;
-                rowperm_.invperm_[k] = -1;
-                colperm_.perm_[k] = -1;
-                colperm_.invperm_[k] = -1;
+            if (m > 0) {
+                std::fill_n(rowperm_.perm_, m, -1);
+                std::fill_n(rowperm_.invperm_, m, -1);
+                std::fill_n(colperm_.perm_, m, -1);
+                std::fill_n(colperm_.invperm_, m, -1);
             }
             InitFactor(droptol_);
 

@@ -196,7 +196,8 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             if (c >= 2) {
                 long long slotcol = ucol.begin_[i];
                 for (int e = 0; e < k; ++e) {
-                    if (negligibleValue(vals[e])) continue;
+                    // No entry was left out in the first pass: none is now.
+                    if (negligible > 0 && negligibleValue(vals[e])) continue;
                     const int r = rows[e];
                     const long long slot = urow.begin_[r] + urow.size_[r];
                     ++urow.size_[r];

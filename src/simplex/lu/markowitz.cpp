@@ -1,5 +1,7 @@
 #include "simplex/lu/markowitz.h"
 
+#include <algorithm>
+
 #include "simplex/lu/lumem.h"
 #include "simplex/lu/perm.h"
 
@@ -71,9 +73,9 @@ void Markowitz<LuReal>::Init(int n) {
             // The heaps stay released, as Clear left them: only the kernel reads them, after
             // SetUp has renewed them, and a factor made of singletons never does.
         }
-        for (int j = 0; j < dim_; ++j) {
-            colcount_[j] = 0;
-            mark_[j] = 0;
+        if (dim_ > 0) {
+            std::fill_n(colcount_, dim_, 0);
+            std::fill_n(mark_, dim_, 0);
         }
     }
     TVO_CATCH
