@@ -140,7 +140,7 @@ void Lu<LuReal>::PatchSingular() {
         urow.room_[m] = 0;
         urow.used_ = kept;
         urow.order_.clear();
-        for (int i = 0; i < m; ++i) urow.order_.push_back(i);
+        urow.order_.AppendAll();
 
         for (int k = 0; k < numsing_; ++k) {
             DoPivot(marko_.numpiv_, sing_[k].val, sing_[k].idx, LuReal(-1));

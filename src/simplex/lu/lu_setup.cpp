@@ -128,9 +128,9 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         for (int r = 0; r < m; ++r) {
             urow.begin_[r] = s;
             s += urow.room_[r];
-            urow.order_.push_back(r);
-            ucol.order_.push_back(r);
         }
+        urow.order_.AppendAll();
+        ucol.order_.AppendAll();
         if (m > 0) {
             urow.begin_[m] = 0;
             urow.room_[m] = 0;
