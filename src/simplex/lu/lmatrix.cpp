@@ -181,11 +181,12 @@ void L<LuReal>::SetUpRow(const int* perm, const int* inv) {
             rowmaxnz_ = cap;
         }
 
-        rowbegin_[m] = 0;
-        for (int r = 0; r < m; ++r) {
-            rowbegin_[r] = 0;
-            perm_[r] = perm[r];
-            inv_[r] = inv[r];
+        // Array by array: for all the compiler knows the arrays overlap, so a joint loop would
+        // store element by element.
+        std::fill_n(rowbegin_, m + 1, 0LL);
+        if (m > 0) {
+            std::copy_n(perm, m, perm_);
+            std::copy_n(inv, m, inv_);
         }
         for (int k = 0; k < numfact_; ++k)
             for (long long p = begin_[k]; p < begin_[k + 1]; ++p) ++rowbegin_[idx_[p]];

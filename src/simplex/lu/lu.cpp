@@ -15,8 +15,15 @@ long long StepBitmapWords(int m) {
     return std::max(2LL * m + 1, 9 * blocks);
 }
 
+// Whole arrays: one block move.
 template <class T>
 void CopyArray(T* to, const T* from, long long n) {
+    if (n > 0) std::copy_n(from, n, to);
+}
+
+// The few entries of one vector: a loop, cheaper than a call for each.
+template <class T>
+void CopyEntries(T* to, const T* from, long long n) {
     for (long long k = 0; k < n; ++k) to[k] = from[k];
 }
 
@@ -217,9 +224,11 @@ void Lu<LuReal>::Copy(const Lu& other) {
             l_.nz_ = ol.nz_;
             const int etas = ol.numfact_ + ol.numupd_;
             CopyArray(l_.begin_, ol.begin_, etas + 1LL);
-            for (int k = 0; k < etas; ++k) {
-                CopyArray(l_.idx_ + ol.begin_[k], ol.idx_ + ol.begin_[k], ol.begin_[k + 1] - ol.begin_[k]);
-                CopyArray(l_.val_ + ol.begin_[k], ol.val_ + ol.begin_[k], ol.begin_[k + 1] - ol.begin_[k]);
+            // The etas lie back to back, each ending where the next begins: one block.
+            if (etas > 0) {
+                const long long from = ol.begin_[0];
+                CopyArray(l_.idx_ + from, ol.idx_ + from, ol.begin_[etas] - from);
+                CopyArray(l_.val_ + from, ol.val_ + from, ol.begin_[etas] - from);
             }
             CopyArray(l_.piv_, ol.piv_, etas);
             if (m > 0) CopyArray(l_.vecof_, ol.vecof_, m);
@@ -246,9 +255,15 @@ void Lu<LuReal>::Copy(const Lu& other) {
                 CopyArray(s.begin_, o.begin_, o.dim_ + 1LL);
                 CopyArray(s.size_, o.size_, o.dim_ + 1LL);
                 CopyArray(s.room_, o.room_, o.dim_ + 1LL);
-                for (int j = 0; j < o.dim_; ++j) {
-                    CopyArray(s.idx_ + o.begin_[j], o.idx_ + o.begin_[j], o.size_[j]);
-                    CopyArray(s.val_ + o.begin_[j], o.val_ + o.begin_[j], o.size_[j]);
+                // Every vector lies within the reserved part [0, used_): copied as one block, gaps
+                // and all (a gap is never read before it is written). A pattern store's values may
+                // end before it; then each vector's values are copied alone.
+                CopyArray(s.idx_, o.idx_, o.used_);
+                if (o.maxval_ >= o.used_) {
+                    CopyArray(s.val_, o.val_, o.used_);
+                } else {
+                    for (int j = 0; j < o.dim_; ++j)
+                        CopyEntries(s.val_ + o.begin_[j], o.val_ + o.begin_[j], o.size_[j]);
                 }
                 s.order_.CopyFrom(o.order_);
             }
@@ -269,7 +284,7 @@ void Lu<LuReal>::Copy(const Lu& other) {
         urowgrowth_ = other.urowgrowth_;
         ucolgrowth_ = other.ucolgrowth_;
         lgrowth_ = other.lgrowth_;
-        solvestats_ = other.solvestats_;
+        solvestats_.CopyFrom(other.solvestats_);
     }
     TVO_CATCH
 }

@@ -1,9 +1,11 @@
 // The factorization driver: empties the factor, loads the basis, runs the singleton passes and the
 // kernel, completes a singular basis with slack pivots, renumbers the basis positions to their
 // pivot rows and builds the row-wise L and the valued column-wise U for the solves.
+#include <algorithm>
 #include <cmath>
 
 #include "simplex/lu/lu.h"
+#include "simplex/lu/lu_pivotstep.h"
 #include "simplex/lu/lumem.h"
 #include "smartptr/smartptr.h"
 
@@ -19,16 +21,16 @@ LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
         rowsingend_ = 0;
         slackrowsingend_ = 0;
         hashvalid_ = false;
-        for (int i = 0; i < m; ++i) basishead_[i] = basis[i];
+        if (m > 0) std::copy_n(basis, m, basishead_);
         try {
             TrashLu();
             status_ = LuResOk;
             marko_.Init(m);
-            for (int k = 0; k < m; ++k) {
-                rowperm_.perm_[k] = -1;
-                rowperm_.invperm_[k] = -1;
-                colperm_.perm_[k] = -1;
-                colperm_.invperm_[k] = -1;
+            if (m > 0) {
+                std::fill_n(rowperm_.perm_, m, -1);
+                std::fill_n(rowperm_.invperm_, m, -1);
+                std::fill_n(colperm_.perm_, m, -1);
+                std::fill_n(colperm_.invperm_, m, -1);
             }
             InitFactor(droptol_);
 
@@ -138,7 +140,7 @@ void Lu<LuReal>::PatchSingular() {
         urow.room_[m] = 0;
         urow.used_ = kept;
         urow.order_.clear();
-        for (int i = 0; i < m; ++i) urow.order_.push_back(i);
+        urow.order_.AppendAll();
 
         for (int k = 0; k < numsing_; ++k) {
             DoPivot(marko_.numpiv_, sing_[k].val, sing_[k].idx, LuReal(-1));
@@ -170,9 +172,9 @@ void Lu<LuReal>::PermuteTrick(int* basis) {
             sizes[basisperm_[j]] = ucol.size_[j];
             rooms[basisperm_[j]] = ucol.room_[j];
         }
-        for (int j = 0; j < m; ++j) {
-            ucol.size_[j] = sizes[j];
-            ucol.room_[j] = rooms[j];
+        if (m > 0) {
+            std::copy_n(sizes, m, ucol.size_);
+            std::copy_n(rooms, m, ucol.room_);
         }
         if (!ucol.order_.empty()) {
             long long start = ucol.begin_[ucol.order_.front()];
@@ -193,9 +195,9 @@ void Lu<LuReal>::PermuteTrick(int* basis) {
 
         PermuteB(basis);
 
-        for (int k = 0; k < m; ++k) {
-            colperm_.perm_[k] = rowperm_.perm_[k];
-            colperm_.invperm_[k] = rowperm_.invperm_[k];
+        if (m > 0) {
+            std::copy_n(rowperm_.perm_, m, colperm_.perm_);
+            std::copy_n(rowperm_.invperm_, m, colperm_.invperm_);
         }
         for (int k = 0; k < numsing_; ++k) sing_[k].val = basisperm_[sing_[k].val];
     }
@@ -206,7 +208,7 @@ template <class LuReal>
 void Lu<LuReal>::PermuteB(int* basis) {
     const int m = dim_;
     for (int j = 0; j < m; ++j) basishead_[basisperm_[j]] = basis[j];
-    for (int j = 0; j < m; ++j) basis[j] = basishead_[j];
+    if (m > 0) std::copy_n(basishead_, m, basis);
 }
 
 template <class LuReal>
@@ -216,22 +218,34 @@ long long Lu<LuReal>::SetUpUCol() {
         UMatrix<LuReal>& ucol = u_.col_;
         UMatrix<LuReal>& urow = u_.row_;
         ucol.EnsureMemVals(ucol.maxnz_);
-        for (int j = 0; j <= m; ++j) ucol.size_[j] = 0;
+        std::fill_n(ucol.size_, m + 1, 0);
         long long count = 0;
-        maxabsu_ = 0;
+        LuReal maxabs = 0;
+        // The arrays in locals: the stores through int pointers would otherwise reload them.
+        const long long* rowBegin = urow.begin_;
+        const int* rowSize = urow.size_;
+        const int* rowIdx = urow.idx_;
+        const LuReal* rowVal = urow.val_;
+        const long long* colBegin = ucol.begin_;
+        const int* colRoom = ucol.room_;
+        int* colSize = ucol.size_;
+        int* colIdx = ucol.idx_;
+        LuReal* colVal = ucol.val_;
         for (int i = 0; i < m; ++i) {
-            for (long long q = urow.begin_[i]; q < urow.begin_[i] + urow.size_[i]; ++q) {
-                const int j = urow.idx_[q];
+            const long long end = rowBegin[i] + rowSize[i];
+            for (long long q = rowBegin[i]; q < end; ++q) {
+                const int j = rowIdx[q];
                 // Each column's room holds its U part of the elimination pattern.
-                if (ucol.size_[j] >= ucol.room_[j]) TVO_THROW(TvoRetPosBug);
-                const long long slot = ucol.begin_[j] + ucol.size_[j]++;
-                ucol.idx_[slot] = i;
-                ucol.val_[slot] = urow.val_[q];
-                const LuReal mag = std::fabs(urow.val_[q]);
-                if (mag > maxabsu_) maxabsu_ = mag;
+                if (colSize[j] >= colRoom[j]) TVO_THROW(TvoRetPosBug);
+                const long long slot = colBegin[j] + colSize[j]++;
+                colIdx[slot] = i;
+                colVal[slot] = rowVal[q];
+                const LuReal mag = std::fabs(rowVal[q]);
+                if (mag > maxabs) maxabs = mag;
                 ++count;
             }
         }
+        maxabsu_ = maxabs;
         const long long n = m + count;
         ucol.nz_ = n;
         urow.nz_ = n;

@@ -4,27 +4,10 @@
 #include <cmath>
 
 #include "simplex/lu/lu.h"
+#include "simplex/lu/lu_pivotstep.h"
 #include "simplex/lu/lumem.h"
 
 namespace tvo {
-
-template <class LuReal>
-void Lu<LuReal>::DoPivot(int k, int col, int row, LuReal pivot) {
-    TVO_TRY {
-        const int m = dim_;
-        if (row < 0 || col < 0 || row >= m || col >= m || k < 0 || k >= m) TVO_THROW(TvoRetPosBug);
-        if (rowperm_.invperm_[row] >= 0 || colperm_.invperm_[col] >= 0) TVO_THROW(TvoRetPosBug);
-        if (rowperm_.perm_[k] >= 0 || colperm_.perm_[k] >= 0) TVO_THROW(TvoRetPosBug);
-        invdiag_[row] = LuReal(1) / pivot;
-        rowperm_.perm_[k] = row;
-        rowperm_.invperm_[row] = k;
-        colperm_.perm_[k] = col;
-        colperm_.invperm_[col] = k;
-        const LuReal mag = std::fabs(invdiag_[row]);
-        if (mag > maxabsu_) maxabsu_ = mag;
-    }
-    TVO_CATCH
-}
 
 template <class LuReal>
 void Lu<LuReal>::SetUpMarko() {
@@ -364,7 +347,6 @@ long long Lu<LuReal>::UpdateRow(int i, long long slot, int r, int c, LuReal v, L
 }
 
 #define TVO_LU_INSTANTIATE(T)                                            \
-    template void Lu<T>::DoPivot(int, int, int, T);                      \
     template void Lu<T>::SetUpMarko();                                   \
     template void Lu<T>::EliminateKernel(T, T);                          \
     template int Lu<T>::ChooseInRow(int, T) const;                       \

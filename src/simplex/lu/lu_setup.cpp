@@ -5,11 +5,19 @@
 #include <cmath>
 
 #include "simplex/lu/lu.h"
+#include "simplex/lu/lu_pivotstep.h"
 #include "simplex/lu/lumatrixcols.h"
 #include "simplex/lu/lumem.h"
 #include "smartptr/smartptr.h"
 
 namespace tvo {
+
+namespace {
+
+// Rows from which the set-up gives cache hints for the basis columns it reads.
+constexpr int kPrefetchMinDim = 1000;
+
+}  // namespace
 
 template <class LuReal>
 void Lu<LuReal>::ResetParams() {
@@ -40,6 +48,10 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         SmartPtrPool<int> seenPool(tools_, 0, __FILE__, __LINE__);
         int* seen = seenPool.GetPtr();
         for (int r = 0; r < m; ++r) seen[r] = -1;
+        // Per structural position, whether the first pass read its column straight from the
+        // matrix: the second pass then takes the same arrays without a second scan.
+        SmartPtrPool<int> directPool(tools_, 0, __FILE__, __LINE__);
+        int* direct = directPool.GetPtr();
         if (amatrix_ == nullptr) TVO_THROW(TvoRetPosBug);
         LuMatrixColumns cols(tools_, *amatrix_);
         const int n = cols.NumCols();
@@ -47,7 +59,9 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
 
         // The basis columns are read in position order, which is no order in the matrix: each
         // column's length and start are asked for two hint distances ahead, its entries one
-        // (inlined early, or g++ drops the hints as calls without effect).
+        // (inlined early, or g++ drops the hints as calls without effect). A small basis's
+        // columns stay in the cache between factorizations, and the hints would only cost.
+        const bool hints = m >= kPrefetchMinDim;
         auto prefetch = [&](int pos, bool entries) __attribute__((always_inline)) {
             const int c = basishead_[pos] - m;
             if (c < 0 || c >= n) return;
@@ -63,8 +77,10 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         long long nnz = 0;
         for (int i = 0; i < m; ++i) {
             ucol.size_[i] = 0;
-            if (i + 2 * kAhead < m) prefetch(i + 2 * kAhead, false);
-            if (i + kAhead < m) prefetch(i + kAhead, true);
+            if (hints) {
+                if (i + 2 * kAhead < m) prefetch(i + 2 * kAhead, false);
+                if (i + kAhead < m) prefetch(i + kAhead, true);
+            }
             const int j = basishead_[i];
             if (j < 0) TVO_THROW(TvoRetPosBug);
             int c = 0;
@@ -76,7 +92,9 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             } else if (j - m < n) {
                 const int* rows;
                 const double* vals;
-                const int k = cols.Column(j - m, rows, vals);
+                bool fromMatrix;
+                const int k = cols.Column(j - m, rows, vals, &fromMatrix);
+                direct[i] = fromMatrix ? 1 : 0;
                 int kept = -1;
                 for (int e = 0; e < k; ++e) {
                     if (rows[e] < 0 || rows[e] >= m) TVO_THROW(TvoRetPosBug);
@@ -110,9 +128,9 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         for (int r = 0; r < m; ++r) {
             urow.begin_[r] = s;
             s += urow.room_[r];
-            urow.order_.push_back(r);
-            ucol.order_.push_back(r);
         }
+        urow.order_.AppendAll();
+        ucol.order_.AppendAll();
         if (m > 0) {
             urow.begin_[m] = 0;
             urow.room_[m] = 0;
@@ -134,7 +152,7 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
 
         maxabsbasis_ = 0;
         long long placed = 0;
-        auto single = [&](int i, int r, LuReal v) {
+        auto single = [&](int i, int r, LuReal v) __attribute__((always_inline)) {
             ucol.size_[i] = 0;
             ucol.room_[i] = 0;
             if (rowperm_.invperm_[r] < 0) {
@@ -151,8 +169,10 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
 
         // Second pass: place.
         for (int t = 0; t < m; ++t) {
-            if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
-            if (t + kAhead < m) prefetch(order[t + kAhead], true);
+            if (hints) {
+                if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
+                if (t + kAhead < m) prefetch(order[t + kAhead], true);
+            }
             const int i = order[t];
             const int j = basishead_[i];
             if (j < m) {
@@ -166,7 +186,7 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             }
             const int* rows;
             const double* vals;
-            const int k = cols.Column(j - m, rows, vals);
+            const int k = direct[i] != 0 ? cols.Stored(j - m, rows, vals) : cols.Column(j - m, rows, vals);
             int c = k;
             if (negligible > 0) {
                 c = 0;
@@ -176,7 +196,8 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             if (c >= 2) {
                 long long slotcol = ucol.begin_[i];
                 for (int e = 0; e < k; ++e) {
-                    if (negligibleValue(vals[e])) continue;
+                    // No entry was left out in the first pass: none is now.
+                    if (negligible > 0 && negligibleValue(vals[e])) continue;
                     const int r = rows[e];
                     const long long slot = urow.begin_[r] + urow.size_[r];
                     ++urow.size_[r];

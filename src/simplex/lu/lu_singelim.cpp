@@ -3,6 +3,7 @@
 // head; an element that becomes a singleton meanwhile is appended at the tail and handled in the
 // same call. Handled elements stay linked, marked -1, until the whole list is emptied at the end.
 #include "simplex/lu/lu.h"
+#include "simplex/lu/lu_pivotstep.h"
 #include "simplex/lu/lumem.h"
 
 namespace tvo {

@@ -1,35 +1,11 @@
 // Singleton passes over the whole basis, between the set-up and the kernel: column singletons
 // (U entries only), then row singletons (one L column each). No pivot is chosen by magnitude.
 #include "simplex/lu/lu.h"
+#include "simplex/lu/lu_pivotstep.h"
 #include "simplex/lu/lumem.h"
 #include "smartptr/smartptr.h"
 
 namespace tvo {
-
-template <class LuReal>
-void Lu<LuReal>::MoveToUPart(int c, int r) {
-    TVO_TRY {
-        UMatrix<LuReal>& ucol = u_.col_;
-        const long long end = ucol.begin_[c] + ucol.size_[c];
-        const long long front = end - marko_.colcount_[c];
-        long long q = front;
-        while (q < end && ucol.idx_[q] != r) ++q;
-        if (q == end) TVO_THROW(TvoRetPosBug);
-        ucol.idx_[q] = ucol.idx_[front];
-        ucol.idx_[front] = r;
-        --marko_.colcount_[c];
-    }
-    TVO_CATCH
-}
-
-template <class LuReal>
-long long Lu<LuReal>::FindInRow(int r, int c) const {
-    const UMatrix<LuReal>& urow = u_.row_;
-    const long long b = urow.begin_[r];
-    for (long long q = b + urow.size_[r] - 1; q >= b; --q)
-        if (urow.idx_[q] == c) return q;
-    return -1;
-}
 
 template <class LuReal>
 void Lu<LuReal>::DoColumnSing() {
@@ -113,10 +89,8 @@ void Lu<LuReal>::DoRowSing() {
     TVO_CATCH
 }
 
-#define TVO_LU_INSTANTIATE(T)                            \
-    template void Lu<T>::MoveToUPart(int, int);          \
-    template long long Lu<T>::FindInRow(int, int) const; \
-    template void Lu<T>::DoColumnSing();                 \
+#define TVO_LU_INSTANTIATE(T)            \
+    template void Lu<T>::DoColumnSing(); \
     template void Lu<T>::DoRowSing();
 TVO_LU_INSTANTIATE(double)
 TVO_LU_INSTANTIATE(long double)

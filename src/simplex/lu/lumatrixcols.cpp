@@ -16,23 +16,19 @@ const Matrix& ColumnWise(const Matrix& a) {
 }  // namespace
 
 LuMatrixColumns::LuMatrixColumns(Tools* tools, const Matrix& a)
-    : a_(ColumnWise(a)),
+    : nvec_(ColumnWise(a).GetVecNum()),
       ncols_(a.GetVars()),
       nrows_(a.GetCons()),
       stored_(ReadStoredVectors(a)),
       rows_(tools, MemStatLuFactor),
       vals_(tools, MemStatLuFactor) {}
 
-int LuMatrixColumns::Column(int c, const int*& rows, const double*& vals) {
+int LuMatrixColumns::NonZerosOf(int n, const int*& rows, const double*& vals, bool* direct) {
     TVO_TRY {
-        if (c < 0 || c >= a_.GetVecNum()) TVO_THROW(TvoRetPosBug);
-        const int n = a_.GetVecLen(c);
-        rows = a_.GetVecIdx(c);
-        vals = a_.GetVecVal(c);
+        if (direct != nullptr) *direct = false;
         int zeros = 0;
         for (int e = 0; e < n; ++e)
             if (vals[e] == 0.0) ++zeros;
-        if (zeros == 0) return n;
         // Stored zeros are no entries: the others are copied in storage order.
         const unsigned long need = static_cast<unsigned long>(n - zeros);
         if (need > rows_.count_) {

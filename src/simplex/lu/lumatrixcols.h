@@ -6,6 +6,7 @@
 
 #include "simplex/storedvectors.h"
 #include "smartptr/smartptr.h"
+#include "tools/exc.h"
 
 namespace tvo {
 
@@ -22,8 +23,25 @@ public:
 
     int NumCols() const { return ncols_; }
     int NumRows() const { return nrows_; }
-    // The non-zero entries of column c; the arrays stay valid until the next call.
-    int Column(int c, const int*& rows, const double*& vals);
+    // The non-zero entries of column c; the arrays stay valid until the next call. direct (may
+    // be null) tells whether they are the matrix's own arrays: then Stored gives them again.
+    // Inline: the set-up asks for every structural basis column, and most hold no stored zero.
+    int Column(int c, const int*& rows, const double*& vals, bool* direct = nullptr) {
+        if (c < 0 || c >= nvec_) TVO_THROW(TvoRetPosBug);
+        const int n = stored_.Size(c);
+        rows = stored_.Idx(c);
+        vals = stored_.Val(c);
+        for (int e = 0; e < n; ++e)
+            if (vals[e] == 0.0) return NonZerosOf(n, rows, vals, direct);
+        if (direct != nullptr) *direct = true;
+        return n;
+    }
+    // Column c exactly as stored, without checks: for a column Column found direct.
+    int Stored(int c, const int*& rows, const double*& vals) const {
+        rows = stored_.Idx(c);
+        vals = stored_.Val(c);
+        return stored_.Size(c);
+    }
     // Stored entries of column c.
     static int ColumnNz(const Matrix& a, int c);
 
@@ -32,7 +50,10 @@ public:
     [[gnu::always_inline]] void PrefetchEntries(int c) const { stored_.PrefetchEntries(c); }
 
 private:
-    const Matrix& a_;
+    // Column (n stored entries in rows and vals, some zero) copied without its zeros.
+    int NonZerosOf(int n, const int*& rows, const double*& vals, bool* direct);
+
+    int nvec_;  // stored vectors; first, as its initializer makes the storage column-wise
     int ncols_;
     int nrows_;
     StoredVectors stored_;

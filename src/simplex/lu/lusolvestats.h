@@ -91,6 +91,17 @@ struct LuSolveStats {
         }
     }
 
+    // Becomes equal to other: only the sites either one marks are written (13 kB in all).
+    void CopyFrom(const LuSolveStats& other) {
+        for (int w = 0; w < LuSolveSiteCount; ++w) {
+            if ((other.touched >> w) & 1u)
+                std::memcpy(static_cast<void*>(&site[w]), &other.site[w], sizeof(site[w]));
+            else if ((touched >> w) & 1u)
+                std::memset(static_cast<void*>(&site[w]), 0, sizeof(site[w]));
+        }
+        touched = other.touched;
+    }
+
     // Bit w set: site w may hold a non-zero counter or row value; a clear bit means all zero.
     std::uint32_t touched = ~0u;
 };

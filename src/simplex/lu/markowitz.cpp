@@ -1,8 +1,9 @@
 #include "simplex/lu/markowitz.h"
 
+#include <algorithm>
+
 #include "simplex/lu/lumem.h"
 #include "simplex/lu/perm.h"
-#include "tools/assertion.h"
 
 namespace tvo {
 
@@ -72,9 +73,9 @@ void Markowitz<LuReal>::Init(int n) {
             // The heaps stay released, as Clear left them: only the kernel reads them, after
             // SetUp has renewed them, and a factor made of singletons never does.
         }
-        for (int j = 0; j < dim_; ++j) {
-            colcount_[j] = 0;
-            mark_[j] = 0;
+        if (dim_ > 0) {
+            std::fill_n(colcount_, dim_, 0);
+            std::fill_n(mark_, dim_, 0);
         }
     }
     TVO_CATCH
@@ -147,34 +148,6 @@ void Markowitz<LuReal>::Clear() {
         dim_ = 0;
     }
     TVO_CATCH
-}
-
-template <class LuReal>
-void Markowitz<LuReal>::FileRow(int i, int count) {
-    TVO_ASSERT(!rowelem_[i].is_linked());
-    if (count < 0 || count > dim_) TVO_THROW(TvoRetPosBug);  // only counts 0 .. m have a list
-    rowelem_[i].list_ = count;
-    rowlist_[count].push_back(rowelem_[i]);
-}
-
-template <class LuReal>
-void Markowitz<LuReal>::FileCol(int j, int count) {
-    TVO_ASSERT(!colelem_[j].is_linked());
-    if (count < 0 || count > dim_) TVO_THROW(TvoRetPosBug);
-    colelem_[j].list_ = count;
-    collist_[count].push_back(colelem_[j]);
-}
-
-template <class LuReal>
-void Markowitz<LuReal>::UnfileRow(int i) {
-    TVO_ASSERT(rowelem_[i].is_linked());
-    rowelem_[i].unlink();
-}
-
-template <class LuReal>
-void Markowitz<LuReal>::UnfileCol(int j) {
-    TVO_ASSERT(colelem_[j].is_linked());
-    colelem_[j].unlink();
 }
 
 template class Markowitz<double>;

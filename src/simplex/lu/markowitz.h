@@ -7,7 +7,9 @@
 
 #include <boost/intrusive/list.hpp>
 
+#include "tools/assertion.h"
 #include "tools/binheap.h"
+#include "tools/exc.h"
 
 namespace tvo {
 
@@ -47,10 +49,27 @@ public:
     void Clear();
 
     // Filing: appending an element still linked, or unfiling one that is not, is an internal error.
-    void FileRow(int i, int count);
-    void FileCol(int j, int count);
-    void UnfileRow(int i);
-    void UnfileCol(int j);
+    // Inline: the set-up and the kernel file and unfile several times per basis entry.
+    void FileRow(int i, int count) {
+        TVO_ASSERT(!rowelem_[i].is_linked());
+        if (count < 0 || count > dim_) TVO_THROW(TvoRetPosBug);  // only counts 0 .. m have a list
+        rowelem_[i].list_ = count;
+        rowlist_[count].push_back(rowelem_[i]);
+    }
+    void FileCol(int j, int count) {
+        TVO_ASSERT(!colelem_[j].is_linked());
+        if (count < 0 || count > dim_) TVO_THROW(TvoRetPosBug);
+        colelem_[j].list_ = count;
+        collist_[count].push_back(colelem_[j]);
+    }
+    void UnfileRow(int i) {
+        TVO_ASSERT(rowelem_[i].is_linked());
+        rowelem_[i].unlink();
+    }
+    void UnfileCol(int j) {
+        TVO_ASSERT(colelem_[j].is_linked());
+        colelem_[j].unlink();
+    }
     // Linked under a count (a handled singleton stays linked under -1 until its list is emptied).
     static bool IsFiled(const MarkoListElem& e) { return e.is_linked() && e.list_ >= 0; }
 

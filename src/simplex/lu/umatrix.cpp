@@ -1,5 +1,8 @@
 #include "simplex/lu/umatrix.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include "simplex/lu/lumem.h"
 
 namespace tvo {
@@ -47,10 +50,26 @@ void UOrder::CopyFrom(const UOrder& other) {
         if (other.dim_ != dim_) TVO_THROW(TvoRetPosBug);
         count_ = other.count_;
         if (next_ == nullptr || other.next_ == nullptr) return;
-        for (int j = 0; j <= dim_; ++j) {
-            next_[j] = other.next_[j];
-            prev_[j] = other.prev_[j];
+        const std::size_t n = static_cast<std::size_t>(dim_) + 1;
+        std::copy_n(other.next_, n, next_);
+        std::copy_n(other.prev_, n, prev_);
+    }
+    TVO_CATCH
+}
+
+void UOrder::AppendAll() {
+    TVO_TRY {
+        if (count_ != 0) TVO_THROW(TvoRetPosBug);
+        const int m = dim_;
+        if (m == 0) return;
+        for (int j = 0; j < m; ++j) {
+            next_[j] = j + 1;
+            prev_[j] = j - 1;
         }
+        prev_[0] = m;
+        next_[m] = 0;
+        prev_[m] = m - 1;
+        count_ = m;
     }
     TVO_CATCH
 }
@@ -129,11 +148,12 @@ void UMatrix<LuReal>::Reset() {
         used_ = 0;
         nz_ = 0;
         if (begin_ != nullptr && size_ != nullptr && room_ != nullptr) {
-            for (int j = 0; j <= dim_; ++j) {
-                begin_[j] = 0;
-                size_[j] = 0;
-                room_[j] = 0;
-            }
+            // One array at a time: the three may alias for all the compiler knows, so a joint
+            // loop stores element by element.
+            const std::size_t n = static_cast<std::size_t>(dim_) + 1;
+            std::fill_n(begin_, n, 0LL);
+            std::fill_n(size_, n, 0);
+            std::fill_n(room_, n, 0);
         }
     }
     TVO_CATCH

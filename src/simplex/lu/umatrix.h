@@ -67,6 +67,8 @@ public:
         prev_[dim_] = j;
         ++count_;
     }
+    // Every vector 0 .. m-1 joins the empty list in this order: what m push_backs would leave.
+    void AppendAll();
     // Vector j, which must be in the list, leaves it.
     void Erase(int j);
     Iterator begin() const { return Iterator(next_, count_ == 0 ? dim_ : next_[dim_]); }

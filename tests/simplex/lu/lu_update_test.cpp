@@ -68,6 +68,52 @@ TYPED_TEST(LuUpdateTest, SequencesOfBasisChanges) {
     }
 }
 
+// The dense form of a solve's result.
+template <class R>
+std::vector<R> DenseOf(const SparseVector<R, true>& v, int m) {
+    std::vector<R> dense(m, R(0));
+    for (int p = 0; p < v.size_; ++p) dense[v.items_[p].idx] = v.items_[p].val;
+    return dense;
+}
+
+// A copy of an updated factor (moved U vectors, gaps in its stores, update etas) solves and
+// updates exactly as its source does.
+TYPED_TEST(LuUpdateTest, CopyOfAnUpdatedFactorActsAsItsSource) {
+    typedef TypeParam R;
+    for (const int m : {30, 90}) {
+        SCOPED_TRACE(testing::Message() << "m " << m);
+        std::mt19937 gen(104729 + m);
+        LuContext ctx(m, MakeColumns(m, 3 * m, gen));
+        Lu<R> lu(&ctx.tools, ctx.a.get());
+        lu.SetDim(m);
+        std::vector<int> head = FactorizeRandomStart(lu, m, 3 * m, 0.8, gen);
+        for (int step = 0; step < 40; ++step) ASSERT_GE(SimplexStep(lu, ctx, head, gen), -1);
+        ASSERT_GT(lu.GetNumUpdates(), 0);
+        Lu<R> copy(&ctx.tools, ctx.a.get());
+        copy.Copy(lu);
+        std::vector<int> copyHead = head;
+        for (int round = 0; round < 2; ++round) {
+            for (int k : {1, 5, m}) {
+                const DenseEntries rhs = RandomRhs(m, k, gen);
+                SparseVector<R, true> in(&ctx.tools, m, 0), a(&ctx.tools, m, 0), b(&ctx.tools, m, 0);
+                FillVector(in, rhs);
+                lu.FtranAuto(in, a, FtranXb, static_cast<R>(1e-14), nullptr, true);
+                copy.FtranAuto(in, b, FtranXb, static_cast<R>(1e-14), nullptr, true);
+                EXPECT_EQ(DenseOf(a, m), DenseOf(b, m)) << "Ftran, " << k;
+                lu.BtranAuto(in, a, BtranY, static_cast<R>(1e-14), true);
+                copy.BtranAuto(in, b, BtranY, static_cast<R>(1e-14), true);
+                EXPECT_EQ(DenseOf(a, m), DenseOf(b, m)) << "Btran, " << k;
+            }
+            // The same basis change on both.
+            std::mt19937 twin = gen;
+            const int res = SimplexStep(lu, ctx, head, gen);
+            EXPECT_EQ(SimplexStep(copy, ctx, copyHead, twin), res);
+            EXPECT_EQ(head, copyHead);
+            ExpectFactorInvariants(copy);
+        }
+    }
+}
+
 // A slack basis of m rows with structural columns given by the test; positions equal rows.
 template <class R>
 struct SlackFactor {
