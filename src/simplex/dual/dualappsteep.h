@@ -12,6 +12,8 @@
 #ifndef TVO_SIMPLEX_DUAL_DUALAPPSTEEP_H
 #define TVO_SIMPLEX_DUAL_DUALAPPSTEEP_H
 
+#include <optional>
+
 #include "simplex/dual/rowselectorstate.h"
 #include "vector/sparsevector.h"
 #include "vector/vectors.h"
@@ -51,7 +53,8 @@ public:
     SelectAppSteepesteEdge(Tools* tools, Log* log, int m, int n, Param<int>* prmint, Param<double>* prmdb,
                            const FakeRowColData* cons, const FakeRowColData* vars, const Matrix* amatrix,
                            const Matrix* rowmatrix, Lu<SimReal>* lu, Sol<SimReal>* sol,
-                           SimHistory* simhistory, SimCmd* simcmd, PivotLog* pivotlog);
+                           SimHistory* simhistory, SimCmd* simcmd, PivotLog* pivotlog,
+                           std::optional<double> maxBranchWeight = std::nullopt);
     SelectAppSteepesteEdge(const SelectAppSteepesteEdge&) = delete;
     SelectAppSteepesteEdge& operator=(const SelectAppSteepesteEdge&) = delete;
 

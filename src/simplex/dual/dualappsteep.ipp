@@ -32,14 +32,13 @@ inline long double RestartWeight(long double w) {
 }  // namespace appsteepedge
 
 template <class SimReal>
-SelectAppSteepesteEdge<SimReal>::SelectAppSteepesteEdge(Tools* tools, Log* /*log*/, int m, int n,
-                                                        Param<int>* /*prmint*/, Param<double>* prmdb,
-                                                        const FakeRowColData* cons,
-                                                        const FakeRowColData* vars, const Matrix* amatrix,
-                                                        const Matrix* /*rowmatrix*/, Lu<SimReal>* lu,
-                                                        Sol<SimReal>* sol, SimHistory* /*simhistory*/,
-                                                        SimCmd* simcmd, PivotLog* pivotlog)
-    : RowSelectorState<SimReal>(tools, m, n, prmdb, cons, vars, amatrix, lu, sol, simcmd, pivotlog),
+SelectAppSteepesteEdge<SimReal>::SelectAppSteepesteEdge(
+    Tools* tools, Log* /*log*/, int m, int n, Param<int>* /*prmint*/, Param<double>* prmdb,
+    const FakeRowColData* cons, const FakeRowColData* vars, const Matrix* amatrix,
+    const Matrix* /*rowmatrix*/, Lu<SimReal>* lu, Sol<SimReal>* sol, SimHistory* /*simhistory*/,
+    SimCmd* simcmd, PivotLog* pivotlog, std::optional<double> maxBranchWeight)
+    : RowSelectorState<SimReal>(tools, m, n, prmdb, cons, vars, amatrix, lu, sol, simcmd, pivotlog,
+                                maxBranchWeight),
       changedrows_(tools, m, 0) {}
 
 template <class SimReal>

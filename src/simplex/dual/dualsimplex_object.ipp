@@ -30,8 +30,10 @@ DualSimplex<SimReal>::DualSimplex(Tools* tools, Log* log, int cons, int vars, Pa
       pivotLog_(tools, 0, cons),
       steepEdgeSelector_(tools, log, cons, vars, prmint, prmdb, &consView_, &varsView_, amatrix, rowmatrix,
                          lu, sol, simhistory, &this->simcmd_, &pivotLog_),
+      // Built right after the other over the same items: the largest branch weight is read once.
       appSteepEdgeSelector_(tools, log, cons, vars, prmint, prmdb, &consView_, &varsView_, amatrix, rowmatrix,
-                            lu, sol, simhistory, &this->simcmd_, &pivotLog_),
+                            lu, sol, simhistory, &this->simcmd_, &pivotLog_,
+                            steepEdgeSelector_.GetMaxBranchWeight()),
       useLengthFactors_(true),
       numBoundSwaps_(0),
       totalBoundSwaps_(0),

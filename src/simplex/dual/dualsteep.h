@@ -12,6 +12,8 @@
 #ifndef TVO_SIMPLEX_DUAL_DUALSTEEP_H
 #define TVO_SIMPLEX_DUAL_DUALSTEEP_H
 
+#include <optional>
+
 #include "simplex/dual/rowselectorstate.h"
 #include "tools/binheap.h"
 #include "vector/sparsevector.h"
@@ -31,7 +33,8 @@ public:
     SelectSteepesteEdge(Tools* tools, Log* log, int m, int n, Param<int>* prmint, Param<double>* prmdb,
                         const FakeRowColData* cons, const FakeRowColData* vars, const Matrix* amatrix,
                         const Matrix* rowmatrix, Lu<SimReal>* lu, Sol<SimReal>* sol, SimHistory* simhistory,
-                        SimCmd* simcmd, PivotLog* pivotlog);
+                        SimCmd* simcmd, PivotLog* pivotlog,
+                        std::optional<double> maxBranchWeight = std::nullopt);
     SelectSteepesteEdge(const SelectSteepesteEdge&) = delete;
     SelectSteepesteEdge& operator=(const SelectSteepesteEdge&) = delete;
 

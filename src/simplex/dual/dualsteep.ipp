@@ -41,8 +41,9 @@ SelectSteepesteEdge<SimReal>::SelectSteepesteEdge(Tools* tools, Log* /*log*/, in
                                                   const Matrix* amatrix, const Matrix* /*rowmatrix*/,
                                                   Lu<SimReal>* lu, Sol<SimReal>* sol,
                                                   SimHistory* /*simhistory*/, SimCmd* simcmd,
-                                                  PivotLog* pivotlog)
-    : RowSelectorState<SimReal>(tools, m, n, prmdb, cons, vars, amatrix, lu, sol, simcmd, pivotlog),
+                                                  PivotLog* pivotlog, std::optional<double> maxBranchWeight)
+    : RowSelectorState<SimReal>(tools, m, n, prmdb, cons, vars, amatrix, lu, sol, simcmd, pivotlog,
+                                maxBranchWeight),
       heap_(tools, 1, 0),
       flag_(true) {}
 

@@ -5,6 +5,8 @@
 #ifndef TVO_SIMPLEX_DUAL_ROWSELECTORSTATE_H
 #define TVO_SIMPLEX_DUAL_ROWSELECTORSTATE_H
 
+#include <optional>
+
 #include "vector/sparsevector.h"
 
 namespace tvo {
@@ -26,16 +28,18 @@ class RowSelectorState {
 public:
     int GetNumberPrimalInf() const { return candidates_.size_; }
     const long double* GetWeights() const { return weights_; }
+    double GetMaxBranchWeight() const { return maxbranchweight_; }
 
     // Records a pivot at p under its row id: decrease of infeasibilities a, non-zeros b,
     // objective progress v.
     void LogPivot(int p, bool atlower, int a, int b, SimReal v);
 
 protected:
-    // Reads the dual tolerance and the largest branch weight of the m + n items now.
+    // Reads the dual tolerance and the largest branch weight of the m + n items now; a selector
+    // built beside another over the same items may take that one's largest weight instead.
     RowSelectorState(Tools* tools, int m, int n, Param<double>* prmdb, const FakeRowColData* cons,
                      const FakeRowColData* vars, const Matrix* amatrix, Lu<SimReal>* lu, Sol<SimReal>* sol,
-                     SimCmd* simcmd, PivotLog* pivotlog);
+                     SimCmd* simcmd, PivotLog* pivotlog, std::optional<double> maxBranchWeight);
     ~RowSelectorState();
     RowSelectorState(const RowSelectorState&) = delete;
     RowSelectorState& operator=(const RowSelectorState&) = delete;

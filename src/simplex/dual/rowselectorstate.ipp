@@ -13,7 +13,8 @@ template <class SimReal>
 RowSelectorState<SimReal>::RowSelectorState(Tools* tools, int m, int n, Param<double>* prmdb,
                                             const FakeRowColData* cons, const FakeRowColData* vars,
                                             const Matrix* amatrix, Lu<SimReal>* lu, Sol<SimReal>* sol,
-                                            SimCmd* simcmd, PivotLog* pivotlog)
+                                            SimCmd* simcmd, PivotLog* pivotlog,
+                                            std::optional<double> maxBranchWeight)
     : tools_(tools),
       cons_(m),
       fakecons_(cons),
@@ -31,7 +32,8 @@ RowSelectorState<SimReal>::RowSelectorState(Tools* tools, int m, int n, Param<do
       maxbranchweight_(1.0) {
     TVO_TRY {
         toldual_ = rowselect::CurrentTolDual(*prmdb);
-        maxbranchweight_ = rowselect::MaxBranchWeight(*fakecons_, cons_, *fakevars_, n);
+        maxbranchweight_ =
+            maxBranchWeight ? *maxBranchWeight : rowselect::MaxBranchWeight(*fakecons_, cons_, *fakevars_, n);
     }
     TVO_CATCH
 }

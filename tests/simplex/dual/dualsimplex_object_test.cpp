@@ -80,6 +80,27 @@ TYPED_TEST(DualSimplexObjectTest, InitSelectorInitialisesBothSelectorsWhateverTh
     }
 }
 
+// The largest branch weight is read once for both selectors: each must hold the problem's, wherever
+// it lies (a row, a column, or none above the floor of 1).
+TYPED_TEST(DualSimplexObjectTest, BothSelectorsHoldTheLargestBranchWeight) {
+    typedef TypeParam R;
+    const struct {
+        int row;
+        double rowWeight;
+        int col;
+        double colWeight;
+        double largest;
+    } cases[] = {{1, 4.5, 0, 2.0, 4.5}, {0, 3.0, 2, 7.25, 7.25}, {2, 0.5, 1, 0.25, 1.0}};
+    for (const auto& c : cases) {
+        auto f = DualFixture<R>::Uniform(3, 3, TvoBndRa);
+        f->consdata->GetBranchWeightsRW()[c.row] = c.rowWeight;
+        f->varsdata->GetBranchWeightsRW()[c.col] = c.colWeight;
+        auto ds = f->Make();
+        EXPECT_EQ(DualSimplexTestPeer<R>::Steep(*ds).GetMaxBranchWeight(), c.largest);
+        EXPECT_EQ(DualSimplexTestPeer<R>::AppSteep(*ds).GetMaxBranchWeight(), c.largest);
+    }
+}
+
 TYPED_TEST(DualSimplexObjectTest, PrimalInfeasibilitiesComeFromTheActiveSelector) {
     typedef TypeParam R;
     auto f = DualFixture<R>::Uniform(3, 2, TvoBndRa);
