@@ -361,10 +361,12 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         int* positions = posPool.GetPtr();
         double* fractions = fracPool.GetPtr();
         int count = 0;
-        // A fresh copy of the LP point and its fractional list for each heuristic.
-        auto prepare = [&]() {
+        // A fresh copy of the LP point for each heuristic. Its fractional list depends only on the
+        // LP point, which the heuristics read but never write, so it is listed again only after
+        // the point took a rounding's result.
+        auto prepare = [&](bool relist) {
             roundSol_->Copy(lpSol, false);
-            roundSol_->GetFracBasicList(lpCons, lpVars, &count, positions, fractions, tolInt);
+            if (relist) roundSol_->GetFracBasicList(lpCons, lpVars, &count, positions, fractions, tolInt);
         };
         // A rounded point enters the pool when it beats the incumbent and the cutoff.
         auto offer = [&](SolFound method) {
@@ -375,7 +377,7 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         };
 
         HeuristicRet result = HeuRetNone;
-        prepare();
+        prepare(true);
         if (count <= 0) return HeuRetNone;
         const HeuristicRet locked =
             LockRounding(tools, numCons, lpRows, lpCols, count, positions, fractions, permCons, permVars,
@@ -388,7 +390,7 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         }
         if (result == HeuRetSolved || result == HeuRetFound || level < 4) return result;
 
-        prepare();
+        prepare(result == HeuRetImproved);
         const int shiftListed = count;
         const HeuristicRet shifted = ShiftRounding(tools, dbParam_, lpRows, lpCols, lpCons, lpVars,
                                                    lpMatrixByCol, lpMatrixByRow, *roundSol_);
@@ -396,7 +398,7 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
 
         if (shiftListed <= 0) return result;
         const double objValue = lpSol.GetPrimalObj(lpRows, lpCols, lpCons, lpVars, objConst);
-        prepare();
+        prepare(false);
         const HeuristicRet greedy = GreedyRounding(objValue, bound, dbParam_, lpMatrixByRow, tools, numCons,
                                                    lpRows, lpCols, count, positions, fractions, permCons,
                                                    permVars, lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
