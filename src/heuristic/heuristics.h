@@ -30,7 +30,7 @@ HeuristicRet LockRounding(Tools& tools, int propRows, int m, int n, int count, c
                           Sol<double>& work, const DomainPropagation& dp);
 
 // Rounds every fractional integer column, repairs the rows by shifting singleton columns and then
-// by shift passes; 4 with the repaired point in work, else 0.
+// by shift passes; 4 with the repaired point in work, else 0 with work untouched.
 HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, const RowColData& cons,
                            const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
                            Sol<double>& work);

@@ -361,11 +361,14 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         int* positions = posPool.GetPtr();
         double* fractions = fracPool.GetPtr();
         int count = 0;
-        // A fresh copy of the LP point for each heuristic. Its fractional list depends only on the
-        // LP point, which the heuristics read but never write, so it is listed again only after
-        // the point took a rounding's result.
+        // A fresh copy of the LP point for each heuristic; a heuristic that gives up without a
+        // rounding leaves its copy untouched for the next one. The fractional list depends only on
+        // the LP point, which the heuristics read but never write, so it is listed again only
+        // after the point took a rounding's result.
+        bool untouchedCopy = false;
         auto prepare = [&](bool relist) {
-            roundSol_->Copy(lpSol, false);
+            if (!untouchedCopy) roundSol_->Copy(lpSol, false);
+            untouchedCopy = false;
             if (relist) roundSol_->GetFracBasicList(lpCons, lpVars, &count, positions, fractions, tolInt);
         };
         // A rounded point enters the pool when it beats the incumbent and the cutoff.
@@ -390,6 +393,7 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         }
         if (result == HeuRetSolved || result == HeuRetFound || level < 4) return result;
 
+        untouchedCopy = locked == HeuRetNone;
         prepare(result == HeuRetImproved);
         const int shiftListed = count;
         const HeuristicRet shifted = ShiftRounding(tools, dbParam_, lpRows, lpCols, lpCons, lpVars,
@@ -398,6 +402,7 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
 
         if (shiftListed <= 0) return result;
         const double objValue = lpSol.GetPrimalObj(lpRows, lpCols, lpCons, lpVars, objConst);
+        untouchedCopy = shifted != HeuRetFound;
         prepare(false);
         const HeuristicRet greedy = GreedyRounding(objValue, bound, dbParam_, lpMatrixByRow, tools, numCons,
                                                    lpRows, lpCols, count, positions, fractions, permCons,
