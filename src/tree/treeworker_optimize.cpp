@@ -361,6 +361,13 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         int* positions = posPool.GetPtr();
         double* fractions = fracPool.GetPtr();
         int count = 0;
+        // The column lock counts depend on the rows and the propagation only: the heuristics of
+        // this call share them.
+        SmartPtrPool<int> upLocksPool(&tools, 1, __FILE__, __LINE__);
+        SmartPtrPool<int> downLocksPool(&tools, 1, __FILE__, __LINE__);
+        int* upLocks = upLocksPool.GetPtr();
+        int* downLocks = downLocksPool.GetPtr();
+        for (int j = 0; j < lpCols; ++j) upLocks[j] = downLocks[j] = -1;
         // A fresh copy of the LP point for each heuristic; a heuristic that gives up without a
         // rounding leaves its copy untouched for the next one. The fractional list depends only on
         // the LP point, which the heuristics read but never write, so it is listed again only
@@ -384,7 +391,7 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         if (count <= 0) return HeuRetNone;
         const HeuristicRet locked =
             LockRounding(tools, numCons, lpRows, lpCols, count, positions, fractions, permCons, permVars,
-                         lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
+                         lpCons, lpVars, lpMatrixByCol, *roundSol_, dp, upLocks, downLocks);
         if (locked == HeuRetSolved || locked == HeuRetImproved) {
             lpSol.Copy(*roundSol_, false);
             result = locked;
@@ -404,9 +411,9 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         const double objValue = lpSol.GetPrimalObj(lpRows, lpCols, lpCons, lpVars, objConst);
         untouchedCopy = shifted != HeuRetFound;
         prepare(false);
-        const HeuristicRet greedy = GreedyRounding(objValue, bound, dbParam_, lpMatrixByRow, tools, numCons,
-                                                   lpRows, lpCols, count, positions, fractions, permCons,
-                                                   permVars, lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
+        const HeuristicRet greedy = GreedyRounding(
+            objValue, bound, dbParam_, lpMatrixByRow, tools, numCons, lpRows, lpCols, count, positions,
+            fractions, permCons, permVars, lpCons, lpVars, lpMatrixByCol, *roundSol_, dp, upLocks, downLocks);
         if (greedy == HeuRetFound && offer(SolFoundGreedyRounding)) result = HeuRetFound;
         return result;
     }
