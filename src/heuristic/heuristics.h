@@ -21,16 +21,20 @@ class Tools;
 template <class T>
 class Sol;
 
+// upLocks and downLocks of the lock and greedy rounding: column-length lock counts that one call
+// of the rounding heuristics shares (the rows and the propagation stay as they are), -1 where a
+// column is not counted yet; the heuristics count the columns they need.
+
 // Rounds every candidate column in the direction that no row locks. Gives 1 (all rounded, no row
 // moved, objective not raised), 2 (some rounded at no cost), 3 (some rounded, rows moved or cost
 // changed), 4 (all rounded, rows moved or cost changed) or 0 (none rounded, point untouched).
 HeuristicRet LockRounding(Tools& tools, int propRows, int m, int n, int count, const int* positions,
                           const double* fractions, const int* permCons, const int* permVars,
                           const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                          Sol<double>& work, const DomainPropagation& dp);
+                          Sol<double>& work, const DomainPropagation& dp, int* upLocks, int* downLocks);
 
 // Rounds every fractional integer column, repairs the rows by shifting singleton columns and then
-// by shift passes; 4 with the repaired point in work, else 0.
+// by shift passes; 4 with the repaired point in work, else 0 with work untouched.
 HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, const RowColData& cons,
                            const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
                            Sol<double>& work);
@@ -41,7 +45,7 @@ HeuristicRet GreedyRounding(double objValue, double cutoff, Param<double>& dbPar
                             Tools& tools, int propRows, int m, int n, int count, const int* positions,
                             const double* fractions, const int* permCons, const int* permVars,
                             const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                            Sol<double>& work, const DomainPropagation& dp);
+                            Sol<double>& work, const DomainPropagation& dp, int* upLocks, int* downLocks);
 
 // ---- Entries the worker's processing steps call (pass: the node's cut-loop pass; level: the effort
 // the step grants, 0 none) ----
@@ -58,11 +62,12 @@ HeuristicRet Sins(TreeWorker& worker, int pass, int level, long long budget1, lo
 // new random order; finds nothing.
 HeuristicRet PumpFeas(TreeWorker& worker, int pass, int level);
 
-// The lock counts of LP column j: the propagation's, plus the rows of the column that only the LP
-// holds counted directly.
+// The lock counts of LP column j into upLocks[j] and downLocks[j] unless counted already
+// (upLocks[j] >= 0): the propagation's, plus the rows of the column that only the LP holds
+// counted directly.
 void RoundingColumnLocks(const DomainPropagation& dp, int propRows, const int* permCons, const int* permVars,
-                         const RowColData& cons, const Matrix& colMatrix, int j, int& upLocks,
-                         int& downLocks);
+                         const RowColData& cons, const Matrix& colMatrix, int j, int* upLocks,
+                         int* downLocks);
 
 }  // namespace tvo
 

@@ -29,10 +29,10 @@ double GreedyFraction(double v) {
 }  // namespace
 
 HeuristicRet GreedyRounding(double objValue, double cutoff, Param<double>& dbParams, const Matrix& rowMatrix,
-                            Tools& tools, int propRows, int m, int n, int count, const int* positions,
+                            Tools& tools, int propRows, int m, int /*n*/, int count, const int* positions,
                             const double* /*fractions*/, const int* permCons, const int* permVars,
                             const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                            Sol<double>& work, const DomainPropagation& dp) {
+                            Sol<double>& work, const DomainPropagation& dp, int* upLocks, int* downLocks) {
     TVO_TRY {
         const int* head = work.GetBasisHead();
         for (int c = 0; c < count; ++c)
@@ -46,18 +46,11 @@ HeuristicRet GreedyRounding(double objValue, double cutoff, Param<double>& dbPar
         const char* types = vars.GetTypes();
         const double* obj = vars.GetObj();
 
-        SmartPtrPool<int> upPool(&tools, 1, __FILE__, __LINE__);
-        SmartPtrPool<int> downPool(&tools, 1, __FILE__, __LINE__);
         SmartPtrPool<int> counterPool(&tools, 0, __FILE__, __LINE__);
-        int* upLocks = upPool.GetPtr();
-        int* downLocks = downPool.GetPtr();
         int* counter = counterPool.GetPtr();
-        for (int j = 0; j < n; ++j) upLocks[j] = downLocks[j] = -1;
         for (int i = 0; i < m; ++i) counter[i] = 0;
         auto locksOf = [&](int j) {
-            if (upLocks[j] < 0)
-                RoundingColumnLocks(dp, propRows, permCons, permVars, cons, colMatrix, j, upLocks[j],
-                                    downLocks[j]);
+            RoundingColumnLocks(dp, propRows, permCons, permVars, cons, colMatrix, j, upLocks, downLocks);
         };
 
         char* ks = work.ModifyKs();

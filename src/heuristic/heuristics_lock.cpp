@@ -12,11 +12,12 @@
 namespace tvo {
 
 void RoundingColumnLocks(const DomainPropagation& dp, int propRows, const int* permCons, const int* permVars,
-                         const RowColData& cons, const Matrix& colMatrix, int j, int& upLocks,
-                         int& downLocks) {
+                         const RowColData& cons, const Matrix& colMatrix, int j, int* upLockCounts,
+                         int* downLockCounts) {
     TVO_TRY {
-        upLocks = 0;
-        downLocks = 0;
+        if (upLockCounts[j] >= 0) return;
+        int upLocks = 0;
+        int downLocks = 0;
         const int pj = permVars[j];
         if (pj >= 0) dp.CalcLocksVarsI(pj, upLocks, downLocks);
         const char* keys = cons.GetKeys();
@@ -41,6 +42,8 @@ void RoundingColumnLocks(const DomainPropagation& dp, int propRows, const int* p
                 if (hasLo) ++upLocks;
             }
         }
+        upLockCounts[j] = upLocks;
+        downLockCounts[j] = downLocks;
     }
     TVO_CATCH
 }
@@ -48,7 +51,7 @@ void RoundingColumnLocks(const DomainPropagation& dp, int propRows, const int* p
 HeuristicRet LockRounding(Tools& /*tools*/, int propRows, int m, int /*n*/, int count, const int* positions,
                           const double* /*fractions*/, const int* permCons, const int* permVars,
                           const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                          Sol<double>& work, const DomainPropagation& dp) {
+                          Sol<double>& work, const DomainPropagation& dp, int* upLocks, int* downLocks) {
     TVO_TRY {
         if (count <= 0) return HeuRetNone;
         const int* head = work.GetBasisHead();
@@ -64,9 +67,9 @@ HeuristicRet LockRounding(Tools& /*tools*/, int propRows, int m, int /*n*/, int 
             const int p = positions[c];
             if (head[p] < m) continue;  // a slack is never rounded here
             const int j = head[p] - m;
-            int up = 0;
-            int down = 0;
-            RoundingColumnLocks(dp, propRows, permCons, permVars, cons, colMatrix, j, up, down);
+            RoundingColumnLocks(dp, propRows, permCons, permVars, cons, colMatrix, j, upLocks, downLocks);
+            const int up = upLocks[j];
+            const int down = downLocks[j];
             // The listed fractional part is measured towards zero; the shifts need the distance
             // above the floor, which differs for negative values.
             const double v = work.GetXx()[j];

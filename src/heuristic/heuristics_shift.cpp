@@ -44,30 +44,33 @@ struct ShiftState {
     double ColLower(int j) const { return RoundLower(colKeys[j], colLo[j]); }
     double ColUpper(int j) const { return RoundUpper(colKeys[j], colUp[j]); }
 
-    void Move(int j, double delta) {
-        x[j] += delta;
+    // act += delta times column j, entry by entry (unrolled only).
+    void AddColumn(int j, double delta) {
         int len = 0;
         const int* idx = nullptr;
         const double* val = nullptr;
         cols.GetVecPtr(j, len, idx, val);
+#pragma GCC unroll 4
         for (int k = 0; k < len; ++k) act[idx[k]] += delta * val[k];
     }
 
-    void ClipAndRecompute() {
+    void Move(int j, double delta) {
+        x[j] += delta;
+        AddColumn(j, delta);
+    }
+
+    // x becomes from clipped into the column bounds (from may be x itself), act its activities.
+    void ClipAndRecompute(const double* from) {
         for (int j = 0; j < n; ++j) {
             const char key = colKeys[j];
-            if (RoundKeyHasLo(key) && x[j] < colLo[j]) x[j] = colLo[j];
-            if (RoundKeyHasUp(key) && x[j] > colUp[j]) x[j] = colUp[j];
+            double v = from[j];
+            if (RoundKeyHasLo(key) && v < colLo[j]) v = colLo[j];
+            if (RoundKeyHasUp(key) && v > colUp[j]) v = colUp[j];
+            x[j] = v;
         }
         for (int i = 0; i < m; ++i) act[i] = 0.0;
-        for (int j = 0; j < n; ++j) {
-            if (x[j] == 0.0) continue;
-            int len = 0;
-            const int* idx = nullptr;
-            const double* val = nullptr;
-            cols.GetVecPtr(j, len, idx, val);
-            for (int k = 0; k < len; ++k) act[idx[k]] += x[j] * val[k];
-        }
+        for (int j = 0; j < n; ++j)
+            if (x[j] != 0.0) AddColumn(j, x[j]);
     }
 
     // Row i's violation beyond tau: activity minus the violated bound, 0 when satisfied.
@@ -199,9 +202,7 @@ HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, 
                      xPool.GetPtr(),
                      actPool.GetPtr()};
         const double tau = s.tau;
-        const double* xx0 = work.GetXx();
-        for (int j = 0; j < n; ++j) s.x[j] = xx0[j];
-        s.ClipAndRecompute();
+        s.ClipAndRecompute(work.GetXx());
 
         // The column lists live in the context's column-length work vectors, so a call allocates
         // nothing: general integers first, then the binaries, in one list to round.
@@ -297,7 +298,7 @@ HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, 
             }
             const double rest = remaining - improved;
             if (!(rest < 1e-5 * std::fabs(improved))) return HeuRetNone;
-            s.ClipAndRecompute();
+            s.ClipAndRecompute(s.x);
             double violation = 0.0;
             for (int i = 0; i < m; ++i) violation += std::fabs(s.Violation(i));
             if (violation != 0.0) return HeuRetNone;

@@ -70,10 +70,6 @@ HeuristicRet Rins(TreeWorker& worker, HeuristicMethod method, int pass, int leve
         if (worker.GetIntParam().GetElem(onOff).Get(ParamCur) == 0) return HeuRetNone;
         const SubMipTimer timer(worker);
 
-        int integral = 0;
-        int binaries = 0;
-        CountIntegral(worker.GetGlobalCons(), integral, binaries);
-        CountIntegral(worker.GetGlobalVars(), integral, binaries);
         const int poolSize = worker.GetSolutionPool().GetSize();
         if (!ShouldAttempt(worker, method, level, poolSize)) return HeuRetNone;
 
@@ -100,6 +96,11 @@ HeuristicRet Rins(TreeWorker& worker, HeuristicMethod method, int pass, int leve
             SetNestedParameters(worker, mip, c, false, simIterLimit, nodeLimit, stallLimit);
             RunNested(mip);
             if (NestedRunAccepted(mip.GetReturnCode())) {
+                // Only a run that counts records the problem's integral columns.
+                int integral = 0;
+                int binaries = 0;
+                CountIntegral(worker.GetGlobalCons(), integral, binaries);
+                CountIntegral(worker.GetGlobalVars(), integral, binaries);
                 RecordNestedRun(worker, method, mip, data.numCons, data.numVars, integral, binaries);
                 const int n = HandOverSolutions(
                     worker, method, mip, [&](const Sol<double>& s) { return env.ConvertSol(s); },

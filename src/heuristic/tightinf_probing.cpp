@@ -8,11 +8,10 @@
 
 #include "heuristic/tightinf.h"
 #include "matrix/matrix.h"
-#include "memmanager/memman.h"
-#include "memmanager/memstat.h"
 #include "mip/inference.h"
 #include "mip/probelists.h"
 #include "rowcol/rowcoldata.h"
+#include "smartptr/smartptr.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
@@ -173,17 +172,29 @@ void UniteLists(TreeWorker& w, TightFractionalData& d, const TightProbeCall& cal
                 const ProbeList& upList, bool rows) {
     if (downList.count == 0 || upList.count == 0) return;
     const int m = call.m;
-    TvoMap<int, int> upAt(std::less<int>(), MemStl<std::pair<const int, int>>(
-                                                &w.GetTools().GetMem()->GetMemAlloc(), MemStatMipHeuristics));
-    for (int t = 0; t < upList.count; ++t)
-        if (!upAt.emplace(upList.idx.GetPtr()[t], t).second) TVO_THROW(TvoRetPosBug);
+    // upAt[k] is one past item k's place in the up list, 0 when it has none. The entries set are
+    // cleared on every way out, before the work vector goes back to its pool.
+    SmartPtrPoolZero<int> upAtPool(&w.GetTools(), rows ? 0 : 1, __FILE__, __LINE__);
+    struct ClearedOnExit {
+        int* at;
+        const int* idx;
+        int count;
+        ~ClearedOnExit() {
+            for (int t = 0; t < count; ++t) at[idx[t]] = 0;
+        }
+    } upAt{upAtPool.GetPtr(), upList.idx.GetPtr(), 0};
+    for (int t = 0; t < upList.count; ++t) {
+        int& place = upAt.at[upAt.idx[t]];
+        if (place != 0) TVO_THROW(TvoRetPosBug);
+        place = t + 1;
+        upAt.count = t + 1;
+    }
     RowColData& local = rows ? w.GetLocalCons() : w.GetLocalVars();
     const Sol<double>& lp = w.GetSolNodeLp();
     for (int s = 0; s < downList.count; ++s) {
         const int k = downList.idx.GetPtr()[s];
-        const auto found = upAt.find(k);
-        if (found == upAt.end()) continue;
-        const int t = found->second;
+        if (upAt.at[k] == 0) continue;
+        const int t = upAt.at[k] - 1;
         const char downKey = downList.key.GetPtr()[s];
         char key = upList.key.GetPtr()[t];
         if (rows && (key == TvoBndFr || downKey == TvoBndFr)) continue;

@@ -2,6 +2,10 @@
 // exchange.
 #include "solution/solutionpool.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -27,10 +31,24 @@ SolutionPoolCopies SolPoolRebuild(const std::vector<SolutionPoolEntry>& entries,
     return copies;
 }
 
-// Whether every |a[j] - b[j]| is within tol (a NaN is not). Blocks of four are tested without
-// a branch between their entries, which the compiler can do side by side.
+// Whether every |a[j] - b[j]| is within tol (a NaN is not). Blocks of eight are tested without a
+// branch between their entries; with SSE2 two entries at a time, each difference, its magnitude
+// and its comparison rounded as the scalar ones are.
 bool SameValues(const double* a, const double* b, int n, double tol) {
     int j = 0;
+#if defined(__SSE2__)
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+    const __m128d limit = _mm_set1_pd(tol);
+    auto within = [&](int k) {
+        const __m128d d = _mm_sub_pd(_mm_loadu_pd(a + k), _mm_loadu_pd(b + k));
+        return _mm_cmple_pd(_mm_and_pd(d, magnitude), limit);
+    };
+    for (; j + 8 <= n; j += 8) {
+        const __m128d same =
+            _mm_and_pd(_mm_and_pd(within(j), within(j + 2)), _mm_and_pd(within(j + 4), within(j + 6)));
+        if (_mm_movemask_pd(same) != 3) return false;
+    }
+#endif
     for (; j + 4 <= n; j += 4) {
         const bool same = (std::fabs(a[j] - b[j]) <= tol) & (std::fabs(a[j + 1] - b[j + 1]) <= tol) &
                           (std::fabs(a[j + 2] - b[j + 2]) <= tol) & (std::fabs(a[j + 3] - b[j + 3]) <= tol);
@@ -152,7 +170,10 @@ double SolutionPool::Objective(const RowColData& cons, const RowColData& vars, d
     double obj = objConst;
     const double* slackCost = cons.GetObj();
     const double* cost = vars.GetObj();
+    // Unrolled only: the terms are still added one after the other.
+#pragma GCC unroll 4
     for (int i = 0; i < m; ++i) obj += slackCost[i] * xs[i];
+#pragma GCC unroll 4
     for (int j = 0; j < n; ++j) obj += cost[j] * xx[j];
     return obj;
 }
@@ -161,8 +182,9 @@ bool SolutionPool::Refuses(const double* xx, int n, double obj, bool screen) con
     return Shared([&] { return RefusesST(xx, n, obj, screen); });
 }
 
+// Both tests only read the pool, so the one that costs a single comparison goes first.
 bool SolutionPool::RefusesST(const double* xx, int n, double obj, bool screen) const {
-    return (screen && numSol_ > 0 && IsDuplicate(xx, n, obj)) || !PassesObjTest(obj);
+    return !PassesObjTest(obj) || (screen && numSol_ > 0 && IsDuplicate(xx, n, obj));
 }
 
 // From the worst entry towards the best, up to the first entry whose objective is clearly below

@@ -52,6 +52,10 @@ HeuristicRet DoRounding(const RoundingHeuristics& heuristics, Tools& tools, int 
         std::vector<int, MemStl<int>> colMap(static_cast<std::size_t>(nVars), 0, alloc);
         for (int i = 0; i < nCons; ++i) rowMap[static_cast<std::size_t>(i)] = i;
         for (int j = 0; j < nVars; ++j) colMap[static_cast<std::size_t>(j)] = j;
+        // The column lock counts depend on the rows and the propagation only: lock and greedy
+        // rounding share them.
+        std::vector<int, MemStl<int>> upLocks(static_cast<std::size_t>(nVars), -1, alloc);
+        std::vector<int, MemStl<int>> downLocks(static_cast<std::size_t>(nVars), -1, alloc);
 
         HeuristicRet result = HeuRetNone;
         auto accept = [&](HeuristicRet r) {
@@ -68,7 +72,8 @@ HeuristicRet DoRounding(const RoundingHeuristics& heuristics, Tools& tools, int 
         const int first = count;
         if (first > 0)
             accept(heuristics.lock(tools, nCons, nCons, nVars, count, positions, fractions, rowMap.data(),
-                                   colMap.data(), cons, vars, colMatrix, work, dp));
+                                   colMap.data(), cons, vars, colMatrix, work, dp, upLocks.data(),
+                                   downLocks.data()));
         if (result == HeuRetSolved || result == HeuRetFound || first <= 0) return result;
 
         refill();
@@ -83,7 +88,7 @@ HeuristicRet DoRounding(const RoundingHeuristics& heuristics, Tools& tools, int 
         refill();
         accept(heuristics.greedy(objValue, DBL_MAX, dblParams, rowMatrix, tools, nCons, nCons, nVars, count,
                                  positions, fractions, rowMap.data(), colMap.data(), cons, vars, colMatrix,
-                                 work, dp));
+                                 work, dp, upLocks.data(), downLocks.data()));
         return result;
     }
     TVO_CATCH

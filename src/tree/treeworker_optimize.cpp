@@ -362,16 +362,22 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         int* positions = posPool.GetPtr();
         double* fractions = fracPool.GetPtr();
         int count = 0;
-        // A fresh copy of the LP point for each heuristic. Its fractional list depends only on the
-        // point and the item types, which the heuristics leave alone (they change their copy and
-        // read the list), so the list is made again only after the LP point took a result.
-        bool listCurrent = false;
-        bool lpTookResult = false;
-        auto prepare = [&]() {
-            roundSol_->Copy(lpSol, false);
-            if (listCurrent) return;
-            roundSol_->GetFracBasicList(lpCons, lpVars, &count, positions, fractions, tolInt);
-            listCurrent = true;
+        // The column lock counts depend on the rows and the propagation only: the heuristics of
+        // this call share them.
+        SmartPtrPool<int> upLocksPool(&tools, 1, __FILE__, __LINE__);
+        SmartPtrPool<int> downLocksPool(&tools, 1, __FILE__, __LINE__);
+        int* upLocks = upLocksPool.GetPtr();
+        int* downLocks = downLocksPool.GetPtr();
+        for (int j = 0; j < lpCols; ++j) upLocks[j] = downLocks[j] = -1;
+        // A fresh copy of the LP point for each heuristic; a heuristic that gives up without a
+        // rounding leaves its copy untouched for the next one. The fractional list depends only on
+        // the LP point, which the heuristics read but never write, so it is listed again only
+        // after the point took a rounding's result.
+        bool untouchedCopy = false;
+        auto prepare = [&](bool relist) {
+            if (!untouchedCopy) roundSol_->Copy(lpSol, false);
+            untouchedCopy = false;
+            if (relist) roundSol_->GetFracBasicList(lpCons, lpVars, &count, positions, fractions, tolInt);
         };
         // A rounded point enters the pool when it beats the incumbent and the cutoff.
         auto offer = [&](SolFound method) {
@@ -382,34 +388,35 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         };
 
         HeuristicRet result = HeuRetNone;
-        prepare();
+        prepare(true);
         if (count <= 0) return HeuRetNone;
         const HeuristicRet locked =
             LockRounding(tools, numCons, lpRows, lpCols, count, positions, fractions, permCons, permVars,
-                         lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
+                         lpCons, lpVars, lpMatrixByCol, *roundSol_, dp, upLocks, downLocks);
         if (locked == HeuRetSolved || locked == HeuRetImproved) {
             lpSol.Copy(*roundSol_, false);
-            listCurrent = false;
-            lpTookResult = true;
             result = locked;
         } else if (locked == HeuRetFound && offer(SolFoundLockRounding)) {
             result = HeuRetFound;
         }
         if (result == HeuRetSolved || result == HeuRetFound || level < 4) return result;
 
-        prepare();
+        untouchedCopy = locked == HeuRetNone;
+        prepare(result == HeuRetImproved);
         const int shiftListed = count;
         const HeuristicRet shifted = ShiftRounding(tools, dbParam_, lpRows, lpCols, lpCons, lpVars,
                                                    lpMatrixByCol, lpMatrixByRow, *roundSol_);
         if (shifted == HeuRetFound && offer(SolFoundShiftRounding)) return HeuRetFound;
 
         if (shiftListed <= 0) return result;
+        // The node solve's objective holds unless the LP point took the lock rounding's result.
         const double objValue =
-            lpTookResult ? lpSol.GetPrimalObj(lpRows, lpCols, lpCons, lpVars, objConst) : lpObj;
-        prepare();
-        const HeuristicRet greedy = GreedyRounding(objValue, bound, dbParam_, lpMatrixByRow, tools, numCons,
-                                                   lpRows, lpCols, count, positions, fractions, permCons,
-                                                   permVars, lpCons, lpVars, lpMatrixByCol, *roundSol_, dp);
+            result == HeuRetImproved ? lpSol.GetPrimalObj(lpRows, lpCols, lpCons, lpVars, objConst) : lpObj;
+        untouchedCopy = shifted != HeuRetFound;
+        prepare(false);
+        const HeuristicRet greedy = GreedyRounding(
+            objValue, bound, dbParam_, lpMatrixByRow, tools, numCons, lpRows, lpCols, count, positions,
+            fractions, permCons, permVars, lpCons, lpVars, lpMatrixByCol, *roundSol_, dp, upLocks, downLocks);
         if (greedy == HeuRetFound && offer(SolFoundGreedyRounding)) result = HeuRetFound;
         return result;
     }

@@ -21,6 +21,8 @@ struct RoundingCase {
     std::unique_ptr<DomainPropagation> dp;
     std::vector<int> positions;
     std::vector<double> fractions;
+    std::vector<int> upLocks;
+    std::vector<int> downLocks;
     int count = 0;
 
     void Build(const std::vector<LpItem>& rows, const std::vector<LpItem>& cols, const Dense& a,
@@ -62,9 +64,15 @@ struct RoundingCase {
         p.sol.GetFracBasicList(p.cons, p.vars, &count, positions.data(), fractions.data(),
                                p.dbParams.GetElem(TvoPrmDbMipTolInt).Get(ParamCur));
     }
+    // Lock counts not yet counted, for one heuristic's call.
+    int* Locks(std::vector<int>& counts) {
+        counts.assign(static_cast<std::size_t>(p.n), -1);
+        return counts.data();
+    }
     HeuristicRet Lock() {
         return LockRounding(p.tools, p.m, p.m, p.n, count, positions.data(), fractions.data(), rowMap.data(),
-                            colMap.data(), p.cons, p.vars, p.cols, p.sol, *dp);
+                            colMap.data(), p.cons, p.vars, p.cols, p.sol, *dp, Locks(upLocks),
+                            Locks(downLocks));
     }
     HeuristicRet Shift() {
         return ShiftRounding(p.tools, p.dbParams, p.m, p.n, p.cons, p.vars, p.cols, p.rows, p.sol);
@@ -72,7 +80,7 @@ struct RoundingCase {
     HeuristicRet Greedy(double objValue, double cutoff) {
         return GreedyRounding(objValue, cutoff, p.dbParams, p.rows, p.tools, p.m, p.m, p.n, count,
                               positions.data(), fractions.data(), rowMap.data(), colMap.data(), p.cons,
-                              p.vars, p.cols, p.sol, *dp);
+                              p.vars, p.cols, p.sol, *dp, Locks(upLocks), Locks(downLocks));
     }
     double X(int j) const { return p.sol.GetXx()[j]; }
 };

@@ -1,6 +1,7 @@
 // Solution pool: admission with its duplicate screen, order, ids, removal, clearing and exchange.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "solution/sol.h"
@@ -130,6 +131,39 @@ TEST_F(SolutionPoolTest, NoVariablesIsDuplicateOfCloseObjective) {
     EXPECT_TRUE(p.AddST(empty, none.cons, none.vars, 7, 0, 0, SolFoundGiven, true));
     EXPECT_FALSE(p.AddST(empty, none.cons, none.vars, 7.1, 0, 0, SolFoundGiven, true));
     EXPECT_TRUE(p.AddST(empty, none.cons, none.vars, 8, 0, 0, SolFoundGiven, true));
+}
+
+// A long solution is the same only when every value is: one value off by more than the
+// tolerance, or not a number, at any place (the values are compared in blocks) makes it a new one.
+TEST_F(SolutionPoolTest, DuplicateScreenComparesEveryValue) {
+    constexpr int kVars = 13;
+    SolTestModel t(tools_);
+    std::vector<SolTestItem> cols(kVars, Item(TvoBndFr, 0, 0, 0));
+    cols[0].cost = 1;
+    t.Build({Item(TvoBndFr, 0, 0, 0)}, cols, {std::vector<double>(kVars, 0.0)});
+    Sol<double> kept(&tools_);
+    kept.ExpandCons(1);
+    kept.ExpandVars(kVars);
+    for (int j = 0; j < kVars; ++j) SetVar(kept, j, TvoStaBa, 10.0 + j);
+    SolutionPool p(&tools_);
+    p.SetMaxSol(5);
+    ASSERT_TRUE(p.AddST(kept, t.cons, t.vars, 0, 0, 0, SolFoundGiven, true));
+    EXPECT_TRUE(p.Refuses(kept.GetXx(), kVars, 10, true));
+
+    struct Case {
+        double change;
+        bool same;
+    };
+    const Case cases[] = {{5e-7, true}, {-5e-7, true}, {2e-6, false}, {-2e-6, false}, {NAN, false}};
+    for (int at = 0; at < kVars; ++at) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(::testing::Message() << "value " << at << " moved by " << c.change);
+            std::vector<double> x(kept.GetXx(), kept.GetXx() + kVars);
+            x[static_cast<std::size_t>(at)] =
+                std::isnan(c.change) ? NAN : x[static_cast<std::size_t>(at)] + c.change;
+            EXPECT_EQ(p.Refuses(x.data(), kVars, 10, true), c.same);
+        }
+    }
 }
 
 // The screen walks from the last entry and ends at the first one clearly below the offer.

@@ -30,7 +30,7 @@ RoundingScript g_script;
 
 HeuristicRet ScriptLock(Tools&, int, int, int, int, const int*, const double*, const int*, const int*,
                         const RowColData&, const RowColData&, const Matrix&, Sol<double>& work,
-                        const DomainPropagation&) {
+                        const DomainPropagation&, int*, int*) {
     ++g_script.lockCalls;
     work.ModifyXx()[0] = g_script.lockX0;
     work.ModifyXx()[1] = 7.0;  // marks the lock double's point
@@ -45,7 +45,8 @@ HeuristicRet ScriptShift(Tools&, Param<double>&, int, int, const RowColData&, co
 }
 HeuristicRet ScriptGreedy(double objValue, double cutoff, Param<double>&, const Matrix&, Tools&, int, int,
                           int, int, const int*, const double*, const int*, const int*, const RowColData&,
-                          const RowColData&, const Matrix&, Sol<double>& work, const DomainPropagation&) {
+                          const RowColData&, const Matrix&, Sol<double>& work, const DomainPropagation&, int*,
+                          int*) {
     ++g_script.greedyCalls;
     g_script.greedyObj = objValue;
     g_script.greedyCutoff = cutoff;
