@@ -28,10 +28,6 @@ std::uint64_t CStringLength(const char* s) {
     return std::strlen(s);
 }
 
-bool IsIntegral(double x, double tol) {
-    return std::fabs(x - RoundHalfAway(x)) <= tol;
-}
-
 double Gcd(double a, double b) {
     const double ra = RoundHalfAway(std::fabs(a));
     const double rb = RoundHalfAway(std::fabs(b));

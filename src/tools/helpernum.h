@@ -25,7 +25,18 @@ double SquaredNorm(int n, const double* v);
 std::uint64_t CStringLength(const char* s);
 
 // |x - round(x)| <= tol; a NaN is never integral.
-bool IsIntegral(double x, double tol);
+inline bool IsIntegral(double x, double tol) {
+    // Below 2^51 in magnitude, adding and taking away 1.5 * 2^52 rounds x to its nearest integer in
+    // a few instructions. Within a tolerance below 0.25 that integer is RoundHalfAway(x), and
+    // farther away neither distance passes, so the answer is the same.
+    constexpr double kShiftLimit = 2251799813685248.0;
+    constexpr double kRoundShift = 6755399441055744.0;
+    if (std::fabs(x) < kShiftLimit && tol < 0.25) {
+        const double nearest = (x + kRoundShift) - kRoundShift;
+        return std::fabs(x - nearest) <= tol;
+    }
+    return std::fabs(x - RoundHalfAway(x)) <= tol;
+}
 
 // x truncated toward zero and converted to the integer type T (int unless named): a value beyond
 // the type's range gives the type's nearest limit, NaN gives 0. Never fails.
