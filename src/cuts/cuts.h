@@ -270,11 +270,16 @@ private:
     void ChooseBound(bool upper, int col, bool lpSpace, bool useVarBounds, bool flag, BoundChoice& out);
     void SelectBound(bool upper, int col, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,
                      CutReal& vbConst, int& kind, CutReal& bound, bool flag) {
-        ColumnMemo& m = memo[MemoOf(col, lpSpace)];
+        TakeBound(memo[MemoOf(col, lpSpace)], upper, lpSpace, useVarBounds, vbCol, vbCoef, vbConst, kind,
+                  bound, flag);
+    }
+    // SelectBound on the column's entry m.
+    void TakeBound(ColumnMemo& m, bool upper, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,
+                   CutReal& vbConst, int& kind, CutReal& bound, bool flag) {
         const int c = (upper ? 3 : 0) + (useVarBounds ? (flag ? 2 : 1) : 0);
         const unsigned char bit = static_cast<unsigned char>(1u << c);
         if ((m.known & bit) == 0) {
-            ChooseBound(upper, col, lpSpace, useVarBounds, flag, m.choice[c]);
+            ChooseBound(upper, m.col, lpSpace, useVarBounds, flag, m.choice[c]);
             m.known |= bit;
         }
         const BoundChoice& b = m.choice[c];

@@ -159,16 +159,20 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
             // and no column is substituted twice.
             if (!vec.IsInVec(j) || varMark.IsInVec(j)) continue;
             const double a = vec.Get(j);
-            const CgMirColumn c = Column(j, isLocal);
+            // The column's data and its bound choices from one entry (which may move once another
+            // column gets one).
+            ColumnMemo& m = memo[MemoOf(j, lpSpace)];
+            if (m.differs) isLocal = true;
+            const CgMirColumn c = m.data;
             int lbKind = 0, ubKind = 0, lbVb = -1, ubVb = -1;
             CutReal lbVal = 0, ubVal = 0, lbC = 0, lbD = 0, ubC = 0, ubD = 0;
-            SelectLoBound(j, lpSpace, useVarBounds, lbVb, lbC, lbD, lbKind, lbVal, pass == 1);
-            SelectUpBound(j, lpSpace, useVarBounds, ubVb, ubC, ubD, ubKind, ubVal, pass == 1);
+            TakeBound(m, false, lpSpace, useVarBounds, lbVb, lbC, lbD, lbKind, lbVal, pass == 1);
+            TakeBound(m, true, lpSpace, useVarBounds, ubVb, ubC, ubD, ubKind, ubVal, pass == 1);
             // A variable bound on a column already substituted would mix the two spaces.
             if (lbKind >= 2 && varMark.IsInVec(lpSpace ? worker.GetLpInvPermVars()[lbVb] : lbVb))
-                SelectLoBound(j, lpSpace, false, lbVb, lbC, lbD, lbKind, lbVal, pass == 1);
+                TakeBound(m, false, lpSpace, false, lbVb, lbC, lbD, lbKind, lbVal, pass == 1);
             if (ubKind >= 2 && varMark.IsInVec(lpSpace ? worker.GetLpInvPermVars()[ubVb] : ubVb))
-                SelectUpBound(j, lpSpace, false, ubVb, ubC, ubD, ubKind, ubVal, pass == 1);
+                TakeBound(m, true, lpSpace, false, ubVb, ubC, ubD, ubKind, ubVal, pass == 1);
             const bool lbFinite = lbVal > -DBL_MAX;
             const bool ubFinite = ubVal < DBL_MAX;
             if (!lbFinite && !ubFinite) return CutGeneratorRetFreeVar;

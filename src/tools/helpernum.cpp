@@ -72,8 +72,9 @@ double FindIntegralMultiplier(int ncand, const double* cand, bool withPowers, do
     }
     if (withPowers) {
         for (int k = 0; k < ncand; ++k) {
-            // Only growing, finite multipliers: anything else would never pass maxMult.
-            for (double m = cand[k]; m > 0 && m <= maxMult && std::isfinite(m); m *= 10) {
+            // Only growing, finite multipliers: anything else would never pass maxMult. The
+            // candidate itself failed above (cand[k] * value is value * cand[k]).
+            for (double m = cand[k] * 10; m > 0 && m <= maxMult && std::isfinite(m); m *= 10) {
                 if (IsIntegral(value * m, tol)) return m;
             }
         }
