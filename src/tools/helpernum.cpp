@@ -37,15 +37,11 @@ double Gcd(double a, double b) {
     std::uint32_t u = static_cast<std::uint32_t>(ra);
     std::uint32_t v = static_cast<std::uint32_t>(rb);
     if (u == 0 || v == 0) return static_cast<double>(u + v);
-    int shift = 0;
-    while (((u | v) & 1u) == 0) {
-        u >>= 1;
-        v >>= 1;
-        ++shift;
-    }
-    while ((u & 1u) == 0) u >>= 1;
+    // Binary gcd: the common power of two aside, then the odd parts only.
+    const int shift = __builtin_ctz(u | v);
+    u >>= __builtin_ctz(u);
     do {
-        while ((v & 1u) == 0) v >>= 1;
+        v >>= __builtin_ctz(v);
         if (u > v) {
             const std::uint32_t t = u;
             u = v;

@@ -45,11 +45,12 @@ T SaturatingIntCast(double x) {
     static_assert(std::numeric_limits<T>::is_integer && std::numeric_limits<T>::is_signed,
                   "signed integer types");
     if (std::isnan(x)) return 0;
-    const double t = std::trunc(x);
     const double bound = std::ldexp(1.0, std::numeric_limits<T>::digits);  // 2^31 for int, 2^63 for 64 bits
-    if (t >= bound) return std::numeric_limits<T>::max();
-    if (t < -bound) return std::numeric_limits<T>::min();
-    return static_cast<T>(t);
+    if (x >= bound) return std::numeric_limits<T>::max();
+    // Everything down to -bound - 1 (exclusive) truncates to -bound, the type's minimum.
+    if (x <= -bound) return std::numeric_limits<T>::min();
+    // In range the conversion itself truncates toward zero.
+    return static_cast<T>(x);
 }
 
 // Greatest common divisor of |a| and |b| rounded to integers; Gcd(0, v) = v, Gcd(0, 0) = 0.
