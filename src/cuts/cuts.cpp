@@ -61,7 +61,14 @@ CutsCgMirGenerator<CutReal>::CutsCgMirGenerator(TreeWorker& w, SparseVector<doub
       work2(RoundIntAlloc(tools)),
       work3(RoundDbAlloc(tools)),
       work4(RoundDbAlloc(tools)),
-      work5(RoundDbAlloc(tools)) {
+      work5(RoundDbAlloc(tools)),
+      memoSlot(RoundIntAlloc(tools)),
+      memo(MemStl<ColumnMemo>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)),
+      queueInt(RoundIntAlloc(tools)),
+      queueCont(RoundIntAlloc(tools)),
+      fixedCols(RoundIntAlloc(tools)),
+      backRecords(RoundIntAlloc(tools)),
+      roundRemoval(RoundIntAlloc(tools)) {
     for (int k = 0; k < CutsCgMirGeneratorCutSlots; ++k) {
         local[k] = false;
         convIn[k] = false;
@@ -91,6 +98,7 @@ void CutsCgMirGenerator<CutReal>::Reset() {
         ret[k] = CutGeneratorRetOk;
         local[k] = false;
     }
+    ForgetColumns();
 }
 
 template <class CutReal>
@@ -211,6 +219,7 @@ void CutsCgMirGenerator<CutReal>::Propagate(CutsCgMirGeneratorCut slot, int& num
     int count = 0;
     PropagateCut(worker, key, lo, up, nz, idx.GetPtr(), val.GetPtr(), useLocalData, lpSpace, isLocal, count,
                  db.GetElem(TvoPrmDbSimTolPrim).Get(1), db.GetElem(TvoPrmDbMipTolInt).Get(1), 1e-12);
+    if (count > 0) ForgetColumns();
     numTightened += count;
 }
 

@@ -19,6 +19,14 @@ class TreeWorker;
 template <class SolReal>
 class Sol;
 
+// Type, key and bounds of a column as the CG/MIR generator reads them.
+struct CgMirColumn {
+    char type;
+    char key;
+    double lo;
+    double up;
+};
+
 // Slot (and cut kind) of the generator.
 enum CutsCgMirGeneratorCut {
     CutsCgMirGeneratorCutBase = 0,
@@ -110,7 +118,11 @@ public:
     CutsCgMirGenerator& operator=(const CutsCgMirGenerator&) = delete;
 
     // Empties every record and aggregation list; settings, statistics and knapsack bounds stay.
+    // The remembered column data goes too.
     void Reset();
+    // Drops the remembered column data and bound choices: to be called whenever bounds may have
+    // moved outside the generator (Propagate does it itself when it tightened a bound).
+    void ForgetColumns();
 
     CutGeneratorRet GetRet(CutsCgMirGeneratorCut k) const { return ret[k]; }
     bool GetLocal(CutsCgMirGeneratorCut k) const { return local[k]; }
@@ -175,6 +187,12 @@ public:
                        CutReal& vbConst, int& kind, CutReal& bound, bool flag);
     void SelectUpBound(int col, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,
                        CutReal& vbConst, int& kind, CutReal& bound, bool flag);
+    // CgMirColumnOf for the generator's space, remembered until ForgetColumns.
+    CgMirColumn Column(int j, bool& isLocal) {
+        const ColumnMemo& m = memo[MemoOf(j, intPrm[2] == 1)];
+        if (m.differs) isLocal = true;
+        return m.data;
+    }
 
     TreeWorker& worker;
     Tools& tools;
@@ -219,6 +237,71 @@ public:
     TvoVector<double> work5;
 
 private:
+    // One outcome of SelectLoBound/SelectUpBound; the variable-bound outputs are written only
+    // where the selection wrote them.
+    struct BoundChoice {
+        CutReal bound = 0;
+        CutReal vbCoef = 0;
+        CutReal vbConst = 0;
+        int kind = 0;
+        int vbCol = -1;
+        bool vbSet = false;
+    };
+    // A base row is tried with many factors and kinds, each trial asking the same columns for
+    // their data and bound choices; those answers only change when a bound moves, so they are
+    // kept per column (memoSlot maps a column to its entry, -1 when it has none).
+    enum { BoundChoiceSlots = 6 };
+    struct ColumnMemo {
+        int col = -1;
+        CgMirColumn data{};
+        bool differs = false;
+        unsigned char known = 0;
+        BoundChoice choice[BoundChoiceSlots];
+    };
+    // The entry of column j, made when it has none.
+    int MemoOf(int j, bool lpSpace) {
+        if (lpSpace == memoLpSpace && static_cast<std::size_t>(j) < memoSlot.size()) {
+            const int s = memoSlot[j];
+            if (s >= 0) return s;
+        }
+        return AddMemo(j, lpSpace);
+    }
+    int AddMemo(int j, bool lpSpace);
+    void ChooseBound(bool upper, int col, bool lpSpace, bool useVarBounds, bool flag, BoundChoice& out);
+    void SelectBound(bool upper, int col, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,
+                     CutReal& vbConst, int& kind, CutReal& bound, bool flag) {
+        TakeBound(memo[MemoOf(col, lpSpace)], upper, lpSpace, useVarBounds, vbCol, vbCoef, vbConst, kind,
+                  bound, flag);
+    }
+    // SelectBound on the column's entry m.
+    void TakeBound(ColumnMemo& m, bool upper, bool lpSpace, bool useVarBounds, int& vbCol, CutReal& vbCoef,
+                   CutReal& vbConst, int& kind, CutReal& bound, bool flag) {
+        const int c = (upper ? 3 : 0) + (useVarBounds ? (flag ? 2 : 1) : 0);
+        const unsigned char bit = static_cast<unsigned char>(1u << c);
+        if ((m.known & bit) == 0) {
+            ChooseBound(upper, m.col, lpSpace, useVarBounds, flag, m.choice[c]);
+            m.known |= bit;
+        }
+        const BoundChoice& b = m.choice[c];
+        kind = b.kind;
+        bound = b.bound;
+        if (!b.vbSet) return;
+        vbCol = b.vbCol;
+        vbCoef = b.vbCoef;
+        vbConst = b.vbConst;
+    }
+    TvoVector<int> memoSlot;
+    TvoVector<ColumnMemo> memo;
+    bool memoLpSpace = false;
+    // Lists of the standard form (its two column queues and the fixed columns), of the way back
+    // (the records to undo) and of the rounding (the entries to drop): emptied by each use, their
+    // capacity kept from one trial to the next.
+    TvoVector<int> queueInt;
+    TvoVector<int> queueCont;
+    TvoVector<int> fixedCols;
+    TvoVector<int> backRecords;
+    TvoVector<int> roundRemoval;
+
     BaseRecord& Base(int b) { return b == 0 ? base0 : base1; }
     const char* RoundingTypes();
     CutReal TolInt();

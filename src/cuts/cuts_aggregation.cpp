@@ -118,7 +118,7 @@ void CutsCgMirGenerator<CutReal>::CreateAggregationCon(
                 const double c = w * a + old;
                 const double absC = std::fabs(c);
                 if (absC < dbPrm[0] || absC >= dbPrm[1] || absC < dbPrm[3]) continue;
-                const CgMirColumn col = CgMirColumnOf(worker, lpSpace, k, isLocal);
+                const CgMirColumn col = Column(k, isLocal);
                 const bool missing = c > 0 ? !HasLoBound(col.key) : !HasUpBound(col.key);
                 const double weight = missing ? 3 : 1;
                 heavy = heavy || missing;
@@ -176,7 +176,7 @@ void CutsCgMirGenerator<CutReal>::CreateAggregationCon(
             if (a == 0) continue;
             const int k = row.idx[e];
             const double old = vec.Get(k);
-            const CgMirColumn col = CgMirColumnOf(worker, lpSpace, k, isLocal);
+            const CgMirColumn col = Column(k, isLocal);
             if (SetCoefClean(vec, key, lo, up, k, w * a + old, old, col.lo, col.up, dbPrm[3], dbPrm[0],
                              dbPrm[1], col.key)) {
                 result = CutGeneratorRetNoBound;

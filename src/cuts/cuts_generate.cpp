@@ -89,31 +89,25 @@ void CutsCgMirGenerator<CutReal>::Generate(CutsCgMirGeneratorCut kind, bool rand
     }
     if (ret[kind] != CutGeneratorRetOk) return;
 
-    // Clean-up and scaling, in the kind's order.
+    // Clean-up and scaling, in the kind's order: the integral scaling and the coefficient
+    // strengthening work on one copy of the row in arrays.
     const RowColData& vars = lpSpace ? worker.GetLpVars() : worker.GetGlobalVars();
-    auto onArrays = [&](bool scaleIntegral) {
+    auto scaleAndTighten = [&]() {
         SmartPtrPool<int> idx(&tools, 1, __FILE__, __LINE__);
         SmartPtrPool<double> val(&tools, 1, __FILE__, __LINE__);
         int nz = CopyCutToArrays(rec.vec, idx.GetPtr(), val.GetPtr());
-        if (scaleIntegral)
-            ScaleCutIntegral(rec.key, rec.lo, rec.up, nz, idx.GetPtr(), val.GetPtr(), 1e-6, 1e-12, vars);
-        else
-            TightenCutCoefs(rec.key, rec.lo, rec.up, nz, idx.GetPtr(), val.GetPtr(), 1e-6, 1e-6, 1e-12, vars);
+        ScaleCutIntegral(rec.key, rec.lo, rec.up, nz, idx.GetPtr(), val.GetPtr(), 1e-6, 1e-12, vars);
+        TightenCutCoefs(rec.key, rec.lo, rec.up, nz, idx.GetPtr(), val.GetPtr(), 1e-6, 1e-6, 1e-12, vars);
         RefillCutFromArrays(rec.vec, nz, idx.GetPtr(), val.GetPtr());
     };
     if (kind == CutsCgMirGeneratorCutGmi) {
-        ScaleCutIntegral(tools, rec.vec, rec.key, rec.lo, rec.up, vars);
-        onArrays(false);
+        scaleAndTighten();
         ret[kind] = DropTinyCoefs(rec.vec);
         if (ret[kind] != CutGeneratorRetOk) return;
     } else {
         ret[kind] = DropTinyCoefs(rec.vec);
         if (ret[kind] != CutGeneratorRetOk) return;
-        if (kind == CutsCgMirGeneratorCutStCg)
-            ScaleCutIntegral(tools, rec.vec, rec.key, rec.lo, rec.up, vars);
-        else
-            onArrays(true);
-        onArrays(false);
+        scaleAndTighten();
     }
 
     CalcCutStats(kind, rec.vec, rec.key, rec.lo, rec.up);

@@ -5,9 +5,7 @@
 
 #include "cuts/cuts.h"
 #include "cuts/cuts_rowdata.h"
-#include "memmanager/memman.h"
 #include "tools/param.h"
-#include "tools/tools.h"
 
 namespace tvo {
 
@@ -53,7 +51,6 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
     const double tolInt = TolInt();
     const double eps = dbPrm[3];
     const char* types = RoundingTypes();
-    const bool lpSpace = intPrm[2] == 1;
     bool unusedLocal = false;
     const bool needsF0 = kind != CutsCgMirGeneratorCutCg;
     const double f0 = CgMirFraction(rec.up, tolInt);
@@ -61,17 +58,15 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
         if (f0 <= 0) TVO_THROW(TvoRetPosBug);
         rec.f0 = f0;
     }
-    MemStl<int> intAlloc(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers);
-    TvoVector<int> removal(intAlloc);
+    TvoVector<int>& removal = roundRemoval;
+    removal.clear();
     SparseVector<double, false>& vec = rec.vec;
     for (int p = 0; p < vec.size_ && ret[kind] == CutGeneratorRetOk; ++p) {
         const int j = vec.items_[p].idx;
         const double a = vec.items_[p].val;
         const bool integer = IsIntegerType(types[j]);
         const double tolJ =
-            integer
-                ? CgMirRangeTolInt(tolInt, CgMirColumnRange(CgMirColumnOf(worker, lpSpace, j, unusedLocal)))
-                : tolInt;
+            integer ? CgMirRangeTolInt(tolInt, CgMirColumnRange(Column(j, unusedLocal))) : tolInt;
         double u = 0;
         double zero = eps;
         switch (kind) {
@@ -145,7 +140,10 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
         CgMirRoundRowSides(row, tolInt);
         const double s = side < 0 ? -w : w;
         const double tolS =
-            row.integral ? CgMirRangeTolInt(tolInt, CgMirSlackRange(worker, row, lpSpace, side < 0)) : tolInt;
+            row.integral
+                ? CgMirRangeTolInt(
+                      tolInt, CgMirSlackRange(row, side < 0, [&](int j) { return Column(j, unusedLocal); }))
+                : tolInt;
         // The slack's coefficient in the rounded cut.
         double u = 0;
         switch (kind) {
@@ -171,7 +169,7 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
             const int j = row.idx[e];
             const double old = vec.Get(j);
             const double value = row.val[e] * c + old;
-            const CgMirColumn col = CgMirColumnOf(worker, lpSpace, j, unusedLocal);
+            const CgMirColumn col = Column(j, unusedLocal);
             if (lpSpace && col.key == TvoBndFx) {
                 if (HasLoBound(rec.key)) rec.lo -= value * col.lo;
                 if (HasUpBound(rec.key)) rec.up -= value * col.up;

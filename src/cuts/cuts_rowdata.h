@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "cuts/cuts.h"
 #include "matrix/matrix.h"
 #include "mip/domainpropagation.h"
 #include "rowcol/rowcoldata.h"
@@ -53,13 +54,6 @@ inline CgMirRow CgMirRowOf(TreeWorker& worker, int r, bool lpSpace) {
     return row;
 }
 
-struct CgMirColumn {
-    char type;
-    char key;
-    double lo;
-    double up;
-};
-
 // Type, key and bounds of a row column: the global data of its problem column, replaced by the
 // node-LP data (and isLocal set) where that differs.
 inline CgMirColumn CgMirColumnOf(TreeWorker& worker, bool lpSpace, int j, bool& isLocal) {
@@ -93,14 +87,15 @@ inline double CgMirColumnRange(const CgMirColumn& c) {
 }
 
 // The range of the row's slack at its lower (atLower) or upper side: from the side to the
-// farthest activity the column bounds allow, DBL_MAX when that is unbounded.
-inline double CgMirSlackRange(TreeWorker& worker, const CgMirRow& row, bool lpSpace, bool atLower) {
-    bool unusedLocal = false;
+// farthest activity the column bounds (columnOf(j), a CgMirColumn) allow, DBL_MAX when that is
+// unbounded.
+template <class ColumnOf>
+inline double CgMirSlackRange(const CgMirRow& row, bool atLower, ColumnOf&& columnOf) {
     double far = 0;
     for (int e = 0; e < row.len; ++e) {
         const double a = row.val[e];
         if (a == 0) continue;
-        const CgMirColumn c = CgMirColumnOf(worker, lpSpace, row.idx[e], unusedLocal);
+        const CgMirColumn c = columnOf(row.idx[e]);
         // At the lower side the slack grows with the activity, at the upper side as it falls.
         const bool wantUp = atLower == (a > 0);
         if (wantUp ? !HasUpBound(c.key) : !HasLoBound(c.key)) return DBL_MAX;

@@ -31,73 +31,86 @@ void StdShiftSides(char key, double& lo, double& up, double delta) {
 }  // namespace
 
 template <class CutReal>
-void CutsCgMirGenerator<CutReal>::SelectLoBound(int col, bool lpSpace, bool useVarBounds, int& vbCol,
-                                                CutReal& vbCoef, CutReal& vbConst, int& kind, CutReal& bound,
-                                                bool flag) {
-    kind = 0;
-    bound = -DBL_MAX;
+void CutsCgMirGenerator<CutReal>::ForgetColumns() {
+    for (const ColumnMemo& m : memo) memoSlot[m.col] = -1;
+    memo.clear();
+}
+
+template <class CutReal>
+int CutsCgMirGenerator<CutReal>::AddMemo(int j, bool lpSpace) {
+    if (lpSpace != memoLpSpace) {
+        ForgetColumns();
+        memoLpSpace = lpSpace;
+    }
+    if (static_cast<std::size_t>(j) >= memoSlot.size())
+        memoSlot.resize(std::max(j + 1, std::max(worker.GetMaxCols(), numVars)), -1);
+    const int s = static_cast<int>(memo.size());
+    memo.emplace_back();
+    ColumnMemo& m = memo.back();
+    m.col = j;
+    m.data = CgMirColumnOf(worker, lpSpace, j, m.differs);
+    memoSlot[j] = s;
+    return s;
+}
+
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::ChooseBound(bool upper, int col, bool lpSpace, bool useVarBounds, bool flag,
+                                              BoundChoice& out) {
+    const double none = upper ? DBL_MAX : -DBL_MAX;
+    auto has = [upper](char key) { return upper ? HasUpBound(key) : HasLoBound(key); };
+    auto finite = [upper](double b) { return upper ? b < DBL_MAX : b > -DBL_MAX; };
+    out = BoundChoice{};
+    out.bound = none;
     const RowColData& g = worker.GetGlobalVars();
     const int j = lpSpace ? worker.GetLpPermVars()[col] : col;
     const char type = lpSpace ? worker.GetLpVars().GetTypes()[col] : g.GetTypes()[j];
-    if (HasLoBound(g.GetKeys()[j])) bound = g.GetLos()[j];
+    if (has(g.GetKeys()[j])) out.bound = upper ? g.GetUps()[j] : g.GetLos()[j];
     const bool withVb = useVarBounds && !IsIntegerType(type);
     const double x = solOrig.GetXx()[j];
     auto query = [&](Logics& store, int newKind) {
-        double value = -DBL_MAX, c = 0, d = 0;
+        double value = none, c = 0, d = 0;
         int partner = -1;
-        store.GetClosestVarLoBound(numCons + j, &value, &partner, &c, &d, x, solOrig, flag, false, nullptr);
-        if (value <= -DBL_MAX || partner < numCons) return;
+        if (upper)
+            store.GetClosestVarUpBound(numCons + j, &value, &partner, &c, &d, x, solOrig, flag, false,
+                                       nullptr);
+        else
+            store.GetClosestVarLoBound(numCons + j, &value, &partner, &c, &d, x, solOrig, flag, false,
+                                       nullptr);
+        if (!finite(value) || partner < numCons) return;
         if (lpSpace && worker.GetLpInvPermVars()[partner - numCons] >= worker.GetNumVarsLp()) return;
-        if (bound > -DBL_MAX && !(std::fabs(value - x) + 1e-6 < std::fabs(bound - x))) return;
-        kind = newKind;
-        bound = value;
-        vbCol = partner - numCons;
-        vbCoef = c;
-        vbConst = d;
+        if (finite(out.bound) && !(std::fabs(value - x) + 1e-6 < std::fabs(out.bound - x))) return;
+        out.kind = newKind;
+        out.bound = value;
+        out.vbCol = partner - numCons;
+        out.vbCoef = c;
+        out.vbConst = d;
+        out.vbSet = true;
     };
     if (withVb) query(worker.GetLogics(), 2);
     if (!lpSpace) return;
     const RowColData& l = worker.GetLpVars();
-    if (HasLoBound(l.GetKeys()[col]) && (bound <= -DBL_MAX || bound < l.GetLos()[col])) {
-        kind = 1;
-        bound = l.GetLos()[col];
+    if (has(l.GetKeys()[col])) {
+        const double lpBound = upper ? l.GetUps()[col] : l.GetLos()[col];
+        if (!finite(out.bound) || (upper ? out.bound > lpBound : out.bound < lpBound)) {
+            out.kind = 1;
+            out.bound = lpBound;
+        }
     }
     if (withVb) query(worker.GetLocalLogics(), 3);
+}
+
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::SelectLoBound(int col, bool lpSpace, bool useVarBounds, int& vbCol,
+                                                CutReal& vbCoef, CutReal& vbConst, int& kind, CutReal& bound,
+                                                bool flag) {
+    SelectBound(false, col, lpSpace, useVarBounds, vbCol, vbCoef, vbConst, kind, bound, flag);
 }
 
 template <class CutReal>
 void CutsCgMirGenerator<CutReal>::SelectUpBound(int col, bool lpSpace, bool useVarBounds, int& vbCol,
                                                 CutReal& vbCoef, CutReal& vbConst, int& kind, CutReal& bound,
                                                 bool flag) {
-    kind = 0;
-    bound = DBL_MAX;
-    const RowColData& g = worker.GetGlobalVars();
-    const int j = lpSpace ? worker.GetLpPermVars()[col] : col;
-    const char type = lpSpace ? worker.GetLpVars().GetTypes()[col] : g.GetTypes()[j];
-    if (HasUpBound(g.GetKeys()[j])) bound = g.GetUps()[j];
-    const bool withVb = useVarBounds && !IsIntegerType(type);
-    const double x = solOrig.GetXx()[j];
-    auto query = [&](Logics& store, int newKind) {
-        double value = DBL_MAX, c = 0, d = 0;
-        int partner = -1;
-        store.GetClosestVarUpBound(numCons + j, &value, &partner, &c, &d, x, solOrig, flag, false, nullptr);
-        if (value >= DBL_MAX || partner < numCons) return;
-        if (lpSpace && worker.GetLpInvPermVars()[partner - numCons] >= worker.GetNumVarsLp()) return;
-        if (bound < DBL_MAX && !(std::fabs(value - x) + 1e-6 < std::fabs(bound - x))) return;
-        kind = newKind;
-        bound = value;
-        vbCol = partner - numCons;
-        vbCoef = c;
-        vbConst = d;
-    };
-    if (withVb) query(worker.GetLogics(), 2);
-    if (!lpSpace) return;
-    const RowColData& l = worker.GetLpVars();
-    if (HasUpBound(l.GetKeys()[col]) && (bound >= DBL_MAX || bound > l.GetUps()[col])) {
-        kind = 1;
-        bound = l.GetUps()[col];
-    }
-    if (withVb) query(worker.GetLocalLogics(), 3);
+    SelectBound(true, col, lpSpace, useVarBounds, vbCol, vbCoef, vbConst, kind, bound, flag);
 }
 
 template <class CutReal>
@@ -121,12 +134,11 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
     const Sol<double>& sol = lpSpace ? solLp : solOrig;
 
     // Fixed columns into the sides; the others into two queues by increasing column index.
-    MemStl<int> intAlloc(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers);
-    TvoVector<int> queueInt(intAlloc), queueCont(intAlloc), fixedCols(intAlloc);
+    queueInt.clear(), queueCont.clear(), fixedCols.clear();
     for (int p = 0; p < vec.size_; ++p) {
         const int j = vec.items_[p].idx;
         const double a = vec.items_[p].val;
-        const CgMirColumn c = CgMirColumnOf(worker, lpSpace, j, isLocal);
+        const CgMirColumn c = Column(j, isLocal);
         if (c.key == TvoBndFx) {
             if (HasLoBound(key)) lo -= a * c.lo;
             if (HasUpBound(key)) up -= a * c.up;
@@ -147,16 +159,20 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
             // and no column is substituted twice.
             if (!vec.IsInVec(j) || varMark.IsInVec(j)) continue;
             const double a = vec.Get(j);
-            const CgMirColumn c = CgMirColumnOf(worker, lpSpace, j, isLocal);
+            // The column's data and its bound choices from one entry (which may move once another
+            // column gets one).
+            ColumnMemo& m = memo[MemoOf(j, lpSpace)];
+            if (m.differs) isLocal = true;
+            const CgMirColumn c = m.data;
             int lbKind = 0, ubKind = 0, lbVb = -1, ubVb = -1;
             CutReal lbVal = 0, ubVal = 0, lbC = 0, lbD = 0, ubC = 0, ubD = 0;
-            SelectLoBound(j, lpSpace, useVarBounds, lbVb, lbC, lbD, lbKind, lbVal, pass == 1);
-            SelectUpBound(j, lpSpace, useVarBounds, ubVb, ubC, ubD, ubKind, ubVal, pass == 1);
+            TakeBound(m, false, lpSpace, useVarBounds, lbVb, lbC, lbD, lbKind, lbVal, pass == 1);
+            TakeBound(m, true, lpSpace, useVarBounds, ubVb, ubC, ubD, ubKind, ubVal, pass == 1);
             // A variable bound on a column already substituted would mix the two spaces.
             if (lbKind >= 2 && varMark.IsInVec(lpSpace ? worker.GetLpInvPermVars()[lbVb] : lbVb))
-                SelectLoBound(j, lpSpace, false, lbVb, lbC, lbD, lbKind, lbVal, pass == 1);
+                TakeBound(m, false, lpSpace, false, lbVb, lbC, lbD, lbKind, lbVal, pass == 1);
             if (ubKind >= 2 && varMark.IsInVec(lpSpace ? worker.GetLpInvPermVars()[ubVb] : ubVb))
-                SelectUpBound(j, lpSpace, false, ubVb, ubC, ubD, ubKind, ubVal, pass == 1);
+                TakeBound(m, true, lpSpace, false, ubVb, ubC, ubD, ubKind, ubVal, pass == 1);
             const bool lbFinite = lbVal > -DBL_MAX;
             const bool ubFinite = ubVal < DBL_MAX;
             if (!lbFinite && !ubFinite) return CutGeneratorRetFreeVar;
@@ -225,7 +241,7 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
             const CutReal vc = useLower ? lbC : ubC;
             const CutReal vd = useLower ? lbD : ubD;
             const int y = lpSpace ? worker.GetLpInvPermVars()[yProblem] : yProblem;
-            const CgMirColumn yc = CgMirColumnOf(worker, lpSpace, y, isLocal);
+            const CgMirColumn yc = Column(y, isLocal);
             if (yc.key == TvoBndFx) {
                 const bool fixedCol = useLower
                                           ? (HasUpBound(c.key) && std::fabs(vd - c.up + vc * yc.lo) < 1e-10)
@@ -288,7 +304,7 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertStandardForm(SparseVector<do
         const double f = CgMirFraction(rhs, tolInt);
         const int newKind = atLower ? ubKind : lbKind;
         const bool newLocal = newKind == 1;
-        const bool integer = IsIntegerType(CgMirColumnOf(worker, lpSpace, j, isLocal).type);
+        const bool integer = IsIntegerType(Column(j, isLocal).type);
         const double wOld = integer ? std::fabs(a) : CgMirFraction(a, tolInt);
         const double w = integer ? std::fabs(a) : CgMirFraction(-a, tolInt);
         const double x = (lpSpace ? solLp : solOrig).GetXx()[j];
@@ -335,11 +351,10 @@ template <class CutReal>
 CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertBack(SparseVector<double, false>& vec, char& key,
                                                          CutReal& lo, CutReal& up) {
     if (vec.size_ == 0) return CutGeneratorRetEmpty;
-    const bool lpSpace = intPrm[2] == 1;
     // The substitutions are undone in the reverse of the order they were made in, so that a
     // bounding column gets back its own coefficient before the columns it bounds add theirs.
-    MemStl<int> intAlloc(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers);
-    TvoVector<int> records(intAlloc);
+    TvoVector<int>& records = backRecords;
+    records.clear();
     for (int p = 0; p < vec.size_; ++p) {
         const int j = vec.items_[p].idx;
         if (vec.InVec(j) != p) TVO_THROW(TvoRetPosBug);
@@ -369,7 +384,7 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertBack(SparseVector<double, fa
         StdShiftSides(key, lo, up, lower ? a * d : -a * d);
         const double old = vec.Get(y);
         const double coef = old + (lower ? -a * c : a * c);
-        const CgMirColumn yc = CgMirColumnOf(worker, lpSpace, y, unusedLocal);
+        const CgMirColumn yc = Column(y, unusedLocal);
         if (yc.key == TvoBndFx) {
             if (HasLoBound(key)) lo -= yc.lo * coef;
             if (HasUpBound(key)) up -= yc.up * coef;
@@ -386,6 +401,9 @@ template void CutsCgMirGenerator<double>::SelectLoBound(int, bool, bool, int&, d
                                                         double&, bool);
 template void CutsCgMirGenerator<double>::SelectUpBound(int, bool, bool, int&, double&, double&, int&,
                                                         double&, bool);
+template void CutsCgMirGenerator<double>::ForgetColumns();
+template int CutsCgMirGenerator<double>::AddMemo(int, bool);
+template void CutsCgMirGenerator<double>::ChooseBound(bool, int, bool, bool, bool, BoundChoice&);
 template CutGeneratorRet CutsCgMirGenerator<double>::ConvertStandardForm(SparseVector<double, false>&, char&,
                                                                          double&, double&, bool&, bool&, bool,
                                                                          bool, bool);

@@ -47,6 +47,13 @@ double FindScaleMultiplier(int nz, const double* val, double s, double eps) {
     for (int i = first; i < nz && allIntegral; ++i)
         if (std::fabs(s * val[i]) > eps && !IsIntegral(s * val[i] * t, 1e-8)) allIntegral = false;
     if (allIntegral) return t >= 1e8 ? 1 : t;
+    // Every multiplier is at least 1 and their Lcm only grows, so an entry whose magnitude, or
+    // magnitude times its own multiplier, passes the limit on largest * mult decides the answer
+    // before the searches of the entries after it.
+    for (int i = first; i < nz; ++i) {
+        const double a = std::fabs(s * val[i]);
+        if (a > eps && a > 10000) return 1;
+    }
     double mult = 1;
     double largest = 0;
     for (int i = first; i < nz; ++i) {
@@ -54,7 +61,7 @@ double FindScaleMultiplier(int nz, const double* val, double s, double eps) {
         if (!(std::fabs(v) > eps)) continue;
         const double m =
             FindIntegralMultiplier(MultiplierCandidateCount, MultiplierCandidates, true, v, 1e8, 1e-8);
-        if (m < 0) return 1;
+        if (m < 0 || std::fabs(v) * m > 10000) return 1;
         mult = Lcm(mult, m);
         largest = std::max(largest, std::fabs(v));
     }

@@ -120,6 +120,8 @@ struct GomoryRound {
             int numTightened = 0;
             const int res = AddCut(worker, f.method, gen.GetCut(best), key, lpSpace, gen.GetLocal(best), lo,
                                    up, numTightened);
+            // The cut's exit may have moved bounds the generator remembers.
+            gen.ForgetColumns();
             bounds += numTightened;
             if (res == 2) ++added;
             if (res == 1) ++bounds;

@@ -221,6 +221,7 @@ CutRet CgMir(TreeWorker& worker, int pass, int effort, int, int&, int&) {
         int numTightened = 0;
         const int res = AddCut(worker, method, round.bestCut, round.bestKey, true, round.bestLocal,
                                round.bestLo, round.bestUp, numTightened);
+        gen.ForgetColumns();
         if (numTightened > 0) result = CutRetBounds;
         if (res == 2) ++added;
     }

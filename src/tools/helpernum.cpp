@@ -28,10 +28,6 @@ std::uint64_t CStringLength(const char* s) {
     return std::strlen(s);
 }
 
-bool IsIntegral(double x, double tol) {
-    return std::fabs(x - RoundHalfAway(x)) <= tol;
-}
-
 double Gcd(double a, double b) {
     const double ra = RoundHalfAway(std::fabs(a));
     const double rb = RoundHalfAway(std::fabs(b));
@@ -41,15 +37,11 @@ double Gcd(double a, double b) {
     std::uint32_t u = static_cast<std::uint32_t>(ra);
     std::uint32_t v = static_cast<std::uint32_t>(rb);
     if (u == 0 || v == 0) return static_cast<double>(u + v);
-    int shift = 0;
-    while (((u | v) & 1u) == 0) {
-        u >>= 1;
-        v >>= 1;
-        ++shift;
-    }
-    while ((u & 1u) == 0) u >>= 1;
+    // Binary gcd: the common power of two aside, then the odd parts only.
+    const int shift = __builtin_ctz(u | v);
+    u >>= __builtin_ctz(u);
     do {
-        while ((v & 1u) == 0) v >>= 1;
+        v >>= __builtin_ctz(v);
         if (u > v) {
             const std::uint32_t t = u;
             u = v;
@@ -76,8 +68,9 @@ double FindIntegralMultiplier(int ncand, const double* cand, bool withPowers, do
     }
     if (withPowers) {
         for (int k = 0; k < ncand; ++k) {
-            // Only growing, finite multipliers: anything else would never pass maxMult.
-            for (double m = cand[k]; m > 0 && m <= maxMult && std::isfinite(m); m *= 10) {
+            // Only growing, finite multipliers: anything else would never pass maxMult. The
+            // candidate itself failed above (cand[k] * value is value * cand[k]).
+            for (double m = cand[k] * 10; m > 0 && m <= maxMult && std::isfinite(m); m *= 10) {
                 if (IsIntegral(value * m, tol)) return m;
             }
         }

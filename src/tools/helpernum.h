@@ -25,7 +25,18 @@ double SquaredNorm(int n, const double* v);
 std::uint64_t CStringLength(const char* s);
 
 // |x - round(x)| <= tol; a NaN is never integral.
-bool IsIntegral(double x, double tol);
+inline bool IsIntegral(double x, double tol) {
+    // Below 2^51 in magnitude, adding and taking away 1.5 * 2^52 rounds x to its nearest integer in
+    // a few instructions. Within a tolerance below 0.25 that integer is RoundHalfAway(x), and
+    // farther away neither distance passes, so the answer is the same.
+    constexpr double kShiftLimit = 2251799813685248.0;
+    constexpr double kRoundShift = 6755399441055744.0;
+    if (std::fabs(x) < kShiftLimit && tol < 0.25) {
+        const double nearest = (x + kRoundShift) - kRoundShift;
+        return std::fabs(x - nearest) <= tol;
+    }
+    return std::fabs(x - RoundHalfAway(x)) <= tol;
+}
 
 // x truncated toward zero and converted to the integer type T (int unless named): a value beyond
 // the type's range gives the type's nearest limit, NaN gives 0. Never fails.
@@ -34,11 +45,12 @@ T SaturatingIntCast(double x) {
     static_assert(std::numeric_limits<T>::is_integer && std::numeric_limits<T>::is_signed,
                   "signed integer types");
     if (std::isnan(x)) return 0;
-    const double t = std::trunc(x);
     const double bound = std::ldexp(1.0, std::numeric_limits<T>::digits);  // 2^31 for int, 2^63 for 64 bits
-    if (t >= bound) return std::numeric_limits<T>::max();
-    if (t < -bound) return std::numeric_limits<T>::min();
-    return static_cast<T>(t);
+    if (x >= bound) return std::numeric_limits<T>::max();
+    // Everything down to -bound - 1 (exclusive) truncates to -bound, the type's minimum.
+    if (x <= -bound) return std::numeric_limits<T>::min();
+    // In range the conversion itself truncates toward zero.
+    return static_cast<T>(x);
 }
 
 // Greatest common divisor of |a| and |b| rounded to integers; Gcd(0, v) = v, Gcd(0, 0) = 0.

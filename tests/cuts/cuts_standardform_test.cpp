@@ -95,6 +95,28 @@ TEST(CutsStandardForm, BinaryAtOneHalfTakesTheTieRuleOrTheFirstFlip) {
     }
 }
 
+TEST(CutsStandardForm, BoundsMovedBetweenConversionsAreSeenOnceForgotten) {
+    // x0 integer at 3.2 goes to its lower bound: 0 first, then 3 after the bound moved, which a
+    // generator that still held the first choice would miss.
+    for (bool viaReset : {false, true}) {
+        SCOPED_TRACE(viaReset ? "Reset" : "ForgetColumns");
+        StdFormFixture f(1);
+        f.w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 10);
+        f.w.SetValue(0, 3.2);
+        double up = 5.5;
+        ASSERT_EQ(f.Convert(f.Row({0}, {1}), up, false, false), CutGeneratorRetOk);
+        EXPECT_NEAR(up, 5.5, 1e-15);
+        f.w.SetVar(0, TvoVarTypeInt, TvoBndRa, 3, 10);
+        if (viaReset)
+            f.g.Reset();
+        else
+            f.g.ForgetColumns();
+        up = 5.5;
+        ASSERT_EQ(f.Convert(f.Row({0}, {1}), up, false, false), CutGeneratorRetOk);
+        EXPECT_NEAR(up, 2.5, 1e-15);
+    }
+}
+
 TEST(CutsStandardForm, RightHandSideNearAnIntegerIsScaled) {
     StdFormFixture f(1);
     f.w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 10);

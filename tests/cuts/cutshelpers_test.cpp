@@ -52,6 +52,16 @@ TEST(CutsHelpersScale, RowsScaledAndRoundedAsWorkedOut) {
         {"gcd three", {I, I}, TvoBndLo, 4, 0, {3, 6}, 2, 0, {1, 2}},
         {"continuous column keeps sides", {I, C}, TvoBndUp, 0, 7.5, {2, 4}, 0, 7.5, {2, 4}},
         {"multiplier too large", {I, I}, TvoBndUp, 0, 5, {30, 0.001}, 0, 5, {30, 0.001}},
+        {"entry beyond the limit", {I, I}, TvoBndUp, 0, 5, {20000.5, 0.5}, 0, 5, {20000.5, 0.5}},
+        {"entry times its multiplier beyond the limit",
+         {I, I},
+         TvoBndUp,
+         0,
+         5,
+         {0.3, 6000.5},
+         0,
+         5,
+         {0.3, 6000.5}},
         {"ranged row both sides", {I, I}, TvoBndRa, 0.5, 4.5, {2, 2}, 1, 2, {1, 1}},
     };
     for (const ScaleCase& c : cases) {

@@ -22,6 +22,23 @@ TEST(HelperNum, RoundingAndIntegrality) {
     EXPECT_FALSE(IsIntegral(kInf, 1));
 }
 
+TEST(HelperNum, IntegralityAgreesWithTheDistanceToTheRoundedValue) {
+    // Values next to integers and halves, at the edges of the exactly representable integers and
+    // beyond, against |x - RoundHalfAway(x)| <= tol.
+    const double two51 = std::ldexp(1.0, 51);
+    const double two52 = std::ldexp(1.0, 52);
+    const double values[] = {
+        0.0,         -0.0,        1e-9,         -3e-9,          0.49999999999999994,
+        0.5,         0.75,        0.9999999995, -7.0000000004,  123456.00000000003,
+        1e10 + 2e-7, two51 - 0.5, two51 - 1,    -(two51 - 0.5), two51,
+        two51 + 0.5, two52 + 1,   -(two52 + 3), 1e300,          std::numeric_limits<double>::denorm_min()};
+    const double tols[] = {0, 1e-12, 1e-9, 1e-6, 0.2, 0.2499, 0.25, 0.3, 0.5, 1};
+    for (double x : values)
+        for (double tol : tols)
+            for (double sx : {x, -x})
+                EXPECT_EQ(IsIntegral(sx, tol), std::fabs(sx - RoundHalfAway(sx)) <= tol) << sx << " " << tol;
+}
+
 TEST(HelperNum, SquaredNormAndStringLength) {
     const double v[] = {3, -4};
     EXPECT_EQ(SquaredNorm(2, v), 25);
@@ -43,6 +60,8 @@ TEST(HelperNum, Gcd) {
         {48, 180, 12},
         {17, 5, 1},
         {1024, 96, 32},
+        {1073741824.0, 2147483646.0, 2},
+        {1610612736.0, 805306368.0, 805306368.0},
         {2147483647.0, 2147483647.0, 2147483647.0},
         // Outside the 32-bit range, infinities and NaN: 1.
         {2147483648.0, 2, 1},
