@@ -1,6 +1,8 @@
 // Statistics of the pivots of one dual simplex run, per row and in total, split by the side on
 // which the leaving variable leaves: toward its lower bound (AddLower) or from above its upper
-// bound (AddUpper). The arrays come from the memory manager's pools between Init and Free.
+// bound (AddUpper). The arrays come from the memory manager's pools between Init and Free: the
+// per-row sums from its all-zero pools, so that a run pays only for the rows it pivots on, which
+// Free sets back to zero.
 #ifndef TVO_SIMPLEX_PIVOTLOG_H
 #define TVO_SIMPLEX_PIVOTLOG_H
 
@@ -15,7 +17,7 @@ public:
     PivotLog(const PivotLog&) = delete;
     PivotLog& operator=(const PivotLog&) = delete;
 
-    // Takes the eight arrays and zeroes their first dim entries and the totals.
+    // Takes the eight arrays, whose first dim entries are zero, and zeroes the totals.
     void Init();
     // Gives back every array held; safe on a partly initialised log and when called twice.
     void Free();
@@ -23,6 +25,7 @@ public:
     // One pivot of the row: objective gain, drop in primal infeasibilities, non-zeros touched.
     // No checks: the caller keeps row within 0 .. dim - 1.
     void AddLower(int row, double objgain, double infdrop, double nnz) {
+        NoteRow(row);
         ++locount_[row];
         loobjgain_[row] += objgain;
         loinfdrop_[row] += infdrop;
@@ -33,6 +36,7 @@ public:
         lototnnz_ += nnz;
     }
     void AddUpper(int row, double objgain, double infdrop, double nnz) {
+        NoteRow(row);
         ++upcount_[row];
         upobjgain_[row] += objgain;
         upinfdrop_[row] += infdrop;
@@ -46,6 +50,11 @@ public:
 private:
     friend struct PivotLogTestPeer;
 
+    // Lists a row at its first pivot of the run.
+    void NoteRow(int row) {
+        if (locount_[row] == 0 && upcount_[row] == 0) touched_[numtouched_++] = row;
+    }
+
     Tools* tools_;
     int kind_;
     int dim_;
@@ -57,6 +66,8 @@ private:
     double* upobjgain_;
     double* upinfdrop_;
     double* upnnz_;
+    int* touched_;
+    int numtouched_;
     long long lototcount_;
     double lototobjgain_;
     double lototinfdrop_;

@@ -52,14 +52,17 @@ TEST(PivotLog, SumsPerRowAndInTotal) {
     PivotLog log(&tools, 0, 4);
     log.Init();
     typedef PivotLogTestPeer P;
-    for (int r = 0; r < 4; ++r) {
-        EXPECT_EQ(P::LoCount(log)[r], 0);
-        EXPECT_EQ(P::UpCount(log)[r], 0);
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_EQ(P::LoSums(log, k)[r], 0.0);
-            EXPECT_EQ(P::UpSums(log, k)[r], 0.0);
+    auto expectAllZero = [&] {
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_EQ(P::LoCount(log)[r], 0);
+            EXPECT_EQ(P::UpCount(log)[r], 0);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(P::LoSums(log, k)[r], 0.0);
+                EXPECT_EQ(P::UpSums(log, k)[r], 0.0);
+            }
         }
-    }
+    };
+    expectAllZero();
     log.AddLower(3, 1.5, 2, 10);
     log.AddLower(3, 0.25, -3, 5);
     log.AddUpper(1, 4, 1, 7);
@@ -73,6 +76,11 @@ TEST(PivotLog, SumsPerRowAndInTotal) {
     EXPECT_EQ(P::UpTotCount(log), 1);
     EXPECT_DOUBLE_EQ(P::LoTot(log, 0), 1.75);
     EXPECT_DOUBLE_EQ(P::UpTot(log, 2), 7.0);
+    log.Free();
+    // The next run takes the same arrays back and starts from zero again.
+    log.Init();
+    expectAllZero();
+    EXPECT_EQ(P::LoTotCount(log), 0);
     log.Free();
     log.Free();  // nothing held any more: nothing given back twice
     EXPECT_FALSE(tools.GetMem()->PoolsInUse(0, false));

@@ -156,7 +156,7 @@ template <class SimReal>
 void SelectAppSteepesteEdge<SimReal>::ReOrder(const int* perm) {
     TVO_TRY {
         if (cons_ <= 0) return;
-        rowselect::MoveByPermutation(tools_, cons_, perm, rowids_);
+        this->MoveRowIds(perm);
         rowselect::MoveByPermutation(tools_, cons_, perm, sol_->ModifyXb());
         rowselect::MoveByPermutation(tools_, cons_, perm, weights_);
         candidates_.ReIndex(perm);

@@ -172,7 +172,21 @@ void SelectSteepesteEdge<SimReal>::RecalcQueue(SimReal tol) {
     TVO_TRY {
         if (cons_ <= 0) return;
         const PositionReads reads = ReadPositions();
-        for (int p = 0; p < cons_; ++p) UpdateCandidate(p, reads.head[p], reads.xb[p], tol, reads);
+        if (heap_.Size() > 0) {
+            for (int p = 0; p < cons_; ++p) UpdateCandidate(p, reads.head[p], reads.xb[p], tol, reads);
+            return;
+        }
+        // From an empty heap (the start of a run) a position is stored at most once and never
+        // held before its turn: the feasible ones need no removal.
+        const int m = reads.merit.cons;
+        for (int p = 0; p < cons_; ++p) {
+            const int j = reads.head[p];
+            const SimReal x = reads.xb[p];
+            bool below;
+            const SimReal infeas = j < m ? rowselect::ValueInfeasibility(x, reads.cons, j, below)
+                                         : rowselect::ValueInfeasibility(x, reads.vars, j - m, below);
+            if (infeas > tol) StoreCandidate(p, j, infeas, tol, reads);
+        }
     }
     TVO_CATCH
 }
@@ -294,7 +308,7 @@ template <class SimReal>
 void SelectSteepesteEdge<SimReal>::ReOrder(const int* perm) {
     TVO_TRY {
         if (cons_ <= 0) return;
-        rowselect::MoveByPermutation(tools_, cons_, perm, rowids_);
+        this->MoveRowIds(perm);
         rowselect::MoveByPermutation(tools_, cons_, perm, sol_->ModifyXb());
         rowselect::MoveByPermutation(tools_, cons_, perm, weights_);
         heap_.ReOrder(perm);

@@ -185,13 +185,27 @@ template <class SimReal>
     return merit;
 }
 
+// The largest of most and the n values of w, skipping any that is not a number. Four running
+// maxima over interleaved entries shorten the chain of dependent steps; a maximum does not
+// depend on the order in which it is taken.
+inline double MaxOfValues(double most, const double* w, int n) {
+    double a = most, b = most, c = most, d = most;
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        a = std::max(a, w[i]);
+        b = std::max(b, w[i + 1]);
+        c = std::max(c, w[i + 2]);
+        d = std::max(d, w[i + 3]);
+    }
+    for (; i < n; ++i) a = std::max(a, w[i]);
+    return std::max(std::max(a, b), std::max(c, d));
+}
+
 // The largest of 1 and every branch weight of the two views.
 inline double MaxBranchWeight(const FakeRowColData& cons, int m, const FakeRowColData& vars, int n) {
     double most = 1.0;
-    if (const double* w = m > 0 ? cons.GetBranchWeights() : nullptr)
-        for (int i = 0; i < m; ++i) most = std::max(most, w[i]);
-    if (const double* w = n > 0 ? vars.GetBranchWeights() : nullptr)
-        for (int j = 0; j < n; ++j) most = std::max(most, w[j]);
+    if (const double* w = m > 0 ? cons.GetBranchWeights() : nullptr) most = MaxOfValues(most, w, m);
+    if (const double* w = n > 0 ? vars.GetBranchWeights() : nullptr) most = MaxOfValues(most, w, n);
     return most;
 }
 

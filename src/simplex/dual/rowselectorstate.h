@@ -44,9 +44,13 @@ protected:
     RowSelectorState(const RowSelectorState&) = delete;
     RowSelectorState& operator=(const RowSelectorState&) = delete;
 
-    // Takes the row ids and weights once per run (a repeated call keeps them) and numbers the
-    // rows by their positions; the weights are left for the selector to set.
+    // Takes the weights once per run (a repeated call keeps them) and numbers the rows by their
+    // positions; the weights are left for the selector to set.
     void TakeArrays();
+    // The row id of position p.
+    int RowId(int p) const { return rowids_ != nullptr ? rowids_[p] : p; }
+    // Renumbers the row ids so that the id of position p moves to perm[p].
+    void MoveRowIds(const int* perm);
 
     Tools* tools_;
     int cons_;
@@ -56,6 +60,8 @@ protected:
     Lu<SimReal>* lu_;
     Sol<SimReal>* sol_;
     double toldual_;
+    // Null while every row still sits at its own position (the ids are the positions): most runs
+    // never move a row, and the array is only written at the first renumbering.
     int* rowids_;
     long double* weights_;
     SparseVector<SimReal, false> candidates_;

@@ -61,9 +61,26 @@ template <class SimReal>
 void RowSelectorState<SimReal>::TakeArrays() {
     TVO_TRY {
         MemManager* mem = tools_->GetMem();
-        if (rowids_ == nullptr) rowids_ = mem->AllocVec<int>(0, __FILE__, __LINE__);
+        if (rowids_ != nullptr) {
+            int* p = rowids_;
+            rowids_ = nullptr;
+            mem->FreeVec(p, 0, __FILE__, __LINE__);
+        }
         if (weights_ == nullptr) weights_ = mem->AllocVec<long double>(0, __FILE__, __LINE__);
-        for (int p = 0; p < cons_; ++p) rowids_[p] = p;
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+void RowSelectorState<SimReal>::MoveRowIds(const int* perm) {
+    TVO_TRY {
+        if (rowids_ != nullptr) {
+            rowselect::MoveByPermutation(tools_, cons_, perm, rowids_);
+            return;
+        }
+        int* ids = tools_->GetMem()->AllocVec<int>(0, __FILE__, __LINE__);
+        for (int p = 0; p < cons_; ++p) ids[perm[p]] = p;
+        rowids_ = ids;
     }
     TVO_CATCH
 }
@@ -72,7 +89,7 @@ template <class SimReal>
 void RowSelectorState<SimReal>::LogPivot(int p, bool atlower, int a, int b, SimReal v) {
     TVO_TRY {
         TVO_DEBUG_ASSERT(p >= 0 && p < cons_);
-        const int id = rowids_[p];
+        const int id = RowId(p);
         if (atlower)
             pivotlog_->AddLower(id, static_cast<double>(v), static_cast<double>(a), static_cast<double>(b));
         else

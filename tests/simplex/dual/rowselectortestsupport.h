@@ -24,8 +24,10 @@ struct RowSelectorTestPeer {
         return s.weights_;
     }
     template <class S>
-    static int* RowIds(S& s) {
-        return s.rowids_;
+    static std::vector<int> RowIds(S& s) {
+        std::vector<int> ids;
+        for (int p = 0; p < s.cons_; ++p) ids.push_back(s.RowId(p));
+        return ids;
     }
     template <class S>
     static auto& Candidates(S& s) {
