@@ -56,6 +56,20 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         LuMatrixColumns cols(tools_, *amatrix_);
         const int n = cols.NumCols();
         auto negligibleValue = [droptol](double v) { return std::fabs(static_cast<LuReal>(v)) < droptol; };
+        // With a positive drop tolerance a stored zero is negligible like any tiny value: the
+        // columns are read as stored, their zeros left out with the negligible entries, and no
+        // column is scanned for zeros first. The kept entries and their order are the same.
+        const bool zerosNegligible = negligibleValue(0.0);
+        auto readColumn = [&](int i, int c, const int*& rows, const double*& vals) {
+            if (zerosNegligible) {
+                if (c >= cols.NumStored()) TVO_THROW(TvoRetPosBug);
+                return cols.Stored(c, rows, vals);
+            }
+            bool fromMatrix;
+            const int k = cols.Column(c, rows, vals, &fromMatrix);
+            direct[i] = fromMatrix ? 1 : 0;
+            return k;
+        };
 
         // The basis columns are read in position order, which is no order in the matrix: each
         // column's length and start are asked for two hint distances ahead, its entries one
@@ -92,9 +106,7 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             } else if (j - m < n) {
                 const int* rows;
                 const double* vals;
-                bool fromMatrix;
-                const int k = cols.Column(j - m, rows, vals, &fromMatrix);
-                direct[i] = fromMatrix ? 1 : 0;
+                const int k = readColumn(i, j - m, rows, vals);
                 int kept = -1;
                 for (int e = 0; e < k; ++e) {
                     if (rows[e] < 0 || rows[e] >= m) TVO_THROW(TvoRetPosBug);
@@ -186,7 +198,8 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             }
             const int* rows;
             const double* vals;
-            const int k = direct[i] != 0 ? cols.Stored(j - m, rows, vals) : cols.Column(j - m, rows, vals);
+            const int k = zerosNegligible || direct[i] != 0 ? cols.Stored(j - m, rows, vals)
+                                                            : cols.Column(j - m, rows, vals);
             int c = k;
             if (negligible > 0) {
                 c = 0;
