@@ -87,7 +87,7 @@ LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
                 SmartPtrPool<LuReal> movedPool(tools_, 0, __FILE__, __LINE__);
                 LuReal* moved = movedPool.GetPtr();
                 for (int j = 0; j < m; ++j) moved[basisperm_[j]] = dualweights_[j];
-                for (int j = 0; j < m; ++j) dualweights_[j] = moved[j];
+                std::copy_n(moved, m, dualweights_);
             }
             if (status_ == LuResOk) isfactorized_ = true;
             marko_.Trash();
