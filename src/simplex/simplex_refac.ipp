@@ -1,6 +1,7 @@
 // Simplex: refactorization of the basis held in the solution, with repair of a singular basis by
 // slacks along a ladder of rising Markowitz thresholds, and the update after a pivot. Included
 // by simplex.cpp only.
+#include <algorithm>
 #include <cmath>
 
 #include "logging/log.h"
@@ -123,7 +124,7 @@ LuRes Simplex<SimReal>::SimLuRefac(bool repair, bool defer, bool permuteweights,
                 SimReal* moved = pool.GetPtr();
                 const int* perm = lu_->GetBasisPerm();
                 for (int i = 0; i < m; ++i) moved[perm[i]] = values[i];
-                for (int i = 0; i < m; ++i) values[i] = moved[i];
+                std::copy_n(moved, m, values);
             }
             return 0;
         }

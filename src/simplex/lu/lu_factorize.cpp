@@ -87,7 +87,7 @@ LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
                 SmartPtrPool<LuReal> movedPool(tools_, 0, __FILE__, __LINE__);
                 LuReal* moved = movedPool.GetPtr();
                 for (int j = 0; j < m; ++j) moved[basisperm_[j]] = dualweights_[j];
-                for (int j = 0; j < m; ++j) dualweights_[j] = moved[j];
+                std::copy_n(moved, m, dualweights_);
             }
             if (status_ == LuResOk) isfactorized_ = true;
             marko_.Trash();
@@ -188,9 +188,13 @@ void Lu<LuReal>::PermuteTrick(int* basis) {
         }
 
         // The bounds in locals: the stores through int pointers would otherwise reload them.
+        const long long* rowBegin = urow.begin_;
+        const int* rowSize = urow.size_;
+        int* rowIdx = urow.idx_;
+        const int* toPos = basisperm_;
         for (int i = 0; i < m; ++i) {
-            const long long end = urow.begin_[i] + urow.size_[i];
-            for (long long q = urow.begin_[i]; q < end; ++q) urow.idx_[q] = basisperm_[urow.idx_[q]];
+            const long long end = rowBegin[i] + rowSize[i];
+            for (long long q = rowBegin[i]; q < end; ++q) rowIdx[q] = toPos[rowIdx[q]];
         }
 
         PermuteB(basis);

@@ -1,5 +1,6 @@
 // Factor parameters, size figures, the scale figure, dual pricing weights (also across the two
 // precisions) and the reuse test of a held factor by column hashes of the basis head.
+#include <algorithm>
 #include <boost/numeric/conversion/cast.hpp>
 #include <cmath>
 #include <cstdint>
@@ -75,8 +76,10 @@ LuReal Lu<LuReal>::GetCondEst() const {
     // The largest reciprocal pivot grows as the factor nears singularity; a NaN pivot makes the
     // estimate NaN, which callers treat as badly conditioned.
     LuReal a = 1;
-    for (int i = 0; i < dim_; ++i) {
-        const LuReal recip = std::fabs(invdiag_[i]);
+    const LuReal* invdiag = invdiag_;
+    const int m = dim_;
+    for (int i = 0; i < m; ++i) {
+        const LuReal recip = std::fabs(invdiag[i]);
         if (recip > a || std::isnan(recip)) a = recip;
     }
     return a * static_cast<LuReal>(maxabsbasis_);
@@ -84,7 +87,7 @@ LuReal Lu<LuReal>::GetCondEst() const {
 
 template <class LuReal>
 void Lu<LuReal>::SetDualWeights(const LuReal* w) {
-    for (int i = 0; i < dim_; ++i) dualweights_[i] = w[i];
+    if (dim_ > 0) std::copy_n(w, dim_, dualweights_);
 }
 
 // No handlers: a weight out of range surfaces as the conversion's own failure, which the caller's

@@ -26,17 +26,20 @@ inline void Lu<LuReal>::DoPivot(int k, int col, int row, LuReal pivot) {
     if (mag > maxabsu_) maxabsu_ = mag;
 }
 
-template <class LuReal>
-inline void Lu<LuReal>::MoveToUPart(int c, int r) {
-    UMatrix<LuReal>& ucol = u_.col_;
-    int* idx = ucol.idx_;
-    const long long end = ucol.begin_[c] + ucol.size_[c];
-    const long long front = end - marko_.colcount_[c];
+// Row r of a column's active part idx[front, end) changes places with the part's first entry.
+inline void LuMoveToFront(int* idx, long long front, long long end, int r) {
     long long q = front;
     while (q < end && idx[q] != r) ++q;
     if (q == end) TVO_THROW(TvoRetPosBug);
     idx[q] = idx[front];
     idx[front] = r;
+}
+
+template <class LuReal>
+inline void Lu<LuReal>::MoveToUPart(int c, int r) {
+    UMatrix<LuReal>& ucol = u_.col_;
+    const long long end = ucol.begin_[c] + ucol.size_[c];
+    LuMoveToFront(ucol.idx_, end - marko_.colcount_[c], end, r);
     --marko_.colcount_[c];
 }
 

@@ -56,6 +56,20 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         LuMatrixColumns cols(tools_, *amatrix_);
         const int n = cols.NumCols();
         auto negligibleValue = [droptol](double v) { return std::fabs(static_cast<LuReal>(v)) < droptol; };
+        // With a positive drop tolerance a stored zero is negligible like any tiny value: the
+        // columns are read as stored, their zeros left out with the negligible entries, and no
+        // column is scanned for zeros first. The kept entries and their order are the same.
+        const bool zerosNegligible = negligibleValue(0.0);
+        auto readColumn = [&](int i, int c, const int*& rows, const double*& vals) {
+            if (zerosNegligible) {
+                if (c >= cols.NumStored()) TVO_THROW(TvoRetPosBug);
+                return cols.Stored(c, rows, vals);
+            }
+            bool fromMatrix;
+            const int k = cols.Column(c, rows, vals, &fromMatrix);
+            direct[i] = fromMatrix ? 1 : 0;
+            return k;
+        };
 
         // The basis columns are read in position order, which is no order in the matrix: each
         // column's length and start are asked for two hint distances ahead, its entries one
@@ -72,9 +86,14 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         };
         constexpr int kAhead = 16;
 
-        // First pass: exact counts, so that U is laid out with exact room.
+        // First pass: exact counts, so that U is laid out with exact room. A row's room counts
+        // its entries in the columns that keep two or more; a column's lone kept entry is taken
+        // back off again.
+        const bool slackKept = !negligibleValue(-1.0);
+        int* rowRoom = urow.room_;
         long long negligible = 0;
         long long nnz = 0;
+        long long basisnz = 0;
         for (int i = 0; i < m; ++i) {
             ucol.size_[i] = 0;
             if (hints) {
@@ -85,40 +104,38 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             if (j < 0) TVO_THROW(TvoRetPosBug);
             int c = 0;
             if (j < m) {
-                if (negligibleValue(-1.0))
-                    ++negligible;
-                else
+                if (slackKept)
                     c = 1;
+                else
+                    ++negligible;
             } else if (j - m < n) {
                 const int* rows;
                 const double* vals;
-                bool fromMatrix;
-                const int k = cols.Column(j - m, rows, vals, &fromMatrix);
-                direct[i] = fromMatrix ? 1 : 0;
+                const int k = readColumn(i, j - m, rows, vals);
                 int kept = -1;
                 for (int e = 0; e < k; ++e) {
-                    if (rows[e] < 0 || rows[e] >= m) TVO_THROW(TvoRetPosBug);
+                    const int r = rows[e];
+                    if (static_cast<unsigned>(r) >= static_cast<unsigned>(m)) TVO_THROW(TvoRetPosBug);
                     if (negligibleValue(vals[e])) {
                         ++negligible;
-                    } else {
-                        if (seen[rows[e]] == i) TVO_THROW(TvoRetPosBug);
-                        seen[rows[e]] = i;
-                        ++c;
-                        if (k >= 2) ++urow.room_[rows[e]];
-                        kept = rows[e];
+                        continue;
                     }
+                    if (seen[r] == i) TVO_THROW(TvoRetPosBug);
+                    seen[r] = i;
+                    ++c;
+                    ++rowRoom[r];
+                    kept = r;
                 }
-                if (k >= 2) {
-                    if (c >= 2) {
-                        ucol.size_[i] = c;
-                        nnz += c;
-                    } else if (c == 1) {
-                        --urow.room_[kept];
-                    }
+                if (c >= 2) {
+                    ucol.size_[i] = c;
+                    nnz += c;
+                } else if (c == 1) {
+                    --rowRoom[kept];
                 }
             }
-            basisnz_ += c;
+            basisnz += c;
         }
+        basisnz_ += basisnz;
 
         urow.EnsureMem(static_cast<long long>(urowgrowth_ * static_cast<LuReal>(nnz)), true);
         ucol.EnsureMem(static_cast<long long>(ucolgrowth_ * static_cast<LuReal>(nnz)), false);
@@ -138,8 +155,11 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         urow.used_ = s;
 
         marko_.numpiv_ = 0;
-        if (m > 0) ucol.begin_[0] = 0;
-        for (int i = 0; i + 1 < m; ++i) ucol.begin_[i + 1] = ucol.begin_[i] + ucol.size_[i];
+        long long colStart = 0;
+        for (int i = 0; i < m; ++i) {
+            ucol.begin_[i] = colStart;
+            colStart += ucol.size_[i];
+        }
         // Slacks first in position order, then the structural positions from the last to the first.
         int front = 0;
         int back = m - 1;
@@ -150,7 +170,8 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
                 order[back--] = i;
         }
 
-        maxabsbasis_ = 0;
+        // The largest magnitude in a local: the value stores would otherwise reload it.
+        double maxAbs = 0;
         long long placed = 0;
         auto single = [&](int i, int r, LuReal v) __attribute__((always_inline)) {
             ucol.size_[i] = 0;
@@ -168,6 +189,10 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         };
 
         // Second pass: place.
+        const long long* rowBegin = urow.begin_;
+        int* rowSize = urow.size_;
+        int* rowIdx = urow.idx_;
+        LuReal* rowVal = urow.val_;
         for (int t = 0; t < m; ++t) {
             if (hints) {
                 if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
@@ -176,7 +201,7 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             const int i = order[t];
             const int j = basishead_[i];
             if (j < m) {
-                maxabsbasis_ = std::max(maxabsbasis_, 1.0);
+                maxAbs = std::max(maxAbs, 1.0);
                 single(i, j, LuReal(-1.0));
                 continue;
             }
@@ -186,7 +211,8 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             }
             const int* rows;
             const double* vals;
-            const int k = direct[i] != 0 ? cols.Stored(j - m, rows, vals) : cols.Column(j - m, rows, vals);
+            const int k = zerosNegligible || direct[i] != 0 ? cols.Stored(j - m, rows, vals)
+                                                            : cols.Column(j - m, rows, vals);
             int c = k;
             if (negligible > 0) {
                 c = 0;
@@ -194,17 +220,22 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
                     if (!negligibleValue(vals[e])) ++c;
             }
             if (c >= 2) {
-                long long slotcol = ucol.begin_[i];
-                for (int e = 0; e < k; ++e) {
-                    // No entry was left out in the first pass: none is now.
-                    if (negligible > 0 && negligibleValue(vals[e])) continue;
+                int* colIdx = ucol.idx_ + ucol.begin_[i];
+                auto place = [&](int e) __attribute__((always_inline)) {
                     const int r = rows[e];
-                    const long long slot = urow.begin_[r] + urow.size_[r];
-                    ++urow.size_[r];
-                    ucol.idx_[slotcol++] = r;
-                    urow.idx_[slot] = i;
-                    urow.val_[slot] = static_cast<LuReal>(vals[e]);
-                    maxabsbasis_ = std::max(maxabsbasis_, std::fabs(vals[e]));
+                    const long long slot = rowBegin[r] + rowSize[r];
+                    ++rowSize[r];
+                    *colIdx++ = r;
+                    rowIdx[slot] = i;
+                    rowVal[slot] = static_cast<LuReal>(vals[e]);
+                    maxAbs = std::max(maxAbs, std::fabs(vals[e]));
+                };
+                // Entries left out in the first pass are left out again.
+                if (negligible > 0) {
+                    for (int e = 0; e < k; ++e)
+                        if (!negligibleValue(vals[e])) place(e);
+                } else {
+                    for (int e = 0; e < k; ++e) place(e);
                 }
                 placed += c;
                 marko_.colcount_[i] = c;
@@ -213,13 +244,14 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             } else if (c == 1) {
                 int e = 0;
                 while (negligibleValue(vals[e])) ++e;
-                maxabsbasis_ = std::max(maxabsbasis_, std::fabs(vals[e]));
+                maxAbs = std::max(maxAbs, std::fabs(vals[e]));
                 single(i, rows[e], static_cast<LuReal>(vals[e]));
             } else {
                 empty(i);
             }
         }
         ucol.used_ = placed;
+        maxabsbasis_ = maxAbs;
     }
     TVO_CATCH
 }

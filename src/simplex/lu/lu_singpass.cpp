@@ -10,30 +10,40 @@ namespace tvo {
 template <class LuReal>
 void Lu<LuReal>::DoColumnSing() {
     TVO_TRY {
-        UMatrix<LuReal>& urow = u_.row_;
-        UMatrix<LuReal>& ucol = u_.col_;
+        // Nothing is reallocated here: the arrays in locals, which the stores through int
+        // pointers would otherwise reload.
+        const long long* rowBegin = u_.row_.begin_;
+        int* rowSize = u_.row_.size_;
+        int* rowIdx = u_.row_.idx_;
+        LuReal* rowVal = u_.row_.val_;
+        const long long* colBegin = u_.col_.begin_;
+        int* colSize = u_.col_.size_;
+        int* colIdx = u_.col_.idx_;
+        int* colCount = marko_.colcount_;
         // A queue over pivot positions: pivots made here are processed by the same loop.
         for (int k = 0; k < marko_.numpiv_; ++k) {
             const int r = rowperm_.perm_[k];
             if (r < 0) TVO_THROW(TvoRetPosBug);
-            const long long b = urow.begin_[r];
-            const int len = urow.size_[r];
+            const long long b = rowBegin[r];
+            const int len = rowSize[r];
             for (long long p = b; p < b + len; ++p) {
-                const int c = urow.idx_[p];
-                MoveToUPart(c, r);
-                if (marko_.colcount_[c] != 1) continue;
-                const int rr = ucol.idx_[ucol.begin_[c] + ucol.size_[c] - 1];
+                const int c = rowIdx[p];
+                // r leaves the active part of column c (it joins the U part).
+                const long long end = colBegin[c] + colSize[c];
+                LuMoveToFront(colIdx, end - colCount[c], end, r);
+                if (--colCount[c] != 1) continue;
+                const int rr = colIdx[end - 1];
                 // A pivoted row whose position is still to come takes the column to count 0 then.
                 if (rowperm_.invperm_[rr] >= 0) continue;
-                --ucol.size_[c];
+                --colSize[c];
                 const long long q = FindInRow(rr, c);
                 if (q < 0) TVO_THROW(TvoRetPosBug);
-                DoPivot(marko_.numpiv_, c, rr, urow.val_[q]);
+                DoPivot(marko_.numpiv_, c, rr, rowVal[q]);
                 marko_.mark_[c] = 1;
                 ++marko_.numpiv_;
-                const long long last = urow.begin_[rr] + --urow.size_[rr];
-                urow.idx_[q] = urow.idx_[last];
-                urow.val_[q] = urow.val_[last];
+                const long long last = rowBegin[rr] + --rowSize[rr];
+                rowIdx[q] = rowIdx[last];
+                rowVal[q] = rowVal[last];
             }
         }
         if (marko_.numpiv_ > dim_) TVO_THROW(TvoRetPosBug);

@@ -23,6 +23,8 @@ public:
 
     int NumCols() const { return ncols_; }
     int NumRows() const { return nrows_; }
+    // Stored vectors: Stored takes c below this.
+    int NumStored() const { return nvec_; }
     // The non-zero entries of column c; the arrays stay valid until the next call. direct (may
     // be null) tells whether they are the matrix's own arrays: then Stored gives them again.
     // Inline: the set-up asks for every structural basis column, and most hold no stored zero.

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "simplex/lu/lumatrixcols.h"
 #include "simplex/lu/lutestsupport.h"
 
 namespace tvo {
@@ -93,6 +94,49 @@ TYPED_TEST(LuSetUpTest, LoadingRules) {
     EXPECT_EQ(P::BasisNz(lu), 7);
     EXPECT_EQ(P::MaxAbsBasis(lu), 9.0);
     for (int r = 0; r < m; ++r) EXPECT_EQ(u.row_.size_[r], u.row_.room_[r]);
+}
+
+// A stored zero is no entry under any drop tolerance: the set-up loads exactly what it loads from
+// the same columns without their zeros.
+TYPED_TEST(LuSetUpTest, StoredZerosAreNoEntries) {
+    typedef LuTestPeer<TypeParam> P;
+    const int m = 4;
+    // Column 1 keeps a single entry; the others keep two, one with the zero between them.
+    const std::vector<TestColumn> withZeros{
+        {{0, 0.0}, {1, 2}, {3, -1}}, {{2, 0.0}, {3, 4}}, {{0, 3}, {1, 0.0}, {2, 5}}};
+    const std::vector<TestColumn> withoutZeros{{{1, 2}, {3, -1}}, {{3, 4}}, {{0, 3}, {2, 5}}};
+    const std::vector<int> basis{4, 5, 6, 0};
+    for (const TypeParam droptol : {TypeParam(1e-15), TypeParam(0)}) {
+        SCOPED_TRACE(static_cast<double>(droptol));
+        LuContext zc(m, withZeros);
+        LuContext pc(m, withoutZeros);
+        ASSERT_EQ(LuMatrixColumns::ColumnNz(*zc.a, 0), 3);  // the matrix keeps the zero
+        Lu<TypeParam> zl(&zc.tools, zc.a.get());
+        Lu<TypeParam> pl(&pc.tools, pc.a.get());
+        zl.SetDim(m);
+        pl.SetDim(m);
+        zl.SetDropTol(droptol);
+        pl.SetDropTol(droptol);
+        P::RunSetUp(zl, basis);
+        P::RunSetUp(pl, basis);
+        EXPECT_EQ(P::BasisNz(zl), P::BasisNz(pl));
+        EXPECT_EQ(P::MaxAbsBasis(zl), P::MaxAbsBasis(pl));
+        EXPECT_EQ(P::Marko(zl).numpiv_, P::Marko(pl).numpiv_);
+        const U<TypeParam>& zu = P::GetU(zl);
+        const U<TypeParam>& pu = P::GetU(pl);
+        for (int i = 0; i < m; ++i) {
+            EXPECT_EQ(P::RowPerm(zl).perm_[i], P::RowPerm(pl).perm_[i]);
+            EXPECT_EQ(P::Marko(zl).colcount_[i], P::Marko(pl).colcount_[i]);
+            ASSERT_EQ(zu.col_.size_[i], pu.col_.size_[i]);
+            for (int e = 0; e < zu.col_.size_[i]; ++e)
+                EXPECT_EQ(zu.col_.idx_[zu.col_.begin_[i] + e], pu.col_.idx_[pu.col_.begin_[i] + e]);
+            ASSERT_EQ(zu.row_.size_[i], pu.row_.size_[i]);
+            for (int e = 0; e < zu.row_.size_[i]; ++e) {
+                EXPECT_EQ(zu.row_.idx_[zu.row_.begin_[i] + e], pu.row_.idx_[pu.row_.begin_[i] + e]);
+                EXPECT_EQ(zu.row_.val_[zu.row_.begin_[i] + e], pu.row_.val_[pu.row_.begin_[i] + e]);
+            }
+        }
+    }
 }
 
 TYPED_TEST(LuSetUpTest, LayoutAfterLoading) {
