@@ -116,9 +116,15 @@ public:
 
     // ---- Row dual bound updates (domainprop_dual.cpp) ----
     // Carry a change of row i's dual lower (upper) bound into the dual sums of its columns; the
-    // caller stores the row's new bound and source itself.
-    void UpdateDualBoundsLo(int i, double oldValue, double newValue, int oldSource, int newSource);
-    void UpdateDualBoundsUp(int i, double oldValue, double newValue, int oldSource, int newSource);
+    // caller stores the row's new bound and source itself. Inline: most calls change nothing.
+    void UpdateDualBoundsLo(int i, double oldValue, double newValue, int oldSource, int newSource) {
+        if (oldValue == newValue && oldSource == newSource) return;
+        UpdateDualBounds(i, oldValue, newValue, oldSource, newSource, true);
+    }
+    void UpdateDualBoundsUp(int i, double oldValue, double newValue, int oldSource, int newSource) {
+        if (oldValue == newValue && oldSource == newSource) return;
+        UpdateDualBounds(i, oldValue, newValue, oldSource, newSource, false);
+    }
     // Row i's dual bounds from its key in the attached data; column sums are not touched.
     void ResetRowDualSource(int i);
 
@@ -628,8 +634,15 @@ private:
     // stay is left alone.
     void UpdatePrimalBoundsOrgSides(int j, char oldKey, char newKey, bool lower, double oldLo, double newLo,
                                     bool upper, double oldUp, double newUp);
-    // Stores column j's four dual values in the saved sets unless it is there already.
-    void SaveDualOf(int j);
+    // Stores column j's four dual values in the saved sets unless it is there already. Inline:
+    // it runs for every entry of a row whose dual bound moves, and mostly finds j saved.
+    void SaveDualOf(int j) {
+        if (savedDualActLoFin_.IsInVec(j)) return;
+        savedDualActLoFin_.AddIdx(j, dualActLoFin_[j]);
+        savedDualActUpFin_.AddIdx(j, dualActUpFin_[j]);
+        savedDualActLoInf_.AddIdx(j, dualActLoInf_[j]);
+        savedDualActUpInf_.AddIdx(j, dualActUpInf_[j]);
+    }
     void UpdateDualBounds(int i, double oldValue, double newValue, int oldSource, int newSource,
                           bool lowerBound);
     // Dual term of column j for one side, or false when that row bound is not usable.

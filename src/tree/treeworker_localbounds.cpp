@@ -1,5 +1,5 @@
 // Tree worker: local bounds and types of the node, one entry of the node solution, the tracking
-// update of one item, and the list forms used when moving between nodes. Every local change is
+// update of one item or all, and the list forms used when moving between nodes. Every local change is
 // mirrored into the node LP, the kept-solution flags, propagation, the logic stores and the
 // tracking lists.
 #include <algorithm>
@@ -256,6 +256,13 @@ void TreeWorker::UpdateActivityAndSol(int idx) {
     TVO_TRY {
         if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
         TrackItem(idx);
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::UpdateTracking() {
+    TVO_TRY {
+        for (int i = 0; i < numCons_ + numVars_; ++i) TrackItem(i);
     }
     TVO_CATCH
 }
