@@ -67,7 +67,8 @@ void MoveFiniteTerms(int len, const int* idx, const double* val, const char* cke
 
 }  // namespace
 
-void DomainPropagation::RefreshRowDual(int i, char newKey, bool updateDual) {
+// Inline at its two callers: it runs for every row bound move.
+[[gnu::always_inline]] inline void DomainPropagation::RefreshRowDual(int i, char newKey, bool updateDual) {
     const double oldLo = dualLo_[i], oldUp = dualUp_[i];
     const int oldLoSrc = dualLoSrc_[i], oldUpSrc = dualUpSrc_[i];
     const double* obj = cons_.GetObj();

@@ -620,15 +620,17 @@ private:
     // Cross position of entry p of vector v of the row (rows) or column matrix, or -1.
     int CrossPos(bool rows, int v, int p) const;
     // Swaps entries p and q of vector v of the row (rows) or column matrix, cross positions kept.
-    void SwapEntries(bool rows, int v, int p, int q);
-    void UpdateRowLenLists(int i);
-    void UpdateColLenLists(int j);
+    // This and the two length-list updates are inline in domainprop_matrix.cpp, their only user.
+    inline void SwapEntries(bool rows, int v, int p, int q);
+    inline void UpdateRowLenLists(int i);
+    inline void UpdateColLenLists(int j);
     void RetestImpliedInt(int i);
     // Counts one entry (coefficient a, column type) into row i's integer, binary, non-unit and
     // fractional counts and its gcd; a stale gcd stays stale.
     void AddRowCounts(int i, char type, double a);
     // Row i's dual bounds and sources from newKey, carried into the column sums when asked.
-    void RefreshRowDual(int i, char newKey, bool updateDual);
+    // Inline in domainprop_update.cpp, its only user.
+    inline void RefreshRowDual(int i, char newKey, bool updateDual);
     // Moves column j's bound terms in the row and objective sums; the lower and upper sides
     // selected by lower and upper share one pass over the column, and a side whose key and value
     // stay is left alone.

@@ -970,9 +970,9 @@ private:
     void CheckCutRecord() const;
     // Copies a local row's (isRow) or column's key and bounds to its node-LP slot, if it has one.
     // Inline in treeworker_localbounds.cpp, its only user.
-    void MirrorToNodeLp(bool isRow, int k, char key, double lo, double up);
+    inline void MirrorToNodeLp(bool isRow, int k, char key, double lo, double up);
     // UpdateActivityAndSol for an index known to be valid; inline in treeworker_localbounds.cpp.
-    void TrackItem(int idx);
+    inline void TrackItem(int idx);
     // The shared body of UpdateLocalUpBnd (upper) and UpdateLocalLoBnd.
     bool UpdateLocalSide(int item, double& bound, bool upper, bool alsoGlobal, bool updatePropagation,
                          bool updateLogics);
