@@ -7,14 +7,6 @@
 
 namespace tvo {
 
-void DomainPropagation::SaveDualOf(int j) {
-    if (savedDualActLoFin_.IsInVec(j)) return;
-    savedDualActLoFin_.AddIdx(j, dualActLoFin_[j]);
-    savedDualActUpFin_.AddIdx(j, dualActUpFin_[j]);
-    savedDualActLoInf_.AddIdx(j, dualActLoInf_[j]);
-    savedDualActUpInf_.AddIdx(j, dualActUpInf_[j]);
-}
-
 void DomainPropagation::UpdateDualBounds(int i, double oldValue, double newValue, int oldSource,
                                          int newSource, bool lowerBound) {
     if (oldValue == newValue && oldSource == newSource) return;
@@ -49,16 +41,6 @@ void DomainPropagation::UpdateDualBounds(int i, double oldValue, double newValue
             if (other != 0) dualChgCols_.RemoveIdx(j);
         }
     }
-}
-
-void DomainPropagation::UpdateDualBoundsLo(int i, double oldValue, double newValue, int oldSource,
-                                           int newSource) {
-    UpdateDualBounds(i, oldValue, newValue, oldSource, newSource, true);
-}
-
-void DomainPropagation::UpdateDualBoundsUp(int i, double oldValue, double newValue, int oldSource,
-                                           int newSource) {
-    UpdateDualBounds(i, oldValue, newValue, oldSource, newSource, false);
 }
 
 void DomainPropagation::ResetRowDualSource(int i) {

@@ -93,7 +93,8 @@ int DomainPropagation::CrossPos(bool rows, int v, int p) const {
     return s < static_cast<long long>(cross.size()) ? cross[s] : -1;
 }
 
-void DomainPropagation::SwapEntries(bool rows, int v, int p, int q) {
+// Inline at the fixing and freeing steps below, which call it for every entry they move.
+[[gnu::always_inline]] inline void DomainPropagation::SwapEntries(bool rows, int v, int p, int q) {
     // An entry already in its place: the callers move entries to a partition's edge, which is
     // often where they are.
     if (p == q) return;
@@ -115,7 +116,8 @@ void DomainPropagation::SwapEntries(bool rows, int v, int p, int q) {
     }
 }
 
-void DomainPropagation::UpdateRowLenLists(int i) {
+// The two length-list updates are inline at their callers below, once per moved entry.
+[[gnu::always_inline]] inline void DomainPropagation::UpdateRowLenLists(int i) {
     if (rowLen_[i] == 1)
         singletonRows_.AddIfAbsent(i);
     else
@@ -126,7 +128,7 @@ void DomainPropagation::UpdateRowLenLists(int i) {
         emptyRows_.RemoveIdx(i);
 }
 
-void DomainPropagation::UpdateColLenLists(int j) {
+[[gnu::always_inline]] inline void DomainPropagation::UpdateColLenLists(int j) {
     if (colLen_[j] == 1)
         singletonCols_.AddIfAbsent(j);
     else

@@ -40,9 +40,35 @@ void MoveTerm(double coef, bool oldHas, double oldVal, bool newHas, double newVa
         ++inf;
 }
 
+// The row pass of a column bound move where every moved term is finite before and after: the
+// same operations as MoveTerm in the same order, without its tests per entry. kLower and kUpper
+// select the moved sides; the lower bound feeds minFin for a > 0, maxFin for a < 0.
+template <bool kLower, bool kUpper>
+void MoveFiniteTerms(int len, const int* idx, const double* val, const char* ckeys, IntVector& chgRows,
+                     double* minFin, double* maxFin, double oldLo, double newLo, double oldUp, double newUp) {
+    for (int p = 0; p < len; ++p) {
+        const int r = idx[p];
+        if (ckeys[r] == TvoBndFr) continue;
+        chgRows.AddIfAbsent(r);
+        const double a = val[p];
+        if (a == 0) continue;
+        double& loFin = a > 0 ? minFin[r] : maxFin[r];
+        double& upFin = a > 0 ? maxFin[r] : minFin[r];
+        if (kLower) {
+            loFin -= oldLo * a;
+            loFin += a * newLo;
+        }
+        if (kUpper) {
+            upFin -= oldUp * a;
+            upFin += a * newUp;
+        }
+    }
+}
+
 }  // namespace
 
-void DomainPropagation::RefreshRowDual(int i, char newKey, bool updateDual) {
+// Inline at its two callers: it runs for every row bound move.
+[[gnu::always_inline]] inline void DomainPropagation::RefreshRowDual(int i, char newKey, bool updateDual) {
     const double oldLo = dualLo_[i], oldUp = dualUp_[i];
     const int oldLoSrc = dualLoSrc_[i], oldUpSrc = dualUpSrc_[i];
     const double* obj = cons_.GetObj();
@@ -128,20 +154,34 @@ void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo
     const int* idx = colMatrix_->GetVecIdx(j);
     const double* val = colMatrix_->GetVecVal(j);
     const char* ckeys = cons_.GetKeys();
-    // The lower bound feeds the minimum for a > 0, the maximum for a < 0; the upper the reverse.
-    // Each sum of a row takes one side only, so the sides may share the pass.
-    for (int p = 0; p < len; ++p) {
-        const int r = idx[p];
-        if (ckeys[r] == TvoBndFr) continue;
-        chgRows_.AddIfAbsent(r);
-        const double a = val[p];
-        if (a == 0) continue;
-        double& loFin = a > 0 ? minActFin_[r] : maxActFin_[r];
-        int& loInf = a > 0 ? minActInf_[r] : maxActInf_[r];
-        double& upFin = a > 0 ? maxActFin_[r] : minActFin_[r];
-        int& upInf = a > 0 ? maxActInf_[r] : minActInf_[r];
-        if (lower) MoveTerm(a, oldHasLo, oldLo, newHasLo, newLo, loFin, loInf);
-        if (upper) MoveTerm(a, oldHasUp, oldUp, newHasUp, newUp, upFin, upInf);
+    const bool loFinite = !lower || (oldHasLo && newHasLo);
+    const bool upFinite = !upper || (oldHasUp && newHasUp);
+    if (loFinite && upFinite) {
+        if (lower && upper)
+            MoveFiniteTerms<true, true>(len, idx, val, ckeys, chgRows_, minActFin_.data(), maxActFin_.data(),
+                                        oldLo, newLo, oldUp, newUp);
+        else if (lower)
+            MoveFiniteTerms<true, false>(len, idx, val, ckeys, chgRows_, minActFin_.data(), maxActFin_.data(),
+                                         oldLo, newLo, oldUp, newUp);
+        else
+            MoveFiniteTerms<false, true>(len, idx, val, ckeys, chgRows_, minActFin_.data(), maxActFin_.data(),
+                                         oldLo, newLo, oldUp, newUp);
+    } else {
+        // The lower bound feeds the minimum for a > 0, the maximum for a < 0; the upper the
+        // reverse. Each sum of a row takes one side only, so the sides may share the pass.
+        for (int p = 0; p < len; ++p) {
+            const int r = idx[p];
+            if (ckeys[r] == TvoBndFr) continue;
+            chgRows_.AddIfAbsent(r);
+            const double a = val[p];
+            if (a == 0) continue;
+            double& loFin = a > 0 ? minActFin_[r] : maxActFin_[r];
+            int& loInf = a > 0 ? minActInf_[r] : maxActInf_[r];
+            double& upFin = a > 0 ? maxActFin_[r] : minActFin_[r];
+            int& upInf = a > 0 ? maxActInf_[r] : minActInf_[r];
+            if (lower) MoveTerm(a, oldHasLo, oldLo, newHasLo, newLo, loFin, loInf);
+            if (upper) MoveTerm(a, oldHasUp, oldUp, newHasUp, newUp, upFin, upInf);
+        }
     }
     const double c = vars_.GetObj()[j];
     if (c == 0) return;

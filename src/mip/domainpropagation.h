@@ -116,9 +116,15 @@ public:
 
     // ---- Row dual bound updates (domainprop_dual.cpp) ----
     // Carry a change of row i's dual lower (upper) bound into the dual sums of its columns; the
-    // caller stores the row's new bound and source itself.
-    void UpdateDualBoundsLo(int i, double oldValue, double newValue, int oldSource, int newSource);
-    void UpdateDualBoundsUp(int i, double oldValue, double newValue, int oldSource, int newSource);
+    // caller stores the row's new bound and source itself. Inline: most calls change nothing.
+    void UpdateDualBoundsLo(int i, double oldValue, double newValue, int oldSource, int newSource) {
+        if (oldValue == newValue && oldSource == newSource) return;
+        UpdateDualBounds(i, oldValue, newValue, oldSource, newSource, true);
+    }
+    void UpdateDualBoundsUp(int i, double oldValue, double newValue, int oldSource, int newSource) {
+        if (oldValue == newValue && oldSource == newSource) return;
+        UpdateDualBounds(i, oldValue, newValue, oldSource, newSource, false);
+    }
     // Row i's dual bounds from its key in the attached data; column sums are not touched.
     void ResetRowDualSource(int i);
 
@@ -614,22 +620,31 @@ private:
     // Cross position of entry p of vector v of the row (rows) or column matrix, or -1.
     int CrossPos(bool rows, int v, int p) const;
     // Swaps entries p and q of vector v of the row (rows) or column matrix, cross positions kept.
-    void SwapEntries(bool rows, int v, int p, int q);
-    void UpdateRowLenLists(int i);
-    void UpdateColLenLists(int j);
+    // This and the two length-list updates are inline in domainprop_matrix.cpp, their only user.
+    inline void SwapEntries(bool rows, int v, int p, int q);
+    inline void UpdateRowLenLists(int i);
+    inline void UpdateColLenLists(int j);
     void RetestImpliedInt(int i);
     // Counts one entry (coefficient a, column type) into row i's integer, binary, non-unit and
     // fractional counts and its gcd; a stale gcd stays stale.
     void AddRowCounts(int i, char type, double a);
     // Row i's dual bounds and sources from newKey, carried into the column sums when asked.
-    void RefreshRowDual(int i, char newKey, bool updateDual);
+    // Inline in domainprop_update.cpp, its only user.
+    inline void RefreshRowDual(int i, char newKey, bool updateDual);
     // Moves column j's bound terms in the row and objective sums; the lower and upper sides
     // selected by lower and upper share one pass over the column, and a side whose key and value
     // stay is left alone.
     void UpdatePrimalBoundsOrgSides(int j, char oldKey, char newKey, bool lower, double oldLo, double newLo,
                                     bool upper, double oldUp, double newUp);
-    // Stores column j's four dual values in the saved sets unless it is there already.
-    void SaveDualOf(int j);
+    // Stores column j's four dual values in the saved sets unless it is there already. Inline:
+    // it runs for every entry of a row whose dual bound moves, and mostly finds j saved.
+    void SaveDualOf(int j) {
+        if (savedDualActLoFin_.IsInVec(j)) return;
+        savedDualActLoFin_.AddIdx(j, dualActLoFin_[j]);
+        savedDualActUpFin_.AddIdx(j, dualActUpFin_[j]);
+        savedDualActLoInf_.AddIdx(j, dualActLoInf_[j]);
+        savedDualActUpInf_.AddIdx(j, dualActUpInf_[j]);
+    }
     void UpdateDualBounds(int i, double oldValue, double newValue, int oldSource, int newSource,
                           bool lowerBound);
     // Dual term of column j for one side, or false when that row bound is not usable.

@@ -969,7 +969,10 @@ private:
     // Debug builds: the cut record agrees with itself (code 33 when it does not).
     void CheckCutRecord() const;
     // Copies a local row's (isRow) or column's key and bounds to its node-LP slot, if it has one.
-    void MirrorToNodeLp(bool isRow, int k, char key, double lo, double up);
+    // Inline in treeworker_localbounds.cpp, its only user.
+    inline void MirrorToNodeLp(bool isRow, int k, char key, double lo, double up);
+    // UpdateActivityAndSol for an index known to be valid; inline in treeworker_localbounds.cpp.
+    inline void TrackItem(int idx);
     // The shared body of UpdateLocalUpBnd (upper) and UpdateLocalLoBnd.
     bool UpdateLocalSide(int item, double& bound, bool upper, bool alsoGlobal, bool updatePropagation,
                          bool updateLogics);

@@ -123,11 +123,4 @@ void TreeWorker::SetBasis(Sol<double>& sol, Lu<double>& lu, TvoVector<double>& w
     TVO_CATCH
 }
 
-void TreeWorker::UpdateTracking() {
-    TVO_TRY {
-        for (int i = 0; i < numCons_ + numVars_; ++i) UpdateActivityAndSol(i);
-    }
-    TVO_CATCH
-}
-
 }  // namespace tvo

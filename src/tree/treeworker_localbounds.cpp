@@ -1,5 +1,5 @@
 // Tree worker: local bounds and types of the node, one entry of the node solution, the tracking
-// update of one item, and the list forms used when moving between nodes. Every local change is
+// update of one item or all, and the list forms used when moving between nodes. Every local change is
 // mirrored into the node LP, the kept-solution flags, propagation, the logic stores and the
 // tracking lists.
 #include <algorithm>
@@ -67,6 +67,54 @@ void CountListChange(char curKey, double curLo, double curUp, char key, double l
 }
 
 }  // namespace
+
+// Inline at its callers of this file: it runs for every local bound change.
+[[gnu::always_inline]] inline void TreeWorker::MirrorToNodeLp(bool isRow, int k, char key, double lo,
+                                                              double up) {
+    if (isRow) {
+        const int r = lpInvPermCons_[static_cast<std::size_t>(k)];
+        if (r >= lpCons_) return;
+        const double shift = lpRowShift_[static_cast<std::size_t>(r)];
+        WriteItemBounds(*lpConsData_, r, key, lo - shift, up - shift);
+    } else {
+        const int c = lpInvPermVars_[static_cast<std::size_t>(k)];
+        if (c < lpVars_) WriteItemBounds(*lpVarsData_, c, key, lo, up);
+    }
+}
+
+// Inline at the bound setters of this file, which have checked idx: it runs for every bound change.
+[[gnu::always_inline]] inline void TreeWorker::TrackItem(int idx) {
+    Sol<double>& nodeSol = *nodeLpSol_;
+    long long* counts = compressCounts_.data();
+    if (idx < numCons_) {
+        const int i = idx;
+        const bool basic = i < nodeSol.GetNumCons() && nodeSol.GetKs()[i] == TvoStaBa;
+        // A free basic continuous row without objective entry: the node LP can do without it.
+        auto relevant = [&](const RowColData& d) {
+            return !(basic && !IsIntegerType(d.GetTypes()[i]) && d.GetObj()[i] == 0.0 &&
+                     d.GetKeys()[i] == TvoBndFr);
+        };
+        const bool inLp = lpInvPermCons_[static_cast<std::size_t>(i)] < lpCons_;
+        Track(*globalRowList_, i, relevant(*globalCons_), inLp, passCount_, counts);
+        Track(*localRowList_, i, relevant(*localCons_), inLp, passCount_, counts + 2);
+    } else {
+        const int v = idx - numCons_;
+        const bool defined = nodeSol.IsDefined() && v < nodeSol.GetNumVars();
+        const int lpIdx = lpInvPermVars_[static_cast<std::size_t>(v)];
+        const char globalKey = globalVars_->GetKeys()[v];
+        const char localKey = localVars_->GetKeys()[v];
+        if (defined && globalKey == TvoBndFx && nodeSol.GetKx()[v] != TvoStaBa)
+            nodeSol.ModifyKx()[v] = TvoStaFx;
+        Sol<double>& lpSol = *lpSol_;
+        if (lpIdx < lpVars_ && localKey == TvoBndFx && lpSol.IsDefined() && lpIdx < lpSol.GetNumVars() &&
+            defined && nodeSol.GetKx()[v] != TvoStaBa)
+            lpSol.ModifyKx()[lpIdx] = TvoStaFx;
+        const bool fixedInSol = defined && nodeSol.GetKx()[v] == TvoStaFx;
+        const bool inLp = lpIdx < lpVars_;
+        Track(*globalColList_, v, !(globalKey == TvoBndFx && fixedInSol), inLp, passCount_, counts + 4);
+        Track(*localColList_, v, !(localKey == TvoBndFx && fixedInSol), inLp, passCount_, counts + 6);
+    }
+}
 
 void TreeWorker::GetLocalBnd(int idx, char& key, double& lo, double& up) {
     if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
@@ -147,9 +195,9 @@ void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool ignor
 
         // A variable's tracking update may mark it fixed in the node solution before the test
         // reads its status; a constraint's reads the status the test saw.
-        if (updateLp && !isRow) UpdateActivityAndSol(idx);
+        if (updateLp && !isRow) TrackItem(idx);
         if (!NodeSolStaysValid(*nodeLpSol_, numCons_, idx, newKey, newLo, newUp)) primValid_ = false;
-        if (updateLp && isRow) UpdateActivityAndSol(idx);
+        if (updateLp && isRow) TrackItem(idx);
 
         if (toPropagation)
             domainPropagation_->UpdatePrimalBounds(idx, oldKey, oldLo, oldUp, newKey, newLo, newUp, true,
@@ -161,18 +209,6 @@ void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool ignor
                             lo);
     }
     TVO_CATCH
-}
-
-void TreeWorker::MirrorToNodeLp(bool isRow, int k, char key, double lo, double up) {
-    if (isRow) {
-        const int r = lpInvPermCons_[static_cast<std::size_t>(k)];
-        if (r >= lpCons_) return;
-        const double shift = lpRowShift_[static_cast<std::size_t>(r)];
-        WriteItemBounds(*lpConsData_, r, key, lo - shift, up - shift);
-    } else {
-        const int c = lpInvPermVars_[static_cast<std::size_t>(k)];
-        if (c < lpVars_) WriteItemBounds(*lpVarsData_, c, key, lo, up);
-    }
 }
 
 bool TreeWorker::UpdateLocalBnd(int idx, char& key, double& lo, double& up, bool alsoGlobal, bool ignored,
@@ -198,7 +234,7 @@ bool TreeWorker::UpdateLocalBnd(int idx, char& key, double& lo, double& up, bool
             MirrorToNodeLp(isRow, k, newKey, newLo, newUp);
             if (updateTracking) {
                 if (!NodeSolStaysValid(*nodeLpSol_, numCons_, idx, newKey, newLo, newUp)) primValid_ = false;
-                UpdateActivityAndSol(idx);
+                TrackItem(idx);
             }
             if (updatePropagation)
                 domainPropagation_->UpdatePrimalBounds(idx, oldKey, oldLo, oldUp, newKey, newLo, newUp, true,
@@ -219,36 +255,14 @@ bool TreeWorker::UpdateLocalBnd(int idx, char& key, double& lo, double& up, bool
 void TreeWorker::UpdateActivityAndSol(int idx) {
     TVO_TRY {
         if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
-        Sol<double>& nodeSol = *nodeLpSol_;
-        long long* counts = compressCounts_.data();
-        if (idx < numCons_) {
-            const int i = idx;
-            const bool basic = i < nodeSol.GetNumCons() && nodeSol.GetKs()[i] == TvoStaBa;
-            // A free basic continuous row without objective entry: the node LP can do without it.
-            auto relevant = [&](const RowColData& d) {
-                return !(basic && !IsIntegerType(d.GetTypes()[i]) && d.GetObj()[i] == 0.0 &&
-                         d.GetKeys()[i] == TvoBndFr);
-            };
-            const bool inLp = lpInvPermCons_[static_cast<std::size_t>(i)] < lpCons_;
-            Track(*globalRowList_, i, relevant(*globalCons_), inLp, passCount_, counts);
-            Track(*localRowList_, i, relevant(*localCons_), inLp, passCount_, counts + 2);
-        } else {
-            const int v = idx - numCons_;
-            const bool defined = nodeSol.IsDefined() && v < nodeSol.GetNumVars();
-            const int lpIdx = lpInvPermVars_[static_cast<std::size_t>(v)];
-            const char globalKey = globalVars_->GetKeys()[v];
-            const char localKey = localVars_->GetKeys()[v];
-            if (defined && globalKey == TvoBndFx && nodeSol.GetKx()[v] != TvoStaBa)
-                nodeSol.ModifyKx()[v] = TvoStaFx;
-            Sol<double>& lpSol = *lpSol_;
-            if (lpIdx < lpVars_ && localKey == TvoBndFx && lpSol.IsDefined() && lpIdx < lpSol.GetNumVars() &&
-                defined && nodeSol.GetKx()[v] != TvoStaBa)
-                lpSol.ModifyKx()[lpIdx] = TvoStaFx;
-            const bool fixedInSol = defined && nodeSol.GetKx()[v] == TvoStaFx;
-            const bool inLp = lpIdx < lpVars_;
-            Track(*globalColList_, v, !(globalKey == TvoBndFx && fixedInSol), inLp, passCount_, counts + 4);
-            Track(*localColList_, v, !(localKey == TvoBndFx && fixedInSol), inLp, passCount_, counts + 6);
-        }
+        TrackItem(idx);
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::UpdateTracking() {
+    TVO_TRY {
+        for (int i = 0; i < numCons_ + numVars_; ++i) TrackItem(i);
     }
     TVO_CATCH
 }
@@ -279,7 +293,7 @@ void TreeWorker::SetSolution(int j, char statusKey, double value, double dual) {
             setRow(*nodeLpSol_, j);
             const int r = lpInvPermCons_[static_cast<std::size_t>(j)];
             if (r < lpCons_) setRow(*lpSol_, r);
-            UpdateActivityAndSol(j);
+            TrackItem(j);
         } else if (j < m + n) {
             const int v = j - m;
             const double x = valueOn(*localVars_, v);
@@ -292,7 +306,7 @@ void TreeWorker::SetSolution(int j, char statusKey, double value, double dual) {
             setCol(*nodeLpSol_, v);
             const int c = lpInvPermVars_[static_cast<std::size_t>(v)];
             if (c < lpVars_) setCol(*lpSol_, c);
-            UpdateActivityAndSol(j);
+            TrackItem(j);
         } else {
             const int i = j - m - n;
             const double x = valueOn(*cutRowsData_, i);

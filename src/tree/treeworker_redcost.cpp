@@ -244,16 +244,21 @@ void RestoreLocalItems(TreeWorker& w, const RowColBounds& saved, RowColData& now
     const char* keys = saved.GetKeys();
     const double* los = saved.GetLos();
     const double* ups = saved.GetUps();
-    for (int i = 0; i < count; ++i) {
-        const char type = types[i];
-        const char key = keys[i];
-        const double lo = los[i];
-        const double up = ups[i];
-        if (now.GetTypes()[i] == type && now.GetKeys()[i] == key && now.GetLos()[i] == lo &&
-            now.GetUps()[i] == up)
-            continue;
-        w.SetLocalBnd(offset + i, key, lo, up, false, true, true, true, true);
-        w.SetLocalType(offset + i, type, false, true, true);
+    // Few items differ: the scan for the next one runs on the table's pointers, taken afresh
+    // after each restore since the setters write the table.
+    int i = 0;
+    while (i < count) {
+        const char* nowTypes = now.GetTypes();
+        const char* nowKeys = now.GetKeys();
+        const double* nowLos = now.GetLos();
+        const double* nowUps = now.GetUps();
+        while (i < count && nowTypes[i] == types[i] && nowKeys[i] == keys[i] && nowLos[i] == los[i] &&
+               nowUps[i] == ups[i])
+            ++i;
+        if (i == count) break;
+        w.SetLocalBnd(offset + i, keys[i], los[i], ups[i], false, true, true, true, true);
+        w.SetLocalType(offset + i, types[i], false, true, true);
+        ++i;
     }
 }
 
