@@ -54,13 +54,13 @@ double FindScaleMultiplier(int nz, const double* val, double s, double eps) {
         const double a = std::fabs(s * val[i]);
         if (a > eps && a > 10000) return 1;
     }
+    static const MultiplierSearch search(MultiplierCandidateCount, MultiplierCandidates, true, 1e8);
     double mult = 1;
     double largest = 0;
     for (int i = first; i < nz; ++i) {
         const double v = s * val[i];
         if (!(std::fabs(v) > eps)) continue;
-        const double m =
-            FindIntegralMultiplier(MultiplierCandidateCount, MultiplierCandidates, true, v, 1e8, 1e-8);
+        const double m = search.Find(v, 1e-8);
         if (m < 0 || std::fabs(v) * m > 10000) return 1;
         mult = Lcm(mult, m);
         largest = std::max(largest, std::fabs(v));
