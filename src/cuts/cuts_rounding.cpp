@@ -118,6 +118,20 @@ void CutsCgMirGenerator<CutReal>::DoStCgRounding() {
 }
 
 template <class CutReal>
+int CutsCgMirGenerator<CutReal>::RowMemoOf(int r, bool lpSpace, double tolInt) {
+    if (static_cast<std::size_t>(r) < rowMemoSlot.size() && rowMemoSlot[r] >= 0) return rowMemoSlot[r];
+    if (static_cast<std::size_t>(r) >= rowMemoSlot.size()) rowMemoSlot.resize(r + 1, -1);
+    const int s = static_cast<int>(rowMemo.size());
+    rowMemo.emplace_back();
+    RowMemo& m = rowMemo.back();
+    m.r = r;
+    m.row = CgMirRowOf(worker, r, lpSpace);
+    CgMirRoundRowSides(m.row, tolInt);
+    rowMemoSlot[r] = s;
+    return s;
+}
+
+template <class CutReal>
 void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
     CutRecord& rec = *Record(kind);
     const double tolInt = TolInt();
@@ -132,18 +146,25 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
     SparseVector<double, false>& vec = rec.vec;
     CutGeneratorRet outcome = CutGeneratorRetOk;
     bool unusedLocal = false;
+    // The rows' entries hold only while the column entries are of this space.
+    if (lpSpace != memoLpSpace) {
+        ForgetColumns();
+        memoLpSpace = lpSpace;
+    }
     for (int p = 0; p < rows.size_ && outcome == CutGeneratorRetOk; ++p) {
         const int r = rows.items_[p];
         const double w = rowMult.Get(r) * scale;
         const int side = sides.Get(r);
-        CgMirRow row = CgMirRowOf(worker, r, lpSpace);
-        CgMirRoundRowSides(row, tolInt);
+        RowMemo& rm = rowMemo[RowMemoOf(r, lpSpace, tolInt)];
+        const CgMirRow& row = rm.row;
         const double s = side < 0 ? -w : w;
-        const double tolS =
-            row.integral
-                ? CgMirRangeTolInt(
-                      tolInt, CgMirSlackRange(row, side < 0, [&](int j) { return Column(j, unusedLocal); }))
-                : tolInt;
+        double tolS = tolInt;
+        if (row.integral) {
+            double& range = rm.slackRange[side < 0 ? 1 : 0];
+            if (range < 0)
+                range = CgMirSlackRange(row, side < 0, [&](int j) { return Column(j, unusedLocal); });
+            tolS = CgMirRangeTolInt(tolInt, range);
+        }
         // The slack's coefficient in the rounded cut.
         double u = 0;
         switch (kind) {
@@ -213,6 +234,7 @@ template double CutsCgMirGenerator<double>::GmiRound(double, double, double, boo
 template double CutsCgMirGenerator<double>::MirRound(double, double, double, bool) const;
 template double CutsCgMirGenerator<double>::StCgRound(double, double, double) const;
 template void CutsCgMirGenerator<double>::RoundRecord(CutsCgMirGeneratorCut);
+template int CutsCgMirGenerator<double>::RowMemoOf(int, bool, double);
 template void CutsCgMirGenerator<double>::ConvertSlacks(CutsCgMirGeneratorCut);
 template void CutsCgMirGenerator<double>::DoGmiRounding();
 template void CutsCgMirGenerator<double>::DoMirRounding();
