@@ -2,6 +2,7 @@
 // mixed-integer, mixed-integer rounding, Chvátal-Gomory and strengthened Chvátal-Gomory.
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 
 #include "cuts/cuts.h"
 #include "cuts/cuts_rowdata.h"
@@ -60,44 +61,63 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
     }
     TvoVector<int>& removal = roundRemoval;
     removal.clear();
-    SparseVector<double, false>& vec = rec.vec;
-    for (int p = 0; p < vec.size_ && ret[kind] == CutGeneratorRetOk; ++p) {
-        const int j = vec.items_[p].idx;
-        const double a = vec.items_[p].val;
-        const bool integer = IsIntegerType(types[j]);
-        const double tolJ =
-            integer ? CgMirRangeTolInt(tolInt, CgMirColumnRange(Column(j, unusedLocal))) : tolInt;
-        double u = 0;
-        double zero = eps;
-        switch (kind) {
-            case CutsCgMirGeneratorCutGmi:
+    // One loop per kind, so that each runs without the kind's switch.
+    auto roundEntries = [&](auto kindConstant) {
+        constexpr CutsCgMirGeneratorCut k = decltype(kindConstant)::value;
+        SparseVector<double, false>& vec = rec.vec;
+        for (int p = 0; p < vec.size_; ++p) {
+            const int j = vec.items_[p].idx;
+            const double a = vec.items_[p].val;
+            const bool integer = IsIntegerType(types[j]);
+            const double tolJ =
+                integer ? CgMirRangeTolInt(tolInt, CgMirColumnRange(Column(j, unusedLocal))) : tolInt;
+            double u = 0;
+            double zero = eps;
+            if constexpr (k == CutsCgMirGeneratorCutGmi) {
                 u = GmiRound(a, f0, tolJ, integer);
-                break;
-            case CutsCgMirGeneratorCutMir:
+            } else if constexpr (k == CutsCgMirGeneratorCutMir) {
                 u = MirRound(a, f0, tolJ, integer);
-                break;
-            case CutsCgMirGeneratorCutCg:
-                if (!integer && a < 0) ret[kind] = CutGeneratorRetContNeg;
+            } else if constexpr (k == CutsCgMirGeneratorCutCg) {
+                if (!integer && a < 0) return CutGeneratorRetContNeg;
                 u = integer ? std::floor(a + tolJ) : 0;
                 zero = integer ? tolInt : 1;
-                break;
-            default:
-                if (!integer && a < 0) ret[kind] = CutGeneratorRetContNeg;
+            } else {
+                if (!integer && a < 0) return CutGeneratorRetContNeg;
                 u = integer ? StCgRound(a, f0, tolJ) : 0;
                 zero = integer ? eps : 1;
+            }
+            if (std::fabs(u) < zero)
+                removal.push_back(j);
+            else
+                vec.items_[p].val = u;
+        }
+        return CutGeneratorRetOk;
+    };
+    if (ret[kind] == CutGeneratorRetOk) {
+        switch (kind) {
+            case CutsCgMirGeneratorCutGmi:
+                ret[kind] =
+                    roundEntries(std::integral_constant<CutsCgMirGeneratorCut, CutsCgMirGeneratorCutGmi>{});
+                break;
+            case CutsCgMirGeneratorCutMir:
+                ret[kind] =
+                    roundEntries(std::integral_constant<CutsCgMirGeneratorCut, CutsCgMirGeneratorCutMir>{});
+                break;
+            case CutsCgMirGeneratorCutCg:
+                ret[kind] =
+                    roundEntries(std::integral_constant<CutsCgMirGeneratorCut, CutsCgMirGeneratorCutCg>{});
+                break;
+            default:
+                ret[kind] =
+                    roundEntries(std::integral_constant<CutsCgMirGeneratorCut, CutsCgMirGeneratorCutStCg>{});
                 break;
         }
-        if (ret[kind] != CutGeneratorRetOk) break;
-        if (std::fabs(u) < zero)
-            removal.push_back(j);
-        else
-            vec.items_[p].val = u;
     }
     rec.key = TvoBndUp;
     rec.lo = -DBL_MAX;
     rec.up = kind == CutsCgMirGeneratorCutGmi ? -f0 : std::floor(rec.up + tolInt);
     if (ret[kind] != CutGeneratorRetOk) return;
-    for (int j : removal) vec.RemoveIdx(j);
+    for (int j : removal) rec.vec.RemoveIdx(j);
 }
 
 template <class CutReal>
