@@ -72,7 +72,12 @@ double FindScaleMultiplier(int nz, const double* val, double s, double eps) {
         if (!(std::fabs(v) > eps)) continue;
         const double m = search.Find(v, 1e-8);
         if (m < 0 || std::fabs(v) * m > 10000) return 1;
-        mult = Lcm(mult, m);
+        // Lcm(1, m) is m, Lcm(mult, 1) and Lcm(m, m) are mult (m is an integer up to 1e8): the
+        // common cases need no gcd.
+        if (mult == 1)
+            mult = m;
+        else if (m != 1 && m != mult)
+            mult = Lcm(mult, m);
         largest = std::max(largest, std::fabs(v));
     }
     if (!(mult > 0) || largest * mult > 10000) return 1;
