@@ -64,6 +64,8 @@ CutsCgMirGenerator<CutReal>::CutsCgMirGenerator(TreeWorker& w, SparseVector<doub
       work5(RoundDbAlloc(tools)),
       memoSlot(RoundIntAlloc(tools)),
       memo(MemStl<ColumnMemo>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)),
+      rowMemoSlot(RoundIntAlloc(tools)),
+      rowMemo(MemStl<RowMemo>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers)),
       queueInt(RoundIntAlloc(tools)),
       queueCont(RoundIntAlloc(tools)),
       fixedCols(RoundIntAlloc(tools)),

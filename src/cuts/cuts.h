@@ -27,6 +27,20 @@ struct CgMirColumn {
     double up;
 };
 
+// One aggregated node-LP row as the CG/MIR generator reads it (cuts_rowdata.h builds it).
+struct CgMirRow {
+    int problemRow;
+    char key;
+    double lo;
+    double up;
+    int len;
+    const int* idx;
+    const double* val;
+    bool integral;
+    // The node-LP row differs from its problem row (or has none): the aggregation becomes local.
+    bool differs;
+};
+
 // Slot (and cut kind) of the generator.
 enum CutsCgMirGeneratorCut {
     CutsCgMirGeneratorCutBase = 0,
@@ -120,7 +134,7 @@ public:
     // Empties every record and aggregation list; settings, statistics and knapsack bounds stay.
     // The remembered column data goes too.
     void Reset();
-    // Drops the remembered column data and bound choices: to be called whenever bounds may have
+    // Drops the remembered column data, bound choices and rows: to be called whenever bounds may have
     // moved outside the generator (Propagate does it itself when it tightened a bound).
     void ForgetColumns();
 
@@ -293,6 +307,18 @@ private:
     TvoVector<int> memoSlot;
     TvoVector<ColumnMemo> memo;
     bool memoLpSpace = false;
+    // The slack substitution of every trial reads the same aggregated rows: each row with its
+    // sides rounded, and its slack range at a side once asked for (negative until then), is kept
+    // as long as the column entries are (rowMemoSlot maps a node-LP row to its entry, -1 when it
+    // has none).
+    struct RowMemo {
+        int r = -1;
+        CgMirRow row{};
+        double slackRange[2] = {-1, -1};  // at the upper side, at the lower side
+    };
+    TvoVector<int> rowMemoSlot;
+    TvoVector<RowMemo> rowMemo;
+    int RowMemoOf(int r, bool lpSpace, double tolInt);
     // Lists of the standard form (its two column queues and the fixed columns), of the way back
     // (the records to undo) and of the rounding (the entries to drop): emptied by each use, their
     // capacity kept from one trial to the next.

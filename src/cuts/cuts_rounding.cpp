@@ -2,6 +2,7 @@
 // mixed-integer, mixed-integer rounding, Chvátal-Gomory and strengthened Chvátal-Gomory.
 #include <cfloat>
 #include <cmath>
+#include <type_traits>
 
 #include "cuts/cuts.h"
 #include "cuts/cuts_rowdata.h"
@@ -60,44 +61,63 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
     }
     TvoVector<int>& removal = roundRemoval;
     removal.clear();
-    SparseVector<double, false>& vec = rec.vec;
-    for (int p = 0; p < vec.size_ && ret[kind] == CutGeneratorRetOk; ++p) {
-        const int j = vec.items_[p].idx;
-        const double a = vec.items_[p].val;
-        const bool integer = IsIntegerType(types[j]);
-        const double tolJ =
-            integer ? CgMirRangeTolInt(tolInt, CgMirColumnRange(Column(j, unusedLocal))) : tolInt;
-        double u = 0;
-        double zero = eps;
-        switch (kind) {
-            case CutsCgMirGeneratorCutGmi:
+    // One loop per kind, so that each runs without the kind's switch.
+    auto roundEntries = [&](auto kindConstant) {
+        constexpr CutsCgMirGeneratorCut k = decltype(kindConstant)::value;
+        SparseVector<double, false>& vec = rec.vec;
+        for (int p = 0; p < vec.size_; ++p) {
+            const int j = vec.items_[p].idx;
+            const double a = vec.items_[p].val;
+            const bool integer = IsIntegerType(types[j]);
+            const double tolJ =
+                integer ? CgMirRangeTolInt(tolInt, CgMirColumnRange(Column(j, unusedLocal))) : tolInt;
+            double u = 0;
+            double zero = eps;
+            if constexpr (k == CutsCgMirGeneratorCutGmi) {
                 u = GmiRound(a, f0, tolJ, integer);
-                break;
-            case CutsCgMirGeneratorCutMir:
+            } else if constexpr (k == CutsCgMirGeneratorCutMir) {
                 u = MirRound(a, f0, tolJ, integer);
-                break;
-            case CutsCgMirGeneratorCutCg:
-                if (!integer && a < 0) ret[kind] = CutGeneratorRetContNeg;
+            } else if constexpr (k == CutsCgMirGeneratorCutCg) {
+                if (!integer && a < 0) return CutGeneratorRetContNeg;
                 u = integer ? std::floor(a + tolJ) : 0;
                 zero = integer ? tolInt : 1;
-                break;
-            default:
-                if (!integer && a < 0) ret[kind] = CutGeneratorRetContNeg;
+            } else {
+                if (!integer && a < 0) return CutGeneratorRetContNeg;
                 u = integer ? StCgRound(a, f0, tolJ) : 0;
                 zero = integer ? eps : 1;
+            }
+            if (std::fabs(u) < zero)
+                removal.push_back(j);
+            else
+                vec.items_[p].val = u;
+        }
+        return CutGeneratorRetOk;
+    };
+    if (ret[kind] == CutGeneratorRetOk) {
+        switch (kind) {
+            case CutsCgMirGeneratorCutGmi:
+                ret[kind] =
+                    roundEntries(std::integral_constant<CutsCgMirGeneratorCut, CutsCgMirGeneratorCutGmi>{});
+                break;
+            case CutsCgMirGeneratorCutMir:
+                ret[kind] =
+                    roundEntries(std::integral_constant<CutsCgMirGeneratorCut, CutsCgMirGeneratorCutMir>{});
+                break;
+            case CutsCgMirGeneratorCutCg:
+                ret[kind] =
+                    roundEntries(std::integral_constant<CutsCgMirGeneratorCut, CutsCgMirGeneratorCutCg>{});
+                break;
+            default:
+                ret[kind] =
+                    roundEntries(std::integral_constant<CutsCgMirGeneratorCut, CutsCgMirGeneratorCutStCg>{});
                 break;
         }
-        if (ret[kind] != CutGeneratorRetOk) break;
-        if (std::fabs(u) < zero)
-            removal.push_back(j);
-        else
-            vec.items_[p].val = u;
     }
     rec.key = TvoBndUp;
     rec.lo = -DBL_MAX;
     rec.up = kind == CutsCgMirGeneratorCutGmi ? -f0 : std::floor(rec.up + tolInt);
     if (ret[kind] != CutGeneratorRetOk) return;
-    for (int j : removal) vec.RemoveIdx(j);
+    for (int j : removal) rec.vec.RemoveIdx(j);
 }
 
 template <class CutReal>
@@ -118,6 +138,20 @@ void CutsCgMirGenerator<CutReal>::DoStCgRounding() {
 }
 
 template <class CutReal>
+int CutsCgMirGenerator<CutReal>::RowMemoOf(int r, bool lpSpace, double tolInt) {
+    if (static_cast<std::size_t>(r) < rowMemoSlot.size() && rowMemoSlot[r] >= 0) return rowMemoSlot[r];
+    if (static_cast<std::size_t>(r) >= rowMemoSlot.size()) rowMemoSlot.resize(r + 1, -1);
+    const int s = static_cast<int>(rowMemo.size());
+    rowMemo.emplace_back();
+    RowMemo& m = rowMemo.back();
+    m.r = r;
+    m.row = CgMirRowOf(worker, r, lpSpace);
+    CgMirRoundRowSides(m.row, tolInt);
+    rowMemoSlot[r] = s;
+    return s;
+}
+
+template <class CutReal>
 void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
     CutRecord& rec = *Record(kind);
     const double tolInt = TolInt();
@@ -132,18 +166,25 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
     SparseVector<double, false>& vec = rec.vec;
     CutGeneratorRet outcome = CutGeneratorRetOk;
     bool unusedLocal = false;
+    // The rows' entries hold only while the column entries are of this space.
+    if (lpSpace != memoLpSpace) {
+        ForgetColumns();
+        memoLpSpace = lpSpace;
+    }
     for (int p = 0; p < rows.size_ && outcome == CutGeneratorRetOk; ++p) {
         const int r = rows.items_[p];
         const double w = rowMult.Get(r) * scale;
         const int side = sides.Get(r);
-        CgMirRow row = CgMirRowOf(worker, r, lpSpace);
-        CgMirRoundRowSides(row, tolInt);
+        RowMemo& rm = rowMemo[RowMemoOf(r, lpSpace, tolInt)];
+        const CgMirRow& row = rm.row;
         const double s = side < 0 ? -w : w;
-        const double tolS =
-            row.integral
-                ? CgMirRangeTolInt(
-                      tolInt, CgMirSlackRange(row, side < 0, [&](int j) { return Column(j, unusedLocal); }))
-                : tolInt;
+        double tolS = tolInt;
+        if (row.integral) {
+            double& range = rm.slackRange[side < 0 ? 1 : 0];
+            if (range < 0)
+                range = CgMirSlackRange(row, side < 0, [&](int j) { return Column(j, unusedLocal); });
+            tolS = CgMirRangeTolInt(tolInt, range);
+        }
         // The slack's coefficient in the rounded cut.
         double u = 0;
         switch (kind) {
@@ -213,6 +254,7 @@ template double CutsCgMirGenerator<double>::GmiRound(double, double, double, boo
 template double CutsCgMirGenerator<double>::MirRound(double, double, double, bool) const;
 template double CutsCgMirGenerator<double>::StCgRound(double, double, double) const;
 template void CutsCgMirGenerator<double>::RoundRecord(CutsCgMirGeneratorCut);
+template int CutsCgMirGenerator<double>::RowMemoOf(int, bool, double);
 template void CutsCgMirGenerator<double>::ConvertSlacks(CutsCgMirGeneratorCut);
 template void CutsCgMirGenerator<double>::DoGmiRounding();
 template void CutsCgMirGenerator<double>::DoMirRounding();

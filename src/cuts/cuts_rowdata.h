@@ -18,19 +18,6 @@
 
 namespace tvo {
 
-struct CgMirRow {
-    int problemRow;
-    char key;
-    double lo;
-    double up;
-    int len;
-    const int* idx;
-    const double* val;
-    bool integral;
-    // The node-LP row differs from its problem row (or has none): the aggregation becomes local.
-    bool differs;
-};
-
 // Node-LP row r; in problem space a cut row of the node LP is an internal error.
 inline CgMirRow CgMirRowOf(TreeWorker& worker, int r, bool lpSpace) {
     const int numCons = worker.GetNumCons();

@@ -34,6 +34,8 @@ template <class CutReal>
 void CutsCgMirGenerator<CutReal>::ForgetColumns() {
     for (const ColumnMemo& m : memo) memoSlot[m.col] = -1;
     memo.clear();
+    for (const RowMemo& m : rowMemo) rowMemoSlot[m.r] = -1;
+    rowMemo.clear();
 }
 
 template <class CutReal>

@@ -19,20 +19,30 @@ struct ScaleCount {
     int n = 0;     // entries above eps
     int f = 0;     // of them integral
     int m = 0;     // of them on integer columns
-    double g = 0;  // gcd of the integral ones
+    double g = 0;  // gcd of the integral ones; only meaningful when all are integral on integer columns
 };
 
 ScaleCount CountScaled(int nz, const int* idx, const double* val, double s, double eps, const char* types) {
     ScaleCount c;
+    // The gcd is read only when every entry is integral and on an integer column, and once it
+    // is 1 it stays 1: past either point it is not worth computing.
+    bool gcdWanted = true;
     for (int i = 0; i < nz; ++i) {
         const double v = std::fabs(s * val[i]);
         if (!(v > eps)) continue;
         ++c.n;
+        const bool integerCol = IsIntegerType(types[idx[i]]);
         if (IsIntegral(v, 1000 * eps)) {
-            c.g = c.f == 0 ? std::floor(v + 0.5) : Gcd(c.g, v);
+            if (gcdWanted) c.g = c.f == 0 ? std::floor(v + 0.5) : Gcd(c.g, v);
             ++c.f;
+        } else {
+            gcdWanted = false;
         }
-        if (IsIntegerType(types[idx[i]])) ++c.m;
+        if (integerCol)
+            ++c.m;
+        else
+            gcdWanted = false;
+        if (c.g == 1) gcdWanted = false;
     }
     return c;
 }
@@ -54,15 +64,20 @@ double FindScaleMultiplier(int nz, const double* val, double s, double eps) {
         const double a = std::fabs(s * val[i]);
         if (a > eps && a > 10000) return 1;
     }
+    static const MultiplierSearch search(MultiplierCandidateCount, MultiplierCandidates, true, 1e8);
     double mult = 1;
     double largest = 0;
     for (int i = first; i < nz; ++i) {
         const double v = s * val[i];
         if (!(std::fabs(v) > eps)) continue;
-        const double m =
-            FindIntegralMultiplier(MultiplierCandidateCount, MultiplierCandidates, true, v, 1e8, 1e-8);
+        const double m = search.Find(v, 1e-8);
         if (m < 0 || std::fabs(v) * m > 10000) return 1;
-        mult = Lcm(mult, m);
+        // Lcm(1, m) is m, Lcm(mult, 1) and Lcm(m, m) are mult (m is an integer up to 1e8): the
+        // common cases need no gcd.
+        if (mult == 1)
+            mult = m;
+        else if (m != 1 && m != mult)
+            mult = Lcm(mult, m);
         largest = std::max(largest, std::fabs(v));
     }
     if (!(mult > 0) || largest * mult > 10000) return 1;
@@ -105,7 +120,8 @@ void ScaleCutIntegral(Tools& tools, SparseVector<double, false>& vec, char& key,
     RefillCutFromArrays(vec, nz, idx.GetPtr(), val.GetPtr());
 }
 
-CutActivityRange CutRowActivityRange(int nz, const int* idx, const double* val, const RowColData& vars) {
+CutActivityRange CutRowActivityRange(int nz, const int* idx, const double* val, const RowColData& vars,
+                                     bool wantMin, bool wantMax) {
     CutActivityRange r;
     const char* keys = vars.GetKeys();
     const double* los = vars.GetLos();
@@ -115,16 +131,18 @@ CutActivityRange CutRowActivityRange(int nz, const int* idx, const double* val, 
         const int j = idx[i];
         if (a == 0) continue;
         // The bound each activity counts the term at: lower for the minimum when a > 0.
-        const bool minHas = a > 0 ? HasLoBound(keys[j]) : HasUpBound(keys[j]);
-        const bool maxHas = a > 0 ? HasUpBound(keys[j]) : HasLoBound(keys[j]);
-        if (minHas)
-            r.minAct += a * (a > 0 ? los[j] : ups[j]);
-        else
-            ++r.infMin;
-        if (maxHas)
-            r.maxAct += a * (a > 0 ? ups[j] : los[j]);
-        else
-            ++r.infMax;
+        if (wantMin) {
+            if (a > 0 ? HasLoBound(keys[j]) : HasUpBound(keys[j]))
+                r.minAct += a * (a > 0 ? los[j] : ups[j]);
+            else
+                ++r.infMin;
+        }
+        if (wantMax) {
+            if (a > 0 ? HasUpBound(keys[j]) : HasLoBound(keys[j]))
+                r.maxAct += a * (a > 0 ? ups[j] : los[j]);
+            else
+                ++r.infMax;
+        }
     }
     return r;
 }
@@ -136,9 +154,14 @@ void TightenCutCoefs(char& key, double& lo, double& up, int& nz, int* idx, doubl
     const char* types = vars.GetTypes();
     const double* los = vars.GetLos();
     const double* ups = vars.GetUps();
-    CutActivityRange r = CutRowActivityRange(nz, idx, val, vars);
+    if (key == TvoBndFr) return;
     const bool rowLo = HasLoBound(key);
     const bool rowUp = HasUpBound(key);
+    // A one-sided row reads only its side's activity: the other side's, left at zero, neither
+    // stops the loop below nor decides a change.
+    CutActivityRange r = CutRowActivityRange(nz, idx, val, vars, rowLo, rowUp);
+    if (!rowLo && r.infMax != 0) return;
+    if (!rowUp && r.infMin != 0) return;
     bool changed = true;
     while (changed) {
         changed = false;

@@ -17,14 +17,16 @@ template <class SolReal>
 class Sol;
 
 // Finite parts of the row's smallest and largest activity over the column bounds, and the number
-// of terms whose bound needed for each is missing. Zero entries count nowhere.
+// of terms whose bound needed for each is missing. Zero entries count nowhere. A side not asked
+// for (wantMin / wantMax false) stays at zero.
 struct CutActivityRange {
     double minAct = 0;
     double maxAct = 0;
     int infMin = 0;
     int infMax = 0;
 };
-CutActivityRange CutRowActivityRange(int nz, const int* idx, const double* val, const RowColData& vars);
+CutActivityRange CutRowActivityRange(int nz, const int* idx, const double* val, const RowColData& vars,
+                                     bool wantMin = true, bool wantMax = true);
 
 // The entries of a sparse vector into arrays (in order), and back; the count is returned / given.
 inline int CopyCutToArrays(const SparseVector<double, false>& vec, int* idx, double* val) {

@@ -2,12 +2,24 @@
 
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tvo {
 
 namespace {
 
 constexpr double kInt32Max = 2147483647.0;
+
+// IsIntegral's quick test, valid below kShiftLimit in magnitude with a tolerance below 0.25.
+constexpr double kShiftLimit = 2251799813685248.0;
+constexpr double kRoundShift = 6755399441055744.0;
+constexpr int kSearchBlock = 8;
+
+bool QuickIntegral(double x, double tol) {
+    return std::fabs(x - ((x + kRoundShift) - kRoundShift)) <= tol;
+}
 
 }  // namespace
 
@@ -74,6 +86,49 @@ double FindIntegralMultiplier(int ncand, const double* cand, bool withPowers, do
                 if (IsIntegral(value * m, tol)) return m;
             }
         }
+    }
+    return -1;
+}
+
+MultiplierSearch::MultiplierSearch(int ncand, const double* cand, bool withPowers, double maxMult)
+    : ncand_(ncand), cand_(cand), withPowers_(withPowers), maxMult_(maxMult) {
+    auto add = [this](double mult, double result) {
+        mult_.push_back(mult);
+        result_.push_back(result);
+        largest_ = std::fmax(largest_, std::fabs(mult));
+    };
+    for (int k = 0; k < ncand; ++k) add(cand[k], std::fabs(cand[k]));
+    if (withPowers) {
+        for (int k = 0; k < ncand; ++k)
+            for (double m = cand[k] * 10; m > 0 && m <= maxMult && std::isfinite(m); m *= 10) add(m, m);
+    }
+    // A NaN product never passes, so the padding needs no test of its own.
+    while (mult_.size() % kSearchBlock != 0) add(std::numeric_limits<double>::quiet_NaN(), -1);
+}
+
+double MultiplierSearch::Find(double value, double tol) const {
+    // Only where every product takes IsIntegral's quick test; the general search elsewhere.
+    if (value == 0 || !(tol < 0.25) || !(std::fabs(value) * largest_ < kShiftLimit))
+        return FindIntegralMultiplier(ncand_, cand_, withPowers_, value, maxMult_, tol);
+    const int n = static_cast<int>(mult_.size());
+    const double* m = mult_.data();
+    for (int i = 0; i < n; i += kSearchBlock) {
+#if defined(__SSE2__)
+        const __m128d v = _mm_set1_pd(value);
+        const __m128d shift = _mm_set1_pd(kRoundShift);
+        const __m128d limit = _mm_set1_pd(tol);
+        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+        __m128d any = _mm_setzero_pd();
+        for (int k = i; k < i + kSearchBlock; k += 2) {
+            const __m128d x = _mm_mul_pd(v, _mm_loadu_pd(m + k));
+            const __m128d nearest = _mm_sub_pd(_mm_add_pd(x, shift), shift);
+            const __m128d dist = _mm_and_pd(_mm_sub_pd(x, nearest), magnitude);
+            any = _mm_or_pd(any, _mm_cmple_pd(dist, limit));
+        }
+        if (_mm_movemask_pd(any) == 0) continue;
+#endif
+        for (int k = i; k < i + kSearchBlock; ++k)
+            if (QuickIntegral(value * m[k], tol)) return result_[k];
     }
     return -1;
 }

@@ -1,12 +1,14 @@
 // Integrality tests, saturating integer casts, greatest common divisors and least common multiples
 // of rounded values, the search for a multiplier or scale that makes numbers integral, a sum of
-// squares and the length of a narrow string. Stateless and re-entrant; no allocation, no exception.
+// squares and the length of a narrow string. Stateless and re-entrant; no allocation, no exception
+// (a MultiplierSearch allocates its table once, when built).
 #ifndef TVO_TOOLS_HELPERNUM_H
 #define TVO_TOOLS_HELPERNUM_H
 
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace tvo {
 
@@ -64,6 +66,26 @@ double GcdOfValues(int n, const double* v, double scale);
 // value * c integral within tol; -1 when none does or value is 0.
 double FindIntegralMultiplier(int ncand, const double* cand, bool withPowers, double value, double maxMult,
                               double tol);
+
+// FindIntegralMultiplier's search with its multipliers laid out once, in the order it tries them,
+// for a caller that searches many values with one set of candidates: the same answers, with the
+// tests run two at a time where the products are small enough for the quick integrality test.
+// cand must outlive the search.
+class MultiplierSearch {
+public:
+    MultiplierSearch(int ncand, const double* cand, bool withPowers, double maxMult);
+    // FindIntegralMultiplier(ncand, cand, withPowers, value, maxMult, tol).
+    double Find(double value, double tol) const;
+
+private:
+    int ncand_;
+    const double* cand_;
+    bool withPowers_;
+    double maxMult_;
+    double largest_ = 0;          // the largest |multiplier| tried
+    std::vector<double> mult_;    // what the value is multiplied by, NaN-padded to whole blocks
+    std::vector<double> result_;  // what a pass at that place returns
+};
 
 // a / Gcd(a, b) * b with a and b as given; 0 when both round to zero.
 double Lcm(double a, double b);

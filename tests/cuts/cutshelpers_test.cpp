@@ -115,6 +115,41 @@ TEST(CutsHelpersTighten, RowsWithNonZeroActivityOrFreeKeyAreLeftAlone) {
     }
 }
 
+TEST(CutsHelpersTighten, OneSidedRowReadsOnlyItsOwnSide) {
+    // 5 x0 + x1 + x2 >= 2 and its mirror -5 x0 - x1 - x2 <= -2 on integers x0, x1 in [0, 1] and a
+    // continuous x2 on one side of 0. With x2 >= 0 the activity the row lacks a side for is
+    // unbounded, its own side reaches 0, and x0's coefficient drops to 2; with x2 <= 0 the row's
+    // own side is unbounded and nothing changes.
+    struct Case {
+        const char* name;
+        char key;
+        double sign;
+        bool x2AtLeastZero;
+        double want0;
+    };
+    const Case cases[] = {{"lower side, other unbounded", TvoBndLo, 1, true, 2},
+                          {"upper side, other unbounded", TvoBndUp, -1, true, -2},
+                          {"lower side unbounded", TvoBndLo, 1, false, 5},
+                          {"upper side unbounded", TvoBndUp, -1, false, -5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HelperColumns cols({TvoVarTypeInt, TvoVarTypeInt, TvoVarTypeCont}, 0, 1);
+        cols.vars.SetKeyI(2, c.x2AtLeastZero ? TvoBndLo : TvoBndUp);
+        cols.vars.SetLoI(2, c.x2AtLeastZero ? 0 : -DBL_MAX);
+        cols.vars.SetUpI(2, c.x2AtLeastZero ? DBL_MAX : 0);
+        std::vector<int> idx = {0, 1, 2};
+        std::vector<double> val = {5 * c.sign, c.sign, c.sign};
+        int nz = 3;
+        char key = c.key;
+        double lo = key == TvoBndLo ? 2 : -DBL_MAX;
+        double up = key == TvoBndUp ? -2 : DBL_MAX;
+        TightenCutCoefs(key, lo, up, nz, idx.data(), val.data(), 1e-6, 1e-6, 1e-12, cols.vars);
+        EXPECT_EQ(nz, 3);
+        EXPECT_DOUBLE_EQ(val[0], c.want0);
+        EXPECT_DOUBLE_EQ(val[1], c.sign);
+    }
+}
+
 TEST(CutsHelpersTighten, LowerSideOnColumnsAtZeroIsStrengthened) {
     // 5 x0 + x1 >= 2 on integers in [0, 1] and minAct = 0 (both lower bounds 0), maxAct = 6 with
     // no upper side: x0 alone reaches the side, so its coefficient drops to lo - minAct = 2.

@@ -107,6 +107,37 @@ TEST(HelperNum, FindIntegralMultiplier) {
     EXPECT_EQ(FindIntegralMultiplier(1, MultiplierCandidates + 2, true, kNaN, kInf, 1e-8), -1);
 }
 
+TEST(HelperNum, MultiplierSearchAgreesWithTheDirectSearch) {
+    // Values that pass at a candidate, at a power, at the last place of a block, nowhere, and
+    // values whose products leave the quick test's range, under several tolerances and limits.
+    const double values[] = {1.0 / 3,   -0.25,      0.1, 0.001, 1.0 / 7, 1.0 / 2500, 0.123456789, 1e-9, M_PI,
+                             -1.0 / 19, 7.0 / 11e6, 3e7, 1e12,  0.0,     kNaN,       kInf,        -kInf};
+    struct Setting {
+        int ncand;
+        const double* cand;
+        bool withPowers;
+        double maxMult;
+    };
+    const double odd[] = {-3, 0.5, 7};
+    const Setting settings[] = {{MultiplierCandidateCount, MultiplierCandidates, true, 1e8},
+                                {MultiplierCandidateCount, MultiplierCandidates, false, 1e8},
+                                {MultiplierCandidateCount, MultiplierCandidates, true, 1e4},
+                                {3, odd, true, 1e10},
+                                {1, MultiplierCandidates + 1, true, kInf}};
+    for (const Setting& st : settings) {
+        const MultiplierSearch search(st.ncand, st.cand, st.withPowers, st.maxMult);
+        for (double tol : {1e-8, 1e-3, 0.3, kNaN}) {
+            for (double magnitude : values) {
+                for (double v : {magnitude, -magnitude}) {
+                    const double direct =
+                        FindIntegralMultiplier(st.ncand, st.cand, st.withPowers, v, st.maxMult, tol);
+                    EXPECT_EQ(search.Find(v, tol), direct) << v << " tol " << tol << " max " << st.maxMult;
+                }
+            }
+        }
+    }
+}
+
 TEST(HelperNum, Lcm) {
     EXPECT_EQ(Lcm(3, 2), 6);
     EXPECT_EQ(Lcm(4, 6), 12);
