@@ -116,6 +116,8 @@ RowColData::RowColData(Tools& tools, MemStatTypes stat)
       elems_(Alloc<RowColElem>()),
       keyListsValid_(false),
       statsValid_(false),
+      objNonzeroKnown_(false),
+      objNonzero_(false),
       keyList_(Alloc<int>()),
       counts_(),
       stats_() {}
@@ -135,6 +137,8 @@ RowColData::RowColData(const RowColData& src)
       elems_(src.elems_),
       keyListsValid_(src.keyListsValid_),
       statsValid_(src.statsValid_),
+      objNonzeroKnown_(src.objNonzeroKnown_),
+      objNonzero_(src.objNonzero_),
       keyList_(src.keyList_) {
     std::copy(src.counts_, src.counts_ + CountSlots, counts_);
     std::copy(src.stats_, src.stats_ + 2 * StatPairs, stats_);
@@ -209,6 +213,8 @@ void RowColData::SwapSameContext(RowColData& other) noexcept {
     std::swap(markStamp_, other.markStamp_);
     std::swap(keyListsValid_, other.keyListsValid_);
     std::swap(statsValid_, other.statsValid_);
+    std::swap(objNonzeroKnown_, other.objNonzeroKnown_);
+    std::swap(objNonzero_, other.objNonzero_);
     std::swap_ranges(counts_, counts_ + CountSlots, other.counts_);
     std::swap_ranges(stats_, stats_ + 2 * StatPairs, other.stats_);
 }
@@ -217,6 +223,7 @@ void RowColData::Clear(bool trim) {
     n_ = 0;
     markStamp_ = 0;
     InvalidateDerived();
+    objNonzeroKnown_ = false;
     types_.clear();
     keys_.clear();
     obj_.clear();
@@ -267,6 +274,7 @@ void RowColData::HintSize(int m) {
 // Every per-item array to m entries; new entries are default items.
 void RowColData::ResizeItems(int m) {
     const std::size_t size = static_cast<std::size_t>(m);
+    objNonzeroKnown_ = false;
     types_.resize(size, static_cast<char>(TvoVarTypeCont));
     keys_.resize(size, static_cast<char>(TvoBndLo));
     obj_.resize(size, 0.0);
@@ -358,6 +366,7 @@ void RowColData::DeleteFromTo(int from, int to) {
         weights_.erase(weights_.begin() + from, weights_.begin() + to);
         marks_.erase(marks_.begin() + from, marks_.begin() + to);
         elems_.erase(elems_.begin() + from, elems_.begin() + to);
+        objNonzeroKnown_ = false;
         n_ -= to - from;
         InvalidateDerived();
         TrimCapacity();
@@ -366,6 +375,7 @@ void RowColData::DeleteFromTo(int from, int to) {
 }
 
 void RowColData::MoveItem(int from, int to) {
+    objNonzeroKnown_ = false;
     types_[to] = types_[from];
     keys_[to] = keys_[from];
     obj_[to] = obj_[from];
@@ -416,6 +426,7 @@ void RowColData::NegateObj() {
         elems_[i].c = 0.0 - elems_[i].c;
     }
     statsValid_ = false;
+    objNonzeroKnown_ = false;
 }
 
 void RowColData::SetUpKeyList() {

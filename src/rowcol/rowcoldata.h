@@ -4,6 +4,7 @@
 #ifndef TVO_ROWCOL_ROWCOLDATA_H
 #define TVO_ROWCOL_ROWCOLDATA_H
 
+#include <algorithm>
 #include <vector>
 
 #include "memmanager/memstat.h"
@@ -85,11 +86,17 @@ public:
     // Writable accessors: the caller may change items, so the derived data turns stale.
     char* GetTypesRW() { return Stale(types_); }
     char* GetKeysRW() { return Stale(keys_); }
-    double* GetObjRW() { return Stale(obj_); }
+    double* GetObjRW() {
+        objNonzeroKnown_ = false;
+        return Stale(obj_);
+    }
     double* GetLosRW() { return Stale(los_); }
     double* GetUpsRW() { return Stale(ups_); }
     double* GetBranchWeightsRW() { return Stale(weights_); }
-    RowColElem* GetElemsRW() { return Stale(elems_); }
+    RowColElem* GetElemsRW() {
+        objNonzeroKnown_ = false;
+        return Stale(elems_);
+    }
 
     // One item, written to the arrays and the item record alike. A key or bound marks the key lists
     // and statistics stale, an objective entry only the statistics. Inline: the search's bound
@@ -104,6 +111,7 @@ public:
         elems_[i].c = c;
         // The key lists do not depend on the objective.
         statsValid_ = false;
+        objNonzeroKnown_ = false;
     }
     void SetLoI(int i, double lo) {
         los_[i] = lo;
@@ -114,6 +122,16 @@ public:
         ups_[i] = up;
         elems_[i].up = up;
         InvalidateDerived();
+    }
+
+    // Whether any objective entry is nonzero. Kept until an objective entry may change, so bound
+    // changes do not cost a new scan.
+    bool HasNonzeroObj() {
+        if (!objNonzeroKnown_) {
+            objNonzero_ = std::any_of(obj_.begin(), obj_.end(), [](double c) { return c != 0.0; });
+            objNonzeroKnown_ = true;
+        }
+        return objNonzero_;
     }
 
     // Derived data: key list with counts, and statistics.
@@ -172,6 +190,8 @@ private:
     Vec<RowColElem> elems_;
     bool keyListsValid_;
     bool statsValid_;
+    bool objNonzeroKnown_;
+    bool objNonzero_;
     Vec<int> keyList_;
     int counts_[CountSlots];
     double stats_[2 * StatPairs];

@@ -326,7 +326,11 @@ bool TreeWorker::PoolRefusesConverted(const Sol<double>& sol) {
     const double* xx = sol.GetXx();
     const double* xs = sol.GetXs();
     const double* rowCost = globalCons_->GetObj();
-    const bool rowsCost = std::any_of(rowCost, rowCost + m, [](double c) { return c != 0.0; });
+    // The table's own record of a nonzero cost spares the scan at every offer; the table holds
+    // exactly the problem's rows.
+    const bool rowsCost = globalCons_->GetSize() == m
+                              ? globalCons_->HasNonzeroObj()
+                              : std::any_of(rowCost, rowCost + m, [](double c) { return c != 0.0; });
     if (rowsCost) {
         offerRows_.resize(static_cast<std::size_t>(m));
         for (int i = 0; i < m; ++i) {
