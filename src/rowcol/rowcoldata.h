@@ -11,6 +11,7 @@
 #include "memmanager/memstl.h"
 #include "rowcol/rowcolelem.h"
 #include "tarvo.h"
+#include "tools/generation.h"
 
 namespace tvo {
 
@@ -87,14 +88,14 @@ public:
     char* GetTypesRW() { return Stale(types_); }
     char* GetKeysRW() { return Stale(keys_); }
     double* GetObjRW() {
-        objNonzeroKnown_ = false;
+        ObjChanged();
         return Stale(obj_);
     }
     double* GetLosRW() { return Stale(los_); }
     double* GetUpsRW() { return Stale(ups_); }
     double* GetBranchWeightsRW() { return Stale(weights_); }
     RowColElem* GetElemsRW() {
-        objNonzeroKnown_ = false;
+        ObjChanged();
         return Stale(elems_);
     }
 
@@ -111,7 +112,7 @@ public:
         elems_[i].c = c;
         // The key lists do not depend on the objective.
         statsValid_ = false;
-        objNonzeroKnown_ = false;
+        ObjChanged();
     }
     void SetLoI(int i, double lo) {
         los_[i] = lo;
@@ -133,6 +134,9 @@ public:
         }
         return objNonzero_;
     }
+    // A number that changes at every write that may change an objective entry (any table's
+    // numbers differ): equal numbers read at two times mean unchanged costs.
+    unsigned long long GetObjGeneration() const { return objGeneration_; }
 
     // Derived data: key list with counts, and statistics.
     void SetUpKeyList();
@@ -165,6 +169,11 @@ private:
     }
     template <class T>
     MemStl<T> Alloc() const;
+    // Every write that may change an objective entry: the kept answers about the costs go stale.
+    void ObjChanged() {
+        objNonzeroKnown_ = false;
+        objGeneration_ = NextGeneration();
+    }
     void InvalidateDerived() {
         keyListsValid_ = false;
         statsValid_ = false;
@@ -192,6 +201,7 @@ private:
     bool statsValid_;
     bool objNonzeroKnown_;
     bool objNonzero_;
+    unsigned long long objGeneration_;
     Vec<int> keyList_;
     int counts_[CountSlots];
     double stats_[2 * StatPairs];

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "rowcol_testutil.h"
@@ -231,8 +232,11 @@ TEST_F(RowColDataTest, NonzeroObjFollowsEveryCostChange) {
         RowColData t(ctx_.tools, MemStatRowColData);
         t.Expand(5);
         EXPECT_FALSE(t.HasNonzeroObj());
+        const unsigned long long generation = t.GetObjGeneration();
         c.change(t);
         EXPECT_EQ(t.HasNonzeroObj(), c.expected);
+        // Only a write that may touch a cost gives a new number.
+        EXPECT_EQ(t.GetObjGeneration() != generation, std::string(c.what) != "bounds only");
     }
 
     // A table with a cost loses it by deletion, and copies and swaps carry the answer along.
