@@ -49,12 +49,7 @@ bool RestartWanted(int freeAtStart, int freeNow, double rootInitialBound, double
 }  // namespace branchcutsearch
 
 void BranchCut::OfferPoolToWorker(TreeWorker& worker) {
-    SolutionPool& own = worker.GetSolutionPool();
-    for (int i = 0; i < solPool_->GetSize(); ++i) {
-        if (own.HasSolId(solPool_->GetSolId(i))) continue;
-        worker.AddSol2Pool(solPool_->GetSolution(i), solPool_->GetFoundMethod(i), solPool_->GetObj(i), true,
-                           false, false, false);
-    }
+    worker.TakeSolutionsOffered(*solPool_);
 }
 
 bool BranchCut::HandOutNode(SearchState& s) {

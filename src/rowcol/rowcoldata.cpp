@@ -116,6 +116,9 @@ RowColData::RowColData(Tools& tools, MemStatTypes stat)
       elems_(Alloc<RowColElem>()),
       keyListsValid_(false),
       statsValid_(false),
+      objNonzeroKnown_(false),
+      objNonzero_(false),
+      objGeneration_(NextGeneration()),
       keyList_(Alloc<int>()),
       counts_(),
       stats_() {}
@@ -135,6 +138,9 @@ RowColData::RowColData(const RowColData& src)
       elems_(src.elems_),
       keyListsValid_(src.keyListsValid_),
       statsValid_(src.statsValid_),
+      objNonzeroKnown_(src.objNonzeroKnown_),
+      objNonzero_(src.objNonzero_),
+      objGeneration_(NextGeneration()),
       keyList_(src.keyList_) {
     std::copy(src.counts_, src.counts_ + CountSlots, counts_);
     std::copy(src.stats_, src.stats_ + 2 * StatPairs, stats_);
@@ -209,6 +215,9 @@ void RowColData::SwapSameContext(RowColData& other) noexcept {
     std::swap(markStamp_, other.markStamp_);
     std::swap(keyListsValid_, other.keyListsValid_);
     std::swap(statsValid_, other.statsValid_);
+    std::swap(objNonzeroKnown_, other.objNonzeroKnown_);
+    std::swap(objNonzero_, other.objNonzero_);
+    std::swap(objGeneration_, other.objGeneration_);
     std::swap_ranges(counts_, counts_ + CountSlots, other.counts_);
     std::swap_ranges(stats_, stats_ + 2 * StatPairs, other.stats_);
 }
@@ -217,6 +226,7 @@ void RowColData::Clear(bool trim) {
     n_ = 0;
     markStamp_ = 0;
     InvalidateDerived();
+    ObjChanged();
     types_.clear();
     keys_.clear();
     obj_.clear();
@@ -267,6 +277,7 @@ void RowColData::HintSize(int m) {
 // Every per-item array to m entries; new entries are default items.
 void RowColData::ResizeItems(int m) {
     const std::size_t size = static_cast<std::size_t>(m);
+    ObjChanged();
     types_.resize(size, static_cast<char>(TvoVarTypeCont));
     keys_.resize(size, static_cast<char>(TvoBndLo));
     obj_.resize(size, 0.0);
@@ -358,6 +369,7 @@ void RowColData::DeleteFromTo(int from, int to) {
         weights_.erase(weights_.begin() + from, weights_.begin() + to);
         marks_.erase(marks_.begin() + from, marks_.begin() + to);
         elems_.erase(elems_.begin() + from, elems_.begin() + to);
+        ObjChanged();
         n_ -= to - from;
         InvalidateDerived();
         TrimCapacity();
@@ -366,6 +378,7 @@ void RowColData::DeleteFromTo(int from, int to) {
 }
 
 void RowColData::MoveItem(int from, int to) {
+    ObjChanged();
     types_[to] = types_[from];
     keys_[to] = keys_[from];
     obj_[to] = obj_[from];
@@ -416,6 +429,7 @@ void RowColData::NegateObj() {
         elems_[i].c = 0.0 - elems_[i].c;
     }
     statsValid_ = false;
+    ObjChanged();
 }
 
 void RowColData::SetUpKeyList() {

@@ -4,12 +4,14 @@
 #ifndef TVO_ROWCOL_ROWCOLDATA_H
 #define TVO_ROWCOL_ROWCOLDATA_H
 
+#include <algorithm>
 #include <vector>
 
 #include "memmanager/memstat.h"
 #include "memmanager/memstl.h"
 #include "rowcol/rowcolelem.h"
 #include "tarvo.h"
+#include "tools/generation.h"
 
 namespace tvo {
 
@@ -85,11 +87,17 @@ public:
     // Writable accessors: the caller may change items, so the derived data turns stale.
     char* GetTypesRW() { return Stale(types_); }
     char* GetKeysRW() { return Stale(keys_); }
-    double* GetObjRW() { return Stale(obj_); }
+    double* GetObjRW() {
+        ObjChanged();
+        return Stale(obj_);
+    }
     double* GetLosRW() { return Stale(los_); }
     double* GetUpsRW() { return Stale(ups_); }
     double* GetBranchWeightsRW() { return Stale(weights_); }
-    RowColElem* GetElemsRW() { return Stale(elems_); }
+    RowColElem* GetElemsRW() {
+        ObjChanged();
+        return Stale(elems_);
+    }
 
     // One item, written to the arrays and the item record alike. A key or bound marks the key lists
     // and statistics stale, an objective entry only the statistics. Inline: the search's bound
@@ -104,6 +112,7 @@ public:
         elems_[i].c = c;
         // The key lists do not depend on the objective.
         statsValid_ = false;
+        ObjChanged();
     }
     void SetLoI(int i, double lo) {
         los_[i] = lo;
@@ -115,6 +124,19 @@ public:
         elems_[i].up = up;
         InvalidateDerived();
     }
+
+    // Whether any objective entry is nonzero. Kept until an objective entry may change, so bound
+    // changes do not cost a new scan.
+    bool HasNonzeroObj() {
+        if (!objNonzeroKnown_) {
+            objNonzero_ = std::any_of(obj_.begin(), obj_.end(), [](double c) { return c != 0.0; });
+            objNonzeroKnown_ = true;
+        }
+        return objNonzero_;
+    }
+    // A number that changes at every write that may change an objective entry (any table's
+    // numbers differ): equal numbers read at two times mean unchanged costs.
+    unsigned long long GetObjGeneration() const { return objGeneration_; }
 
     // Derived data: key list with counts, and statistics.
     void SetUpKeyList();
@@ -147,6 +169,11 @@ private:
     }
     template <class T>
     MemStl<T> Alloc() const;
+    // Every write that may change an objective entry: the kept answers about the costs go stale.
+    void ObjChanged() {
+        objNonzeroKnown_ = false;
+        objGeneration_ = NextGeneration();
+    }
     void InvalidateDerived() {
         keyListsValid_ = false;
         statsValid_ = false;
@@ -172,6 +199,9 @@ private:
     Vec<RowColElem> elems_;
     bool keyListsValid_;
     bool statsValid_;
+    bool objNonzeroKnown_;
+    bool objNonzero_;
+    unsigned long long objGeneration_;
     Vec<int> keyList_;
     int counts_[CountSlots];
     double stats_[2 * StatPairs];

@@ -2,6 +2,7 @@
 // and undefining. Included by sol.cpp only.
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -236,18 +237,25 @@ bool Sol<SolReal>::CopyInPlace(const Sol& source) {
         return false;
     TVO_DEBUG_ASSERT(source.xs_.size() >= m && source.dualCons_.size() >= m && source.y_.size() >= m);
     TVO_DEBUG_ASSERT(source.xx_.size() >= n && source.rc_.size() >= n);
-    auto head = [](const auto& v, std::size_t len) { return v.begin() + static_cast<std::ptrdiff_t>(len); };
-    ks_.assign(source.ks_.begin(), source.ks_.end());
-    kx_.assign(source.kx_.begin(), source.kx_.end());
-    basisHead_.assign(source.basisHead_.begin(), source.basisHead_.end());
-    xb_.assign(source.xb_.begin(), source.xb_.end());
-    keyList_.assign(source.keyList_.begin(), source.keyList_.end());
-    xs_.assign(source.xs_.begin(), head(source.xs_, m));
-    dualCons_.assign(source.dualCons_.begin(), head(source.dualCons_, m));
-    y_.assign(source.y_.begin(), head(source.y_, m));
-    xx_.assign(source.xx_.begin(), head(source.xx_, n));
-    rc_.assign(source.rc_.begin(), head(source.rc_, n));
-    mark_.assign(m + n, 0);
+    // The lengths are set first (within the room, so nothing moves), then each array is one block
+    // copy; the marks are cleared as one block too.
+    auto copy = [](auto& dst, const auto& src, std::size_t len) {
+        static_assert(std::is_trivially_copyable_v<std::decay_t<decltype(src[0])>>, "block copy");
+        dst.resize(len);
+        if (len > 0) std::memcpy(dst.data(), src.data(), len * sizeof(src[0]));
+    };
+    copy(ks_, source.ks_, source.ks_.size());
+    copy(kx_, source.kx_, source.kx_.size());
+    copy(basisHead_, source.basisHead_, source.basisHead_.size());
+    copy(xb_, source.xb_, source.xb_.size());
+    copy(keyList_, source.keyList_, source.keyList_.size());
+    copy(xs_, source.xs_, m);
+    copy(dualCons_, source.dualCons_, m);
+    copy(y_, source.y_, m);
+    copy(xx_, source.xx_, n);
+    copy(rc_, source.rc_, n);
+    mark_.resize(m + n);
+    if (m + n > 0) std::memset(mark_.data(), 0, (m + n) * sizeof(mark_[0]));
     markStamp_ = 0;
     InvalidateCaches();
     numCons_ = source.numCons_;

@@ -14,6 +14,7 @@
 #include "solution/solutionpool_lock.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
+#include "tools/generation.h"
 
 namespace tvo {
 
@@ -71,7 +72,12 @@ SolutionPool::SolutionPool(Tools* tools)
       tolRelObj_(0.03),
       tolImprove_(1e-12),
       tolValue_(1e-06),
+      generation_(NextGeneration()),
       mutex_(new PoolMutex()) {}
+
+void SolutionPool::Changed() {
+    generation_ = NextGeneration();
+}
 
 SolutionPool::~SolutionPool() {
     try {
@@ -119,6 +125,8 @@ void SolutionPool::SwapWithCopies(SolutionPool& other, SolutionPoolCopies& toThi
 void SolutionPool::SwapWithCopiesST(SolutionPool& other, SolutionPoolCopies& toThis,
                                     SolutionPoolCopies& toOther) noexcept {
     TVO_ASSERT_NOTHROW(toThis.size() == other.entries_.size() && toOther.size() == entries_.size());
+    Changed();
+    other.Changed();
     std::swap(solStatus_, other.solStatus_);
     std::swap(nextSolId_, other.nextSolId_);
     std::swap(useLocking_, other.useLocking_);
@@ -151,6 +159,7 @@ bool SolutionPool::AddST(const Sol<double>& sol, const RowColData& cons, const R
 
         std::unique_ptr<Sol<double>> copy(new Sol<double>(tools_));
         *copy = sol;
+        Changed();
         entries_.push_back(SolutionPoolEntry{obj, nextSolId_, nodeId, nodeProcessId, found, std::move(copy)});
         ++nextSolId_;
         SortObjST();
@@ -217,6 +226,7 @@ void SolutionPool::UpdateObjST(int i, double obj, bool sort) {
     TVO_TRY {
         if (i < 0 || i >= numSol_) TVO_THROW(TvoRetPosBug);
         if (entries_[i].obj_ == obj) return;
+        Changed();
         entries_[i].obj_ = obj;
         if (sort) SortObjST();
     }
@@ -231,6 +241,7 @@ void SolutionPool::SortObj() {
 // cannot fail; a stable sort that finds no spare memory sorts in place.
 void SolutionPool::SortObjST() {
     TVO_TRY {
+        Changed();
         std::stable_sort(entries_.begin(), entries_.end(), &SolutionPool::CompareObj);
     }
     TVO_CATCH
@@ -242,6 +253,7 @@ void SolutionPool::Clear() {
 
 void SolutionPool::ClearST() {
     TVO_TRY {
+        Changed();
         solStatus_ = TvoSolStatUnk;
         entries_.clear();
         numSol_ = 0;
@@ -257,6 +269,7 @@ void SolutionPool::Del(int i) {
 void SolutionPool::DelST(int i) {
     TVO_TRY {
         if (i < 0 || i >= numSol_) TVO_THROW(TvoRetPosBug);
+        Changed();
         entries_.erase(entries_.begin() + i);
         --numSol_;
     }

@@ -105,13 +105,21 @@ public:
     long long GetNodeIdST(int i) const;
     long long GetNodeProcessIdST(int i) const;
     SolFound GetFoundMethodST(int i) const;
+    // A writable reference counts as a change of the pool (see GetGeneration).
     Sol<double>& GetSolutionST(int i);
+    const Sol<double>& ViewSolutionST(int i) const;
     double GetObj(int i) const;
     long long GetSolId(int i) const;
     long long GetNodeId(int i) const;
     long long GetNodeProcessId(int i) const;
     SolFound GetFoundMethod(int i) const;
     Sol<double>& GetSolution(int i);
+    const Sol<double>& ViewSolution(int i) const;
+
+    // A number that changes at every change of the pool: entries, their solutions and objectives,
+    // order, maximum, tolerances, status, and every hand-out of a writable solution reference.
+    // Equal numbers read at two times mean an unchanged pool.
+    unsigned long long GetGeneration() const;
 
     void SetSolStatus(TvoSolStatus status);
     TvoSolStatus GetSolStatus() const;
@@ -163,6 +171,7 @@ private:
     bool IsDuplicate(const double* xx, int n, double obj) const;
     template <class Op>
     void ChangeEverySolution(Op op);
+    void Changed();
 
     Tools* tools_;
     TvoSolStatus solStatus_;
@@ -174,6 +183,7 @@ private:
     double tolRelObj_;   // relative objective difference below which the screen compares values
     double tolImprove_;  // how much an offer must undercut the worst entry of a full pool
     double tolValue_;    // largest difference of one value at which two solutions count as equal
+    unsigned long long generation_;
     // The reader-writer lock, held apart so that users of the pool need not parse Boost.Thread.
     std::unique_ptr<PoolMutex> mutex_;
 };

@@ -50,6 +50,15 @@ SolFound SolutionPool::GetFoundMethodST(int i) const {
 Sol<double>& SolutionPool::GetSolutionST(int i) {
     TVO_TRY {
         if (i < 0 || i >= numSol_) TVO_THROW(TvoRetPosBug);
+        Changed();
+        return *entries_[i].sol_;
+    }
+    TVO_CATCH
+}
+
+const Sol<double>& SolutionPool::ViewSolutionST(int i) const {
+    TVO_TRY {
+        if (i < 0 || i >= numSol_) TVO_THROW(TvoRetPosBug);
         return *entries_[i].sol_;
     }
     TVO_CATCH
@@ -76,12 +85,24 @@ SolFound SolutionPool::GetFoundMethod(int i) const {
 }
 
 // The lock covers the lookup only.
+// The hand-out of a writable reference changes the generation: exclusive.
 Sol<double>& SolutionPool::GetSolution(int i) {
-    return Shared([&]() -> Sol<double>& { return GetSolutionST(i); });
+    return Exclusive([&]() -> Sol<double>& { return GetSolutionST(i); });
+}
+
+const Sol<double>& SolutionPool::ViewSolution(int i) const {
+    return Shared([&]() -> const Sol<double>& { return ViewSolutionST(i); });
+}
+
+unsigned long long SolutionPool::GetGeneration() const {
+    return Shared([this] { return generation_; });
 }
 
 void SolutionPool::SetSolStatus(TvoSolStatus status) {
-    Exclusive([&] { solStatus_ = status; });
+    Exclusive([&] {
+        Changed();
+        solStatus_ = status;
+    });
 }
 
 TvoSolStatus SolutionPool::GetSolStatus() const {
@@ -89,7 +110,10 @@ TvoSolStatus SolutionPool::GetSolStatus() const {
 }
 
 void SolutionPool::SetMaxSol(int n) {
-    Exclusive([&] { maxSol_ = n >= 1 ? n : 1; });
+    Exclusive([&] {
+        Changed();
+        maxSol_ = n >= 1 ? n : 1;
+    });
 }
 
 int SolutionPool::GetMaxSol() const {
@@ -115,12 +139,14 @@ int SolutionPool::FindSolId(long long id) const {
 
 void SolutionPool::Maximization() {
     Exclusive([this] {
+        Changed();
         for (SolutionPoolEntry& e : entries_) e.sol_->Maximization();
     });
 }
 
 void SolutionPool::DivideObj(double d) {
     Exclusive([&] {
+        Changed();
         for (SolutionPoolEntry& e : entries_) e.obj_ /= d;
     });
 }
@@ -133,6 +159,7 @@ bool SolutionPool::IsCandidate(double v) {
 template <class Op>
 void SolutionPool::ChangeEverySolution(Op op) {
     Exclusive([&] {
+        Changed();
         solStatus_ = TvoSolStatUnk;
         for (SolutionPoolEntry& e : entries_) e.sol_->SetSolStatus(TvoSolStatUnk);
         for (SolutionPoolEntry& e : entries_) op(*e.sol_);

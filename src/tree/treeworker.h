@@ -610,8 +610,11 @@ public:
     SolutionPool& GetNodeSolPool();
     SolutionPool& GetInfeasibleSolutionPool();
     // The single entry of integer solutions into the worker's pool; true when the pool took sol.
-    bool AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool force, bool inLpSpace, bool improve,
-                     bool polish);
+    bool AddSol2Pool(const Sol<double>& sol, SolFound method, double obj, bool force, bool inLpSpace,
+                     bool improve, bool polish);
+    // Offers the worker's pool every solution of source whose id it does not hold, each as
+    // AddSol2Pool with force on, of the problem's space.
+    void TakeSolutionsOffered(const SolutionPool& source);
     // Repairs the status keys of sol against the local and the problem's bounds.
     void ConvertSolToGlobal(Sol<double>& sol);
     // Whether the worker's pool would refuse sol, of the problem's space, once converted.
@@ -1092,6 +1095,20 @@ private:
     Owned<SolutionPool> infeasPool_;
     // The row values of a solution offered to the pool, kept across offers.
     TvoVector<double> offerRows_;
+    // The state after the last offer round in which the pool refused every offer outright: while
+    // both pools, the costs and the objective constant are unchanged, a new round refuses the same
+    // offers the same way.
+    struct RefusedOfferRound {
+        bool valid = false;
+        bool offered = false;
+        const SolutionPool* source = nullptr;
+        unsigned long long sourceGeneration = 0;
+        unsigned long long ownGeneration = 0;
+        unsigned long long consObjGeneration = 0;
+        unsigned long long varsObjGeneration = 0;
+        double objConst = 0.0;
+    };
+    RefusedOfferRound refusedOffers_;
     // What DoBoundIntervals puts back (the local data it found) and the column changes it reads,
     // kept across calls.
     Owned<RowColBounds> intervalCons_;

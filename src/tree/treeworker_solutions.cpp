@@ -104,7 +104,7 @@ bool TreeWorker::InLocalRowList(int i) const {
     return localRowList_->IsInVec(i);
 }
 
-bool TreeWorker::AddSol2Pool(Sol<double>& sol, SolFound method, double obj, bool force, bool inLpSpace,
+bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj, bool force, bool inLpSpace,
                              bool improve, bool polish) {
     const int m = numCons_;
     const int n = numVars_;
@@ -326,7 +326,11 @@ bool TreeWorker::PoolRefusesConverted(const Sol<double>& sol) {
     const double* xx = sol.GetXx();
     const double* xs = sol.GetXs();
     const double* rowCost = globalCons_->GetObj();
-    const bool rowsCost = std::any_of(rowCost, rowCost + m, [](double c) { return c != 0.0; });
+    // The table's own record of a nonzero cost spares the scan at every offer; the table holds
+    // exactly the problem's rows.
+    const bool rowsCost = globalCons_->GetSize() == m
+                              ? globalCons_->HasNonzeroObj()
+                              : std::any_of(rowCost, rowCost + m, [](double c) { return c != 0.0; });
     if (rowsCost) {
         offerRows_.resize(static_cast<std::size_t>(m));
         for (int i = 0; i < m; ++i) {
@@ -338,6 +342,47 @@ bool TreeWorker::PoolRefusesConverted(const Sol<double>& sol) {
     const double obj = SolutionPool::Objective(*globalCons_, *globalVars_, objConst_, rowsCost ? m : 0,
                                                offerRows_.data(), n, xx);
     return ownPool_->Refuses(xx, n, obj, true);
+}
+
+void TreeWorker::TakeSolutionsOffered(const SolutionPool& source) {
+    SolutionPool& own = *ownPool_;
+    RefusedOfferRound& last = refusedOffers_;
+    auto sameState = [&] {
+        return last.source == &source && last.sourceGeneration == source.GetGeneration() &&
+               last.ownGeneration == own.GetGeneration() &&
+               last.consObjGeneration == globalCons_->GetObjGeneration() &&
+               last.varsObjGeneration == globalVars_->GetObjGeneration() && last.objConst == objConst_;
+    };
+    if (last.valid && sameState()) {
+        // The refusal's only trace, written again.
+        if (last.offered) statInt_[TreeWorkerStatItemIntNumSolInPool] = own.GetSize();
+        return;
+    }
+    // A round can be repeated from its outcome only when the refusal read nothing but the pools,
+    // the costs and the constant: not with row costs, whose row values come from the local rows.
+    bool repeatable = globalCons_->GetSize() == numCons_ && !globalCons_->HasNonzeroObj();
+    bool offered = false;
+    for (int i = 0; i < source.GetSize(); ++i) {
+        if (own.HasSolId(source.GetSolId(i))) continue;
+        offered = true;
+        const Sol<double>& sol = source.ViewSolution(i);
+        // The pool's own refusal test first, as AddSol2Pool starts with it for such an offer.
+        if (PoolRefusesConverted(sol)) {
+            statInt_[TreeWorkerStatItemIntNumSolInPool] = own.GetSize();
+            continue;
+        }
+        repeatable = false;
+        AddSol2Pool(sol, source.GetFoundMethod(i), source.GetObj(i), true, false, false, false);
+    }
+    last.valid = repeatable;
+    if (!repeatable) return;
+    last.offered = offered;
+    last.source = &source;
+    last.sourceGeneration = source.GetGeneration();
+    last.ownGeneration = own.GetGeneration();
+    last.consObjGeneration = globalCons_->GetObjGeneration();
+    last.varsObjGeneration = globalVars_->GetObjGeneration();
+    last.objConst = objConst_;
 }
 
 Sol<double>& TreeWorker::GetIncumbent() {

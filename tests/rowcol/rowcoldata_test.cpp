@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "rowcol_testutil.h"
@@ -202,6 +204,61 @@ TEST_F(RowColDataTest, NegateObjGivesPositiveZero) {
     ExpectMirrored(t_);
     EXPECT_TRUE(RowColDataPeer::KeyListsValid(t_));
     EXPECT_FALSE(RowColDataPeer::StatsValid(t_));
+}
+
+// The nonzero-cost answer is kept between calls: every kind of change to the costs must renew it,
+// and changes to bounds must not hide a cost.
+TEST_F(RowColDataTest, NonzeroObjFollowsEveryCostChange) {
+    struct Case {
+        const char* what;
+        std::function<void(RowColData&)> change;
+        bool expected;
+    };
+    const TvoBoundKey keys[] = {TvoBndLo, TvoBndLo};
+    const double zero[] = {0.0, -0.0};
+    const double cost[] = {0.0, 3.0};
+    const std::vector<Case> cases = {
+        {"SetObjI", [](RowColData& t) { t.SetObjI(4, 1.0); }, true},
+        {"GetObjRW", [](RowColData& t) { t.GetObjRW()[0] = -2.0; }, true},
+        {"Expand with cost", [&](RowColData& t) { t.Expand(2, nullptr, keys, cost, zero, zero, nullptr); },
+         true},
+        {"Expand at zero", [&](RowColData& t) { t.Expand(2, nullptr, keys, zero, zero, zero, nullptr); },
+         false},
+        {"bounds only", [](RowColData& t) { t.SetUpI(0, 5.0); }, false},
+        {"Clear", [](RowColData& t) { t.Clear(false); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RowColData t(ctx_.tools, MemStatRowColData);
+        t.Expand(5);
+        EXPECT_FALSE(t.HasNonzeroObj());
+        const unsigned long long generation = t.GetObjGeneration();
+        c.change(t);
+        EXPECT_EQ(t.HasNonzeroObj(), c.expected);
+        // Only a write that may touch a cost gives a new number.
+        EXPECT_EQ(t.GetObjGeneration() != generation, std::string(c.what) != "bounds only");
+    }
+
+    // A table with a cost loses it by deletion, and copies and swaps carry the answer along.
+    AddFive();
+    t_.SetObjI(0, 0.0);
+    t_.SetObjI(2, 0.0);
+    t_.SetObjI(3, 0.0);
+    t_.SetObjI(4, 0.0);
+    EXPECT_TRUE(t_.HasNonzeroObj());
+    RowColData copy(t_);
+    RowColData assigned(ctx_.tools, MemStatRowColData);
+    assigned = t_;
+    const int idx[] = {1};
+    t_.DeleteIdx(1, idx);
+    EXPECT_FALSE(t_.HasNonzeroObj());
+    EXPECT_TRUE(copy.HasNonzeroObj());
+    EXPECT_TRUE(assigned.HasNonzeroObj());
+    t_.Swap(copy);
+    EXPECT_TRUE(t_.HasNonzeroObj());
+    EXPECT_FALSE(copy.HasNonzeroObj());
+    t_.DeleteKeepingStorage(4);
+    EXPECT_FALSE(t_.HasNonzeroObj());
 }
 
 TEST(RowColDataSwapTest, EachSideKeepsItsOwnAllocator) {

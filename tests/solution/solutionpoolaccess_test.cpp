@@ -53,6 +53,7 @@ TEST_F(SolutionPoolAccessTest, GettersCheckThePosition) {
         [&](int i) { p.GetObj(i); },           [&](int i) { p.GetSolId(i); },
         [&](int i) { p.GetNodeId(i); },        [&](int i) { p.GetNodeProcessId(i); },
         [&](int i) { p.GetFoundMethod(i); },   [&](int i) { p.GetSolution(i); },
+        [&](int i) { p.ViewSolutionST(i); },   [&](int i) { p.ViewSolution(i); },
     };
     for (std::size_t g = 0; g < getters.size(); ++g)
         EXPECT_EQ(test::ExcCodeOf([&] { getters[g](0); }), TvoRetPosBug) << g;
@@ -107,6 +108,55 @@ TEST_F(SolutionPoolAccessTest, OfferTest) {
     EXPECT_FALSE(p.IsCandidate(10 - 1e-13));
     p.SetMaxSol(3);
     EXPECT_TRUE(p.IsCandidate(10.5));
+}
+
+// A caller that kept an outcome relies on the generation: every change, and every hand-out of a
+// writable solution, gives a new number; reading leaves it.
+TEST_F(SolutionPoolAccessTest, GenerationMovesWithEveryChangeOnly) {
+    SolutionPool p(&tools_);
+    SolutionPool other(&tools_);
+    p.SetMaxSol(3);
+    ASSERT_TRUE(Offer(p, 3));
+    ASSERT_TRUE(Offer(p, 1));
+    struct Case {
+        const char* what;
+        std::function<void()> step;
+        bool changes;
+    };
+    const double x[] = {1.0, 0.0};
+    const std::vector<Case> cases = {
+        {"reads",
+         [&] {
+             p.GetObj(0);
+             p.GetSolId(1);
+             p.HasSolId(0);
+             p.ViewSolution(0);
+             p.Refuses(x, 2, 1.0, true);
+             p.IsCandidate(0.5);
+         },
+         false},
+        {"refused offer", [&] { Offer(p, 1); }, false},
+        {"taken offer", [&] { Offer(p, 2); }, true},
+        {"writable solution", [&] { p.GetSolution(0); }, true},
+        {"objective update", [&] { p.UpdateObj(0, 0.5, false); }, true},
+        {"unchanged objective", [&] { p.UpdateObj(0, 0.5, false); }, false},
+        {"sort", [&] { p.SortObj(); }, true},
+        {"maximum", [&] { p.SetMaxSol(4); }, true},
+        {"status", [&] { p.SetSolStatus(TvoSolStatIntFeas); }, true},
+        {"maximization", [&] { p.Maximization(); }, true},
+        {"divide", [&] { p.DivideObj(2); }, true},
+        {"rows", [&] { p.ExpandCons(1); }, true},
+        {"delete", [&] { p.Del(0); }, true},
+        {"swap", [&] { p.Swap(other); }, true},
+        {"clear", [&] { p.Clear(); }, true},
+    };
+    for (const Case& c : cases) {
+        const unsigned long long before = p.GetGeneration();
+        c.step();
+        EXPECT_EQ(p.GetGeneration() != before, c.changes) << c.what;
+    }
+    // Two pools never share a number.
+    EXPECT_NE(SolutionPool(&tools_).GetGeneration(), SolutionPool(&tools_).GetGeneration());
 }
 
 TEST_F(SolutionPoolAccessTest, PoolWidePasses) {

@@ -220,5 +220,37 @@ TEST(TreeWorkerSolutionsTest, HandedOverSolutionsMustBeFeasible) {
     }
 }
 
+// The driver offers its pool at every node. A round the worker's pool refused outright is skipped
+// while nothing it read changed, but a pool that changed is offered again: a solution the
+// worker's pool dropped comes back.
+TEST(TreeWorkerSolutionsTest, RefusedOfferRoundsRepeatOnlyWhileUnchanged) {
+    WorkerProblem p;
+    auto w = p.Make();
+    SolutionPool source(&p.tools);
+    source.SetMaxSol(5);
+    // Ids 0 and 1 go to entries dropped again, so that the offered one's id is not the worker's.
+    for (const std::vector<double>& x : {std::vector<double>{2, 1, 0}, {3, 1, 0}, {0, 1, 0}}) {
+        Sol<double> s = p.Point(x);
+        ASSERT_TRUE(source.Add(s, p.cons, p.vars, 0.0, 0, 0, SolFoundGiven, true));
+    }
+    ASSERT_EQ(source.GetSolId(0), 2);
+    source.Del(2);
+    source.Del(1);
+    Sol<double> held = p.Point({0, 1, 0});
+    ASSERT_TRUE(w->AddSol2Pool(held, SolFoundNodeLp, 2.0, true, false, false, false));
+    SolutionPool& own = w->GetSolutionPool();
+    ASSERT_FALSE(own.HasSolId(2));
+
+    for (int round = 0; round < 2; ++round) {
+        w->TakeSolutionsOffered(source);
+        EXPECT_EQ(own.GetSize(), 1) << "a duplicate is refused, round " << round;
+        EXPECT_EQ(PoolStat(*w), 1);
+    }
+    own.Clear();
+    w->TakeSolutionsOffered(source);
+    ASSERT_EQ(own.GetSize(), 1);
+    EXPECT_EQ(own.GetObj(0), 2.0);
+}
+
 }  // namespace
 }  // namespace tvo
