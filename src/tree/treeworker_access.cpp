@@ -1,6 +1,5 @@
 // Tree worker: plain accessors of identity, sizes, problem data, node LP, pools and scratch data.
 #include <algorithm>
-#include <atomic>
 #include <cfloat>
 
 #include "branchselect/branch.h"
@@ -9,6 +8,7 @@
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/generation.h"
 #include "tree/node.h"
 #include "tree/tree.h"
 #include "tree/treeworker.h"
@@ -171,8 +171,7 @@ void FoldExtremes(int count, const double* max, const double* min, double* recMa
 }  // namespace
 
 long long TreeWorker::NewBndRecordsStamp() {
-    static std::atomic<long long> last{0};
-    return ++last;
+    return static_cast<long long>(NextGeneration());
 }
 
 void TreeWorker::RecordBnds(int m, const double* consMax, const double* consMin, int n, const double* varsMax,
