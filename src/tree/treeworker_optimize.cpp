@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
-#include <cstring>
 
 #include "branchselect/branch.h"
 #include "heuristic/heuristics.h"
@@ -369,9 +368,9 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         SmartPtrPool<int> downLocksPool(&tools, 1, __FILE__, __LINE__);
         int* upLocks = upLocksPool.GetPtr();
         int* downLocks = downLocksPool.GetPtr();
-        // -1 (not counted yet) has every byte set: each fill is one block write.
-        std::memset(upLocks, 0xff, sizeof(int) * static_cast<std::size_t>(lpCols));
-        std::memset(downLocks, 0xff, sizeof(int) * static_cast<std::size_t>(lpCols));
+        // -1: not counted yet (fill_n, not memset: the pools hand out no array for no columns).
+        std::fill_n(upLocks, lpCols, -1);
+        std::fill_n(downLocks, lpCols, -1);
         // A fresh copy of the LP point for each heuristic; a heuristic that gives up without a
         // rounding leaves its copy untouched for the next one. The fractional list depends only on
         // the LP point, which the heuristics read but never write, so it is listed again only
