@@ -59,15 +59,17 @@ struct ShiftState {
         AddColumn(j, delta);
     }
 
+    // v clipped into column j's bounds.
+    double Clip(int j, double v) const {
+        const char key = colKeys[j];
+        if (RoundKeyHasLo(key) && v < colLo[j]) v = colLo[j];
+        if (RoundKeyHasUp(key) && v > colUp[j]) v = colUp[j];
+        return v;
+    }
+
     // x becomes from clipped into the column bounds (from may be x itself), act its activities.
     void ClipAndRecompute(const double* from) {
-        for (int j = 0; j < n; ++j) {
-            const char key = colKeys[j];
-            double v = from[j];
-            if (RoundKeyHasLo(key) && v < colLo[j]) v = colLo[j];
-            if (RoundKeyHasUp(key) && v > colUp[j]) v = colUp[j];
-            x[j] = v;
-        }
+        for (int j = 0; j < n; ++j) x[j] = Clip(j, from[j]);
         for (int i = 0; i < m; ++i) act[i] = 0.0;
         for (int j = 0; j < n; ++j)
             if (x[j] != 0.0) AddColumn(j, x[j]);
@@ -202,7 +204,6 @@ HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, 
                      xPool.GetPtr(),
                      actPool.GetPtr()};
         const double tau = s.tau;
-        s.ClipAndRecompute(work.GetXx());
 
         // The column lists live in the context's column-length work vectors, so a call allocates
         // nothing: general integers first, then the binaries, in one list to round.
@@ -215,7 +216,14 @@ HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, 
         int numRounding = 0;
         int numBinaries = 0;
         int numContinuous = 0;
+        // One pass over the columns clips the LP point, sums the activities in column order (as
+        // ClipAndRecompute does) and lists the columns that may move.
+        const double* lpX = work.GetXx();
+        for (int i = 0; i < m; ++i) s.act[i] = 0.0;
         for (int j = 0; j < n; ++j) {
+            const double v = s.Clip(j, lpX[j]);
+            s.x[j] = v;
+            if (v != 0.0) s.AddColumn(j, v);
             if (s.colKeys[j] == TvoBndFx) continue;
             const char t = s.colTypes[j];
             if (t == TvoVarTypeBin)
