@@ -21,14 +21,25 @@ void LpColumns(TreeWorker& w, TvoVector<int>& cols) {
         if (pos[static_cast<std::size_t>(j)] < lpCols) cols.push_back(j);
 }
 
-// The gate; budget receives the iteration budget of the dives.
-bool ShouldDive(TreeWorker& w, int pass, HeuristicMethod method, long long numFrac, long long& budget) {
-    const bool root = w.IsRootNode();
+// The iteration budget of the dives over numFrac fractional items (doubled when the gate asks).
+long long DiveBudget(TreeWorker& w, long long numFrac, bool doubled) {
     const long long nodes = w.StatGetInt(TreeWorkerStatItemIntNodesSolved, true);
     const long long iters = w.StatGetInt(TreeWorkerStatItemIntSimIter, true);
     const double a = static_cast<double>(iters) / static_cast<double>(nodes + 1);
-    budget = root ? std::max<long long>(1000, static_cast<long long>(0.5 * a))
-                  : std::max<long long>(500, static_cast<long long>(3.0 * static_cast<double>(numFrac) * a));
+    const long long budget =
+        w.IsRootNode()
+            ? std::max<long long>(1000, static_cast<long long>(0.5 * a))
+            : std::max<long long>(500, static_cast<long long>(3.0 * static_cast<double>(numFrac) * a));
+    return doubled ? 2 * budget : budget;
+}
+
+// The gate, from the statistics alone (it reads and changes nothing else, so it can run before
+// the fractional list is built); doubled tells whether the budget doubles.
+bool ShouldDive(TreeWorker& w, int pass, HeuristicMethod method, bool& doubled) {
+    doubled = false;
+    const bool root = w.IsRootNode();
+    const long long nodes = w.StatGetInt(TreeWorkerStatItemIntNodesSolved, true);
+    const long long iters = w.StatGetInt(TreeWorkerStatItemIntSimIter, true);
     const long long dives = w.HeurStatGetInt(method, HeuStatCalls);
     if (root) {
         if (dives >= 3) return false;
@@ -50,7 +61,7 @@ bool ShouldDive(TreeWorker& w, int pass, HeuristicMethod method, long long numFr
     const long long found = w.HeurStatGetInt(method, HeuStatFound);
     const bool poolEmpty = w.GetSolutionPool().GetSize() == 0;
     if (found == 0 && !poolEmpty) {
-        budget *= 2;
+        doubled = true;
         return 20.0 * used < all;
     }
     if ((static_cast<double>(found) / static_cast<double>(dives) >= 0.1 || poolEmpty) &&
@@ -86,12 +97,15 @@ HeuristicRet Diving(TreeWorker& worker, int pass, int /*level*/, HeuristicMethod
             worker.IsRootNode() ? TvoPrmIntMipRootHeuristicDiving : TvoPrmIntMipLocalNodeHeuristicDiving;
         if (worker.GetIntParam().GetElem(switchItem).Get(ParamCur) == 0) return HeuRetNone;
         DivingWork& work = HeuristicWorkObject<DivingWork>(worker, method);
+        // The gate turns most calls away: the fractional list (only its length is needed) is built
+        // after it.
+        bool doubled = false;
+        if (!ShouldDive(worker, pass, method, doubled)) return HeuRetNone;
         double sum = 0.0;
         worker.GetFracList(work.fracVars, work.fracPos, work.parts, work.widths, work.scores, sum, false);
         const long long numFrac = static_cast<long long>(work.fracVars.size());
         if (numFrac == 0) return HeuRetNone;
-        long long budget = 0;
-        if (!ShouldDive(worker, pass, method, numFrac, budget)) return HeuRetNone;
+        const long long budget = DiveBudget(worker, numFrac, doubled);
 
         const long long nodes = worker.StatGetInt(TreeWorkerStatItemIntNodesSolved, true);
         const bool nodesMoved = worker.HeurStatGetInt(method, HeuStatLastNodes) != nodes;
