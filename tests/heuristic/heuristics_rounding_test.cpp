@@ -92,6 +92,21 @@ TEST(ShiftRounding, SingletonColumnRepairsTheRow) {
     EXPECT_LE(c.p.sol.GetXs()[0], 2.0 + 1e-9);
 }
 
+TEST(ShiftRounding, ContinuousShiftRepairsWhatNoSingletonCan) {
+    // x0 + x2 + y <= 3 and x0 + x2 + y <= 10, no singleton column. Rounding x0 up breaks the first
+    // row by a half; only the continuous y may shift for it (the integral x2 stays), down to 0.
+    RoundingCase c;
+    c.Build({{TvoBndUp, 0, 3, 0}, {TvoBndUp, 0, 10, 0}},
+            {{TvoBndRa, 0, 5, 1}, {TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 4, 0}}, {{1, 1, 1}, {1, 1, 1}},
+            {TvoVarTypeInt, TvoVarTypeInt, TvoVarTypeCont});
+    c.SetPoint({1.5, 1.0, 0.5}, {2, 1}, {TvoStaUp, TvoStaBa}, {TvoStaBa, TvoStaSb, TvoStaSb});
+    ASSERT_EQ(c.Shift(), HeuRetFound);
+    EXPECT_EQ(c.X(0), 2.0);
+    EXPECT_EQ(c.X(1), 1.0);
+    EXPECT_NEAR(c.X(2), 0.0, 1e-12);
+    EXPECT_LE(c.p.sol.GetXs()[0], 3.0 + 1e-9);
+}
+
 // x0 integer 0..3 with cost 1 in x0 + y <= 5 (reachable: one up-lock, no down-lock).
 void BuildGreedyCase(RoundingCase& c) {
     c.Build({{TvoBndUp, 0, 5, 0}}, {{TvoBndRa, 0, 3, 1}, {TvoBndRa, 0, 10, 0}}, {{1, 1}},
