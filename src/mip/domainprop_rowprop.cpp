@@ -163,21 +163,21 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     return DomainPropRetNone;
 }
 
-DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& touched,
+DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTables& tab, IntVector& touched,
                                                            SparseVector<char, false>& keys,
                                                            SparseVector<double, false>& los,
                                                            SparseVector<double, false>& ups) {
     TVO_TRY {
         const int i = row;
-        const char key = cons_.GetKeys()[i];
+        const char key = tab.rowKeys[i];
         if (key == TvoBndFr) return DomainPropRetNone;
         int infMin = minActInf_[i];
         int infMax = maxActInf_[i];
         if (infMin > 1 && infMax > 1) return DomainPropRetNone;
         double actMax = fixedAct_[i] + maxActFin_[i];
         double actMin = fixedAct_[i] + minActFin_[i];
-        const double lo = cons_.GetLos()[i];
-        const double up = cons_.GetUps()[i];
+        const double lo = tab.rowLos[i];
+        const double up = tab.rowUps[i];
         const bool hasLo = HasLoBound(key);
         const bool hasUp = HasUpBound(key);
         const double tol = tolPrim_;
@@ -199,10 +199,10 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& t
         const int len = rowLen_[i];
         const int* idx = rowMatrix_->GetVecIdx(i);
         const double* val = rowMatrix_->GetVecVal(i);
-        const char* types = vars_.GetTypes();
-        const char* vkeys = vars_.GetKeys();
-        const double* vlos = vars_.GetLos();
-        const double* vups = vars_.GetUps();
+        const char* types = tab.types;
+        const char* vkeys = tab.keys;
+        const double* vlos = tab.los;
+        const double* vups = tab.ups;
         work_ += len;
         actMax = actMin = 0;
         infMax = infMin = 0;
