@@ -264,13 +264,14 @@ void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
 void DomainPropagation::RecordedRowPass(IntVector& queue, IntVector& touched, SparseVector<char, false>& keys,
                                         SparseVector<double, false>& los, SparseVector<double, false>& ups,
                                         DomainPropRet& state, bool* again) {
+    const PropTables tab = GetPropTables();
     for (int t = 0; t < queue.size_ && Going(state); ++t) {
         touched.Clear();
         keys.Clear();
         los.Clear();
         ups.Clear();
         DebugStep(L"row propagation", queue.items_[t]);
-        const DomainPropRet r = DoPrimalBoundReductionDom(queue.items_[t], touched, keys, los, ups);
+        const DomainPropRet r = DoPrimalBoundReductionDom(queue.items_[t], tab, touched, keys, los, ups);
         if (touched.size_ > 0 && state == DomainPropRetNone) state = DomainPropRetReduced;
         work_ += touched.size_;
         // An empty recording settles to r itself; most rows leave none.
@@ -313,15 +314,20 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
             std::copy(chgRows_.items_, chgRows_.items_ + count, snapshot.GetPtr());
             chgRows_.Clear();
             if (work_ < workLimit_) {
+                // Bound changes write into the row table in place: its arrays stay where they are.
+                const char* rkeys = cons_.GetKeys();
+                const char* rtypes = cons_.GetTypes();
+                const double* rlos = cons_.GetLos();
+                const double* rups = cons_.GetUps();
                 for (int t = 0; t < count && Going(state); ++t) {
                     const int i = snapshot.GetPtr()[t];
-                    const char k = cons_.GetKeys()[i];
-                    if (k == TvoBndFr || IsIntegerType(cons_.GetTypes()[i])) continue;
+                    const char k = rkeys[i];
+                    if (k == TvoBndFr || IsIntegerType(rtypes[i])) continue;
                     DebugStep(L"row pass (forcing, slacks, integral rounding)", i);
                     if (rowLen_[i] > 0) {
                         bool atMin = false, atMax = false;
-                        const double U = cons_.GetUps()[i];
-                        const double L = cons_.GetLos()[i];
+                        const double U = rups[i];
+                        const double L = rlos[i];
                         const double actMin = fixedAct_[i] + minActFin_[i];
                         const double actMax = fixedAct_[i] + maxActFin_[i];
                         if (HasUpBound(k) && minActInf_[i] == 0 && !(actMin < U - tol)) {
@@ -348,7 +354,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                     }
                     if (SlackIsBasic(lpSol_, i)) RelaxOrTightenSlacks(i, &keepSides, state, &again);
                     if (!Going(state)) break;
-                    const char k2 = cons_.GetKeys()[i];
+                    const char k2 = rkeys[i];
                     if (k2 != TvoBndFr && (minActInf_[i] <= 1 || maxActInf_[i] <= 1)) queue.AddIfAbsent(i);
                     // Only a row of integer columns can be rounded; most rows are not, so the
                     // call is spared here.

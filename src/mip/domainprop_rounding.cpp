@@ -271,12 +271,13 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
             }
         };
         int row = 0;
+        const PropTables tab = GetPropTables();
         for (int tried = 0; tried < maxRows && slots[0].col < 0 && rows.Next(row); ++tried) {
             changed.Clear();
             sKeys.Clear();
             sLos.Clear();
             sUps.Clear();
-            const DomainPropRet ret = DoPrimalBoundReductionDom(row, changed, sKeys, sLos, sUps);
+            const DomainPropRet ret = DoPrimalBoundReductionDom(row, tab, changed, sKeys, sLos, sUps);
             if (ret == DomainPropRetPrimalInfeasible) {
                 result = false;
                 restoreListed();

@@ -33,15 +33,16 @@ double SnapCandidate(double t, double act, double sign) {
     return t;
 }
 
-// Whether no entry of a row can give a candidate that passes the first acceptance test, given the
-// row's slack (actMax - lo for the lower side, up - actMin for the upper, the smaller of the two
-// when both sides can give candidates; every column of the row counted finite on those sides).
-// For an entry with both bounds finite the lower side's candidate is u - g / |a| (l + g / |a| for
-// a < 0) with slack g, which stays within the column's other bound whenever |a| (u - l) <= g; the
-// upper side likewise. The rounding of the candidate's few operations stays below 1e-7 for bounds
-// within kQuietBound, well inside the acceptance gain and, for an integer column with whole
-// bounds, inside the rounding tolerance (at least kQuietIntTol), after which its ceiling or floor
-// is the bound itself. Snapping moves a candidate by less than 1e-9 or towards rejection.
+// The number of leading entries of a row none of which can give a candidate that passes the first
+// acceptance test (len: the whole row is quiet), given the row's slack (actMax - lo for the lower
+// side, up - actMin for the upper, the smaller of the two when both sides can give candidates;
+// every column of the row counted finite on those sides). For an entry with both bounds finite
+// the lower side's candidate is u - g / |a| (l + g / |a| for a < 0) with slack g, which stays
+// within the column's other bound whenever |a| (u - l) <= g; the upper side likewise. The
+// rounding of the candidate's few operations stays below 1e-7 for bounds within kQuietBound, well
+// inside the acceptance gain and, for an integer column with whole bounds, inside the rounding
+// tolerance (at least kQuietIntTol), after which its ceiling or floor is the bound itself.
+// Snapping moves a candidate by less than 1e-9 or towards rejection.
 constexpr double kQuietBound = 1e7;
 constexpr double kQuietIntTol = 1e-7;
 
@@ -52,24 +53,25 @@ bool IsWhole(double v) {
     return (v + kRound) - kRound == v;
 }
 
-// coef(p, j) is the coefficient of entry p, column j.
+// Each entry's test stands alone, so while no candidate has been applied the row's candidate loop
+// may start at the first entry that fails it. coef(p, j) is the coefficient of entry p, column j.
 template <class Coef>
-bool RowIsQuiet(int len, const int* idx, Coef coef, const char* types, const char* keys, const double* los,
+int QuietPrefix(int len, const int* idx, Coef coef, const char* types, const char* keys, const double* los,
                 const double* ups, bool lpMode, bool wholeOk, double slack) {
-    if (!(slack <= DBL_MAX)) return false;
+    if (!(slack <= DBL_MAX)) return 0;
     for (int p = 0; p < len; ++p) {
         const int j = idx[p];
         const double l = los[j];
         const double u = ups[j];
         // The swing first: it is what turns most rows away. A bound the key does not carry may
         // hold anything here; the key test after it decides.
-        if (!(std::fabs(coef(p, j)) * (u - l) <= slack)) return false;
+        if (!(std::fabs(coef(p, j)) * (u - l) <= slack)) return p;
         const char key = keys[j];
-        if (key != TvoBndRa && key != TvoBndFx) return false;
-        if (!(std::fabs(l) <= kQuietBound && std::fabs(u) <= kQuietBound)) return false;
-        if (!lpMode && IsIntegerType(types[j]) && !(wholeOk && IsWhole(l) && IsWhole(u))) return false;
+        if (key != TvoBndRa && key != TvoBndFx) return p;
+        if (!(std::fabs(l) <= kQuietBound && std::fabs(u) <= kQuietBound)) return p;
+        if (!lpMode && IsIntegerType(types[j]) && !(wholeOk && IsWhole(l) && IsWhole(u))) return p;
     }
-    return true;
+    return len;
 }
 
 void Record(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
@@ -163,21 +165,21 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     return DomainPropRetNone;
 }
 
-DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& touched,
+DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTables& tab, IntVector& touched,
                                                            SparseVector<char, false>& keys,
                                                            SparseVector<double, false>& los,
                                                            SparseVector<double, false>& ups) {
     TVO_TRY {
         const int i = row;
-        const char key = cons_.GetKeys()[i];
+        const char key = tab.rowKeys[i];
         if (key == TvoBndFr) return DomainPropRetNone;
         int infMin = minActInf_[i];
         int infMax = maxActInf_[i];
         if (infMin > 1 && infMax > 1) return DomainPropRetNone;
         double actMax = fixedAct_[i] + maxActFin_[i];
         double actMin = fixedAct_[i] + minActFin_[i];
-        const double lo = cons_.GetLos()[i];
-        const double up = cons_.GetUps()[i];
+        const double lo = tab.rowLos[i];
+        const double up = tab.rowUps[i];
         const bool hasLo = HasLoBound(key);
         const bool hasUp = HasUpBound(key);
         const double tol = tolPrim_;
@@ -199,10 +201,10 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& t
         const int len = rowLen_[i];
         const int* idx = rowMatrix_->GetVecIdx(i);
         const double* val = rowMatrix_->GetVecVal(i);
-        const char* types = vars_.GetTypes();
-        const char* vkeys = vars_.GetKeys();
-        const double* vlos = vars_.GetLos();
-        const double* vups = vars_.GetUps();
+        const char* types = tab.types;
+        const char* vkeys = tab.keys;
+        const double* vlos = tab.los;
+        const double* vups = tab.ups;
         work_ += len;
         actMax = actMin = 0;
         infMax = infMin = 0;
@@ -230,22 +232,25 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, IntVector& t
         // The sides' tests are made once for the row: its bounds stay while its entries are read.
         const bool loSide = hasLo && lo > -kLargeBound;
         const bool upSide = hasUp && up < kLargeBound;
-        // A row none of whose entries gives a candidate is passed over; while nothing is applied
-        // the view stays, so the test on the first view holds for the whole row.
+        // Leading entries that give no candidate are passed over, a row of only such entries at
+        // once; while nothing is applied the view stays, so the test on the first view holds for
+        // each of them.
         const bool loOpen = loSide && infMax <= 1;
         const bool upOpen = upSide && infMin <= 1;
         if (!loOpen && !upOpen) return DomainPropRetNone;
+        int first = 0;
         if ((!loOpen || infMax == 0) && (!upOpen || infMin == 0)) {
             const double loSlack = loOpen ? actMax - lo : DBL_MAX;
             const double upSlack = upOpen ? up - actMin : DBL_MAX;
-            if (loSlack <= DBL_MAX && upSlack <= DBL_MAX &&
-                RowIsQuiet(
+            if (loSlack <= DBL_MAX && upSlack <= DBL_MAX) {
+                first = QuietPrefix(
                     len, idx, [val](int p, int) { return val[p]; }, types, vkeys, vlos, vups, lpMode_,
-                    tolInt_ >= kQuietIntTol, std::min(loSlack, upSlack)))
-                return DomainPropRetNone;
+                    tolInt_ >= kQuietIntTol, std::min(loSlack, upSlack));
+                if (first == len) return DomainPropRetNone;
+            }
         }
         RowPropView view{types, vkeys, vlos, vups, infMax, infMin, actMax, actMin, loSide, upSide, lo, up};
-        for (int p = 0; p < len; ++p) {
+        for (int p = first; p < len; ++p) {
             const DomainPropRet r =
                 DoPrimalBoundReductionDomVar(touched, keys, los, ups, idx[p], val[p], view);
             if (r == DomainPropRetPrimalInfeasible) return r;
@@ -358,13 +363,16 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched
             const bool cutSide = cut < kLargeBound;
             RowPropView view{types,  vkeys,  vlos,  vups,    infMax,   infMin,
                              actMax, actMin, false, cutSide, -DBL_MAX, cut};
-            // Only the cutoff side gives candidates; a quiet objective is passed over as a row.
-            const bool quiet = !cutSide || infMin >= 2 ||
-                               (infMin == 0 && RowIsQuiet(
-                                                   objSupport_.size_, objSupport_.items_,
-                                                   [c](int, int j) { return c[j]; }, types, vkeys, vlos, vups,
-                                                   lpMode_, tolInt_ >= kQuietIntTol, cut - actMin));
-            for (int t = 0; t < objSupport_.size_ && !quiet; ++t) {
+            // Only the cutoff side gives candidates; quiet leading columns are passed over as in a
+            // row.
+            const int size = objSupport_.size_;
+            const int first = !cutSide || infMin >= 2 ? size
+                              : infMin == 0
+                                  ? QuietPrefix(
+                                        size, objSupport_.items_, [c](int, int j) { return c[j]; }, types,
+                                        vkeys, vlos, vups, lpMode_, tolInt_ >= kQuietIntTol, cut - actMin)
+                                  : 0;
+            for (int t = first; t < size; ++t) {
                 const int j = objSupport_.items_[t];
                 if (!(std::fabs(c[j]) > 1e-15)) continue;
                 const DomainPropRet r = DoPrimalBoundReductionDomVar(touched, keys, los, ups, j, c[j], view);

@@ -88,16 +88,24 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
         std::copy(singletonRows_.items_, singletonRows_.items_ + count, copy.GetPtr());
         work_ += count;
         const double tol = tolPrim_;
+        // Bound changes write into the tables in place: their arrays stay where they are.
+        const char* rkeys = cons_.GetKeys();
+        const double* rlos = cons_.GetLos();
+        const double* rups = cons_.GetUps();
+        const char* types = vars_.GetTypes();
+        const char* vkeys = vars_.GetKeys();
+        const double* vlos = vars_.GetLos();
+        const double* vups = vars_.GetUps();
         for (int t = 0; t < count && result != DomainPropRetPrimalInfeasible; ++t) {
             const int i = copy.GetPtr()[t];
             DebugStep(L"row singleton", i);
-            const char rkey = cons_.GetKeys()[i];
+            const char rkey = rkeys[i];
             if (rowLen_[i] != 1 || rkey == TvoBndFr) continue;
             const int j = rowMatrix_->GetVecIdx(i)[0];
             const double a = rowMatrix_->GetVecVal(i)[0];
             const double f = RecalcFixedAct(i);
-            const double rlo = cons_.GetLos()[i];
-            const double rup = cons_.GetUps()[i];
+            const double rlo = rlos[i];
+            const double rup = rups[i];
             double lower = -DBL_MAX, upper = DBL_MAX;
             if (a > tolCoef_) {
                 if (HasLoBound(rkey)) lower = (rlo - f) / a;
@@ -106,14 +114,14 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
                 if (HasLoBound(rkey)) upper = (rlo - f) / a;
                 if (HasUpBound(rkey)) lower = (rup - f) / a;
             }
-            const char type = vars_.GetTypes()[j];
+            const char type = types[j];
             if (IsIntegerType(type)) {
                 if (lower > -DBL_MAX) lower = std::ceil(lower - tolInt_);
                 if (upper < DBL_MAX) upper = std::floor(upper + tolInt_);
             }
-            const char oldKey = vars_.GetKeys()[j];
-            const double oldLo = vars_.GetLos()[j];
-            const double oldUp = vars_.GetUps()[j];
+            const char oldKey = vkeys[j];
+            const double oldLo = vlos[j];
+            const double oldUp = vups[j];
             char key = oldKey;
             double lj = oldLo, uj = oldUp;
             bool changed = false;

@@ -214,12 +214,33 @@ public:
     void RecalcObjGcd();
 
     // ---- Recorded row and cutoff propagation (domainprop_rowprop.cpp) ----
+    // The arrays of the row and column tables. Bound changes write into them in place, so a pass
+    // takes them once and hands them to each row.
+    struct PropTables {
+        const char* rowKeys;
+        const double* rowLos;
+        const double* rowUps;
+        const char* types;
+        const char* keys;
+        const double* los;
+        const double* ups;
+    };
+    PropTables GetPropTables() const {
+        return {cons_.GetKeys(), cons_.GetLos(), cons_.GetUps(), vars_.GetTypes(),
+                vars_.GetKeys(), vars_.GetLos(), vars_.GetUps()};
+    }
     // Tentative column bounds from row i's activity range, written into the local variable data;
     // each changed column is listed once in touched with its key and bounds from before (items
     // m + j). The row sums, matrices and lists are not touched: the caller settles the recording.
+    DomainPropRet DoPrimalBoundReductionDom(int row, const PropTables& tab, IntVector& touched,
+                                            SparseVector<char, false>& keys, SparseVector<double, false>& los,
+                                            SparseVector<double, false>& ups);
+    // The same with the tables taken for this row alone.
     DomainPropRet DoPrimalBoundReductionDom(int row, IntVector& touched, SparseVector<char, false>& keys,
                                             SparseVector<double, false>& los,
-                                            SparseVector<double, false>& ups);
+                                            SparseVector<double, false>& ups) {
+        return DoPrimalBoundReductionDom(row, GetPropTables(), touched, keys, los, ups);
+    }
     // The same over the objective cutoff constraint; clears and settles its own recording.
     DomainPropRet DoPrimalBoundReductionDomObj(IntVector& touched, SparseVector<char, false>& keys,
                                                SparseVector<double, false>& los,

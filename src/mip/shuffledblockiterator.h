@@ -12,6 +12,9 @@ public:
     static constexpr int kMaxBlocks = 50;
 
     explicit ShuffledBlockIterator(Tools* tools) : tools_(tools) {}
+    // Not copied: the block arrays are only partly set.
+    ShuffledBlockIterator(const ShuffledBlockIterator&) = delete;
+    ShuffledBlockIterator& operator=(const ShuffledBlockIterator&) = delete;
 
     // Splits [begin, begin + n) into blocks and shuffles their order: two draws of
     // Tools::Uniform per block.
@@ -27,8 +30,10 @@ private:
     int items_ = 0;
     int blocks_ = 0;
     int block_ = 0;
-    const int* starts_[kMaxBlocks] = {};
-    const int* ends_[kMaxBlocks] = {};
+    // Only the first blocks_ entries are read, and Start writes them: the rest stay unset, which
+    // spares the rounding probes, which build an iterator at every step, zeroing both arrays.
+    const int* starts_[kMaxBlocks];
+    const int* ends_[kMaxBlocks];
     const int* begin_ = nullptr;
     const int* end_ = nullptr;
     const int* pos_ = nullptr;

@@ -287,6 +287,41 @@ TEST(DomainPropPrimalTest, RowPropagationAtTheSwing) {
     }
 }
 
+// Entries whose swing the slack covers are passed over wherever they stand; the one wide entry of
+// the row, or of the objective under the cutoff, still gets its bound, at every position.
+TEST(DomainPropPrimalTest, WideEntryAmongQuietOnes) {
+    for (int wide = 0; wide < 3; ++wide) {
+        SCOPED_TRACE(wide);
+        std::vector<double> a(3, 1.0);
+        a[wide] = 10;
+        {
+            // 2 + 2 + 20 against 22: slack 2, so x_wide >= 1.8.
+            PrimalProp q;
+            DomainPropagation& p =
+                q.Make({{TvoBndLo, 22, 0, 0}},
+                       {{TvoBndRa, 0, 2, 0}, {TvoBndRa, 0, 2, 0}, {TvoBndRa, 0, 2, 0}}, {a}, {kC, kC, kC});
+            PrimalProp::Rec r(q);
+            EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+            EXPECT_EQ(Items(r.touched), std::vector<int>{1 + wide});
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(q.Lo(j), j == wide ? 1.8 : 0.0, 1e-12);
+            p.SettleRecordedBounds(DomainPropRetNone, r.touched, r.keys, r.los, r.ups, false);
+            q.CheckAndRevert();
+        }
+        {
+            // Objective at least 0, cutoff 2: x_wide <= 0.2.
+            PrimalProp q;
+            DomainPropagation& p =
+                q.Make({}, {{TvoBndRa, 0, 2, a[0]}, {TvoBndRa, 0, 2, a[1]}, {TvoBndRa, 0, 2, a[2]}}, {},
+                       {kC, kC, kC});
+            PrimalProp::Rec r(q);
+            p.SetCutOff(2);
+            EXPECT_EQ(p.DoPrimalBoundReductionDomObj(r.touched, r.keys, r.los, r.ups), DomainPropRetReduced);
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(q.Up(j), j == wide ? 0.2 : 2.0, 1e-7);
+            q.CheckAndRevert();
+        }
+    }
+}
+
 TEST(DomainPropPrimalTest, ObjectivePass) {
     {
         PrimalProp q;
