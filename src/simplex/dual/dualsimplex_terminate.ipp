@@ -495,6 +495,7 @@ void DualSimplex<SimReal>::HandBack(LoopState& /*st*/) {
             }
             fakecons_->RevertFakes();
             fakevars_->RevertFakes();
+            objCopiesDue_ = false;
         }
 
         if (phaseOneSeen) SetupPhaseTwo(true);
@@ -512,6 +513,7 @@ void DualSimplex<SimReal>::HandBack(LoopState& /*st*/) {
 
         fakecons_->RevertFakes();
         fakevars_->RevertFakes();
+        objCopiesDue_ = false;
         this->SimCopyXbToSol();
 
         if (status == TvoRetUserTerm) Tools::ResetCtrlC();
