@@ -2,6 +2,7 @@
 // table.
 #include "rowcol/fakerowcoldata.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <ostream>
 
@@ -23,19 +24,19 @@ namespace {
 // Field X of a record, for the four parts a view can replace.
 struct KeyField {
     static char& Of(RowColElem& e) { return e.key; }
-    static char Table(const RowColData& t, int i) { return t.GetKeys()[i]; }
+    static const char* Table(const RowColData& t) { return t.GetKeys(); }
 };
 struct ObjField {
     static double& Of(RowColElem& e) { return e.c; }
-    static double Table(const RowColData& t, int i) { return t.GetObj()[i]; }
+    static const double* Table(const RowColData& t) { return t.GetObj(); }
 };
 struct LoField {
     static double& Of(RowColElem& e) { return e.lo; }
-    static double Table(const RowColData& t, int i) { return t.GetLos()[i]; }
+    static const double* Table(const RowColData& t) { return t.GetLos(); }
 };
 struct UpField {
     static double& Of(RowColElem& e) { return e.up; }
-    static double Table(const RowColData& t, int i) { return t.GetUps()[i]; }
+    static const double* Table(const RowColData& t) { return t.GetUps(); }
 };
 
 }  // namespace
@@ -76,28 +77,32 @@ void FakeRowColData::TakeElems() {
         return;
     }
     elems_ = tools_->GetMem()->AllocVec<RowColElem>(kind_, __FILE__, __LINE__);
-    const RowColElem* src = table_->GetElems();
-    for (int i = 0; i < table_->n_; ++i) {
-        elems_[i] = src[i];
-    }
+    const int n = table_->n_;
+    if (n > 0) std::copy_n(table_->GetElems(), n, elems_);
 }
 
 namespace {
 
-// Steps shared by the four installations.
+// Steps shared by the four installations. The count and the source live in locals: the stores
+// could otherwise alias them and force a reload per item.
 template <class Field, class T>
 void Install(T*& array, RowColElem* elems, const T* src, const RowColData& table) {
-    for (int i = 0; i < table.n_; ++i) {
-        const T v = src != nullptr ? src[i] : Field::Table(table, i);
-        array[i] = v;
+    const int n = table.n_;
+    const T* from = src != nullptr ? src : Field::Table(table);
+    T* to = array;
+    for (int i = 0; i < n; ++i) {
+        const T v = from[i];
+        to[i] = v;
         Field::Of(elems[i]) = v;
     }
 }
 
 template <class Field>
 void Refresh(RowColElem* elems, const RowColData& table) {
-    for (int i = 0; i < table.n_; ++i) {
-        Field::Of(elems[i]) = Field::Table(table, i);
+    const int n = table.n_;
+    const auto* from = Field::Table(table);
+    for (int i = 0; i < n; ++i) {
+        Field::Of(elems[i]) = from[i];
     }
 }
 

@@ -5,6 +5,7 @@
 #include "simplex/simplex.h"
 #include "simplex/simplexinternal.h"
 #include "simplex/storedvectors.h"
+#include "smartptr/smartptr.h"
 #include "solution/sol.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
@@ -37,15 +38,23 @@ void Simplex<SimReal>::SimCalcUpdatedColumn2(int nz, const int* idx, const doubl
                                              SparseVector<SimReal, true>& partial, SimReal& reducedcost,
                                              SimReal droptol) {
     TVO_TRY {
-        SparseVector<SimReal, true> in(tools_, cons_, 0);
+        // The kept entries go straight into the solve's zeroed work vector (which the solve
+        // leaves zero), without an input vector of their own.
+        SmartPtrPoolZero<SimReal> workPool(tools_, 0, __FILE__, __LINE__);
+        SmartPtrPool<int> listPool(tools_, 0, __FILE__, __LINE__);
+        SimReal* work = workPool.GetPtr();
+        int* list = listPool.GetPtr();
+        int kept = 0;
         const SimReal* y = sol_->ModifyDualCons();
         for (int k = 0; k < nz; ++k) {
             const SimReal v = static_cast<SimReal>(val[k]);
             reducedcost -= v * y[idx[k]];
-            if (std::fabs(v) >= droptol) in.AddIdx(idx[k], v);
+            if (std::fabs(v) >= droptol) {
+                list[kept++] = idx[k];
+                work[idx[k]] = v;
+            }
         }
-        lu_->FtranAuto(in, column, FtranUpCol, droptol, &partial, true);
-        in.size_ = 0;
+        lu_->FtranAutoDirect(kept, list, work, column, FtranUpCol, droptol, &partial, true);
     }
     TVO_CATCH
 }
@@ -57,10 +66,12 @@ void Simplex<SimReal>::SimCalcUpdatedRowBInv(int ridx, SimReal value, SparseVect
     TVO_TRY {
         TVO_ASSERT(ridx < cons_);
         TVO_ASSERT(ridx >= 0);
-        SparseVector<SimReal, true> in(tools_, cons_, 0);
-        in.AddIdx(ridx, value);
-        lu_->BtranAuto(in, row, BtranInvRow, droptol, true);
-        in.size_ = 0;
+        // The unit vector goes straight into the solve's zeroed work vector.
+        SmartPtrPoolZero<SimReal> workPool(tools_, 0, __FILE__, __LINE__);
+        SimReal* work = workPool.GetPtr();
+        const int nz = std::fabs(value) < droptol ? 0 : 1;
+        if (nz > 0) work[ridx] = value;
+        lu_->BtranAutoDirect(nz, &ridx, work, row, BtranInvRow, droptol, true);
     }
     TVO_CATCH
 }

@@ -239,6 +239,8 @@ protected:
 
     // Moves the dual slack d of a candidate whose sign is wrong or too close to zero.
     void ShiftDualSlack(RatioScan& s, int item, SimReal alpha, bool lowerType, SimReal& d);
+    // Installs the objective copies the ratio test asked for, if still due (see objCopiesDue_).
+    void InstallDueObjectiveCopies();
 
     // Second-pass choices (dualsimplex_ratiotestpasses.ipp, dualsimplex_ratiotestswap.ipp). best is a 1-based
     // item or -1; best, pivotEnter, score and theta carry the running choice from call to call.
@@ -386,6 +388,11 @@ protected:
     SmartPtrPool<int> swapsToUpper_;  // per item, bound swaps to its upper bound
     SmartPtrPool<int> swapsToLower_;  // per item, bound swaps to its lower bound
     int boundTightRemovals_;
+    // The ratio test with shifts asked for objective copies of both views, not yet installed.
+    // Until the first shift writes into them they would equal the tables they copy, so they are
+    // installed only then, or before anything else installs, reverts or re-points a view
+    // (perturbation, the bound-tightening mode); a revert drops the request.
+    bool objCopiesDue_;
 };
 
 extern template class DualSimplex<double>;

@@ -125,6 +125,7 @@ void DualSimplex<SimReal>::EnterBoundTight() {
             this->ClearIsBoundTight();
             return;
         }
+        InstallDueObjectiveCopies();
         if ((this->tightcons_ == nullptr) != (this->tightvars_ == nullptr)) TVO_THROW(TvoRetPosBug);
         if (this->tightcons_ == nullptr) {
             const RowColData& cons = *fakecons_->GetRowColData();
@@ -252,6 +253,7 @@ void DualSimplex<SimReal>::CheckCutOffBoundTights() {
         int count = this->GetNumCutOffBoundTights();
         const SimReal gap = cutoff - z > 0 ? cutoff - z : 0;
         RowColData& copy = *this->tightvars_;
+        InstallDueObjectiveCopies();
         bool wrote = false;
         for (int j = 0; j < vars_; ++j) {
             // The view reads the copy, so later variables see the bounds written here.
@@ -481,6 +483,7 @@ template <class SimReal>
 int DualSimplex<SimReal>::RemoveBoundTight(bool final) {
     TVO_TRY {
         if (!this->GetIsBoundTight()) return 0;
+        InstallDueObjectiveCopies();
         if (this->orgcons_ == nullptr || this->orgvars_ == nullptr || this->tightcons_ == nullptr ||
             this->tightvars_ == nullptr)
             TVO_THROW(TvoRetPosBug);

@@ -44,7 +44,8 @@ DualSimplex<SimReal>::DualSimplex(Tools* tools, Log* log, int cons, int vars, Pa
       savedVarsPrimal_(tools, 1, __FILE__, __LINE__),
       swapsToUpper_(tools, 2, __FILE__, __LINE__),
       swapsToLower_(tools, 2, __FILE__, __LINE__),
-      boundTightRemovals_(0) {
+      boundTightRemovals_(0),
+      objCopiesDue_(false) {
     const int items = cons + vars;
     if (items > 0) {
         std::fill(swapsToUpper_.GetPtr(), swapsToUpper_.GetPtr() + items, 0);

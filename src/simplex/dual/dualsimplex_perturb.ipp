@@ -66,6 +66,7 @@ void DualSimplex<SimReal>::Perturb() {
         if (lev <= 0) return;
 
         Tools::Generator& gen = tools_->GetGenerator();
+        InstallDueObjectiveCopies();
         fakevars_->RevertFakesObj();
         const int m = cons_;
         const int n = vars_;
@@ -295,10 +296,13 @@ bool DualSimplex<SimReal>::RemovePerturb(bool /*unused*/, double tolerance) {
             // Only shifted: take each shift out of the duals it entered, as long as the result
             // stays dual feasible.
             inPlace = true;
+            // A view without an objective copy reads its table's own (finite) costs: no
+            // difference to take out.
             const double* consCost = fakecons_->GetObj();
             const double* consOrg = fakecons_->GetRowColData()->GetObj();
             SimReal* duals = sol_->ModifyDualCons();
-            for (int i = 0; i < cons_ && inPlace; ++i) {
+            const int consEnd = fakecons_->IsFakeObj() ? cons_ : 0;
+            for (int i = 0; i < consEnd && inPlace; ++i) {
                 const double delta = consCost[i] - consOrg[i];
                 if (delta == 0) continue;
                 duals[i] -= static_cast<SimReal>(delta);
@@ -308,7 +312,8 @@ bool DualSimplex<SimReal>::RemovePerturb(bool /*unused*/, double tolerance) {
             const double* varsOrg = fakevars_->GetRowColData()->GetObj();
             const char* kx = sol_->GetKx();
             SimReal* rc = inPlace && vars_ > 0 ? sol_->ModifyRc() : nullptr;
-            for (int j = 0; j < vars_ && inPlace; ++j) {
+            const int varsEnd = fakevars_->IsFakeObj() ? vars_ : 0;
+            for (int j = 0; j < varsEnd && inPlace; ++j) {
                 const double delta = varsCost[j] - varsOrg[j];
                 if (delta == 0) continue;
                 rc[j] -= static_cast<SimReal>(delta);
@@ -342,6 +347,7 @@ bool DualSimplex<SimReal>::RemovePerturb(bool /*unused*/, double tolerance) {
                 << (shifted ? L"Removing perturbations and shifts" : L"Removing perturbations") << std::endl;
         fakevars_->RevertFakesObj();
         fakecons_->RevertFakesObj();
+        objCopiesDue_ = false;
         this->ClearIsPerturbed();
         this->ClearIsShifted();
         return inPlace;

@@ -34,6 +34,8 @@ void DualSimplex<SimReal>::UpdateWeightsAndXb(bool toLower, int r, SimReal pivot
 template <class SimReal>
 void DualSimplex<SimReal>::DoBoundSwaps(SimReal tol) {
     TVO_TRY {
+        // Most iterations have no swap: their work arrays would only be fetched and given back.
+        if (numBoundSwaps_ <= 0) return;
         const int m = cons_;
         char* ks = sol_->ModifyKs();
         char* kx = sol_->ModifyKx();

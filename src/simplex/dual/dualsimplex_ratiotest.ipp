@@ -169,6 +169,17 @@ typename DualSimplex<SimReal>::RatioTolerances DualSimplex<SimReal>::SetupRatioT
 }
 
 template <class SimReal>
+void DualSimplex<SimReal>::InstallDueObjectiveCopies() {
+    TVO_TRY {
+        if (!objCopiesDue_) return;
+        objCopiesDue_ = false;
+        if (!fakecons_->IsFakeObj()) fakecons_->SetFakeObj(nullptr);
+        if (!fakevars_->IsFakeObj()) fakevars_->SetFakeObj(nullptr);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
 void DualSimplex<SimReal>::ShiftDualSlack(RatioScan& s, int item, SimReal alpha, bool lowerType, SimReal& d) {
     TVO_TRY {
         const bool logical = item < cons_;
@@ -190,6 +201,10 @@ void DualSimplex<SimReal>::ShiftDualSlack(RatioScan& s, int item, SimReal alpha,
             size = base * (logical ? 100 : 20);
         }
         const SimReal shifted = lowerType ? size : -size;
+        // The first shift of a run installs the objective copies: the records move to them.
+        InstallDueObjectiveCopies();
+        s.consElems = fakecons_->GetElems();
+        s.varsElems = fakevars_->GetElems();
         const SimReal cost = static_cast<SimReal>(logical ? s.consElems[item].c : s.varsElems[j].c);
         const double newCost = static_cast<double>(cost + shifted - d);
         if (logical) {
@@ -319,8 +334,7 @@ int DualSimplex<SimReal>::SelectColumnInternal(int r, SimReal& alphaLeave, SimRe
         RatioScan s;
         s.leaving = sol_->GetBasisHead()[r];
         if constexpr (doshifting) {
-            if (!fakecons_->IsFakeObj()) fakecons_->SetFakeObj(nullptr);
-            if (!fakevars_->IsFakeObj()) fakevars_->SetFakeObj(nullptr);
+            objCopiesDue_ = true;
             this->SetIsShifted();
         }
         s.t = SetupRatioTolerances<doshifting>(tolBase);

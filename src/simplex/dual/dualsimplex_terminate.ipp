@@ -187,7 +187,8 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseT
                              p2 > tolP || p3 > tolP || p4 > 0.01 * tolP);
         double aP = tolP;
         double aD = tolD;
-        if (u < 10 && this->lu_->GetCondEst() > 1e10 && this->lu_->GetMarkoTol() > 0.5) {
+        // The threshold first: the estimate is a pass over the factor's pivots.
+        if (u < 10 && this->lu_->GetMarkoTol() > 0.5 && this->lu_->GetCondEst() > 1e10) {
             aP = 10 * tolP;
             aD = 10 * tolD;
         }
@@ -495,6 +496,7 @@ void DualSimplex<SimReal>::HandBack(LoopState& /*st*/) {
             }
             fakecons_->RevertFakes();
             fakevars_->RevertFakes();
+            objCopiesDue_ = false;
         }
 
         if (phaseOneSeen) SetupPhaseTwo(true);
@@ -512,6 +514,7 @@ void DualSimplex<SimReal>::HandBack(LoopState& /*st*/) {
 
         fakecons_->RevertFakes();
         fakevars_->RevertFakes();
+        objCopiesDue_ = false;
         this->SimCopyXbToSol();
 
         if (status == TvoRetUserTerm) Tools::ResetCtrlC();

@@ -45,6 +45,7 @@ struct DualSimplexTestPeer {
     static int* SwapsToLower(D& d) { return d.swapsToLower_.GetPtr(); }
     static IdxPair<int>* SwapList(D& d) { return d.boundSwapList_.GetPtr(); }
     static int& NumSwaps(D& d) { return d.numBoundSwaps_; }
+    static int& PerturbLevel(D& d) { return d.perturblevel_; }
     static double* VarsWork(D& d) { return d.varswork_; }
     static bool UseLengthFactors(D& d) { return d.useLengthFactors_; }
     static RowColData*& TightCons(D& d) { return d.tightcons_; }

@@ -418,9 +418,37 @@ TYPED_TEST(RatioTestTest, ShiftingCallWithoutCandidatesStillMarksTheRunShifted) 
         f->fakevars->RevertFakesObj();
         EXPECT_EQ(RunRatio<R>(*ds, true, 1, boundswap, true).entering, -1);
         EXPECT_TRUE(ds->GetIsShifted());
-        EXPECT_TRUE(f->fakecons->IsFakeObj());
+        // Without a shift the views go on reading the real costs.
+        EXPECT_FALSE(f->fakecons->IsFakeObj());
+        EXPECT_FALSE(f->fakevars->IsFakeObj());
+        EXPECT_EQ(f->fakevars->GetObj()[3], 8);
+    }
+}
+
+// The objective copies a shifting call asks for are installed before a perturbation replaces the
+// column costs, as they would have been at the call, and a removal of the shifts drops the request.
+TYPED_TEST(RatioTestTest, ObjectiveCopiesAskedForPrecedeAPerturbationAndEndWithARemoval) {
+    typedef TypeParam R;
+    typedef DualSimplexTestPeer<R> P;
+    auto f = DualFixture<R>::Mixed();
+    auto ds = f->Make();
+    f->SetRow(*ds, 3, {{2, 1, TvoStaFx, 0, 0}});
+    for (bool removeFirst : {true, false}) {
+        EXPECT_EQ(RunRatio<R>(*ds, true, 1, false, true).entering, -1);
+        if (removeFirst) {
+            ds->RemovePerturb(false, 1e-10);
+            EXPECT_FALSE(ds->GetIsShifted());
+        }
+        P::PerturbLevel(*ds) = 1;
+        ds->Perturb();
+        ASSERT_TRUE(ds->GetIsPerturbed());
+        // After a removal only the perturbed column costs have a copy.
+        EXPECT_EQ(f->fakecons->IsFakeObj(), !removeFirst);
         EXPECT_TRUE(f->fakevars->IsFakeObj());
-        EXPECT_EQ(f->fakevars->GetObj()[3], 8);  // a copy of the real costs
+        EXPECT_EQ(f->fakecons->GetObj()[0], f->fakecons->GetRowColData()->GetObj()[0]);
+        ds->RemovePerturb(false, 1e-10);
+        EXPECT_FALSE(f->fakecons->IsFakeObj());
+        EXPECT_FALSE(f->fakevars->IsFakeObj());
     }
 }
 

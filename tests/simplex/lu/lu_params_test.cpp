@@ -117,6 +117,20 @@ TEST(LuParams, DualWeightsAcrossPrecisions) {
     d.SaveDualWeights(saved, 1);
     EXPECT_EQ(d.GetDualWeights()[3], 7.0);
     EXPECT_EQ(d.GetDualWeightsKind(), 1);
+    // The ends of the double range and a NaN are saved; a weight beyond them is refused.
+    const long double top = std::numeric_limits<double>::max();
+    const long double edges[4] = {top, -top, std::numeric_limits<long double>::quiet_NaN(), 0.5L};
+    d.SaveDualWeights(edges, 1);
+    EXPECT_EQ(d.GetDualWeights()[0], std::numeric_limits<double>::max());
+    EXPECT_EQ(d.GetDualWeights()[1], -std::numeric_limits<double>::max());
+    EXPECT_TRUE(std::isnan(d.GetDualWeights()[2]));
+    EXPECT_EQ(d.GetDualWeights()[3], 0.5);
+    const long double justAbove[4] = {1, top * (1 + 1e-18L), 1, 1};  // rounds to the largest double
+    EXPECT_THROW(d.SaveDualWeights(justAbove, 1), boost::numeric::positive_overflow);
+    const long double below[4] = {1, 1, -1e400L, 1};
+    EXPECT_THROW(d.SaveDualWeights(below, 1), boost::numeric::negative_overflow);
+    const long double infinite[4] = {1, 1, 1, std::numeric_limits<long double>::infinity()};
+    EXPECT_THROW(d.SaveDualWeights(infinite, 1), boost::numeric::positive_overflow);
     const double set[4] = {8, 9, 10, 11};
     d.SetDualWeightsKind(2);
     d.SetDualWeights(set);
