@@ -90,6 +90,10 @@ public:
         for (int k = 0; k < kFigures; ++k) out[k] = v[k];
     }
 
+    // The side averages, which Read gives an index whose count is short of minCount.
+    void ReadAverages(double out[kFigures]) const {
+        for (int k = 0; k < kFigures; ++k) out[k] = average_[k];
+    }
     // What Read gives an index without observations: the averages when those stand in for it,
     // four zero figures otherwise.
     void ReadDefault(double out[kFigures]) const {
