@@ -12,13 +12,10 @@ void SmoothedStats::Record(int side, Side<Count>& s, int idx, int n, const int x
     if (n <= 0 || !(w > 0)) return;
     const double c = s.count[idx];
     const double dn = n;
-    double* v = s.FiguresOf(idx);
     if (c == 0) {
-        for (int f = 0; f < kFigures; ++f) v[f] = x[f];
-        ++s.dataCount;
-        Touch(side, idx);
-        for (int f = 0; f < kFigures; ++f) s.total[f] += v[f];
+        RecordFirst(side, s, idx, x);
     } else {
+        double* v = s.FiguresOf(idx);
         // Figures 0 and 1, then 2 and 3, two lanes at a time: each lane makes the operations of
         // the one-figure update in its order, so every figure and total rounds as it would alone.
         const __m128d alpha = _mm_set1_pd(alpha_);
@@ -42,6 +39,15 @@ void SmoothedStats::Record(int side, Side<Count>& s, int idx, int n, const int x
         }
     }
     s.count[idx] = c + w * dn;
+}
+
+template <class Count>
+void SmoothedStats::RecordFirst(int side, Side<Count>& s, int idx, const int x[kFigures]) {
+    double* v = s.FiguresOf(idx);
+    for (int f = 0; f < kFigures; ++f) v[f] = x[f];
+    ++s.dataCount;
+    Touch(side, idx);
+    for (int f = 0; f < kFigures; ++f) s.total[f] += v[f];
 }
 
 template <class Count>

@@ -51,6 +51,10 @@ protected:
     // again at its next observation).
     template <class Count>
     void Record(int side, Side<Count>& s, int idx, int n, const int x[kFigures], double w);
+    // Record's first observation of idx: the figures taken as they are, the index counted and
+    // listed. Out of line, so that the frequent update of an index with data saves no registers.
+    template <class Count>
+    [[gnu::noinline]] void RecordFirst(int side, Side<Count>& s, int idx, const int x[kFigures]);
     // The touched indices of the side to zero, its list, data count and totals emptied.
     template <class Count>
     void Clear(int side, Side<Count>& s);
