@@ -22,6 +22,15 @@ namespace {
 const int kInfJitter[13] = {4, 5, 6, 7, 11, 12, 13, 14, 16, 15, 17, 18, 19};
 
 // The figures of index j on one side: pseudo-cost gain and change, inference, branching history.
+// The floors every dive score puts under the side averages it divides by.
+void FloorDiveAverages(DiveScoreInput& in) {
+    in.avgGain = std::max(0.08, in.avgGain);
+    for (int k = 0; k < 4; ++k) {
+        in.infAvg[k] = std::max(0.1, in.infAvg[k]);
+        in.logAvg[k] = std::max(0.1, in.logAvg[k]);
+    }
+}
+
 void ReadDiveFigures(const PseudoCost& pc, const Inference& inf, const BranchLog& log, bool up, int j,
                      DiveScoreInput& in) {
     long long count = 0;
@@ -94,11 +103,7 @@ void Branch::ReadDiveAverages(bool up, DiveScoreInput& in) const {
         inf.GetAvgInferenceDown(&in.infAvg[0], &in.infAvg[1], &in.infAvg[2], &in.infAvg[3]);
         log.GetAvgBranchLogDown(&in.logAvg[0], &in.logAvg[1], &in.logAvg[2], &in.logAvg[3]);
     }
-    in.avgGain = std::max(0.08, in.avgGain);
-    for (int k = 0; k < 4; ++k) {
-        in.infAvg[k] = std::max(0.1, in.infAvg[k]);
-        in.logAvg[k] = std::max(0.1, in.logAvg[k]);
-    }
+    FloorDiveAverages(in);
 }
 
 Branch::TypeFactors::TypeFactors(TreeWorker& worker)
@@ -137,13 +142,6 @@ double Branch::GetBranchScoreUp(int mode, double index, double dist) {
 
 void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist, double* down, double* up) {
     TVO_TRY {
-        // Nothing a score reads changes between the indices, so the averages hold for the list.
-        DiveScoreInput downIn;
-        DiveScoreInput upIn;
-        ReadDiveAverages(false, downIn);
-        ReadDiveAverages(true, upIn);
-        const DiveScorer downScorer(mode, dist, downIn, weights_);
-        const DiveScorer upScorer(mode, dist, upIn, weights_);
         // The readers give what ReadDiveFigures reads, with each side's fallback worked out once.
         const PseudoCost& pc = worker_->GetPseudoCost();
         const Inference& inf = worker_->GetInference();
@@ -154,6 +152,21 @@ void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist
         const SmoothedStats::FigureReader infUp = inf.Figures(StatsUp, 1);
         const SmoothedStats::FigureReader logDown = log.Figures(StatsDown);
         const SmoothedStats::FigureReader logUp = log.Figures(StatsUp);
+        // Nothing a score reads changes between the indices, so the averages hold for the list;
+        // the readers hold the very side averages ReadDiveAverages would ask the objects for.
+        auto averagesOf = [](const PseudoCost::MeanReader& pcs, const SmoothedStats::FigureReader& infs,
+                             const SmoothedStats::FigureReader& logs) {
+            DiveScoreInput in;
+            pcs.ReadAverages(in.avgGain, in.avgChange);
+            infs.ReadAverages(in.infAvg);
+            logs.ReadAverages(in.logAvg);
+            FloorDiveAverages(in);
+            return in;
+        };
+        DiveScoreInput downIn = averagesOf(pcDown, infDown, logDown);
+        DiveScoreInput upIn = averagesOf(pcUp, infUp, logUp);
+        const DiveScorer downScorer(mode, dist, downIn, weights_);
+        const DiveScorer upScorer(mode, dist, upIn, weights_);
         // Most indices have no statistics on a side: they all read the same figures, so they
         // share one unjittered score, worked out once.
         auto defaultScore = [](const DiveScorer& scorer, DiveScoreInput in, const PseudoCost::MeanReader& pcs,

@@ -65,7 +65,8 @@ void BranchLog::MergeBranchLog(int side, Side<Count>& to, const Side<Count>& fro
         const int m = SaturatingIntCast(from.count[j]);
         if (m < 1) return;
         int x[kFigures];
-        for (int f = 0; f < kFigures; ++f) x[f] = SaturatingIntCast(from.figure[f][j]);
+        const double* figures = from.FiguresOf(j);
+        for (int f = 0; f < kFigures; ++f) x[f] = SaturatingIntCast(figures[f]);
         Record(side, to, t, m, x, 1.0);
     });
 }

@@ -96,10 +96,11 @@ inline void BranchLog::ReadIndex(const Side<Count>& s, int idx, long long* count
         return;
     }
     *count = SaturatingIntCast<long long>(s.count[idx]);
-    *limitRate = s.figure[0][idx];
-    *infeasibleRate = s.figure[1][idx];
-    *cutoffRate = s.figure[2][idx];
-    *iterations = s.figure[3][idx];
+    const double* figures = s.FiguresOf(idx);
+    *limitRate = figures[0];
+    *infeasibleRate = figures[1];
+    *cutoffRate = figures[2];
+    *iterations = figures[3];
 }
 
 }  // namespace tvo

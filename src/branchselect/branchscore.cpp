@@ -152,21 +152,22 @@ double CandidateScore(const CandidateScoreInput& in, const BranchWeights& w, int
 DiveScorer::DiveScorer(int mode, double dist, const DiveScoreInput& shared, const BranchWeights& w)
     : dist_(dist),
       avgGain_(shared.avgGain),
-      gainWeight_(w[26]),
       constTerm_(SaturatingRatio(1) * w[20]),
       avgChange_(AwayFromZero(shared.avgChange)),
-      changeWeight_(w[27]),
+      gainChangeWeight_{w[26], w[27]},
       widthTerm_(RatioTerm(w[32], shared.meanWidth, shared.width)),
       fracTerm_(RatioTerm(w[34], shared.fracScore, shared.meanFracScore)),
       tightTerm_(RatioTerm(w[35], shared.tight, shared.tightNorm)) {
     static const int infWeights[4] = {21, 22, 23, 7};
     static const int logWeights[4] = {28, 12, 30, 31};
     for (int i = 0; i < 4; ++i) {
-        inf_[i] = {w[infWeights[i]], shared.infAvg[i], !(std::fabs(shared.infAvg[i]) <= kTinyDenominator)};
-        log_[i] = {w[logWeights[i]], shared.logAvg[i], !(std::fabs(shared.logAvg[i]) <= kTinyDenominator)};
+        ratioWeight_[i] = w[infWeights[i]];
+        ratioDen_[i] = shared.infAvg[i];
+        ratioWeight_[4 + i] = w[logWeights[i]];
+        ratioDen_[4 + i] = shared.logAvg[i];
     }
-    allUsed_ = true;
-    for (int i = 0; i < 4; ++i) allUsed_ = allUsed_ && inf_[i].used && log_[i].used;
+    for (int i = 0; i < 8; ++i)
+        ratioMask_[i] = std::fabs(ratioDen_[i]) <= kTinyDenominator ? 0 : ~std::uint64_t{0};
     if (mode == 2)
         distTerm_ = 10 * SaturatingRatio(dist);
     else if (mode == 1)

@@ -5,8 +5,11 @@
 #ifndef TVO_BRANCHSELECT_BRANCHSCORE_H
 #define TVO_BRANCHSELECT_BRANCHSCORE_H
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "tools/randomgenerator.h"
 #include "tools/tools.h"
@@ -37,13 +40,30 @@ inline double AwayFromZero(double v) {
     return v < 0 ? -0.001 : 0.001;
 }
 
+// The numerator and denominator of FracChangeRatioAway, for a caller that divides them itself.
+inline void FracChangeRatioParts(double h, double k, double& num, double& den) {
+    h = AwayFromZero(h);
+    if (h > 0 && k > 0) {
+        num = k;
+        den = h;
+    } else if (h > 0) {
+        num = -k;
+        den = h - k;
+    } else if (k > 0) {
+        num = k - h;
+        den = k;
+    } else {
+        num = h;
+        den = k;
+    }
+}
+
 // FracChangeRatio with k already moved away from zero.
 inline double FracChangeRatioAway(double h, double k) {
-    h = AwayFromZero(h);
-    if (h > 0 && k > 0) return k / h;
-    if (h > 0) return -k / (h - k);
-    if (k > 0) return (k - h) / k;
-    return h / k;
+    double num;
+    double den;
+    FracChangeRatioParts(h, k, num, den);
+    return num / den;
 }
 
 // How the mean fractional-count change h of an index compares with the side's average k (each
@@ -163,51 +183,58 @@ public:
     static double Jitter(double unjittered, Tools::Generator& gen) { return unjittered * (1 + 0.01 * gen()); }
 
 private:
-    // A ratio term w * r(num / den) over a shared denominator; 0 when that is too small. With
-    // kAllUsed the caller knows every denominator of the list is usable.
-    struct Ratio {
-        double weight;
-        double den;
-        bool used;
-        template <bool kAllUsed>
-        double Of(double num) const {
-            return kAllUsed || used ? weight * SaturatingRatio(num / den) : 0.0;
-        }
-    };
-    template <bool kAllUsed>
-    double UnjitteredOf(const DiveScoreInput& in) const;
-
     double dist_;
     double avgGain_;
-    double gainWeight_;
     double constTerm_;  // r(1) w[20]
     double avgChange_;  // moved away from zero
-    double changeWeight_;
-    Ratio inf_[4];
-    Ratio log_[4];
-    bool allUsed_;      // every inf and log term's average is usable (the averages' floors make it so)
+    // The gain and change terms' weights, and the inference and branch-log ratio terms w * r(num
+    // / den) over their shared denominators, as pairs for two-lane arithmetic: each lane makes the
+    // very operations of the scalar term. A term whose denominator is too small has a zero mask
+    // and adds 0.
+    alignas(16) double gainChangeWeight_[2];
+    alignas(16) double ratioWeight_[8];  // inference 0..3, branch log 0..3
+    alignas(16) double ratioDen_[8];
+    alignas(16) std::uint64_t ratioMask_[8];
     double widthTerm_;  // the width, fractionality and tight-row terms
     double fracTerm_;
     double tightTerm_;
     double distTerm_;  // the mode's distance term
 };
 
-// Inline: the node-LP weighting scores both sides of every column before each solve.
+// Inline: the node-LP weighting scores both sides of every column before each solve. The
+// divisions dominate: two lanes at a time halve them, with each lane rounded as a scalar would be.
 inline double DiveScorer::Unjittered(const DiveScoreInput& in) const {
-    return allUsed_ ? UnjitteredOf<true>(in) : UnjitteredOf<false>(in);
-}
-
-template <bool kAllUsed>
-inline double DiveScorer::UnjitteredOf(const DiveScoreInput& in) const {
+    const __m128d one = _mm_set1_pd(1.0);
+    // r(t) = 1 - 1 / (t + 1) of two ratios num / den at once, times their weights.
+    auto weightedRatios = [one](__m128d num, __m128d den, __m128d weight) {
+        const __m128d t = _mm_div_pd(num, den);
+        return _mm_mul_pd(_mm_sub_pd(one, _mm_div_pd(one, _mm_add_pd(t, one))), weight);
+    };
+    double changeNum;
+    double changeDen;
+    FracChangeRatioParts(in.change, avgChange_, changeNum, changeDen);
+    alignas(16) double gainChange[2];
+    _mm_store_pd(gainChange, weightedRatios(_mm_set_pd(changeNum, dist_ * in.gain),
+                                            _mm_set_pd(changeDen, avgGain_), _mm_load_pd(gainChangeWeight_)));
+    alignas(16) double terms[8];
+    auto ratioPair = [&](const double* num, int i) {
+        const __m128d term =
+            weightedRatios(_mm_loadu_pd(num), _mm_load_pd(ratioDen_ + i), _mm_load_pd(ratioWeight_ + i));
+        const __m128d mask =
+            _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(ratioMask_ + i)));
+        _mm_store_pd(terms + i, _mm_and_pd(term, mask));
+    };
+    ratioPair(in.inf, 0);
+    ratioPair(in.inf + 2, 2);
+    ratioPair(in.log, 4);
+    ratioPair(in.log + 2, 6);
     // The terms in the order of the score's definition: each rounding as it always was.
     double s = 0;
-    s -= SaturatingRatio(dist_ * in.gain / avgGain_) * gainWeight_;
+    s -= gainChange[0];
     s += constTerm_;
-    s += SaturatingRatio(FracChangeRatioAway(in.change, avgChange_)) * changeWeight_;
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) s += inf_[i].Of<kAllUsed>(in.inf[i]);
-#pragma GCC unroll 4
-    for (int i = 0; i < 4; ++i) s -= log_[i].Of<kAllUsed>(in.log[i]);
+    s += gainChange[1];
+    for (int i = 0; i < 4; ++i) s += terms[i];
+    for (int i = 4; i < 8; ++i) s -= terms[i];
     s += widthTerm_;
     s += fracTerm_;
     s -= tightTerm_;

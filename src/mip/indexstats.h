@@ -45,10 +45,11 @@ protected:
     IndexStats(Tools& tools, int numCons, int numVars);
     ~IndexStats();
 
-    // One entry per index, all set to init, charged to the branching statistics' class.
+    // perIndex entries per index (the block of index i first at perIndex * i), all set to init,
+    // charged to the branching statistics' class.
     template <class T>
-    TvoVector<T> NewArray(T init) const {
-        return TvoVector<T>(static_cast<std::size_t>(size_), init, Allocator<T>());
+    TvoVector<T> NewArray(T init, std::size_t perIndex = 1) const {
+        return TvoVector<T>(perIndex * static_cast<std::size_t>(size_), init, Allocator<T>());
     }
 
     // The body under the side lock (shared for a reader, exclusive for a writer) while shared.

@@ -66,7 +66,8 @@ void Inference::MergeInference(int side, Inference& other, const int* map) {
         // Every touched index moves, as at least one whole observation of its figures truncated.
         const int m = SaturatingIntCast(std::max(1.0, from.count[j]));
         int x[kFigures];
-        for (int f = 0; f < kFigures; ++f) x[f] = SaturatingIntCast(from.figure[f][j]);
+        const double* figures = from.FiguresOf(j);
+        for (int f = 0; f < kFigures; ++f) x[f] = SaturatingIntCast(figures[f]);
         Record(side, side_[side], t, m, x, 1.0);
     });
 }

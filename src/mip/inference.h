@@ -91,10 +91,11 @@ inline void Inference::ReadIndex(int side, int idx, long long* count, double* re
         return;
     }
     *count = SaturatingIntCast(n);
-    *reductions = s.figure[0][idx];
-    *newBounds = s.figure[1][idx];
-    *fixings = s.figure[2][idx];
-    *intFixings = s.figure[3][idx];
+    const double* figures = s.FiguresOf(idx);
+    *reductions = figures[0];
+    *newBounds = figures[1];
+    *fixings = figures[2];
+    *intFixings = figures[3];
 }
 
 }  // namespace tvo

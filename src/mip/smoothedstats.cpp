@@ -1,5 +1,7 @@
 #include "mip/smoothedstats.h"
 
+#include <emmintrin.h>
+
 namespace tvo {
 
 SmoothedStats::SmoothedStats(Tools& tools, int numCons, int numVars)
@@ -11,34 +13,49 @@ void SmoothedStats::Record(int side, Side<Count>& s, int idx, int n, const int x
     const double c = s.count[idx];
     const double dn = n;
     if (c == 0) {
-        for (int f = 0; f < kFigures; ++f) s.figure[f][idx] = x[f];
-        ++s.dataCount;
-        Touch(side, idx);
-        for (int f = 0; f < kFigures; ++f) s.total[f] += s.figure[f][idx];
+        RecordFirst(side, s, idx, x);
     } else {
-        // The factors in locals: the stores through the figures could otherwise alias the members
-        // and make every figure reload and recompute them.
-        const double alpha = alpha_;
-        const double beta = beta_;
-        const double restAlpha = 1 - alpha;
-        const double restBeta = 1 - beta;
-        const double cn = c + dn;
-        for (int f = 0; f < kFigures; ++f) {
-            double& v = s.figure[f][idx];
-            const double xf = x[f];
-            s.total[f] -= v;
-            v = v + w * ((beta * (c * v + xf) / cn - v) + restBeta * (alpha * xf + restAlpha * v));
-            s.total[f] += v;
+        double* v = s.FiguresOf(idx);
+        // Figures 0 and 1, then 2 and 3, two lanes at a time: each lane makes the operations of
+        // the one-figure update in its order, so every figure and total rounds as it would alone.
+        const __m128d alpha = _mm_set1_pd(alpha_);
+        const __m128d beta = _mm_set1_pd(beta_);
+        const __m128d restAlpha = _mm_set1_pd(1 - alpha_);
+        const __m128d restBeta = _mm_set1_pd(1 - beta_);
+        const __m128d cv = _mm_set1_pd(c);
+        const __m128d cn = _mm_set1_pd(c + dn);
+        const __m128d wv = _mm_set1_pd(w);
+        for (int f = 0; f < kFigures; f += 2) {
+            const __m128d old = _mm_loadu_pd(v + f);
+            const __m128d xf = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + f)));
+            // v + w ((beta (c v + x) / (c + n) - v) + (1 - beta) (alpha x + (1 - alpha) v))
+            const __m128d mean =
+                _mm_sub_pd(_mm_div_pd(_mm_mul_pd(beta, _mm_add_pd(_mm_mul_pd(cv, old), xf)), cn), old);
+            const __m128d smooth =
+                _mm_mul_pd(restBeta, _mm_add_pd(_mm_mul_pd(alpha, xf), _mm_mul_pd(restAlpha, old)));
+            const __m128d now = _mm_add_pd(old, _mm_mul_pd(wv, _mm_add_pd(mean, smooth)));
+            _mm_storeu_pd(v + f, now);
+            _mm_store_pd(s.total + f, _mm_add_pd(_mm_sub_pd(_mm_load_pd(s.total + f), old), now));
         }
     }
     s.count[idx] = c + w * dn;
 }
 
 template <class Count>
+void SmoothedStats::RecordFirst(int side, Side<Count>& s, int idx, const int x[kFigures]) {
+    double* v = s.FiguresOf(idx);
+    for (int f = 0; f < kFigures; ++f) v[f] = x[f];
+    ++s.dataCount;
+    Touch(side, idx);
+    for (int f = 0; f < kFigures; ++f) s.total[f] += v[f];
+}
+
+template <class Count>
 void SmoothedStats::Clear(int side, Side<Count>& s) {
     ClearTouched(side, [&s](int i) {
         s.count[i] = 0;
-        for (int f = 0; f < kFigures; ++f) s.figure[f][i] = 0;
+        double* v = s.FiguresOf(i);
+        for (int f = 0; f < kFigures; ++f) v[f] = 0;
     });
     s.dataCount = 0;
     for (int f = 0; f < kFigures; ++f) s.total[f] = 0;

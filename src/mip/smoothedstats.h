@@ -29,13 +29,18 @@ protected:
     struct Side {
         explicit Side(const SmoothedStats& owner)
             : count(owner.NewArray(0.0)),
-              figure{owner.NewArray(0.0), owner.NewArray(0.0), owner.NewArray(0.0), owner.NewArray(0.0)},
+              figures(owner.NewArray(0.0, kFigures)),
               dataCount(0),
               total{0, 0, 0, 0} {}
+        // The four figures of idx, side by side: an observation and a read touch one block.
+        double* FiguresOf(int idx) { return figures.data() + static_cast<std::size_t>(kFigures) * idx; }
+        const double* FiguresOf(int idx) const {
+            return figures.data() + static_cast<std::size_t>(kFigures) * idx;
+        }
         TvoVector<double> count;  // N, the weighted number of observations
-        TvoVector<double> figure[kFigures];
+        TvoVector<double> figures;
         Count dataCount;
-        double total[kFigures];
+        alignas(16) double total[kFigures];
     };
 
     SmoothedStats(Tools& tools, int numCons, int numVars);
@@ -46,6 +51,10 @@ protected:
     // again at its next observation).
     template <class Count>
     void Record(int side, Side<Count>& s, int idx, int n, const int x[kFigures], double w);
+    // Record's first observation of idx: the figures taken as they are, the index counted and
+    // listed. Out of line, so that the frequent update of an index with data saves no registers.
+    template <class Count>
+    [[gnu::noinline]] void RecordFirst(int side, Side<Count>& s, int idx, const int x[kFigures]);
     // The touched indices of the side to zero, its list, data count and totals emptied.
     template <class Count>
     void Clear(int side, Side<Count>& s);
@@ -64,7 +73,7 @@ public:
     FigureReader(const SmoothedStats& owner, int side, const Side<Count>& s, bool checked, double minCount)
         : scope_(owner, side),
           count_(s.count.data()),
-          figure_{s.figure[0].data(), s.figure[1].data(), s.figure[2].data(), s.figure[3].data()},
+          figures_(s.figures.data()),
           checked_(checked),
           minCount_(minCount),
           defaultIsAverage_(checked && !(0.0 >= minCount)) {
@@ -79,11 +88,16 @@ public:
         if (checked_ && !(count_[idx] >= minCount_)) {
             for (int k = 0; k < kFigures; ++k) v[k] = average_[k];
         } else {
-            for (int k = 0; k < kFigures; ++k) v[k] = figure_[k][idx];
+            const double* figures = figures_ + static_cast<std::size_t>(kFigures) * idx;
+            for (int k = 0; k < kFigures; ++k) v[k] = figures[k];
         }
         for (int k = 0; k < kFigures; ++k) out[k] = v[k];
     }
 
+    // The side averages, which Read gives an index whose count is short of minCount.
+    void ReadAverages(double out[kFigures]) const {
+        for (int k = 0; k < kFigures; ++k) out[k] = average_[k];
+    }
     // What Read gives an index without observations: the averages when those stand in for it,
     // four zero figures otherwise.
     void ReadDefault(double out[kFigures]) const {
@@ -101,7 +115,7 @@ public:
 private:
     ReadScope scope_;  // first: the averages are read under the lock
     const double* count_;
-    const double* figure_[kFigures];
+    const double* figures_;  // kFigures per index
     bool checked_;
     double minCount_;
     bool defaultIsAverage_;  // an index without observations (N = 0) reads the averages

@@ -100,6 +100,40 @@ TEST(BranchDiveTest, TinyAveragesLeaveTheirTermsOut) {
     EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor, 0.2 * 0.5, 1e-15);
 }
 
+// Each figure moves the score by its own weighted term alone, over its own average: a figure
+// read into another's term, or weighted by another's weight, shows here. Inference terms add
+// w r(v / avg), branch-log terms subtract it, the gain term subtracts w[26] r(g / avgGain) and the
+// change term adds w[27] r(FracChangeRatio(h, avgChange)); the base figures are NoDataFigures.
+TEST(BranchDiveTest, EachFigureEntersItsOwnTerm) {
+    BranchWeights w = DefaultBranchWeights();
+    // Weights apart from each other, so that a mix-up cannot cancel.
+    const int weighted[10] = {21, 22, 23, 7, 28, 12, 30, 31, 26, 27};
+    for (int k = 0; k < 10; ++k) w[weighted[k]] = 0.01 * (k + 1);
+    const double base = SeededDive(0, 1.0, NoDataFigures(), w);
+    const double factor = 1 + 0.01 * DiveDrawAfter(0);
+    const auto r = SaturatingRatio;
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        DiveScoreInput in = NoDataFigures();
+        in.inf[i] = 2.0 + i;
+        in.infAvg[i] = 0.5 + i;
+        EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor, w[weighted[i]] * r((2.0 + i) / (0.5 + i)),
+                    1e-14);
+        in = NoDataFigures();
+        in.log[i] = 3.0 + i;
+        in.logAvg[i] = 2.0;
+        EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor,
+                    -w[weighted[4 + i]] * (r((3.0 + i) / 2.0) - r(1)), 1e-14);
+    }
+    DiveScoreInput in = NoDataFigures();
+    in.gain = 3;
+    in.avgGain = 2;
+    EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor, -w[26] * (r(1.5) - r(1)), 1e-14);
+    in = NoDataFigures();
+    in.change = -2;  // h < 0 < k: (k - h) / k = 3
+    EXPECT_NEAR((SeededDive(0, 1.0, in, w) - base) / factor, w[27] * (r(3) - r(1)), 1e-14);
+}
+
 // Variable 0 continuous, variable 1 binary; no statistics anywhere. Two rows x0 >= 0.5 bound
 // variable 0 from below; at the node-LP activity 0 neither is tight.
 struct DiveWorker : public BranchWorkerData {

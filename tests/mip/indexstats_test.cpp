@@ -25,7 +25,8 @@ namespace {
 // reading of an object flattened into one list of numbers.
 struct PseudoCostKind {
     typedef PseudoCost Stats;
-    static constexpr int kArrays = 14;
+    static constexpr int kArrays = 14;  // allocations
+    static constexpr int kEntriesPerIndex = 14;
     static void Observe(Stats& s, int side, int idx, double value, double weight = 1) {
         if (side == StatsDown)
             s.UpdatePseudoCostDownI(idx, value, value / 4, idx, idx % 2 == 0, weight);
@@ -79,7 +80,8 @@ struct PseudoCostKind {
 
 struct InferenceKind {
     typedef Inference Stats;
-    static constexpr int kArrays = 10;
+    static constexpr int kArrays = 4;  // per side the counts and one block of four figures per index
+    static constexpr int kEntriesPerIndex = 10;
     static void ObserveN(Stats& s, int side, int idx, int n, double weight) {
         if (side == StatsDown)
             s.UpdateInferenceDownI(idx, n, 3, 1, 1, 0, weight);
@@ -113,7 +115,8 @@ struct InferenceKind {
 
 struct BranchLogKind {
     typedef BranchLog Stats;
-    static constexpr int kArrays = 10;
+    static constexpr int kArrays = 4;  // per side the counts and one block of four figures per index
+    static constexpr int kEntriesPerIndex = 10;
     static void ObserveN(Stats& s, int side, int idx, int n, double weight) {
         if (side == StatsDown)
             s.UpdateBranchLogDownIST(idx, n, 1, 0, 1, 90, weight);
@@ -226,7 +229,7 @@ TYPED_TEST(IndexStatsTest, ArraysAreChargedOnceToTheirClass) {
     {
         Stats s(this->tools_, 100, 200);
         EXPECT_EQ(mem.GetCurAllocs(MemStatMipTree), allocs + TypeParam::kArrays);
-        EXPECT_GE(mem.GetCurBytes(MemStatMipTree), bytes + TypeParam::kArrays * 300 * 8);
+        EXPECT_GE(mem.GetCurBytes(MemStatMipTree), bytes + TypeParam::kEntriesPerIndex * 300 * 8);
         TypeParam::Observe(s, StatsDown, 5, 4);
         TypeParam::Observe(s, StatsUp, 5, 4);
         const long long withLists = mem.GetCurAllocs(MemStatMipTree);
