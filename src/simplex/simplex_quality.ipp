@@ -5,6 +5,7 @@
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/simplex.h"
 #include "simplex/solfeas.h"
+#include "simplex/solfeasitems.h"
 #include "simplex/storedvectors.h"
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
@@ -51,16 +52,21 @@ void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const
     MeasurePrimalResidual(m, r, tol, maxres, numres);
 }
 
+// The residual of y_i = c_i + pi_i, and its basic dual.
+template <class SimReal>
+inline void DualRowResidual(char ks, SimReal y, SimReal pi, double cs, SimReal tol, SimReal& maxbasdual,
+                            SimReal& maxres, int& numres) {
+    const SimReal e = std::fabs(y - static_cast<SimReal>(cs) - pi);
+    if (e > maxres) maxres = e;
+    if (e > tol) ++numres;
+    if (ks == TvoStaBa && std::fabs(y) > maxbasdual) maxbasdual = std::fabs(y);
+}
+
 // The residuals of y = c + pi over the rows, and their largest basic dual.
 template <class SimReal>
 void DualRowResiduals(int m, const char* ks, const SimReal* y, const SimReal* pi, const double* cs,
                       SimReal tol, SimReal& maxbasdual, SimReal& maxres, int& numres) {
-    for (int i = 0; i < m; ++i) {
-        const SimReal e = std::fabs(y[i] - static_cast<SimReal>(cs[i]) - pi[i]);
-        if (e > maxres) maxres = e;
-        if (e > tol) ++numres;
-        if (ks[i] == TvoStaBa && std::fabs(y[i]) > maxbasdual) maxbasdual = std::fabs(y[i]);
-    }
+    for (int i = 0; i < m; ++i) DualRowResidual(ks[i], y[i], pi[i], cs[i], tol, maxbasdual, maxres, numres);
 }
 
 // The residual of rc_j = c_j - a_j^T pi from the column's sum a_j^T pi, and its basic dual.
@@ -90,33 +96,30 @@ void DualResiduals(int m, int n, const StoredVectors& cols, const char* ks, cons
     }
 }
 
-// The column parts of both residuals in one pass over the columns: per column its dual residual
-// as in DualResiduals and its terms of the primal residual r as in PrimalResidual, each in the
-// same order of operations.
+// Column j's terms of both residuals: its sum a_j^T pi for the dual residual as in DualResiduals,
+// and its terms of the primal residual r as in PrimalResidual, each in the same order of
+// operations.
 template <class SimReal>
-void ColumnResiduals(int n, const StoredVectors& cols, const char* kx, const SimReal* rc, const SimReal* pi,
-                     const double* cx, const SimReal* xx, long double* r, SimReal tol, SimReal& maxbasdual,
-                     SimReal& maxres, int& numres) {
-    for (int j = 0; j < n; ++j) {
-        const int* idx = cols.Idx(j);
-        const double* val = cols.Val(j);
-        const int k = cols.Size(j);
-        long double sum = 0;
-        if (xx[j] == 0) {  // a NaN is processed
+inline long double ColumnResidualTerms(const StoredVectors& cols, int j, const SimReal* pi, SimReal xjs,
+                                       long double* r) {
+    const int* idx = cols.Idx(j);
+    const double* val = cols.Val(j);
+    const int k = cols.Size(j);
+    long double sum = 0;
+    if (xjs == 0) {  // a NaN is processed
 #pragma GCC unroll 4
-            for (int e = 0; e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
-        } else {
-            const long double xj = xx[j];
+        for (int e = 0; e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
+    } else {
+        const long double xj = xjs;
 #pragma GCC unroll 4
-            for (int e = 0; e < k; ++e) {
-                const int i = idx[e];
-                const long double v = val[e];
-                sum += v * pi[i];
-                r[i] += xj * v;
-            }
+        for (int e = 0; e < k; ++e) {
+            const int i = idx[e];
+            const long double v = val[e];
+            sum += v * pi[i];
+            r[i] += xj * v;
         }
-        DualColumnResidual(sum, cx[j], rc[j], kx[j], tol, maxbasdual, maxres, numres);
     }
+    return sum;
 }
 
 }  // namespace
@@ -185,38 +188,75 @@ void Simplex<SimReal>::SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbas
                                    true);
             return;
         }
-        const SimReal toldual = prmdb_->GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
-        maxnonbasinf = 0;
-        maxbassignviol = 0;
-        maxbasdual = 0;
-        maxdualres = 0;
-        int numinf = 0;
-        int numdualres = 0;
-        int numflips = 0;
-        CalcSolDualFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, toldual, *sol_,
-                                 maxnonbasinf, maxbassignviol, numinf, numflips, false, nullptr);
-        DualRowResiduals(m, sol_->GetKs(), sol_->GetY(), sol_->GetDualCons(), fakecons_->GetObj(), toldual,
-                         maxbasdual, maxdualres, numdualres);
+        // The dual check, the residuals and the primal check in one pass over the rows and one over
+        // the columns, each figure taking its items in the order of the separate checks. The dual
+        // check reads no primal values, so it may follow the copy of the basic values; its record
+        // on the solution (the status set again on leaving, which keeps or frees the rays) comes
+        // first as before, and the copy then marks the solution changed as it does after the check.
+        sol_->SetSolStatus(sol_->GetSolStatus());
         SimCopyXbToSol();
-
+        const SimReal toldual = prmdb_->GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
         const SimReal tolprim = prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
-        maxbasviol = 0;
-        maxnonbasdev = 0;
-        maxsbval = 0;
-        maxprimres = 0;
-        int numbasviol = 0;
-        int numprimres = 0;
-        int numstaterr = 0;
-        CalcSolPrimalFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, tolprim, *sol_,
-                                   maxbasviol, maxnonbasdev, maxsbval, numbasviol, numstaterr);
+        const bool zeroFeasible = feasitems::ZeroDualFeasible(toldual);
+        SimReal nonbasinf = 0;
+        SimReal bassignviol = 0;
+        int numinf = 0;
+        int numflips = 0;
+        feasitems::PrimalTally<SimReal> prim{0, 0, 0, 0, 0};
+        SimReal basdual = 0;
+        SimReal dualres = 0;
+        int numdualres = 0;
+        // Without flips the dual rules write nothing: the status arrays are only read.
+        char* ks = const_cast<char*>(sol_->GetKs());
+        char* kx = const_cast<char*>(sol_->GetKx());
+        const SimReal* xs = sol_->GetXs();
+        const SimReal* xx = sol_->GetXx();
+        const SimReal* y = sol_->GetY();
+        const SimReal* rc = sol_->GetRc();
+        const SimReal* pi = sol_->GetDualCons();
+        const char* rowKeys = fakecons_->GetKeys();
+        const char* rowTypes = fakecons_->GetTypes();
+        const double* rowLos = fakecons_->GetLos();
+        const double* rowUps = fakecons_->GetUps();
+        const double* cs = fakecons_->GetObj();
+        const char* colKeys = fakevars_->GetKeys();
+        const char* colTypes = fakevars_->GetTypes();
+        const double* colLos = fakevars_->GetLos();
+        const double* colUps = fakevars_->GetUps();
+        const double* cx = fakevars_->GetObj();
+
         SmartPtrPool<long double> pool(tools_, 0, __FILE__, __LINE__);
         long double* r = pool.GetPtr();
-        StartPrimalResidual(m, sol_->GetXs(), r);
         const StoredVectors cols = n > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
-        ColumnResiduals(n, cols, sol_->GetKx(), sol_->GetRc(), sol_->GetDualCons(), fakevars_->GetObj(),
-                        sol_->GetXx(), r, toldual, maxbasdual, maxdualres, numdualres);
+        for (int i = 0; i < m; ++i) {
+            feasitems::DualItem<SimReal, false>(i, ks, nullptr, y[i], rowKeys, nullptr, nullptr, nullptr,
+                                                toldual, zeroFeasible, nullptr, nonbasinf, bassignviol,
+                                                numinf, numflips);
+            DualRowResidual(ks[i], y[i], pi[i], cs[i], toldual, basdual, dualres, numdualres);
+            feasitems::PrimalItem<SimReal, false>(ks[i], rowKeys[i], xs[i], rowTypes[i], rowLos, rowUps, i,
+                                                  tolprim, prim);
+            r[i] = -static_cast<long double>(xs[i]);
+        }
+        for (int j = 0; j < n; ++j) {
+            feasitems::DualItem<SimReal, false>(j, kx, nullptr, rc[j], colKeys, nullptr, nullptr, nullptr,
+                                                toldual, zeroFeasible, nullptr, nonbasinf, bassignviol,
+                                                numinf, numflips);
+            feasitems::PrimalItem<SimReal, true>(kx[j], colKeys[j], xx[j], colTypes[j], colLos, colUps, j,
+                                                 tolprim, prim);
+            const long double sum = ColumnResidualTerms(cols, j, pi, xx[j], r);
+            DualColumnResidual(sum, cx[j], rc[j], kx[j], toldual, basdual, dualres, numdualres);
+        }
+        maxnonbasinf = nonbasinf;
+        maxbassignviol = bassignviol;
+        maxbasdual = basdual;
+        maxdualres = dualres;
+        maxbasviol = prim.maxbasviol;
+        maxnonbasdev = prim.maxnonbasdev;
+        maxsbval = prim.maxsbval;
+        maxprimres = 0;
+        int numprimres = 0;
         MeasurePrimalResidual(m, r, tolprim, maxprimres, numprimres);
-        if (numstaterr > 0) TVO_THROW(TvoRetPosBug);
+        if (prim.numstaterr > 0) TVO_THROW(TvoRetPosBug);
     }
     TVO_CATCH
 }

@@ -96,12 +96,10 @@ TYPED_TEST(SimplexQualityTest, WithoutRowsTheResidualStaysZero) {
     EXPECT_EQ(v2, 3);
 }
 
-TYPED_TEST(SimplexQualityTest, DualQualityResidualsAndBasicDuals) {
-    typedef TypeParam R;
-    auto p = Problem<R>();
-    SetPoint(*p);
-    // Duals pi = (0.5, -1) as the interface gives them; slacks y = c + pi; rc = c - A^T pi.
-    Sol<R>& sol = *p->sol;
+// Duals pi = (0.5, -1) as the interface gives them; slacks y = c + pi; rc = c - A^T pi.
+template <class R>
+void SetDuals(SimProblem<R>& p) {
+    Sol<R>& sol = *p.sol;
     R* pi = sol.ModifyDualCons();
     pi[0] = 0.5;
     pi[1] = -1;
@@ -112,6 +110,14 @@ TYPED_TEST(SimplexQualityTest, DualQualityResidualsAndBasicDuals) {
     rc[0] = 1 - 0.5;
     rc[1] = 2 - (2 * 0.5 + 3 * -1);
     rc[2] = -1 - (-1 * -1);
+}
+
+TYPED_TEST(SimplexQualityTest, DualQualityResidualsAndBasicDuals) {
+    typedef TypeParam R;
+    auto p = Problem<R>();
+    SetPoint(*p);
+    SetDuals(*p);
+    R* rc = p->sol->ModifyRc();
     auto s = p->Make();
     R d1, d2, d3, d4;
     int i1, i2, flips;
@@ -136,6 +142,60 @@ TYPED_TEST(SimplexQualityTest, DualQualityResidualsAndBasicDuals) {
     s->SimCheckDualSolQuality(d1, d2, d3, d4, i1, i2, flips, false, nullptr);
     EXPECT_NEAR(static_cast<double>(d4), 0.25, 1e-15);
     EXPECT_EQ(i2, 1);
+}
+
+// The check at the end of a solve takes the basic values into the solution and gives the figures
+// of the dual check, the copy and the primal check made one after the other.
+TYPED_TEST(SimplexQualityTest, CombinedCheckGivesTheFiguresOfTheSeparateChecks) {
+    typedef TypeParam R;
+    struct Case {
+        const char* name;
+        void (*perturb)(Sol<R>&);
+        double nonbasInf;  // known largest nonbasic dual infeasibility
+        double signViol;   // known largest basic dual sign violation
+        double dualRes;    // known largest dual residual
+        double primRes;    // known largest primal residual
+    };
+    const Case cases[] = {
+        {"consistent", [](Sol<R>&) {}, 1, 2, 0, 0},
+        {"perturbed",
+         [](Sol<R>& sol) {
+             sol.ModifyRc()[1] += 0.25;  // dual residual 0.25
+             sol.ModifyY()[0] = -1.5;    // at Up with a negative dual: feasible; residual 2.5
+             sol.ModifyRc()[2] = 3;      // at Up with a positive dual: infeasible; residual 5
+             sol.ModifyY()[1] = -0.75;   // basic, no upper bound, negative dual: sign violation
+             sol.ModifyXb()[0] = 2.5;    // basic x0 above the activity of row 0: residual 0.5
+             sol.ModifyXx()[0] = -9;     // stale: the copy overwrites it from xb
+         },
+         3, 0.75, 5, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = Problem<R>();
+        SetPoint(*p);
+        SetDuals(*p);
+        c.perturb(*p->sol);
+        auto q = Problem<R>();
+        SetPoint(*q);
+        SetDuals(*q);
+        c.perturb(*q->sol);
+        auto s = p->Make();
+        auto t = q->Make();
+        R got[8];
+        s->SimCheckSolQuality(got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7]);
+        R want[8];
+        int n1, n2, n3;
+        t->SimCheckDualSolQuality(want[0], want[1], want[2], want[3], n1, n2, n3, false, nullptr);
+        t->SimCopyXbToSol();
+        t->SimCheckPrimSolQuality(want[4], want[5], want[6], want[7], n1, n2, true);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(got[k], want[k]) << "figure " << k;
+        EXPECT_NEAR(static_cast<double>(got[0]), c.nonbasInf, 1e-15);
+        EXPECT_NEAR(static_cast<double>(got[1]), c.signViol, 1e-15);
+        EXPECT_NEAR(static_cast<double>(got[3]), c.dualRes, 1e-15);
+        EXPECT_NEAR(static_cast<double>(got[7]), c.primRes, 1e-15);
+        EXPECT_EQ(p->sol->GetXx()[0], q->sol->GetXx()[0]);
+        EXPECT_EQ(p->sol->GetSolStatus(), q->sol->GetSolStatus());
+    }
 }
 
 TYPED_TEST(SimplexQualityTest, ObjectiveOfTheBasisForm) {

@@ -176,6 +176,44 @@ TYPED_TEST(SolFeasTest, DualRules) {
     }
 }
 
+// Below a zero tolerance a zero dual is an infeasibility for every status but Fx; the figures stay 0.
+TYPED_TEST(SolFeasTest, ANegativeToleranceCountsZeroDuals) {
+    typedef TypeParam R;
+    struct ZeroCase {
+        TvoStatusKey status;
+        TestItem item;
+        bool flip;
+        int numinf;
+    };
+    const ZeroCase cases[] = {
+        {TvoStaBa, Item(TvoBndLo, 0, 1, 3), false, 1}, {TvoStaLo, Item(TvoBndLo, 0, 0, 3), false, 1},
+        {TvoStaUp, Item(TvoBndUp, 0, 4, 3), true, 1},  {TvoStaFx, Item(TvoBndFx, 4, 4, 3), false, 0},
+        {TvoStaLo, Item(TvoBndRa, 1, 6, 3), true, 1},
+    };
+    for (const ZeroCase& c : cases) {
+        // The item as a row and as a column, beside a second item of each kind with a nonzero dual
+        // that is feasible.
+        SimProblem<R> p({c.item, Item(TvoBndLo, 0, 0, 1)}, {c.item, Item(TvoBndLo, 0, 0, 1)},
+                        {TestCol(), TestCol()});
+        for (int k = 0; k < 2; ++k) {
+            p.sol->ModifyKs()[k] = static_cast<char>(k == 0 ? c.status : TvoStaLo);
+            p.sol->ModifyKx()[k] = static_cast<char>(k == 0 ? c.status : TvoStaLo);
+            p.sol->ModifyXs()[k] = static_cast<R>(k == 0 ? c.item.lo : 0);
+            p.sol->ModifyXx()[k] = static_cast<R>(k == 0 ? c.item.lo : 0);
+            p.sol->ModifyY()[k] = static_cast<R>(k == 0 ? 0 : 2);
+            p.sol->ModifyRc()[k] = static_cast<R>(k == 0 ? 0 : 2);
+        }
+        R v1 = -1, v2 = -1;
+        int numinf = -1, flips = -1;
+        CalcSolDualFeas<R>(&p.tools, p.m, p.n, *p.fakecons, *p.fakevars, p.amatrix.get(), R(-1e-7), *p.sol,
+                           v1, v2, numinf, flips, c.flip, nullptr);
+        EXPECT_EQ(numinf, 2 * c.numinf) << "status " << c.status;
+        EXPECT_EQ(v1, 0) << "status " << c.status;
+        EXPECT_EQ(v2, 0) << "status " << c.status;
+        EXPECT_EQ(flips, 0) << "status " << c.status;
+    }
+}
+
 TYPED_TEST(SolFeasTest, EmptySidesAndNullObjectiveChange) {
     typedef TypeParam R;
     SimProblem<R> none({}, {}, {});

@@ -1,0 +1,193 @@
+// The per-item rules of the primal and dual feasibility measures (see solfeas.h), for loops that
+// measure one family of items and for loops that fuse them with other passes over the same items.
+// The running figures are the caller's locals, so that they stay in registers: the stores through
+// a status or value array could otherwise alias them.
+#ifndef TVO_SIMPLEX_SOLFEASITEMS_H
+#define TVO_SIMPLEX_SOLFEASITEMS_H
+
+#include <cmath>
+
+#include "tarvo.h"
+
+namespace tvo {
+namespace feasitems {
+
+inline bool HasLower(char k) {
+    return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx;
+}
+inline bool HasUpper(char k) {
+    return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx;
+}
+
+template <class T>
+inline void RaiseTo(T& m, T v) {
+    if (v > m) m = v;
+}
+
+template <class SimReal>
+struct PrimalTally {
+    SimReal maxbasviol;
+    SimReal maxnonbasdev;
+    SimReal maxsbval;
+    int numbasviol;
+    int numstaterr;
+};
+
+// The primal rules for one item with status s, bound key k, value xi, type t and bounds lo, up.
+template <class SimReal, bool kColumn>
+inline void PrimalItem(char s, char k, SimReal xi, char t, const double* los, const double* ups, int i,
+                       SimReal tol, PrimalTally<SimReal>& f) {
+    if (kColumn && s == TvoStaSb) RaiseTo(f.maxsbval, static_cast<SimReal>(std::fabs(xi)));
+    if ((t == TvoVarTypeSemiCont || t == TvoVarTypeSemiInt) && std::fabs(xi) < tol) return;
+    const SimReal lo = los[i];
+    const SimReal up = ups[i];
+    switch (s) {
+        case TvoStaBa:
+            if (HasLower(k)) {
+                RaiseTo(f.maxbasviol, lo - xi);
+                if (xi < lo - tol) ++f.numbasviol;
+            }
+            if (HasUpper(k)) {
+                RaiseTo(f.maxbasviol, xi - up);
+                if (xi > up + tol) ++f.numbasviol;
+            }
+            break;
+        case TvoStaSb:
+            if ((HasLower(k) && xi < lo - tol) || (HasUpper(k) && xi > up + tol)) ++f.numstaterr;
+            break;
+        case TvoStaLo:
+            if (HasLower(k))
+                RaiseTo(f.maxnonbasdev, static_cast<SimReal>(std::fabs(lo - xi)));
+            else
+                ++f.numstaterr;
+            break;
+        case TvoStaUp:
+            if (HasUpper(k))
+                RaiseTo(f.maxnonbasdev, static_cast<SimReal>(std::fabs(xi - up)));
+            else
+                ++f.numstaterr;
+            break;
+        case TvoStaFx:
+            if (k == TvoBndFx)
+                RaiseTo(f.maxnonbasdev, static_cast<SimReal>(std::fabs(lo - xi)));
+            else
+                ++f.numstaterr;
+            break;
+        default:  // TvoStaUn and unknown keys are not measured
+            break;
+    }
+}
+
+// Whether a basic item's dual has the sign its bounds forbid: negative with no upper bound,
+// positive with no lower bound.
+template <class SimReal>
+inline bool BasicSignViolated(char k, SimReal di) {
+    if (di < 0) return k == TvoBndLo || k == TvoBndFr;
+    return di > 0 && (k == TvoBndUp || k == TvoBndFr);
+}
+
+// The repair of one non-basic ranged item by a bound flip when its dual points the other way, and
+// its measure and count after the repair. Inlined into the item loop, as a call would keep the
+// loop's running figures in memory.
+template <class SimReal>
+[[gnu::always_inline]] inline void FlipRangedItem(int i, char* stat, SimReal* x, SimReal di,
+                                                  const double* los, const double* ups, const double* costs,
+                                                  SimReal tol, SimReal* objchange, SimReal& maxnonbasinf,
+                                                  int& numinf, int& numflips) {
+    const SimReal zero = 0;
+    char s = stat[i];
+    SimReal inf;
+    switch (s) {
+        case TvoStaFx:
+            inf = 0;
+            break;
+        case TvoStaLo:
+            inf = -di > zero ? -di : zero;
+            break;
+        case TvoStaUp:
+            inf = di > zero ? di : zero;
+            break;
+        default:
+            inf = std::fabs(di);
+            break;
+    }
+    if (inf > tol) {
+        if (di < 0) {
+            if (s != TvoStaUp) {
+                const SimReal up = ups[i];
+                if (objchange != nullptr) *objchange += (up - x[i]) * static_cast<SimReal>(costs[i]);
+                s = TvoStaUp;
+                x[i] = up;
+                ++numflips;
+            }
+        } else if (s != TvoStaLo) {
+            const SimReal lo = los[i];
+            if (objchange != nullptr) *objchange += (lo - x[i]) * static_cast<SimReal>(costs[i]);
+            s = TvoStaLo;
+            x[i] = lo;
+            ++numflips;
+        }
+        stat[i] = s;
+        inf = 0;
+    }
+    RaiseTo(maxnonbasinf, inf);
+    switch (s) {
+        case TvoStaFx:
+            break;
+        case TvoStaLo:
+            if (di < -tol) ++numinf;
+            break;
+        case TvoStaUp:
+            if (di > tol) ++numinf;
+            break;
+        default:
+            if (di > tol || di < -tol) ++numinf;
+            break;
+    }
+}
+
+// Whether a zero dual is within the tolerance, so that an item with a zero dual changes no
+// figure of DualItem.
+template <class SimReal>
+inline bool ZeroDualFeasible(SimReal tol) {
+    const SimReal zero = 0;
+    return !(zero > tol) && !(zero < -tol);
+}
+
+// The dual rules for item i with dual di, with the optional repair of ranged items by bound flips
+// (kFlip). An item's measure is its dual's magnitude in the direction its status forbids (for a
+// basic item: in the direction its bounds forbid); it counts when that exceeds tol, and |d| > tol
+// is the same as d > tol || d < -tol for every tol.
+//
+// The maxima start at 0 and only grow, so a measure that is not above the maximum needs no
+// clipping at 0, and an item with a zero dual changes nothing when 0 is within the tolerance
+// (zeroFeasible): such items (most basic ones) are passed over at once.
+template <class SimReal, bool kFlip>
+inline void DualItem(int i, char* stat, SimReal* x, SimReal di, const char* keys, const double* los,
+                     const double* ups, const double* costs, SimReal tol, bool zeroFeasible,
+                     SimReal* objchange, SimReal& maxnonbasinf, SimReal& maxbassignviol, int& numinf,
+                     int& numflips) {
+    if (di == 0 && zeroFeasible) return;
+    const char s = stat[i];
+    if (s == TvoStaBa) {
+        const SimReal a = std::fabs(di);
+        if (a > tol) ++numinf;
+        if (a > maxbassignviol && BasicSignViolated(keys[i], di)) maxbassignviol = a;
+        return;
+    }
+    if constexpr (kFlip) {
+        if (keys[i] == TvoBndRa) {
+            FlipRangedItem(i, stat, x, di, los, ups, costs, tol, objchange, maxnonbasinf, numinf, numflips);
+            return;
+        }
+    }
+    if (s == TvoStaFx) return;
+    const SimReal v = s == TvoStaLo ? -di : s == TvoStaUp ? di : std::fabs(di);
+    RaiseTo(maxnonbasinf, v);
+    if (v > tol) ++numinf;
+}
+
+}  // namespace feasitems
+}  // namespace tvo
+
+#endif  // TVO_SIMPLEX_SOLFEASITEMS_H
