@@ -32,6 +32,7 @@ CoverGraph::CoverGraph(Tools* tools, int dimension)
       negLists_(Alloc()),
       posSorted_(Alloc()),
       negSorted_(Alloc()),
+      filled_(tools, dimension_),
       hashIndex_(Alloc()),
       fixList_(Alloc()),
       infList_(Alloc()),
@@ -74,6 +75,7 @@ void CoverGraph::SortList(int idx, bool complemented) {
     std::sort(list.begin(), list.end(),
               [](const Cover* a, const Cover* b) { return a->GetId() < b->GetId(); });
     sorted = 1;
+    filled_.Note(idx);
 }
 
 Cover* CoverGraph::NewCover(const Cover& c) {
@@ -228,6 +230,7 @@ bool CoverGraph::AddCover(const Cover& c) {
             const bool complemented = s->directions_[k];
             List(s->members_[k], complemented).push_back(s);
             SortedFlag(s->members_[k], complemented) = 0;
+            filled_.Note(s->members_[k]);
         }
         ++numCovers_;
         ++nextId_;
@@ -449,9 +452,9 @@ void CoverGraph::Clear() {
             else
                 FreeCover(s);
         }
-        // Only a stored cover puts entries in the lists: without one since the last clear they
-        // are all empty. The lists and the slot table keep their storage for the next fill.
-        const bool filled = !covers_.empty();
+        // Only a stored cover puts entries in the lists and only a sort sets a flag; both note
+        // their index, so the lists and flags of every other index are empty and 0 already. The
+        // lists and the slot table keep their storage for the next fill.
         numCovers_ = 0;
         nextId_ = 0;
         infeasible_ = false;
@@ -459,14 +462,13 @@ void CoverGraph::Clear() {
         covers_.clear();
         fixList_.clear();
         infList_.clear();
-        if (filled) {
-            for (int i = 0; i < dimension_; ++i) {
-                posLists_[i].clear();
-                negLists_[i].clear();
-            }
+        for (int i : filled_.Items()) {
+            posLists_[i].clear();
+            negLists_[i].clear();
+            posSorted_[i] = 0;
+            negSorted_[i] = 0;
         }
-        std::fill(posSorted_.begin(), posSorted_.end(), 0);
-        std::fill(negSorted_.begin(), negSorted_.end(), 0);
+        filled_.Reset();
     }
     TVO_CATCH
 }
