@@ -75,7 +75,6 @@ void CoverGraph::SortList(int idx, bool complemented) {
     std::sort(list.begin(), list.end(),
               [](const Cover* a, const Cover* b) { return a->GetId() < b->GetId(); });
     sorted = 1;
-    filled_.Note(idx);
 }
 
 Cover* CoverGraph::NewCover(const Cover& c) {
@@ -210,6 +209,7 @@ bool CoverGraph::AddCover(const Cover& c) {
                 CheckIndex(c.members_[k]);
                 MakeRoomForOne(List(c.members_[k], c.directions_[k]));
             }
+            filled_.Ready();
             const std::int64_t slot = static_cast<std::int64_t>(covers_.size());
             auto entry = hashIndex_.emplace(s->hash_, slot).first;
             try {
@@ -452,8 +452,9 @@ void CoverGraph::Clear() {
             else
                 FreeCover(s);
         }
-        // Only a stored cover puts entries in the lists and only a sort sets a flag; both note
-        // their index, so the lists and flags of every other index are empty and 0 already. The
+        // Only a stored cover puts entries in the lists, and it notes its members: every other
+        // index's lists are empty already. A sorted flag elsewhere can only stand on an empty
+        // list, and the push that fills a list zeroes its flag first, so it is never read. The
         // lists and the slot table keep their storage for the next fill.
         numCovers_ = 0;
         nextId_ = 0;

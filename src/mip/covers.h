@@ -224,8 +224,8 @@ protected:
     TvoVector<CoverList> negLists_;
     TvoVector<char> posSorted_;
     TvoVector<char> negSorted_;
-    // The indices whose occurrence lists or sorted flags were written since the last clear: a
-    // clear visits only those.
+    // The indices whose occurrence lists were filled since the last clear: a clear visits only
+    // those.
     FilledItems filled_;
     HashIndex hashIndex_;
     HashSet fixList_;
