@@ -5,7 +5,6 @@
 #define TVO_MEMMANAGER_MEMBLOCKPOOL_H
 
 #include <algorithm>
-#include <boost/intrusive/slist.hpp>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -16,17 +15,6 @@
 #include "tools/exc.h"
 
 namespace tvo {
-
-// Stands for one slot. Records in the use list are interchangeable carriers: a give-back stores
-// the slot in whichever record it takes. Copies are unlinked.
-template <class T>
-struct TvoMemBlockPoolHook
-    : public boost::intrusive::slist_base_hook<boost::intrusive::link_mode<boost::intrusive::safe_link>> {
-    TvoMemBlockPoolHook(T* ptr, bool isFree) : ptr_(ptr), free_(isFree) {}
-
-    T* ptr_;
-    bool free_;  // belongs on the free list; lets both lists be rebuilt after the records moved
-};
 
 template <class T>
 class MemBlockPool {
@@ -49,7 +37,7 @@ public:
     // Frees every block, including slots still handed out; runs no destructor of T.
     void ReleaseMem();
 
-    bool InUse() const { return !uselist_.empty(); }
+    bool InUse() const { return inUse_ != 0; }
 
     // One slot, its first element default-initialised; null while the pool is unsized.
     T* new_();
@@ -68,11 +56,6 @@ public:
     }
 
 private:
-    typedef TvoMemBlockPoolHook<T> Hook;
-    typedef boost::intrusive::slist<Hook, boost::intrusive::constant_time_size<false>,
-                                    boost::intrusive::linear<false>, boost::intrusive::cache_last<false>>
-        HookList;
-
     void allocate_block();
     void DeAllocBlock(T* block);
 
@@ -81,9 +64,11 @@ private:
     unsigned long dim_;
     unsigned long blocksize_;
     bool zero_;
-    HookList freelist_;
-    HookList uselist_;
-    std::vector<Hook> hooks_;
+    // The free slots are free_[0, numFree_), the next one handed out last. free_ has a place for
+    // every slot carved, so a give-back is a plain store.
+    std::vector<T*> free_;
+    size_t numFree_ = 0;
+    unsigned long inUse_ = 0;
 };
 
 template <class T>
@@ -92,15 +77,15 @@ MemBlockPool<T>::~MemBlockPool() {
     try {
         ReleaseMem();
     } catch (...) {
-        freelist_.clear();
-        uselist_.clear();
+        numFree_ = 0;
+        inUse_ = 0;
     }
 }
 
 template <class T>
 void MemBlockPool<T>::SetSize(unsigned long dim, unsigned long blocksize) {
     TVO_TRY {
-        if (uselist_.size() != 0) TVO_THROW(TvoRetSpaceLeak);
+        if (inUse_ != 0) TVO_THROW(TvoRetSpaceLeak);
         ReleaseMem();
         dim_ = dim;
         blocksize_ = blocksize;
@@ -116,9 +101,8 @@ void MemBlockPool<T>::ReleaseMem() {
             block = nullptr;
             DeAllocBlock(b);
         }
-        freelist_.clear();
-        uselist_.clear();
-        hooks_.clear();
+        numFree_ = 0;
+        inUse_ = 0;
         blocks_.clear();
     }
     TVO_CATCH
@@ -128,15 +112,13 @@ template <class T>
 T* MemBlockPool<T>::new_() {
     TVO_TRY {
         if (dim_ * blocksize_ == 0) return nullptr;
-        if (freelist_.empty()) allocate_block();
-        Hook& h = freelist_.front();
-        h.free_ = false;
-        freelist_.pop_front();
-        uselist_.push_front(h);
+        if (numFree_ == 0) allocate_block();
+        T* p = free_[--numFree_];
+        ++inUse_;
         // Default-initialisation of a trivial type writes nothing: skipping it keeps a recycled
         // slot's contents without doubt.
-        if constexpr (!std::is_trivially_default_constructible<T>::value) new (static_cast<void*>(h.ptr_)) T;
-        return h.ptr_;
+        if constexpr (!std::is_trivially_default_constructible<T>::value) new (static_cast<void*>(p)) T;
+        return p;
     }
     TVO_CATCH
 }
@@ -145,33 +127,27 @@ template <class T>
 void MemBlockPool<T>::delete_(T* p) {
     TVO_TRY {
         if (p == nullptr) return;
-        // A give-back with nothing handed out is a double free: it would write into the list root.
-        TVO_ASSERT(!uselist_.empty());
+        // A give-back with nothing handed out is a double free: it would overfill the free list.
+        TVO_ASSERT(inUse_ != 0);
         if constexpr (!std::is_trivially_destructible<T>::value) p->~T();
-        Hook& h = uselist_.front();
-        uselist_.pop_front();
-        h.ptr_ = p;
-        h.free_ = true;
-        freelist_.push_front(h);
+        --inUse_;
+        free_[numFree_++] = p;
     }
     TVO_CATCH
 }
 
-// Runs only when the free list is empty. The block and the larger record vector are both obtained
-// before any list changes, so a refusal leaves the pool as it was.
+// Runs only when the free list is empty. The block and the larger free list are both obtained
+// before anything changes, so a refusal leaves the pool as it was.
 template <class T>
 void MemBlockPool<T>::allocate_block() {
     TVO_TRY {
         TVO_ASSERT(alloc_ != nullptr);
         if (blocksize_ != 0 && dim_ > std::numeric_limits<unsigned long>::max() / blocksize_)
             throw std::bad_alloc();
-        const size_t m = hooks_.size();
-        std::vector<Hook> moved;
-        const bool grow = m + blocksize_ > hooks_.capacity();
-        // The record vector grows geometrically: growing it to the exact new size would copy every
-        // record and relink both lists on every new block, quadratic in the slots of a pool that
-        // takes one slot a block.
-        if (grow) moved.reserve(std::max<size_t>(m + blocksize_, 2 * hooks_.capacity()));
+        // The free list grows geometrically: a pool that takes one slot a block would otherwise
+        // copy it on every new block.
+        const size_t slots = inUse_ + blocksize_;
+        if (slots > free_.size()) free_.resize(std::max<size_t>(slots, 2 * free_.size()));
 
         const unsigned long n = dim_ * blocksize_;
         T* block = zero_ ? alloc_->template AllocZero<T>(n, __FILE__, __LINE__, MemStatStaticMemoryPools)
@@ -183,24 +159,8 @@ void MemBlockPool<T>::allocate_block() {
             throw;
         }
 
-        // Nothing below allocates.
-        if (grow) {
-            freelist_.clear();
-            uselist_.clear();
-            moved.insert(moved.end(), hooks_.begin(), hooks_.end());
-            hooks_.swap(moved);
-            for (Hook& h : hooks_) {
-                if (h.free_)
-                    freelist_.push_front(h);
-                else
-                    uselist_.push_front(h);
-            }
-        }
-        // The block's last slot ends up at the front, so it is handed out first.
-        for (unsigned long k = 0; k < blocksize_; ++k) {
-            hooks_.emplace_back(block + k * dim_, true);
-            freelist_.push_front(hooks_.back());
-        }
+        // Nothing below allocates. The block's last slot ends up on top, so it is handed out first.
+        for (unsigned long k = 0; k < blocksize_; ++k) free_[numFree_++] = block + k * dim_;
     }
     TVO_CATCH
 }

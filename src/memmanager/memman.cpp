@@ -183,29 +183,15 @@ void MemManager::DetachMarks(int kind) {
     TVO_CATCH
 }
 
-MarkArray* MemManager::AllocMarkArray(int kind, const char* file, int line) {
-    (void)file;
-    (void)line;
-    TVO_DEBUG_ASSERT(kind >= 0 && kind < kKinds);
-    MarkArray* m = markArray_[kind].new_();
-    if (m == nullptr || m->marks_ != nullptr) return m;
+void MemManager::AttachMarks(MarkArray* m, int kind) {
     int* marks = nullptr;
     try {
         marks = marks_[kind].new_();
     } catch (...) {
-        // The record goes back too, or its pool would count it as out for good.
         markArray_[kind].delete_(m);
         throw;
     }
     m->Init(marks, marks != nullptr ? GetSize(kind) : 0);
-    return m;
-}
-
-void MemManager::FreeMarkArray(MarkArray* m, int kind, const char* file, int line) {
-    (void)file;
-    (void)line;
-    TVO_DEBUG_ASSERT(kind >= 0 && kind < kKinds);
-    markArray_[kind].delete_(m);
 }
 
 #undef TVO_MEMMAN_FOR_EACH_POOL

@@ -74,8 +74,22 @@ public:
 
     // A mark array with marks of the kind's length (attached on first use), or null while the kind
     // is not dimensioned. Given back with its marks and stamp as they are.
-    MarkArray* AllocMarkArray(int kind, const char* file, int line);
-    void FreeMarkArray(MarkArray* m, int kind, const char* file, int line);
+    // Taken and given back many times a node, hence inline; attaching the marks is the rare path.
+    MarkArray* AllocMarkArray(int kind, const char* file, int line) {
+        (void)file;
+        (void)line;
+        TVO_DEBUG_ASSERT(kind >= 0 && kind < kKinds);
+        MarkArray* m = markArray_[kind].new_();
+        if (m == nullptr || m->marks_ != nullptr) return m;
+        AttachMarks(m, kind);
+        return m;
+    }
+    void FreeMarkArray(MarkArray* m, int kind, const char* file, int line) {
+        (void)file;
+        (void)line;
+        TVO_DEBUG_ASSERT(kind >= 0 && kind < kKinds);
+        markArray_[kind].delete_(m);
+    }
 
 private:
     template <class T>
@@ -109,6 +123,9 @@ private:
     MemBlockPool<double>* ZeroPools(Type<double>) { return doubleZero_; }
     MemBlockPool<long double>* ZeroPools(Type<long double>) { return longDoubleZero_; }
 
+    // Gives a mark array just taken its marks of the kind's length; on a refusal the record goes
+    // back too, or its pool would count it as out for good.
+    void AttachMarks(MarkArray* m, int kind);
     // Gives the marks of every mark array of the kind back (cleared) to the mark-vector pool.
     void DetachMarks(int kind);
     // Every pool of the kind gets vectors of n elements, one per block; mark arrays one each.

@@ -14,12 +14,16 @@ MemStats::MemStats(Tools* owner) : owner_(owner), maxAllocs_(), curAllocs_(), ma
 void MemStats::Allocate(MemStatTypes stat, unsigned long bytes) {
     TVO_TRY {
         const int64_t b = boost::numeric_cast<int64_t>(bytes);
-        for (int s : {static_cast<int>(stat), static_cast<int>(MemStatTotal)}) {
+        // The class, then the total (twice when the class is the total itself), written out: the
+        // counters take every allocation of the process.
+        auto charge = [this, b](int s) {
             curAllocs_[s] += 1;
             curBytes_[s] += b;
             maxAllocs_[s] = std::max(maxAllocs_[s], curAllocs_[s]);
             maxBytes_[s] = std::max(maxBytes_[s], curBytes_[s]);
-        }
+        };
+        charge(stat);
+        charge(MemStatTotal);
     }
     TVO_CATCH
 }

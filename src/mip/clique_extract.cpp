@@ -42,7 +42,6 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
             if (rows.RowKey(i) == TvoBndFr) continue;
             members.clear();
             dirs.clear();
-            clique.Reset();
             // A clique needs two unit binary members.
             if (!rows.HasFreeBinaries(i, 2)) continue;
             if (!rows.ReadUnitRow(i, tol, row, members, dirs)) continue;
@@ -59,6 +58,8 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
                 for (int& d : dirs) d = d == 1 ? 0 : 1;
             else if (!upperClique)
                 continue;
+            // The clique is emptied only for a row that fills it: most rows end before.
+            clique.Reset();
             clique.Init(NoPairs(tools), m, members.data(), dirs.data(), 1, i);
             if (graph.AddCover(clique)) ++count;
         }

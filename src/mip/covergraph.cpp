@@ -32,6 +32,7 @@ CoverGraph::CoverGraph(Tools* tools, int dimension)
       negLists_(Alloc()),
       posSorted_(Alloc()),
       negSorted_(Alloc()),
+      filled_(tools, dimension_),
       hashIndex_(Alloc()),
       fixList_(Alloc()),
       infList_(Alloc()),
@@ -208,6 +209,7 @@ bool CoverGraph::AddCover(const Cover& c) {
                 CheckIndex(c.members_[k]);
                 MakeRoomForOne(List(c.members_[k], c.directions_[k]));
             }
+            filled_.Ready();
             const std::int64_t slot = static_cast<std::int64_t>(covers_.size());
             auto entry = hashIndex_.emplace(s->hash_, slot).first;
             try {
@@ -228,6 +230,7 @@ bool CoverGraph::AddCover(const Cover& c) {
             const bool complemented = s->directions_[k];
             List(s->members_[k], complemented).push_back(s);
             SortedFlag(s->members_[k], complemented) = 0;
+            filled_.Note(s->members_[k]);
         }
         ++numCovers_;
         ++nextId_;
@@ -449,9 +452,10 @@ void CoverGraph::Clear() {
             else
                 FreeCover(s);
         }
-        // Only a stored cover puts entries in the lists: without one since the last clear they
-        // are all empty. The lists and the slot table keep their storage for the next fill.
-        const bool filled = !covers_.empty();
+        // Only a stored cover puts entries in the lists, and it notes its members: every other
+        // index's lists are empty already. A sorted flag elsewhere can only stand on an empty
+        // list, and the push that fills a list zeroes its flag first, so it is never read. The
+        // lists and the slot table keep their storage for the next fill.
         numCovers_ = 0;
         nextId_ = 0;
         infeasible_ = false;
@@ -459,14 +463,13 @@ void CoverGraph::Clear() {
         covers_.clear();
         fixList_.clear();
         infList_.clear();
-        if (filled) {
-            for (int i = 0; i < dimension_; ++i) {
-                posLists_[i].clear();
-                negLists_[i].clear();
-            }
+        for (int i : filled_.Items()) {
+            posLists_[i].clear();
+            negLists_[i].clear();
+            posSorted_[i] = 0;
+            negSorted_[i] = 0;
         }
-        std::fill(posSorted_.begin(), posSorted_.end(), 0);
-        std::fill(negSorted_.begin(), negSorted_.end(), 0);
+        filled_.Reset();
     }
     TVO_CATCH
 }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "memmanager/memstl.h"
+#include "mip/filleditems.h"
 
 namespace tvo {
 
@@ -223,6 +224,9 @@ protected:
     TvoVector<CoverList> negLists_;
     TvoVector<char> posSorted_;
     TvoVector<char> negSorted_;
+    // The indices whose occurrence lists were filled since the last clear: a clear visits only
+    // those.
+    FilledItems filled_;
     HashIndex hashIndex_;
     HashSet fixList_;
     HashSet infList_;

@@ -60,9 +60,17 @@ struct SpaceMap {
 }  // namespace
 
 FilledItems::FilledItems(Tools* tools, int size)
-    : items_(LogicAlloc<int>(tools)),
-      listed_(static_cast<std::size_t>(std::max(size, 0)), 0, LogicAlloc<char>(tools)) {
-    items_.reserve(listed_.size());
+    : size_(static_cast<std::size_t>(std::max(size, 0))),
+      items_(LogicAlloc<int>(tools)),
+      listed_(LogicAlloc<char>(tools)) {}
+
+// Both tables are obtained before either is kept, so a refusal leaves them unsized.
+void FilledItems::Size() {
+    TvoVector<int> items(items_.get_allocator());
+    items.reserve(size_);
+    TvoVector<char> listed(size_, 0, listed_.get_allocator());
+    items_.swap(items);
+    listed_.swap(listed);
 }
 
 // --- VariableBoundsElem ---------------------------------------------------------------------

@@ -155,7 +155,7 @@ TEST_F(MemBlockPoolTest, DoubleGiveBackIsAnInternalErrorAndLeavesThePoolUsable) 
     } catch (const tvo::Exc& e) {
         EXPECT_EQ(e.code_, TvoRetPosBug);
     }
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("!uselist_.empty()"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("inUse_ != 0"), std::string::npos);
     EXPECT_EQ(pool.new_(), p);
     EXPECT_NE(pool.new_(), p);
 }

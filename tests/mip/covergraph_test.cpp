@@ -178,7 +178,10 @@ TEST_F(CoverGraphTest, ClearKeepsCoversAndListsForTheRefill) {
         EXPECT_TRUE(CoverTestPeer::Slots(g).empty());
         EXPECT_TRUE(g.GetTightCovers().empty());
         EXPECT_TRUE(CoverTestPeer::Check(g));
-        for (int i = 0; i < 20; ++i) EXPECT_TRUE(g.GetComplementedList(i).empty()) << "index " << i;
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_TRUE(CoverTestPeer::Pos(g, i).empty()) << "index " << i;
+            EXPECT_TRUE(g.GetComplementedList(i).empty()) << "index " << i;
+        }
         EXPECT_GT(ctx_.Allocs(), empty) << "the lists keep their storage";
         const CoverGraph::CoverList& spare = CoverTestPeer::Spare(g);
         EXPECT_EQ(kept, std::set<const Cover*>(spare.begin(), spare.end())) << "the live covers are kept";
