@@ -1056,7 +1056,8 @@ private:
     TvoVector<double> loadWeights_;  // the weights handed to the factor at a node start
     // The node-LP columns' branch weights while a solve blends them.
     TvoVector<double> keptBranchWeights_;
-    // Work: the items whose bounds a finished node changed; keeps its storage across nodes.
+    // Work: the item lists of a finishing node (changed bounds, changed status keys, basic items);
+    // keeps its storage across nodes.
     TvoVector<int> changedItems_;
     int numLpCuts_ = 0;
 
