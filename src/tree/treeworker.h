@@ -1042,6 +1042,9 @@ private:
     TvoVector<int> colWork_;
     TvoVector<int> lpPermCons_;
     TvoVector<int> lpPermVars_;
+    // Whether node-LP row i is problem row i for every i < lpCons_ (the solution copies then run
+    // straight); every writer of lpPermCons_ or lpCons_ sets it.
+    bool lpRowsInOrder_ = true;
     Owned<RowColData> lpConsData_;
     Owned<RowColData> lpVarsData_;
     Owned<Matrix> lpMatrixByCol_;

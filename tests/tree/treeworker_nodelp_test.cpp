@@ -348,6 +348,35 @@ TEST(TreeWorkerNodeLpTest, SolutionCarriedBetweenTheSpaces) {
     EXPECT_EQ(v->GetSolNodeLp().GetXx()[1], 1.0);  // out of the LP: at its fixed value
 }
 
+// Node-LP rows in another order than the problem's: both copies follow the permutation.
+TEST(TreeWorkerNodeLpTest, RowsOutOfOrderAreCarriedThroughTheirPermutation) {
+    WorkerProblem q;
+    auto v = q.Make();
+    v->GetSolNodeLp().Copy(q.Point({2, 1, 3}), false);
+    Sol<double>& node = v->GetSolNodeLp();
+    for (int i = 0; i < q.m; ++i) node.ModifyDualCons()[i] = 100.0 + i;
+    const std::vector<double> nodeXs(node.GetXs(), node.GetXs() + q.m);
+    Peer::SetLpCuts(*v, 0);
+    const std::vector<int> perm = {2, 0, 3, 1};
+    const std::vector<double> shifts = {0.5, -1.0, 2.0, 0.0};
+    Peer::SetLpRows(*v, perm, shifts);
+    v->ComCopySol2Compression(true);
+    Sol<double>& lp = v->GetLpSol();
+    for (int k = 0; k < q.m; ++k) {
+        const int r = perm[static_cast<std::size_t>(k)];
+        EXPECT_EQ(lp.GetXs()[k], nodeXs[static_cast<std::size_t>(r)] - shifts[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(lp.GetDualCons()[k], 100.0 + r);
+        lp.ModifyXs()[k] = 10.0 + k;
+        lp.ModifyDualCons()[k] = 20.0 + k;
+    }
+    v->ComCopySol2Original();
+    for (int k = 0; k < q.m; ++k) {
+        const int r = perm[static_cast<std::size_t>(k)];
+        EXPECT_EQ(node.GetXs()[r], 10.0 + k + shifts[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(node.GetDualCons()[r], 20.0 + k);
+    }
+}
+
 // --- saved bases ---
 
 struct BasisState {
