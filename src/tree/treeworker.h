@@ -1045,6 +1045,9 @@ private:
     // Whether node-LP row i is problem row i for every i < lpCons_ (the solution copies then run
     // straight); every writer of lpPermCons_ or lpCons_ sets it.
     bool lpRowsInOrder_ = true;
+    // The basis-head check's marks of the items it has seen, by stamp (ComSetUpBasIdx).
+    TvoVector<unsigned> headMarks_;
+    unsigned headStamp_ = 0;
     Owned<RowColData> lpConsData_;
     Owned<RowColData> lpVarsData_;
     Owned<Matrix> lpMatrixByCol_;

@@ -7,7 +7,6 @@
 #include "matrix/matrix.h"
 #include "memmanager/memstl.h"
 #include "rowcol/rowcoldata.h"
-#include "smartptr/smartptr.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/permute.h"
@@ -347,9 +346,16 @@ void TreeWorker::ComSetUpBasIdx() {
         const char* kx = sol.GetKx();
         const double* xs = sol.GetXs();
         const double* xx = sol.GetXx();
-        SmartPtrPool<int> markPool(lpTools_.get(), 2, __FILE__, __LINE__);
-        int* seen = markPool.GetPtr();
-        std::fill(seen, seen + total, 0);
+        // An item is seen when its mark holds this call's stamp: no clearing per call, and all
+        // marks are cleared once when the stamp wraps.
+        if (headMarks_.size() < static_cast<std::size_t>(total))
+            headMarks_.resize(static_cast<std::size_t>(total), 0);
+        if (++headStamp_ == 0) {
+            std::fill(headMarks_.begin(), headMarks_.end(), 0u);
+            headStamp_ = 1;
+        }
+        unsigned* marks = headMarks_.data();
+        const unsigned stamp = headStamp_;
         int* h = sol.ModifyBasisHead();
         double* xb = sol.ModifyXb();
         // The check writes the basic values of a fitting head as it goes; a rebuild below writes
@@ -358,8 +364,9 @@ void TreeWorker::ComSetUpBasIdx() {
             for (int p = 0; p < rows; ++p) {
                 const int b = h[p];
                 // One unsigned test for 0 <= b < total.
-                if (static_cast<unsigned>(b) >= static_cast<unsigned>(total) || seen[b] != 0) return false;
-                seen[b] = 1;
+                if (static_cast<unsigned>(b) >= static_cast<unsigned>(total) || marks[b] == stamp)
+                    return false;
+                marks[b] = stamp;
                 if (b < rows) {
                     if (ks[b] != TvoStaBa) return false;
                     xb[p] = xs[b];
