@@ -214,10 +214,9 @@ void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, 
     const char type = vars_.GetTypes()[j];
     const bool changed = oldKey != newKey || (HasLo(oldKey) && Differ(oldLo, newLo)) ||
                          (HasUp(oldKey) && Differ(oldUp, newUp));
-    if (record && changed) {
-        chgCols_.AddIfAbsent(j);
-        if (c != 0) objPropNeeded_ = true;
-    }
+    if (record && changed && c != 0) objPropNeeded_ = true;
+    // A change lists the column: the side update below lists it whenever a bound moved, which
+    // includes every change, and nothing is listed in between.
     UpdatePrimalBoundsOrgSides(j, oldKey, newKey, true, oldLo, newLo, true, oldUp, newUp);
 
     bool clearDual = true;

@@ -28,6 +28,11 @@ void BoundDiff::CheckIndices(bool cons, int n) const {
 void BoundDiff::Compress(bool cons, int n) {
     if (num_ <= 1) return;
     CheckIndices(cons, n);
+    // Increasing indices are distinct: nothing to merge, and no work sets taken. A finished node
+    // records its changes so.
+    bool increasing = true;
+    for (long long i = 1; i < num_ && increasing; ++i) increasing = idx_[i - 1] < idx_[i];
+    if (increasing) return;
     TVO_TRY {
         SparseVector<long long, false> first(tools_, n, cons ? kRowKind : kColKind);
         SparseVector<long long, false> last(tools_, n, cons ? kRowKind : kColKind);

@@ -1042,6 +1042,12 @@ private:
     TvoVector<int> colWork_;
     TvoVector<int> lpPermCons_;
     TvoVector<int> lpPermVars_;
+    // Whether node-LP row i is problem row i for every i < lpCons_ (the solution copies then run
+    // straight); every writer of lpPermCons_ or lpCons_ sets it.
+    bool lpRowsInOrder_ = true;
+    // The basis-head check's marks of the items it has seen, by stamp (ComSetUpBasIdx).
+    TvoVector<unsigned> headMarks_;
+    unsigned headStamp_ = 0;
     Owned<RowColData> lpConsData_;
     Owned<RowColData> lpVarsData_;
     Owned<Matrix> lpMatrixByCol_;
@@ -1056,7 +1062,8 @@ private:
     TvoVector<double> loadWeights_;  // the weights handed to the factor at a node start
     // The node-LP columns' branch weights while a solve blends them.
     TvoVector<double> keptBranchWeights_;
-    // Work: the items whose bounds a finished node changed; keeps its storage across nodes.
+    // Work: the item lists of a finishing node (changed bounds, changed status keys, basic items);
+    // keeps its storage across nodes.
     TvoVector<int> changedItems_;
     int numLpCuts_ = 0;
 

@@ -7,7 +7,6 @@
 #include "matrix/matrix.h"
 #include "memmanager/memstl.h"
 #include "rowcol/rowcoldata.h"
-#include "smartptr/smartptr.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/permute.h"
@@ -34,6 +33,35 @@ void FitSol(Sol<double>& sol, int rows, int cols) {
     if (sol.GetNumCons() > rows) sol.DeleteCons(sol.GetNumCons() - rows);
     if (sol.GetNumVars() < cols) sol.ExpandVars(cols - sol.GetNumVars());
     if (sol.GetNumVars() > cols) sol.DeleteVars(sol.GetNumVars() - cols);
+}
+
+// The row part of the solution copies between the node LP and the problem's space; with the rows
+// in order the copies run straight. The shift is subtracted into the node LP, added out of it.
+template <bool kIntoLp>
+void CopyRows(int count, bool inOrder, const int* perm, const char* fromKs, const double* fromDual,
+              const double* fromSlack, const double* fromXs, const double* shift, char* ks, double* dual,
+              double* slack, double* xs) {
+    if (inOrder) {
+        std::copy(fromKs, fromKs + count, ks);
+        std::copy(fromDual, fromDual + count, dual);
+        std::copy(fromSlack, fromSlack + count, slack);
+        for (int i = 0; i < count; ++i) xs[i] = kIntoLp ? fromXs[i] - shift[i] : fromXs[i] + shift[i];
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int r = perm[i];
+        if (kIntoLp) {
+            ks[i] = fromKs[r];
+            dual[i] = fromDual[r];
+            slack[i] = fromSlack[r];
+            xs[i] = fromXs[r] - shift[i];
+        } else {
+            ks[r] = fromKs[i];
+            dual[r] = fromDual[i];
+            slack[r] = fromSlack[i];
+            xs[r] = fromXs[i] + shift[i];
+        }
+    }
 }
 
 // Key, cost and bounds go through the one-item setters: the simplex reads the item records,
@@ -88,6 +116,7 @@ void TreeWorker::DoLocalCompress() {
             if (out != n) TVO_THROW(TvoRetPosBug);
             lpVars_ = kept;
             for (int i = 0; i < m; ++i) lpPermCons_[Z(i)] = lpInvPermCons_[Z(i)] = i;
+            lpRowsInOrder_ = true;
             for (int k = 0; k < n; ++k) lpInvPermVars_[Z(lpPermVars_[Z(k)])] = k;
 
             const int numCuts = static_cast<int>(activeCuts_.size());
@@ -317,9 +346,16 @@ void TreeWorker::ComSetUpBasIdx() {
         const char* kx = sol.GetKx();
         const double* xs = sol.GetXs();
         const double* xx = sol.GetXx();
-        SmartPtrPool<int> markPool(lpTools_.get(), 2, __FILE__, __LINE__);
-        int* seen = markPool.GetPtr();
-        std::fill(seen, seen + total, 0);
+        // An item is seen when its mark holds this call's stamp: no clearing per call, and all
+        // marks are cleared once when the stamp wraps.
+        if (headMarks_.size() < static_cast<std::size_t>(total))
+            headMarks_.resize(static_cast<std::size_t>(total), 0);
+        if (++headStamp_ == 0) {
+            std::fill(headMarks_.begin(), headMarks_.end(), 0u);
+            headStamp_ = 1;
+        }
+        unsigned* marks = headMarks_.data();
+        const unsigned stamp = headStamp_;
         int* h = sol.ModifyBasisHead();
         double* xb = sol.ModifyXb();
         // The check writes the basic values of a fitting head as it goes; a rebuild below writes
@@ -328,8 +364,9 @@ void TreeWorker::ComSetUpBasIdx() {
             for (int p = 0; p < rows; ++p) {
                 const int b = h[p];
                 // One unsigned test for 0 <= b < total.
-                if (static_cast<unsigned>(b) >= static_cast<unsigned>(total) || seen[b] != 0) return false;
-                seen[b] = 1;
+                if (static_cast<unsigned>(b) >= static_cast<unsigned>(total) || marks[b] == stamp)
+                    return false;
+                marks[b] = stamp;
                 if (b < rows) {
                     if (ks[b] != TvoStaBa) return false;
                     xb[p] = xs[b];
@@ -379,19 +416,8 @@ void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
         const int* permCons = lpPermCons_.data();
         const int* permVars = lpPermVars_.data();
         const double* shift = lpRowShift_.data();
-        {
-            const char* fromKs = node.GetKs();
-            const double* fromDual = node.GetDualCons();
-            const double* fromSlack = node.GetY();
-            const double* fromXs = node.GetXs();
-            for (int i = 0; i < lpCons_; ++i) {
-                const int r = permCons[i];
-                ks[i] = fromKs[r];
-                dual[i] = fromDual[r];
-                slack[i] = fromSlack[r];
-                xs[i] = fromXs[r] - shift[i];
-            }
-        }
+        CopyRows<true>(lpCons_, lpRowsInOrder_, permCons, node.GetKs(), node.GetDualCons(), node.GetY(),
+                       node.GetXs(), shift, ks, dual, slack, xs);
         if (lpVars_ > 0) {
             char* kx = lp.ModifyKx();
             double* rc = lp.ModifyRc();
@@ -473,13 +499,8 @@ void TreeWorker::ComCopySol2Original() {
                 cutXs[k] = fromXs[i] + shift[i];
             }
         }
-        for (int i = 0; i < lpCons_; ++i) {
-            const int r = permCons[i];
-            ks[r] = fromKs[i];
-            dual[r] = fromDual[i];
-            slack[r] = fromSlack[i];
-            xs[r] = fromXs[i] + shift[i];
-        }
+        CopyRows<false>(lpCons_, lpRowsInOrder_, permCons, fromKs, fromDual, fromSlack, fromXs, shift, ks,
+                        dual, slack, xs);
         char* kx = node.ModifyKx();
         double* rc = node.ModifyRc();
         double* xx = node.ModifyXx();

@@ -110,6 +110,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     startKeysCons_.assign(static_cast<std::size_t>(rows), static_cast<char>(TvoStaUn));
     startKeysVars_ = vecOf(static_cast<char*>(nullptr));
     changedItems_ = vecOf(static_cast<int*>(nullptr));
+    headMarks_ = vecOf(static_cast<unsigned*>(nullptr));
     startKeysVars_.assign(static_cast<std::size_t>(n), static_cast<char>(TvoStaUn));
     lpCons_ = m;
     lpVars_ = n;

@@ -32,6 +32,12 @@ bool BoundChanged(char startKey, char key, double startLo, double lo, double sta
     return HasUpBound(startKey) && Differs(startUp, up);
 }
 
+// Room for count entries in the work list, whose storage stays for the next node.
+int* WorkList(TvoVector<int>& list, int count) {
+    if (list.size() < static_cast<std::size_t>(count)) list.resize(static_cast<std::size_t>(count));
+    return list.data();
+}
+
 // The value of entry i of values when the solution holds it, else 0.
 double ValueOr0(const double* values, int count, int i) {
     return values != nullptr && i < count ? values[i] : 0.0;
@@ -69,23 +75,14 @@ void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
             const double* localLos = local.GetLos();
             const double* localUps = local.GetUps();
             const char* localTypes = local.GetTypes();
-            // The changed items first, so that the node's record is stored at its exact size.
-            changedItems_.clear();
-            for (int i = 0; i < count; ++i)
-                if (BoundChanged(startKeys[i], localKeys[i], startLos[i], localLos[i], startUps[i],
-                                 localUps[i]))
-                    changedItems_.push_back(i);
-            diff.ReserveBndChanges(rows, static_cast<long long>(changedItems_.size()));
-            for (const int i : changedItems_) {
-                const double x = ValueOr0(values, numValues, i);
-                if (rows)
-                    diff.AddChangesBndCons(i, startKeys[i], localKeys[i], startLos[i], localLos[i],
-                                           startUps[i], localUps[i], x);
-                else
-                    diff.AddChangesBndVars(i, startKeys[i], localKeys[i], startLos[i], localLos[i],
-                                           startUps[i], localUps[i], x);
-            }
+            // The changed items first, so that the node's record is stored at its exact size; the
+            // same pass records the type changes, which go to a record of their own.
+            int* changed = WorkList(changedItems_, count);
+            int numChanged = 0;
             for (int i = 0; i < count; ++i) {
+                changed[numChanged] = i;
+                numChanged += static_cast<int>(BoundChanged(startKeys[i], localKeys[i], startLos[i],
+                                                            localLos[i], startUps[i], localUps[i]));
                 const char st = startTypes[i];
                 const char lt = localTypes[i];
                 if (st != lt) {
@@ -94,6 +91,17 @@ void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
                     else
                         diff.AddChangesTypeVars(i, st, lt);
                 }
+            }
+            diff.ReserveBndChanges(rows, numChanged);
+            for (int p = 0; p < numChanged; ++p) {
+                const int i = changed[p];
+                const double x = ValueOr0(values, numValues, i);
+                if (rows)
+                    diff.AddChangesBndCons(i, startKeys[i], localKeys[i], startLos[i], localLos[i],
+                                           startUps[i], localUps[i], x);
+                else
+                    diff.AddChangesBndVars(i, startKeys[i], localKeys[i], startLos[i], localLos[i],
+                                           startUps[i], localUps[i], x);
             }
         }
 
@@ -122,21 +130,31 @@ void TreeWorker::SetLPSolDiffSerial(const char* startRowKeys, const char* startC
         const Sol<double>& sol = *nodeLpSol_;
         if (startRowKeys != nullptr && sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
         if (startColKeys != nullptr && sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
-        long long changes = 0;
-        if (startRowKeys != nullptr)
-            for (int i = 0; i < numCons_; ++i) changes += startRowKeys[i] != sol.GetKs()[i];
-        if (startColKeys != nullptr)
-            for (int j = 0; j < numVars_; ++j) changes += startColKeys[j] != sol.GetKx()[j];
-        diff.GetSolDiffRW().ReserveStatKeys(changes);
+        // One pass lists the changed items, rows before columns; the record is sized, then filled.
+        const int m = numCons_;
+        int* changed = WorkList(changedItems_, m + numVars_);
+        int numChanged = 0;
         if (startRowKeys != nullptr) {
-            for (int i = 0; i < numCons_; ++i)
-                if (startRowKeys[i] != sol.GetKs()[i])
-                    diff.AddChangesStatKey(i, startRowKeys[i], sol.GetKs()[i]);
+            const char* ks = sol.GetKs();
+            for (int i = 0; i < m; ++i) {
+                changed[numChanged] = i;
+                numChanged += static_cast<int>(startRowKeys[i] != ks[i]);
+            }
         }
         if (startColKeys != nullptr) {
-            for (int j = 0; j < numVars_; ++j)
-                if (startColKeys[j] != sol.GetKx()[j])
-                    diff.AddChangesStatKey(numCons_ + j, startColKeys[j], sol.GetKx()[j]);
+            const char* kx = sol.GetKx();
+            for (int j = 0; j < numVars_; ++j) {
+                changed[numChanged] = m + j;
+                numChanged += static_cast<int>(startColKeys[j] != kx[j]);
+            }
+        }
+        diff.GetSolDiffRW().ReserveStatKeys(numChanged);
+        for (int p = 0; p < numChanged; ++p) {
+            const int item = changed[p];
+            if (item < m)
+                diff.AddChangesStatKey(item, startRowKeys[item], sol.GetKs()[item]);
+            else
+                diff.AddChangesStatKey(item, startColKeys[item - m], sol.GetKx()[item - m]);
         }
     }
     TVO_CATCH
@@ -192,17 +210,19 @@ void TreeWorker::SetDualWeightsDiffSerial() {
         const TvoVector<int>& permCons = lpPermCons_;
         const TvoVector<int>& permVars = lpPermVars_;
         double* weights = dualWeights_.data();
-        // The basis head names each item once, so the changes can be counted before they are made.
+        // The basis head names each item once, so the changes can be counted before they are made;
+        // the counting pass keeps each position's item for the recording pass.
+        int* items = WorkList(changedItems_, rows);
         long long changes = 0;
         for (int p = 0; p < rows; ++p) {
             const int item =
                 BasicItem(head[p], lpCons, numLpCuts, lpVars, numCons, numVars, permCons, permVars);
+            items[p] = item;
             if (item >= 0 && item < cutBase && std::fabs(weights[item] - w[p]) > 0.001) ++changes;
         }
         diff.GetSolDiffRW().ReserveWeights(changes);
         for (int p = 0; p < rows; ++p) {
-            const int item =
-                BasicItem(head[p], lpCons, numLpCuts, lpVars, numCons, numVars, permCons, permVars);
+            const int item = items[p];
             // Cut rows are carried by the cut order, not by weight records.
             if (item < 0 || item >= cutBase) continue;
             double& stored = weights[item];

@@ -69,15 +69,19 @@ void TreeWorker::LoadDualWeights() {
         double* load = loadWeights_.data();
         const int cutBase = numCons_ + numVars_;
         const int numCons = numCons_;
+        // Unsigned, a negative position is beyond every range: one test per range.
+        const unsigned uLpRows = static_cast<unsigned>(lpRows);
+        const unsigned uRows = static_cast<unsigned>(rows);
+        const unsigned uEnd = static_cast<unsigned>(rows + cols);
         for (int i = 0; i < rows; ++i) {
-            const int b = head[i];
+            const unsigned b = static_cast<unsigned>(head[i]);
             int k = -1;
-            if (b >= 0 && b < lpRows)
+            if (b < uLpRows)
                 k = permCons[b];
-            else if (b >= lpRows && b < rows)
-                k = cutBase + (b - lpRows);
-            else if (b >= rows && b < rows + cols)
-                k = numCons + permVars[b - rows];
+            else if (b < uRows)
+                k = cutBase + static_cast<int>(b - uLpRows);
+            else if (b < uEnd)
+                k = numCons + permVars[b - uRows];
             if (k >= 0 && static_cast<std::size_t>(k) < numStored) load[i] = stored[k];
         }
         if (lu_->GetDim() != rows) lu_->SetDim(rows);

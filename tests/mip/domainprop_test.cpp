@@ -855,6 +855,25 @@ TEST(DomainPropTest, RandomUpdatesMatchADenseRecountAndRevert) {
     }
 }
 
+// A moved column bound lists the column for the next pass, recorded or not, in the order of the
+// moves; only a recorded move lists it among the changed variables.
+TEST(DomainPropTest, MovedColumnBoundsAreListedInTheirOrder) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({{TvoBndUp, 0, 100, 0}}, {{TvoBndRa, 0, 5, 1}, {TvoBndRa, 0, 1, 0}, {TvoBndLo, 0, 0, 0}},
+                 {{2, 1, 1}}, {TvoVarTypeCont, TvoVarTypeCont, TvoVarTypeCont});
+    for (const bool record : {true, false}) {
+        DomainPropagation& p = q.MakeInit();
+        const int m = 1;
+        p.chgCols_.Clear();
+        p.chgVars_.Clear();
+        p.UpdatePrimalBounds(m + 2, TvoBndLo, 0, 0, TvoBndLo, 1, 0, record, true);
+        p.UpdatePrimalBounds(m + 0, TvoBndRa, 0, 5, TvoBndRa, 0, 4, record, true);
+        EXPECT_EQ(Listed(p.chgCols_), (std::vector<int>{2, 0})) << record;
+        EXPECT_EQ(Listed(p.chgVars_), record ? (std::vector<int>{2, 0}) : std::vector<int>{}) << record;
+    }
+}
+
 TEST(DomainPropTest, UpdateEdges) {
     std::unique_ptr<PropProblem> qp(new PropProblem);
     PropProblem& q = *qp;

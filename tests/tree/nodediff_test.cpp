@@ -68,18 +68,32 @@ TEST(BoundDiffShelves, FreedLargeColumnsWaitForTheNextRecordOfTheirLength) {
 }
 
 TEST(BoundDiffCompress, DistinctIndicesStayAsTheyAreCapacityIncluded) {
+    // In any order, increasing ones included.
+    for (const std::vector<int>& order : {std::vector<int>{7, 4, 9}, std::vector<int>{4, 7, 9}}) {
+        DiffTools t;
+        BoundDiff b(&t.tools);
+        for (std::size_t k = 0; k < order.size(); ++k) AppendTagged(b, order[k], static_cast<double>(k + 1));
+        const size_t cap = b.GetIdx().capacity();
+        const size_t xcap = b.GetX().capacity();
+        b.Compress(true, 30);
+        EXPECT_EQ(b.GetNum(), 3);
+        EXPECT_EQ(std::vector<int>(b.GetIdx().begin(), b.GetIdx().end()), order);
+        EXPECT_EQ(b.GetIdx().capacity(), cap);
+        EXPECT_EQ(b.GetX().capacity(), xcap);
+    }
+}
+
+TEST(BoundDiffCompress, RepeatInOtherwiseIncreasingIndicesIsMerged) {
     DiffTools t;
     BoundDiff b(&t.tools);
-    AppendTagged(b, 7, 1);
-    AppendTagged(b, 4, 2);
-    AppendTagged(b, 9, 3);
-    const size_t cap = b.GetIdx().capacity();
-    const size_t xcap = b.GetX().capacity();
-    b.Compress(true, 30);
-    EXPECT_EQ(b.GetNum(), 3);
-    EXPECT_EQ(std::vector<int>(b.GetIdx().begin(), b.GetIdx().end()), (std::vector<int>{7, 4, 9}));
-    EXPECT_EQ(b.GetIdx().capacity(), cap);
-    EXPECT_EQ(b.GetX().capacity(), xcap);
+    AppendTagged(b, 2, 1);
+    AppendTagged(b, 5, 2);
+    AppendTagged(b, 5, 3);
+    b.Compress(false, 30);
+    ASSERT_EQ(b.GetNum(), 2);
+    EXPECT_EQ(std::vector<int>(b.GetIdx().begin(), b.GetIdx().end()), (std::vector<int>{2, 5}));
+    EXPECT_EQ(b.GetOldLo()[1], 2.1);  // the first change's old values, the last one's new values
+    EXPECT_EQ(b.GetNewLo()[1], 3.2);
 }
 
 TEST(BoundDiffCompress, RepeatedIndexTakesFirstOldAndLastNewValues) {

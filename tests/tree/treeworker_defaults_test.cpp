@@ -327,6 +327,16 @@ TEST_F(BranchStatsFixture, LoadDualWeightsMapsCutRowsBehindTheItems) {
     EXPECT_EQ(x->GetLu().GetDim(), rows);
     EXPECT_EQ(x->GetLu().GetDualWeights()[0], 7.0);
     EXPECT_EQ(x->GetLu().GetDualWeights()[1], 3.0);
+    // A position naming no item (the placeholder, a negative index) keeps its weight.
+    const double kept2 = x->GetLu().GetDualWeights()[2];
+    const double kept3 = x->GetLu().GetDualWeights()[3];
+    stored[2] = stored[3] = 9.0;
+    head[2] = rows + q.n;
+    head[3] = -1;
+    x->LoadDualWeights();
+    EXPECT_EQ(x->GetLu().GetDualWeights()[2], kept2);
+    EXPECT_EQ(x->GetLu().GetDualWeights()[3], kept3);
+    EXPECT_EQ(x->GetLu().GetDualWeights()[0], 7.0);
     Peer::SetNumLpCuts(*x, 0);
 }
 

@@ -157,6 +157,56 @@ TEST_F(FinalizeFixture, KeyChangesCountWithTheirNumbersOnly) {
     EXPECT_EQ(w->GetSolNodeLp().GetKx()[2], TvoStaLo);
 }
 
+TEST_F(FinalizeFixture, BranchedNodeRecordsEachChangedItemOnceInIndexOrder) {
+    RowColData& rows = w->GetLocalCons();
+    RowColData& cols = w->GetLocalVars();
+    rows.GetUpsRW()[0] = 3.0;                    // row 0 (Up): recorded
+    rows.GetUpsRW()[1] = 8.0;                    // row 1 (Lo): a side it does not use, not recorded
+    rows.GetLosRW()[2] = -4.0;                   // row 2 (Ra): recorded
+    cols.GetUpsRW()[0] = 1.0;                    // column 0 (at a: [0, 2]): recorded
+    cols.GetLosRW()[2] = 1.0;                    // column 2: recorded
+    cols.GetTypesRW()[2] = TvoVarTypeInt;        // column 2 (continuous): type recorded
+    w->GetSolNodeLp().ModifyKs()[2] = TvoStaLo;  // status keys of row 2, columns 0 and 2
+    w->GetSolNodeLp().ModifyKx()[0] = TvoStaBa;
+    w->GetSolNodeLp().ModifyKx()[2] = TvoStaUp;
+    Sol<double>& lp = w->GetLpSol();
+    if (lp.GetNumCons() < p.m) lp.ExpandCons(p.m - lp.GetNumCons());
+    int* head = lp.ModifyBasisHead();
+    for (int i = 0; i < p.m; ++i) head[i] = i;
+    Lu<double>& lu = w->GetLu();
+    if (lu.GetDim() != p.m) lu.SetDim(p.m);
+    w->FinalizeNodeSerial(BasisSelectRetBranched);
+
+    const NodeDiff& diff = a.GetNodeDiff();
+    struct Case {
+        const BoundDiff& bounds;
+        std::vector<int> idx;
+        std::vector<double> oldLo, newLo, oldUp, newUp;
+    };
+    const Case cases[] = {{diff.GetBndCons(), {0, 2}, {0, -5}, {0, -4}, {4, 5}, {3, 5}},
+                          {diff.GetBndVars(), {0, 2}, {0, 0}, {0, 1}, {2, 10}, {1, 10}}};
+    for (const Case& c : cases) {
+        const BoundDiff& d = c.bounds;
+        ASSERT_EQ(d.GetNum(), static_cast<long long>(c.idx.size()));
+        for (std::size_t k = 0; k < c.idx.size(); ++k) {
+            EXPECT_EQ(d.GetIdx()[k], c.idx[k]);
+            EXPECT_EQ(d.GetOldLo()[k], c.oldLo[k]);
+            EXPECT_EQ(d.GetNewLo()[k], c.newLo[k]);
+            EXPECT_EQ(d.GetOldUp()[k], c.oldUp[k]);
+            EXPECT_EQ(d.GetNewUp()[k], c.newUp[k]);
+        }
+    }
+    EXPECT_TRUE(diff.GetTypeCons().GetIdx().empty());
+    ASSERT_EQ(diff.GetTypeVars().GetIdx().size(), 1u);
+    EXPECT_EQ(diff.GetTypeVars().GetIdx()[0], 2);
+    EXPECT_EQ(diff.GetTypeVars().GetNewType()[0], TvoVarTypeInt);
+    const SolDiff& sd = diff.GetSolDiff();
+    const std::vector<int> keyIdx(sd.GetKeyIdx().begin(), sd.GetKeyIdx().end());
+    EXPECT_EQ(keyIdx, (std::vector<int>{2, p.m + 0, p.m + 2}));
+    const char newKeys[] = {TvoStaLo, TvoStaBa, TvoStaUp};
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(sd.GetFullSolKeys(2 * k + 1), newKeys[k]);
+}
+
 TEST_F(FinalizeFixture, BranchedNodeRecordsKeysAndWeightsAboveTheThreshold) {
     w->GetSolNodeLp().ModifyKx()[2] = TvoStaBa;
     // Node LP: rows 0..3, columns 0..2, no cut rows; the basis head holds rows 0, 1 and columns 0, 2.

@@ -236,10 +236,12 @@ TEST(TreeWorkerNodeLpTest, BasisHeadRebuiltFromKeysWhenItDoesNotFit) {
     const int cols = w->GetNumVarsLp();
     const std::vector<int> kept(lp.GetBasisHead(), lp.GetBasisHead() + rows);
 
-    // A fitting head stays.
-    w->ComSetUpBasIdx();
-    EXPECT_EQ(std::vector<int>(lp.GetBasisHead(), lp.GetBasisHead() + rows), kept);
-    EXPECT_TRUE(w->GetLuValid());
+    // A fitting head stays, call after call.
+    for (int call = 0; call < 3; ++call) {
+        w->ComSetUpBasIdx();
+        EXPECT_EQ(std::vector<int>(lp.GetBasisHead(), lp.GetBasisHead() + rows), kept) << call;
+        EXPECT_TRUE(w->GetLuValid()) << call;
+    }
 
     // A repeated index: rebuilt from the keys, rows first, factor invalid.
     lp.ModifyBasisHead()[1] = lp.GetBasisHead()[0];
@@ -252,6 +254,10 @@ TEST(TreeWorkerNodeLpTest, BasisHeadRebuiltFromKeysWhenItDoesNotFit) {
         if (lp.GetKx()[k] == TvoStaBa) expected.push_back(rows + k);
     ASSERT_EQ(static_cast<int>(expected.size()), rows);
     EXPECT_EQ(std::vector<int>(lp.GetBasisHead(), lp.GetBasisHead() + rows), expected);
+    for (int q = 0; q < rows; ++q) {
+        const int b = lp.GetBasisHead()[q];
+        EXPECT_EQ(lp.GetXb()[q], b < rows ? lp.GetXs()[b] : lp.GetXx()[b - rows]) << q;
+    }
 
     // Fewer basic keys than rows: the last positions get the placeholder and value 0.
     const int basicRow = expected[0];
@@ -346,6 +352,66 @@ TEST(TreeWorkerNodeLpTest, SolutionCarriedBetweenTheSpaces) {
     EXPECT_EQ(v->GetSolNodeLp().GetXs()[0], point.GetXs()[0]);
     EXPECT_EQ(v->GetSolNodeLp().GetXx()[2], 3.0);
     EXPECT_EQ(v->GetSolNodeLp().GetXx()[1], 1.0);  // out of the LP: at its fixed value
+}
+
+// Node-LP rows in another order than the problem's: both copies follow the permutation.
+TEST(TreeWorkerNodeLpTest, RowsOutOfOrderAreCarriedThroughTheirPermutation) {
+    WorkerProblem q;
+    auto v = q.Make();
+    v->GetSolNodeLp().Copy(q.Point({2, 1, 3}), false);
+    Sol<double>& node = v->GetSolNodeLp();
+    for (int i = 0; i < q.m; ++i) node.ModifyDualCons()[i] = 100.0 + i;
+    const std::vector<double> nodeXs(node.GetXs(), node.GetXs() + q.m);
+    Peer::SetLpCuts(*v, 0);
+    const std::vector<int> perm = {2, 0, 3, 1};
+    const std::vector<double> shifts = {0.5, -1.0, 2.0, 0.0};
+    Peer::SetLpRows(*v, perm, shifts);
+    v->ComCopySol2Compression(true);
+    Sol<double>& lp = v->GetLpSol();
+    for (int k = 0; k < q.m; ++k) {
+        const int r = perm[static_cast<std::size_t>(k)];
+        EXPECT_EQ(lp.GetXs()[k], nodeXs[static_cast<std::size_t>(r)] - shifts[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(lp.GetDualCons()[k], 100.0 + r);
+        lp.ModifyXs()[k] = 10.0 + k;
+        lp.ModifyDualCons()[k] = 20.0 + k;
+    }
+    v->ComCopySol2Original();
+    for (int k = 0; k < q.m; ++k) {
+        const int r = perm[static_cast<std::size_t>(k)];
+        EXPECT_EQ(node.GetXs()[r], 10.0 + k + shifts[static_cast<std::size_t>(k)]);
+        EXPECT_EQ(node.GetDualCons()[r], 20.0 + k);
+    }
+}
+
+// Free tracked rows come back basic at the activity of the copied columns; the others keep the
+// node LP's entries.
+TEST(TreeWorkerNodeLpTest, FreeTrackedRowsComeBackBasicAtTheirActivity) {
+    WorkerProblem p;
+    auto w = SolvedWorker(p);
+    RowColData& rows = w->GetLocalCons();
+    rows.GetKeysRW()[1] = TvoBndFr;
+    rows.GetKeysRW()[3] = TvoBndFr;
+    Sol<double>& lp = w->GetLpSol();
+    for (int i = 0; i < p.m; ++i) {
+        lp.ModifyKs()[i] = TvoStaLo;
+        lp.ModifyXs()[i] = 50.0 + i;
+    }
+    const double values[3] = {2.0, 1.0, 3.0};
+    for (int k = 0; k < w->GetNumVarsLp(); ++k)
+        lp.ModifyXx()[k] = values[w->GetLpPermVars()[static_cast<std::size_t>(k)]];
+    w->ComCopySol2Original();
+    const Sol<double>& node = w->GetSolNodeLp();
+    struct Case {
+        int row;
+        char key;
+        double x;
+    };
+    // Rows 1 (x1 + x2) and 3 (x0 + x1 + x2) are free.
+    const Case cases[] = {{0, TvoStaLo, 50.0}, {1, TvoStaBa, 4.0}, {2, TvoStaLo, 52.0}, {3, TvoStaBa, 6.0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(node.GetKs()[c.row], c.key) << c.row;
+        EXPECT_NEAR(node.GetXs()[c.row], c.x, 1e-12) << c.row;
+    }
 }
 
 // --- saved bases ---

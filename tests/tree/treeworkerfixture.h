@@ -233,7 +233,15 @@ public:
     static bool Busy(const TreeWorker& w) { return w.busy_; }
     static NotificationQueue& OwnQueue(TreeWorker& w) { return *w.ownQueue_; }
     static NodeQueue& Queue(TreeWorker& w) { return *w.nodeQueue_; }
-    static void SetLpCons(TreeWorker& w, int rows) { w.lpCons_ = rows; }
+    static void SetLpCons(TreeWorker& w, int rows) {
+        w.lpCons_ = rows;
+        UpdateRowsInOrder(w);
+    }
+    static void UpdateRowsInOrder(TreeWorker& w) {
+        w.lpRowsInOrder_ = true;
+        for (int k = 0; k < w.lpCons_; ++k)
+            w.lpRowsInOrder_ = w.lpRowsInOrder_ && w.lpPermCons_[static_cast<std::size_t>(k)] == k;
+    }
     // Node-LP model rows: problem rows perm[k] at node-LP row k, shifted by shifts[k]; the other
     // problem rows are outside the node LP.
     static void SetLpRows(TreeWorker& w, const std::vector<int>& perm, const std::vector<double>& shifts) {
@@ -244,6 +252,7 @@ public:
             w.lpInvPermCons_[static_cast<std::size_t>(perm[k])] = static_cast<int>(k);
             w.lpRowShift_[k] = shifts[k];
         }
+        UpdateRowsInOrder(w);
     }
     static void SetLpObjConst(TreeWorker& w, double c) { w.lpObjConst_ = c; }
     static Sol<double>& SavedSol(TreeWorker& w) { return *w.savedSol_; }
