@@ -88,14 +88,18 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
 
         // First pass: exact counts, so that U is laid out with exact room. A row's room counts
         // its entries in the columns that keep two or more; a column's lone kept entry is taken
-        // back off again.
+        // back off again. The columns' starts and the placing order follow in the same pass:
+        // slacks first in position order, then the structural positions from the last to the
+        // first.
         const bool slackKept = !negligibleValue(-1.0);
         int* rowRoom = urow.room_;
         long long negligible = 0;
         long long nnz = 0;
         long long basisnz = 0;
+        long long colStart = 0;
+        int front = 0;
+        int back = m - 1;
         for (int i = 0; i < m; ++i) {
-            ucol.size_[i] = 0;
             if (hints) {
                 if (i + 2 * kAhead < m) prefetch(i + 2 * kAhead, false);
                 if (i + kAhead < m) prefetch(i + kAhead, true);
@@ -103,36 +107,44 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             const int j = basishead_[i];
             if (j < 0) TVO_THROW(TvoRetPosBug);
             int c = 0;
+            int colSize = 0;
             if (j < m) {
+                order[front++] = i;
                 if (slackKept)
                     c = 1;
                 else
                     ++negligible;
-            } else if (j - m < n) {
-                const int* rows;
-                const double* vals;
-                const int k = readColumn(i, j - m, rows, vals);
-                int kept = -1;
-                for (int e = 0; e < k; ++e) {
-                    const int r = rows[e];
-                    if (static_cast<unsigned>(r) >= static_cast<unsigned>(m)) TVO_THROW(TvoRetPosBug);
-                    if (negligibleValue(vals[e])) {
-                        ++negligible;
-                        continue;
+            } else {
+                order[back--] = i;
+                if (j - m < n) {
+                    const int* rows;
+                    const double* vals;
+                    const int k = readColumn(i, j - m, rows, vals);
+                    int kept = -1;
+                    for (int e = 0; e < k; ++e) {
+                        const int r = rows[e];
+                        if (static_cast<unsigned>(r) >= static_cast<unsigned>(m)) TVO_THROW(TvoRetPosBug);
+                        if (negligibleValue(vals[e])) {
+                            ++negligible;
+                            continue;
+                        }
+                        if (seen[r] == i) TVO_THROW(TvoRetPosBug);
+                        seen[r] = i;
+                        ++c;
+                        ++rowRoom[r];
+                        kept = r;
                     }
-                    if (seen[r] == i) TVO_THROW(TvoRetPosBug);
-                    seen[r] = i;
-                    ++c;
-                    ++rowRoom[r];
-                    kept = r;
-                }
-                if (c >= 2) {
-                    ucol.size_[i] = c;
-                    nnz += c;
-                } else if (c == 1) {
-                    --rowRoom[kept];
+                    if (c >= 2) {
+                        colSize = c;
+                        nnz += c;
+                    } else if (c == 1) {
+                        --rowRoom[kept];
+                    }
                 }
             }
+            ucol.size_[i] = colSize;
+            ucol.begin_[i] = colStart;
+            colStart += colSize;
             basisnz += c;
         }
         basisnz_ += basisnz;
@@ -155,20 +167,6 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         urow.used_ = s;
 
         marko_.numpiv_ = 0;
-        long long colStart = 0;
-        for (int i = 0; i < m; ++i) {
-            ucol.begin_[i] = colStart;
-            colStart += ucol.size_[i];
-        }
-        // Slacks first in position order, then the structural positions from the last to the first.
-        int front = 0;
-        int back = m - 1;
-        for (int i = 0; i < m; ++i) {
-            if (basishead_[i] < m)
-                order[front++] = i;
-            else
-                order[back--] = i;
-        }
 
         // The largest magnitude in a local: the value stores would otherwise reload it.
         double maxAbs = 0;
