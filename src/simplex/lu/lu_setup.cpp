@@ -152,6 +152,14 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         urow.EnsureMem(static_cast<long long>(urowgrowth_ * static_cast<LuReal>(nnz)), true);
         ucol.EnsureMem(static_cast<long long>(ucolgrowth_ * static_cast<LuReal>(nnz)), false);
         l_.AllocMem(static_cast<long long>(static_cast<LuReal>(nnz) * lgrowth_));
+        if (nnz > slotmapcap_) {
+            LuFree(tools_, posofslot_, __FILE__, __LINE__);
+            LuFree(tools_, slotofpos_, __FILE__, __LINE__);
+            slotmapcap_ = 0;
+            posofslot_ = LuAlloc<long long>(tools_, nnz, __FILE__, __LINE__);
+            slotofpos_ = LuAlloc<long long>(tools_, nnz, __FILE__, __LINE__);
+            slotmapcap_ = nnz;
+        }
 
         long long s = 0;
         for (int r = 0; r < m; ++r) {
@@ -191,6 +199,8 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         int* rowSize = urow.size_;
         int* rowIdx = urow.idx_;
         LuReal* rowVal = urow.val_;
+        long long* posOfSlot = posofslot_;
+        long long* slotOfPos = slotofpos_;
         for (int t = 0; t < m; ++t) {
             if (hints) {
                 if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
@@ -218,12 +228,16 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
                     if (!negligibleValue(vals[e])) ++c;
             }
             if (c >= 2) {
-                int* colIdx = ucol.idx_ + ucol.begin_[i];
+                long long pos = ucol.begin_[i];
+                int* colIdx = ucol.idx_;
                 auto place = [&](int e) __attribute__((always_inline)) {
                     const int r = rows[e];
                     const long long slot = rowBegin[r] + rowSize[r];
                     ++rowSize[r];
-                    *colIdx++ = r;
+                    colIdx[pos] = r;
+                    posOfSlot[slot] = pos;
+                    slotOfPos[pos] = slot;
+                    ++pos;
                     rowIdx[slot] = i;
                     rowVal[slot] = static_cast<LuReal>(vals[e]);
                     maxAbs = std::max(maxAbs, std::fabs(vals[e]));
