@@ -228,19 +228,25 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
                     if (!negligibleValue(vals[e])) ++c;
             }
             if (c >= 2) {
-                long long pos = ucol.begin_[i];
-                int* colIdx = ucol.idx_;
+                const long long first = ucol.begin_[i];
+                int* colIdx = ucol.idx_ + first;
+                long long* colSlot = slotOfPos + first;
+                // The column's own largest magnitude, merged after the loop: a running maximum
+                // over all columns lives across calls and went through memory on every entry.
+                // Magnitudes are not negative, so the merged maximum is the same.
+                double colMax = 0;
+                int at = 0;
                 auto place = [&](int e) __attribute__((always_inline)) {
                     const int r = rows[e];
                     const long long slot = rowBegin[r] + rowSize[r];
                     ++rowSize[r];
-                    colIdx[pos] = r;
-                    posOfSlot[slot] = pos;
-                    slotOfPos[pos] = slot;
-                    ++pos;
+                    colIdx[at] = r;
+                    posOfSlot[slot] = first + at;
+                    colSlot[at] = slot;
+                    ++at;
                     rowIdx[slot] = i;
                     rowVal[slot] = static_cast<LuReal>(vals[e]);
-                    maxAbs = std::max(maxAbs, std::fabs(vals[e]));
+                    colMax = std::max(colMax, std::fabs(vals[e]));
                 };
                 // Entries left out in the first pass are left out again.
                 if (negligible > 0) {
@@ -249,6 +255,7 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
                 } else {
                     for (int e = 0; e < k; ++e) place(e);
                 }
+                maxAbs = std::max(maxAbs, colMax);
                 placed += c;
                 marko_.colcount_[i] = c;
                 ucol.size_[i] = c;
