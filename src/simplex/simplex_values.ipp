@@ -1,7 +1,6 @@
 // Simplex: basic values and duals recomputed with the factor, as refinements of the values held.
 // Included by simplex.cpp only.
 #include <cmath>
-#include <cstring>
 
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/simplex.h"
@@ -64,26 +63,16 @@ void Simplex<SimReal>::SimCalcPrimal(SimReal droptol) {
                 nb[idx[e]] += t;
             }
         }
-        // Both largest magnitudes in one pass.
-        long double rmax = 0;
-        long double nbmax = 0;
-        for (int i = 0; i < m; ++i) {
-            const long double a = std::fabs(r[i]);
-            const long double b = std::fabs(nb[i]);
-            if (a > rmax) rmax = a;
-            if (b > nbmax) nbmax = b;
-        }
-        const bool fromzero = rmax > nbmax;
+        const bool fromzero = MaxAbs(m, r) > MaxAbs(m, nb);
         if (fromzero)
             for (int i = 0; i < m; ++i) xb[i] = 0;
         const long double* res = fromzero ? nb : r;
         const long double ltol = droptol;
-        for (int i = 0; i < m; ++i)
+        for (int i = 0; i < m; ++i) {
             if (std::fabs(res[i]) > ltol) rhs.AddIdx(i, static_cast<SimReal>(-res[i]));
-        // The pooled vectors go back zeroed. A byte fill: element stores of the x87 zero would
-        // each be read back before the next.
-        std::memset(static_cast<void*>(r), 0, sizeof(long double) * static_cast<size_t>(m));
-        std::memset(static_cast<void*>(nb), 0, sizeof(long double) * static_cast<size_t>(m));
+            r[i] = 0;
+            nb[i] = 0;
+        }
         if (rhs.size_ > 0) {
             SparseVector<SimReal, true> d(tools_, m, 0);
             lu_->FtranAuto(rhs, d, FtranXb, static_cast<SimReal>(simplexinternal::kSolveDropTol), nullptr,
