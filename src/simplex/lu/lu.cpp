@@ -58,6 +58,9 @@ Lu<LuReal>::Lu(Tools* tools, const Matrix* amatrix)
       numsing_(0),
       sing_(nullptr),
       basisperm_(nullptr),
+      posofslot_(nullptr),
+      slotofpos_(nullptr),
+      slotmapcap_(0),
       isfactorized_(false),
       hashvalid_(false),
       colhashes_(nullptr),
@@ -146,6 +149,9 @@ void Lu<LuReal>::FreeOwnArrays() {
         LuFree(tools_, colhashes_, __FILE__, __LINE__);
         LuFree(tools_, solvemarks_, __FILE__, __LINE__);
         LuFree(tools_, basishead_, __FILE__, __LINE__);
+        LuFree(tools_, posofslot_, __FILE__, __LINE__);
+        LuFree(tools_, slotofpos_, __FILE__, __LINE__);
+        slotmapcap_ = 0;
     }
     TVO_CATCH
 }

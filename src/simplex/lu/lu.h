@@ -318,6 +318,12 @@ private:
     int numsing_;
     IdxPair<int>* sing_;  // m: singular pairs {row, column (basis position after renumbering)}
     int* basisperm_;      // m: per old basis position, its new position
+    // Between the set-up and the column singleton pass: per U row slot, the column store
+    // position of the same entry, and per column store position, the row slot. The pass moves
+    // entries without searching the columns for them.
+    long long* posofslot_;
+    long long* slotofpos_;
+    long long slotmapcap_;
     bool isfactorized_;
     bool hashvalid_;
     unsigned long* colhashes_;  // m

@@ -158,8 +158,6 @@ void Lu<LuReal>::PermuteTrick(int* basis) {
         UMatrix<LuReal>& ucol = u_.col_;
         UMatrix<LuReal>& urow = u_.row_;
 
-        for (int j = 0; j < m; ++j) basisperm_[j] = rowperm_.perm_[colperm_.invperm_[j]];
-
         // Column store: counts and rooms move with the renumbering; the columns are laid out
         // afresh in pivot order from the start of the first one. The entries stay where they are:
         // the valued column copy is rebuilt from the rows.
@@ -169,8 +167,10 @@ void Lu<LuReal>::PermuteTrick(int* basis) {
         int* sizes = sizePool.GetPtr();
         int* rooms = roomPool.GetPtr();
         for (int j = 0; j < m; ++j) {
-            sizes[basisperm_[j]] = ucol.size_[j];
-            rooms[basisperm_[j]] = ucol.room_[j];
+            const int to = rowperm_.perm_[colperm_.invperm_[j]];
+            basisperm_[j] = to;
+            sizes[to] = ucol.size_[j];
+            rooms[to] = ucol.room_[j];
         }
         if (m > 0) {
             std::copy_n(sizes, m, ucol.size_);

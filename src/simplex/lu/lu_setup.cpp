@@ -88,14 +88,18 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
 
         // First pass: exact counts, so that U is laid out with exact room. A row's room counts
         // its entries in the columns that keep two or more; a column's lone kept entry is taken
-        // back off again.
+        // back off again. The columns' starts and the placing order follow in the same pass:
+        // slacks first in position order, then the structural positions from the last to the
+        // first.
         const bool slackKept = !negligibleValue(-1.0);
         int* rowRoom = urow.room_;
         long long negligible = 0;
         long long nnz = 0;
         long long basisnz = 0;
+        long long colStart = 0;
+        int front = 0;
+        int back = m - 1;
         for (int i = 0; i < m; ++i) {
-            ucol.size_[i] = 0;
             if (hints) {
                 if (i + 2 * kAhead < m) prefetch(i + 2 * kAhead, false);
                 if (i + kAhead < m) prefetch(i + kAhead, true);
@@ -103,36 +107,44 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
             const int j = basishead_[i];
             if (j < 0) TVO_THROW(TvoRetPosBug);
             int c = 0;
+            int colSize = 0;
             if (j < m) {
+                order[front++] = i;
                 if (slackKept)
                     c = 1;
                 else
                     ++negligible;
-            } else if (j - m < n) {
-                const int* rows;
-                const double* vals;
-                const int k = readColumn(i, j - m, rows, vals);
-                int kept = -1;
-                for (int e = 0; e < k; ++e) {
-                    const int r = rows[e];
-                    if (static_cast<unsigned>(r) >= static_cast<unsigned>(m)) TVO_THROW(TvoRetPosBug);
-                    if (negligibleValue(vals[e])) {
-                        ++negligible;
-                        continue;
+            } else {
+                order[back--] = i;
+                if (j - m < n) {
+                    const int* rows;
+                    const double* vals;
+                    const int k = readColumn(i, j - m, rows, vals);
+                    int kept = -1;
+                    for (int e = 0; e < k; ++e) {
+                        const int r = rows[e];
+                        if (static_cast<unsigned>(r) >= static_cast<unsigned>(m)) TVO_THROW(TvoRetPosBug);
+                        if (negligibleValue(vals[e])) {
+                            ++negligible;
+                            continue;
+                        }
+                        if (seen[r] == i) TVO_THROW(TvoRetPosBug);
+                        seen[r] = i;
+                        ++c;
+                        ++rowRoom[r];
+                        kept = r;
                     }
-                    if (seen[r] == i) TVO_THROW(TvoRetPosBug);
-                    seen[r] = i;
-                    ++c;
-                    ++rowRoom[r];
-                    kept = r;
-                }
-                if (c >= 2) {
-                    ucol.size_[i] = c;
-                    nnz += c;
-                } else if (c == 1) {
-                    --rowRoom[kept];
+                    if (c >= 2) {
+                        colSize = c;
+                        nnz += c;
+                    } else if (c == 1) {
+                        --rowRoom[kept];
+                    }
                 }
             }
+            ucol.size_[i] = colSize;
+            ucol.begin_[i] = colStart;
+            colStart += colSize;
             basisnz += c;
         }
         basisnz_ += basisnz;
@@ -140,6 +152,14 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         urow.EnsureMem(static_cast<long long>(urowgrowth_ * static_cast<LuReal>(nnz)), true);
         ucol.EnsureMem(static_cast<long long>(ucolgrowth_ * static_cast<LuReal>(nnz)), false);
         l_.AllocMem(static_cast<long long>(static_cast<LuReal>(nnz) * lgrowth_));
+        if (nnz > slotmapcap_) {
+            LuFree(tools_, posofslot_, __FILE__, __LINE__);
+            LuFree(tools_, slotofpos_, __FILE__, __LINE__);
+            slotmapcap_ = 0;
+            posofslot_ = LuAlloc<long long>(tools_, nnz, __FILE__, __LINE__);
+            slotofpos_ = LuAlloc<long long>(tools_, nnz, __FILE__, __LINE__);
+            slotmapcap_ = nnz;
+        }
 
         long long s = 0;
         for (int r = 0; r < m; ++r) {
@@ -155,20 +175,6 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         urow.used_ = s;
 
         marko_.numpiv_ = 0;
-        long long colStart = 0;
-        for (int i = 0; i < m; ++i) {
-            ucol.begin_[i] = colStart;
-            colStart += ucol.size_[i];
-        }
-        // Slacks first in position order, then the structural positions from the last to the first.
-        int front = 0;
-        int back = m - 1;
-        for (int i = 0; i < m; ++i) {
-            if (basishead_[i] < m)
-                order[front++] = i;
-            else
-                order[back--] = i;
-        }
 
         // The largest magnitude in a local: the value stores would otherwise reload it.
         double maxAbs = 0;
@@ -193,6 +199,8 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         int* rowSize = urow.size_;
         int* rowIdx = urow.idx_;
         LuReal* rowVal = urow.val_;
+        long long* posOfSlot = posofslot_;
+        long long* slotOfPos = slotofpos_;
         for (int t = 0; t < m; ++t) {
             if (hints) {
                 if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
@@ -220,15 +228,25 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
                     if (!negligibleValue(vals[e])) ++c;
             }
             if (c >= 2) {
-                int* colIdx = ucol.idx_ + ucol.begin_[i];
+                const long long first = ucol.begin_[i];
+                int* colIdx = ucol.idx_ + first;
+                long long* colSlot = slotOfPos + first;
+                // The column's own largest magnitude, merged after the loop: a running maximum
+                // over all columns lives across calls and went through memory on every entry.
+                // Magnitudes are not negative, so the merged maximum is the same.
+                double colMax = 0;
+                int at = 0;
                 auto place = [&](int e) __attribute__((always_inline)) {
                     const int r = rows[e];
                     const long long slot = rowBegin[r] + rowSize[r];
                     ++rowSize[r];
-                    *colIdx++ = r;
+                    colIdx[at] = r;
+                    posOfSlot[slot] = first + at;
+                    colSlot[at] = slot;
+                    ++at;
                     rowIdx[slot] = i;
                     rowVal[slot] = static_cast<LuReal>(vals[e]);
-                    maxAbs = std::max(maxAbs, std::fabs(vals[e]));
+                    colMax = std::max(colMax, std::fabs(vals[e]));
                 };
                 // Entries left out in the first pass are left out again.
                 if (negligible > 0) {
@@ -237,6 +255,7 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
                 } else {
                     for (int e = 0; e < k; ++e) place(e);
                 }
+                maxAbs = std::max(maxAbs, colMax);
                 placed += c;
                 marko_.colcount_[i] = c;
                 ucol.size_[i] = c;

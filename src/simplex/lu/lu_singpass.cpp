@@ -20,6 +20,10 @@ void Lu<LuReal>::DoColumnSing() {
         int* colSize = u_.col_.size_;
         int* colIdx = u_.col_.idx_;
         int* colCount = marko_.colcount_;
+        // The set-up's maps between row slots and column positions, kept up to date with every
+        // move below.
+        long long* posOfSlot = posofslot_;
+        long long* slotOfPos = slotofpos_;
         // A queue over pivot positions: pivots made here are processed by the same loop.
         for (int k = 0; k < marko_.numpiv_; ++k) {
             const int r = rowperm_.perm_[k];
@@ -28,22 +32,37 @@ void Lu<LuReal>::DoColumnSing() {
             const int len = rowSize[r];
             for (long long p = b; p < b + len; ++p) {
                 const int c = rowIdx[p];
-                // r leaves the active part of column c (it joins the U part).
+                // r leaves the active part of column c (it joins the U part): it changes places
+                // with the part's first entry.
                 const long long end = colBegin[c] + colSize[c];
-                LuMoveToFront(colIdx, end - colCount[c], end, r);
+                const long long front = end - colCount[c];
+                const long long q = posOfSlot[p];
+                if (q < front || q >= end || colIdx[q] != r) TVO_THROW(TvoRetPosBug);
+                const long long frontSlot = slotOfPos[front];
+                colIdx[q] = colIdx[front];
+                colIdx[front] = r;
+                slotOfPos[q] = frontSlot;
+                posOfSlot[frontSlot] = q;
+                slotOfPos[front] = p;
+                posOfSlot[p] = front;
                 if (--colCount[c] != 1) continue;
                 const int rr = colIdx[end - 1];
                 // A pivoted row whose position is still to come takes the column to count 0 then.
                 if (rowperm_.invperm_[rr] >= 0) continue;
                 --colSize[c];
-                const long long q = FindInRow(rr, c);
-                if (q < 0) TVO_THROW(TvoRetPosBug);
-                DoPivot(marko_.numpiv_, c, rr, rowVal[q]);
+                // The lone active entry's slot in its row, which leaves the row.
+                const long long e = slotOfPos[end - 1];
+                if (e < rowBegin[rr] || e >= rowBegin[rr] + rowSize[rr] || rowIdx[e] != c)
+                    TVO_THROW(TvoRetPosBug);
+                DoPivot(marko_.numpiv_, c, rr, rowVal[e]);
                 marko_.mark_[c] = 1;
                 ++marko_.numpiv_;
                 const long long last = rowBegin[rr] + --rowSize[rr];
-                rowIdx[q] = rowIdx[last];
-                rowVal[q] = rowVal[last];
+                rowIdx[e] = rowIdx[last];
+                rowVal[e] = rowVal[last];
+                const long long lastPos = posOfSlot[last];
+                posOfSlot[e] = lastPos;
+                slotOfPos[lastPos] = e;
             }
         }
         if (marko_.numpiv_ > dim_) TVO_THROW(TvoRetPosBug);
