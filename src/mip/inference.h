@@ -39,6 +39,18 @@ public:
     void GetInferenceUpI(int idx, long long* count, double* reductions, double* newBounds, double* fixings,
                          double* intFixings, int minCount) const;
 
+    // The four figures of idx on the side as GetInference*I gives them with minCount 0 (the
+    // index's own figures, never the averages), without the count. All four are read before the
+    // first store, which could otherwise alias the figure arrays and make each read reload them.
+    void GetFiguresI(StatsSide side, int idx, double out[kFigures]) const {
+        SharedSide(side, [&] {
+            const Side<long long>& s = side_[side];
+            const double v[kFigures] = {s.figure[0][idx], s.figure[1][idx], s.figure[2][idx],
+                                        s.figure[3][idx]};
+            for (int k = 0; k < kFigures; ++k) out[k] = v[k];
+        });
+    }
+
     // The reader of many indices of the side, each as GetInference*I reads it with minCount.
     FigureReader Figures(StatsSide side, int minCount) const {
         return FigureReader(*this, side, side_[side], minCount > 1, minCount);

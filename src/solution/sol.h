@@ -53,6 +53,10 @@ public:
 
     template <class T>
     void Copy(const Sol<T>& source, bool trim);
+    // Makes a record that was a copy (without trimming) of source, and since then written only
+    // through ModifyKs, ModifyKx, ModifyXb, ModifyXs and ModifyXx, equal to source again: only those
+    // arrays are copied back. Anything else takes the whole copy.
+    void RestorePrimal(const Sol& source);
     void Clear(bool trim);
     void TrimCapacity();
     void Swap(Sol& other);

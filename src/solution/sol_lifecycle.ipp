@@ -265,6 +265,33 @@ bool Sol<SolReal>::CopyInPlace(const Sol& source) {
     return true;
 }
 
+// The basis head, the duals, the key list and the marks still hold what the copy gave them; the
+// caches go stale with the keys and values written since.
+template <class SolReal>
+void Sol<SolReal>::RestorePrimal(const Sol& source) {
+    const std::size_t m = static_cast<std::size_t>(source.numCons_);
+    const std::size_t n = static_cast<std::size_t>(source.numVars_);
+    const bool sameShape = numCons_ == source.numCons_ && numVars_ == source.numVars_ &&
+                           ks_.size() == source.ks_.size() && kx_.size() == source.kx_.size() &&
+                           xb_.size() == source.xb_.size() && xs_.size() == m && xx_.size() == n &&
+                           source.xs_.size() >= m && source.xx_.size() >= n;
+    if (!sameShape || this == &source) {
+        Copy(source, false);
+        return;
+    }
+    auto copy = [](auto& dst, const auto& src, std::size_t len) {
+        if (len > 0) std::memcpy(dst.data(), src.data(), len * sizeof(src[0]));
+    };
+    copy(ks_, source.ks_, ks_.size());
+    copy(kx_, source.kx_, kx_.size());
+    copy(xb_, source.xb_, xb_.size());
+    copy(xs_, source.xs_, m);
+    copy(xx_, source.xx_, n);
+    InvalidateCaches();
+    defined_ = source.defined_;
+    solStatus_ = source.solStatus_;
+}
+
 // No handlers: a range error of a checked conversion and the ray check's 33 reach the caller
 // unchanged. The defined flag and the status come last, so a failed copy is never defined.
 template <class SolReal>

@@ -374,10 +374,16 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         // A fresh copy of the LP point for each heuristic; a heuristic that gives up without a
         // rounding leaves its copy untouched for the next one. The fractional list depends only on
         // the LP point, which the heuristics read but never write, so it is listed again only
-        // after the point took a rounding's result.
+        // after the point took a rounding's result. The roundings write only the keys and the
+        // primal values, so after the first copy only those are copied back.
         bool untouchedCopy = false;
+        bool copied = false;
         auto prepare = [&](bool relist) {
-            if (!untouchedCopy) roundSol_->Copy(lpSol, false);
+            if (!copied)
+                roundSol_->Copy(lpSol, false);
+            else if (!untouchedCopy)
+                roundSol_->RestorePrimal(lpSol);
+            copied = true;
             untouchedCopy = false;
             if (relist) roundSol_->GetFracBasicList(lpCons, lpVars, &count, positions, fractions, tolInt);
         };

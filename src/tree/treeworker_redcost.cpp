@@ -364,17 +364,15 @@ void TreeWorker::UpdateInferencePath(int, int c1, int c2, int c3, int c4, bool f
         if (node_ == nullptr) TVO_THROW(TvoRetPosBug);
         if (node_->IsRoot()) return;
         const Node* p = fromNode ? node_ : node_->GetParent();
+        Inference* const targets[2] = {inferenceDiff_.get(), inference_.get()};
+        const Inference* read = inference_.get();
         int counts[4] = {c1, c2, c3, c4};
         double d = 2.0;
         while (p != nullptr && !p->IsRoot() && d <= 1e12) {
             const int b = p->GetBranchVar();
             const bool down = p->IsDownBranch();
-            long long n = 0;
-            double have[4] = {0, 0, 0, 0};
-            if (down)
-                inference_->GetInferenceDownI(b, &n, &have[0], &have[1], &have[2], &have[3], 0);
-            else
-                inference_->GetInferenceUpI(b, &n, &have[0], &have[1], &have[2], &have[3], 0);
+            double have[4];
+            read->GetFiguresI(down ? StatsDown : StatsUp, b, have);
             // The four tests have no side effects: all of them, without a branch per count.
             const bool exceeds =
                 (counts[0] > have[0]) | (counts[1] > have[1]) | (counts[2] > have[2]) | (counts[3] > have[3]);
@@ -382,7 +380,7 @@ void TreeWorker::UpdateInferencePath(int, int c1, int c2, int c3, int c4, bool f
                 for (int k = 0; k < 4; ++k)
                     if (counts[k] < have[k]) counts[k] = static_cast<int>(have[k]);
                 const double weight = 0.4 / d;
-                for (Inference* inf : {inferenceDiff_.get(), inference_.get()}) {
+                for (Inference* inf : targets) {
                     if (down)
                         inf->UpdateInferenceDownI(b, 1, counts[0], counts[1], counts[2], counts[3], weight);
                     else

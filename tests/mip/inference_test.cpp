@@ -75,6 +75,24 @@ TEST_F(InferenceTest, CountIsTheObservationCountTruncatedAndAtLeastOne) {
     EXPECT_EQ(Read(inf_, StatsUp, 0).count, 2147483647);
 }
 
+// The figures-only read gives what the reader gives with minCount 0: the index's own figures,
+// zeros without observations, never the side averages.
+TEST_F(InferenceTest, FiguresReadMatchesReaderWithoutThreshold) {
+    inf_.UpdateInferenceDownI(1, 1, 3, 1, 1, 0, 1.0);
+    inf_.UpdateInferenceDownI(1, 1, 1, 2, 0, 4, 0.5);
+    inf_.UpdateInferenceUpI(4, 1, 2, 2, 0, 1, 1.0);
+    for (int side : {StatsDown, StatsUp}) {
+        for (int idx : {0, 1, 4}) {
+            SCOPED_TRACE(::testing::Message() << "side " << side << " index " << idx);
+            const SmoothedFigures expected = Read(inf_, side, idx, 0);
+            double got[4];
+            inf_.GetFiguresI(side == StatsDown ? StatsDown : StatsUp, idx, got);
+            ExpectFigures(SmoothedFigures{expected.count, {got[0], got[1], got[2], got[3]}}, expected.count,
+                          expected.v[0], expected.v[1], expected.v[2], expected.v[3]);
+        }
+    }
+}
+
 TEST_F(InferenceTest, ResetLazyEmptiesBothSides) {
     inf_.UpdateInferenceDownI(1, 1, 3, 1, 1, 0, 1.0);
     inf_.UpdateInferenceUpI(4, 1, 2, 2, 0, 1, 1.0);

@@ -191,6 +191,44 @@ TYPED_TEST(SolLifecycleTest, CopyIntoRoomTakesEverythingButCachesAndAllocatesNot
     EXPECT_EQ(Plain(SolTestPeer::Mark(dst)), (std::vector<int>(5, 0)));
 }
 
+// A copy written since only through the key and primal value accessors comes back equal to
+// the source, caches stale; a record of another shape takes the whole copy.
+TYPED_TEST(SolLifecycleTest, RestorePrimalMakesWrittenCopyEqualToSource) {
+    typedef TypeParam R;
+    Sol<R> src = this->Filled(3, 2);
+    src.SetSolStatus(TvoSolStatOpt);
+    SolTestPeer::KeyList(src).assign({1, 0, 2, 0, 1});
+    struct Case {
+        const char* name;
+        int m, n;
+        bool writeFirst;
+    };
+    const Case cases[] = {{"written copy", 3, 2, true}, {"other shape", 4, 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sol<R> dst = this->Filled(c.m, c.n, 100);
+        if (c.writeFirst) {
+            dst.Copy(src, false);
+            dst.ModifyKs()[1] = 4;
+            dst.ModifyKx()[0] = 3;
+            dst.ModifyXb()[2] = -1;
+            dst.ModifyXs()[0] = -2;
+            dst.ModifyXx()[1] = -3;
+            // As if the caches had been refreshed from the written values.
+            SolTestPeer::KeyListValid(dst) = true;
+            SolTestPeer::StatsValid(dst) = true;
+        }
+        dst.RestorePrimal(src);
+        EXPECT_EQ(dst.GetNumCons(), 3);
+        EXPECT_EQ(dst.GetNumVars(), 2);
+        EXPECT_TRUE(dst.IsDefined());
+        EXPECT_EQ(dst.GetSolStatus(), TvoSolStatOpt);
+        ExpectSameKeysAndValues(dst, src);
+        EXPECT_FALSE(SolTestPeer::KeyListValid(dst));
+        EXPECT_FALSE(SolTestPeer::StatsValid(dst));
+    }
+}
+
 TYPED_TEST(SolLifecycleTest, CopyFromRecordWithoutRaysDropsTargetRays) {
     typedef TypeParam R;
     Sol<R> src = this->Filled(2, 2);
