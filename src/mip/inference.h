@@ -44,9 +44,8 @@ public:
     // first store, which could otherwise alias the figure arrays and make each read reload them.
     void GetFiguresI(StatsSide side, int idx, double out[kFigures]) const {
         SharedSide(side, [&] {
-            const Side<long long>& s = side_[side];
-            const double v[kFigures] = {s.figure[0][idx], s.figure[1][idx], s.figure[2][idx],
-                                        s.figure[3][idx]};
+            const double* f = side_[side].FiguresOf(idx);
+            const double v[kFigures] = {f[0], f[1], f[2], f[3]};
             for (int k = 0; k < kFigures; ++k) out[k] = v[k];
         });
     }
