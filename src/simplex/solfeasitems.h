@@ -7,17 +7,14 @@
 
 #include <cmath>
 
+#include "simplex/simplexinternal.h"
 #include "tarvo.h"
 
 namespace tvo {
 namespace feasitems {
 
-inline bool HasLower(char k) {
-    return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx;
-}
-inline bool HasUpper(char k) {
-    return k == TvoBndUp || k == TvoBndRa || k == TvoBndFx;
-}
+using simplexinternal::HasLower;
+using simplexinternal::HasUpper;
 
 template <class T>
 inline void RaiseTo(T& m, T v) {
