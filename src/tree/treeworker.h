@@ -26,6 +26,7 @@
 #include "memmanager/memstl.h"
 #include "model/callbackhandle.h"
 #include "solution/solutionpool.h"
+#include "tools/assertion.h"
 #include "tools/info.h"
 #include "tools/param.h"
 #include "tools/simhistory.h"
@@ -653,7 +654,11 @@ public:
     double CutPrmGetDb(CutMethod method, int item);
     long long CutStatGetInt(CutMethod method, int item);
     void CutStatIncInt(CutMethod method, int item, long long delta);
-    void CutStatSetInt(CutMethod method, int item, long long value);
+    // Inline: the node set-up zeroes the per-node counters of every method.
+    void CutStatSetInt(CutMethod method, int item, long long value) {
+        TVO_DEBUG_ASSERT(method >= 0 && method < kNumCutMethods && item >= 0 && item < kCutStatInt);
+        cutStatInt_[static_cast<std::size_t>(method * kCutStatInt + item)] = value;
+    }
     void CutStatSetDb(CutMethod method, int item, double value);
     // The family's generator object (null until one was stored). Storing passes ownership: the
     // worker destroys the object as a Generator.

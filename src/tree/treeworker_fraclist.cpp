@@ -1,9 +1,8 @@
 // Tree worker: the fractional integer variables of the node-LP solution with their widths and
 // scores, in basis order or in a random order.
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <utility>
 
 #include "rowcol/rowcoldata.h"
@@ -24,18 +23,6 @@ namespace {
 constexpr double kUnboundedWidth = 500.0;
 constexpr double kMaxWidth = 100.0;
 constexpr double kMinPricingWeight = 1e-6;
-
-// order[i] = i for i < n, four at a time: the list is filled before every shuffle.
-void FillIdentity(int* order, int n) {
-    __m128i next = _mm_setr_epi32(0, 1, 2, 3);
-    const __m128i step = _mm_set1_epi32(4);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(order + i), next);
-        next = _mm_add_epi32(next, step);
-    }
-    for (; i < n; ++i) order[i] = i;
-}
 
 }  // namespace
 
@@ -59,7 +46,7 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
         SmartPtrPool<int> orderPool(lpTools_.get(), 2, __FILE__, __LINE__);
         int* order = orderPool.GetPtr();
         const int numPos = head != nullptr ? rows : 0;
-        FillIdentity(order, numPos);
+        std::iota(order, order + numPos, 0);
         if (shuffle) {
             // The generator's own draw, inline: Tools::Uniform makes the same one through a call.
             Tools::Generator& gen = tools_->GetGenerator();

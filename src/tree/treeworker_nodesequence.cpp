@@ -322,10 +322,9 @@ bool NodeSequence::Entry() {
 }
 
 void NodeSequence::SetUp() {
-    // The per-node cut counters start at 0; written in place, as the heuristic items below.
+    // The per-node cut counters start at 0.
     for (int c = 0; c < TreeWorker::kNumCutMethods; ++c)
-        for (int item : {1, 3, 4, 5, 6, 7})
-            w_.cutStatInt_[static_cast<std::size_t>(c * TreeWorker::kCutStatInt + item)] = 0;
+        for (int item : {1, 3, 4, 5, 6, 7}) w_.CutStatSetInt(static_cast<CutMethod>(c), item, 0);
     for (int h = 0; h < TreeWorker::kNumHeuristicMethods; ++h) {
         w_.heurStatInt_[static_cast<std::size_t>(h * TreeWorker::kHeuristicStatItems + HeuStatLastPass)] =
             -10000;

@@ -409,7 +409,8 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         }
         if (result == HeuRetSolved || result == HeuRetFound || level < 4) return result;
 
-        untouchedCopy = locked == HeuRetNone;
+        // A rounding the LP point took leaves the two records equal, as an untouched copy does.
+        untouchedCopy = locked == HeuRetNone || locked == HeuRetImproved;
         prepare(result == HeuRetImproved);
         const int shiftListed = count;
         const HeuristicRet shifted = ShiftRounding(tools, dbParam_, lpRows, lpCols, lpCons, lpVars,

@@ -113,11 +113,6 @@ void TreeWorker::CutStatIncInt(CutMethod method, int item, long long delta) {
     cutStatInt_[static_cast<std::size_t>(method * kCutStatInt + item)] += delta;
 }
 
-void TreeWorker::CutStatSetInt(CutMethod method, int item, long long value) {
-    TVO_DEBUG_ASSERT(method >= 0 && method < kNumCutMethods && item >= 0 && item < kCutStatInt);
-    cutStatInt_[static_cast<std::size_t>(method * kCutStatInt + item)] = value;
-}
-
 void TreeWorker::CutStatSetDb(CutMethod method, int item, double value) {
     TVO_DEBUG_ASSERT(method >= 0 && method < kNumCutMethods && item >= 0 && item < kCutStatDb);
     cutStatDb_[static_cast<std::size_t>(method * kCutStatDb + item)] = value;
