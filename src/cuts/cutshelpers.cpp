@@ -165,7 +165,6 @@ void TightenCutCoefs(char& key, double& lo, double& up, int& nz, int* idx, doubl
     bool changed = true;
     while (changed) {
         changed = false;
-        if (key == TvoBndFr) return;
         if (r.infMin != 0 && r.infMax != 0) return;
         if (rowLo && r.minAct != 0) return;
         if (rowUp && r.maxAct != 0) return;

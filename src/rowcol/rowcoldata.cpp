@@ -378,7 +378,7 @@ void RowColData::DeleteFromTo(int from, int to) {
 }
 
 void RowColData::MoveItem(int from, int to) {
-    ObjChanged();
+    // Its only caller ends in a resize, which renews the cost generation once for every move.
     types_[to] = types_[from];
     keys_[to] = keys_[from];
     obj_[to] = obj_[from];

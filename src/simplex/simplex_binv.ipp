@@ -2,6 +2,7 @@
 // inverse. Included by simplex.cpp only.
 #include <cmath>
 
+#include "simplex/lu/lupool.h"
 #include "simplex/simplex.h"
 #include "simplex/simplexinternal.h"
 #include "simplex/storedvectors.h"
@@ -40,9 +41,9 @@ void Simplex<SimReal>::SimCalcUpdatedColumn2(int nz, const int* idx, const doubl
     TVO_TRY {
         // The kept entries go straight into the solve's zeroed work vector (which the solve
         // leaves zero), without an input vector of their own.
-        SmartPtrPoolZero<SimReal> workPool(tools_, 0, __FILE__, __LINE__);
+        LuZeroVec<SimReal> workPool(tools_, cons_, __FILE__, __LINE__);
         SmartPtrPool<int> listPool(tools_, 0, __FILE__, __LINE__);
-        SimReal* work = workPool.GetPtr();
+        SimReal* work = workPool.Get();
         int* list = listPool.GetPtr();
         int kept = 0;
         const SimReal* y = sol_->ModifyDualCons();
@@ -67,8 +68,8 @@ void Simplex<SimReal>::SimCalcUpdatedRowBInv(int ridx, SimReal value, SparseVect
         TVO_ASSERT(ridx < cons_);
         TVO_ASSERT(ridx >= 0);
         // The unit vector goes straight into the solve's zeroed work vector.
-        SmartPtrPoolZero<SimReal> workPool(tools_, 0, __FILE__, __LINE__);
-        SimReal* work = workPool.GetPtr();
+        LuZeroVec<SimReal> workPool(tools_, cons_, __FILE__, __LINE__);
+        SimReal* work = workPool.Get();
         const int nz = std::fabs(value) < droptol ? 0 : 1;
         if (nz > 0) work[ridx] = value;
         lu_->BtranAutoDirect(nz, &ridx, work, row, BtranInvRow, droptol, true);

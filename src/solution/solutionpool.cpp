@@ -159,7 +159,6 @@ bool SolutionPool::AddST(const Sol<double>& sol, const RowColData& cons, const R
 
         std::unique_ptr<Sol<double>> copy(new Sol<double>(tools_));
         *copy = sol;
-        Changed();
         entries_.push_back(SolutionPoolEntry{obj, nextSolId_, nodeId, nodeProcessId, found, std::move(copy)});
         ++nextSolId_;
         SortObjST();

@@ -92,7 +92,7 @@ private:
     // The shared state, named as this selector's own members.
     typedef RowSelectorState<SimReal> State;
     using State::amatrix_, State::candidates_, State::cons_, State::fakecons_, State::fakevars_;
-    using State::lastselectedrow_, State::lu_, State::maxbranchweight_, State::pivotlog_, State::rowids_;
+    using State::lastselectedrow_, State::lu_, State::maxbranchweight_, State::pivotlog_;
     using State::simcmd_, State::sol_, State::tools_, State::toldual_, State::weights_;
     IntVector changedrows_;
 
