@@ -38,7 +38,7 @@ public:
     void Add(const Sol<double>& s) { list_.push_back(std::make_unique<Sol<double>>(s)); }
     // Pool entry i, which must have the worker's dimensions.
     const Sol<double>& Pooled(int i) {
-        const Sol<double>& s = w_.GetSolutionPool().GetSolution(i);
+        const Sol<double>& s = w_.GetSolutionPool().ViewSolution(i);
         if (s.GetNumCons() != m_ || s.GetNumVars() != n_) TVO_THROW(TvoRetPosBug);
         return s;
     }
@@ -237,7 +237,7 @@ bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
         References refs(w, m, n);
         if (poolSize >= 1 && method == HeuMethodRinsIncumbent) {
             refs.Add(w.GetSolRootLp());
-            refs.Add(w.GetSolutionPool().GetSolution(0));
+            refs.Add(w.GetSolutionPool().ViewSolution(0));
             if (poolSize > 1) refs.AddShuffled(poolSize, ExtraCount(engine(), 5.0, poolSize));
         } else if (poolSize >= 1) {
             refs.Add(w.GetSolNodeLp());

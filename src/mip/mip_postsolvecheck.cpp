@@ -161,7 +161,7 @@ void Mip::CheckPostsolvedPool(MipTransform& transform) {
         const double bestObj = pool.GetObj(0);
         TvoVector<long long> failing(MemStl<long long>(&tools_.GetMem()->GetMemAlloc(), MemStatMipBranchCut));
         for (int e = 0; e < pool.GetSize(); ++e) {
-            const Sol<double>& s = pool.GetSolution(e);
+            const Sol<double>& s = pool.ViewSolution(e);
             if (s.GetNumCons() < m || s.GetNumVars() < n) TVO_THROW(TvoRetPosBug);
             if (!PointWithinProblem(tools, m, n, cons, vars, byCol, s.GetXx(), tol))
                 failing.push_back(pool.GetSolId(e));

@@ -381,7 +381,7 @@ void Mip::DoRestart() {
             back.ExpandCons(r);
             back.ExpandVars(q);
             for (int e = 0; e < nestedPool.GetSize(); ++e) {
-                const Sol<double>& from = nestedPool.GetSolution(e);
+                const Sol<double>& from = nestedPool.ViewSolution(e);
                 if (from.GetNumCons() < r || from.GetNumVars() != q) TVO_THROW(TvoRetPosBug);
                 for (int i = 0; i < r; ++i) {
                     back.ModifyKs()[i] = from.GetKs()[i];

@@ -87,7 +87,7 @@ void CallbackQuery::GetSolPool(int maxCount, int* count, double* xs, double* xx)
     const int c = maxCount < size ? maxCount : size;
     bool missing = false;
     for (int k = 0; k < c && !missing; ++k) {
-        const Sol<double>& s = pool.GetSolution(k);
+        const Sol<double>& s = pool.ViewSolution(k);
         const int m = s.GetNumCons();
         const int n = s.GetNumVars();
         if (xs != nullptr) {

@@ -606,7 +606,7 @@ public:
     // The node-LP solution in the index space of the problem.
     Sol<double>& GetSolNodeLp();
     // The best solution of the worker's pool (code 33 when the pool is empty).
-    Sol<double>& GetIncumbent();
+    const Sol<double>& GetIncumbent() const;
     SolutionPool& GetSolutionPool();
     SolutionPool& GetNodeSolPool();
     SolutionPool& GetInfeasibleSolutionPool();

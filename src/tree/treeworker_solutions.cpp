@@ -385,9 +385,9 @@ void TreeWorker::TakeSolutionsOffered(const SolutionPool& source) {
     last.objConst = objConst_;
 }
 
-Sol<double>& TreeWorker::GetIncumbent() {
+const Sol<double>& TreeWorker::GetIncumbent() const {
     if (ownPool_->GetSize() == 0) TVO_THROW(TvoRetPosBug);
-    return ownPool_->GetSolution(0);
+    return ownPool_->ViewSolution(0);
 }
 
 }  // namespace tvo

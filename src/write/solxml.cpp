@@ -128,7 +128,7 @@ void WriteSolutionFileIntern(Model& model, Log& log, T& out) {
         try {
             for (int k = 0; k < count; ++k) {
                 // A pooled solution is read in place; an empty pool gives the current solution.
-                const Sol<double>& sol = poolSize > 0 ? pool.GetSolution(k) : model.GetCurrentSol();
+                const Sol<double>& sol = poolSize > 0 ? pool.ViewSolution(k) : model.GetCurrentSol();
                 writer.Write(Child(doc, mip ? "mipsol" : "lpsol"), sol, m, n);
             }
         } catch (const XmlOutOfMemory&) {
