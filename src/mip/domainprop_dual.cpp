@@ -9,7 +9,7 @@ namespace tvo {
 
 void DomainPropagation::UpdateDualBounds(int i, double oldValue, double newValue, int oldSource,
                                          int newSource, bool lowerBound) {
-    if (oldValue == newValue && oldSource == newSource) return;
+    // Its two callers return first when neither value nor source moves.
     chgCons_.AddIfAbsent(i);
     const int len = cons_.GetKeys()[i] == TvoBndFr ? rowMatrix_->GetVecLen(i) : rowLen_[i];
     const int* idx = rowMatrix_->GetVecIdx(i);

@@ -655,8 +655,8 @@ private:
     // Moves column j's bound terms in the row and objective sums; the lower and upper sides
     // selected by lower and upper share one pass over the column, and a side whose key and value
     // stay is left alone.
-    void UpdatePrimalBoundsOrgSides(int j, char oldKey, char newKey, bool lower, double oldLo, double newLo,
-                                    bool upper, double oldUp, double newUp);
+    inline void UpdatePrimalBoundsOrgSides(int j, char oldKey, char newKey, bool lower, double oldLo,
+                                           double newLo, bool upper, double oldUp, double newUp);
     // Stores column j's four dual values in the saved sets unless it is there already. Inline:
     // it runs for every entry of a row whose dual bound moves, and mostly finds j saved.
     void SaveDualOf(int j) {

@@ -100,7 +100,8 @@ TEST(VariableBoundsTest, DeleteOneEntryPerCallAndRangeChecks) {
     s.Del(2);
     EXPECT_EQ(0, s.GetNumBounds());
     // The two written-index tables are made at the first write and kept for the next fill.
-    EXPECT_EQ(empty + 2, ctx.Allocs()) << "emptied elements hold no memory";
+    EXPECT_EQ(empty + 2, ctx.Allocs())
+        << "emptied elements hold no memory beyond the two written-index tables";
 }
 
 TEST(VariableBoundsTest, InconsistentSecondEntryIsABug) {
