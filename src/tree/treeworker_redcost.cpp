@@ -13,6 +13,7 @@
 #include "tools/helperbounds.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_spread.h"
 
 namespace tvo {
 
@@ -364,29 +365,14 @@ void TreeWorker::UpdateInferencePath(int, int c1, int c2, int c3, int c4, bool f
         if (node_ == nullptr) TVO_THROW(TvoRetPosBug);
         if (node_->IsRoot()) return;
         const Node* p = fromNode ? node_ : node_->GetParent();
-        Inference* const targets[2] = {inferenceDiff_.get(), inference_.get()};
-        const Inference* read = inference_.get();
         int counts[4] = {c1, c2, c3, c4};
         double d = 2.0;
         while (p != nullptr && !p->IsRoot() && d <= 1e12) {
-            const int b = p->GetBranchVar();
-            const bool down = p->IsDownBranch();
-            double have[4];
-            read->GetFiguresI(down ? StatsDown : StatsUp, b, have);
-            // The four tests have no side effects: all of them, without a branch per count.
-            const bool exceeds =
-                (counts[0] > have[0]) | (counts[1] > have[1]) | (counts[2] > have[2]) | (counts[3] > have[3]);
-            if (exceeds) {
-                for (int k = 0; k < 4; ++k)
-                    if (counts[k] < have[k]) counts[k] = static_cast<int>(have[k]);
-                const double weight = 0.4 / d;
-                for (Inference* inf : targets) {
-                    if (down)
-                        inf->UpdateInferenceDownI(b, 1, counts[0], counts[1], counts[2], counts[3], weight);
-                    else
-                        inf->UpdateInferenceUpI(b, 1, counts[0], counts[1], counts[2], counts[3], weight);
-                }
-            }
+            // The running counts are their own rates.
+            const double rates[4] = {static_cast<double>(counts[0]), static_cast<double>(counts[1]),
+                                     static_cast<double>(counts[2]), static_cast<double>(counts[3])};
+            SpreadCounts(*inference_, *inferenceDiff_, p->GetBranchVar(), p->IsDownBranch(), rates, counts,
+                         0.4 / d);
             p = p->GetParent();
             d *= 2.0;
         }

@@ -47,17 +47,15 @@ inline void SpreadPseudoCost(PseudoCost& full, PseudoCost& diff, int u, bool dow
 
 // One side of an index of the branch-log or inference statistics read and recorded, by overload:
 // the callers below inline the readers.
-inline void ReadCounts(const BranchLog& s, int u, bool down, long long* count, double o[4]) {
+inline void ReadCounts(const BranchLog& s, int u, bool down, double o[4]) {
+    long long count = 0;
     if (down)
-        s.GetBranchLogDownI(u, count, &o[0], &o[1], &o[2], &o[3], 0);
+        s.GetBranchLogDownI(u, &count, &o[0], &o[1], &o[2], &o[3], 0);
     else
-        s.GetBranchLogUpI(u, count, &o[0], &o[1], &o[2], &o[3], 0);
+        s.GetBranchLogUpI(u, &count, &o[0], &o[1], &o[2], &o[3], 0);
 }
-inline void ReadCounts(const Inference& s, int u, bool down, long long* count, double o[4]) {
-    if (down)
-        s.GetInferenceDownI(u, count, &o[0], &o[1], &o[2], &o[3], 0);
-    else
-        s.GetInferenceUpI(u, count, &o[0], &o[1], &o[2], &o[3], 0);
+inline void ReadCounts(const Inference& s, int u, bool down, double o[4]) {
+    s.GetFiguresI(down ? StatsDown : StatsUp, u, o);
 }
 inline void RecordCounts(BranchLog& s, int u, bool down, const int r[4], double w) {
     if (down)
@@ -80,9 +78,8 @@ inline void RecordCounts(Inference& s, int u, bool down, const int r[4], double 
 template <class Stats>
 inline void SpreadCounts(Stats& full, Stats& diff, int u, bool down, const double rates[4], int running[4],
                          double w) {
-    long long count = 0;
     double o[4] = {0.0, 0.0, 0.0, 0.0};
-    ReadCounts(full, u, down, &count, o);
+    ReadCounts(full, u, down, o);
     // The four tests have no side effects: all of them, without a branch per rate.
     const bool exceeds = (rates[0] > o[0]) | (rates[1] > o[1]) | (rates[2] > o[2]) | (rates[3] > o[3]);
     if (!exceeds) return;
