@@ -12,14 +12,7 @@ namespace {
 
 constexpr double kInt32Max = 2147483647.0;
 
-// IsIntegral's quick test, valid below kShiftLimit in magnitude with a tolerance below 0.25.
-constexpr double kShiftLimit = 2251799813685248.0;
-constexpr double kRoundShift = 6755399441055744.0;
 constexpr int kSearchBlock = 8;
-
-bool QuickIntegral(double x, double tol) {
-    return std::fabs(x - ((x + kRoundShift) - kRoundShift)) <= tol;
-}
 
 }  // namespace
 
@@ -128,7 +121,7 @@ double MultiplierSearch::Find(double value, double tol) const {
         if (_mm_movemask_pd(any) == 0) continue;
 #endif
         for (int k = i; k < i + kSearchBlock; ++k)
-            if (QuickIntegral(value * m[k], tol)) return result_[k];
+            if (IsIntegral(value * m[k], tol)) return result_[k];
     }
     return -1;
 }

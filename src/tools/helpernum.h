@@ -26,13 +26,14 @@ double SquaredNorm(int n, const double* v);
 // Bytes before the first zero byte.
 std::uint64_t CStringLength(const char* s);
 
+// Below kShiftLimit (2^51) in magnitude, adding and taking away kRoundShift (1.5 * 2^52) rounds x
+// to its nearest integer in a few instructions. Within a tolerance below 0.25 that integer is
+// RoundHalfAway(x), and farther away neither distance passes, so IsIntegral's answer is the same.
+constexpr double kShiftLimit = 2251799813685248.0;
+constexpr double kRoundShift = 6755399441055744.0;
+
 // |x - round(x)| <= tol; a NaN is never integral.
 inline bool IsIntegral(double x, double tol) {
-    // Below 2^51 in magnitude, adding and taking away 1.5 * 2^52 rounds x to its nearest integer in
-    // a few instructions. Within a tolerance below 0.25 that integer is RoundHalfAway(x), and
-    // farther away neither distance passes, so the answer is the same.
-    constexpr double kShiftLimit = 2251799813685248.0;
-    constexpr double kRoundShift = 6755399441055744.0;
     if (std::fabs(x) < kShiftLimit && tol < 0.25) {
         const double nearest = (x + kRoundShift) - kRoundShift;
         return std::fabs(x - nearest) <= tol;
