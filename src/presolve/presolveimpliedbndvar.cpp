@@ -124,16 +124,9 @@ void InternPresolve::ImpliedPrimalFree(int& numImpliedFree, int& unused, int min
                                 false);
             const bool hasLo = HasLoBound(k), hasUp = HasUpBound(k);
             const double lo = vars.GetLos()[j], up = vars.GetUps()[j];
-            // A MIP drops a bound only when the rows imply it up to rounding noise: a bound they
-            // fall short of by up to the primal tolerance would let the column pass it by that
-            // much, its cost would carry the move into the objective, and the search's bound
-            // would rest on it. An LP answer that misses a bound is solved again in the problem
-            // as given, so an LP keeps the primal tolerance.
-            auto allowance = [&](double bound) {
-                return isMip_ ? work.tolZero_ * std::max(1.0, std::fabs(bound)) : tolP;
-            };
-            bool l = hasLo && loRow != noRow && iLo >= lo - allowance(lo);
-            bool u = hasUp && upRow != noRow && iUp <= up + allowance(up);
+            // In a MIP the column's cost would carry a move past a dropped bound into the objective.
+            bool l = hasLo && loRow != noRow && iLo >= lo - work.ImpliedAllowance(isMip_, lo);
+            bool u = hasUp && upRow != noRow && iUp <= up + work.ImpliedAllowance(isMip_, up);
             if (warmStartFull_) {
                 if (s.GetKx()[j] == TvoStaLo) l = false;
                 if (s.GetKx()[j] == TvoStaUp) u = false;

@@ -34,14 +34,10 @@ int InternPresolve::CheckImpliedFreeConstraint(int row, long double* minAct, lon
         if (work.consCount_[row] <= 0 || k == TvoBndFr) return 0;
         const double lo = cons.GetLos()[row];
         const double up = cons.GetUps()[row];
-        // The margins are formed in double, the comparison is made in long double. A MIP drops a
-        // side only when the activity bounds reach it up to rounding noise: a side short of them
-        // by up to the primal tolerance would let the search's points miss the row by that much
-        // in the working row, which the row's factor back to the problem as given can multiply,
-        // and the search's bound would rest on those points. An LP answer that misses a row is
-        // solved again in the problem as given, so an LP keeps the primal tolerance.
-        const double loTol = isMip_ ? work.tolZero_ * std::max(1.0, std::fabs(lo)) : work.tolPrim_;
-        const double upTol = isMip_ ? work.tolZero_ * std::max(1.0, std::fabs(up)) : work.tolPrim_;
+        // The margins are formed in double, the comparison is made in long double. In a MIP a miss
+        // of the working row can grow by the row's factor back to the problem as given.
+        const double loTol = work.ImpliedAllowance(isMip_, lo);
+        const double upTol = work.ImpliedAllowance(isMip_, up);
         const double loMargin = lo - loTol;
         const double upMargin = upTol + up;
         const bool loImplied = HasLoBound(k) && minInf[row] == 0 && minAct[row] >= loMargin;

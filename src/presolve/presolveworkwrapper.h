@@ -11,6 +11,8 @@
 #ifndef TVO_PRESOLVE_PRESOLVEWORKWRAPPER_H
 #define TVO_PRESOLVE_PRESOLVEWORKWRAPPER_H
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "presolve/internpresolve.h"
@@ -126,6 +128,15 @@ public:
     double tolBound_;
     double tolZero_;
     double tolPivot_;
+
+    // How far the rows' implied bounds may fall short of a side or bound that is then dropped as
+    // implied. A MIP allows rounding noise only: a shortfall up to the primal tolerance would let
+    // the search's points pass the dropped side by that much, and the search's bound would rest
+    // on them. An LP answer that misses one is solved again in the problem as given, so an LP
+    // keeps the primal tolerance.
+    double ImpliedAllowance(bool isMip, double side) const {
+        return isMip ? tolZero_ * std::max(1.0, std::fabs(side)) : tolPrim_;
+    }
 
 private:
     void FreeArrays();
