@@ -319,6 +319,12 @@ private:
     TvoVector<int> rowMemoSlot;
     TvoVector<RowMemo> rowMemo;
     int RowMemoOf(int r, bool lpSpace, double tolInt);
+    // The remembered columns and rows hold only for one index space: a switch forgets them.
+    void UseMemoSpace(bool lpSpace) {
+        if (lpSpace == memoLpSpace) return;
+        ForgetColumns();
+        memoLpSpace = lpSpace;
+    }
     // Lists of the standard form (its two column queues and the fixed columns), of the way back
     // (the records to undo) and of the rounding (the entries to drop): emptied by each use, their
     // capacity kept from one trial to the next.

@@ -166,11 +166,7 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
     SparseVector<double, false>& vec = rec.vec;
     CutGeneratorRet outcome = CutGeneratorRetOk;
     bool unusedLocal = false;
-    // The rows' entries hold only while the column entries are of this space.
-    if (lpSpace != memoLpSpace) {
-        ForgetColumns();
-        memoLpSpace = lpSpace;
-    }
+    UseMemoSpace(lpSpace);
     for (int p = 0; p < rows.size_ && outcome == CutGeneratorRetOk; ++p) {
         const int r = rows.items_[p];
         const double w = rowMult.Get(r) * scale;

@@ -40,10 +40,7 @@ void CutsCgMirGenerator<CutReal>::ForgetColumns() {
 
 template <class CutReal>
 int CutsCgMirGenerator<CutReal>::AddMemo(int j, bool lpSpace) {
-    if (lpSpace != memoLpSpace) {
-        ForgetColumns();
-        memoLpSpace = lpSpace;
-    }
+    UseMemoSpace(lpSpace);
     if (static_cast<std::size_t>(j) >= memoSlot.size())
         memoSlot.resize(std::max(j + 1, std::max(worker.GetMaxCols(), numVars)), -1);
     const int s = static_cast<int>(memo.size());
