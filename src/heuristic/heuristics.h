@@ -39,6 +39,13 @@ HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, 
                            const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
                            Sol<double>& work);
 
+// Shift rounding for a caller that takes only points whose objective (objConst plus the point's
+// row and column terms, as Sol::GetPrimalObj gives it) is below bound: a repaired point that is not
+// gives 0 with work untouched, so the caller neither reads nor restores it.
+HeuristicRet ShiftRoundingBelow(Tools& tools, Param<double>& dbParams, int m, int n, const RowColData& cons,
+                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                                double objConst, double bound, Sol<double>& work);
+
 // Rounds the candidates one at a time, each further rounding chosen to repair the rows the earlier
 // ones violated, while the running objective (from objValue) stays below cutoff; 4 or 0.
 HeuristicRet GreedyRounding(double objValue, double cutoff, Param<double>& dbParams, const Matrix& rowMatrix,

@@ -83,6 +83,15 @@ struct ShiftState {
         return 0.0;
     }
 
+    // The objective of the point as Sol::GetPrimalObj sums it once written back: the row terms,
+    // then the column terms, in item order, and objConst last.
+    double Objective(const double* rowObj, const double* colObj, double objConst) const {
+        double obj = 0;
+        for (int i = 0; i < m; ++i) obj += rowObj[i] * act[i];
+        for (int j = 0; j < n; ++j) obj += colObj[j] * x[j];
+        return objConst + obj;
+    }
+
     // One shift of column j to reduce the violation of its rows; gives the improvement (gain times
     // step). repeated: the rules of the repeated passes over all columns.
     double ShiftColumn(int j, bool repeated) {
@@ -181,11 +190,15 @@ struct ShiftState {
     }
 };
 
-}  // namespace
+// The objective a repaired point must stay below to be written back.
+struct ShiftBar {
+    double objConst;
+    double bound;
+};
 
-HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, const RowColData& cons,
-                           const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                           Sol<double>& work) {
+HeuristicRet RunShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, const RowColData& cons,
+                              const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                              const ShiftBar* bar, Sol<double>& work) {
     TVO_TRY {
         const double tolInt = dbParams.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
         SmartPtrPool<double> xPool(&tools, 1, __FILE__, __LINE__);
@@ -312,6 +325,10 @@ HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, 
             if (violation != 0.0) return HeuRetNone;
         }
 
+        // A point the caller would refuse is not written back.
+        if (bar != nullptr && !(s.Objective(cons.GetObj(), obj, bar->objConst) < bar->bound))
+            return HeuRetNone;
+
         // Write the point back with status keys that match it.
         char* kx = work.ModifyKx();
         char* ks = work.ModifyKs();
@@ -347,6 +364,21 @@ HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, 
         return HeuRetFound;
     }
     TVO_CATCH
+}
+
+}  // namespace
+
+HeuristicRet ShiftRounding(Tools& tools, Param<double>& dbParams, int m, int n, const RowColData& cons,
+                           const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                           Sol<double>& work) {
+    return RunShiftRounding(tools, dbParams, m, n, cons, vars, colMatrix, rowMatrix, nullptr, work);
+}
+
+HeuristicRet ShiftRoundingBelow(Tools& tools, Param<double>& dbParams, int m, int n, const RowColData& cons,
+                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                                double objConst, double bound, Sol<double>& work) {
+    const ShiftBar bar{objConst, bound};
+    return RunShiftRounding(tools, dbParams, m, n, cons, vars, colMatrix, rowMatrix, &bar, work);
 }
 
 }  // namespace tvo

@@ -413,8 +413,11 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         untouchedCopy = locked == HeuRetNone || locked == HeuRetImproved;
         prepare(result == HeuRetImproved);
         const int shiftListed = count;
-        const HeuristicRet shifted = ShiftRounding(tools, dbParam_, lpRows, lpCols, lpCons, lpVars,
-                                                   lpMatrixByCol, lpMatrixByRow, *roundSol_);
+        // Shift rounding writes back only a point that beats the bound, so a refused one leaves
+        // the copy untouched for greedy rounding.
+        const HeuristicRet shifted =
+            ShiftRoundingBelow(tools, dbParam_, lpRows, lpCols, lpCons, lpVars, lpMatrixByCol, lpMatrixByRow,
+                               objConst, bound, *roundSol_);
         if (shifted == HeuRetFound && offer(SolFoundShiftRounding)) return HeuRetFound;
 
         if (shiftListed <= 0) return result;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 #include "heuristic/roundingcase.h"
@@ -105,6 +106,34 @@ TEST(ShiftRounding, ContinuousShiftRepairsWhatNoSingletonCan) {
     EXPECT_EQ(c.X(1), 1.0);
     EXPECT_NEAR(c.X(2), 0.0, 1e-12);
     EXPECT_LE(c.p.sol.GetXs()[0], 3.0 + 1e-9);
+}
+
+TEST(ShiftRounding, OnlyAPointBelowTheBoundIsWrittenBack) {
+    // Costs on both rows and columns, so the bar's objective must sum the same terms as the
+    // solution's own objective to the last bit: just above it the point is taken, at it refused.
+    auto build = [](RoundingCase& c) {
+        c.Build({{TvoBndUp, 0, 3, 0.3}, {TvoBndUp, 0, 10, -0.7}},
+                {{TvoBndRa, 0, 5, 0.1}, {TvoBndRa, 0, 5, 0.0}, {TvoBndRa, 0, 4, 0.7}}, {{1, 1, 1}, {1, 1, 1}},
+                {TvoVarTypeInt, TvoVarTypeInt, TvoVarTypeCont});
+        c.SetPoint({1.5, 1.0, 0.5}, {2, 1}, {TvoStaUp, TvoStaBa}, {TvoStaBa, TvoStaSb, TvoStaSb});
+    };
+    const double start[] = {1.5, 1.0, 0.5};
+    const double objConst = 0.25;
+    RoundingCase plain;
+    build(plain);
+    ASSERT_EQ(plain.Shift(), HeuRetFound);
+    const double v = plain.p.sol.GetPrimalObj(plain.p.m, plain.p.n, plain.p.cons, plain.p.vars, objConst);
+    const struct {
+        double bound;
+        bool taken;
+    } cases[] = {{std::nextafter(v, DBL_MAX), true}, {DBL_MAX, true}, {v, false}, {v - 1.0, false}};
+    for (const auto& t : cases) {
+        RoundingCase c;
+        build(c);
+        EXPECT_EQ(c.ShiftBelow(objConst, t.bound), t.taken ? HeuRetFound : HeuRetNone) << t.bound;
+        for (int j = 0; j < c.p.n; ++j) EXPECT_EQ(c.X(j), t.taken ? plain.X(j) : start[j]);
+        EXPECT_EQ(c.p.sol.GetXs()[0], t.taken ? plain.p.sol.GetXs()[0] : 3.0);
+    }
 }
 
 // x0 integer 0..3 with cost 1 in x0 + y <= 5 (reachable: one up-lock, no down-lock).

@@ -77,6 +77,10 @@ struct RoundingCase {
     HeuristicRet Shift() {
         return ShiftRounding(p.tools, p.dbParams, p.m, p.n, p.cons, p.vars, p.cols, p.rows, p.sol);
     }
+    HeuristicRet ShiftBelow(double objConst, double bound) {
+        return ShiftRoundingBelow(p.tools, p.dbParams, p.m, p.n, p.cons, p.vars, p.cols, p.rows, objConst,
+                                  bound, p.sol);
+    }
     HeuristicRet Greedy(double objValue, double cutoff) {
         return GreedyRounding(objValue, cutoff, p.dbParams, p.rows, p.tools, p.m, p.m, p.n, count,
                               positions.data(), fractions.data(), rowMap.data(), colMap.data(), p.cons,
