@@ -36,22 +36,8 @@ TvoVector<long long> ItemVector(Tools& tools, int size, long long start) {
                                 MemStl<long long>(&tools.GetMem()->GetMemAlloc(), MemStatMipHeuristics));
 }
 
-// The key and bounds one rounding trial derived for the columns it touched.
-struct TrialVectors {
-    TrialVectors(Tools* tools, int dim)
-        : keys(tools, dim, kItemKind), los(tools, dim, kItemKind), ups(tools, dim, kItemKind) {}
-    void Clear() {
-        keys.Clear();
-        los.Clear();
-        ups.Clear();
-    }
-    SparseVector<char, false> keys;
-    SparseVector<double, false> los;
-    SparseVector<double, false> ups;
-};
-
 // Applies a trial's derived bounds to the node; returns the number of updates made.
-int ApplyTrial(TreeWorker& w, TrialVectors& t, bool root) {
+int ApplyTrial(TreeWorker& w, RoundingTrialVectors& t, bool root) {
     const int m = w.GetNumCons();
     int updates = 0;
     for (int p = 0; p < t.keys.size_; ++p) {
@@ -74,7 +60,7 @@ int ApplyTrial(TreeWorker& w, TrialVectors& t, bool root) {
 // Rounds item j down (or up) to value by the propagation's recursive rounding into t; false when
 // the direction fails, which for a binary includes a fixing the logic store refuses.
 bool RoundingTrial(TreeWorker& w, DomainPropagation& prop, int j, double value, bool down, bool binary,
-                   long long workLimit, TrialVectors& t, bool& cut) {
+                   long long workLimit, RoundingTrialVectors& t, bool& cut) {
     t.Clear();
     if (binary && !LogicsAllowFix(w, j, value)) return false;
     return down ? prop.SimpleRoundDownRecursive(j, value, 0, kRoundDepthLimit, kRoundTriesPerLevel, workLimit,
@@ -84,14 +70,13 @@ bool RoundingTrial(TreeWorker& w, DomainPropagation& prop, int j, double value, 
 }
 
 // Phase 1; returns the number of bound updates and stops made.
-int RoundingTrials(TreeWorker& w, int m, int n, double tol, HeuristicRet& result) {
+int RoundingTrials(TreeWorker& w, TightFractionalData& data, int m, int n, double tol, HeuristicRet& result) {
     const TvoVector<int>& items = w.GetFracVars();
     const int k = static_cast<int>(items.size());
     const bool root = w.IsRootNode();
     const long long workLimit = static_cast<long long>(std::max(0.1 * m, 0.1 * n));
-    Tools* tools = &w.GetTools();
-    TrialVectors down(tools, m + n);
-    TrialVectors up(tools, m + n);
+    RoundingTrialVectors& down = data.trialDown;
+    RoundingTrialVectors& up = data.trialUp;
     DomainPropagation& prop = w.GetDomainPropagation();
     const Sol<double>& lp = w.GetSolNodeLp();
     int count = 0;
@@ -149,7 +134,12 @@ TightFractionalData::TightFractionalData(TreeWorker& worker)
       itemNewFixings(ItemVector(*owner, worker.GetNumCons() + worker.GetNumVars(), 0)),
       itemIntFixings(ItemVector(*owner, worker.GetNumCons() + worker.GetNumVars(), 0)),
       itemImplications(ItemVector(*owner, worker.GetNumCons() + worker.GetNumVars(), 0)),
-      candidates(MemStl<IdxPair<double>>(&owner->GetMem()->GetMemAlloc(), MemStatMipHeuristics)) {}
+      candidates(MemStl<IdxPair<double>>(&owner->GetMem()->GetMemAlloc(), MemStatMipHeuristics)),
+      trialDown(owner, worker.GetNumCons() + worker.GetNumVars()),
+      trialUp(owner, worker.GetNumCons() + worker.GetNumVars()) {}
+
+RoundingTrialVectors::RoundingTrialVectors(Tools* tools, int dim)
+    : keys(tools, dim, kItemKind), los(tools, dim, kItemKind), ups(tools, dim, kItemKind) {}
 
 HeuristicRet TightFractional(TreeWorker& worker, int /*pass*/, int level) {
     TVO_TRY {
@@ -177,7 +167,7 @@ HeuristicRet TightFractional(TreeWorker& worker, int /*pass*/, int level) {
         call.ptol = worker.GetDbParam().GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
 
         HeuristicRet result = HeuRetNone;
-        const int decided = RoundingTrials(worker, call.m, call.n, call.tol, result);
+        const int decided = RoundingTrials(worker, *data, call.m, call.n, call.tol, result);
         const bool probe = decided == 0 && (root || !ProbingThrottled(*data, call, diving));
         if (probe) {
             TightFractionalProbe(worker, *data, call, result);

@@ -7,11 +7,26 @@
 
 #include "memmanager/memstl.h"
 #include "tree/treeworker.h"
+#include "vector/sparsevector.h"
 #include "vector/vectors.h"
 
 namespace tvo {
 
 class Tools;
+
+// The keys and bounds one rounding trial of phase 1 derived for the columns it touched. A trial
+// clears what the last one set; the storage stays with the worker.
+struct RoundingTrialVectors {
+    RoundingTrialVectors(Tools* tools, int dim);
+    void Clear() {
+        keys.Clear();
+        los.Clear();
+        ups.Clear();
+    }
+    SparseVector<char, false> keys;
+    SparseVector<double, false> los;
+    SparseVector<double, false> ups;
+};
 
 // The per-worker memory of fractional tightening: probe counts and outcomes over all nodes, in
 // total and per item (rows 0 .. m-1, then columns m .. m+n-1), which steer the probing score and
@@ -51,6 +66,9 @@ public:
     TvoVector<long long> itemImplications;
     // Phase 2's scored candidates, refilled at every probing call with their storage kept.
     TvoVector<IdxPair<double>> candidates;
+    // Phase 1's two directions of one item.
+    RoundingTrialVectors trialDown;
+    RoundingTrialVectors trialUp;
 };
 
 // What phase 2 reads of the call.
