@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "heuristic/heurtools_workobject.h"
 #include "heuristic/heurworker.h"
 #include "heuristic/tightinf.h"
 #include "mip/domainpropagation.h"
@@ -73,6 +74,26 @@ TEST(TightFractional, ACoverOfAnyLogicGraphMovesABinaryUp) {
         EXPECT_EQ(r.LocalLo(0), 1.0);
         EXPECT_EQ(TightData(r)->probeCount, 0);  // phase 1 decided the call
     }
+}
+
+// The trial vectors stay with the worker between calls: what an earlier call left in them (here
+// a bound on the untouched pad column x5) must not reach the node when the surviving direction's
+// trial is applied.
+TEST(TightFractional, AnEarlierCallsTrialEntriesAreNotApplied) {
+    HeurProblem p = HalfCover();
+    HeurWorker r(p);
+    TreeWorker& w = *r.w;
+    auto& data = HeuristicWorkObject<TightFractionalData>(w, HeuMethodTightFractional);
+    for (RoundingTrialVectors* t : {&data.trialDown, &data.trialUp}) {
+        t->keys.AddIdx(5, TvoBndRa);
+        t->los.AddIdx(5, 0.5);
+        t->ups.AddIdx(5, 0.5);
+    }
+    ASSERT_TRUE(Add(p.tools, w.GetLogics().GetCliqueGraph(), {{p.m + 0, 0}, {p.m + 2, 0}}, 0));
+    EXPECT_EQ(TightFractional(w, 0, 6), HeuRetTightened);
+    EXPECT_EQ(r.LocalLo(0), 1.0);
+    EXPECT_EQ(r.LocalLo(5), 0.0);
+    EXPECT_EQ(r.LocalUp(5), 1.0);
 }
 
 // min -x0 + 2 x1 with x0 - x1 <= 0.5 (x0 binary, x1 integer in [0, 10]): x0 = 0.5. Under a
