@@ -99,22 +99,34 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
             scoreSum += score;
             sum += d;
         };
-        // Unsigned ranges: a negative head entry (a position without a basic item) falls outside
-        // both.
+        // Two passes: the basis positions in their own order find the basic integer items (a row's
+        // item, or numCons plus a column's; -1 for anything else) without branches, since which
+        // kind a position holds follows no pattern; the shuffled order then visits those few
+        // alone. Unsigned ranges: a negative head entry (a position without a basic item) falls
+        // outside both, as does a cut row.
+        SmartPtrPool<int> itemPool(lpTools_.get(), 2, __FILE__, __LINE__);
+        int* basicInt = itemPool.GetPtr();
         const auto rowEnd = static_cast<unsigned>(lpCons);
         const auto colEnd = static_cast<unsigned>(lpVars);
+        const int none = -1;
+        const char noType = TvoVarTypeCont;
+        for (int pos = 0; pos < numPos; ++pos) {
+            const int b = head[pos];
+            const bool isRow = static_cast<unsigned>(b) < rowEnd;
+            const bool isCol = static_cast<unsigned>(b) - static_cast<unsigned>(rows) < colEnd;
+            const int item = *(isRow ? permCons + b : isCol ? permVars + (b - rows) : &none);
+            const char type = *(isRow ? consTypes + item : isCol ? colTypes + item : &noType);
+            const int reported = isRow ? item : numCons + item;
+            basicInt[pos] = IsIntegerType(type) ? reported : -1;
+        }
         for (int o = 0; o < numPos; ++o) {
             const int pos = order[o];
-            const int b = head[pos];
-            if (static_cast<unsigned>(b) < rowEnd) {
-                const int item = permCons[b];
-                if (IsIntegerType(consTypes[item])) take(pos, item, item, nodeXs, consKeys, consLos, consUps);
-            } else if (static_cast<unsigned>(b) - static_cast<unsigned>(rows) < colEnd) {
-                const int item = permVars[b - rows];
-                if (IsIntegerType(colTypes[item]))
-                    take(pos, item, numCons + item, nodeXx, colKeys, colLos, colUps);
-            }
-            // Otherwise a cut row, or the placeholder of a position without a basic item.
+            const int reported = basicInt[pos];
+            if (reported < 0) continue;
+            if (reported < numCons)
+                take(pos, reported, reported, nodeXs, consKeys, consLos, consUps);
+            else
+                take(pos, reported - numCons, reported, nodeXx, colKeys, colLos, colUps);
         }
         const double count = static_cast<double>(std::max<std::size_t>(vars.size(), 1));
         widths.push_back(widthSum / count);
