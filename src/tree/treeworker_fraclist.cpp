@@ -2,7 +2,6 @@
 // scores, in basis order or in a random order.
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <utility>
 
 #include "rowcol/rowcoldata.h"
@@ -46,12 +45,6 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
         SmartPtrPool<int> orderPool(lpTools_.get(), 2, __FILE__, __LINE__);
         int* order = orderPool.GetPtr();
         const int numPos = head != nullptr ? rows : 0;
-        std::iota(order, order + numPos, 0);
-        if (shuffle) {
-            // The generator's own draw, inline: Tools::Uniform makes the same one through a call.
-            Tools::Generator& gen = tools_->GetGenerator();
-            for (int k = numPos - 1; k >= 1; --k) std::swap(order[k], order[gen.Below(k + 1)]);
-        }
 
         // Every array is read through a pointer taken once: the appends below may alias anything,
         // which would otherwise reload each array per position.
@@ -101,9 +94,9 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
         };
         // Two passes: the basis positions in their own order find the basic integer items (a row's
         // item, or numCons plus a column's; -1 for anything else) without branches, since which
-        // kind a position holds follows no pattern; the shuffled order then visits those few
-        // alone. Unsigned ranges: a negative head entry (a position without a basic item) falls
-        // outside both, as does a cut row.
+        // kind a position holds follows no pattern, and start the visiting order; the shuffled
+        // order then visits those few alone. Unsigned ranges: a negative head entry (a position
+        // without a basic item) falls outside both, as does a cut row.
         SmartPtrPool<int> itemPool(lpTools_.get(), 2, __FILE__, __LINE__);
         int* basicInt = itemPool.GetPtr();
         const auto rowEnd = static_cast<unsigned>(lpCons);
@@ -118,6 +111,12 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
             const char type = *(isRow ? consTypes + item : isCol ? colTypes + item : &noType);
             const int reported = isRow ? item : numCons + item;
             basicInt[pos] = IsIntegerType(type) ? reported : -1;
+            order[pos] = pos;
+        }
+        if (shuffle) {
+            // The generator's own draw, inline: Tools::Uniform makes the same one through a call.
+            Tools::Generator& gen = tools_->GetGenerator();
+            for (int k = numPos - 1; k >= 1; --k) std::swap(order[k], order[gen.Below(k + 1)]);
         }
         for (int o = 0; o < numPos; ++o) {
             const int pos = order[o];
