@@ -92,11 +92,11 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
             scoreSum += score;
             sum += d;
         };
-        // Two passes: the basis positions in their own order find the basic integer items (a row's
-        // item, or numCons plus a column's; -1 for anything else) without branches, since which
-        // kind a position holds follows no pattern, and start the visiting order; the shuffled
-        // order then visits those few alone. Unsigned ranges: a negative head entry (a position
-        // without a basic item) falls outside both, as does a cut row.
+        // The basis positions in their own order find the basic integer items (a row's item, or
+        // numCons plus a column's; -1 for anything else) and start the visiting order: decided in
+        // the shuffled walk, row or column and integer or not followed no pattern. Unsigned
+        // ranges: a negative head entry (a position without a basic item) falls outside both, as
+        // does a cut row.
         SmartPtrPool<int> itemPool(lpTools_.get(), 2, __FILE__, __LINE__);
         int* basicInt = itemPool.GetPtr();
         const auto rowEnd = static_cast<unsigned>(lpCons);
@@ -118,10 +118,17 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
             Tools::Generator& gen = tools_->GetGenerator();
             for (int k = numPos - 1; k >= 1; --k) std::swap(order[k], order[gen.Below(k + 1)]);
         }
+        // The shuffled positions holding a basic integer item, compacted to the front of the order
+        // in a loop of their own (the appends would keep its position on the stack), then visited.
+        int numListed = 0;
         for (int o = 0; o < numPos; ++o) {
             const int pos = order[o];
+            order[numListed] = pos;
+            numListed += basicInt[pos] >= 0 ? 1 : 0;
+        }
+        for (int o = 0; o < numListed; ++o) {
+            const int pos = order[o];
             const int reported = basicInt[pos];
-            if (reported < 0) continue;
             if (reported < numCons)
                 take(pos, reported, reported, nodeXs, consKeys, consLos, consUps);
             else
