@@ -51,18 +51,31 @@ public:
     // One double in [0, 1); advances the engine. A uniform real distribution's steps on [0, 1),
     // (x - min) / (max - min + 1) * 1 + 0, where the product by 1 and the sum with 0 leave the
     // non-negative quotient as it is, and the quotient is always below 1.
-    double operator()() {
-        constexpr double divisor = static_cast<double>(Engine::max() - Engine::min()) + 1;
-        return static_cast<double>(engine_() - Engine::min()) / divisor;
+    double operator()() { return Real(engine_() - Engine::min()); }
+    // A value in 0 .. n-1 from one draw, spread over 0 .. 1073741823 first (the real draw times
+    // 1073741823.5, truncated; never negative, so truncation is the floor); n must be at least 1.
+    // Inline: the simplex's chunked scans make hundreds of these per iteration. For every offset
+    // below kHalvingExact the two roundings give exactly half the offset (checked over every
+    // state of the engine), so only the top few hundred states take the floating-point steps.
+    int Below(int n) {
+        const std::uint32_t offset = engine_() - Engine::min();
+        const int spread = offset < kHalvingExact ? static_cast<int>(offset >> 1)
+                                                  : static_cast<int>(Real(offset) * 1073741823.5);
+        return spread % n;
     }
-    // A value in 0 .. n-1 from one draw, spread over 0 .. 1073741823 first; n must be at least 1.
-    // Inline: the simplex's chunked scans make hundreds of these per iteration. The scaled draw is
-    // never negative, so truncation is the floor.
-    int Below(int n) { return static_cast<int>((*this)() * 1073741823.5) % n; }
     // Sets the engine's state; x must lie in 1 .. 2147483646.
     void Seed(std::uint32_t x) { engine_.seed(x); }
 
 private:
+    // The first offset from the engine's minimum whose spread draw is not half the offset.
+    static constexpr std::uint32_t kHalvingExact = 2147483263u;
+
+    // The draw of an offset from the engine's minimum.
+    static double Real(std::uint32_t offset) {
+        constexpr double divisor = static_cast<double>(Engine::max() - Engine::min()) + 1;
+        return static_cast<double>(offset) / divisor;
+    }
+
     Engine engine_;
 
     friend class ToolsPeer;

@@ -2,7 +2,6 @@
 // scores, in basis order or in a random order.
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <utility>
 
 #include "rowcol/rowcoldata.h"
@@ -46,12 +45,6 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
         SmartPtrPool<int> orderPool(lpTools_.get(), 2, __FILE__, __LINE__);
         int* order = orderPool.GetPtr();
         const int numPos = head != nullptr ? rows : 0;
-        std::iota(order, order + numPos, 0);
-        if (shuffle) {
-            // The generator's own draw, inline: Tools::Uniform makes the same one through a call.
-            Tools::Generator& gen = tools_->GetGenerator();
-            for (int k = numPos - 1; k >= 1; --k) std::swap(order[k], order[gen.Below(k + 1)]);
-        }
 
         // Every array is read through a pointer taken once: the appends below may alias anything,
         // which would otherwise reload each array per position.
@@ -99,22 +92,47 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
             scoreSum += score;
             sum += d;
         };
-        // Unsigned ranges: a negative head entry (a position without a basic item) falls outside
-        // both.
+        // The basis positions in their own order find the basic integer items (a row's item, or
+        // numCons plus a column's; -1 for anything else) and start the visiting order: decided in
+        // the shuffled walk, row or column and integer or not followed no pattern. Unsigned
+        // ranges: a negative head entry (a position without a basic item) falls outside both, as
+        // does a cut row.
+        SmartPtrPool<int> itemPool(lpTools_.get(), 2, __FILE__, __LINE__);
+        int* basicInt = itemPool.GetPtr();
         const auto rowEnd = static_cast<unsigned>(lpCons);
         const auto colEnd = static_cast<unsigned>(lpVars);
+        const int none = -1;
+        const char noType = TvoVarTypeCont;
+        for (int pos = 0; pos < numPos; ++pos) {
+            const int b = head[pos];
+            const bool isRow = static_cast<unsigned>(b) < rowEnd;
+            const bool isCol = static_cast<unsigned>(b) - static_cast<unsigned>(rows) < colEnd;
+            const int item = *(isRow ? permCons + b : isCol ? permVars + (b - rows) : &none);
+            const char type = *(isRow ? consTypes + item : isCol ? colTypes + item : &noType);
+            const int reported = isRow ? item : numCons + item;
+            basicInt[pos] = IsIntegerType(type) ? reported : -1;
+            order[pos] = pos;
+        }
+        if (shuffle) {
+            // The generator's own draw, inline: Tools::Uniform makes the same one through a call.
+            Tools::Generator& gen = tools_->GetGenerator();
+            for (int k = numPos - 1; k >= 1; --k) std::swap(order[k], order[gen.Below(k + 1)]);
+        }
+        // The shuffled positions holding a basic integer item, compacted to the front of the order
+        // in a loop of their own (the appends would keep its position on the stack), then visited.
+        int numListed = 0;
         for (int o = 0; o < numPos; ++o) {
             const int pos = order[o];
-            const int b = head[pos];
-            if (static_cast<unsigned>(b) < rowEnd) {
-                const int item = permCons[b];
-                if (IsIntegerType(consTypes[item])) take(pos, item, item, nodeXs, consKeys, consLos, consUps);
-            } else if (static_cast<unsigned>(b) - static_cast<unsigned>(rows) < colEnd) {
-                const int item = permVars[b - rows];
-                if (IsIntegerType(colTypes[item]))
-                    take(pos, item, numCons + item, nodeXx, colKeys, colLos, colUps);
-            }
-            // Otherwise a cut row, or the placeholder of a position without a basic item.
+            order[numListed] = pos;
+            numListed += basicInt[pos] >= 0 ? 1 : 0;
+        }
+        for (int o = 0; o < numListed; ++o) {
+            const int pos = order[o];
+            const int reported = basicInt[pos];
+            if (reported < numCons)
+                take(pos, reported, reported, nodeXs, consKeys, consLos, consUps);
+            else
+                take(pos, reported - numCons, reported, nodeXx, colKeys, colLos, colUps);
         }
         const double count = static_cast<double>(std::max<std::size_t>(vars.size(), 1));
         widths.push_back(widthSum / count);

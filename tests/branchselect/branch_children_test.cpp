@@ -80,6 +80,13 @@ TEST(BranchImplicationTest, CountAndCostScoresDependOnTheOrder) {
     EXPECT_DOUBLE_EQ(v.downA[1], 5.0);
     EXPECT_DOUBLE_EQ(v.downA[4], 1.0 + 5.0 + 5.0 * 5.0 / 1.0);  // fresh maxima: x0's entry over 1
     EXPECT_DOUBLE_EQ(v.meanA, (5.0 + 10.0 + 31.0) / 8);
+
+    // A reset starts from zero again on the vectors the calls above filled.
+    v.Calc(d, d.logics, true);
+    EXPECT_DOUBLE_EQ(v.downA[2], 10.0);
+    EXPECT_DOUBLE_EQ(v.downA[4], 1.0);
+    EXPECT_DOUBLE_EQ(v.meanA, (5.0 + 10.0 + 1.0) / 8);
+    EXPECT_DOUBLE_EQ(v.meanB, (0.5 + 0.75) / 8);
 }
 
 TEST(BranchImplicationTest, EmptyListsAndNothingFound) {

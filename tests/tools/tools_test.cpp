@@ -119,6 +119,25 @@ TEST(ToolsRandomTest, UniformMatchesAnIndependentEngineOverLongStreams) {
     }
 }
 
+// The spread draw against its floating-point definition on the states where the two may part:
+// every offset from the top of the engine's range down past the first one that does not halve,
+// and a few ordinary ones; each state is set so that the next output is the offset's.
+TEST(ToolsRandomTest, BelowMatchesTheScaledRealDrawAtTheTopOfTheRange) {
+    const std::uint64_t m = 2147483647ULL;
+    const std::uint64_t inverse = 1899818559ULL;  // 48271 * 1899818559 = 1 (mod m)
+    std::vector<std::uint32_t> offsets = {0u, 1u, 2u, 3u, 1073741822u, 1073741823u, 2147483000u};
+    for (std::uint32_t u = 2147482900u; u <= 2147483645u; ++u) offsets.push_back(u);
+    for (const std::uint32_t u : offsets) {
+        const double real = static_cast<double>(u) / 2147483646.0;
+        const int spread = static_cast<int>(std::floor(real * 1073741823.5));
+        for (const int n : {1, 2, 7, 97, 1073741823}) {
+            RandomGenerator g;
+            g.Seed(static_cast<std::uint32_t>((u + 1ULL) * inverse % m));
+            ASSERT_EQ(spread % n, g.Below(n)) << "offset " << u << " n " << n;
+        }
+    }
+}
+
 // The engine against Boost's minimal standard engine, seeding included: seeds at and around 0,
 // the multiplier and the modulus, and the largest 32-bit seed.
 TEST(ToolsRandomTest, EngineMatchesTheMinimalStandardEngine) {
