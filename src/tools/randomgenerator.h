@@ -4,6 +4,7 @@
 #ifndef TVO_TOOLS_RANDOMGENERATOR_H
 #define TVO_TOOLS_RANDOMGENERATOR_H
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tvo {
@@ -90,16 +91,25 @@ public:
     // hundreds per scan: here the two steps of a pair run side by side, and the scale and the
     // remainder are integer operations instead of a floating division, a product and an integer
     // division, all with Below's values.
+    // use is taken by value so that what it captures stays in registers across its stores.
     template <class Use>
-    void BelowPairs(int n, int count, Use&& use) {
+    void BelowPairs(int n, int count, Use use) {
         if (count <= 0) return;
         const Remainder32 remainder(static_cast<std::uint32_t>(n));
         std::uint32_t x = engine_.State();
         for (int t = 0; t < count; ++t) {
             const std::uint32_t first = Engine::Step(x, Engine::kMultiplier);
             const std::uint32_t second = Engine::Step(x, Engine::kMultiplierSquared);
-            use(static_cast<int>(remainder.Of(ScaledOf(first))),
-                static_cast<int>(remainder.Of(ScaledOf(second))));
+            std::uint32_t a;
+            std::uint32_t b;
+            if (std::max(first, second) < kScaledExactBelow) {
+                a = (first - Engine::min()) >> 1;
+                b = (second - Engine::min()) >> 1;
+            } else {
+                a = ScaledOf(first);
+                b = ScaledOf(second);
+            }
+            use(static_cast<int>(remainder.Of(a)), static_cast<int>(remainder.Of(b)));
             x = second;
         }
         engine_.SetState(x);
