@@ -47,6 +47,21 @@ public:
         uptotnnz_ += nnz;
     }
 
+    // Asks for the row's sums ahead of its AddLower or AddUpper (a hint only; nothing when the
+    // arrays are not held): they lie in eight arrays, and the rows of a large LP are far apart.
+    // Inlined early: g++ drops the call of a function whose only effect is a prefetch.
+    [[gnu::always_inline]] void PrefetchRow(int row) const {
+        if (locount_ == nullptr) return;
+        __builtin_prefetch(locount_ + row, 1);
+        __builtin_prefetch(upcount_ + row, 1);
+        __builtin_prefetch(loobjgain_ + row, 1);
+        __builtin_prefetch(loinfdrop_ + row, 1);
+        __builtin_prefetch(lonnz_ + row, 1);
+        __builtin_prefetch(upobjgain_ + row, 1);
+        __builtin_prefetch(upinfdrop_ + row, 1);
+        __builtin_prefetch(upnnz_ + row, 1);
+    }
+
 private:
     friend struct PivotLogTestPeer;
 

@@ -46,12 +46,9 @@ struct Chunk {
 
 // K exchanges of two slots drawn uniformly, a first and then b.
 inline void ShuffleChunks(Chunk* slots, int k, Tools* tools) {
-    RandomGenerator& generator = tools->GetGenerator();
-    for (int t = 0; t < k; ++t) {
-        const int a = generator.Below(k);
-        const int b = generator.Below(k);
+    tools->GetGenerator().BelowPairs(k, k, [slots](int a, int b) {
         if (a != b) std::swap(slots[a], slots[b]);
-    }
+    });
 }
 
 }  // namespace scaniter

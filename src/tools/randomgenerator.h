@@ -4,6 +4,7 @@
 #ifndef TVO_TOOLS_RANDOMGENERATOR_H
 #define TVO_TOOLS_RANDOMGENERATOR_H
 
+#include <algorithm>
 #include <cstdint>
 
 namespace tvo {
@@ -29,15 +30,44 @@ public:
     }
 
     result_type operator()() {
-        const std::uint64_t t = static_cast<std::uint64_t>(kMultiplier) * x_;
-        std::uint64_t r = (t & kModulus) + (t >> 31);
-        if (r >= kModulus) r -= kModulus;
-        x_ = static_cast<std::uint32_t>(r);
+        x_ = Step(x_, kMultiplier);
         return x_;
     }
 
+    // The state two steps on is the state times the squared multiplier, so both steps of a pair can
+    // start from one state.
+    static constexpr std::uint32_t kMultiplierSquared = 182605794u;
+    static_assert(kMultiplierSquared == static_cast<std::uint64_t>(kMultiplier) * kMultiplier % kModulus,
+                  "48271^2 mod (2^31 - 1)");
+
+    // mult x mod the modulus, for a state x and a multiplier below the modulus.
+    static std::uint32_t Step(std::uint32_t x, std::uint32_t mult) {
+        const std::uint64_t t = static_cast<std::uint64_t>(mult) * x;
+        std::uint64_t r = (t & kModulus) + (t >> 31);
+        if (r >= kModulus) r -= kModulus;
+        return static_cast<std::uint32_t>(r);
+    }
+    std::uint32_t State() const { return x_; }
+    void SetState(std::uint32_t x) { x_ = x; }
+
 private:
     std::uint32_t x_;
+};
+
+// r mod d by two multiplications instead of a division, for every 32-bit r and d >= 1: the low
+// 64 bits of r times ceil(2^64 / d) are the fraction r / d - floor(r / d) in 64 bits, and that times d,
+// shifted down by 64, is the remainder.
+class Remainder32 {
+public:
+    explicit Remainder32(std::uint32_t d) : d_(d), m_(~std::uint64_t{0} / d + 1) {}
+    std::uint32_t Of(std::uint32_t r) const {
+        const std::uint64_t fraction = m_ * r;
+        return static_cast<std::uint32_t>((static_cast<unsigned __int128>(fraction) * d_) >> 64);
+    }
+
+private:
+    std::uint64_t d_;
+    std::uint64_t m_;
 };
 
 class RandomGenerator {
@@ -51,29 +81,54 @@ public:
     // One double in [0, 1); advances the engine. A uniform real distribution's steps on [0, 1),
     // (x - min) / (max - min + 1) * 1 + 0, where the product by 1 and the sum with 0 leave the
     // non-negative quotient as it is, and the quotient is always below 1.
-    double operator()() { return Real(engine_() - Engine::min()); }
+    double operator()() { return UnitOf(engine_()); }
     // A value in 0 .. n-1 from one draw, spread over 0 .. 1073741823 first (the real draw times
     // 1073741823.5, truncated; never negative, so truncation is the floor); n must be at least 1.
-    // Inline: the simplex's chunked scans make hundreds of these per iteration. For every offset
-    // below kHalvingExact the two roundings give exactly half the offset (checked over every
-    // state of the engine), so only the top few hundred states take the floating-point steps.
-    int Below(int n) {
-        const std::uint32_t offset = engine_() - Engine::min();
-        const int spread = offset < kHalvingExact ? static_cast<int>(offset >> 1)
-                                                  : static_cast<int>(Real(offset) * 1073741823.5);
-        return spread % n;
+    // Inline: the simplex's chunked scans make hundreds of these per iteration.
+    int Below(int n) { return static_cast<int>(ScaledOf(engine_())) % n; }
+    // count pairs of Below(n) draws, each pair handed to use(a, b): the values and the end state of
+    // 2 count calls of Below(n) in turn (use must not draw). The simplex's chunk shuffles make
+    // hundreds per scan: here the two steps of a pair run side by side, and the remainder is an
+    // integer operation instead of a division, all with Below's values.
+    // use is taken by value so that what it captures stays in registers across its stores.
+    template <class Use>
+    void BelowPairs(int n, int count, Use use) {
+        if (count <= 0) return;
+        const Remainder32 remainder(static_cast<std::uint32_t>(n));
+        std::uint32_t x = engine_.State();
+        for (int t = 0; t < count; ++t) {
+            const std::uint32_t first = Engine::Step(x, Engine::kMultiplier);
+            const std::uint32_t second = Engine::Step(x, Engine::kMultiplierSquared);
+            std::uint32_t a;
+            std::uint32_t b;
+            if (std::max(first, second) < kScaledExactBelow) {
+                a = (first - Engine::min()) >> 1;
+                b = (second - Engine::min()) >> 1;
+            } else {
+                a = ScaledOf(first);
+                b = ScaledOf(second);
+            }
+            use(static_cast<int>(remainder.Of(a)), static_cast<int>(remainder.Of(b)));
+            x = second;
+        }
+        engine_.SetState(x);
     }
     // Sets the engine's state; x must lie in 1 .. 2147483646.
     void Seed(std::uint32_t x) { engine_.seed(x); }
 
 private:
-    // The first offset from the engine's minimum whose spread draw is not half the offset.
-    static constexpr std::uint32_t kHalvingExact = 2147483263u;
-
-    // The draw of an offset from the engine's minimum.
-    static double Real(std::uint32_t offset) {
+    static double UnitOf(std::uint32_t x) {
         constexpr double divisor = static_cast<double>(Engine::max() - Engine::min()) + 1;
-        return static_cast<double>(offset) / divisor;
+        return static_cast<double>(x - Engine::min()) / divisor;
+    }
+    // Below's scaled draw from the state x, floor(UnitOf(x) * 1073741823.5). The exact product lies
+    // in [(x - 1) / 2, (x - 1) / 2 + 1/2), so the floor is (x - 1) / 2 rounded down wherever the two
+    // roundings cannot reach the next integer: below kScaledExactBelow (found by checking every
+    // state); above it 128 of the 383 states round up, and those states take the floating path.
+    static constexpr std::uint32_t kScaledExactBelow = 2147483264u;
+    static std::uint32_t ScaledOf(std::uint32_t x) {
+        if (x < kScaledExactBelow) return (x - Engine::min()) >> 1;
+        return static_cast<std::uint32_t>(UnitOf(x) * 1073741823.5);
     }
 
     Engine engine_;

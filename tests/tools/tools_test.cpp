@@ -138,6 +138,41 @@ TEST(ToolsRandomTest, BelowMatchesTheScaledRealDrawAtTheTopOfTheRange) {
     }
 }
 
+// The paired draws of the chunk shuffles against Below drawn one at a time: equal values and equal
+// end states, over long streams and from every state near the top of the range, where the integer
+// scale hands over to the floating one (each such state drawn as the first and as the second of a
+// pair), for the chunk counts the scans use and the extreme ranges.
+TEST(ToolsRandomTest, PairedDrawsMatchSingleDraws) {
+    const std::uint64_t m = 2147483647ULL;
+    const std::uint64_t inverse = 1899818559ULL;  // 48271^-1 mod m
+    const int ranges[] = {1, 2, 3, 4, 10, 50, 199, 200, 1000003, 1073741823};
+    auto compare = [](std::uint32_t seed, int n, int pairs) {
+        RandomGenerator paired;
+        RandomGenerator single;
+        paired.Seed(seed);
+        single.Seed(seed);
+        bool same = true;
+        paired.BelowPairs(n, pairs, [&](int a, int b) {
+            const int wantA = single.Below(n);
+            const int wantB = single.Below(n);
+            same = same && a == wantA && b == wantB;
+        });
+        return same && paired() == single();
+    };
+    for (int n : ranges) {
+        for (std::uint32_t seed : {1u, 1234u, 48271u, 2147483646u})
+            ASSERT_TRUE(compare(seed, n, 50000)) << "seed " << seed << " range " << n;
+        for (std::uint64_t x = 2147482000ULL; x < m; ++x) {
+            const std::uint64_t firstAt = x * inverse % m;
+            const std::uint64_t secondAt = firstAt * inverse % m;
+            ASSERT_TRUE(compare(static_cast<std::uint32_t>(firstAt), n, 1))
+                << "state " << x << " range " << n;
+            ASSERT_TRUE(compare(static_cast<std::uint32_t>(secondAt), n, 1))
+                << "state " << x << " range " << n;
+        }
+    }
+}
+
 // The engine against Boost's minimal standard engine, seeding included: seeds at and around 0,
 // the multiplier and the modulus, and the largest 32-bit seed.
 TEST(ToolsRandomTest, EngineMatchesTheMinimalStandardEngine) {

@@ -527,6 +527,10 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::Iterate(LoopState&
 
         simcmd_.iteration_ = st.it;
         const double objBefore = simcmd_.value_;
+        if (AppSteepEdgeActive())
+            appSteepEdgeSelector_.PrefetchLogRow(r);
+        else
+            steepEdgeSelector_.PrefetchLogRow(r);
         DoOneIter(r, toLower, st.noShiftYet);
 
         const int infDecrease = st.nInfBefore - GetNumberPrimalInf();

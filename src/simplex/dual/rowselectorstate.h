@@ -7,13 +7,13 @@
 
 #include <optional>
 
+#include "simplex/pivotlog.h"
 #include "vector/sparsevector.h"
 
 namespace tvo {
 
 class FakeRowColData;
 class Matrix;
-class PivotLog;
 class SimCmd;
 class Tools;
 template <class LuReal>
@@ -33,6 +33,8 @@ public:
     // Records a pivot at p under its row id: decrease of infeasibilities a, non-zeros b,
     // objective progress v.
     void LogPivot(int p, bool atlower, int a, int b, SimReal v);
+    // Asks for what LogPivot of p will write, before the iteration's work evicts it.
+    [[gnu::always_inline]] void PrefetchLogRow(int p) const { pivotlog_->PrefetchRow(RowId(p)); }
 
 protected:
     // Reads the dual tolerance and the largest branch weight of the m + n items now; a selector
