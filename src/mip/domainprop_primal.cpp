@@ -30,26 +30,20 @@ bool Going(DomainPropRet s) {
     return s == DomainPropRetNone || s == DomainPropRetReduced;
 }
 
-// The recording of one call, from the context's pools.
-struct Recording {
-    Recording(Tools* tools, int dim)
-        : touched(tools, dim, kItemPool),
-          keys(tools, dim, kItemPool),
-          los(tools, dim, kItemPool),
-          ups(tools, dim, kItemPool) {}
-    void Clear() {
-        touched.Clear();
-        keys.Clear();
-        los.Clear();
-        ups.Clear();
-    }
-    IntVector touched;
-    SparseVector<char, false> keys;
-    SparseVector<double, false> los;
-    SparseVector<double, false> ups;
-};
-
 }  // namespace
+
+DomainPropagation::Recording::Recording(Tools* tools, int dim)
+    : touched(tools, dim, kItemPool),
+      keys(tools, dim, kItemPool),
+      los(tools, dim, kItemPool),
+      ups(tools, dim, kItemPool) {}
+
+void DomainPropagation::Recording::Clear() {
+    touched.Clear();
+    keys.Clear();
+    los.Clear();
+    ups.Clear();
+}
 
 void DomainPropagation::ForceRow(int i, bool atMin) {
     const int len = rowLen_[i];
@@ -289,8 +283,9 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
     TVO_TRY {
         DomainPropRet state = DomainPropRetNone;
         bool again = true;
-        IntVector queue(tools_, numCons_, kRowPool);
-        Recording rec(tools_, numCons_ + numVars_);
+        IntVector& queue = primalQueue_;
+        Recording& rec = primalRec_;
+        queue.Clear();
         const double tol = tolPrim_;
         for (;;) {
             if (work_ >= workLimit_ || !again) return state;
@@ -392,8 +387,9 @@ DomainPropRet DomainPropagation::DoEasyPrimalBoundReduction(SparseVector<int, fa
     TVO_TRY {
         DomainPropRet state = DomainPropRetNone;
         if (maxRounds <= 0 || work_ >= workLimit_) return state;
-        IntVector queue(tools_, numCons_, kRowPool);
-        Recording rec(tools_, numCons_ + numVars_);
+        IntVector& queue = primalQueue_;
+        Recording& rec = primalRec_;
+        queue.Clear();
         for (int round = 0;; ++round) {
             if (work_ >= workLimit_ || round >= maxRounds) return state;
             if (chgRows_.size_ == 0) return state;

@@ -486,6 +486,19 @@ public:
     SparseVector<char, false> savedConsTypes_;
     SparseVector<char, false> savedVarsTypes_;
     Vec<int> unfixedBins_;
+    // The row queue and the recording (items m + j with their key and bounds from before) of the
+    // primal bound reduction, kept between calls so that no call builds them; each call leaves
+    // the queue empty and clears the recording before each use.
+    struct Recording {
+        Recording(Tools* tools, int dim);
+        void Clear();
+        IntVector touched;
+        SparseVector<char, false> keys;
+        SparseVector<double, false> los;
+        SparseVector<double, false> ups;
+    };
+    IntVector primalQueue_;
+    Recording primalRec_;
 
     // Work, cutoffs and settings.
     long long workLimit_;
