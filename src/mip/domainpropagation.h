@@ -20,6 +20,7 @@
 
 #include "memmanager/memstl.h"
 #include "rowcol/rowcoldata.h"
+#include "tools/assertion.h"
 #include "tools/exc.h"
 #include "vector/sparsevector.h"
 
@@ -553,7 +554,12 @@ public:
     Vec<int> crossPosInRow_;
 
 private:
-    void BumpStat(DomainPropStatItemInt item) { StatSetInt(item, StatGetInt(item) + 1); }
+    // Inline: the items are the library's own constants, so the range check of the setters is not
+    // needed, and the passes bump once per change.
+    void BumpStat(DomainPropStatItemInt item) {
+        TVO_DEBUG_ASSERT(item >= 0 && item < kStatCount);
+        ++stats_[item];
+    }
     // Writes key and bounds of local item k (row or column table) to the arrays and the record.
     static void WriteBounds(RowColData& d, int k, char key, double lo, double up);
     // The local column data and the activity range of one row view (a row or the objective
