@@ -77,6 +77,7 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       unfixedBins_(TreeAlloc<int>(tools)),
       primalQueue_(tools, m, kRowPool),
       primalRec_(tools, m + n),
+      roundRec_(tools, m + n),
       roundRows_(TreeAlloc<int>(tools)),
       roundIntB_(TreeAlloc<int>(tools)),
       roundMinAct_(TreeAlloc<double>(tools)),
@@ -151,6 +152,7 @@ bool DomainPropagation::Reset(int m, int n, const RowColData* consRef, const Row
           &savedChgRows_, &savedChgCols_, &chgCons_, &chgVars_, &primalQueue_})
         list->Clear();
     primalRec_.Clear();
+    roundRec_.Clear();
     savedConsTypes_.Clear();
     savedVarsTypes_.Clear();
     unfixedBins_.clear();

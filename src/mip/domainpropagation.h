@@ -487,9 +487,9 @@ public:
     SparseVector<char, false> savedConsTypes_;
     SparseVector<char, false> savedVarsTypes_;
     Vec<int> unfixedBins_;
-    // The row queue and the recording (items m + j with their key and bounds from before) of the
-    // primal bound reduction, kept between calls so that no call builds them; each call leaves
-    // the queue empty and clears the recording before each use.
+    // The row queue and the recordings (items m + j with their key and bounds from before) of the
+    // primal bound reduction and the recursive rounding, kept between calls so that no call
+    // builds them; each call leaves the queue empty and clears a recording before each use.
     struct Recording {
         Recording(Tools* tools, int dim);
         void Clear();
@@ -500,6 +500,7 @@ public:
     };
     IntVector primalQueue_;
     Recording primalRec_;
+    Recording roundRec_;  // the recursive rounding's row probes
 
     // Work, cutoffs and settings.
     long long workLimit_;
