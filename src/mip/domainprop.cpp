@@ -78,6 +78,7 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       primalQueue_(tools, m, kRowPool),
       primalRec_(tools, m + n),
       roundRec_(tools, m + n),
+      dualRows_(tools, m, kRowPool),
       roundRows_(TreeAlloc<int>(tools)),
       roundIntB_(TreeAlloc<int>(tools)),
       roundMinAct_(TreeAlloc<double>(tools)),
@@ -149,7 +150,7 @@ bool DomainPropagation::Reset(int m, int n, const RowColData* consRef, const Row
     savedDualActUpInf_.Clear();
     for (IntVector* list :
          {&impliedIntRows_, &singletonRows_, &singletonCols_, &emptyRows_, &emptyCols_, &chgRows_, &chgCols_,
-          &savedChgRows_, &savedChgCols_, &chgCons_, &chgVars_, &primalQueue_})
+          &savedChgRows_, &savedChgCols_, &chgCons_, &chgVars_, &primalQueue_, &dualRows_})
         list->Clear();
     primalRec_.Clear();
     roundRec_.Clear();

@@ -501,6 +501,7 @@ public:
     IntVector primalQueue_;
     Recording primalRec_;
     Recording roundRec_;  // the recursive rounding's row probes
+    IntVector dualRows_;  // rows given derived dual bounds by one dual reduction call
 
     // Work, cutoffs and settings.
     long long workLimit_;
