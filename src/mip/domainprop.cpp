@@ -76,8 +76,7 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       savedVarsTypes_(tools, n, kColPool),
       unfixedBins_(TreeAlloc<int>(tools)),
       primalQueue_(tools, m, kRowPool),
-      primalRec_(tools, m + n),
-      roundRec_(tools, m + n),
+      rowRec_(tools, m + n),
       dualRows_(tools, m, kRowPool),
       roundRows_(TreeAlloc<int>(tools)),
       roundIntB_(TreeAlloc<int>(tools)),
@@ -152,8 +151,7 @@ bool DomainPropagation::Reset(int m, int n, const RowColData* consRef, const Row
          {&impliedIntRows_, &singletonRows_, &singletonCols_, &emptyRows_, &emptyCols_, &chgRows_, &chgCols_,
           &savedChgRows_, &savedChgCols_, &chgCons_, &chgVars_, &primalQueue_, &dualRows_})
         list->Clear();
-    primalRec_.Clear();
-    roundRec_.Clear();
+    rowRec_.Clear();
     savedConsTypes_.Clear();
     savedVarsTypes_.Clear();
     unfixedBins_.clear();

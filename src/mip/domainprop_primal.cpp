@@ -289,7 +289,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
         DomainPropRet state = DomainPropRetNone;
         bool again = true;
         IntVector& queue = primalQueue_;
-        Recording& rec = primalRec_;
+        Recording& rec = rowRec_;
         queue.Clear();
         const double tol = tolPrim_;
         for (;;) {
@@ -394,7 +394,7 @@ DomainPropRet DomainPropagation::DoEasyPrimalBoundReduction(SparseVector<int, fa
         DomainPropRet state = DomainPropRetNone;
         if (maxRounds <= 0 || work_ >= workLimit_) return state;
         IntVector& queue = primalQueue_;
-        Recording& rec = primalRec_;
+        Recording& rec = rowRec_;
         queue.Clear();
         for (int round = 0;; ++round) {
             if (work_ >= workLimit_ || round >= maxRounds) return state;

@@ -252,10 +252,10 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
     if (result && !cutOffFound && depth + 1 < maxDepth) {
         // The recording serves only the row loop below, which ends before the deeper probes start,
         // so one kept recording serves every depth.
-        IntVector& changed = roundRec_.touched;
-        SparseVector<char, false>& sKeys = roundRec_.keys;
-        SparseVector<double, false>& sLos = roundRec_.los;
-        SparseVector<double, false>& sUps = roundRec_.ups;
+        IntVector& changed = rowRec_.touched;
+        SparseVector<char, false>& sKeys = rowRec_.keys;
+        SparseVector<double, false>& sLos = rowRec_.los;
+        SparseVector<double, false>& sUps = rowRec_.ups;
         int refs[3];
         for (int& r : refs) r = static_cast<int>(tools_->GetGenerator()() * numVars_);
         ShuffledBlockIterator rows(tools_);

@@ -487,9 +487,10 @@ public:
     SparseVector<char, false> savedConsTypes_;
     SparseVector<char, false> savedVarsTypes_;
     Vec<int> unfixedBins_;
-    // The row queue and the recordings (items m + j with their key and bounds from before) of the
-    // primal bound reduction and the recursive rounding, kept between calls so that no call
-    // builds them; each call leaves the queue empty and clears a recording before each use.
+    // The row queue of the primal bound reduction and the row recording (items m + j with their
+    // key and bounds from before), kept between calls so that no call builds them; each call leaves
+    // the queue empty and clears the recording before each use. The primal bound reduction and the
+    // recursive rounding share the recording: neither runs inside the other.
     struct Recording {
         Recording(Tools* tools, int dim);
         void Clear();
@@ -499,8 +500,7 @@ public:
         SparseVector<double, false> ups;
     };
     IntVector primalQueue_;
-    Recording primalRec_;
-    Recording roundRec_;  // the recursive rounding's row probes
+    Recording rowRec_;
     IntVector dualRows_;  // rows given derived dual bounds by one dual reduction call
 
     // Work, cutoffs and settings.
