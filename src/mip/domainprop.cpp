@@ -75,6 +75,9 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       savedConsTypes_(tools, m, kRowPool),
       savedVarsTypes_(tools, n, kColPool),
       unfixedBins_(TreeAlloc<int>(tools)),
+      primalQueue_(tools, m, kRowPool),
+      rowRec_(tools, m + n),
+      dualRows_(tools, m, kRowPool),
       roundRows_(TreeAlloc<int>(tools)),
       roundIntB_(TreeAlloc<int>(tools)),
       roundMinAct_(TreeAlloc<double>(tools)),
@@ -144,9 +147,11 @@ bool DomainPropagation::Reset(int m, int n, const RowColData* consRef, const Row
     savedDualActUpFin_.Clear();
     savedDualActLoInf_.Clear();
     savedDualActUpInf_.Clear();
-    for (IntVector* list : {&impliedIntRows_, &singletonRows_, &singletonCols_, &emptyRows_, &emptyCols_,
-                            &chgRows_, &chgCols_, &savedChgRows_, &savedChgCols_, &chgCons_, &chgVars_})
+    for (IntVector* list :
+         {&impliedIntRows_, &singletonRows_, &singletonCols_, &emptyRows_, &emptyCols_, &chgRows_, &chgCols_,
+          &savedChgRows_, &savedChgCols_, &chgCons_, &chgVars_, &primalQueue_, &dualRows_})
         list->Clear();
+    rowRec_.Clear();
     savedConsTypes_.Clear();
     savedVarsTypes_.Clear();
     unfixedBins_.clear();

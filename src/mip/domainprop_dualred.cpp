@@ -321,7 +321,8 @@ void DomainPropagation::TakeBackDerivedDualBounds(IntVector& rows) {
 DomainPropRet DomainPropagation::DoDualBoundReduction(SparseVector<int, false>& keepSides, bool tighten) {
     (void)keepSides;
     TVO_TRY {
-        IntVector rows(tools_, numCons_, kRowPool);
+        IntVector& rows = dualRows_;
+        rows.Clear();
         if (tighten && (dualFromSingletons_ || dualFromRC_)) {
             const DomainPropRet r = TightenDual(rows);
             if (r != DomainPropRetNone && r != DomainPropRetReduced) status_ = r;

@@ -21,35 +21,34 @@ constexpr int kColPool = 1;
 constexpr int kItemPool = 2;
 
 // Only a row whose slack is basic in the LP solution (or any row without one) has its sides relaxed
-// or tightened. Inline: most rows of a pass stop here.
-bool SlackIsBasic(const Sol<double>* lpSol, int i) {
-    return lpSol == nullptr || lpSol->GetKs()[i] == TvoStaBa;
-}
+// or tightened. Inline: most rows of a pass stop here. The pass takes the solution's statuses once:
+// propagation does not write them.
+struct SlackStatuses {
+    explicit SlackStatuses(const Sol<double>* lpSol)
+        : have(lpSol != nullptr), ks(lpSol != nullptr ? lpSol->GetKs() : nullptr) {}
+    bool IsBasic(int i) const { return !have || ks[i] == TvoStaBa; }
+    bool have;
+    const char* ks;
+};
 
 bool Going(DomainPropRet s) {
     return s == DomainPropRetNone || s == DomainPropRetReduced;
 }
 
-// The recording of one call, from the context's pools.
-struct Recording {
-    Recording(Tools* tools, int dim)
-        : touched(tools, dim, kItemPool),
-          keys(tools, dim, kItemPool),
-          los(tools, dim, kItemPool),
-          ups(tools, dim, kItemPool) {}
-    void Clear() {
-        touched.Clear();
-        keys.Clear();
-        los.Clear();
-        ups.Clear();
-    }
-    IntVector touched;
-    SparseVector<char, false> keys;
-    SparseVector<double, false> los;
-    SparseVector<double, false> ups;
-};
-
 }  // namespace
+
+DomainPropagation::Recording::Recording(Tools* tools, int dim)
+    : touched(tools, dim, kItemPool),
+      keys(tools, dim, kItemPool),
+      los(tools, dim, kItemPool),
+      ups(tools, dim, kItemPool) {}
+
+void DomainPropagation::Recording::Clear() {
+    touched.Clear();
+    keys.Clear();
+    los.Clear();
+    ups.Clear();
+}
 
 void DomainPropagation::ForceRow(int i, bool atMin) {
     const int len = rowLen_[i];
@@ -115,7 +114,7 @@ bool DomainPropagation::ForcingMovesWithinTol(int i, double slack) {
     return true;
 }
 
-// The callers pass only rows whose slack is basic (SlackIsBasic).
+// The callers pass only rows whose slack is basic (SlackStatuses).
 void DomainPropagation::RelaxOrTightenSlacks(int i, SparseVector<int, false>* keepSides, DomainPropRet& state,
                                              bool* again) {
     const double tol = tolPrim_;
@@ -289,8 +288,9 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
     TVO_TRY {
         DomainPropRet state = DomainPropRetNone;
         bool again = true;
-        IntVector queue(tools_, numCons_, kRowPool);
-        Recording rec(tools_, numCons_ + numVars_);
+        IntVector& queue = primalQueue_;
+        Recording& rec = rowRec_;
+        queue.Clear();
         const double tol = tolPrim_;
         for (;;) {
             if (work_ >= workLimit_ || !again) return state;
@@ -319,6 +319,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                 const char* rtypes = cons_.GetTypes();
                 const double* rlos = cons_.GetLos();
                 const double* rups = cons_.GetUps();
+                const SlackStatuses slacks(lpSol_);
                 for (int t = 0; t < count && Going(state); ++t) {
                     const int i = snapshot.GetPtr()[t];
                     const char k = rkeys[i];
@@ -352,7 +353,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
                             again = true;
                         }
                     }
-                    if (SlackIsBasic(lpSol_, i)) RelaxOrTightenSlacks(i, &keepSides, state, &again);
+                    if (slacks.IsBasic(i)) RelaxOrTightenSlacks(i, &keepSides, state, &again);
                     if (!Going(state)) break;
                     const char k2 = rkeys[i];
                     if (k2 != TvoBndFr && (minActInf_[i] <= 1 || maxActInf_[i] <= 1)) queue.AddIfAbsent(i);
@@ -392,8 +393,9 @@ DomainPropRet DomainPropagation::DoEasyPrimalBoundReduction(SparseVector<int, fa
     TVO_TRY {
         DomainPropRet state = DomainPropRetNone;
         if (maxRounds <= 0 || work_ >= workLimit_) return state;
-        IntVector queue(tools_, numCons_, kRowPool);
-        Recording rec(tools_, numCons_ + numVars_);
+        IntVector& queue = primalQueue_;
+        Recording& rec = rowRec_;
+        queue.Clear();
         for (int round = 0;; ++round) {
             if (work_ >= workLimit_ || round >= maxRounds) return state;
             if (chgRows_.size_ == 0) return state;
@@ -405,12 +407,16 @@ DomainPropRet DomainPropagation::DoEasyPrimalBoundReduction(SparseVector<int, fa
             chgRows_.Clear();
             if (work_ < workLimit_) {
                 work_ += count;
+                // Bound changes write into the row table in place: its arrays stay where they are.
+                const char* rkeys = cons_.GetKeys();
+                const char* rtypes = cons_.GetTypes();
+                const SlackStatuses slacks(lpSol_);
                 for (int t = 0; t < count && Going(state); ++t) {
                     const int i = snapshot.GetPtr()[t];
-                    if (cons_.GetKeys()[i] == TvoBndFr || IsIntegerType(cons_.GetTypes()[i])) continue;
-                    if (SlackIsBasic(lpSol_, i)) RelaxOrTightenSlacks(i, &keepSides, state, nullptr);
+                    if (rkeys[i] == TvoBndFr || IsIntegerType(rtypes[i])) continue;
+                    if (slacks.IsBasic(i)) RelaxOrTightenSlacks(i, &keepSides, state, nullptr);
                     if (!Going(state)) break;
-                    if (cons_.GetKeys()[i] != TvoBndFr && (minActInf_[i] <= 1 || maxActInf_[i] <= 1))
+                    if (rkeys[i] != TvoBndFr && (minActInf_[i] <= 1 || maxActInf_[i] <= 1))
                         queue.AddIfAbsent(i);
                 }
                 if (queue.size_ == 0) return state;

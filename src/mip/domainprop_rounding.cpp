@@ -19,7 +19,6 @@ namespace tvo {
 namespace {
 
 constexpr int kRowPool = 0;
-constexpr int kItemPool = 2;
 constexpr double kProbeTol = 1e-6;
 
 // One bound change implied by a sampled row, to be followed one level down.
@@ -251,11 +250,12 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
     }
 
     if (result && !cutOffFound && depth + 1 < maxDepth) {
-        const int dim = numCons_ + numVars_;
-        IntVector changed(tools_, dim, kItemPool);
-        SparseVector<char, false> sKeys(tools_, dim, kItemPool);
-        SparseVector<double, false> sLos(tools_, dim, kItemPool);
-        SparseVector<double, false> sUps(tools_, dim, kItemPool);
+        // The recording serves only the row loop below, which ends before the deeper probes start,
+        // so one kept recording serves every depth.
+        IntVector& changed = rowRec_.touched;
+        SparseVector<char, false>& sKeys = rowRec_.keys;
+        SparseVector<double, false>& sLos = rowRec_.los;
+        SparseVector<double, false>& sUps = rowRec_.ups;
         int refs[3];
         for (int& r : refs) r = static_cast<int>(tools_->GetGenerator()() * numVars_);
         ShuffledBlockIterator rows(tools_);

@@ -74,13 +74,28 @@ int QuietPrefix(int len, const int* idx, Coef coef, const char* types, const cha
     return len;
 }
 
+// The four lists of a recording are emptied together and filled only here, so an item that touched
+// does not hold is in none of them, and each list holds the items at touched's positions.
 void Record(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
             SparseVector<double, false>& ups, int item, char key, double lo, double up) {
     if (touched.IsInVec(item)) return;
+    TVO_DEBUG_ASSERT(!keys.IsInVec(item) && !los.IsInVec(item) && !ups.IsInVec(item));
     touched.AddIdx(item);
-    keys.ChangeIdx(item, key);
-    los.ChangeIdx(item, lo);
-    ups.ChangeIdx(item, up);
+    keys.AddIdx(item, key);
+    los.AddIdx(item, lo);
+    ups.AddIdx(item, up);
+}
+
+// Position of a recorded item in one of the lists: touched's position t while the lists are in
+// step, else wherever the list holds it (negative when it does not).
+template <class List>
+int RecordedPos(const List& list, int t, int item) {
+    return t < list.size_ && list.items_[t].idx == item ? t : list.InVec(item);
+}
+
+template <class List>
+auto RecordedValue(const List& list, int pos) {
+    return pos >= 0 ? list.items_[pos].val : decltype(list.items_[0].val)(0);
 }
 
 }  // namespace
@@ -399,10 +414,11 @@ DomainPropRet DomainPropagation::SettleRecordedBounds(DomainPropRet outcome, Int
         DomainPropRet result = outcome;
         for (int t = touched.size_ - 1; t >= 0; --t) {
             const int item = touched.items_[t];
-            const char k0 = keys.Get(item);
+            const int keyPos = RecordedPos(keys, t, item);
+            const char k0 = RecordedValue(keys, keyPos);
             if (k0 == kSettled) continue;
-            const double l0 = los.Get(item);
-            const double u0 = ups.Get(item);
+            const double l0 = RecordedValue(los, RecordedPos(los, t, item));
+            const double u0 = RecordedValue(ups, RecordedPos(ups, t, item));
             const bool row = item < numCons_;
             RowColData& d = row ? cons_ : vars_;
             const int k = row ? item : item - numCons_;
@@ -439,7 +455,10 @@ DomainPropRet DomainPropagation::SettleRecordedBounds(DomainPropRet outcome, Int
                 UpdatePrimalBounds(item, k0, l0, u0, key, l, u, true, true);
                 result = DomainPropRetReduced;
             }
-            keys.ChangeIdx(item, kSettled);
+            if (keyPos >= 0)
+                keys.items_[keyPos].val = kSettled;
+            else
+                keys.AddIdx(item, kSettled);
         }
         return result;
     }

@@ -25,15 +25,19 @@ bool WholeQuotient(double a, double b, double tol) {
     return IsIntegral(q, tol) && (std::fabs(q) >= 0.5 || std::fabs(a) <= tol);
 }
 
+// The activity of a row's inactive entries from..len at the columns' lower bounds, summed in entry
+// order.
+double InactiveActivity(const int* idx, const double* val, int from, int len, const double* lo) {
+    double f = 0;
+    for (int p = from; p < len; ++p) f += val[p] * lo[idx[p]];
+    return f;
+}
+
 }  // namespace
 
 double DomainPropagation::RecalcFixedAct(int i) {
-    const int len = rowMatrix_->GetVecLen(i);
-    const int* idx = rowMatrix_->GetVecIdx(i);
-    const double* val = rowMatrix_->GetVecVal(i);
-    const double* lo = vars_.GetLos();
-    double f = 0;
-    for (int p = rowLen_[i]; p < len; ++p) f += val[p] * lo[idx[p]];
+    const double f = InactiveActivity(rowMatrix_->GetVecIdx(i), rowMatrix_->GetVecVal(i), rowLen_[i],
+                                      rowMatrix_->GetVecLen(i), vars_.GetLos());
     fixedAct_[i] = f;
     return f;
 }
@@ -101,9 +105,13 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             DebugStep(L"row singleton", i);
             const char rkey = rkeys[i];
             if (rowLen_[i] != 1 || rkey == TvoBndFr) continue;
-            const int j = rowMatrix_->GetVecIdx(i)[0];
-            const double a = rowMatrix_->GetVecVal(i)[0];
-            const double f = RecalcFixedAct(i);
+            const int* idx = rowMatrix_->GetVecIdx(i);
+            const double* val = rowMatrix_->GetVecVal(i);
+            const int j = idx[0];
+            const double a = val[0];
+            // The fixed activity afresh, as RecalcFixedAct makes it.
+            const double f = InactiveActivity(idx, val, 1, rowMatrix_->GetVecLen(i), vlos);
+            fixedAct_[i] = f;
             const double rlo = rlos[i];
             const double rup = rups[i];
             double lower = -DBL_MAX, upper = DBL_MAX;

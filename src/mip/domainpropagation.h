@@ -20,6 +20,7 @@
 
 #include "memmanager/memstl.h"
 #include "rowcol/rowcoldata.h"
+#include "tools/assertion.h"
 #include "tools/exc.h"
 #include "vector/sparsevector.h"
 
@@ -486,6 +487,21 @@ public:
     SparseVector<char, false> savedConsTypes_;
     SparseVector<char, false> savedVarsTypes_;
     Vec<int> unfixedBins_;
+    // The row queue of the primal bound reduction and the row recording (items m + j with their
+    // key and bounds from before), kept between calls so that no call builds them; each call leaves
+    // the queue empty and clears the recording before each use. The primal bound reduction and the
+    // recursive rounding share the recording: neither runs inside the other.
+    struct Recording {
+        Recording(Tools* tools, int dim);
+        void Clear();
+        IntVector touched;
+        SparseVector<char, false> keys;
+        SparseVector<double, false> los;
+        SparseVector<double, false> ups;
+    };
+    IntVector primalQueue_;
+    Recording rowRec_;
+    IntVector dualRows_;  // rows given derived dual bounds by one dual reduction call
 
     // Work, cutoffs and settings.
     long long workLimit_;
@@ -540,7 +556,12 @@ public:
     Vec<int> crossPosInRow_;
 
 private:
-    void BumpStat(DomainPropStatItemInt item) { StatSetInt(item, StatGetInt(item) + 1); }
+    // Inline: the items are the library's own constants, so the range check of the setters is not
+    // needed, and the passes bump once per change.
+    void BumpStat(DomainPropStatItemInt item) {
+        TVO_DEBUG_ASSERT(item >= 0 && item < kStatCount);
+        ++stats_[item];
+    }
     // Writes key and bounds of local item k (row or column table) to the arrays and the record.
     static void WriteBounds(RowColData& d, int k, char key, double lo, double up);
     // The local column data and the activity range of one row view (a row or the objective

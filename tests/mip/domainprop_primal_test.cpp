@@ -253,6 +253,34 @@ TEST(DomainPropPrimalTest, RowPropagationEdges) {
     }
 }
 
+// A recording whose lists hold the items in another order than touched still gives each item its
+// own saved bounds back.
+TEST(DomainPropPrimalTest, SettleRestoresEachItemFromItsOwnRecord) {
+    // x + y >= 4 with x in [0, 2], y in [0, 3]: x >= 1 and y >= 2.
+    PrimalProp q;
+    DomainPropagation& p =
+        q.Make({{TvoBndLo, 4, 0, 0}}, {{TvoBndRa, 0, 2, 0}, {TvoBndRa, 0, 3, 0}}, {{1, 1}}, {kC, kC});
+    PrimalProp::Rec r(q);
+    EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+    ASSERT_EQ(Items(r.touched), (std::vector<int>{1, 2}));
+    EXPECT_EQ(q.Lo(0), 1);
+    EXPECT_EQ(q.Lo(1), 2);
+    PrimalProp::Rec shuffled(q);
+    for (int item : {1, 2}) shuffled.touched.AddIdx(item);
+    for (int item : {2, 1}) {
+        shuffled.keys.AddIdx(item, r.keys.Get(item));
+        shuffled.los.AddIdx(item, r.los.Get(item));
+        shuffled.ups.AddIdx(item, r.ups.Get(item));
+    }
+    p.SettleRecordedBounds(DomainPropRetPrimalInfeasible, shuffled.touched, shuffled.keys, shuffled.los,
+                           shuffled.ups, false);
+    EXPECT_EQ(q.Lo(0), 0);
+    EXPECT_EQ(q.Up(0), 2);
+    EXPECT_EQ(q.Lo(1), 0);
+    EXPECT_EQ(q.Up(1), 3);
+    q.CheckAndRevert();
+}
+
 // A row whose slack covers the swing |a| (u - l) of every entry gives no candidate and is passed
 // over; one unit less and the bounds move, and an integer column with a fractional bound is still
 // rounded inwards.
