@@ -1,5 +1,7 @@
 // Simplex: basic values and duals recomputed with the factor, as refinements of the values held.
 // Included by simplex.cpp only.
+#include <emmintrin.h>
+
 #include <cmath>
 
 #include "rowcol/fakerowcoldata.h"
@@ -12,6 +14,17 @@
 #include "tools/helper.h"
 
 namespace tvo {
+
+namespace {
+
+// Zeroes an extended value with one 16-byte store: an x87 store of an extended value is
+// microcoded and several times slower, and the all-zero bits are the +0 it would store.
+inline void ZeroExtended(long double* p) {
+    static_assert(sizeof(long double) == sizeof(__m128i), "an extended value fills 16 bytes");
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_setzero_si128());
+}
+
+}  // namespace
 
 // With R = B xb + (nonbasic columns times their values) and N the nonbasic part alone, solves
 // B d = -R and adds d to xb. When R is larger than N, xb is taken as 0 (then R is N).
@@ -70,8 +83,8 @@ void Simplex<SimReal>::SimCalcPrimal(SimReal droptol) {
         const long double ltol = droptol;
         for (int i = 0; i < m; ++i) {
             if (std::fabs(res[i]) > ltol) rhs.AddIdx(i, static_cast<SimReal>(-res[i]));
-            r[i] = 0;
-            nb[i] = 0;
+            ZeroExtended(r + i);
+            ZeroExtended(nb + i);
         }
         if (rhs.size_ > 0) {
             SparseVector<SimReal, true> d(tools_, m, 0);
