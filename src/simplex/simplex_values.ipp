@@ -76,7 +76,16 @@ void Simplex<SimReal>::SimCalcPrimal(SimReal droptol) {
                 nb[idx[e]] += t;
             }
         }
-        const bool fromzero = MaxAbs(m, r) > MaxAbs(m, nb);
+        // Both largest magnitudes (as MaxAbs takes each) in one pass.
+        long double maxr = 0;
+        long double maxnb = 0;
+        for (int i = 0; i < m; ++i) {
+            const long double a = std::fabs(r[i]);
+            const long double b = std::fabs(nb[i]);
+            if (a > maxr) maxr = a;
+            if (b > maxnb) maxnb = b;
+        }
+        const bool fromzero = maxr > maxnb;
         if (fromzero)
             for (int i = 0; i < m; ++i) xb[i] = 0;
         const long double* res = fromzero ? nb : r;
