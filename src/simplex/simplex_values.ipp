@@ -1,8 +1,9 @@
 // Simplex: basic values and duals recomputed with the factor, as refinements of the values held.
 // Included by simplex.cpp only.
-#include <emmintrin.h>
-
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/simplex.h"
@@ -17,11 +18,17 @@ namespace tvo {
 
 namespace {
 
-// Zeroes an extended value with one 16-byte store: an x87 store of an extended value is
-// microcoded and several times slower, and the all-zero bits are the +0 it would store.
+// Zeroes an extended value, where it fills 16 bytes with one 16-byte store: an x87 store of an
+// extended value is microcoded and several times slower, and the all-zero bits are the +0 it
+// would store.
 inline void ZeroExtended(long double* p) {
-    static_assert(sizeof(long double) == sizeof(__m128i), "an extended value fills 16 bytes");
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_setzero_si128());
+#if defined(__SSE2__)
+    if constexpr (sizeof(long double) == sizeof(__m128i)) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_setzero_si128());
+        return;
+    }
+#endif
+    *p = 0;
 }
 
 }  // namespace
