@@ -407,8 +407,12 @@ void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
             return;
         }
         FitSol(lp, lpCons_ + numLpCuts_, lpVars_);
-        // Every array is read through a pointer taken once: stores through the key pointers may
-        // alias anything, which would otherwise reload each source array per entry.
+        // Every array is read through a pointer taken once, and the counts are locals: stores
+        // through the key pointers may alias anything, which would otherwise reload each source
+        // array and each count per entry.
+        const int lpCons = lpCons_;
+        const int lpVars = lpVars_;
+        const int numCuts = numLpCuts_;
         char* ks = lp.ModifyKs();
         double* dual = lp.ModifyDualCons();
         double* slack = lp.ModifyY();
@@ -416,16 +420,16 @@ void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
         const int* permCons = lpPermCons_.data();
         const int* permVars = lpPermVars_.data();
         const double* shift = lpRowShift_.data();
-        CopyRows<true>(lpCons_, lpRowsInOrder_, permCons, node.GetKs(), node.GetDualCons(), node.GetY(),
+        CopyRows<true>(lpCons, lpRowsInOrder_, permCons, node.GetKs(), node.GetDualCons(), node.GetY(),
                        node.GetXs(), shift, ks, dual, slack, xs);
-        if (lpVars_ > 0) {
+        if (lpVars > 0) {
             char* kx = lp.ModifyKx();
             double* rc = lp.ModifyRc();
             double* xx = lp.ModifyXx();
             const char* fromKx = node.GetKx();
             const double* fromRc = node.GetRc();
             const double* fromXx = node.GetXx();
-            for (int k = 0; k < lpVars_; ++k) {
+            for (int k = 0; k < lpVars; ++k) {
                 const int c = permVars[k];
                 kx[k] = fromKx[c];
                 rc[k] = fromRc[c];
@@ -434,13 +438,13 @@ void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
         }
         // Cut rows carry keys and duals; the activity is the kept one in node-LP terms, and the
         // validation after a compression recomputes basic rows.
-        if (numLpCuts_ > 0) {
+        if (numCuts > 0) {
             const char* cutKs = cutSol_->GetKs();
             const double* cutDual = cutSol_->GetDualCons();
             const double* cutSlack = cutSol_->GetY();
             const double* cutXs = cutSol_->GetXs();
-            for (int k = 0; k < numLpCuts_; ++k) {
-                const int i = lpCons_ + k;
+            for (int k = 0; k < numCuts; ++k) {
+                const int i = lpCons + k;
                 ks[i] = cutKs[k];
                 dual[i] = cutDual[k];
                 slack[i] = cutSlack[k];
@@ -472,11 +476,14 @@ void TreeWorker::ComCopySol2Original() {
         double* dual = node.ModifyDualCons();
         double* slack = node.ModifyY();
         double* xs = node.ModifyXs();
-        // Pointers taken once, as in ComCopySol2Compression.
+        // Pointers and counts taken once, as in ComCopySol2Compression.
+        const int lpCons = lpCons_;
+        const int lpVars = lpVars_;
+        const int numCuts = numLpCuts_;
         const int* permCons = lpPermCons_.data();
         const int* permVars = lpPermVars_.data();
         const double* shift = lpRowShift_.data();
-        for (int i = lpCons_; i < m; ++i) {
+        for (int i = lpCons; i < m; ++i) {
             const int r = permCons[i];
             if (r < 0 || r >= m) continue;  // a cut row's marker
             ks[r] = TvoStaBa;
@@ -486,20 +493,20 @@ void TreeWorker::ComCopySol2Original() {
         const double* fromDual = lp.GetDualCons();
         const double* fromSlack = lp.GetY();
         const double* fromXs = lp.GetXs();
-        if (numLpCuts_ > 0) {
+        if (numCuts > 0) {
             char* cutKs = cutSol_->ModifyKs();
             double* cutDual = cutSol_->ModifyDualCons();
             double* cutSlack = cutSol_->ModifyY();
             double* cutXs = cutSol_->ModifyXs();
-            for (int k = 0; k < numLpCuts_; ++k) {
-                const int i = lpCons_ + k;
+            for (int k = 0; k < numCuts; ++k) {
+                const int i = lpCons + k;
                 cutKs[k] = fromKs[i];
                 cutDual[k] = fromDual[i];
                 cutSlack[k] = fromSlack[i];
                 cutXs[k] = fromXs[i] + shift[i];
             }
         }
-        CopyRows<false>(lpCons_, lpRowsInOrder_, permCons, fromKs, fromDual, fromSlack, fromXs, shift, ks,
+        CopyRows<false>(lpCons, lpRowsInOrder_, permCons, fromKs, fromDual, fromSlack, fromXs, shift, ks,
                         dual, slack, xs);
         char* kx = node.ModifyKx();
         double* rc = node.ModifyRc();
@@ -507,7 +514,7 @@ void TreeWorker::ComCopySol2Original() {
         const char* fromKx = lp.GetKx();
         const double* fromRc = lp.GetRc();
         const double* fromXx = lp.GetXx();
-        for (int k = 0; k < lpVars_; ++k) {
+        for (int k = 0; k < lpVars; ++k) {
             const int c = permVars[k];
             kx[c] = fromKx[k];
             rc[c] = fromRc[k];
@@ -516,13 +523,17 @@ void TreeWorker::ComCopySol2Original() {
         SetLeftOutColumns(xx);
         // Free rows left to the tracking are basic at the activity of the node's column values.
         const char* keys = localCons_->GetKeys();
-        for (int p = 0; p < globalRowList_->size_; ++p) {
-            const int r = globalRowList_->items_[p].idx;
+        const IndexStampList& globalRows = *globalRowList_;
+        const int numGlobalRows = globalRows.size_;
+        const IndexStampList::Item* globalRowItems = globalRows.items_;
+        const Matrix& byRow = *matrixByRow_;
+        for (int p = 0; p < numGlobalRows; ++p) {
+            const int r = globalRowItems[p].idx;
             if (keys[r] != TvoBndFr) continue;
             double act = 0.0;
-            const int* idx = matrixByRow_->GetVecIdx(r);
-            const double* val = matrixByRow_->GetVecVal(r);
-            const int len = matrixByRow_->GetVecLen(r);
+            const int* idx = byRow.GetVecIdx(r);
+            const double* val = byRow.GetVecVal(r);
+            const int len = byRow.GetVecLen(r);
 #pragma GCC unroll 4
             for (int q = 0; q < len; ++q) act += val[q] * xx[idx[q]];
             xs[r] = act;
