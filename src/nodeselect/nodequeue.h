@@ -31,9 +31,11 @@ namespace tvo {
 class Node;
 class TreeWorker;
 
-// One queued node and its five scores (what they hold depends on the queue's rule).
+// One queued node, its id (the node index's key, kept here so that ordering by it reads no node)
+// and its five scores (what they hold depends on the queue's rule).
 struct NodeQueueElem {
     Node* node;
+    long long id;
     double score1;
     double score2;
     double score3;
@@ -43,11 +45,6 @@ struct NodeQueueElem {
     double GetScore2() const { return score2; }
     double GetScore3() const { return score3; }
     double GetScore4() const { return score4; }
-};
-
-// Node index order: ascending node id.
-struct NodeQueueByNode {
-    bool operator()(const Node* a, const Node* b) const;
 };
 
 // Score index order: the first four scores in turn, each compared with a tolerance (equal when
@@ -71,8 +68,7 @@ struct ByScore4 {};
 typedef bmi::multi_index_container<
     NodeQueueElem,
     bmi::indexed_by<
-        bmi::ordered_unique<bmi::tag<ByNode>, bmi::member<NodeQueueElem, Node*, &NodeQueueElem::node>,
-                            NodeQueueByNode>,
+        bmi::ordered_unique<bmi::tag<ByNode>, bmi::member<NodeQueueElem, long long, &NodeQueueElem::id>>,
         bmi::ordered_non_unique<bmi::tag<ByScore>, bmi::identity<NodeQueueElem>, NodeQueueScoreLess>,
         bmi::ordered_non_unique<bmi::tag<ByScore2>,
                                 bmi::const_mem_fun<NodeQueueElem, double, &NodeQueueElem::GetScore2>>,

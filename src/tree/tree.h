@@ -69,16 +69,21 @@ struct TvoBoundSet {
     double up = 0.0;
 };
 
+// The index keys are copies of the node's fixed id and branching variable, so that ordering by
+// them reads no node.
 struct NodeBestElem {
     Node* node;
     double bound;
-    long long GetId() const { return node->GetId(); }
+    long long id;
+    long long GetId() const { return id; }
 };
 
 struct NodeBranchElem {
     Node* node;
-    long long GetId() const { return node->GetId(); }
-    int GetBranchVar() const { return node->GetBranchVar(); }
+    long long id;
+    int branchVar;
+    long long GetId() const { return id; }
+    int GetBranchVar() const { return branchVar; }
 };
 
 struct PruneElem {

@@ -62,7 +62,7 @@ void Tree::SetRoot(Node& root) {
             ++numUpNodes_;
             ++numUpLeaves_;
         }
-        nodeBestSet_.insert(NodeBestElem{&root, root.GetLPBound()});
+        nodeBestSet_.insert(NodeBestElem{&root, root.GetLPBound(), root.GetId()});
         leafSet_.get<InSequence>().push_front(&root);
         const double zeros[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
         for (int i = 0; i < GetNumWorkers(); ++i) treeWorkers_[i]->SetNode(&root);
@@ -105,7 +105,7 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
         if (numNodes_ > maxNumNodes_) maxNumNodes_ = numNodes_;
         if (child->GetDepth() > maxDepth_) maxDepth_ = child->GetDepth();
 
-        nodeBestSet_.insert(NodeBestElem{child, lpBound});
+        nodeBestSet_.insert(NodeBestElem{child, lpBound, child->GetId()});
 
         if (parent->GetNumChildren() == 0) TVO_THROW(TvoRetPosBug);
         auto& byNode = leafSet_.get<ByNode>();
@@ -165,7 +165,7 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
 std::pair<NodeBranchSet::iterator, bool> Tree::AddBranchNode(Node* node) {
     // The branching variable is read from the storage; without it the index key cannot be made.
     if (node == nullptr || !node->HasNodeStorage()) TVO_THROW(TvoRetPosBug);
-    return nodeBranchSet_.insert(NodeBranchElem{node});
+    return nodeBranchSet_.insert(NodeBranchElem{node, node->GetId(), node->GetBranchVar()});
 }
 
 void Tree::UpdateNodeLPBound(Node& node, double bound) {
@@ -175,7 +175,7 @@ void Tree::UpdateNodeLPBound(Node& node, double bound) {
         auto& byId = nodeBestSet_.get<ById>();
         auto it = byId.find(node.GetId());
         if (it == byId.end()) TVO_THROW(TvoRetPosBug);
-        if (!byId.replace(it, NodeBestElem{&node, bound})) TVO_THROW(TvoRetPosBug);
+        if (!byId.replace(it, NodeBestElem{&node, bound, node.GetId()})) TVO_THROW(TvoRetPosBug);
     }
     TVO_CATCH
 }
@@ -295,7 +295,7 @@ void Tree::RemoveLeaf(Node& leaf) {
                 ++numDownLeaves_;
             else
                 ++numUpLeaves_;
-            nodeBestSet_.insert(NodeBestElem{p, p->GetLPBound()});
+            nodeBestSet_.insert(NodeBestElem{p, p->GetLPBound(), p->GetId()});
         }
         --numNodes_;
         if (leaf.IsDownBranch()) {
