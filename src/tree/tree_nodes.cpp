@@ -63,7 +63,7 @@ void Tree::SetRoot(Node& root) {
             ++numUpLeaves_;
         }
         nodeBestSet_.insert(NodeBestElem{&root, root.GetLPBound(), root.GetId()});
-        leafSet_.get<InSequence>().push_front(&root);
+        if (leafSet_.get<InSequence>().push_front(&root).second) CountLeafIn(root);
         const double zeros[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
         for (int i = 0; i < GetNumWorkers(); ++i) treeWorkers_[i]->SetNode(&root);
         AppendActivity(&root, true, false, false, zeros);
@@ -121,12 +121,14 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
             auto pl = byNode.find(parent);
             if (pl == byNode.end()) TVO_THROW(TvoRetPosBug);
             if (!byNode.replace(pl, child)) TVO_THROW(TvoRetPosBug);
+            CountLeafOut(*parent);
         } else {
             auto sl = byNode.find(sibling);
             if (sl == byNode.end()) TVO_THROW(TvoRetPosBug);
             auto& seq = leafSet_.get<InSequence>();
             seq.insert(leafSet_.project<InSequence>(sl), child);
         }
+        CountLeafIn(*child);
 
         if (idx == nullptr) {
             child->SetBranchInfo(var, x, oldKey, oldLo, oldUp, newKey, newLo, newUp);
@@ -276,9 +278,11 @@ void Tree::RemoveLeaf(Node& leaf) {
         if (parentTakesPlace) {
             if (!byNode.replace(ll, p)) TVO_THROW(TvoRetPosBug);
             if (!p->IsInProcess()) p->SetType(TvoNodeTypeLeaf);
+            CountLeafIn(*p);
         } else {
             byNode.erase(ll);
         }
+        CountLeafOut(leaf);
         if (!leaf.IsRoot() && leaf.HasNodeStorage()) {
             auto& branchById = nodeBranchSet_.get<ById>();
             auto bl = branchById.find(leaf.GetId());
