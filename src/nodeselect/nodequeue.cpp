@@ -13,21 +13,6 @@
 
 namespace tvo {
 
-bool NodeQueueScoreLess::SameScore(double u, double v) {
-    if (u == v) return true;
-    const double d = std::fabs(u - v);
-    if (d <= 1e-8) return true;
-    return d / std::max(std::max(std::fabs(u), std::fabs(v)), 1.0) <= 1e-5;
-}
-
-bool NodeQueueScoreLess::operator()(const NodeQueueElem& a, const NodeQueueElem& b) const {
-    const double NodeQueueElem::* const scores[4] = {&NodeQueueElem::score1, &NodeQueueElem::score2,
-                                                     &NodeQueueElem::score3, &NodeQueueElem::score4};
-    for (const auto s : scores)
-        if (!SameScore(a.*s, b.*s)) return a.*s < b.*s;
-    return a.score5 < b.score5;
-}
-
 NodeQueue::NodeQueue(Tools& parent, TreeWorker& owner)
     : tools_(parent.GetEnv(), parent.GetLog(), owner.GetMaxRows(), owner.GetMaxCols()),
       numnodes_(0),

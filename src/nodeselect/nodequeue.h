@@ -15,6 +15,9 @@
 #ifndef TVO_NODESELECT_NODEQUEUE_H
 #define TVO_NODESELECT_NODEQUEUE_H
 
+#include <algorithm>
+#include <cmath>
+
 #include <boost/multi_index/identity.hpp>
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/member.hpp>
@@ -52,9 +55,21 @@ struct NodeQueueElem {
 // fifth. Values that are identical compare equal first, so two infinite scores never produce a NaN
 // comparison. The tolerance makes the equivalence non-transitive, so the index serves insertion
 // and front iteration only, never a lookup by score.
+// Inline: the score index calls it at every step of an insertion.
 struct NodeQueueScoreLess {
-    static bool SameScore(double u, double v);
-    bool operator()(const NodeQueueElem& a, const NodeQueueElem& b) const;
+    static bool SameScore(double u, double v) {
+        if (u == v) return true;
+        const double d = std::fabs(u - v);
+        if (d <= 1e-8) return true;
+        return d / std::max(std::max(std::fabs(u), std::fabs(v)), 1.0) <= 1e-5;
+    }
+    bool operator()(const NodeQueueElem& a, const NodeQueueElem& b) const {
+        if (!SameScore(a.score1, b.score1)) return a.score1 < b.score1;
+        if (!SameScore(a.score2, b.score2)) return a.score2 < b.score2;
+        if (!SameScore(a.score3, b.score3)) return a.score3 < b.score3;
+        if (!SameScore(a.score4, b.score4)) return a.score4 < b.score4;
+        return a.score5 < b.score5;
+    }
 };
 
 namespace nodequeueindex {
