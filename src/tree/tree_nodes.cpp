@@ -121,14 +121,17 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
             auto pl = byNode.find(parent);
             if (pl == byNode.end()) TVO_THROW(TvoRetPosBug);
             if (!byNode.replace(pl, child)) TVO_THROW(TvoRetPosBug);
+            // The child is counted first: the parent leaving first would send the deepest-leaf
+            // scan down a long chain of only children and back.
+            CountLeafIn(*child);
             CountLeafOut(*parent);
         } else {
             auto sl = byNode.find(sibling);
             if (sl == byNode.end()) TVO_THROW(TvoRetPosBug);
             auto& seq = leafSet_.get<InSequence>();
             seq.insert(leafSet_.project<InSequence>(sl), child);
+            CountLeafIn(*child);
         }
-        CountLeafIn(*child);
 
         if (idx == nullptr) {
             child->SetBranchInfo(var, x, oldKey, oldLo, oldUp, newKey, newLo, newUp);
