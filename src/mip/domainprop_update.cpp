@@ -212,9 +212,12 @@ void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, 
     if (debugCheck_ != nullptr) DebugCheckBounds(numCons_ + j, newKey, newLo, newUp);
     const double c = vars_.GetObj()[j];
     const char type = vars_.GetTypes()[j];
-    const bool changed = oldKey != newKey || (HasLo(oldKey) && Differ(oldLo, newLo)) ||
-                         (HasUp(oldKey) && Differ(oldUp, newUp));
-    if (record && changed && c != 0) objPropNeeded_ = true;
+    // The cheap tests first: most columns carry no cost, and the change test is then not needed.
+    if (record && c != 0 && !objPropNeeded_) {
+        const bool changed = oldKey != newKey || (HasLo(oldKey) && Differ(oldLo, newLo)) ||
+                             (HasUp(oldKey) && Differ(oldUp, newUp));
+        if (changed) objPropNeeded_ = true;
+    }
     // A change lists the column: the side update below lists it whenever a bound moved, which
     // includes every change, and nothing is listed in between.
     UpdatePrimalBoundsOrgSides(j, oldKey, newKey, true, oldLo, newLo, true, oldUp, newUp);

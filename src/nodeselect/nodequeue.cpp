@@ -13,25 +13,6 @@
 
 namespace tvo {
 
-bool NodeQueueByNode::operator()(const Node* a, const Node* b) const {
-    return *a < *b;
-}
-
-bool NodeQueueScoreLess::SameScore(double u, double v) {
-    if (u == v) return true;
-    const double d = std::fabs(u - v);
-    if (d <= 1e-8) return true;
-    return d / std::max(std::max(std::fabs(u), std::fabs(v)), 1.0) <= 1e-5;
-}
-
-bool NodeQueueScoreLess::operator()(const NodeQueueElem& a, const NodeQueueElem& b) const {
-    const double NodeQueueElem::* const scores[4] = {&NodeQueueElem::score1, &NodeQueueElem::score2,
-                                                     &NodeQueueElem::score3, &NodeQueueElem::score4};
-    for (const auto s : scores)
-        if (!SameScore(a.*s, b.*s)) return a.*s < b.*s;
-    return a.score5 < b.score5;
-}
-
 NodeQueue::NodeQueue(Tools& parent, TreeWorker& owner)
     : tools_(parent.GetEnv(), parent.GetLog(), owner.GetMaxRows(), owner.GetMaxCols()),
       numnodes_(0),
@@ -72,12 +53,13 @@ TvoMipNode NodeQueue::GetSelectRule() const {
 void NodeQueue::Insert(Node& node, double score1, double score2, double score3, double score4,
                        double score5) {
     // The node index refuses a node that is already queued; the count follows the container.
-    if (queue_.insert(NodeQueueElem{&node, score1, score2, score3, score4, score5}).second) ++numnodes_;
+    if (queue_.insert(NodeQueueElem{&node, node.GetId(), score1, score2, score3, score4, score5}).second)
+        ++numnodes_;
 }
 
 void NodeQueue::Remove(Node& node, bool ignoremissing) {
     auto& byNode = queue_.get<nodequeueindex::ByNode>();
-    const auto it = byNode.find(&node);
+    const auto it = byNode.find(node.GetId());
     if (it == byNode.end()) {
         if (ignoremissing) return;
         TVO_THROW(TvoRetPosBug);
@@ -89,7 +71,7 @@ void NodeQueue::Remove(Node& node, bool ignoremissing) {
 double NodeQueue::GetNodeScore(const Node& node) const {
     if (!node.IsLeaf()) TVO_THROW(TvoRetPosBug);
     const auto& byNode = queue_.get<nodequeueindex::ByNode>();
-    const auto it = byNode.find(const_cast<Node*>(&node));
+    const auto it = byNode.find(node.GetId());
     if (it == byNode.end()) TVO_THROW(TvoRetPosBug);
     return it->score1;
 }

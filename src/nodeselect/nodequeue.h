@@ -15,6 +15,9 @@
 #ifndef TVO_NODESELECT_NODEQUEUE_H
 #define TVO_NODESELECT_NODEQUEUE_H
 
+#include <algorithm>
+#include <cmath>
+
 #include <boost/multi_index/identity.hpp>
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/member.hpp>
@@ -31,9 +34,11 @@ namespace tvo {
 class Node;
 class TreeWorker;
 
-// One queued node and its five scores (what they hold depends on the queue's rule).
+// One queued node, its id (the node index's key, kept here so that ordering by it reads no node)
+// and its five scores (what they hold depends on the queue's rule).
 struct NodeQueueElem {
     Node* node;
+    long long id;
     double score1;
     double score2;
     double score3;
@@ -45,19 +50,26 @@ struct NodeQueueElem {
     double GetScore4() const { return score4; }
 };
 
-// Node index order: ascending node id.
-struct NodeQueueByNode {
-    bool operator()(const Node* a, const Node* b) const;
-};
-
 // Score index order: the first four scores in turn, each compared with a tolerance (equal when
 // within 1e-8 absolute or 1e-5 relative to max(|u|, |v|, 1)); four equal scores are decided by the
 // fifth. Values that are identical compare equal first, so two infinite scores never produce a NaN
 // comparison. The tolerance makes the equivalence non-transitive, so the index serves insertion
 // and front iteration only, never a lookup by score.
+// Inline: the score index calls it at every step of an insertion.
 struct NodeQueueScoreLess {
-    static bool SameScore(double u, double v);
-    bool operator()(const NodeQueueElem& a, const NodeQueueElem& b) const;
+    static bool SameScore(double u, double v) {
+        if (u == v) return true;
+        const double d = std::fabs(u - v);
+        if (d <= 1e-8) return true;
+        return d / std::max(std::max(std::fabs(u), std::fabs(v)), 1.0) <= 1e-5;
+    }
+    bool operator()(const NodeQueueElem& a, const NodeQueueElem& b) const {
+        if (!SameScore(a.score1, b.score1)) return a.score1 < b.score1;
+        if (!SameScore(a.score2, b.score2)) return a.score2 < b.score2;
+        if (!SameScore(a.score3, b.score3)) return a.score3 < b.score3;
+        if (!SameScore(a.score4, b.score4)) return a.score4 < b.score4;
+        return a.score5 < b.score5;
+    }
 };
 
 namespace nodequeueindex {
@@ -71,8 +83,7 @@ struct ByScore4 {};
 typedef bmi::multi_index_container<
     NodeQueueElem,
     bmi::indexed_by<
-        bmi::ordered_unique<bmi::tag<ByNode>, bmi::member<NodeQueueElem, Node*, &NodeQueueElem::node>,
-                            NodeQueueByNode>,
+        bmi::ordered_unique<bmi::tag<ByNode>, bmi::member<NodeQueueElem, long long, &NodeQueueElem::id>>,
         bmi::ordered_non_unique<bmi::tag<ByScore>, bmi::identity<NodeQueueElem>, NodeQueueScoreLess>,
         bmi::ordered_non_unique<bmi::tag<ByScore2>,
                                 bmi::const_mem_fun<NodeQueueElem, double, &NodeQueueElem::GetScore2>>,

@@ -129,8 +129,16 @@ public:
     void SetBranchInfo(int var, double x);
     void SetBranchList(int n, const int* idx, const double* x, const char* oldKey, const double* oldLo,
                        const double* oldUp, const char* newKey, const double* newLo, const double* newUp);
-    int GetBranchVar() const;
-    double GetBranchVarX() const;
+    // Read from the node's own copies: the ancestor walks read them at every level, and the
+    // storage is one more dependent load away.
+    int GetBranchVar() const {
+        if (storage_ == nullptr) FailWithoutStorage();
+        return branchVar_;
+    }
+    double GetBranchVarX() const {
+        if (storage_ == nullptr) FailWithoutStorage();
+        return branchVarX_;
+    }
     void GetBranchInfo(char& oldKey, double& oldLo, double& oldUp, char& newKey, double& newLo,
                        double& newUp) const;
     bool HasBranchList() const;
@@ -190,15 +198,19 @@ private:
     NodeStorage& EnsureStorage();
     NodeDiff& EnsureNodeDiff(int numCons, int numVars);
     const NodeStorage& StorageOrFail() const;
+    [[noreturn]] static void FailWithoutStorage();
 
     std::atomic<char> type_;
     Tools* tools_;
     long long id_;
     signed char childrenCreated_;
     bool down_;
+    // Copies of the storage's branching variable and its value, written with it.
+    int branchVar_;
     long long depth_;
     Node* parent_;
     ChildList children_;
+    double branchVarX_;
     double lpBound_;
     double upperBound_;
     int numFrac_;

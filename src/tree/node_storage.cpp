@@ -57,14 +57,20 @@ NodeDiff* Node::ReleaseNodeDiff() {
 }
 
 const NodeStorage& Node::StorageOrFail() const {
-    if (storage_ == nullptr) TVO_THROW(TvoRetPosBug);
+    if (storage_ == nullptr) FailWithoutStorage();
     return *storage_;
+}
+
+void Node::FailWithoutStorage() {
+    TVO_THROW(TvoRetPosBug);
 }
 
 void Node::SetBranchInfo(int var, double x, char oldKey, double oldLo, double oldUp, char newKey,
                          double newLo, double newUp) {
     TVO_TRY {
         EnsureStorage().SetBranchInfo(var, x, oldKey, oldLo, oldUp, newKey, newLo, newUp);
+        branchVar_ = var;
+        branchVarX_ = x;
     }
     TVO_CATCH
 }
@@ -72,6 +78,8 @@ void Node::SetBranchInfo(int var, double x, char oldKey, double oldLo, double ol
 void Node::SetBranchInfo(int var, double x) {
     TVO_TRY {
         EnsureStorage().SetBranchInfo(var, x);
+        branchVar_ = var;
+        branchVarX_ = x;
     }
     TVO_CATCH
 }
@@ -82,14 +90,6 @@ void Node::SetBranchList(int n, const int* idx, const double* x, const char* old
         EnsureStorage().SetBranchList(n, idx, x, oldKey, oldLo, oldUp, newKey, newLo, newUp);
     }
     TVO_CATCH
-}
-
-int Node::GetBranchVar() const {
-    return StorageOrFail().GetBranchVar();
-}
-
-double Node::GetBranchVarX() const {
-    return StorageOrFail().GetBranchVarX();
 }
 
 void Node::GetBranchInfo(char& oldKey, double& oldLo, double& oldUp, char& newKey, double& newLo,

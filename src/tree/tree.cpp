@@ -62,6 +62,8 @@ Tree::Tree(Tools& tools, Node* root, CutPool& cutPoolA, CutPool& cutPoolB)
       nodeBestSet_(NodeBestSet::ctor_args_list(), TVO_TREE_ALLOC(NodeBestElem)),
       nodeBranchSet_(NodeBranchSet::ctor_args_list(), TVO_TREE_ALLOC(NodeBranchElem)),
       leafSet_(LeafSet::ctor_args_list(), TVO_TREE_ALLOC(Node*)),
+      leavesAtDepth_(TVO_TREE_ALLOC(long long)),
+      curMaxDepth_(0),
       treeWorkers_(TVO_TREE_ALLOC(TreeWorker*)),
       pseudoCosts_(TVO_TREE_ALLOC(PseudoCost*)),
       inferences_(TVO_TREE_ALLOC(Inference*)),
@@ -99,8 +101,24 @@ Tree::Tree(Tools& tools, Node* root, CutPool& cutPoolA, CutPool& cutPoolB)
 #undef TVO_TREE_ALLOC
 
 long long Tree::GetCurMaxDepth() const {
-    const auto& byDepth = leafSet_.get<ByDepthDesc>();
-    return byDepth.empty() ? 0 : (*byDepth.begin())->GetDepth();
+    return curMaxDepth_;
+}
+
+void Tree::CountLeafIn(const Node& leaf) {
+    const long long d = leaf.GetDepth();
+    if (d < 0) TVO_THROW(TvoRetPosBug);
+    const size_t k = static_cast<size_t>(d);
+    if (k >= leavesAtDepth_.size()) leavesAtDepth_.resize(k + 1, 0);
+    ++leavesAtDepth_[k];
+    if (d > curMaxDepth_) curMaxDepth_ = d;
+}
+
+void Tree::CountLeafOut(const Node& leaf) {
+    const long long d = leaf.GetDepth();
+    const size_t k = static_cast<size_t>(d);
+    if (d < 0 || k >= leavesAtDepth_.size() || leavesAtDepth_[k] <= 0) TVO_THROW(TvoRetPosBug);
+    --leavesAtDepth_[k];
+    while (curMaxDepth_ > 0 && leavesAtDepth_[static_cast<size_t>(curMaxDepth_)] == 0) --curMaxDepth_;
 }
 
 void Tree::GetRegistrySizes(size_t sizes[9]) const {

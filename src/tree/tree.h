@@ -69,16 +69,21 @@ struct TvoBoundSet {
     double up = 0.0;
 };
 
+// The index keys are copies of the node's fixed id and branching variable, so that ordering by
+// them reads no node.
 struct NodeBestElem {
     Node* node;
     double bound;
-    long long GetId() const { return node->GetId(); }
+    long long id;
+    long long GetId() const { return id; }
 };
 
 struct NodeBranchElem {
     Node* node;
-    long long GetId() const { return node->GetId(); }
-    int GetBranchVar() const { return node->GetBranchVar(); }
+    long long id;
+    int branchVar;
+    long long GetId() const { return id; }
+    int GetBranchVar() const { return branchVar; }
 };
 
 struct PruneElem {
@@ -93,7 +98,6 @@ struct ByBoundDesc {};
 struct ByBoundAsc {};
 struct ByBranchVar {};
 struct InSequence {};
-struct ByDepthDesc {};
 struct ByNode {};
 struct ByCountDesc {};
 
@@ -126,11 +130,8 @@ typedef bmi::multi_index_container<
 
 typedef bmi::multi_index_container<
     Node*,
-    bmi::indexed_by<
-        bmi::sequenced<bmi::tag<InSequence>>,
-        bmi::ordered_non_unique<bmi::tag<ByDepthDesc>, bmi::const_mem_fun<Node, long long, &Node::GetDepth>,
-                                std::greater<long long>>,
-        bmi::ordered_unique<bmi::tag<ByNode>, bmi::identity<Node*>>>,
+    bmi::indexed_by<bmi::sequenced<bmi::tag<InSequence>>,
+                    bmi::ordered_unique<bmi::tag<ByNode>, bmi::identity<Node*>>>,
     MemStl<Node*>>
     LeafSet;
 
@@ -257,6 +258,9 @@ private:
     void ClearTree(bool destructorPath);
     void DelWorker(int idx, bool destructorPath);
     static void UpdateAncestors(Node* from);
+    // The per-depth leaf counts behind GetCurMaxDepth, kept with every change of the leaf set.
+    void CountLeafIn(const Node& leaf);
+    void CountLeafOut(const Node& leaf);
 
     Tools* tools_;
     BranchCut* branchCut_;
@@ -264,6 +268,9 @@ private:
     NodeBestSet nodeBestSet_;
     NodeBranchSet nodeBranchSet_;
     LeafSet leafSet_;
+    // leavesAtDepth_[d]: leaves at depth d; curMaxDepth_: the deepest with a leaf, 0 without any.
+    Seq<long long> leavesAtDepth_;
+    long long curMaxDepth_;
     Seq<TreeWorker*> treeWorkers_;
     Seq<PseudoCost*> pseudoCosts_;
     Seq<Inference*> inferences_;

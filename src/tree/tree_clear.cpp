@@ -62,6 +62,8 @@ void Tree::ClearTree(bool destructorPath) {
     nodeBestSet_.clear();
     nodeBranchSet_.clear();
     leafSet_.clear();
+    leavesAtDepth_.clear();
+    curMaxDepth_ = 0;
     while (!treeWorkers_.empty()) DelWorker(GetNumWorkers() - 1, destructorPath);
     root_ = nullptr;
     nodeBlocks_.Release();

@@ -62,8 +62,8 @@ void Tree::SetRoot(Node& root) {
             ++numUpNodes_;
             ++numUpLeaves_;
         }
-        nodeBestSet_.insert(NodeBestElem{&root, root.GetLPBound()});
-        leafSet_.get<InSequence>().push_front(&root);
+        nodeBestSet_.insert(NodeBestElem{&root, root.GetLPBound(), root.GetId()});
+        if (leafSet_.get<InSequence>().push_front(&root).second) CountLeafIn(root);
         const double zeros[5] = {0.0, 0.0, 0.0, 0.0, 0.0};
         for (int i = 0; i < GetNumWorkers(); ++i) treeWorkers_[i]->SetNode(&root);
         AppendActivity(&root, true, false, false, zeros);
@@ -105,7 +105,7 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
         if (numNodes_ > maxNumNodes_) maxNumNodes_ = numNodes_;
         if (child->GetDepth() > maxDepth_) maxDepth_ = child->GetDepth();
 
-        nodeBestSet_.insert(NodeBestElem{child, lpBound});
+        nodeBestSet_.insert(NodeBestElem{child, lpBound, child->GetId()});
 
         if (parent->GetNumChildren() == 0) TVO_THROW(TvoRetPosBug);
         auto& byNode = leafSet_.get<ByNode>();
@@ -121,11 +121,16 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
             auto pl = byNode.find(parent);
             if (pl == byNode.end()) TVO_THROW(TvoRetPosBug);
             if (!byNode.replace(pl, child)) TVO_THROW(TvoRetPosBug);
+            // The child is counted first: the parent leaving first would send the deepest-leaf
+            // scan down a long chain of only children and back.
+            CountLeafIn(*child);
+            CountLeafOut(*parent);
         } else {
             auto sl = byNode.find(sibling);
             if (sl == byNode.end()) TVO_THROW(TvoRetPosBug);
             auto& seq = leafSet_.get<InSequence>();
             seq.insert(leafSet_.project<InSequence>(sl), child);
+            CountLeafIn(*child);
         }
 
         if (idx == nullptr) {
@@ -165,7 +170,7 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
 std::pair<NodeBranchSet::iterator, bool> Tree::AddBranchNode(Node* node) {
     // The branching variable is read from the storage; without it the index key cannot be made.
     if (node == nullptr || !node->HasNodeStorage()) TVO_THROW(TvoRetPosBug);
-    return nodeBranchSet_.insert(NodeBranchElem{node});
+    return nodeBranchSet_.insert(NodeBranchElem{node, node->GetId(), node->GetBranchVar()});
 }
 
 void Tree::UpdateNodeLPBound(Node& node, double bound) {
@@ -175,7 +180,7 @@ void Tree::UpdateNodeLPBound(Node& node, double bound) {
         auto& byId = nodeBestSet_.get<ById>();
         auto it = byId.find(node.GetId());
         if (it == byId.end()) TVO_THROW(TvoRetPosBug);
-        if (!byId.replace(it, NodeBestElem{&node, bound})) TVO_THROW(TvoRetPosBug);
+        if (!byId.replace(it, NodeBestElem{&node, bound, node.GetId()})) TVO_THROW(TvoRetPosBug);
     }
     TVO_CATCH
 }
@@ -276,9 +281,11 @@ void Tree::RemoveLeaf(Node& leaf) {
         if (parentTakesPlace) {
             if (!byNode.replace(ll, p)) TVO_THROW(TvoRetPosBug);
             if (!p->IsInProcess()) p->SetType(TvoNodeTypeLeaf);
+            CountLeafIn(*p);
         } else {
             byNode.erase(ll);
         }
+        CountLeafOut(leaf);
         if (!leaf.IsRoot() && leaf.HasNodeStorage()) {
             auto& branchById = nodeBranchSet_.get<ById>();
             auto bl = branchById.find(leaf.GetId());
@@ -295,7 +302,7 @@ void Tree::RemoveLeaf(Node& leaf) {
                 ++numDownLeaves_;
             else
                 ++numUpLeaves_;
-            nodeBestSet_.insert(NodeBestElem{p, p->GetLPBound()});
+            nodeBestSet_.insert(NodeBestElem{p, p->GetLPBound(), p->GetId()});
         }
         --numNodes_;
         if (leaf.IsDownBranch()) {

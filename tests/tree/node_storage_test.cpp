@@ -93,6 +93,22 @@ TEST(NodeStorageAccess, FullBranchInfoRoundTripsWithoutList) {
     EXPECT_EQ(test::ExcCodeOf([&] { n.GetNodeDiff(); }), TvoRetPosBug);
 }
 
+TEST(NodeStorageAccess, EveryBranchInfoWriteReplacesTheBranchingVariable) {
+    // The node answers the branching variable and value from its own copies: each writer must
+    // renew them, or a node would report the first change it was given.
+    StorageTools t;
+    Node n(t.tools, 0, TvoNodeTypeLeaf, nullptr, DBL_MAX, true);
+    n.SetBranchInfo(3, 0.5);
+    n.SetBranchInfo(8, 4.75, TvoBndRa, 0.0, 9.0, TvoBndLo, 5.0, 9.0);
+    EXPECT_EQ(n.GetBranchVar(), 8);
+    EXPECT_EQ(n.GetBranchVarX(), 4.75);
+    n.SetBranchInfo(2, 1.5);
+    EXPECT_EQ(n.GetBranchVar(), 2);
+    EXPECT_EQ(n.GetBranchVarX(), 1.5);
+    EXPECT_EQ(n.GetNodeStorage()->GetBranchVar(), 2);
+    EXPECT_EQ(n.GetNodeStorage()->GetBranchVarX(), 1.5);
+}
+
 TEST(NodeStorageAccess, BranchListIsACopyAndExcludesSingleValues) {
     StorageTools t;
     Node n(t.tools, 0, TvoNodeTypeLeaf, nullptr, DBL_MAX, true);

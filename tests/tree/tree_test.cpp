@@ -365,6 +365,28 @@ TEST_F(TreePruneTest, LpBoundUpdatesReKeyWithoutRefreshingTheBestBound) {
     EXPECT_EQ(b.GetType(), TvoNodeTypePruneInt);
 }
 
+TEST_F(TreePruneTest, CurrentMaxDepthFollowsEveryLeafChange) {
+    // Leaves leaving with the parents they emptied, a sibling staying behind and a new deeper child
+    // each move the deepest leaf; the last leaf pruned leaves none deeper than the root.
+    Tree& t = MakeTree();
+    t.SetRoot(*MakeRoot());
+    Node& a = Child(root, 1.0);
+    Node& b = Child(root, 2.0, false);
+    Node& d = Child(&a, 3.0);
+    Node& e = Child(&a, 3.0, false);
+    Node& f = Child(&d, 4.0);
+    EXPECT_EQ(t.GetCurMaxDepth(), 3);
+    t.PruneNode(f, TvoNodeTypePruneInt);
+    EXPECT_EQ(t.GetCurMaxDepth(), 2);
+    t.PruneNode(e, TvoNodeTypePruneInt);
+    EXPECT_EQ(t.GetCurMaxDepth(), 1);
+    Node& g = Child(&b, 5.0);
+    EXPECT_EQ(t.GetCurMaxDepth(), 2);
+    t.PruneNode(g, TvoNodeTypePruneInt);
+    EXPECT_EQ(t.GetCurMaxDepth(), 0);
+    EXPECT_EQ(t.GetMaxDepth(), 3);
+}
+
 TEST_F(TreePruneTest, EqualBoundsKeepEntryOrderInBothDirections) {
     Tree& t = MakeTree();
     t.SetRoot(*MakeRoot());
