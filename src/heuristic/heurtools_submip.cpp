@@ -246,9 +246,7 @@ void SubMipEnvironment::SetUpMip(const SubMipVectors& v) {
         const int m = rows_;
         const int n = cols_;
         const Matrix& byCol = ByCol();
-        Param<int> intParams(w.GetIntParam());
-        Param<double> dbParams(w.GetDbParam());
-        const double tol = dbParams.GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+        const double tol = w.GetDbParam().GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
         RowColData subCons(tools_, MemStatRowColData);
         RowColData subVars(tools_, MemStatRowColData);
         objConst_ = onNodeLp_ ? w.GetLpObjConst() : w.GetObjConst();
@@ -321,9 +319,10 @@ void SubMipEnvironment::SetUpMip(const SubMipVectors& v) {
 
         Seed(kept, free, subCons, subVars);
         const int level = static_cast<int>(w.StatGetInt(TreeWorkerStatItemIntSubMipLevel, false)) + 1;
-        mip_ = std::make_unique<Mip>(tools_, kept, free, intParams, dbParams, objConst_, subCons, subVars,
-                                     subMatrix, 0, nullptr, nullptr, history_, &startSol_, &pool_, &intInfo_,
-                                     &dbInfo_, level, nullptr, callback_, &handle_,
+        // The nested Mip copies the worker's parameters into its own.
+        mip_ = std::make_unique<Mip>(tools_, kept, free, w.GetIntParam(), w.GetDbParam(), objConst_, subCons,
+                                     subVars, subMatrix, 0, nullptr, nullptr, history_, &startSol_, &pool_,
+                                     &intInfo_, &dbInfo_, level, nullptr, callback_, &handle_,
                                      w.GetOptimizeCallbackUserData());
         watchPoint_.MarkNestedBuilt();
     }

@@ -79,7 +79,7 @@ HeuristicRet Rins(TreeWorker& worker, HeuristicMethod method, int pass, int leve
         data.Override(freeFraction, binaryFraction, integerFraction, spareLimit);
 
         SubMippingGlobal env(worker.GetTools(), worker, worker.GetOptimizeCallback());
-        SubMipVectors v(worker.GetTools());
+        SubMipVectors& v = data.vectors;
         v.FillGlobal(worker);
         worker.HeurStatSetInt(method, HeuStatLastNodes,
                               worker.StatGetInt(TreeWorkerStatItemIntNodesSolved, true));
