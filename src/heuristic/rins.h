@@ -13,7 +13,7 @@ namespace tvo {
 // the fractions of the most recent attempt and the vectors every attempt refills.
 class HeuristicRins : public SubMipFilterSettings {
 public:
-    explicit HeuristicRins(TreeWorker& worker) : SubMipFilterSettings(worker), vectors(worker.GetTools()) {}
+    explicit HeuristicRins(TreeWorker& worker);
 
     // Fixes, in the vectors (a copy of the worker's global data), every integral variable on
     // which the references of method agree, propagating the consequences; true when what stays
@@ -23,6 +23,10 @@ public:
     // The attempts' copy of the worker's global data: each attempt overwrites all of it
     // (FillGlobal), so keeping it only keeps the storage.
     SubMipVectors vectors;
+
+private:
+    // The filter's shuffled column order, rebuilt by every attempt.
+    TvoVector<int> order_;
 };
 
 }  // namespace tvo

@@ -212,6 +212,11 @@ void WorkPointBuilder::Build() {
 
 }  // namespace
 
+HeuristicRins::HeuristicRins(TreeWorker& worker)
+    : SubMipFilterSettings(worker),
+      vectors(worker.GetTools()),
+      order_(HeuristicVector<int>(worker.GetTools())) {}
+
 bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
     TVO_TRY {
         TreeWorker& w = *worker;
@@ -263,7 +268,8 @@ bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
         FilterPropagation prop(w, m, n, w.GetGlobalCons(), w.GetGlobalVars(), w.GetMatrixByCol(),
                                w.GetMatrixByRow(), std::max(10, static_cast<int>(0.001 * numVars)));
         DomainPropagation& dp = prop.Get();
-        TvoVector<int> order = HeuristicVector<int>(w.GetTools());
+        TvoVector<int>& order = order_;
+        order.clear();
         for (int j = 0; j < n; ++j) order.push_back(j);
         ShuffleBackward(w.GetTools(), order.data(), n);
 
