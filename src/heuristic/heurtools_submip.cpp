@@ -196,7 +196,8 @@ void SubMipEnvironment::Seed(int kept, int free, const RowColData& subCons, cons
         const double x = (s - 1) * worker_->GetTools().GetGenerator()();
         chosen = std::min(static_cast<int>(x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5)), s - 1);
     }
-    const Sol<double> seed(pool.ViewSolution(chosen));
+    // Read in place: nothing below changes the worker's pool.
+    const Sol<double>& seed = pool.ViewSolution(chosen);
     const SolFound found = pool.GetFoundMethod(chosen);
     const int m = worker_->GetNumCons();
     char* ks = startSol_.ModifyKs();
