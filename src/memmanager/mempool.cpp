@@ -58,10 +58,11 @@ void MemPool::allocate_block() {
         if (elemsize_ > std::numeric_limits<uint64_t>::max() / blocksize_) throw std::bad_alloc();
         const uint64_t bytes = elemsize_ * blocksize_;
         // Capacities grow geometrically: growing the hook vector to the exact new size would copy
-        // every hook on every new block, quadratic in the number of pooled elements.
+        // every hook on every new block, quadratic in the number of pooled elements. The slot
+        // records start with room for four blocks.
         if (freeslots_.empty()) {
-            if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 1);
-            if (used_.size() == used_.capacity()) used_.reserve(2 * used_.size() + 1);
+            if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 4);
+            if (used_.size() == used_.capacity()) used_.reserve(2 * used_.size() + 4);
         }
         const size_t hookCount = hooks_.size() + blocksize_;
         std::vector<TvoMemPoolHook> moved;
