@@ -145,9 +145,9 @@ void MemBlockPool<T>::allocate_block() {
         if (blocksize_ != 0 && dim_ > std::numeric_limits<unsigned long>::max() / blocksize_)
             throw std::bad_alloc();
         // The free list and the block record grow geometrically (a pool that takes one slot a
-        // block would otherwise copy them on every new block), from room for a few blocks: most
-        // pools hold a few vectors at once.
-        constexpr size_t kFirstRoom = 4;
+        // block would otherwise copy them on every new block), from room for sixteen blocks: few
+        // pools ever hold more vectors at once, and every new context starts its pools afresh.
+        constexpr size_t kFirstRoom = 16;
         const size_t slots = inUse_ + blocksize_;
         if (slots > free_.size()) free_.resize(std::max({slots, 2 * free_.size(), kFirstRoom * blocksize_}));
         if (blocks_.size() == blocks_.capacity())
