@@ -5,6 +5,11 @@
 // their node counts is what a node costs in allocations once the root, the restart and the set-up
 // are behind: the steady state of the node loop, sub-MIPs of the heuristics included.
 //
+// The sub-MIP heuristics (RINS, RENS) are searches of their own: their allocations are also shown
+// apart, as the set-up and hand-back around each nested search and as the nested searches
+// themselves, so that what is left in the columns "outer" is the outer node sequence's own. The
+// last columns give the later sub-MIP runs and what one costs in set-up and in its nested search.
+//
 // Usage: node_allocs [--nodes N] [--param Name=value ...] [file.mps[.gz] ...]
 //        (default N = 2000 and the models bell5 and vpm2 of ../shared/data/mip)
 //
@@ -20,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "heuristic/heurtools_phase.h"
 #include "tarvo.h"
 
 // glibc's own entry points, which the counting versions below forward to.
@@ -31,24 +37,29 @@ void* __libc_memalign(size_t alignment, size_t size);
 }
 
 namespace {
-std::atomic<long long> gAllocs{0};
+// Allocations by the calling thread's sub-MIP phase: none (the outer search), set-up, nested.
+std::atomic<long long> gAllocs[3] = {0, 0, 0};
+
+void Count() {
+    gAllocs[static_cast<int>(tvo::CurrentSubMipPhase())].fetch_add(1, std::memory_order_relaxed);
 }
+}  // namespace
 
 extern "C" {
 void* malloc(size_t size) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return __libc_malloc(size);
 }
 void* calloc(size_t count, size_t size) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return __libc_calloc(count, size);
 }
 void* realloc(void* p, size_t size) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return __libc_realloc(p, size);
 }
 void* memalign(size_t alignment, size_t size) {
-    gAllocs.fetch_add(1, std::memory_order_relaxed);
+    Count();
     return __libc_memalign(alignment, size);
 }
 void* aligned_alloc(size_t alignment, size_t size) {
@@ -64,10 +75,31 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
 
 namespace {
 
+struct Counts {
+    long long outer = 0;
+    long long setUp = 0;
+    long long nested = 0;
+    long long runs = 0;  // sub-MIP runs entered
+    long long All() const { return outer + setUp + nested; }
+};
+
+Counts Now() {
+    Counts c;
+    c.outer = gAllocs[static_cast<int>(tvo::SubMipPhase::None)].load();
+    c.setUp = gAllocs[static_cast<int>(tvo::SubMipPhase::SetUp)].load();
+    c.nested = gAllocs[static_cast<int>(tvo::SubMipPhase::Nested)].load();
+    c.runs = tvo::SubMipRuns();
+    return c;
+}
+
+Counts Less(const Counts& a, const Counts& b) {
+    return {a.outer - b.outer, a.setUp - b.setUp, a.nested - b.nested, a.runs - b.runs};
+}
+
 struct Run {
     bool ok = false;
     long long nodes = 0;
-    long long allocs = 0;
+    Counts allocs;
 };
 
 bool SetParam(TvoModel model, const std::string& setting) {
@@ -94,9 +126,9 @@ Run Solve(TvoEnv env, const std::string& file, int maxNodes, const std::vector<s
     bool ok = TvoSetIntParam(model, TvoPrmIntMipMaxNodes, maxNodes) == TvoRetOk;
     for (const std::string& p : params) ok = ok && SetParam(model, p);
     if (ok && TvoReadProblem(model, file.c_str()) == TvoRetOk) {
-        const long long before = gAllocs.load();
+        const Counts before = Now();
         const int rc = TvoOptimize(model);
-        run.allocs = gAllocs.load() - before;
+        run.allocs = Less(Now(), before);
         run.ok = (rc == TvoRetOk || rc == TvoRetMaxNodes || rc == TvoRetMipGap) &&
                  TvoGetIntInfo64(model, TvoInfoIntMipNodesSolved, &run.nodes) == TvoRetOk;
     }
@@ -133,8 +165,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not make an environment\n");
         return 1;
     }
-    std::printf("%-12s %10s %12s %10s %12s %16s\n", "model", "nodes", "allocations", "nodes", "allocations",
-                "per later node");
+    std::printf("%-8s %6s %9s %6s %9s | %-28s | %s\n", "", "", "", "", "", "   allocations per later node",
+                "later sub-MIP runs");
+    std::printf("%-8s %6s %9s %6s %9s | %6s %6s %7s %7s | %5s %8s %8s\n", "model", "nodes", "allocs", "nodes",
+                "allocs", "all", "outer", "set-up", "nested", "runs", "set-up", "nested");
     int failed = 0;
     for (const std::string& file : files) {
         const Run first = Solve(env, file, nodes, params);
@@ -142,18 +176,31 @@ int main(int argc, char** argv) {
         std::string name = file.substr(file.find_last_of('/') + 1);
         name = name.substr(0, name.find('.'));
         if (!first.ok || !second.ok) {
-            std::printf("%-12s failed\n", name.c_str());
+            std::printf("%-8s failed\n", name.c_str());
             ++failed;
             continue;
         }
+        std::printf("%-8s %6lld %9lld %6lld %9lld |", name.c_str(), first.nodes, first.allocs.All(),
+                    second.nodes, second.allocs.All());
         const long long more = second.nodes - first.nodes;
-        std::printf("%-12s %10lld %12lld %10lld %12lld ", name.c_str(), first.nodes, first.allocs,
-                    second.nodes, second.allocs);
-        if (more > 0)
-            std::printf("%16.1f\n",
-                        static_cast<double>(second.allocs - first.allocs) / static_cast<double>(more));
-        else
-            std::printf("%16s\n", "-");
+        const Counts later = Less(second.allocs, first.allocs);
+        if (more > 0) {
+            const auto per = [more](long long x) {
+                return static_cast<double>(x) / static_cast<double>(more);
+            };
+            std::printf(" %6.1f %6.1f %7.1f %7.1f |", per(later.All()), per(later.outer), per(later.setUp),
+                        per(later.nested));
+        } else {
+            std::printf(" %6s %6s %7s %7s |", "-", "-", "-", "-");
+        }
+        if (later.runs > 0) {
+            const auto per = [&later](long long x) {
+                return static_cast<double>(x) / static_cast<double>(later.runs);
+            };
+            std::printf(" %5lld %8.0f %8.0f\n", later.runs, per(later.setUp), per(later.nested));
+        } else {
+            std::printf(" %5lld %8s %8s\n", later.runs, "-", "-");
+        }
     }
     TvoFreeEnv(&env);
     return failed == 0 ? 0 : 1;

@@ -309,6 +309,7 @@ private:
     TvoVector<int> sbOrder_;
     TvoVector<IdxPair<double>> sbListNoData_;
     TvoVector<IdxPair<double>> sbListUnreliable_;
+    TvoVector<IdxPair<double>> sbSortBuffer_;  // merge storage of the two lists' sorts
     std::unique_ptr<BranchDecisionStore> decisionStore_;
 };
 

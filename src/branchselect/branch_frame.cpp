@@ -49,6 +49,7 @@ Branch::Branch(Tools& tools, TreeWorker& worker)
       sbOrder_(BranchAlloc<int>(tools)),
       sbListNoData_(BranchAlloc<IdxPair<double>>(tools)),
       sbListUnreliable_(BranchAlloc<IdxPair<double>>(tools)),
+      sbSortBuffer_(BranchAlloc<IdxPair<double>>(tools)),
       decisionStore_(std::make_unique<BranchDecisionStore>(tools)) {}
 
 Branch::~Branch() = default;

@@ -15,6 +15,7 @@
 #include "tools/exc.h"
 #include "tools/helpernum.h"
 #include "tools/param.h"
+#include "tools/stablesort.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
 
@@ -346,8 +347,8 @@ BranchRet Branch::StrongBranchResult(BranchDecision& d, int i, int p, int c, dou
 BranchRet Branch::StrongBranchLoop(BranchDecision& d) {
     if ((sbListNoData_.empty() && sbListUnreliable_.empty()) || d.numFrac < 2) return BranchRetBranched;
     const auto byScore = [](const IdxPair<double>& a, const IdxPair<double>& b) { return a.val > b.val; };
-    std::stable_sort(sbListNoData_.begin(), sbListNoData_.end(), byScore);
-    std::stable_sort(sbListUnreliable_.begin(), sbListUnreliable_.end(), byScore);
+    StableSortKept(sbListNoData_, sbSortBuffer_, byScore);
+    StableSortKept(sbListUnreliable_, sbSortBuffer_, byScore);
     sbOrder_.clear();
     const std::size_t want = static_cast<std::size_t>(std::max(0, d.limits.sbCands));
     for (std::size_t k = 0; sbOrder_.size() < want; ++k) {

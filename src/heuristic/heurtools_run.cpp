@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <ostream>
 
+#include "heuristic/heurtools_phase.h"
 #include "heuristic/heurtools_submip.h"
 #include "mip/mip.h"
 #include "tools/exc.h"
@@ -71,6 +72,7 @@ void SetNestedParameters(TreeWorker& worker, Mip& mip, double c, bool noDiving, 
 
 void RunNested(Mip& mip) {
     try {
+        const SubMipPhaseScope phase(SubMipPhase::Nested);
         mip.Optimize();
     } catch (const Exc& e) {
         if (e.code_ == TvoRetSpace || e.code_ == TvoRetUserTerm || e.code_ == TvoRetPosBug) throw;

@@ -196,7 +196,8 @@ void SubMipEnvironment::Seed(int kept, int free, const RowColData& subCons, cons
         const double x = (s - 1) * worker_->GetTools().GetGenerator()();
         chosen = std::min(static_cast<int>(x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5)), s - 1);
     }
-    const Sol<double> seed(pool.ViewSolution(chosen));
+    // Read in place: nothing below changes the worker's pool.
+    const Sol<double>& seed = pool.ViewSolution(chosen);
     const SolFound found = pool.GetFoundMethod(chosen);
     const int m = worker_->GetNumCons();
     char* ks = startSol_.ModifyKs();
@@ -246,9 +247,7 @@ void SubMipEnvironment::SetUpMip(const SubMipVectors& v) {
         const int m = rows_;
         const int n = cols_;
         const Matrix& byCol = ByCol();
-        Param<int> intParams(w.GetIntParam());
-        Param<double> dbParams(w.GetDbParam());
-        const double tol = dbParams.GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+        const double tol = w.GetDbParam().GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
         RowColData subCons(tools_, MemStatRowColData);
         RowColData subVars(tools_, MemStatRowColData);
         objConst_ = onNodeLp_ ? w.GetLpObjConst() : w.GetObjConst();
@@ -321,9 +320,10 @@ void SubMipEnvironment::SetUpMip(const SubMipVectors& v) {
 
         Seed(kept, free, subCons, subVars);
         const int level = static_cast<int>(w.StatGetInt(TreeWorkerStatItemIntSubMipLevel, false)) + 1;
-        mip_ = std::make_unique<Mip>(tools_, kept, free, intParams, dbParams, objConst_, subCons, subVars,
-                                     subMatrix, 0, nullptr, nullptr, history_, &startSol_, &pool_, &intInfo_,
-                                     &dbInfo_, level, nullptr, callback_, &handle_,
+        // The nested Mip copies the worker's parameters into its own.
+        mip_ = std::make_unique<Mip>(tools_, kept, free, w.GetIntParam(), w.GetDbParam(), objConst_, subCons,
+                                     subVars, subMatrix, 0, nullptr, nullptr, history_, &startSol_, &pool_,
+                                     &intInfo_, &dbInfo_, level, nullptr, callback_, &handle_,
                                      w.GetOptimizeCallbackUserData());
         watchPoint_.MarkNestedBuilt();
     }

@@ -3,6 +3,7 @@
 // worker, and its solutions go to the worker's pool.
 #include "heuristic/rens.h"
 
+#include "heuristic/heurtools_phase.h"
 #include "heuristic/heurtools_submip.h"
 #include "heuristic/heurtools_workobject.h"
 #include "mip/mip.h"
@@ -26,6 +27,7 @@ HeuristicRet Rens(TreeWorker& worker, int pass, int level, double freeFraction, 
             !worker.IsRootNode() || params.GetElem(TvoPrmIntMipRootHeuristicRens).Get(ParamCur) == 0 ||
             worker.GetSolutionPool().GetSize() > 0 || worker.HeurStatGetInt(HeuMethodRens, HeuStatRuns) != 0)
             return HeuRetNone;
+        const SubMipPhaseScope phase(SubMipPhase::SetUp);
 
         HeuristicRens& data = HeuristicWorkObject<HeuristicRens>(worker, HeuMethodRens);
         data.Override(freeFraction, binaryFraction, integerFraction, spareLimit);

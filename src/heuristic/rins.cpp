@@ -5,6 +5,7 @@
 
 #include <cfloat>
 
+#include "heuristic/heurtools_phase.h"
 #include "heuristic/heurtools_submip.h"
 #include "heuristic/heurtools_workobject.h"
 #include "mip/mip.h"
@@ -72,12 +73,13 @@ HeuristicRet Rins(TreeWorker& worker, HeuristicMethod method, int pass, int leve
 
         const int poolSize = worker.GetSolutionPool().GetSize();
         if (!ShouldAttempt(worker, method, level, poolSize)) return HeuRetNone;
+        const SubMipPhaseScope phase(SubMipPhase::SetUp);
 
         HeuristicRins& data = HeuristicWorkObject<HeuristicRins>(worker, HeuMethodRins);
         data.Override(freeFraction, binaryFraction, integerFraction, spareLimit);
 
         SubMippingGlobal env(worker.GetTools(), worker, worker.GetOptimizeCallback());
-        SubMipVectors v(worker.GetTools());
+        SubMipVectors& v = data.vectors;
         v.FillGlobal(worker);
         worker.HeurStatSetInt(method, HeuStatLastNodes,
                               worker.StatGetInt(TreeWorkerStatItemIntNodesSolved, true));

@@ -29,13 +29,19 @@ namespace {
 constexpr int kMaxExtraReferences = 48;
 constexpr double kFreeShift = 1000.0;
 
-using SolPtr = std::unique_ptr<Sol<double>>;
-
-// The ordered reference solutions of one filter call.
+// The ordered reference solutions of one filter call. The filter only reads them, so the worker's
+// and the pool's solutions are read in place; only the two references of an empty pool, which the
+// work point builder changes, are copies of the filter's own.
 class References {
 public:
     References(TreeWorker& w, int m, int n) : w_(w), m_(m), n_(n) {}
-    void Add(const Sol<double>& s) { list_.push_back(std::make_unique<Sol<double>>(s)); }
+    void Add(const Sol<double>& s) { list_.push_back(&s); }
+    // Appends a copy of s and returns it.
+    Sol<double>& AddCopy(const Sol<double>& s) {
+        owned_.push_back(std::make_unique<Sol<double>>(s));
+        list_.push_back(owned_.back().get());
+        return *owned_.back();
+    }
     // Pool entry i, which must have the worker's dimensions.
     const Sol<double>& Pooled(int i) {
         const Sol<double>& s = w_.GetSolutionPool().ViewSolution(i);
@@ -49,14 +55,15 @@ public:
         ShuffleBackward(w_.GetTools(), idx.data(), static_cast<int>(idx.size()));
         for (int p = 0; p < k; ++p) Add(Pooled(idx[static_cast<std::size_t>(p)]));
     }
-    Sol<double>& At(std::size_t r) { return *list_[r]; }
+    const Sol<double>& At(std::size_t r) const { return *list_[r]; }
     std::size_t Size() const { return list_.size(); }
 
 private:
     TreeWorker& w_;
     int m_;
     int n_;
-    std::vector<SolPtr> list_;
+    std::vector<const Sol<double>*> list_;
+    std::vector<std::unique_ptr<Sol<double>>> owned_;
 };
 
 int ExtraCount(double u, double scale, int poolSize) {
@@ -212,6 +219,11 @@ void WorkPointBuilder::Build() {
 
 }  // namespace
 
+HeuristicRins::HeuristicRins(TreeWorker& worker)
+    : SubMipFilterSettings(worker),
+      vectors(worker.GetTools()),
+      order_(HeuristicVector<int>(worker.GetTools())) {}
+
 bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
     TVO_TRY {
         TreeWorker& w = *worker;
@@ -254,16 +266,16 @@ bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
             refs.Add(second == 0 ? w.GetSolutionPool().GetSolution(0) : refs.Pooled(second));
             if (extra) refs.AddShuffled(poolSize, ExtraCount(engine(), 3.0, poolSize));
         } else {
-            refs.Add(engine() < 0.6 ? w.GetSolRootLp() : w.GetSolNodeLp());
-            refs.Add(refs.At(0));
-            WorkPointBuilder(*this, v, engine, refs.At(0), refs.At(1), calls, numBin, numGenInt, tolPrim)
-                .Build();
+            Sol<double>& ref0 = refs.AddCopy(engine() < 0.6 ? w.GetSolRootLp() : w.GetSolNodeLp());
+            Sol<double>& work = refs.AddCopy(ref0);
+            WorkPointBuilder(*this, v, engine, ref0, work, calls, numBin, numGenInt, tolPrim).Build();
         }
 
         FilterPropagation prop(w, m, n, w.GetGlobalCons(), w.GetGlobalVars(), w.GetMatrixByCol(),
                                w.GetMatrixByRow(), std::max(10, static_cast<int>(0.001 * numVars)));
         DomainPropagation& dp = prop.Get();
-        TvoVector<int> order = HeuristicVector<int>(w.GetTools());
+        TvoVector<int>& order = order_;
+        order.clear();
         for (int j = 0; j < n; ++j) order.push_back(j);
         ShuffleBackward(w.GetTools(), order.data(), n);
 

@@ -1,6 +1,7 @@
 #include "memmanager/mempool.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -57,10 +58,11 @@ void MemPool::allocate_block() {
         if (elemsize_ > std::numeric_limits<uint64_t>::max() / blocksize_) throw std::bad_alloc();
         const uint64_t bytes = elemsize_ * blocksize_;
         // Capacities grow geometrically: growing the hook vector to the exact new size would copy
-        // every hook on every new block, quadratic in the number of pooled elements.
+        // every hook on every new block, quadratic in the number of pooled elements. The slot
+        // records start with room for four blocks.
         if (freeslots_.empty()) {
-            if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 1);
-            if (used_.size() == used_.capacity()) used_.reserve(2 * used_.size() + 1);
+            if (blocks_.size() == blocks_.capacity()) blocks_.reserve(2 * blocks_.size() + 4);
+            if (used_.size() == used_.capacity()) used_.reserve(2 * used_.size() + 4);
         }
         const size_t hookCount = hooks_.size() + blocksize_;
         std::vector<TvoMemPoolHook> moved;
@@ -130,13 +132,13 @@ void MemPool::Free(void* p) {
     if (n >= 3 && static_cast<double>(emptyblocks_) > 0.1 * static_cast<double>(n)) Compact();
 }
 
-// Gives every empty block back. The bookkeeping is reserved first; when that is refused the
-// empty blocks are simply kept until a later give-back, so freeing never throws.
+// Gives every empty block back. The slot records are reserved first; when that is refused the
+// empty blocks are simply kept until a later give-back, so freeing never throws. The surviving
+// hooks close up in place, so the hook vector keeps its capacity for the blocks that follow: a
+// pool that empties and refills a block around the threshold then allocates only the block.
 void MemPool::Compact() {
-    std::vector<TvoMemPoolHook> kept;
     try {
         freeslots_.reserve(freeslots_.size() + emptyblocks_);
-        kept.reserve(hooks_.size() - emptyblocks_ * blocksize_);
     } catch (const std::exception&) {
         return;
     }
@@ -149,16 +151,16 @@ void MemPool::Compact() {
     }
     freelist_.clear();
     uselist_.clear();
-    for (const TvoMemPoolHook& h : hooks_) {
-        if (h.block_ == 0) {
-            kept.push_back(h);
-            uselist_.push_front(kept.back());
-        } else if (blocks_[h.block_ - 1] != nullptr) {
-            kept.push_back(h);
-            freelist_.push_front(kept.back());
-        }
+    // Assigning a hook copies its element and leaves the link state of the target (unlinked).
+    size_t kept = 0;
+    for (size_t k = 0; k < hooks_.size(); ++k) {
+        const TvoMemPoolHook& h = hooks_[k];
+        if (h.block_ != 0 && blocks_[h.block_ - 1] == nullptr) continue;
+        if (kept != k) hooks_[kept] = h;
+        ++kept;
     }
-    hooks_.swap(kept);
+    hooks_.erase(hooks_.begin() + static_cast<std::ptrdiff_t>(kept), hooks_.end());
+    RebuildLists();
     emptyblocks_ = 0;
 }
 

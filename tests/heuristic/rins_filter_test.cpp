@@ -56,6 +56,34 @@ TEST(RinsFilter, AgreedIntegralValuesAreFixedRoundedHalfAwayFromZero) {
     }
 }
 
+// The work object keeps its vectors from attempt to attempt: a refill after a filter has fixed
+// columns is the worker's data again, nothing of the fixings left.
+TEST(RinsFilter, KeptVectorsRefillToTheWorkersData) {
+    LooseIntegers p;
+    HeurWorker r(p);
+    TreeWorker& w = *r.w;
+    SetReferences(w, {2.5, -2.5, 0.5, 4.0, 6.0}, {2.5, -2.5, 0.5, 4.0, 6.0});
+    HeuristicRins rins(w);
+    SubMipVectors& kept = rins.vectors;
+    kept.FillGlobal(w);
+    rins.Filter(HeuMethodRins, kept);
+    ASSERT_EQ(kept.varKeys[0], TvoBndFx);
+    kept.FillGlobal(w);
+    SubMipVectors fresh(w.GetTools());
+    fresh.FillGlobal(w);
+    EXPECT_EQ(kept.consTypes, fresh.consTypes);
+    EXPECT_EQ(kept.consKeys, fresh.consKeys);
+    EXPECT_EQ(kept.consLos, fresh.consLos);
+    EXPECT_EQ(kept.consUps, fresh.consUps);
+    EXPECT_EQ(kept.consWeights, fresh.consWeights);
+    EXPECT_EQ(kept.varTypes, fresh.varTypes);
+    EXPECT_EQ(kept.varObj, fresh.varObj);
+    EXPECT_EQ(kept.varKeys, fresh.varKeys);
+    EXPECT_EQ(kept.varLos, fresh.varLos);
+    EXPECT_EQ(kept.varUps, fresh.varUps);
+    EXPECT_EQ(kept.varWeights, fresh.varWeights);
+}
+
 // The filter propagation copies into a store the worker keeps; a second filter reuses it and
 // one made while another holds it gets its own: each derives the same from the same change.
 TEST(RinsFilter, FilterPropagationsAgreeWithTheWorkersStoreOrTheirOwn) {

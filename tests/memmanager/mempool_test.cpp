@@ -21,6 +21,7 @@ public:
     static uint64_t InUse(const MemPool& p) { return p.inuse_; }
     static char* Block(const MemPool& p, size_t slot) { return p.blocks_[slot]; }
     static size_t Hooks(const MemPool& p) { return p.hooks_.size(); }
+    static const void* HookStorage(const MemPool& p) { return p.hooks_.data(); }
 };
 
 }  // namespace tvo
@@ -113,6 +114,28 @@ TEST(MemPool, WithTenSlotsTheSecondEmptyBlockTriggersCompaction) {
     std::memset(p, 1, 8);
     for (int k : {1, 2, 4, 5, 6, 8, 9}) pool.Free(out[k]);
     pool.Free(p);
+    EXPECT_EQ(Peer::InUse(pool), 0u);
+}
+
+TEST(MemPool, ABlockEmptiedAndRefilledAroundCompactionReusesTheHookStorage) {
+    MemPool pool;
+    pool.SetSize(8, 2);
+    std::vector<char*> out;
+    for (int k = 0; k < 6; ++k) out.push_back(Take(pool));
+    const void* hooks = Peer::HookStorage(pool);
+    for (int round = 0; round < 3; ++round) {
+        pool.Free(out[4]);
+        pool.Free(out[5]);
+        ASSERT_EQ(Peer::LiveBlocks(pool), 2u);
+        ASSERT_EQ(Peer::Hooks(pool), 4u);
+        out[4] = Take(pool);
+        out[5] = Take(pool);
+        EXPECT_EQ(Peer::LiveBlocks(pool), 3u);
+        EXPECT_EQ(Peer::HookStorage(pool), hooks);
+        for (char* p : out) std::memset(p, round, 8);
+    }
+    // Every element goes back exactly once, through lists rebuilt in place.
+    for (char* p : out) pool.Free(p);
     EXPECT_EQ(Peer::InUse(pool), 0u);
 }
 
