@@ -45,15 +45,17 @@ private:
 };
 
 // Cliques of rows that are cliques as they stand (after scaling and moving other terms to the
-// bounds); returns the number the graph accepted. colMatrix and sol are not read.
+// bounds); returns the number the graph accepted. colMatrix and sol are not read; with marks
+// (LogicRows::Screen's) only the rows marked for cliques are read.
 long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol);
+                               double tol, Sol<double>* sol, const unsigned char* marks = nullptr);
 // Cliques of items no two of which fit together into a side of a row read as a knapsack; returns
-// the number the graph accepted. colMatrix and sol are not read.
+// the number the graph accepted. colMatrix and sol are not read; marks as above.
 long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars,
                                  const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                                 const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol);
+                                 const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol,
+                                 const unsigned char* marks = nullptr);
 
 }  // namespace tvo
 

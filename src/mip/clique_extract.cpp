@@ -28,18 +28,18 @@ Cover::PairVec NoPairs(Tools& tools) {
 
 long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol) {
+                               double tol, Sol<double>* sol, const unsigned char* marks) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
+        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix, marks);
         long long count = 0;
         Clique clique(&tools, nCons + nVars);
         TvoVector<int> members = LogicIntVector(tools);
         TvoVector<int> dirs = LogicIntVector(tools);
         UnitRow row;
         for (int i = 0; i < nCons; ++i) {
-            if (rows.RowKey(i) == TvoBndFr) continue;
+            if (!rows.Reads(i, kRuleClique) || rows.RowKey(i) == TvoBndFr) continue;
             members.clear();
             dirs.clear();
             // A clique needs two unit binary members.
@@ -154,16 +154,18 @@ private:
 
 long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars,
                                  const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                                 const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol) {
+                                 const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol,
+                                 const unsigned char* marks) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
+        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix, marks);
         KnapsackCliques sweep(tools, graph, nCons, tol, feasTol);
         SmartPtrPool<IdxPair<double>> itemVec(&tools, 1, __FILE__, __LINE__);
         IdxPair<double>* items = itemVec.GetPtr();
         const unsigned long itemRoom = tools.GetMem()->GetSize(1);
         for (int i = 0; i < nCons; ++i) {
+            if (!rows.Reads(i, kRuleClique)) continue;
             const int len = rows.Length(i);
             // Fewer than two binary items give no clique.
             if (len < 2 || rows.RowKey(i) == TvoBndFr || !rows.HasFreeBinaries(i, 2)) continue;

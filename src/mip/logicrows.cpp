@@ -10,10 +10,11 @@
 namespace tvo {
 
 LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons, const RowColData& vars,
-                     const Matrix& rowMatrix)
+                     const Matrix& rowMatrix, const unsigned char* marks)
     : nCons_(nCons),
       nVars_(nVars),
       rowMatrix_(rowMatrix),
+      marks_(marks),
       rowKeys_(cons.GetKeys()),
       rowLos_(cons.GetLos()),
       rowUps_(cons.GetUps()),
@@ -24,6 +25,37 @@ LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons
     if (nCons < 0 || nVars < 0 || static_cast<long long>(nCons) + nVars > dimension) TVO_THROW(TvoRetPosBug);
     if (cons.n_ < nCons || vars.n_ < nVars) TVO_THROW(TvoRetPosBug);
     if (nCons > 0 && (rowMatrix.IsColOrder() || rowMatrix.GetVecNum() < nCons)) TVO_THROW(TvoRetPosBug);
+}
+
+void LogicRows::Screen(double tol, TvoVector<unsigned char>& marks) const {
+    marks.assign(static_cast<std::size_t>(nCons_), 0);
+    for (int i = 0; i < nCons_; ++i) {
+        const int len = Length(i);
+        if (rowKeys_[i] == TvoBndFr || len < 2) continue;
+        const int* idx = rowMatrix_.GetVecIdx(i);
+        const double* val = rowMatrix_.GetVecVal(i);
+        int numFree = 0;
+        int numBinaries = 0;
+        bool crossing = false;
+        bool nonBinary = false;
+        for (int p = 0; p < len; ++p) {
+            const int j = Checked(idx[p]);
+            if (IsFixed(j)) continue;
+            const bool binary = IsBinary(j);
+            if (binary) ++numBinaries;
+            if (std::fabs(val[p]) <= tol) continue;
+            ++numFree;
+            if (!binary) nonBinary = true;
+            if (!crossing && ZeroSideDirection(keys_[j], los_[j], ups_[j]) == 0) crossing = true;
+            if (numFree > 2 && crossing && nonBinary && numBinaries >= 2) break;
+        }
+        unsigned char mark = 0;
+        if (numFree == 2) mark |= kRuleVarBound;
+        if (numFree >= 2 && !crossing) mark |= kRuleForcing;
+        if (numFree >= 2 && !nonBinary) mark |= kRuleDominant;
+        if (numBinaries >= 2) mark |= kRuleClique;
+        marks[static_cast<std::size_t>(i)] = mark;
+    }
 }
 
 void LogicRows::ThrowBadEntry() {

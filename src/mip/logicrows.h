@@ -19,6 +19,23 @@ inline bool KeyHasUpper(char key) {
     return key == TvoBndUp || key == TvoBndRa;
 }
 
+// Direction of a free variable whose value cannot cross 0: +1 (x >= 0), -1 (x <= 0), 0 none.
+inline int ZeroSideDirection(char key, double lo, double up) {
+    if ((key == TvoBndLo || key == TvoBndRa) && lo == 0.0) return 1;
+    if (key == TvoBndUp && up == 0.0) return -1;
+    if (key == TvoBndRa && up == 0.0) return lo < 0.0 ? -1 : 1;
+    return 0;
+}
+
+// The extraction rules as bits of a row's screening mark: a row without a rule's bit cannot
+// give that rule anything, so the rule passes over it unread.
+enum LogicRowRule : unsigned char {
+    kRuleVarBound = 1,  // exactly two free terms
+    kRuleForcing = 2,   // at least two free terms, none of whose variables can cross 0
+    kRuleDominant = 4,  // at least two free terms, all binary
+    kRuleClique = 8,    // at least two unfixed binaries
+};
+
 // The lower side (row >= lo) and upper side (row <= up) of one row, each usable or not.
 struct RowSides {
     RowSides() : loOk(false), upOk(false), lo(0.0), up(0.0) {}
@@ -70,13 +87,20 @@ struct UnitRow {
 
 // The rows and variables an extraction reads. Code 33 on construction when they cannot describe
 // nCons rows over nVars variables for a store of the given dimension (the row matrix must be
-// stored by rows), and for an entry naming no variable.
+// stored by rows), and for an entry naming no variable. With screening marks (one per row, from
+// Screen on the same rows and bounds) a rule reads only the rows marked for it.
 class LogicRows {
 public:
     LogicRows(int dimension, int nCons, int nVars, const RowColData& cons, const RowColData& vars,
-              const Matrix& rowMatrix);
+              const Matrix& rowMatrix, const unsigned char* marks = nullptr);
 
     int NumCons() const { return nCons_; }
+    // Whether the rule (a LogicRowRule bit) reads row i.
+    bool Reads(int i, unsigned char rule) const { return marks_ == nullptr || (marks_[i] & rule) != 0; }
+    // One pass over every row marking the rules that can take something from it (a free term is
+    // an unfixed one whose coefficient exceeds tol in magnitude); a row's reading stops once no
+    // mark can change.
+    void Screen(double tol, TvoVector<unsigned char>& marks) const;
     char RowKey(int i) const { return rowKeys_[i]; }
     // Read in the extraction's inner loops, hence inline; the entry check stays.
     int Length(int i) const { return rowMatrix_.GetVecLen(i); }
@@ -119,6 +143,7 @@ private:
     int nCons_;
     int nVars_;
     const Matrix& rowMatrix_;
+    const unsigned char* marks_;
     const char* rowKeys_;
     const double* rowLos_;
     const double* rowUps_;

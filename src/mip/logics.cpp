@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "logging/log.h"
+#include "memmanager/memman.h"
+#include "mip/logicrows.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tarvo.h"
@@ -55,7 +57,8 @@ Logics::Logics(Tools* tools, int numCons, int numVars)
       varBoundsLo_(tools, 0, numItems_),
       varBoundsUp_(tools, 1, numItems_),
       revVarBoundsLo_(tools, 0, numItems_),
-      revVarBoundsUp_(tools, 1, numItems_) {}
+      revVarBoundsUp_(tools, 1, numItems_),
+      rowMarks_(MemStl<unsigned char>(&tools->GetMem()->GetMemAlloc(), kLogicStat)) {}
 
 void Logics::Clear() {
     TVO_TRY {
@@ -423,6 +426,26 @@ long long Logics::ExtractImpliedBounds(Tools& tools, int numCons, int numVars, c
         CheckSizes(numCons, numVars, cons, vars);
         return tvo::ExtractImpliedBounds(tools, *this, numCons, numVars, cons, vars, colMatrix, rowMatrix,
                                          tol, sol);
+    }
+    TVO_CATCH
+}
+
+long long Logics::ExtractFromRows(Tools& tools, int numCons, int numVars, const RowColData& cons,
+                                  const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                                  double tol, double feasTol) {
+    TVO_TRY {
+        CheckSizes(numCons, numVars, cons, vars);
+        LogicRows(numItems_, numCons, numVars, cons, vars, rowMatrix).Screen(tol, rowMarks_);
+        const unsigned char* marks = rowMarks_.data();
+        long long count = tvo::ExtractVariableBounds(tools, *this, numCons, numVars, cons, vars, colMatrix,
+                                                     rowMatrix, tol, nullptr, marks);
+        count += tvo::ExtractImpliedBounds(tools, *this, numCons, numVars, cons, vars, colMatrix, rowMatrix,
+                                           tol, nullptr, marks);
+        count += tvo::ExtractCliquesMatrix(tools, cliques_, numCons, numVars, cons, vars, colMatrix,
+                                           rowMatrix, tol, nullptr, marks);
+        count += tvo::ExtractCliquesKnapSack(tools, cliques_, numCons, numVars, cons, vars, colMatrix,
+                                             rowMatrix, tol, feasTol, nullptr, marks);
+        return count;
     }
     TVO_CATCH
 }

@@ -90,6 +90,12 @@ public:
     long long ExtractImpliedBounds(Tools& tools, int numCons, int numVars, const RowColData& cons,
                                    const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
                                    double tol, Sol<double>* sol);
+    // The four above in this order: variable bounds, implied bounds, cliques from rows, cliques
+    // from knapsacks, with one screening pass over the rows first so that each reads only the
+    // rows it can use; the same store as the four calls. Returns the sum of their counts.
+    long long ExtractFromRows(Tools& tools, int numCons, int numVars, const RowColData& cons,
+                              const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                              double tol, double feasTol);
 
     // Code 33 after debug lines at the first implication, clique, cover or variable bound the
     // solution breaks.
@@ -155,18 +161,22 @@ private:
     VariableBounds varBoundsUp_;
     VariableBounds revVarBoundsLo_;
     VariableBounds revVarBoundsUp_;
+    // The screening marks of ExtractFromRows, kept for the next call's rows.
+    TvoVector<unsigned char> rowMarks_;
 };
 
 // Variable bounds from rows with two free variables, not both continuous; returns the number
-// offered to the store.
+// offered to the store. With marks (LogicRows::Screen's) only the rows marked for the rule are
+// read.
 long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int numVars,
                                 const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                                const Matrix& rowMatrix, double tol, Sol<double>* sol);
+                                const Matrix& rowMatrix, double tol, Sol<double>* sol,
+                                const unsigned char* marks = nullptr);
 // Implications from rows whose binary pivot at 0 forces the other terms to 0, and from binary rows
-// with a dominant coefficient.
+// with a dominant coefficient; marks as above.
 long long ExtractImpliedBounds(Tools& tools, Logics& logics, int numCons, int numVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol);
+                               double tol, Sol<double>* sol, const unsigned char* marks = nullptr);
 
 }  // namespace tvo
 

@@ -30,27 +30,21 @@ int TypeClass(char type) {
     return 2;
 }
 
-// Direction of a free variable whose value cannot cross 0: +1 (x >= 0), -1 (x <= 0), 0 none.
-int Direction(char key, double lo, double up) {
-    if ((key == TvoBndLo || key == TvoBndRa) && lo == 0.0) return 1;
-    if (key == TvoBndUp && up == 0.0) return -1;
-    if (key == TvoBndRa && up == 0.0) return lo < 0.0 ? -1 : 1;
-    return 0;
-}
-
 }  // namespace
 
 long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int numVars,
                                 const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                                const Matrix& rowMatrix, double tol, Sol<double>* sol) {
+                                const Matrix& rowMatrix, double tol, Sol<double>* sol,
+                                const unsigned char* marks) {
     (void)tools;
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix);
+        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix, marks);
         const char* types = vars.GetTypes();
         long long count = 0;
         for (int r = 0; r < numCons; ++r) {
+            if (!rows.Reads(r, kRuleVarBound)) continue;
             const int len = rows.Length(r);
             if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
             FreeEntry kept[2];
@@ -109,6 +103,7 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
     const double* ups = vars.GetUps();
     long long count = 0;
     for (int r = 0; r < numCons; ++r) {
+        if (!rows.Reads(r, kRuleForcing)) continue;
         const int len = rows.Length(r);
         if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
         double fixedPart = 0.0;
@@ -122,7 +117,7 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
                 fixedPart += a * los[j];
                 continue;
             }
-            const int t = Direction(keys[j], los[j], ups[j]);
+            const int t = ZeroSideDirection(keys[j], los[j], ups[j]);
             if (t == 0) {
                 usable = false;
             } else if (a * t > 0) {
@@ -170,6 +165,7 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
     const unsigned long room = tools.GetMem()->GetSize(1);
     long long count = 0;
     for (int r = 0; r < numCons; ++r) {
+        if (!rows.Reads(r, kRuleDominant)) continue;
         const int len = rows.Length(r);
         if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
         double fixedPart = 0.0, sumPos = 0.0, sumNeg = 0.0;
@@ -243,11 +239,11 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
 
 long long ExtractImpliedBounds(Tools& tools, Logics& logics, int numCons, int numVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol) {
+                               double tol, Sol<double>* sol, const unsigned char* marks) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix);
+        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix, marks);
         long long count = ForcingRows(logics, rows, numCons, vars, tol);
         count += DominantRows(tools, logics, rows, numCons, vars, tol);
         return count;
