@@ -14,6 +14,8 @@
 
 namespace tvo {
 
+struct ScreenedRows;
+
 class Clique : public Cover {
 public:
     Clique(Tools* tools, int dimension) : Cover(tools, dimension) {}
@@ -45,17 +47,17 @@ private:
 };
 
 // Cliques of rows that are cliques as they stand (after scaling and moving other terms to the
-// bounds); returns the number the graph accepted. colMatrix and sol are not read; with marks
-// (LogicRows::Screen's) only the rows marked for cliques are read.
+// bounds); returns the number the graph accepted. colMatrix and sol are not read; with screened
+// rows (LogicRows::Screen's) only the rows listed for cliques are read.
 long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol, const unsigned char* marks = nullptr);
+                               double tol, Sol<double>* sol, const ScreenedRows* screened = nullptr);
 // Cliques of items no two of which fit together into a side of a row read as a knapsack; returns
-// the number the graph accepted. colMatrix and sol are not read; marks as above.
+// the number the graph accepted. colMatrix and sol are not read; screened as above.
 long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars,
                                  const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
                                  const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol,
-                                 const unsigned char* marks = nullptr);
+                                 const ScreenedRows* screened = nullptr);
 
 }  // namespace tvo
 

@@ -28,18 +28,20 @@ Cover::PairVec NoPairs(Tools& tools) {
 
 long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol, const unsigned char* marks) {
+                               double tol, Sol<double>* sol, const ScreenedRows* screened) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix, marks);
+        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix, screened);
         long long count = 0;
         Clique clique(&tools, nCons + nVars);
         TvoVector<int> members = LogicIntVector(tools);
         TvoVector<int> dirs = LogicIntVector(tools);
         UnitRow row;
-        for (int i = 0; i < nCons; ++i) {
-            if (!rows.Reads(i, kRuleClique) || rows.RowKey(i) == TvoBndFr) continue;
+        const RuleRows list = rows.Rows(&ScreenedRows::clique);
+        for (int k = 0; k < list.Count(); ++k) {
+            const int i = list[k];
+            if (rows.RowKey(i) == TvoBndFr) continue;
             members.clear();
             dirs.clear();
             // A clique needs two unit binary members.
@@ -155,17 +157,18 @@ private:
 long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars,
                                  const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
                                  const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol,
-                                 const unsigned char* marks) {
+                                 const ScreenedRows* screened) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix, marks);
+        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix, screened);
         KnapsackCliques sweep(tools, graph, nCons, tol, feasTol);
         SmartPtrPool<IdxPair<double>> itemVec(&tools, 1, __FILE__, __LINE__);
         IdxPair<double>* items = itemVec.GetPtr();
         const unsigned long itemRoom = tools.GetMem()->GetSize(1);
-        for (int i = 0; i < nCons; ++i) {
-            if (!rows.Reads(i, kRuleClique)) continue;
+        const RuleRows list = rows.Rows(&ScreenedRows::clique);
+        for (int k = 0; k < list.Count(); ++k) {
+            const int i = list[k];
             const int len = rows.Length(i);
             // Fewer than two binary items give no clique.
             if (len < 2 || rows.RowKey(i) == TvoBndFr || !rows.HasFreeBinaries(i, 2)) continue;

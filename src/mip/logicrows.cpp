@@ -10,11 +10,11 @@
 namespace tvo {
 
 LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons, const RowColData& vars,
-                     const Matrix& rowMatrix, const unsigned char* marks)
+                     const Matrix& rowMatrix, const ScreenedRows* screened)
     : nCons_(nCons),
       nVars_(nVars),
       rowMatrix_(rowMatrix),
-      marks_(marks),
+      screened_(screened),
       rowKeys_(cons.GetKeys()),
       rowLos_(cons.GetLos()),
       rowUps_(cons.GetUps()),
@@ -27,8 +27,11 @@ LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons
     if (nCons > 0 && (rowMatrix.IsColOrder() || rowMatrix.GetVecNum() < nCons)) TVO_THROW(TvoRetPosBug);
 }
 
-void LogicRows::Screen(double tol, TvoVector<unsigned char>& marks) const {
-    marks.assign(static_cast<std::size_t>(nCons_), 0);
+void LogicRows::Screen(double tol, ScreenedRows& out) const {
+    out.varBound.clear();
+    out.forcing.clear();
+    out.dominant.clear();
+    out.clique.clear();
     for (int i = 0; i < nCons_; ++i) {
         const int len = Length(i);
         if (rowKeys_[i] == TvoBndFr || len < 2) continue;
@@ -36,6 +39,8 @@ void LogicRows::Screen(double tol, TvoVector<unsigned char>& marks) const {
         const double* val = rowMatrix_.GetVecVal(i);
         int numFree = 0;
         int numBinaries = 0;
+        bool freeBinary = false;
+        bool freeDiscrete = false;
         bool crossing = false;
         bool nonBinary = false;
         for (int p = 0; p < len; ++p) {
@@ -45,16 +50,20 @@ void LogicRows::Screen(double tol, TvoVector<unsigned char>& marks) const {
             if (binary) ++numBinaries;
             if (std::fabs(val[p]) <= tol) continue;
             ++numFree;
-            if (!binary) nonBinary = true;
+            if (binary) {
+                freeBinary = true;
+                freeDiscrete = true;
+            } else {
+                nonBinary = true;
+                if (types_[j] == TvoVarTypeInt || types_[j] == TvoVarTypeSemiInt) freeDiscrete = true;
+            }
             if (!crossing && ZeroSideDirection(keys_[j], los_[j], ups_[j]) == 0) crossing = true;
             if (numFree > 2 && crossing && nonBinary && numBinaries >= 2) break;
         }
-        unsigned char mark = 0;
-        if (numFree == 2) mark |= kRuleVarBound;
-        if (numFree >= 2 && !crossing) mark |= kRuleForcing;
-        if (numFree >= 2 && !nonBinary) mark |= kRuleDominant;
-        if (numBinaries >= 2) mark |= kRuleClique;
-        marks[static_cast<std::size_t>(i)] = mark;
+        if (numFree == 2 && freeDiscrete) out.varBound.push_back(i);
+        if (numFree >= 2 && !crossing && freeBinary) out.forcing.push_back(i);
+        if (numFree >= 2 && !nonBinary) out.dominant.push_back(i);
+        if (numBinaries >= 2) out.clique.push_back(i);
     }
 }
 

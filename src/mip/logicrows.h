@@ -27,13 +27,25 @@ inline int ZeroSideDirection(char key, double lo, double up) {
     return 0;
 }
 
-// The extraction rules as bits of a row's screening mark: a row without a rule's bit cannot
-// give that rule anything, so the rule passes over it unread.
-enum LogicRowRule : unsigned char {
-    kRuleVarBound = 1,  // exactly two free terms
-    kRuleForcing = 2,   // at least two free terms, none of whose variables can cross 0
-    kRuleDominant = 4,  // at least two free terms, all binary
-    kRuleClique = 8,    // at least two unfixed binaries
+// The rows each extraction rule can take something from, in row order (LogicRows::Screen fills
+// them); a rule passes over the other rows unread. A free term is an unfixed one whose
+// coefficient exceeds the tolerance in magnitude.
+struct ScreenedRows {
+    explicit ScreenedRows(const MemStl<int>& alloc)
+        : varBound(alloc), forcing(alloc), dominant(alloc), clique(alloc) {}
+
+    TvoVector<int> varBound;  // exactly two free terms, not both continuous
+    TvoVector<int> forcing;   // two or more free terms, none can cross 0, one of them binary
+    TvoVector<int> dominant;  // two or more free terms, all binary
+    TvoVector<int> clique;    // two or more unfixed binaries
+};
+
+// The rows one rule reads: every row (no list) or a screened list.
+struct RuleRows {
+    const TvoVector<int>* list;
+    int numCons;
+    int Count() const { return list != nullptr ? static_cast<int>(list->size()) : numCons; }
+    int operator[](int k) const { return list != nullptr ? (*list)[static_cast<std::size_t>(k)] : k; }
 };
 
 // The lower side (row >= lo) and upper side (row <= up) of one row, each usable or not.
@@ -87,20 +99,21 @@ struct UnitRow {
 
 // The rows and variables an extraction reads. Code 33 on construction when they cannot describe
 // nCons rows over nVars variables for a store of the given dimension (the row matrix must be
-// stored by rows), and for an entry naming no variable. With screening marks (one per row, from
-// Screen on the same rows and bounds) a rule reads only the rows marked for it.
+// stored by rows), and for an entry naming no variable. With screened rows (from Screen on the
+// same rows and bounds) a rule reads only the rows listed for it.
 class LogicRows {
 public:
     LogicRows(int dimension, int nCons, int nVars, const RowColData& cons, const RowColData& vars,
-              const Matrix& rowMatrix, const unsigned char* marks = nullptr);
+              const Matrix& rowMatrix, const ScreenedRows* screened = nullptr);
 
     int NumCons() const { return nCons_; }
-    // Whether the rule (a LogicRowRule bit) reads row i.
-    bool Reads(int i, unsigned char rule) const { return marks_ == nullptr || (marks_[i] & rule) != 0; }
-    // One pass over every row marking the rules that can take something from it (a free term is
-    // an unfixed one whose coefficient exceeds tol in magnitude); a row's reading stops once no
-    // mark can change.
-    void Screen(double tol, TvoVector<unsigned char>& marks) const;
+    // The rows a rule reads, given its list of the screened rows.
+    RuleRows Rows(TvoVector<int> ScreenedRows::* rule) const {
+        return RuleRows{screened_ != nullptr ? &(screened_->*rule) : nullptr, nCons_};
+    }
+    // One pass over every row listing it for the rules that can take something from it (free
+    // terms above tol); a row's reading stops once no list can change.
+    void Screen(double tol, ScreenedRows& out) const;
     char RowKey(int i) const { return rowKeys_[i]; }
     // Read in the extraction's inner loops, hence inline; the entry check stays.
     int Length(int i) const { return rowMatrix_.GetVecLen(i); }
@@ -143,7 +156,7 @@ private:
     int nCons_;
     int nVars_;
     const Matrix& rowMatrix_;
-    const unsigned char* marks_;
+    const ScreenedRows* screened_;
     const char* rowKeys_;
     const double* rowLos_;
     const double* rowUps_;

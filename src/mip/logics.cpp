@@ -7,7 +7,6 @@
 
 #include "logging/log.h"
 #include "memmanager/memman.h"
-#include "mip/logicrows.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tarvo.h"
@@ -58,7 +57,7 @@ Logics::Logics(Tools* tools, int numCons, int numVars)
       varBoundsUp_(tools, 1, numItems_),
       revVarBoundsLo_(tools, 0, numItems_),
       revVarBoundsUp_(tools, 1, numItems_),
-      rowMarks_(MemStl<unsigned char>(&tools->GetMem()->GetMemAlloc(), kLogicStat)) {}
+      screened_(MemStl<int>(&tools->GetMem()->GetMemAlloc(), kLogicStat)) {}
 
 void Logics::Clear() {
     TVO_TRY {
@@ -435,16 +434,16 @@ long long Logics::ExtractFromRows(Tools& tools, int numCons, int numVars, const 
                                   double tol, double feasTol) {
     TVO_TRY {
         CheckSizes(numCons, numVars, cons, vars);
-        LogicRows(numItems_, numCons, numVars, cons, vars, rowMatrix).Screen(tol, rowMarks_);
-        const unsigned char* marks = rowMarks_.data();
+        LogicRows(numItems_, numCons, numVars, cons, vars, rowMatrix).Screen(tol, screened_);
+        const ScreenedRows* screened = &screened_;
         long long count = tvo::ExtractVariableBounds(tools, *this, numCons, numVars, cons, vars, colMatrix,
-                                                     rowMatrix, tol, nullptr, marks);
+                                                     rowMatrix, tol, nullptr, screened);
         count += tvo::ExtractImpliedBounds(tools, *this, numCons, numVars, cons, vars, colMatrix, rowMatrix,
-                                           tol, nullptr, marks);
+                                           tol, nullptr, screened);
         count += tvo::ExtractCliquesMatrix(tools, cliques_, numCons, numVars, cons, vars, colMatrix,
-                                           rowMatrix, tol, nullptr, marks);
+                                           rowMatrix, tol, nullptr, screened);
         count += tvo::ExtractCliquesKnapSack(tools, cliques_, numCons, numVars, cons, vars, colMatrix,
-                                             rowMatrix, tol, feasTol, nullptr, marks);
+                                             rowMatrix, tol, feasTol, nullptr, screened);
         return count;
     }
     TVO_CATCH

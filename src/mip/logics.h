@@ -15,6 +15,7 @@
 #include "mip/clique.h"
 #include "mip/covers.h"
 #include "mip/implication.h"
+#include "mip/logicrows.h"
 
 namespace tvo {
 
@@ -161,22 +162,22 @@ private:
     VariableBounds varBoundsUp_;
     VariableBounds revVarBoundsLo_;
     VariableBounds revVarBoundsUp_;
-    // The screening marks of ExtractFromRows, kept for the next call's rows.
-    TvoVector<unsigned char> rowMarks_;
+    // The screened rows of ExtractFromRows, their storage kept for the next call.
+    ScreenedRows screened_;
 };
 
 // Variable bounds from rows with two free variables, not both continuous; returns the number
-// offered to the store. With marks (LogicRows::Screen's) only the rows marked for the rule are
-// read.
+// offered to the store. With screened rows (LogicRows::Screen's) only the rows listed for the
+// rule are read.
 long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int numVars,
                                 const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
                                 const Matrix& rowMatrix, double tol, Sol<double>* sol,
-                                const unsigned char* marks = nullptr);
+                                const ScreenedRows* screened = nullptr);
 // Implications from rows whose binary pivot at 0 forces the other terms to 0, and from binary rows
-// with a dominant coefficient; marks as above.
+// with a dominant coefficient; screened as above.
 long long ExtractImpliedBounds(Tools& tools, Logics& logics, int numCons, int numVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol, const unsigned char* marks = nullptr);
+                               double tol, Sol<double>* sol, const ScreenedRows* screened = nullptr);
 
 }  // namespace tvo
 

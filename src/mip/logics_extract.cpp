@@ -35,16 +35,17 @@ int TypeClass(char type) {
 long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int numVars,
                                 const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
                                 const Matrix& rowMatrix, double tol, Sol<double>* sol,
-                                const unsigned char* marks) {
+                                const ScreenedRows* screened) {
     (void)tools;
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix, marks);
+        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix, screened);
         const char* types = vars.GetTypes();
         long long count = 0;
-        for (int r = 0; r < numCons; ++r) {
-            if (!rows.Reads(r, kRuleVarBound)) continue;
+        const RuleRows list = rows.Rows(&ScreenedRows::varBound);
+        for (int k = 0; k < list.Count(); ++k) {
+            const int r = list[k];
             const int len = rows.Length(r);
             if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
             FreeEntry kept[2];
@@ -102,8 +103,9 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
     const double* los = vars.GetLos();
     const double* ups = vars.GetUps();
     long long count = 0;
-    for (int r = 0; r < numCons; ++r) {
-        if (!rows.Reads(r, kRuleForcing)) continue;
+    const RuleRows list = rows.Rows(&ScreenedRows::forcing);
+    for (int k = 0; k < list.Count(); ++k) {
+        const int r = list[k];
         const int len = rows.Length(r);
         if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
         double fixedPart = 0.0;
@@ -164,8 +166,9 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
     IdxPair<double>* items = work.GetPtr();
     const unsigned long room = tools.GetMem()->GetSize(1);
     long long count = 0;
-    for (int r = 0; r < numCons; ++r) {
-        if (!rows.Reads(r, kRuleDominant)) continue;
+    const RuleRows list = rows.Rows(&ScreenedRows::dominant);
+    for (int k = 0; k < list.Count(); ++k) {
+        const int r = list[k];
         const int len = rows.Length(r);
         if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
         double fixedPart = 0.0, sumPos = 0.0, sumNeg = 0.0;
@@ -239,11 +242,11 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
 
 long long ExtractImpliedBounds(Tools& tools, Logics& logics, int numCons, int numVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol, const unsigned char* marks) {
+                               double tol, Sol<double>* sol, const ScreenedRows* screened) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix, marks);
+        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix, screened);
         long long count = ForcingRows(logics, rows, numCons, vars, tol);
         count += DominantRows(tools, logics, rows, numCons, vars, tol);
         return count;
