@@ -149,7 +149,8 @@ public:
 private:
     [[noreturn]] static void ThrowBadEntry();
     int Checked(int j) const {
-        if (j < 0 || j >= nVars_) ThrowBadEntry();
+        // One unsigned test: a negative j is beyond every count.
+        if (static_cast<unsigned>(j) >= static_cast<unsigned>(nVars_)) ThrowBadEntry();
         return j;
     }
 
