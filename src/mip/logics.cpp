@@ -57,7 +57,8 @@ Logics::Logics(Tools* tools, int numCons, int numVars)
       varBoundsUp_(tools, 1, numItems_),
       revVarBoundsLo_(tools, 0, numItems_),
       revVarBoundsUp_(tools, 1, numItems_),
-      screened_(MemStl<int>(&tools->GetMem()->GetMemAlloc(), kLogicStat)) {}
+      screened_(MemStl<int>(&tools->GetMem()->GetMemAlloc(), kLogicStat)),
+      cliqueWork_(tools, numItems_) {}
 
 void Logics::Clear() {
     TVO_TRY {
@@ -441,9 +442,9 @@ long long Logics::ExtractFromRows(Tools& tools, int numCons, int numVars, const 
         count += tvo::ExtractImpliedBounds(tools, *this, numCons, numVars, cons, vars, colMatrix, rowMatrix,
                                            tol, nullptr, screened);
         count += tvo::ExtractCliquesMatrix(tools, cliques_, numCons, numVars, cons, vars, colMatrix,
-                                           rowMatrix, tol, nullptr, screened);
+                                           rowMatrix, tol, nullptr, screened, &cliqueWork_);
         count += tvo::ExtractCliquesKnapSack(tools, cliques_, numCons, numVars, cons, vars, colMatrix,
-                                             rowMatrix, tol, feasTol, nullptr, screened);
+                                             rowMatrix, tol, feasTol, nullptr, screened, &cliqueWork_);
         return count;
     }
     TVO_CATCH

@@ -162,8 +162,10 @@ private:
     VariableBounds varBoundsUp_;
     VariableBounds revVarBoundsLo_;
     VariableBounds revVarBoundsUp_;
-    // The screened rows of ExtractFromRows, their storage kept for the next call.
+    // The screened rows and the clique work of ExtractFromRows, their storage kept for the next
+    // call.
     ScreenedRows screened_;
+    CliqueWork cliqueWork_;
 };
 
 // Variable bounds from rows with two free variables, not both continuous; returns the number
