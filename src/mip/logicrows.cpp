@@ -27,11 +27,39 @@ LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons
     if (nCons > 0 && (rowMatrix.IsColOrder() || rowMatrix.GetVecNum() < nCons)) TVO_THROW(TvoRetPosBug);
 }
 
+namespace {
+
+// What the screening asks of a variable's terms, worked out once per variable.
+enum ScreenFlag : unsigned char {
+    kFixed = 1,
+    kBinary = 2,
+    kNonBinary = 4,
+    kDiscrete = 8,   // binary, integer or semi-integer
+    kCrossing = 16,  // its value may cross 0
+};
+
+}  // namespace
+
 void LogicRows::Screen(double tol, ScreenedRows& out) const {
     out.varBound.clear();
     out.forcing.clear();
     out.dominant.clear();
     out.clique.clear();
+    out.varFlags.resize(static_cast<std::size_t>(nVars_));
+    unsigned char* flags = out.varFlags.data();
+    for (int j = 0; j < nVars_; ++j) {
+        const char key = keys_[j];
+        if (key == TvoBndFx) {
+            flags[j] = kFixed;
+            continue;
+        }
+        const char type = types_[j];
+        unsigned char f = type == TvoVarTypeBin ? kBinary | kDiscrete : kNonBinary;
+        if (type == TvoVarTypeInt || type == TvoVarTypeSemiInt) f |= kDiscrete;
+        if (ZeroSideDirection(key, los_[j], ups_[j]) == 0) f |= kCrossing;
+        flags[j] = f;
+    }
+    constexpr unsigned kAllDead = kCrossing | kNonBinary;
     for (int i = 0; i < nCons_; ++i) {
         const int len = Length(i);
         if (rowKeys_[i] == TvoBndFr || len < 2) continue;
@@ -39,30 +67,19 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
         const double* val = rowMatrix_.GetVecVal(i);
         int numFree = 0;
         int numBinaries = 0;
-        bool freeBinary = false;
-        bool freeDiscrete = false;
-        bool crossing = false;
-        bool nonBinary = false;
+        unsigned seen = 0;  // the flags of the free terms, together
         for (int p = 0; p < len; ++p) {
-            const int j = Checked(idx[p]);
-            if (IsFixed(j)) continue;
-            const bool binary = IsBinary(j);
-            if (binary) ++numBinaries;
+            const unsigned f = flags[Checked(idx[p])];
+            if ((f & kFixed) != 0) continue;
+            if ((f & kBinary) != 0) ++numBinaries;
             if (std::fabs(val[p]) <= tol) continue;
             ++numFree;
-            if (binary) {
-                freeBinary = true;
-                freeDiscrete = true;
-            } else {
-                nonBinary = true;
-                if (types_[j] == TvoVarTypeInt || types_[j] == TvoVarTypeSemiInt) freeDiscrete = true;
-            }
-            if (!crossing && ZeroSideDirection(keys_[j], los_[j], ups_[j]) == 0) crossing = true;
-            if (numFree > 2 && crossing && nonBinary && numBinaries >= 2) break;
+            seen |= f;
+            if (numFree > 2 && (seen & kAllDead) == kAllDead && numBinaries >= 2) break;
         }
-        if (numFree == 2 && freeDiscrete) out.varBound.push_back(i);
-        if (numFree >= 2 && !crossing && freeBinary) out.forcing.push_back(i);
-        if (numFree >= 2 && !nonBinary) out.dominant.push_back(i);
+        if (numFree == 2 && (seen & kDiscrete) != 0) out.varBound.push_back(i);
+        if (numFree >= 2 && (seen & (kCrossing | kBinary)) == kBinary) out.forcing.push_back(i);
+        if (numFree >= 2 && (seen & kNonBinary) == 0) out.dominant.push_back(i);
         if (numBinaries >= 2) out.clique.push_back(i);
     }
 }

@@ -32,12 +32,14 @@ inline int ZeroSideDirection(char key, double lo, double up) {
 // coefficient exceeds the tolerance in magnitude.
 struct ScreenedRows {
     explicit ScreenedRows(const MemStl<int>& alloc)
-        : varBound(alloc), forcing(alloc), dominant(alloc), clique(alloc) {}
+        : varBound(alloc), forcing(alloc), dominant(alloc), clique(alloc), varFlags(alloc) {}
 
     TvoVector<int> varBound;  // exactly two free terms, not both continuous
     TvoVector<int> forcing;   // two or more free terms, none can cross 0, one of them binary
     TvoVector<int> dominant;  // two or more free terms, all binary
     TvoVector<int> clique;    // two or more unfixed binaries
+    // Screen's per-variable flags, kept for the next screening.
+    TvoVector<unsigned char> varFlags;
 };
 
 // The rows one rule reads: every row (no list) or a screened list.
