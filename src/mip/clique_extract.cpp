@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <memory>
+#include <optional>
 
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
@@ -29,17 +29,14 @@ Cover::PairVec NoPairs(Tools& tools) {
 class WorkOrOwn {
 public:
     WorkOrOwn(Tools& tools, CliqueWork* work, int dimension) {
-        if (work == nullptr) {
-            own_ = std::make_unique<CliqueWork>(&tools, dimension);
-            work = own_.get();
-        }
+        if (work == nullptr) work = &own_.emplace(&tools, dimension);
         if (work->clique.GetDimension() != dimension) TVO_THROW(TvoRetPosBug);
         work_ = work;
     }
     CliqueWork& operator*() const { return *work_; }
 
 private:
-    std::unique_ptr<CliqueWork> own_;
+    std::optional<CliqueWork> own_;
     CliqueWork* work_;
 };
 
