@@ -61,8 +61,8 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
         TvoVector<int>& members = (*kept).members;
         TvoVector<int>& dirs = (*kept).dirs;
         UnitRow row;
-        const RuleRows list = rows.Rows(&ScreenedRows::clique);
-        for (int k = 0; k < list.Count(); ++k) {
+        const RuleRows list = rows.Rows(ScreenedRows::kClique);
+        for (int k = 0; k < list.count; ++k) {
             const int i = list[k];
             if (rows.RowKey(i) == TvoBndFr) continue;
             members.clear();
@@ -192,8 +192,8 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
         SmartPtrPool<IdxPair<double>> itemVec(&tools, 1, __FILE__, __LINE__);
         IdxPair<double>* items = itemVec.GetPtr();
         const unsigned long itemRoom = tools.GetMem()->GetSize(1);
-        const RuleRows list = rows.Rows(&ScreenedRows::clique);
-        for (int k = 0; k < list.Count(); ++k) {
+        const RuleRows list = rows.Rows(ScreenedRows::kClique);
+        for (int k = 0; k < list.count; ++k) {
             const int i = list[k];
             const int len = rows.Length(i);
             // Fewer than two binary items give no clique.

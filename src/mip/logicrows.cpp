@@ -41,10 +41,12 @@ enum ScreenFlag : unsigned char {
 }  // namespace
 
 void LogicRows::Screen(double tol, ScreenedRows& out) const {
-    out.varBound.clear();
-    out.forcing.clear();
-    out.dominant.clear();
-    out.clique.clear();
+    out.numCons = nCons_;
+    out.rows.resize(static_cast<std::size_t>(ScreenedRows::kNumRules) * static_cast<std::size_t>(nCons_));
+    int* lists[ScreenedRows::kNumRules];
+    for (int r = 0; r < ScreenedRows::kNumRules; ++r)
+        lists[r] = out.rows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(nCons_);
+    int numVarBound = 0, numForcing = 0, numDominant = 0, numClique = 0;
     out.varFlags.resize(static_cast<std::size_t>(nVars_));
     unsigned char* flags = out.varFlags.data();
     for (int j = 0; j < nVars_; ++j) {
@@ -77,11 +79,16 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
             seen |= f;
             if (numFree > 2 && (seen & kAllDead) == kAllDead && numBinaries >= 2) break;
         }
-        if (numFree == 2 && (seen & kDiscrete) != 0) out.varBound.push_back(i);
-        if (numFree >= 2 && (seen & (kCrossing | kBinary)) == kBinary) out.forcing.push_back(i);
-        if (numFree >= 2 && (seen & kNonBinary) == 0) out.dominant.push_back(i);
-        if (numBinaries >= 2) out.clique.push_back(i);
+        if (numFree == 2 && (seen & kDiscrete) != 0) lists[ScreenedRows::kVarBound][numVarBound++] = i;
+        if (numFree >= 2 && (seen & (kCrossing | kBinary)) == kBinary)
+            lists[ScreenedRows::kForcing][numForcing++] = i;
+        if (numFree >= 2 && (seen & kNonBinary) == 0) lists[ScreenedRows::kDominant][numDominant++] = i;
+        if (numBinaries >= 2) lists[ScreenedRows::kClique][numClique++] = i;
     }
+    out.count[ScreenedRows::kVarBound] = numVarBound;
+    out.count[ScreenedRows::kForcing] = numForcing;
+    out.count[ScreenedRows::kDominant] = numDominant;
+    out.count[ScreenedRows::kClique] = numClique;
 }
 
 void LogicRows::ThrowBadEntry() {

@@ -31,23 +31,29 @@ inline int ZeroSideDirection(char key, double lo, double up) {
 // them); a rule passes over the other rows unread. A free term is an unfixed one whose
 // coefficient exceeds the tolerance in magnitude.
 struct ScreenedRows {
-    explicit ScreenedRows(const MemStl<int>& alloc)
-        : varBound(alloc), forcing(alloc), dominant(alloc), clique(alloc), varFlags(alloc) {}
+    enum Rule {
+        kVarBound,  // exactly two free terms, not both continuous
+        kForcing,   // two or more free terms, none can cross 0, one of them binary
+        kDominant,  // two or more free terms, all binary
+        kClique,    // two or more unfixed binaries
+        kNumRules
+    };
 
-    TvoVector<int> varBound;  // exactly two free terms, not both continuous
-    TvoVector<int> forcing;   // two or more free terms, none can cross 0, one of them binary
-    TvoVector<int> dominant;  // two or more free terms, all binary
-    TvoVector<int> clique;    // two or more unfixed binaries
+    explicit ScreenedRows(const MemStl<int>& alloc) : rows(alloc), varFlags(alloc) {}
+
+    // Rule r's rows are the first count[r] of the block of numCons entries at r * numCons.
+    TvoVector<int> rows;
+    int numCons = 0;
+    int count[kNumRules] = {};
     // Screen's per-variable flags, kept for the next screening.
     TvoVector<unsigned char> varFlags;
 };
 
 // The rows one rule reads: every row (no list) or a screened list.
 struct RuleRows {
-    const TvoVector<int>* list;
-    int numCons;
-    int Count() const { return list != nullptr ? static_cast<int>(list->size()) : numCons; }
-    int operator[](int k) const { return list != nullptr ? (*list)[static_cast<std::size_t>(k)] : k; }
+    const int* list;
+    int count;
+    int operator[](int k) const { return list != nullptr ? list[k] : k; }
 };
 
 // The lower side (row >= lo) and upper side (row <= up) of one row, each usable or not.
@@ -110,8 +116,10 @@ public:
 
     int NumCons() const { return nCons_; }
     // The rows a rule reads, given its list of the screened rows.
-    RuleRows Rows(TvoVector<int> ScreenedRows::* rule) const {
-        return RuleRows{screened_ != nullptr ? &(screened_->*rule) : nullptr, nCons_};
+    RuleRows Rows(ScreenedRows::Rule rule) const {
+        if (screened_ == nullptr) return RuleRows{nullptr, nCons_};
+        return RuleRows{screened_->rows.data() + static_cast<std::size_t>(rule) * screened_->numCons,
+                        screened_->count[rule]};
     }
     // One pass over every row listing it for the rules that can take something from it (free
     // terms above tol); a row's reading stops once no list can change.

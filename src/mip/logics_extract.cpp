@@ -43,8 +43,8 @@ long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int n
         const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix, screened);
         const char* types = vars.GetTypes();
         long long count = 0;
-        const RuleRows list = rows.Rows(&ScreenedRows::varBound);
-        for (int k = 0; k < list.Count(); ++k) {
+        const RuleRows list = rows.Rows(ScreenedRows::kVarBound);
+        for (int k = 0; k < list.count; ++k) {
             const int r = list[k];
             const int len = rows.Length(r);
             if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
@@ -103,8 +103,8 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
     const double* los = vars.GetLos();
     const double* ups = vars.GetUps();
     long long count = 0;
-    const RuleRows list = rows.Rows(&ScreenedRows::forcing);
-    for (int k = 0; k < list.Count(); ++k) {
+    const RuleRows list = rows.Rows(ScreenedRows::kForcing);
+    for (int k = 0; k < list.count; ++k) {
         const int r = list[k];
         const int len = rows.Length(r);
         if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
@@ -166,8 +166,8 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
     IdxPair<double>* items = work.GetPtr();
     const unsigned long room = tools.GetMem()->GetSize(1);
     long long count = 0;
-    const RuleRows list = rows.Rows(&ScreenedRows::dominant);
-    for (int k = 0; k < list.Count(); ++k) {
+    const RuleRows list = rows.Rows(ScreenedRows::kDominant);
+    for (int k = 0; k < list.count; ++k) {
         const int r = list[k];
         const int len = rows.Length(r);
         if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
