@@ -14,10 +14,24 @@
 
 namespace tvo {
 
+struct ScreenedRows;
+
 class Clique : public Cover {
 public:
     Clique(Tools* tools, int dimension) : Cover(tools, dimension) {}
     void Anchor() override {}
+};
+
+// What the clique extractions build each clique in, kept by a caller that extracts again and
+// again so that the lists keep their storage: the clique, its members and directions and the
+// pairs they are sorted through.
+struct CliqueWork {
+    CliqueWork(Tools* tools, int dimension);
+
+    Clique clique;
+    TvoVector<int> members;
+    TvoVector<int> dirs;
+    Cover::PairVec pairs;
 };
 
 class CliqueGraph : public CoverGraph {
@@ -45,15 +59,19 @@ private:
 };
 
 // Cliques of rows that are cliques as they stand (after scaling and moving other terms to the
-// bounds); returns the number the graph accepted. colMatrix and sol are not read.
+// bounds); returns the number the graph accepted. colMatrix and sol are not read; with screened
+// rows (LogicRows::Screen's) only the rows listed for cliques are read; work (of the graph's
+// dimension) is the caller's kept storage, null for storage of the call's own.
 long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol);
+                               double tol, Sol<double>* sol, const ScreenedRows* screened = nullptr,
+                               CliqueWork* work = nullptr);
 // Cliques of items no two of which fit together into a side of a row read as a knapsack; returns
-// the number the graph accepted. colMatrix and sol are not read.
+// the number the graph accepted. colMatrix and sol are not read; screened and work as above.
 long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars,
                                  const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                                 const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol);
+                                 const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol,
+                                 const ScreenedRows* screened = nullptr, CliqueWork* work = nullptr);
 
 }  // namespace tvo
 

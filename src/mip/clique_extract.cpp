@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
@@ -24,21 +25,45 @@ Cover::PairVec NoPairs(Tools& tools) {
     return Cover::PairVec(MemStl<std::pair<int, int>>(&tools.GetMem()->GetMemAlloc(), kLogicStat));
 }
 
+// The caller's kept work, or the call's own (of the given dimension) when there is none.
+class WorkOrOwn {
+public:
+    WorkOrOwn(Tools& tools, CliqueWork* work, int dimension) {
+        if (work == nullptr) work = &own_.emplace(&tools, dimension);
+        if (work->clique.GetDimension() != dimension) TVO_THROW(TvoRetPosBug);
+        work_ = work;
+    }
+    CliqueWork& operator*() const { return *work_; }
+
+private:
+    std::optional<CliqueWork> own_;
+    CliqueWork* work_;
+};
+
 }  // namespace
+
+CliqueWork::CliqueWork(Tools* tools, int dimension)
+    : clique(tools, dimension),
+      members(LogicIntVector(*tools)),
+      dirs(LogicIntVector(*tools)),
+      pairs(NoPairs(*tools)) {}
 
 long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int nVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol) {
+                               double tol, Sol<double>* sol, const ScreenedRows* screened, CliqueWork* work) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
+        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix, screened);
         long long count = 0;
-        Clique clique(&tools, nCons + nVars);
-        TvoVector<int> members = LogicIntVector(tools);
-        TvoVector<int> dirs = LogicIntVector(tools);
+        const WorkOrOwn kept(tools, work, nCons + nVars);
+        Clique& clique = (*kept).clique;
+        TvoVector<int>& members = (*kept).members;
+        TvoVector<int>& dirs = (*kept).dirs;
         UnitRow row;
-        for (int i = 0; i < nCons; ++i) {
+        const RuleRows list = rows.Rows(ScreenedRows::kClique);
+        for (int k = 0; k < list.count; ++k) {
+            const int i = list[k];
             if (rows.RowKey(i) == TvoBndFr) continue;
             members.clear();
             dirs.clear();
@@ -60,7 +85,7 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
                 continue;
             // The clique is emptied only for a row that fills it: most rows end before.
             clique.Reset();
-            clique.Init(NoPairs(tools), m, members.data(), dirs.data(), 1, i);
+            clique.InitWith((*kept).pairs, m, members.data(), dirs.data(), 1, i);
             if (graph.AddCover(clique)) ++count;
         }
         return count;
@@ -75,15 +100,16 @@ namespace {
 // exceed capacity. Stores the cliques of items no two of which fit together.
 class KnapsackCliques {
 public:
-    KnapsackCliques(Tools& tools, CliqueGraph& graph, int nCons, double tol, double feasTol)
+    KnapsackCliques(Tools& tools, CliqueGraph& graph, int nCons, double tol, double feasTol, CliqueWork& work)
         : tools_(tools),
           graph_(graph),
           nCons_(nCons),
           tol_(tol),
           feasTol_(feasTol),
-          clique_(&tools, graph.GetDimension()),
-          members_(LogicIntVector(tools)),
-          dirs_(LogicIntVector(tools)),
+          clique_(work.clique),
+          members_(work.members),
+          dirs_(work.dirs),
+          pairs_(work.pairs),
           memberArr_(&tools, 1, __FILE__, __LINE__),
           dirArr_(&tools, 1, __FILE__, __LINE__),
           count_(0) {}
@@ -133,7 +159,7 @@ private:
         if (static_cast<unsigned long>(m) > tools_.GetMem()->GetSize(1)) TVO_THROW(TvoRetPosBug);
         std::copy(members_.begin(), members_.end(), memberArr_.GetPtr());
         std::copy(dirs_.begin(), dirs_.end(), dirArr_.GetPtr());
-        clique_.Init(NoPairs(tools_), m, memberArr_.GetPtr(), dirArr_.GetPtr(), 1, row);
+        clique_.InitWith(pairs_, m, memberArr_.GetPtr(), dirArr_.GetPtr(), 1, row);
         if (graph_.AddCover(clique_)) ++count_;
     }
 
@@ -142,9 +168,10 @@ private:
     int nCons_;
     double tol_;
     double feasTol_;
-    Clique clique_;
-    TvoVector<int> members_;
-    TvoVector<int> dirs_;
+    Clique& clique_;
+    TvoVector<int>& members_;
+    TvoVector<int>& dirs_;
+    Cover::PairVec& pairs_;
     SmartPtrPool<int> memberArr_;
     SmartPtrPool<int> dirArr_;
     long long count_;
@@ -154,16 +181,20 @@ private:
 
 long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars,
                                  const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                                 const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol) {
+                                 const Matrix& rowMatrix, double tol, double feasTol, Sol<double>* sol,
+                                 const ScreenedRows* screened, CliqueWork* work) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix);
-        KnapsackCliques sweep(tools, graph, nCons, tol, feasTol);
+        const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix, screened);
+        const WorkOrOwn kept(tools, work, graph.GetDimension());
+        KnapsackCliques sweep(tools, graph, nCons, tol, feasTol, *kept);
         SmartPtrPool<IdxPair<double>> itemVec(&tools, 1, __FILE__, __LINE__);
         IdxPair<double>* items = itemVec.GetPtr();
         const unsigned long itemRoom = tools.GetMem()->GetSize(1);
-        for (int i = 0; i < nCons; ++i) {
+        const RuleRows list = rows.Rows(ScreenedRows::kClique);
+        for (int k = 0; k < list.count; ++k) {
+            const int i = list[k];
             const int len = rows.Length(i);
             // Fewer than two binary items give no clique.
             if (len < 2 || rows.RowKey(i) == TvoBndFr || !rows.HasFreeBinaries(i, 2)) continue;

@@ -41,7 +41,7 @@ Cover::Cover(Tools* tools, int dimension)
 
 Cover::~Cover() = default;
 
-void Cover::Init(PairVec work, int n, int* members, int* dirs, int rhs, int row) {
+void Cover::InitWith(PairVec& work, int n, int* members, int* dirs, int rhs, int row) {
     TVO_TRY {
         if (length_ >= 1) TVO_THROW(TvoRetPosBug);
         if (n < 0) TVO_THROW(TvoRetPosBug);

@@ -71,7 +71,11 @@ public:
     // [0, dimension) or listed twice). dirs null: every member complemented, members sorted in
     // place; otherwise (members, dirs) are sorted together in place by (index, direction) through
     // work, and a direction counts as complemented exactly when it is 1.
-    void Init(PairVec work, int n, int* members, int* dirs, int rhs, int row);
+    void Init(PairVec work, int n, int* members, int* dirs, int rhs, int row) {
+        InitWith(work, n, members, dirs, rhs, row);
+    }
+    // As Init, sorting through the caller's list, which keeps its storage for the next cover.
+    void InitWith(PairVec& work, int n, int* members, int* dirs, int rhs, int row);
     // Empties the literal list; rhs, row, the fixing counts and id stay.
     void Reset();
 

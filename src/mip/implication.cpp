@@ -87,9 +87,13 @@ int VariableBoundsElem::Find(int k) const {
 }
 
 void VariableBoundsElem::Insert(int p, int k, double a, double b) {
-    MakeRoomForOne(idx_);
-    MakeRoomForOne(coef_);
-    MakeRoomForOne(constant_);
+    // Tested inline: the three lists mostly have room, and the calls cost more than the appends.
+    if (idx_.size() == idx_.capacity() || coef_.size() == coef_.capacity() ||
+        constant_.size() == constant_.capacity()) {
+        MakeRoomForOne(idx_);
+        MakeRoomForOne(coef_);
+        MakeRoomForOne(constant_);
+    }
     if (static_cast<std::size_t>(p) == idx_.size()) {
         // A new last index, as most are: an append moves nothing.
         idx_.push_back(k);
@@ -112,6 +116,12 @@ void VariableBoundsElem::Erase(int p) {
 
 bool VariableBoundsElem::Add(char kind, int k, double a, double b) {
     TVO_TRY {
+        // Extraction offers the partners mostly in increasing order: a new last index needs no
+        // search.
+        if (num_ == 0 || idx_[static_cast<std::size_t>(num_ - 1)] < k) {
+            Insert(num_, k, a, b);
+            return true;
+        }
         int p = Find(k);
         if (p < 0) {
             Insert(num_, k, a, b);

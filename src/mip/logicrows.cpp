@@ -10,10 +10,11 @@
 namespace tvo {
 
 LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons, const RowColData& vars,
-                     const Matrix& rowMatrix)
+                     const Matrix& rowMatrix, const ScreenedRows* screened)
     : nCons_(nCons),
       nVars_(nVars),
       rowMatrix_(rowMatrix),
+      screened_(screened),
       rowKeys_(cons.GetKeys()),
       rowLos_(cons.GetLos()),
       rowUps_(cons.GetUps()),
@@ -24,6 +25,70 @@ LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons
     if (nCons < 0 || nVars < 0 || static_cast<long long>(nCons) + nVars > dimension) TVO_THROW(TvoRetPosBug);
     if (cons.n_ < nCons || vars.n_ < nVars) TVO_THROW(TvoRetPosBug);
     if (nCons > 0 && (rowMatrix.IsColOrder() || rowMatrix.GetVecNum() < nCons)) TVO_THROW(TvoRetPosBug);
+}
+
+namespace {
+
+// What the screening asks of a variable's terms, worked out once per variable.
+enum ScreenFlag : unsigned char {
+    kFixed = 1,
+    kBinary = 2,
+    kNonBinary = 4,
+    kDiscrete = 8,   // binary, integer or semi-integer
+    kCrossing = 16,  // its value may cross 0
+};
+
+}  // namespace
+
+void LogicRows::Screen(double tol, ScreenedRows& out) const {
+    out.numCons = nCons_;
+    out.rows.resize(static_cast<std::size_t>(ScreenedRows::kNumRules) * static_cast<std::size_t>(nCons_));
+    int* lists[ScreenedRows::kNumRules];
+    for (int r = 0; r < ScreenedRows::kNumRules; ++r)
+        lists[r] = out.rows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(nCons_);
+    int numVarBound = 0, numForcing = 0, numDominant = 0, numClique = 0;
+    out.varFlags.resize(static_cast<std::size_t>(nVars_));
+    unsigned char* flags = out.varFlags.data();
+    for (int j = 0; j < nVars_; ++j) {
+        const char key = keys_[j];
+        if (key == TvoBndFx) {
+            flags[j] = kFixed;
+            continue;
+        }
+        const char type = types_[j];
+        unsigned char f = type == TvoVarTypeBin ? kBinary | kDiscrete : kNonBinary;
+        if (type == TvoVarTypeInt || type == TvoVarTypeSemiInt) f |= kDiscrete;
+        if (ZeroSideDirection(key, los_[j], ups_[j]) == 0) f |= kCrossing;
+        flags[j] = f;
+    }
+    constexpr unsigned kAllDead = kCrossing | kNonBinary;
+    for (int i = 0; i < nCons_; ++i) {
+        const int len = Length(i);
+        if (rowKeys_[i] == TvoBndFr || len < 2) continue;
+        const int* idx = rowMatrix_.GetVecIdx(i);
+        const double* val = rowMatrix_.GetVecVal(i);
+        int numFree = 0;
+        int numBinaries = 0;
+        unsigned seen = 0;  // the flags of the free terms, together
+        for (int p = 0; p < len; ++p) {
+            const unsigned f = flags[Checked(idx[p])];
+            if ((f & kFixed) != 0) continue;
+            if ((f & kBinary) != 0) ++numBinaries;
+            if (std::fabs(val[p]) <= tol) continue;
+            ++numFree;
+            seen |= f;
+            if (numFree > 2 && (seen & kAllDead) == kAllDead && numBinaries >= 2) break;
+        }
+        if (numFree == 2 && (seen & kDiscrete) != 0) lists[ScreenedRows::kVarBound][numVarBound++] = i;
+        if (numFree >= 2 && (seen & (kCrossing | kBinary)) == kBinary)
+            lists[ScreenedRows::kForcing][numForcing++] = i;
+        if (numFree >= 2 && (seen & kNonBinary) == 0) lists[ScreenedRows::kDominant][numDominant++] = i;
+        if (numBinaries >= 2) lists[ScreenedRows::kClique][numClique++] = i;
+    }
+    out.count[ScreenedRows::kVarBound] = numVarBound;
+    out.count[ScreenedRows::kForcing] = numForcing;
+    out.count[ScreenedRows::kDominant] = numDominant;
+    out.count[ScreenedRows::kClique] = numClique;
 }
 
 void LogicRows::ThrowBadEntry() {

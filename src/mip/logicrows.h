@@ -19,6 +19,43 @@ inline bool KeyHasUpper(char key) {
     return key == TvoBndUp || key == TvoBndRa;
 }
 
+// Direction of a free variable whose value cannot cross 0: +1 (x >= 0), -1 (x <= 0), 0 none.
+inline int ZeroSideDirection(char key, double lo, double up) {
+    if ((key == TvoBndLo || key == TvoBndRa) && lo == 0.0) return 1;
+    if (key == TvoBndUp && up == 0.0) return -1;
+    if (key == TvoBndRa && up == 0.0) return lo < 0.0 ? -1 : 1;
+    return 0;
+}
+
+// The rows each extraction rule can take something from, in row order (LogicRows::Screen fills
+// them); a rule passes over the other rows unread. A free term is an unfixed one whose
+// coefficient exceeds the tolerance in magnitude.
+struct ScreenedRows {
+    enum Rule {
+        kVarBound,  // exactly two free terms, not both continuous
+        kForcing,   // two or more free terms, none can cross 0, one of them binary
+        kDominant,  // two or more free terms, all binary
+        kClique,    // two or more unfixed binaries
+        kNumRules
+    };
+
+    explicit ScreenedRows(const MemStl<int>& alloc) : rows(alloc), varFlags(alloc) {}
+
+    // Rule r's rows are the first count[r] of the block of numCons entries at r * numCons.
+    TvoVector<int> rows;
+    int numCons = 0;
+    int count[kNumRules] = {};
+    // Screen's per-variable flags, kept for the next screening.
+    TvoVector<unsigned char> varFlags;
+};
+
+// The rows one rule reads: every row (no list) or a screened list.
+struct RuleRows {
+    const int* list;
+    int count;
+    int operator[](int k) const { return list != nullptr ? list[k] : k; }
+};
+
 // The lower side (row >= lo) and upper side (row <= up) of one row, each usable or not.
 struct RowSides {
     RowSides() : loOk(false), upOk(false), lo(0.0), up(0.0) {}
@@ -70,13 +107,23 @@ struct UnitRow {
 
 // The rows and variables an extraction reads. Code 33 on construction when they cannot describe
 // nCons rows over nVars variables for a store of the given dimension (the row matrix must be
-// stored by rows), and for an entry naming no variable.
+// stored by rows), and for an entry naming no variable. With screened rows (from Screen on the
+// same rows and bounds) a rule reads only the rows listed for it.
 class LogicRows {
 public:
     LogicRows(int dimension, int nCons, int nVars, const RowColData& cons, const RowColData& vars,
-              const Matrix& rowMatrix);
+              const Matrix& rowMatrix, const ScreenedRows* screened = nullptr);
 
     int NumCons() const { return nCons_; }
+    // The rows a rule reads, given its list of the screened rows.
+    RuleRows Rows(ScreenedRows::Rule rule) const {
+        if (screened_ == nullptr) return RuleRows{nullptr, nCons_};
+        return RuleRows{screened_->rows.data() + static_cast<std::size_t>(rule) * screened_->numCons,
+                        screened_->count[rule]};
+    }
+    // One pass over every row listing it for the rules that can take something from it (free
+    // terms above tol); a row's reading stops once no list can change.
+    void Screen(double tol, ScreenedRows& out) const;
     char RowKey(int i) const { return rowKeys_[i]; }
     // Read in the extraction's inner loops, hence inline; the entry check stays.
     int Length(int i) const { return rowMatrix_.GetVecLen(i); }
@@ -112,13 +159,15 @@ public:
 private:
     [[noreturn]] static void ThrowBadEntry();
     int Checked(int j) const {
-        if (j < 0 || j >= nVars_) ThrowBadEntry();
+        // One unsigned test: a negative j is beyond every count.
+        if (static_cast<unsigned>(j) >= static_cast<unsigned>(nVars_)) ThrowBadEntry();
         return j;
     }
 
     int nCons_;
     int nVars_;
     const Matrix& rowMatrix_;
+    const ScreenedRows* screened_;
     const char* rowKeys_;
     const double* rowLos_;
     const double* rowUps_;

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "logging/log.h"
+#include "memmanager/memman.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "tarvo.h"
@@ -55,7 +56,9 @@ Logics::Logics(Tools* tools, int numCons, int numVars)
       varBoundsLo_(tools, 0, numItems_),
       varBoundsUp_(tools, 1, numItems_),
       revVarBoundsLo_(tools, 0, numItems_),
-      revVarBoundsUp_(tools, 1, numItems_) {}
+      revVarBoundsUp_(tools, 1, numItems_),
+      screened_(MemStl<int>(&tools->GetMem()->GetMemAlloc(), kLogicStat)),
+      cliqueWork_(tools, numItems_) {}
 
 void Logics::Clear() {
     TVO_TRY {
@@ -423,6 +426,26 @@ long long Logics::ExtractImpliedBounds(Tools& tools, int numCons, int numVars, c
         CheckSizes(numCons, numVars, cons, vars);
         return tvo::ExtractImpliedBounds(tools, *this, numCons, numVars, cons, vars, colMatrix, rowMatrix,
                                          tol, sol);
+    }
+    TVO_CATCH
+}
+
+long long Logics::ExtractFromRows(Tools& tools, int numCons, int numVars, const RowColData& cons,
+                                  const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                                  double tol, double feasTol) {
+    TVO_TRY {
+        CheckSizes(numCons, numVars, cons, vars);
+        LogicRows(numItems_, numCons, numVars, cons, vars, rowMatrix).Screen(tol, screened_);
+        const ScreenedRows* screened = &screened_;
+        long long count = tvo::ExtractVariableBounds(tools, *this, numCons, numVars, cons, vars, colMatrix,
+                                                     rowMatrix, tol, nullptr, screened);
+        count += tvo::ExtractImpliedBounds(tools, *this, numCons, numVars, cons, vars, colMatrix, rowMatrix,
+                                           tol, nullptr, screened);
+        count += tvo::ExtractCliquesMatrix(tools, cliques_, numCons, numVars, cons, vars, colMatrix,
+                                           rowMatrix, tol, nullptr, screened, &cliqueWork_);
+        count += tvo::ExtractCliquesKnapSack(tools, cliques_, numCons, numVars, cons, vars, colMatrix,
+                                             rowMatrix, tol, feasTol, nullptr, screened, &cliqueWork_);
+        return count;
     }
     TVO_CATCH
 }

@@ -15,6 +15,7 @@
 #include "mip/clique.h"
 #include "mip/covers.h"
 #include "mip/implication.h"
+#include "mip/logicrows.h"
 
 namespace tvo {
 
@@ -90,6 +91,12 @@ public:
     long long ExtractImpliedBounds(Tools& tools, int numCons, int numVars, const RowColData& cons,
                                    const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
                                    double tol, Sol<double>* sol);
+    // The four above in this order: variable bounds, implied bounds, cliques from rows, cliques
+    // from knapsacks, with one screening pass over the rows first so that each reads only the
+    // rows it can use; the same store as the four calls. Returns the sum of their counts.
+    long long ExtractFromRows(Tools& tools, int numCons, int numVars, const RowColData& cons,
+                              const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
+                              double tol, double feasTol);
 
     // Code 33 after debug lines at the first implication, clique, cover or variable bound the
     // solution breaks.
@@ -155,18 +162,24 @@ private:
     VariableBounds varBoundsUp_;
     VariableBounds revVarBoundsLo_;
     VariableBounds revVarBoundsUp_;
+    // The screened rows and the clique work of ExtractFromRows, their storage kept for the next
+    // call.
+    ScreenedRows screened_;
+    CliqueWork cliqueWork_;
 };
 
 // Variable bounds from rows with two free variables, not both continuous; returns the number
-// offered to the store.
+// offered to the store. With screened rows (LogicRows::Screen's) only the rows listed for the
+// rule are read.
 long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int numVars,
                                 const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                                const Matrix& rowMatrix, double tol, Sol<double>* sol);
+                                const Matrix& rowMatrix, double tol, Sol<double>* sol,
+                                const ScreenedRows* screened = nullptr);
 // Implications from rows whose binary pivot at 0 forces the other terms to 0, and from binary rows
-// with a dominant coefficient.
+// with a dominant coefficient; screened as above.
 long long ExtractImpliedBounds(Tools& tools, Logics& logics, int numCons, int numVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol);
+                               double tol, Sol<double>* sol, const ScreenedRows* screened = nullptr);
 
 }  // namespace tvo
 

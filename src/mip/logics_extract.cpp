@@ -30,27 +30,22 @@ int TypeClass(char type) {
     return 2;
 }
 
-// Direction of a free variable whose value cannot cross 0: +1 (x >= 0), -1 (x <= 0), 0 none.
-int Direction(char key, double lo, double up) {
-    if ((key == TvoBndLo || key == TvoBndRa) && lo == 0.0) return 1;
-    if (key == TvoBndUp && up == 0.0) return -1;
-    if (key == TvoBndRa && up == 0.0) return lo < 0.0 ? -1 : 1;
-    return 0;
-}
-
 }  // namespace
 
 long long ExtractVariableBounds(Tools& tools, Logics& logics, int numCons, int numVars,
                                 const RowColData& cons, const RowColData& vars, const Matrix& colMatrix,
-                                const Matrix& rowMatrix, double tol, Sol<double>* sol) {
+                                const Matrix& rowMatrix, double tol, Sol<double>* sol,
+                                const ScreenedRows* screened) {
     (void)tools;
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix);
+        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix, screened);
         const char* types = vars.GetTypes();
         long long count = 0;
-        for (int r = 0; r < numCons; ++r) {
+        const RuleRows list = rows.Rows(ScreenedRows::kVarBound);
+        for (int k = 0; k < list.count; ++k) {
+            const int r = list[k];
             const int len = rows.Length(r);
             if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
             FreeEntry kept[2];
@@ -108,7 +103,9 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
     const double* los = vars.GetLos();
     const double* ups = vars.GetUps();
     long long count = 0;
-    for (int r = 0; r < numCons; ++r) {
+    const RuleRows list = rows.Rows(ScreenedRows::kForcing);
+    for (int k = 0; k < list.count; ++k) {
+        const int r = list[k];
         const int len = rows.Length(r);
         if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
         double fixedPart = 0.0;
@@ -122,7 +119,7 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
                 fixedPart += a * los[j];
                 continue;
             }
-            const int t = Direction(keys[j], los[j], ups[j]);
+            const int t = ZeroSideDirection(keys[j], los[j], ups[j]);
             if (t == 0) {
                 usable = false;
             } else if (a * t > 0) {
@@ -169,7 +166,9 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
     IdxPair<double>* items = work.GetPtr();
     const unsigned long room = tools.GetMem()->GetSize(1);
     long long count = 0;
-    for (int r = 0; r < numCons; ++r) {
+    const RuleRows list = rows.Rows(ScreenedRows::kDominant);
+    for (int k = 0; k < list.count; ++k) {
+        const int r = list[k];
         const int len = rows.Length(r);
         if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
         double fixedPart = 0.0, sumPos = 0.0, sumNeg = 0.0;
@@ -243,11 +242,11 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
 
 long long ExtractImpliedBounds(Tools& tools, Logics& logics, int numCons, int numVars, const RowColData& cons,
                                const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
-                               double tol, Sol<double>* sol) {
+                               double tol, Sol<double>* sol, const ScreenedRows* screened) {
     (void)colMatrix;
     (void)sol;
     TVO_TRY {
-        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix);
+        const LogicRows rows(numCons + numVars, numCons, numVars, cons, vars, rowMatrix, screened);
         long long count = ForcingRows(logics, rows, numCons, vars, tol);
         count += DominantRows(tools, logics, rows, numCons, vars, tol);
         return count;

@@ -450,10 +450,7 @@ void NodeSequence::ExtractLogics() {
     const int m = w.numCons_;
     const int n = w.numVars_;
     auto common = [&](Logics& l) {
-        l.ExtractVariableBounds(tools, m, n, cons, vars, byCol, byRow, kExtractTol, nullptr);
-        l.ExtractImpliedBounds(tools, m, n, cons, vars, byCol, byRow, kExtractTol, nullptr);
-        l.ExtractCliquesMatrix(tools, m, n, cons, vars, byCol, byRow, kExtractTol, nullptr);
-        l.ExtractCliquesKnapSack(tools, m, n, cons, vars, byCol, byRow, kExtractTol, tolPrim_, nullptr);
+        l.ExtractFromRows(tools, m, n, cons, vars, byCol, byRow, kExtractTol, tolPrim_);
     };
     if (root_) {
         Logics& g = *w.globalLogics_;
