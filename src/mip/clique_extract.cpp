@@ -56,7 +56,7 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
     TVO_TRY {
         const LogicRows rows(graph.GetDimension(), nCons, nVars, cons, vars, rowMatrix, screened);
         long long count = 0;
-        const WorkOrOwn kept(tools, work, nCons + nVars);
+        const WorkOrOwn kept(tools, work, graph.GetDimension());
         Clique& clique = (*kept).clique;
         TvoVector<int>& members = (*kept).members;
         TvoVector<int>& dirs = (*kept).dirs;
@@ -67,8 +67,8 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
             if (rows.RowKey(i) == TvoBndFr) continue;
             members.clear();
             dirs.clear();
-            // A clique needs two unit binary members.
-            if (!rows.HasFreeBinaries(i, 2)) continue;
+            // A clique needs two unit binary members (a screened list holds only such rows).
+            if (list.list == nullptr && !rows.HasFreeBinaries(i, 2)) continue;
             if (!rows.ReadUnitRow(i, tol, row, members, dirs)) continue;
             const int m = static_cast<int>(members.size());
             if (m < 2) continue;
@@ -196,8 +196,10 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
         for (int k = 0; k < list.count; ++k) {
             const int i = list[k];
             const int len = rows.Length(i);
-            // Fewer than two binary items give no clique.
-            if (len < 2 || rows.RowKey(i) == TvoBndFr || !rows.HasFreeBinaries(i, 2)) continue;
+            // Fewer than two binary items give no clique (a screened list holds none of these).
+            if (list.list == nullptr &&
+                (len < 2 || rows.RowKey(i) == TvoBndFr || !rows.HasFreeBinaries(i, 2)))
+                continue;
             RowSides sides = rows.Sides(i, 1.0);
             double sumPos = 0.0;
             double sumNeg = 0.0;

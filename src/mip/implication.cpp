@@ -87,13 +87,9 @@ int VariableBoundsElem::Find(int k) const {
 }
 
 void VariableBoundsElem::Insert(int p, int k, double a, double b) {
-    // Tested inline: the three lists mostly have room, and the calls cost more than the appends.
-    if (idx_.size() == idx_.capacity() || coef_.size() == coef_.capacity() ||
-        constant_.size() == constant_.capacity()) {
-        MakeRoomForOne(idx_);
-        MakeRoomForOne(coef_);
-        MakeRoomForOne(constant_);
-    }
+    MakeRoomForOne(idx_);
+    MakeRoomForOne(coef_);
+    MakeRoomForOne(constant_);
     if (static_cast<std::size_t>(p) == idx_.size()) {
         // A new last index, as most are: an append moves nothing.
         idx_.push_back(k);
@@ -122,11 +118,8 @@ bool VariableBoundsElem::Add(char kind, int k, double a, double b) {
             Insert(num_, k, a, b);
             return true;
         }
+        // Past the test above some stored index is at least k, so the search finds a place.
         int p = Find(k);
-        if (p < 0) {
-            Insert(num_, k, a, b);
-            return true;
-        }
         if (idx_[p] != k) {
             Insert(p, k, a, b);
             return true;

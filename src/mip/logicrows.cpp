@@ -25,6 +25,8 @@ LogicRows::LogicRows(int dimension, int nCons, int nVars, const RowColData& cons
     if (nCons < 0 || nVars < 0 || static_cast<long long>(nCons) + nVars > dimension) TVO_THROW(TvoRetPosBug);
     if (cons.n_ < nCons || vars.n_ < nVars) TVO_THROW(TvoRetPosBug);
     if (nCons > 0 && (rowMatrix.IsColOrder() || rowMatrix.GetVecNum() < nCons)) TVO_THROW(TvoRetPosBug);
+    // Screened lists of other rows would be read out of range.
+    if (screened != nullptr && screened->numCons != nCons) TVO_THROW(TvoRetPosBug);
 }
 
 namespace {

@@ -3,7 +3,6 @@
 // extraction fills the store exactly as the four row extractions called one by one.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 
