@@ -11,6 +11,7 @@
 #include "rowcol/rowcoldata.h"
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
+#include "solution/solmeasures.h"
 #include "tools/exc.h"
 #include "tools/randomgenerator.h"
 #include "tools/tools.h"
@@ -83,13 +84,9 @@ struct ShiftState {
         return 0.0;
     }
 
-    // The objective of the point as Sol::GetPrimalObj sums it once written back: the row terms,
-    // then the column terms, in item order, and objConst last.
+    // The objective of the point as Sol::GetPrimalObj sums it once written back, objConst last.
     double Objective(const double* rowObj, const double* colObj, double objConst) const {
-        double obj = 0;
-        for (int i = 0; i < m; ++i) obj += rowObj[i] * act[i];
-        for (int j = 0; j < n; ++j) obj += colObj[j] * x[j];
-        return objConst + obj;
+        return objConst + PlainPrimalObjSum(m, n, rowObj, colObj, act, x);
     }
 
     // One shift of column j to reduce the violation of its rows; gives the improvement (gain times

@@ -251,12 +251,7 @@ double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColDa
             for (int j = 0; j < n; ++j)
                 if (kx[j] != TvoStaBa) obj += cx[j] * xx[j];
         } else {
-            // The plain sums in item order, unrolled: the node LP's objective is read after every
-            // solve.
-#pragma GCC unroll 4
-            for (int i = 0; i < m; ++i) obj += cs[i] * xs[i];
-#pragma GCC unroll 4
-            for (int j = 0; j < n; ++j) obj += cx[j] * xx[j];
+            obj = PlainPrimalObjSum(m, n, cs, cx, xs, xx);
         }
         return static_cast<double>(obj);
     }

@@ -16,6 +16,21 @@ class Matrix;
 class RowColData;
 class Tools;
 
+// The plain objective sum: slack cost times xs over the constraints, then cost times xx over the
+// variables, in item order. Every figure that must agree with a solution's objective bit for bit
+// (a heuristic's test before it writes its point back) sums through here.
+template <class SolReal>
+inline SolReal PlainPrimalObjSum(int m, int n, const double* cs, const double* cx, const SolReal* xs,
+                                 const SolReal* xx) {
+    SolReal obj = 0;
+    // Unrolled: the node LP's objective is read after every solve.
+#pragma GCC unroll 4
+    for (int i = 0; i < m; ++i) obj += cs[i] * xs[i];
+#pragma GCC unroll 4
+    for (int j = 0; j < n; ++j) obj += cx[j] * xx[j];
+    return obj;
+}
+
 // Plain form: slack cost times xs over the constraints plus cost times xx over the variables.
 // Basis form: xb times the cost of the item basic at each basis position, plus the two sums
 // restricted to the items whose key is not TvoStaBa.
