@@ -8,7 +8,8 @@
 // The sub-MIP heuristics (RINS, RENS) are searches of their own: their allocations are also shown
 // apart, as the set-up and hand-back around each nested search and as the nested searches
 // themselves, so that what is left in the columns "outer" is the outer node sequence's own. The
-// last columns give the later sub-MIP runs and what one costs in set-up and in its nested search.
+// last columns give the later sub-MIP runs and what one costs in set-up and, among the runs whose
+// filter let the nested search start, in that search.
 //
 // Usage: node_allocs [--nodes N] [--param Name=value ...] [file.mps[.gz] ...]
 //        (default N = 2000 and the models bell5 and vpm2 of ../shared/data/mip)
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,7 +81,8 @@ struct Counts {
     long long outer = 0;
     long long setUp = 0;
     long long nested = 0;
-    long long runs = 0;  // sub-MIP runs entered
+    long long runs = 0;        // sub-MIP runs entered
+    long long nestedRuns = 0;  // those that reached their nested search
     long long All() const { return outer + setUp + nested; }
 };
 
@@ -89,11 +92,13 @@ Counts Now() {
     c.setUp = gAllocs[static_cast<int>(tvo::SubMipPhase::SetUp)].load();
     c.nested = gAllocs[static_cast<int>(tvo::SubMipPhase::Nested)].load();
     c.runs = tvo::SubMipRuns();
+    c.nestedRuns = tvo::SubMipNestedRuns();
     return c;
 }
 
 Counts Less(const Counts& a, const Counts& b) {
-    return {a.outer - b.outer, a.setUp - b.setUp, a.nested - b.nested, a.runs - b.runs};
+    return {a.outer - b.outer, a.setUp - b.setUp, a.nested - b.nested, a.runs - b.runs,
+            a.nestedRuns - b.nestedRuns};
 }
 
 struct Run {
@@ -193,14 +198,12 @@ int main(int argc, char** argv) {
         } else {
             std::printf(" %6s %6s %7s %7s |", "-", "-", "-", "-");
         }
-        if (later.runs > 0) {
-            const auto per = [&later](long long x) {
-                return static_cast<double>(x) / static_cast<double>(later.runs);
-            };
-            std::printf(" %5lld %8.0f %8.0f\n", later.runs, per(later.setUp), per(later.nested));
-        } else {
-            std::printf(" %5lld %8s %8s\n", later.runs, "-", "-");
-        }
+        // Set-up is paid by every run, the nested search only by a run whose filter let it start.
+        const auto per = [](long long x, long long n) {
+            return n > 0 ? std::to_string(std::lround(static_cast<double>(x) / static_cast<double>(n))) : "-";
+        };
+        std::printf(" %5lld %8s %8s\n", later.runs, per(later.setUp, later.runs).c_str(),
+                    per(later.nested, later.nestedRuns).c_str());
     }
     TvoFreeEnv(&env);
     return failed == 0 ? 0 : 1;

@@ -12,8 +12,9 @@ enum class SubMipPhase { None, SetUp, Nested };
 
 // Per thread: a nested solve runs on the thread of the worker that started it.
 inline thread_local SubMipPhase tSubMipPhase = SubMipPhase::None;
-// Sub-MIP heuristic runs entered (set-up started) on any thread, nested ones included.
+// Sub-MIP heuristic runs entered (set-up started), and those that reached their nested search.
 inline std::atomic<long long> gSubMipRuns{0};
+inline std::atomic<long long> gSubMipNestedRuns{0};
 
 inline SubMipPhase CurrentSubMipPhase() {
     return tSubMipPhase;
@@ -21,12 +22,16 @@ inline SubMipPhase CurrentSubMipPhase() {
 inline long long SubMipRuns() {
     return gSubMipRuns.load(std::memory_order_relaxed);
 }
+inline long long SubMipNestedRuns() {
+    return gSubMipNestedRuns.load(std::memory_order_relaxed);
+}
 
 // Sets the thread's phase for its lifetime and restores the one before.
 class SubMipPhaseScope {
 public:
     explicit SubMipPhaseScope(SubMipPhase phase) : before_(tSubMipPhase) {
         if (phase == SubMipPhase::SetUp) gSubMipRuns.fetch_add(1, std::memory_order_relaxed);
+        if (phase == SubMipPhase::Nested) gSubMipNestedRuns.fetch_add(1, std::memory_order_relaxed);
         tSubMipPhase = phase;
     }
     SubMipPhaseScope(const SubMipPhaseScope&) = delete;

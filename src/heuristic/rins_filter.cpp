@@ -263,7 +263,7 @@ bool HeuristicRins::Filter(HeuristicMethod method, SubMipVectors& v) {
                 else
                     extra = engine() < 0.05;
             }
-            refs.Add(second == 0 ? w.GetSolutionPool().GetSolution(0) : refs.Pooled(second));
+            refs.Add(second == 0 ? w.GetSolutionPool().ViewSolution(0) : refs.Pooled(second));
             if (extra) refs.AddShuffled(poolSize, ExtraCount(engine(), 3.0, poolSize));
         } else {
             Sol<double>& ref0 = refs.AddCopy(engine() < 0.6 ? w.GetSolRootLp() : w.GetSolNodeLp());
