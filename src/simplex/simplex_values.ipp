@@ -13,6 +13,7 @@
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/helper.h"
+#include "tools/helperarray.h"
 
 namespace tvo {
 
@@ -83,15 +84,9 @@ void Simplex<SimReal>::SimCalcPrimal(SimReal droptol) {
                 nb[idx[e]] += t;
             }
         }
-        // Both largest magnitudes (as MaxAbs takes each) in one pass.
         long double maxr = 0;
         long double maxnb = 0;
-        for (int i = 0; i < m; ++i) {
-            const long double a = std::fabs(r[i]);
-            const long double b = std::fabs(nb[i]);
-            if (a > maxr) maxr = a;
-            if (b > maxnb) maxnb = b;
-        }
+        MaxAbsOfTwo(m, r, nb, maxr, maxnb);
         const bool fromzero = maxr > maxnb;
         if (fromzero)
             for (int i = 0; i < m; ++i) xb[i] = 0;

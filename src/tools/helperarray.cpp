@@ -120,13 +120,17 @@ int AgreeingDigits(long double a, long double b) {
     return DigitsOfRatio(static_cast<double>(r));
 }
 
-long double MaxAbs(int n, const long double* x) {
-    long double m = 0;
+void MaxAbsOfTwo(int n, const long double* x, const long double* y, long double& maxX, long double& maxY) {
+    long double mx = 0;
+    long double my = 0;
     for (int i = 0; i < n; ++i) {
-        const long double v = std::fabs(x[i]);
-        if (v > m) m = v;
+        const long double a = std::fabs(x[i]);
+        const long double b = std::fabs(y[i]);
+        if (a > mx) mx = a;
+        if (b > my) my = b;
     }
-    return m;
+    maxX = mx;
+    maxY = my;
 }
 
 }  // namespace tvo

@@ -81,8 +81,8 @@ int* SortedCopyIfUnsorted(int n, const int* a);
 int AgreeingDigits(double a, double b);
 int AgreeingDigits(long double a, long double b);
 
-// Largest |x[i]|; NaN elements never count; 0 for n <= 0.
-long double MaxAbs(int n, const long double* x);
+// Largest |x[i]| and largest |y[i]| over i < n in one pass; NaN elements never count; 0 for n <= 0.
+void MaxAbsOfTwo(int n, const long double* x, const long double* y, long double& maxX, long double& maxY);
 
 }  // namespace tvo
 

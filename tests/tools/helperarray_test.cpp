@@ -192,11 +192,18 @@ TEST_F(HelperArray, AgreeingDigitsAndMaxAbs) {
     EXPECT_LT(AgreeingDigits(0.0, std::numeric_limits<double>::infinity()), 2);
 
     const long double x[] = {-3, 2};
-    EXPECT_EQ(MaxAbs(0, x), 0);
-    EXPECT_EQ(MaxAbs(2, x), 3);
     const long double y[] = {std::nanl(""), -1};
-    EXPECT_EQ(MaxAbs(2, y), 1);
-    EXPECT_EQ(MaxAbs(1, y), 0);
+    long double maxX = -1;
+    long double maxY = -1;
+    MaxAbsOfTwo(0, x, y, maxX, maxY);
+    EXPECT_EQ(maxX, 0);
+    EXPECT_EQ(maxY, 0);
+    MaxAbsOfTwo(2, x, y, maxX, maxY);
+    EXPECT_EQ(maxX, 3);
+    EXPECT_EQ(maxY, 1);
+    MaxAbsOfTwo(1, x, y, maxX, maxY);
+    EXPECT_EQ(maxX, 3);
+    EXPECT_EQ(maxY, 0);
 }
 
 }  // namespace
