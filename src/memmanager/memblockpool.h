@@ -145,23 +145,19 @@ void MemBlockPool<T>::allocate_block() {
         if (blocksize_ != 0 && dim_ > std::numeric_limits<unsigned long>::max() / blocksize_)
             throw std::bad_alloc();
         // The free list and the block record grow geometrically (a pool that takes one slot a
-        // block would otherwise copy them on every new block), from room for sixteen blocks: few
-        // pools ever hold more vectors at once, and every new context starts its pools afresh.
+        // block would otherwise copy them on every new block), from room for sixteen slots and
+        // sixteen blocks: few pools ever hold more vectors at once, and every new context starts
+        // its pools afresh.
         constexpr size_t kFirstRoom = 16;
         const size_t slots = inUse_ + blocksize_;
-        if (slots > free_.size()) free_.resize(std::max({slots, 2 * free_.size(), kFirstRoom * blocksize_}));
+        if (slots > free_.size()) free_.resize(std::max({slots, 2 * free_.size(), kFirstRoom}));
         if (blocks_.size() == blocks_.capacity())
             blocks_.reserve(std::max<size_t>(2 * blocks_.size(), kFirstRoom));
 
         const unsigned long n = dim_ * blocksize_;
         T* block = zero_ ? alloc_->template AllocZero<T>(n, __FILE__, __LINE__, MemStatStaticMemoryPools)
                          : alloc_->template AllocCWay<T>(n, __FILE__, __LINE__, MemStatStaticMemoryPools);
-        try {
-            blocks_.push_back(block);
-        } catch (...) {
-            DeAllocBlock(block);
-            throw;
-        }
+        blocks_.push_back(block);  // cannot throw: room was reserved above
 
         // Nothing below allocates. The block's last slot ends up on top, so it is handed out first.
         for (unsigned long k = 0; k < blocksize_; ++k) free_[numFree_++] = block + k * dim_;
