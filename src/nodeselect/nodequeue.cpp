@@ -1,9 +1,7 @@
 // Node queue: construction, the selection rules, insertion, removal and the score lookup.
 #include "nodeselect/nodequeue.h"
 
-#include <algorithm>
 #include <cfloat>
-#include <cmath>
 
 #include "memmanager/memman.h"
 #include "tools/exc.h"

@@ -147,7 +147,7 @@ public:
                        const double** newUp) const;
     NodeDiff& GetNodeDiff();
     bool HasNodeStorage() const { return storage_ != nullptr; }
-    NodeStorage* GetNodeStorage() const { return storage_; }
+    const NodeStorage* GetNodeStorage() const { return storage_; }
     bool HasNodeDiff() const;
     void CreateNodeDiff(int numCons, int numVars);
     // Where the node's difference record takes its block and its columns' large blocks (null:

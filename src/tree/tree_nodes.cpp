@@ -168,7 +168,7 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
 }
 
 std::pair<NodeBranchSet::iterator, bool> Tree::AddBranchNode(Node* node) {
-    // The branching variable is read from the storage; without it the index key cannot be made.
+    // The index key takes the branching variable, which a node holds only with its storage.
     if (node == nullptr || !node->HasNodeStorage()) TVO_THROW(TvoRetPosBug);
     return nodeBranchSet_.insert(NodeBranchElem{node, node->GetId(), node->GetBranchVar()});
 }

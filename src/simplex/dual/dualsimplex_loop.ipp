@@ -527,7 +527,9 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::Iterate(LoopState&
 
         simcmd_.iteration_ = st.it;
         const double objBefore = simcmd_.value_;
-        if (AppSteepEdgeActive())
+        // Which selector prices is settled for the pass, so one test serves the prefetch and the log.
+        const bool appSteep = AppSteepEdgeActive();
+        if (appSteep)
             appSteepEdgeSelector_.PrefetchLogRow(r);
         else
             steepEdgeSelector_.PrefetchLogRow(r);
@@ -537,7 +539,7 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::Iterate(LoopState&
         const int nonzeros = alphaQ_.size_ + rhoR_.size_ + alphaR_.size_;
         const double gain = simcmd_.value_ - objBefore;
         const SimReal objIncrease = gain > 0 ? static_cast<SimReal>(gain) : SimReal(0);
-        if (AppSteepEdgeActive())
+        if (appSteep)
             appSteepEdgeSelector_.LogPivot(r, toLower, infDecrease, nonzeros, objIncrease);
         else
             steepEdgeSelector_.LogPivot(r, toLower, infDecrease, nonzeros, objIncrease);
