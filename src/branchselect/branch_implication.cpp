@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "branchselect/branch.h"
+#include "branchselect/branchdecision.h"
 #include "mip/logics.h"
 #include "mip/pseudocost.h"
 #include "rowcol/rowcoldata.h"
@@ -39,10 +40,10 @@ void Branch::CalcImplicationScores(Logics& logics, double& meanA, double& meanB,
         const int numCons = worker_->GetNumCons();
         const std::size_t n = static_cast<std::size_t>(numCons + worker_->GetNumVars());
         if (reset) {
-            implDownA.assign(n, 0.0);
-            implDownB.assign(n, 0.0);
-            implUpA.assign(n, 0.0);
-            implUpB.assign(n, 0.0);
+            FillWhole(implDownA, n, 0.0);
+            FillWhole(implDownB, n, 0.0);
+            FillWhole(implUpA, n, 0.0);
+            FillWhole(implUpB, n, 0.0);
         }
         if (implDownA.size() < n || implDownB.size() < n || implUpA.size() < n || implUpB.size() < n)
             TVO_THROW(TvoRetPosBug);

@@ -119,8 +119,8 @@ void Branch::RankCandidates(BranchDecision& d) {
     BasisSelectRet intervalRet = static_cast<BasisSelectRet>(0);
     worker_->DoBoundIntervals(worker_->StatGetDb(static_cast<TreeWorkerStatItemDb>(kStatDbBoundIntervals)),
                               intervalRet, d.intervalCons, d.intervalVars);
-    d.blocked.assign(static_cast<std::size_t>(total), 0);
-    d.candPos.assign(static_cast<std::size_t>(total), -1);
+    FillWhole(d.blocked, static_cast<std::size_t>(total), 0);
+    FillWhole(d.candPos, static_cast<std::size_t>(total), -1);
     tightRowScoreDown_.assign(static_cast<std::size_t>(d.numFrac), 0.0);
     tightRowScoreUp_.assign(static_cast<std::size_t>(d.numFrac), 0.0);
     const Sol<double>& sol = worker_->GetSolNodeLp();

@@ -3,6 +3,7 @@
 #ifndef TVO_BRANCHSELECT_BRANCHDECISION_H
 #define TVO_BRANCHSELECT_BRANCHDECISION_H
 
+#include <algorithm>
 #include <cfloat>
 
 #include "branchselect/branch.h"
@@ -118,10 +119,20 @@ struct BranchDecisionStore {
     RowColBounds intervalVars;
 };
 
+// v holds n copies of value: filled in place when it already has n entries (a pattern fill the
+// compiler makes a block write of), else assigned.
+template <class T>
+void FillWhole(TvoVector<T>& v, std::size_t n, T value) {
+    if (v.size() == n)
+        std::fill(v.begin(), v.end(), value);
+    else
+        v.assign(n, value);
+}
+
 struct BranchDecision {
     // Starts from the store with the interval stores emptied (their capacity kept) to grow from
-    // empty; the vectors keep what the last decision left (assign then fills them in place) and are
-    // filled whole by the steps that use them before anything reads them.
+    // empty; the vectors keep what the last decision left and are filled whole (FillWhole) by the
+    // steps that use them before anything reads them.
     explicit BranchDecision(BranchDecisionStore& store)
         : implDownA(store.implDownA),
           implDownB(store.implDownB),
