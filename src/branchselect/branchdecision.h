@@ -120,7 +120,8 @@ struct BranchDecisionStore {
 };
 
 // v holds n copies of value: filled in place when it already has n entries (a pattern fill the
-// compiler makes a block write of), else assigned.
+// compiler makes a block write of; assign's element loop costs several times more here), else
+// assigned.
 template <class T>
 void FillWhole(TvoVector<T>& v, std::size_t n, T value) {
     if (v.size() == n)
