@@ -3,6 +3,7 @@
 // extraction fills the store exactly as the four row extractions called one by one.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,26 +127,49 @@ void ExpectSameStores(Tools& tools, Logics& a, Logics& b, int numItems) {
     }
 }
 
+// A shared-data model read, its constraint matrix by columns beside a copy by rows, and the
+// memory manager sized for it, as the search has them when it extracts.
+struct ReadModel {
+    Env env;
+    Model model{&env};
+    Tools* tools = nullptr;
+    int m = 0;
+    int n = 0;
+    Matrix* a = nullptr;
+    std::optional<Matrix> rows;
+
+    void Read(const std::string& file) {
+        ASSERT_NO_THROW(model.ReadProblem(file.c_str()));
+        tools = &ModelPeer::GetTools(model);
+        m = ModelPeer::NumCons(model);
+        n = ModelPeer::NumVars(model);
+        a = &ModelPeer::A(model);
+        a->ApiSetColumnOrder();
+        a->ApiApplyCache();
+        rows.emplace(*tools, MemStatMatrix);
+        rows->TransposeCopy(*a, false);
+        ASSERT_FALSE(rows->IsColOrder());
+        ASSERT_EQ(m, rows->GetVecNum());
+        tools->GetMem()->SetSize(m, n, m + n);
+    }
+};
+
 TEST(LogicsData, ScreenedExtractionFillsTheStoreAsTheFourRuleCalls) {
     const std::vector<std::string> files = datatest::DataFilesEndingIn({"mip"}, ".mps.gz");
     if (files.empty()) GTEST_SKIP() << "no shared MIP data";
     for (const std::string& file : files) {
         for (bool fix : {false, true}) {
             SCOPED_TRACE(file + (fix ? " with fixings" : ""));
-            Env env;
-            Model model(&env);
-            ASSERT_NO_THROW(model.ReadProblem(file.c_str()));
-            Tools& tools = ModelPeer::GetTools(model);
-            const int m = ModelPeer::NumCons(model);
-            const int n = ModelPeer::NumVars(model);
-            Matrix& a = ModelPeer::A(model);
-            a.ApiSetColumnOrder();
-            a.ApiApplyCache();
-            Matrix rows(tools, MemStatMatrix);
-            rows.TransposeCopy(a, false);
-            tools.GetMem()->SetSize(m, n, m + n);
-            RowColData& cons = ModelPeer::Cons(model);
-            RowColData& vars = ModelPeer::Vars(model);
+            ReadModel read;
+            read.Read(file);
+            if (::testing::Test::HasFatalFailure()) return;
+            Tools& tools = *read.tools;
+            const int m = read.m;
+            const int n = read.n;
+            const Matrix& a = *read.a;
+            const Matrix& rows = *read.rows;
+            RowColData& cons = ModelPeer::Cons(read.model);
+            RowColData& vars = ModelPeer::Vars(read.model);
             if (fix) FixEveryThird(vars);
             Logics one(&tools, m, n);
             Logics four(&tools, m, n);
@@ -173,24 +197,13 @@ TEST(LogicsData, ExtractionSequenceIsRepeatable) {
     long long implications = 0, bounds = 0;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        Env env;
-        Model model(&env);
-        ASSERT_NO_THROW(model.ReadProblem(file.c_str()));
-        Tools& tools = ModelPeer::GetTools(model);
-        const int m = ModelPeer::NumCons(model);
-        const int n = ModelPeer::NumVars(model);
-        Matrix& a = ModelPeer::A(model);
-        a.ApiSetColumnOrder();
-        a.ApiApplyCache();
-        Matrix rows(tools, MemStatMatrix);
-        rows.TransposeCopy(a, false);
-        ASSERT_FALSE(rows.IsColOrder());
-        ASSERT_EQ(m, rows.GetVecNum());
-        tools.GetMem()->SetSize(m, n, m + n);
-        const Counts first =
-            RunSequence(tools, m, n, ModelPeer::Cons(model), ModelPeer::Vars(model), a, rows);
-        const Counts second =
-            RunSequence(tools, m, n, ModelPeer::Cons(model), ModelPeer::Vars(model), a, rows);
+        ReadModel read;
+        read.Read(file);
+        if (::testing::Test::HasFatalFailure()) return;
+        const RowColData& cons = ModelPeer::Cons(read.model);
+        const RowColData& vars = ModelPeer::Vars(read.model);
+        const Counts first = RunSequence(*read.tools, read.m, read.n, cons, vars, *read.a, *read.rows);
+        const Counts second = RunSequence(*read.tools, read.m, read.n, cons, vars, *read.a, *read.rows);
         EXPECT_TRUE(first == second);
         EXPECT_EQ(0, first.offered[5]);
         implications += first.implications;
