@@ -30,6 +30,16 @@ struct PrimalTally {
     int numstaterr;
 };
 
+// A nonbasic item measured at the bound its status names (deviation: its distance from it), or
+// counted as a status error when its key has no such bound.
+template <class SimReal>
+inline void AtNamedBound(bool hasBound, SimReal deviation, PrimalTally<SimReal>& f) {
+    if (hasBound)
+        RaiseTo(f.maxnonbasdev, static_cast<SimReal>(std::fabs(deviation)));
+    else
+        ++f.numstaterr;
+}
+
 // The primal rules for one item with status s, bound key k, value xi, type t and bounds lo, up.
 template <class SimReal, bool kColumn>
 inline void PrimalItem(char s, char k, SimReal xi, char t, const double* los, const double* ups, int i,
@@ -53,22 +63,13 @@ inline void PrimalItem(char s, char k, SimReal xi, char t, const double* los, co
             if ((HasLower(k) && xi < lo - tol) || (HasUpper(k) && xi > up + tol)) ++f.numstaterr;
             break;
         case TvoStaLo:
-            if (HasLower(k))
-                RaiseTo(f.maxnonbasdev, static_cast<SimReal>(std::fabs(lo - xi)));
-            else
-                ++f.numstaterr;
+            AtNamedBound(HasLower(k), lo - xi, f);
             break;
         case TvoStaUp:
-            if (HasUpper(k))
-                RaiseTo(f.maxnonbasdev, static_cast<SimReal>(std::fabs(xi - up)));
-            else
-                ++f.numstaterr;
+            AtNamedBound(HasUpper(k), xi - up, f);
             break;
         case TvoStaFx:
-            if (k == TvoBndFx)
-                RaiseTo(f.maxnonbasdev, static_cast<SimReal>(std::fabs(lo - xi)));
-            else
-                ++f.numstaterr;
+            AtNamedBound(k == TvoBndFx, lo - xi, f);
             break;
         default:  // TvoStaUn and unknown keys are not measured
             break;
