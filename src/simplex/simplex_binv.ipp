@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "simplex/lu/lupool.h"
+#include "simplex/lu/lusolveutil.h"
 #include "simplex/simplex.h"
 #include "simplex/simplexinternal.h"
 #include "simplex/storedvectors.h"
@@ -70,7 +71,7 @@ void Simplex<SimReal>::SimCalcUpdatedRowBInv(int ridx, SimReal value, SparseVect
         // The unit vector goes straight into the solve's zeroed work vector.
         LuZeroVec<SimReal> workPool(tools_, cons_, __FILE__, __LINE__);
         SimReal* work = workPool.Get();
-        const int nz = std::fabs(value) < droptol ? 0 : 1;
+        const int nz = lusolve::Dropped(value, droptol) ? 0 : 1;
         if (nz > 0) work[ridx] = value;
         lu_->BtranAutoDirect(nz, &ridx, work, row, BtranInvRow, droptol, true);
     }

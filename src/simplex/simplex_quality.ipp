@@ -16,10 +16,15 @@ namespace tvo {
 
 namespace {
 
-// r = -xs in long double, the start of the primal residual r = A xx - xs.
+// A row's start of the primal residual r = A xx - xs: -xs in long double.
+template <class SimReal>
+inline long double PrimalResidualStart(SimReal xs) {
+    return -static_cast<long double>(xs);
+}
+
 template <class SimReal>
 void StartPrimalResidual(int m, const SimReal* xs, long double* r) {
-    for (int i = 0; i < m; ++i) r[i] = -static_cast<long double>(xs[i]);
+    for (int i = 0; i < m; ++i) r[i] = PrimalResidualStart(xs[i]);
 }
 
 // The largest magnitude of the residual r and its entries above tol.
@@ -235,7 +240,7 @@ void Simplex<SimReal>::SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbas
             DualRowResidual(ks[i], y[i], pi[i], cs[i], toldual, basdual, dualres, numdualres);
             feasitems::PrimalItem<SimReal, false>(ks[i], rowKeys[i], xs[i], rowTypes[i], rowLos, rowUps, i,
                                                   tolprim, prim);
-            r[i] = -static_cast<long double>(xs[i]);
+            r[i] = PrimalResidualStart(xs[i]);
         }
         for (int j = 0; j < n; ++j) {
             feasitems::DualItem<SimReal, false>(j, kx, nullptr, rc[j], colKeys, nullptr, nullptr, nullptr,

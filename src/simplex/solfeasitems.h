@@ -30,6 +30,14 @@ struct PrimalTally {
     int numstaterr;
 };
 
+// A basic item against one of its bounds: excess is how far beyond it the value lies (negative
+// inside), beyond whether that exceeds the tolerance.
+template <class SimReal>
+inline void BasicBeyond(SimReal excess, bool beyond, PrimalTally<SimReal>& f) {
+    RaiseTo(f.maxbasviol, excess);
+    if (beyond) ++f.numbasviol;
+}
+
 // A nonbasic item measured at the bound its status names (deviation: its distance from it), or
 // counted as a status error when its key has no such bound.
 template <class SimReal>
@@ -50,14 +58,8 @@ inline void PrimalItem(char s, char k, SimReal xi, char t, const double* los, co
     const SimReal up = ups[i];
     switch (s) {
         case TvoStaBa:
-            if (HasLower(k)) {
-                RaiseTo(f.maxbasviol, lo - xi);
-                if (xi < lo - tol) ++f.numbasviol;
-            }
-            if (HasUpper(k)) {
-                RaiseTo(f.maxbasviol, xi - up);
-                if (xi > up + tol) ++f.numbasviol;
-            }
+            if (HasLower(k)) BasicBeyond(lo - xi, xi < lo - tol, f);
+            if (HasUpper(k)) BasicBeyond(xi - up, xi > up + tol, f);
             break;
         case TvoStaSb:
             if ((HasLower(k) && xi < lo - tol) || (HasUpper(k) && xi > up + tol)) ++f.numstaterr;
