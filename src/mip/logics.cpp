@@ -368,7 +368,7 @@ long long Logics::ExtractCliquesMatrix(Tools& tools, int numCons, int numVars, c
     TVO_TRY {
         CheckSizes(numCons, numVars, cons, vars);
         return tvo::ExtractCliquesMatrix(tools, cliques_, numCons, numVars, cons, vars, colMatrix, rowMatrix,
-                                         tol, sol);
+                                         tol, sol, nullptr, &cliqueWork_);
     }
     TVO_CATCH
 }
@@ -380,7 +380,7 @@ long long Logics::ExtractCliquesKnapSack(Tools& tools, int numCons, int numVars,
     TVO_TRY {
         CheckSizes(numCons, numVars, cons, vars);
         return tvo::ExtractCliquesKnapSack(tools, cliques_, numCons, numVars, cons, vars, colMatrix,
-                                           rowMatrix, tol, feasTol, sol);
+                                           rowMatrix, tol, feasTol, sol, nullptr, &cliqueWork_);
     }
     TVO_CATCH
 }

@@ -157,14 +157,8 @@ void InternPresolve::ExtractLogics() {
                 }
             }
         } label(*matrixT_);
-        logics->ExtractVariableBounds(t, numCons_, numVars_, *cons_, *vars_, *matrix_, *matrixT_, kLogicTol,
-                                      nullptr);
-        logics->ExtractImpliedBounds(t, numCons_, numVars_, *cons_, *vars_, *matrix_, *matrixT_, kLogicTol,
-                                     nullptr);
-        logics->ExtractCliquesMatrix(t, numCons_, numVars_, *cons_, *vars_, *matrix_, *matrixT_, kLogicTol,
-                                     nullptr);
-        logics->ExtractCliquesKnapSack(t, numCons_, numVars_, *cons_, *vars_, *matrix_, *matrixT_, kLogicTol,
-                                       tolPrim_, nullptr);
+        logics->ExtractFromRows(t, numCons_, numVars_, *cons_, *vars_, *matrix_, *matrixT_, kLogicTol,
+                                tolPrim_);
         logics->ExtractCoversMatrix(t, numCons_, numVars_, *cons_, *vars_, *matrix_, *matrixT_, kLogicTol,
                                     nullptr);
         logics->ExtractCoversKnapSack(t, numCons_, numVars_, *cons_, *vars_, *matrix_, *matrixT_, kLogicTol,
