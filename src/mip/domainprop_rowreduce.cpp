@@ -36,8 +36,11 @@ double InactiveActivity(const int* idx, const double* val, int from, int len, co
 }  // namespace
 
 double DomainPropagation::RecalcFixedAct(int i) {
-    const double f = InactiveActivity(rowMatrix_->GetVecIdx(i), rowMatrix_->GetVecVal(i), rowLen_[i],
-                                      rowMatrix_->GetVecLen(i), vars_.GetLos());
+    return RecalcFixedAct(i, rowMatrix_->GetVecIdx(i), rowMatrix_->GetVecVal(i));
+}
+
+double DomainPropagation::RecalcFixedAct(int i, const int* idx, const double* val) {
+    const double f = InactiveActivity(idx, val, rowLen_[i], rowMatrix_->GetVecLen(i), vars_.GetLos());
     fixedAct_[i] = f;
     return f;
 }
@@ -109,9 +112,7 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             const double* val = rowMatrix_->GetVecVal(i);
             const int j = idx[0];
             const double a = val[0];
-            // The fixed activity afresh, as RecalcFixedAct makes it.
-            const double f = InactiveActivity(idx, val, 1, rowMatrix_->GetVecLen(i), vlos);
-            fixedAct_[i] = f;
+            const double f = RecalcFixedAct(i, idx, val);
             const double rlo = rlos[i];
             const double rup = rups[i];
             double lower = -DBL_MAX, upper = DBL_MAX;

@@ -607,6 +607,8 @@ private:
     void RoundIntegralRow(int i, DomainPropRet& state);
     // Exact fixed activity of row i over its inactive entries, stored.
     double RecalcFixedAct(int i);
+    // The same with row i's index and value arrays already at hand.
+    double RecalcFixedAct(int i, const int* idx, const double* val);
     // Recorded propagation of every queued row, settled one by one.
     void RecordedRowPass(IntVector& queue, IntVector& touched, SparseVector<char, false>& keys,
                          SparseVector<double, false>& los, SparseVector<double, false>& ups,

@@ -3,6 +3,8 @@
 #ifndef TVO_MIP_SHUFFLEDBLOCKITERATOR_H
 #define TVO_MIP_SHUFFLEDBLOCKITERATOR_H
 
+#include "tools/assertion.h"
+
 namespace tvo {
 
 class Tools;
@@ -23,7 +25,11 @@ public:
     bool Next(int& item);
 
     int GetBlockCount() const { return blocks_; }
-    int GetBlockSize(int b) const { return static_cast<int>(ends_[b] - starts_[b]); }
+    // Only the blocks of the last Start are set.
+    int GetBlockSize(int b) const {
+        TVO_DEBUG_ASSERT(b >= 0 && b < blocks_);
+        return static_cast<int>(ends_[b] - starts_[b]);
+    }
 
 private:
     Tools* tools_;
