@@ -21,7 +21,6 @@ namespace {
 // The jitter order of the infeasibility forms, which zero 8, 9 and 10 instead of jittering them.
 const int kInfJitter[13] = {4, 5, 6, 7, 11, 12, 13, 14, 16, 15, 17, 18, 19};
 
-// The figures of index j on one side: pseudo-cost gain and change, inference, branching history.
 // The floors every dive score puts under the side averages it divides by.
 void FloorDiveAverages(DiveScoreInput& in) {
     in.avgGain = std::max(0.08, in.avgGain);
@@ -31,6 +30,7 @@ void FloorDiveAverages(DiveScoreInput& in) {
     }
 }
 
+// The figures of index j on one side: pseudo-cost gain and change, inference, branching history.
 void ReadDiveFigures(const PseudoCost& pc, const Inference& inf, const BranchLog& log, bool up, int j,
                      DiveScoreInput& in) {
     long long count = 0;

@@ -376,14 +376,10 @@ HeuristicRet TreeWorker::HeuristicsRounding(int level, int numCons, int /*numVar
         // the LP point, which the heuristics read but never write, so it is listed again only
         // after the point took a rounding's result. The roundings write only the keys and the
         // primal values, so after the first copy only those are copied back.
-        bool untouchedCopy = false;
-        bool copied = false;
+        roundSol_->Copy(lpSol, false);
+        bool untouchedCopy = true;
         auto prepare = [&](bool relist) {
-            if (!copied)
-                roundSol_->Copy(lpSol, false);
-            else if (!untouchedCopy)
-                roundSol_->RestorePrimal(lpSol);
-            copied = true;
+            if (!untouchedCopy) roundSol_->RestorePrimal(lpSol);
             untouchedCopy = false;
             if (relist) roundSol_->GetFracBasicList(lpCons, lpVars, &count, positions, fractions, tolInt);
         };
