@@ -7,7 +7,12 @@ std::atomic<bool> allocFailureArmed(false);
 namespace {
 std::atomic<long long> allocationsLeft(0);
 std::atomic<long long> allocationsCounted(0);
+std::atomic<bool> failureAbsorbed(false);
 }  // namespace
+
+void NoteAbsorbedAllocationFailure() {
+    failureAbsorbed.store(true, std::memory_order_relaxed);
+}
 
 bool CountAllocation() {
     allocationsCounted.fetch_add(1, std::memory_order_relaxed);
@@ -23,6 +28,10 @@ void FailCountedAllocation(long long k) {
 
 long long CountedAllocations() {
     return detail::allocationsCounted.load(std::memory_order_relaxed);
+}
+
+bool TakeAbsorbedAllocationFailure() {
+    return detail::failureAbsorbed.exchange(false, std::memory_order_relaxed);
 }
 
 MemAlloc::MemAlloc(Tools* owner) : owner_(owner), stats_(owner) {

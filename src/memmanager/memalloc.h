@@ -26,11 +26,16 @@ class Tools;
 // allocations were asked for since the last arming.
 void FailCountedAllocation(long long k);
 long long CountedAllocations();
+// Whether a failed allocation was met by a way that needs no memory (a freed block given back
+// instead of kept) since the last call; the solve then goes on as if nothing had failed.
+bool TakeAbsorbedAllocationFailure();
 
 namespace detail {
 extern std::atomic<bool> allocFailureArmed;
 // Counts one allocation; true when it is the one that must fail.
 bool CountAllocation();
+// Notes that a failed allocation was absorbed (see TakeAbsorbedAllocationFailure).
+void NoteAbsorbedAllocationFailure();
 }  // namespace detail
 
 class MemAlloc {

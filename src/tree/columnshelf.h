@@ -61,6 +61,8 @@ public:
                 it = byCount_.emplace(n, Blocks(MemStl<T*>(alloc_, MemStatMipTree))).first;
             it->second.push_back(p);
         } catch (...) {
+            // Without room on the shelf the block goes back to the allocator: nothing is lost.
+            detail::NoteAbsorbedAllocationFailure();
             return false;
         }
         ++kept_;

@@ -207,8 +207,12 @@ protected:
     // again solves to its optimum. The model is read again for the next run.
     void CheckRun(long long k, int code, bool failed) {
         // A standard library that has a way without the memory takes it: a log stream drops its
-        // line, a sort works without its buffer. The solve then ends as if nothing had failed.
-        const bool absorbed = failed && code == TvoRetOk && gSystemAllocationFailed.exchange(false);
+        // line, a sort works without its buffer; so does the library where it has one (a freed
+        // block that finds no room on its shelf goes back to the allocator). The solve then ends
+        // as if nothing had failed.
+        const bool libraryAbsorbed = TakeAbsorbedAllocationFailure();
+        const bool absorbed =
+            failed && code == TvoRetOk && (gSystemAllocationFailed.exchange(false) || libraryAbsorbed);
         gSystemAllocationFailed = false;
         if (!failed || absorbed) {
             ASSERT_EQ(code, TvoRetOk) << "allocation " << k;
