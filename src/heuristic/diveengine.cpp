@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "mip/domainpropagation.h"
 #include "simplex/lu/lu.h"
@@ -30,7 +31,14 @@ struct DiveStore {
           failedDown(DiveVector<char>(tools)),
           failedUp(DiveVector<char>(tools)),
           inCols(DiveVector<char>(tools)),
-          undo(DiveVector<DiveEngine::Undo>(tools)) {}
+          undo(DiveVector<DiveEngine::Undo>(tools)),
+          changedIdx(DiveVector<int>(tools)),
+          changedType(DiveVector<char>(tools)),
+          changedKey(DiveVector<char>(tools)),
+          changedLo(DiveVector<double>(tools)),
+          changedUp(DiveVector<double>(tools)),
+          order(DiveVector<std::pair<double, int>>(tools)),
+          orderMerge(DiveVector<std::pair<double, int>>(tools)) {}
     RowColData rowSnap;
     RowColData colSnap;
     Sol<double> sol;
@@ -46,6 +54,15 @@ struct DiveStore {
     TvoVector<char> failedUp;
     TvoVector<char> inCols;
     TvoVector<DiveEngine::Undo> undo;
+    // What the propagation changed after a fixing (written before every read, so never emptied),
+    // and the pre-dive cycles' fixing order with its sort's merge room.
+    TvoVector<int> changedIdx;
+    TvoVector<char> changedType;
+    TvoVector<char> changedKey;
+    TvoVector<double> changedLo;
+    TvoVector<double> changedUp;
+    TvoVector<std::pair<double, int>> order;
+    TvoVector<std::pair<double, int>> orderMerge;
 };
 
 namespace {
@@ -176,7 +193,14 @@ DiveEngine::DiveEngine(TreeWorker& worker)
       failedDown_(store_->failedDown),
       failedUp_(store_->failedUp),
       inCols_(store_->inCols),
-      undo_(store_->undo) {
+      undo_(store_->undo),
+      changedIdx_(store_->changedIdx),
+      changedType_(store_->changedType),
+      changedKey_(store_->changedKey),
+      changedLo_(store_->changedLo),
+      changedUp_(store_->changedUp),
+      order_(store_->order),
+      orderMerge_(store_->orderMerge) {
     // A dive starts from empty vectors, as if they were its own.
     pathVars_.clear();
     pathValues_.clear();

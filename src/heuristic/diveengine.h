@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <climits>
+#include <utility>
 
 #include "memmanager/memman.h"
 #include "rowcol/rowcoldata.h"
@@ -100,6 +101,14 @@ private:
     TvoVector<char>& inCols_;
     long long step_ = 0;
     TvoVector<Undo>& undo_;
+    // Buffers of the store that each use fills before it reads them.
+    TvoVector<int>& changedIdx_;
+    TvoVector<char>& changedType_;
+    TvoVector<char>& changedKey_;
+    TvoVector<double>& changedLo_;
+    TvoVector<double>& changedUp_;
+    TvoVector<std::pair<double, int>>& order_;
+    TvoVector<std::pair<double, int>>& orderMerge_;
 
     long long iterUsed_ = 0;
     long long perLpCap_ = 0;

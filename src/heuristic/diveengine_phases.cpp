@@ -9,6 +9,7 @@
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tools/randomgenerator.h"
+#include "tools/stablesort.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -120,7 +121,7 @@ HeuristicRet DiveEngine::PreDivePhases(HeuristicMethod method) {
     // Phase 2: up to nine cycles, each fixing every fractional column at once.
     const long long limit2 =
         iterBudget == LLONG_MAX ? LLONG_MAX : static_cast<long long>(0.3 * iterBudget) + 1000;
-    TvoVector<std::pair<double, int>> order = DiveVector<std::pair<double, int>>(*tools_);
+    TvoVector<std::pair<double, int>>& order = order_;
     for (int cycle = 0; cycle < 9 && result != HeuRetUserTerm && result != HeuRetTimeLimit; ++cycle) {
         if (fracVars_.empty()) break;
         if (TimeUp(w, result)) break;
@@ -129,10 +130,10 @@ HeuristicRet DiveEngine::PreDivePhases(HeuristicMethod method) {
             if (v < m) continue;
             order.emplace_back(Width(w.GetLocalVars(), v - m) + Draw(*tools_), v);
         }
-        std::stable_sort(order.begin(), order.end(),
-                         [](const std::pair<double, int>& p, const std::pair<double, int>& q) {
-                             return p.first < q.first;
-                         });
+        StableSortKept(order, orderMerge_,
+                       [](const std::pair<double, int>& p, const std::pair<double, int>& q) {
+                           return p.first < q.first;
+                       });
         bool stop = false;
         for (const auto& entry : order) {
             const int idx = entry.second;
@@ -199,11 +200,11 @@ HeuristicRet DiveEngine::MainPhase(HeuristicMethod method, int f0) {
     pathDirs_.clear();
     // What the propagation changed after a fixing, read once per step into the same buffers.
     const std::size_t changedSize = static_cast<std::size_t>(std::max(dp.numCons_, dp.numVars_)) + 1;
-    TvoVector<int> cidx = DiveVector<int>(*tools_);
-    TvoVector<char> ctype = DiveVector<char>(*tools_);
-    TvoVector<char> ckey = DiveVector<char>(*tools_);
-    TvoVector<double> clo = DiveVector<double>(*tools_);
-    TvoVector<double> cup = DiveVector<double>(*tools_);
+    TvoVector<int>& cidx = changedIdx_;
+    TvoVector<char>& ctype = changedType_;
+    TvoVector<char>& ckey = changedKey_;
+    TvoVector<double>& clo = changedLo_;
+    TvoVector<double>& cup = changedUp_;
     cidx.resize(changedSize);
     ctype.resize(changedSize);
     ckey.resize(changedSize);

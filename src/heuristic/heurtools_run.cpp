@@ -12,6 +12,7 @@
 #include "tools/helpernum.h"
 #include "tools/info.h"
 #include "tools/param.h"
+#include "tree/nodesequence_phase.h"
 #include "tree/treeworker.h"
 
 namespace tvo {
@@ -73,6 +74,7 @@ void SetNestedParameters(TreeWorker& worker, Mip& mip, double c, bool noDiving, 
 void RunNested(Mip& mip) {
     try {
         const SubMipPhaseScope phase(SubMipPhase::Nested);
+        const NodeSequenceMark outside(false);
         mip.Optimize();
     } catch (const Exc& e) {
         if (e.code_ == TvoRetSpace || e.code_ == TvoRetUserTerm || e.code_ == TvoRetPosBug) throw;

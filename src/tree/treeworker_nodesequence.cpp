@@ -20,6 +20,7 @@
 #include "tools/tools.h"
 #include "tree/debugsolout.h"
 #include "tree/node.h"
+#include "tree/nodesequence_phase.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_callback.h"
 #include "vector/sparsevector.h"
@@ -1148,6 +1149,7 @@ void NodeSequence::Finish() {
 
 BasisSelectRet TreeWorker::BasisSelection() {
     busy_.store(true);
+    const NodeSequenceMark mark(true);
     try {
         NodeSequence run(*this);
         const BasisSelectRet result = run.Run();

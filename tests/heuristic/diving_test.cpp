@@ -349,5 +349,54 @@ TEST(DiveEngine, RestrictedDivesKeepTheNodeAndPoolOnlyFeasiblePoints) {
     }
 }
 
+// A worker's dives share one kept store (bound snapshots, basis copy, path, marks, change buffers,
+// fixing order) whose buffers an earlier dive left filled; a dive started inside another takes a
+// fresh store of its own. Two twin workers dive alike, then the second dive runs through the kept
+// store on one and through a fresh store on the other: what the earlier dive left must not show.
+TEST(DiveEngine, ADiveThroughTheKeptStoreEndsAsOneThroughAFreshStore) {
+    auto dive = [](TreeWorker& w, bool preDive, bool downOnly) {
+        DiveEngine engine(w);
+        engine.preDive = preDive;
+        engine.downOnly = downOnly;
+        engine.maxBacktracks = 5;
+        return engine.Dive(HeuMethodDiving, AllColumns(w));
+    };
+    for (const DiveCase& c : kDiveCases) {
+        SCOPED_TRACE(c.name);
+        for (bool preDive : {false, true}) {
+            SCOPED_TRACE(preDive);
+            DiveProblem pa(c);
+            DiveProblem pb(c);
+            RootWorker a(pa);
+            RootWorker b(pb);
+            ASSERT_EQ(dive(*a.w, true, true), dive(*b.w, true, true));
+            const NodeState before(*a.w);
+            const HeuristicRet kept = dive(*a.w, preDive, false);
+            b.w->SetInDive(true);
+            const HeuristicRet fresh = dive(*b.w, preDive, false);
+            b.w->SetInDive(false);
+            EXPECT_EQ(kept, fresh);
+            before.ExpectSame(*a.w);
+            for (HeuristicMethodStatInt item : {HeuStatFound, HeuStatLastFoundNodes})
+                EXPECT_EQ(a.w->HeurStatGetInt(HeuMethodDiving, item),
+                          b.w->HeurStatGetInt(HeuMethodDiving, item));
+            EXPECT_EQ(a.w->StatGetInt(TreeWorkerStatItemIntHeurDivingSimIter, true),
+                      b.w->StatGetInt(TreeWorkerStatItemIntHeurDivingSimIter, true));
+            SolutionPool& poolA = a.w->GetSolutionPool();
+            SolutionPool& poolB = b.w->GetSolutionPool();
+            ASSERT_EQ(poolA.GetSize(), poolB.GetSize());
+            for (int k = 0; k < poolA.GetSize(); ++k) {
+                EXPECT_EQ(poolA.GetObj(k), poolB.GetObj(k)) << "entry " << k;
+                const double* xa = poolA.GetSolution(k).GetXx();
+                const double* xb = poolB.GetSolution(k).GetXx();
+                EXPECT_EQ(std::vector<double>(xa, xa + a.w->GetNumVars()),
+                          std::vector<double>(xb, xb + b.w->GetNumVars()))
+                    << "entry " << k;
+            }
+            ExpectPoolFeasible(pa, *a.w);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tvo
