@@ -118,22 +118,30 @@ void TreeWorker::ValidateSolAndLu(bool luOnly) {
 
 namespace {
 
-// Whether no item of one family has a dual beyond tol in the direction its status forbids (for a
-// basic item: in the direction its bound key forbids), by the simplex's per-item measure. That
-// measure's maximum starts at 0 and only grows, so the first item beyond tol settles the answer; a
-// zero dual is never beyond it, and a NaN dual never counts.
+// Whether no item of one family has a dual beyond tol (at least 0) in the direction its status
+// forbids (for a basic item: in the direction its bound key forbids), by the simplex's per-item
+// measure. That measure's maximum starts at 0 and only grows, so the first item beyond tol settles
+// the answer. A dual within tol in magnitude is within it in every direction, and so is a NaN one,
+// which the measure never counts: the status is read only for the larger duals.
 bool DualsWithin(int count, const char* stat, const double* duals, const char* keys, double tol) {
     for (int i = 0; i < count; ++i) {
         const double d = duals[i];
-        if (d == 0) continue;
-        const char s = stat[i];
-        if (s == TvoStaBa) {
-            if (std::fabs(d) > tol && feasitems::BasicSignViolated(keys[i], d)) return false;
-            continue;
+        if (!(std::fabs(d) > tol)) continue;
+        switch (stat[i]) {
+            case TvoStaBa:
+                if (feasitems::BasicSignViolated(keys[i], d)) return false;
+                break;
+            case TvoStaFx:
+                break;
+            case TvoStaLo:
+                if (d < 0) return false;
+                break;
+            case TvoStaUp:
+                if (d > 0) return false;
+                break;
+            default:
+                return false;
         }
-        if (s == TvoStaFx) continue;
-        const double v = s == TvoStaLo ? -d : s == TvoStaUp ? d : std::fabs(d);
-        if (v > tol) return false;
     }
     return true;
 }
