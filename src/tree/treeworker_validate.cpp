@@ -1,11 +1,13 @@
 // Tree worker: bringing the kept node-LP solution, basis and factor back into agreement without a
 // solve, the dual feasibility test of the kept duals, and rows of the basis inverse.
+#include <cmath>
+
 #include "matrix/matrix.h"
 #include "rowcol/fakerowcoldata.h"
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
 #include "simplex/simplex.h"
-#include "simplex/solfeas.h"
+#include "simplex/solfeasitems.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
@@ -114,23 +116,56 @@ void TreeWorker::ValidateSolAndLu(bool luOnly) {
     TVO_CATCH
 }
 
+namespace {
+
+// Whether no item of one family has a dual beyond tol (at least 0) in the direction its status
+// forbids (for a basic item: in the direction its bound key forbids), by the simplex's per-item
+// measure. That measure's maximum starts at 0 and only grows, so the first item beyond tol settles
+// the answer. A dual within tol in magnitude is within it in every direction, and so is a NaN one,
+// which the measure never counts: the status is read only for the larger duals.
+bool DualsWithin(int count, const char* stat, const double* duals, const char* keys, double tol) {
+    for (int i = 0; i < count; ++i) {
+        const double d = duals[i];
+        if (!(std::fabs(d) > tol)) continue;
+        switch (stat[i]) {
+            case TvoStaBa:
+                if (feasitems::BasicSignViolated(keys[i], d)) return false;
+                break;
+            case TvoStaFx:
+                break;
+            case TvoStaLo:
+                if (d < 0) return false;
+                break;
+            case TvoStaUp:
+                if (d > 0) return false;
+                break;
+            default:
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool TreeWorker::SolIsDualFeas() {
     TVO_TRY {
         if (!dualValid_) TVO_THROW(TvoRetPosBug);
-        // The simplex's dual check, without building a simplex for it: the views over the node
-        // LP and the simplex's tolerance. The factor reads the node LP, as a simplex on it sets.
+        // The factor reads the node LP, as a simplex on it sets.
         lu_->SetAMatrix(lpMatrixByCol_.get());
-        FakeRowColData fakeCons(*lpConsData_, 0);
-        FakeRowColData fakeVars(*lpVarsData_, 1);
+        // The simplex's dual measure, which this check once called, takes the record's arrays for
+        // writing and then sets its status again: its key lists and statistics go stale as they did.
+        Sol<double>& sol = *lpSol_;
+        const TvoSolStatus status = sol.GetSolStatus();
+        sol.ModifyKs();
+        sol.SetSolStatus(status);
+        // Feasible when the largest measure is within the tolerance, which a negative or NaN
+        // tolerance never is. The measure itself does not depend on the tolerance.
+        const double tol = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1);
+        if (!(tol >= 0.0)) return false;
         const int rows = lpCons_ + numLpCuts_;
-        const double tol = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
-        double maxNonBasic = 0.0;
-        double maxBasic = 0.0;
-        int numInf = 0;
-        int numFlips = 0;
-        CalcSolDualFeas<double>(lpTools_.get(), rows, lpVars_, fakeCons, fakeVars, lpMatrixByCol_.get(), tol,
-                                *lpSol_, maxNonBasic, maxBasic, numInf, numFlips, false, nullptr);
-        return dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1) >= std::max(maxNonBasic, maxBasic);
+        return DualsWithin(rows, sol.GetKs(), sol.GetY(), lpConsData_->GetKeys(), tol) &&
+               DualsWithin(lpVars_, sol.GetKx(), sol.GetRc(), lpVarsData_->GetKeys(), tol);
     }
     TVO_CATCH
     return false;

@@ -10,7 +10,9 @@
 
 #include "memmanager/memman.h"
 #include "memmanager/memstat.h"
+#include "rowcol/fakerowcoldata.h"
 #include "simplex/lu/lu.h"
+#include "simplex/solfeas.h"
 #include "support/testsupport.h"
 #include "tree/treeworkerfixture.h"
 
@@ -156,6 +158,67 @@ TEST(TreeWorkerNodeLpTest, DualFeasibleUpToTheToleranceInclusive) {
     tol = d;
     EXPECT_TRUE(w->SolIsDualFeas());
     tol = std::nextafter(d, 0.0);
+    EXPECT_FALSE(w->SolIsDualFeas());
+}
+
+// One item given a status, bound key and dual over the solved node LP: the check answers as the
+// simplex's dual measure does, item by item (a basic item only for the sign its key forbids, a
+// fixed one never, a NaN dual never).
+TEST(TreeWorkerNodeLpTest, DualCheckPerItemAgreesWithTheSimplexMeasure) {
+    WorkerProblem p;
+    const double tol = SolvedWorker(p)->GetDbParam().GetElem(TvoPrmDbSimTolDual).Get(1);
+    const double beyond = 2 * tol;
+    struct Case {
+        const char* name;
+        bool row;
+        char status;
+        char key;
+        double dual;
+        bool feasible;
+    };
+    const Case cases[] = {
+        {"at lower, positive", false, TvoStaLo, TvoBndRa, 1.0, true},
+        {"at lower, negative", false, TvoStaLo, TvoBndRa, -beyond, false},
+        {"at lower, negative within", false, TvoStaLo, TvoBndRa, -tol / 2, true},
+        {"at upper, positive", false, TvoStaUp, TvoBndRa, beyond, false},
+        {"at upper, negative", false, TvoStaUp, TvoBndRa, -1.0, true},
+        {"fixed, any sign", false, TvoStaFx, TvoBndFx, -1e6, true},
+        {"free non-basic", false, TvoStaUn, TvoBndFr, -beyond, false},
+        {"superbasic", false, TvoStaSb, TvoBndRa, beyond, false},
+        {"NaN dual", false, TvoStaLo, TvoBndRa, std::nan(""), true},
+        {"basic ranged, any sign", false, TvoStaBa, TvoBndRa, -1.0, true},
+        {"basic lower-bounded, negative", false, TvoStaBa, TvoBndLo, -beyond, false},
+        {"basic lower-bounded, positive", false, TvoStaBa, TvoBndLo, beyond, true},
+        {"basic upper-bounded, positive", false, TvoStaBa, TvoBndUp, beyond, false},
+        {"basic free, within", false, TvoStaBa, TvoBndFr, tol, true},
+        {"row at lower, negative", true, TvoStaLo, TvoBndLo, -beyond, false},
+        {"row at upper, negative", true, TvoStaUp, TvoBndUp, -beyond, true},
+        {"basic free row, negative", true, TvoStaBa, TvoBndFr, -beyond, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = SolvedWorker(p);
+        Sol<double>& lp = w->GetLpSol();
+        RowColData& table = c.row ? w->GetLpCons() : w->GetLpVars();
+        table.SetKeyI(0, c.key);
+        (c.row ? lp.ModifyKs() : lp.ModifyKx())[0] = c.status;
+        (c.row ? lp.ModifyY() : lp.ModifyRc())[0] = c.dual;
+        EXPECT_EQ(w->SolIsDualFeas(), c.feasible);
+
+        FakeRowColData cons(w->GetLpCons(), 0);
+        FakeRowColData vars(w->GetLpVars(), 1);
+        double maxNonBasic = -1.0;
+        double maxBasic = -1.0;
+        int numInf = 0;
+        int numFlips = 0;
+        CalcSolDualFeas<double>(&w->GetTools(), w->GetNumConsLp(), w->GetNumVarsLp(), cons, vars,
+                                &w->GetLpMatrixByCol(), tol, lp, maxNonBasic, maxBasic, numInf, numFlips,
+                                false, nullptr);
+        EXPECT_EQ(tol >= std::max(maxNonBasic, maxBasic), c.feasible);
+    }
+    // A negative tolerance admits nothing, not even the optimum.
+    auto w = SolvedWorker(p);
+    w->GetDbParam().GetElem(TvoPrmDbSimTolDual).Get(ParamCur) = -1e-9;
     EXPECT_FALSE(w->SolIsDualFeas());
 }
 
