@@ -218,6 +218,32 @@ struct StartPlaces {
     int stamp;
 };
 
+// Keeps every basis position whose item is basic and not placed before (and marks the item);
+// the others are emptied and go on the free stack, whose size is returned. Out of line, so that
+// the loop keeps its arrays in registers (inlined, it reloaded them from the stack).
+template <class SimReal>
+[[gnu::noinline]] int KeepPlacedBasics(int m, int n, const char* ks, const char* kx,
+                                       const StartPlaces<SimReal>& places) {
+    int* const head = places.head;
+    SimReal* const xb = places.xb;
+    int* const freestack = places.freestack;
+    int* const mark = places.mark;
+    const int stamp = places.stamp;
+    const int empty = m + n;
+    int numfree = 0;
+    for (int p = 0; p < m; ++p) {
+        const int k = head[p];
+        if (k >= 0 && k < empty && mark[k] < stamp && (k < m ? ks[k] : kx[k - m]) == TvoStaBa) {
+            mark[k] = stamp;
+            continue;
+        }
+        head[p] = empty;
+        xb[p] = 0;
+        freestack[numfree++] = p;
+    }
+    return numfree;
+}
+
 // What one family's repair leaves: the free positions still on the stack, and whether every
 // non-basic item kept its status and value.
 struct StartFamilyResult {
@@ -227,11 +253,12 @@ struct StartFamilyResult {
 
 // The repair of one family of items (rows or columns, base their first index): a basic item
 // without a position takes a free one or goes to a bound, and every non-basic item is set to the
-// bound its status names or repaired against its key. The running figures are locals, which
-// the stores through stat and x would otherwise reload.
+// bound its status names or repaired against its key. The running figures are locals, and
+// the function stays out of line, so that the loop has the registers for them.
 template <class SimReal, bool kVariable>
-StartFamilyResult RepairStartFamily(int count, char* stat, SimReal* x, const FakeRowColData& view, int base,
-                                    SimReal tol, const StartPlaces<SimReal>& places, int numfree) {
+[[gnu::noinline]] StartFamilyResult RepairStartFamily(int count, char* stat, SimReal* x,
+                                                      const FakeRowColData& view, int base, SimReal tol,
+                                                      const StartPlaces<SimReal>& places, int numfree) {
     const char* keys = view.GetKeys();
     const double* los = view.GetLos();
     const double* ups = view.GetUps();
@@ -287,7 +314,6 @@ void Simplex<SimReal>::InitFromStartPoint() {
     TVO_TRY {
         const int m = cons_;
         const int n = vars_;
-        const int empty = m + n;
         if (!nostartlog_)
             log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Advanced hotstart used" << std::endl;
 
@@ -310,23 +336,14 @@ void Simplex<SimReal>::InitFromStartPoint() {
         bool freeafterrows = false;
         // The marks are released by advancing the stamp past them, on every way out.
         try {
-            for (int p = 0; p < m; ++p) {
-                const int k = head[p];
-                if (k >= 0 && k < empty && mark[k] < stamp && (k < m ? ks[k] : kx[k - m]) == TvoStaBa) {
-                    mark[k] = stamp;
-                    continue;
-                }
-                head[p] = empty;
-                xb[p] = 0;
-                freestack[numfree++] = p;
-            }
+            const StartPlaces<SimReal> places{head, xb, freestack, mark, stamp};
+            numfree = KeepPlacedBasics(m, n, ks, kx, places);
             if (numfree > 0) {
                 dualvalid_ = false;
                 luvalid_ = false;
                 lu_->SetDualWeightsKind(2);
             }
 
-            const StartPlaces<SimReal> places{head, xb, freestack, mark, stamp};
             const StartFamilyResult rows =
                 RepairStartFamily<SimReal, false>(m, ks, xs, *fakecons_, 0, tol, places, numfree);
             freeafterrows = rows.numfree > 0;
