@@ -248,7 +248,6 @@ protected:
     Info<long long>* infoint_;
     Info<double>* infodb_;
     LpTransform* lptransform_;
-    double* conswork_;  // m, zero at construction
     double* varswork_;  // n, zero at construction; the ratio test's per-column random numbers (0 until drawn)
     OptimizeCallback callback_;
     void* callbackhandle_;

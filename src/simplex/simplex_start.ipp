@@ -207,6 +207,106 @@ bool ValueKept(char s, char key, SimReal x, double lo, double up) {
     }
 }
 
+// The places of a start basis being repaired: the basis head and basic values, the stack of
+// free positions, and the marks (at stamp) of the items that hold a position.
+template <class SimReal>
+struct StartPlaces {
+    int* head;
+    SimReal* xb;
+    int* freestack;
+    int* mark;
+    int stamp;
+};
+
+// Keeps every basis position whose item is basic and not placed before (and marks the item);
+// the others are emptied and go on the free stack, whose size is returned. Out of line, so that
+// the loop keeps its arrays in registers (inlined, it reloaded them from the stack).
+template <class SimReal>
+[[gnu::noinline]] int KeepPlacedBasics(int m, int n, const char* ks, const char* kx,
+                                       const StartPlaces<SimReal>& places) {
+    int* const head = places.head;
+    SimReal* const xb = places.xb;
+    int* const freestack = places.freestack;
+    int* const mark = places.mark;
+    const int stamp = places.stamp;
+    const int empty = m + n;
+    int numfree = 0;
+    for (int p = 0; p < m; ++p) {
+        const int k = head[p];
+        if (k >= 0 && k < empty && mark[k] < stamp && (k < m ? ks[k] : kx[k - m]) == TvoStaBa) {
+            mark[k] = stamp;
+            continue;
+        }
+        head[p] = empty;
+        xb[p] = 0;
+        freestack[numfree++] = p;
+    }
+    return numfree;
+}
+
+// What one family's repair leaves: the free positions still on the stack, and whether every
+// non-basic item kept its status and value.
+struct StartFamilyResult {
+    int numfree;
+    bool valuesKept;
+};
+
+// The repair of one family of items (rows or columns, base their first index): a basic item
+// without a position takes a free one or goes to a bound, and every non-basic item is set to the
+// bound its status names or repaired against its key. The running figures are locals, and
+// the function stays out of line, so that the loop has the registers for them.
+template <class SimReal, bool kVariable>
+[[gnu::noinline]] StartFamilyResult RepairStartFamily(int count, char* stat, SimReal* x,
+                                                      const FakeRowColData& view, int base, SimReal tol,
+                                                      const StartPlaces<SimReal>& places, int numfree) {
+    const char* keys = view.GetKeys();
+    const double* los = view.GetLos();
+    const double* ups = view.GetUps();
+    int* const head = places.head;
+    SimReal* const xb = places.xb;
+    int* const freestack = places.freestack;
+    int* const mark = places.mark;
+    const int stamp = places.stamp;
+    bool valuesKept = true;
+    for (int i = 0; i < count; ++i) {
+        char s = stat[i];
+        if (s == TvoStaBa) {
+            const int k = base + i;
+            if (mark[k] >= stamp) continue;
+            if (numfree > 0) {
+                const int p = freestack[--numfree];
+                head[p] = k;
+                xb[p] = x[i];
+                mark[k] = stamp;
+                continue;
+            }
+            // A basic item left without a place goes to a bound.
+            s = TvoStaUn;
+            valuesKept = false;
+        }
+        const char key = keys[i];
+        // The common non-basic items, at the bound their status names: the status stays and the
+        // value is set to that bound, as the repair would.
+        if ((s == TvoStaLo && (key == TvoBndLo || key == TvoBndRa)) || (s == TvoStaFx && key == TvoBndFx)) {
+            const SimReal lo = static_cast<SimReal>(los[i]);
+            if (x[i] != lo) valuesKept = false;
+            x[i] = lo;
+            continue;
+        }
+        if (s == TvoStaUp && (key == TvoBndUp || key == TvoBndRa)) {
+            const SimReal up = static_cast<SimReal>(ups[i]);
+            if (x[i] != up) valuesKept = false;
+            x[i] = up;
+            continue;
+        }
+        if (!ValueKept(s, key, x[i], los[i], ups[i])) valuesKept = false;
+        const StartRepair<SimReal> r = RepairItem(s, key, x[i], los[i], ups[i], tol, kVariable);
+        stat[i] = r.status;
+        x[i] = r.x;
+    }
+    return {numfree, valuesKept};
+}
+
 }  // namespace
 
 template <class SimReal>
@@ -214,7 +314,6 @@ void Simplex<SimReal>::InitFromStartPoint() {
     TVO_TRY {
         const int m = cons_;
         const int n = vars_;
-        const int empty = m + n;
         if (!nostartlog_)
             log_->Logs(TvoStrInfo, LogSrcGeneral, false) << L"Advanced hotstart used" << std::endl;
 
@@ -233,78 +332,25 @@ void Simplex<SimReal>::InitFromStartPoint() {
         MarkArray* marks = markpool.GetPtr();
         int* mark = marks != nullptr ? marks->GetMarks() : nullptr;
         const int stamp = marks != nullptr ? marks->marker_ : 0;
-        auto marked = [&](int k) { return mark[k] >= stamp; };
-        auto statusOf = [&](int k) { return k < m ? ks[k] : kx[k - m]; };
 
         bool freeafterrows = false;
         // The marks are released by advancing the stamp past them, on every way out.
         try {
-            for (int p = 0; p < m; ++p) {
-                const int k = head[p];
-                if (k >= 0 && k < empty && !marked(k) && statusOf(k) == TvoStaBa) {
-                    mark[k] = stamp;
-                    continue;
-                }
-                head[p] = empty;
-                xb[p] = 0;
-                freestack[numfree++] = p;
-            }
+            const StartPlaces<SimReal> places{head, xb, freestack, mark, stamp};
+            numfree = KeepPlacedBasics(m, n, ks, kx, places);
             if (numfree > 0) {
                 dualvalid_ = false;
                 luvalid_ = false;
                 lu_->SetDualWeightsKind(2);
             }
 
-            // Whether every non-basic item kept its status and value; in a local, as the stores
-            // through stat and x could alias the member.
-            bool valuesKept = true;
-            auto pass = [&](int count, bool variable, char* stat, SimReal* x, const FakeRowColData& view,
-                            int base) {
-                const char* keys = view.GetKeys();
-                const double* los = view.GetLos();
-                const double* ups = view.GetUps();
-                for (int i = 0; i < count; ++i) {
-                    char s = stat[i];
-                    if (s == TvoStaBa) {
-                        const int k = base + i;
-                        if (marked(k)) continue;
-                        if (numfree > 0) {
-                            const int p = freestack[--numfree];
-                            head[p] = k;
-                            xb[p] = x[i];
-                            mark[k] = stamp;
-                            continue;
-                        }
-                        // A basic item left without a place goes to a bound.
-                        s = TvoStaUn;
-                        valuesKept = false;
-                    }
-                    const char key = keys[i];
-                    // The common non-basic items, at the bound their status names: the status
-                    // stays and the value is set to that bound, as the repair would.
-                    if ((s == TvoStaLo && (key == TvoBndLo || key == TvoBndRa)) ||
-                        (s == TvoStaFx && key == TvoBndFx)) {
-                        const SimReal lo = static_cast<SimReal>(los[i]);
-                        if (x[i] != lo) valuesKept = false;
-                        x[i] = lo;
-                        continue;
-                    }
-                    if (s == TvoStaUp && (key == TvoBndUp || key == TvoBndRa)) {
-                        const SimReal up = static_cast<SimReal>(ups[i]);
-                        if (x[i] != up) valuesKept = false;
-                        x[i] = up;
-                        continue;
-                    }
-                    if (!ValueKept(s, key, x[i], los[i], ups[i])) valuesKept = false;
-                    const StartRepair<SimReal> r = RepairItem(s, key, x[i], los[i], ups[i], tol, variable);
-                    stat[i] = r.status;
-                    x[i] = r.x;
-                }
-            };
-            pass(m, false, ks, xs, *fakecons_, 0);
-            freeafterrows = numfree > 0;
-            pass(n, true, kx, xx, *fakevars_, m);
-            if (!valuesKept) primvalid_ = false;
+            const StartFamilyResult rows =
+                RepairStartFamily<SimReal, false>(m, ks, xs, *fakecons_, 0, tol, places, numfree);
+            freeafterrows = rows.numfree > 0;
+            const StartFamilyResult cols =
+                RepairStartFamily<SimReal, true>(n, kx, xx, *fakevars_, m, tol, places, rows.numfree);
+            numfree = cols.numfree;
+            if (!rows.valuesKept || !cols.valuesKept) primvalid_ = false;
         } catch (...) {
             if (marks != nullptr) marks->IncMarker(1);
             throw;
@@ -314,9 +360,9 @@ void Simplex<SimReal>::InitFromStartPoint() {
         InitLu();
         bool reuse = luvalid_;
         if (!reuse) {
-            bool filled = true;
-            for (int p = 0; p < m && filled; ++p) filled = head[p] < empty;
-            if (filled) {
+            // Every position emptied above went on the stack, and every one taken since came off
+            // it: the basis is complete when the stack is empty.
+            if (numfree == 0) {
                 if constexpr (std::is_same_v<SimReal, double>) {
                     reuse = lu_->CheckLUHash(*sol_);
                 } else {

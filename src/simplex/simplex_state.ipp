@@ -59,7 +59,6 @@ Simplex<SimReal>::Simplex(Tools* tools, Log* log, int cons, int vars, Param<int>
       infoint_(infoint),
       infodb_(infodb),
       lptransform_(lptransform),
-      conswork_(nullptr),
       varswork_(nullptr),
       callback_(callback),
       callbackhandle_(callbackhandle),
@@ -77,18 +76,8 @@ Simplex<SimReal>::Simplex(Tools* tools, Log* log, int cons, int vars, Param<int>
     useboundtight_ = prmint_->GetElem(TvoPrmIntInternal1).Get(ParamCur) == 1;
     removeperturbatopt_ = true;
     lu_->SetAMatrix(amatrix_);
-    MemManager* mem = tools_->GetMem();
-    conswork_ = mem->AllocVec<double>(0, __FILE__, __LINE__);
-    try {
-        varswork_ = mem->AllocVec<double>(1, __FILE__, __LINE__);
-    } catch (...) {
-        // The destructor does not run for a constructor that fails.
-        mem->FreeVec(conswork_, 0, __FILE__, __LINE__);
-        conswork_ = nullptr;
-        throw;
-    }
+    varswork_ = tools_->GetMem()->AllocVec<double>(1, __FILE__, __LINE__);
     if (sol_->IsDefined()) useboundtight_ = prmint_->GetElem(TvoPrmIntInternal3).Get(ParamCur) == 1;
-    if (cons_ > 0) std::fill(conswork_, conswork_ + cons_, 0.0);
     if (vars_ > 0) std::fill(varswork_, varswork_ + vars_, 0.0);
     if (prmint_->GetElem(TvoPrmIntSimLogLevel).Get(ParamCur) == 0) {
         nostartlog_ = true;
@@ -101,9 +90,6 @@ template <class SimReal>
 Simplex<SimReal>::~Simplex() {
     try {
         MemManager* mem = tools_->GetMem();
-        double* c = conswork_;
-        conswork_ = nullptr;
-        if (c != nullptr) mem->FreeVec(c, 0, __FILE__, __LINE__);
         double* v = varswork_;
         varswork_ = nullptr;
         if (v != nullptr) mem->FreeVec(v, 1, __FILE__, __LINE__);

@@ -49,9 +49,11 @@ inline void AtNamedBound(bool hasBound, SimReal deviation, PrimalTally<SimReal>&
 }
 
 // The primal rules for one item with status s, bound key k, value xi, type t and bounds lo, up.
+// Inlined into the item loop, as a call would keep the loop's tally in memory.
 template <class SimReal, bool kColumn>
-inline void PrimalItem(char s, char k, SimReal xi, char t, const double* los, const double* ups, int i,
-                       SimReal tol, PrimalTally<SimReal>& f) {
+[[gnu::always_inline]] inline void PrimalItem(char s, char k, SimReal xi, char t, const double* los,
+                                              const double* ups, int i, SimReal tol,
+                                              PrimalTally<SimReal>& f) {
     if (kColumn && s == TvoStaSb) RaiseTo(f.maxsbval, static_cast<SimReal>(std::fabs(xi)));
     if ((t == TvoVarTypeSemiCont || t == TvoVarTypeSemiInt) && std::fabs(xi) < tol) return;
     const SimReal lo = los[i];

@@ -38,7 +38,6 @@ TYPED_TEST(SimplexStateTest, ConstructorReadsParametersAndLogLevel) {
         EXPECT_FALSE(P::NoEndLog(*s));
         EXPECT_EQ(s->GetStatus(), 0);
         EXPECT_FALSE(s->GetPrimValid() || s->GetDualValid() || s->GetLuValid());
-        for (int i = 0; i < p->m; ++i) EXPECT_EQ(P::ConsWork(*s)[i], 0.0);
         for (int j = 0; j < p->n; ++j) EXPECT_EQ(P::VarsWork(*s)[j], 0.0);
     }
     // With a start point in the solution Internal3 decides; any value but 1 gives false.

@@ -42,7 +42,6 @@ struct SimplexTestPeer {
     static SimCmd& Cmd(S& s) { return s.simcmd_; }
     static RowColData*& TightCons(S& s) { return s.tightcons_; }
     static RowColData*& TightVars(S& s) { return s.tightvars_; }
-    static double* ConsWork(S& s) { return s.conswork_; }
     static double* VarsWork(S& s) { return s.varswork_; }
     static int Cons(const S& s) { return s.cons_; }
     static void RepairPair(S& s, int r, int p) { s.RepairSingularPair(r, p); }

@@ -13,9 +13,8 @@ void Lu<LuReal>::DoColumnSing() {
         // Nothing is reallocated here: the arrays in locals, which the stores through int
         // pointers would otherwise reload.
         const long long* rowBegin = u_.row_.begin_;
-        int* rowSize = u_.row_.size_;
-        int* rowIdx = u_.row_.idx_;
-        LuReal* rowVal = u_.row_.val_;
+        const int* rowSize = u_.row_.size_;
+        const int* rowIdx = u_.row_.idx_;
         const long long* colBegin = u_.col_.begin_;
         int* colSize = u_.col_.size_;
         int* colIdx = u_.col_.idx_;
@@ -24,6 +23,34 @@ void Lu<LuReal>::DoColumnSing() {
         // move below.
         long long* posOfSlot = posofslot_;
         long long* slotOfPos = slotofpos_;
+        // Column c's active part ends at end and holds one entry: unless its row is pivoted at a
+        // position still to come (which takes the column to count 0 then), that entry becomes a
+        // pivot and leaves its row. Rare, and out of line: inlined, it took the registers of the
+        // loop below, which then reloaded its arrays from the stack on every entry.
+        auto pivotLone = [this](int c, long long end) __attribute__((noinline)) {
+            const long long* rowBegin = u_.row_.begin_;
+            int* rowSize = u_.row_.size_;
+            int* rowIdx = u_.row_.idx_;
+            LuReal* rowVal = u_.row_.val_;
+            long long* posOfSlot = posofslot_;
+            long long* slotOfPos = slotofpos_;
+            const int rr = u_.col_.idx_[end - 1];
+            if (rowperm_.invperm_[rr] >= 0) return;
+            --u_.col_.size_[c];
+            // The lone active entry's slot in its row, which leaves the row.
+            const long long e = slotOfPos[end - 1];
+            if (e < rowBegin[rr] || e >= rowBegin[rr] + rowSize[rr] || rowIdx[e] != c)
+                TVO_THROW(TvoRetPosBug);
+            DoPivot(marko_.numpiv_, c, rr, rowVal[e]);
+            marko_.mark_[c] = 1;
+            ++marko_.numpiv_;
+            const long long last = rowBegin[rr] + --rowSize[rr];
+            rowIdx[e] = rowIdx[last];
+            rowVal[e] = rowVal[last];
+            const long long lastPos = posOfSlot[last];
+            posOfSlot[e] = lastPos;
+            slotOfPos[lastPos] = e;
+        };
         // A queue over pivot positions: pivots made here are processed by the same loop.
         for (int k = 0; k < marko_.numpiv_; ++k) {
             const int r = rowperm_.perm_[k];
@@ -45,24 +72,7 @@ void Lu<LuReal>::DoColumnSing() {
                 posOfSlot[frontSlot] = q;
                 slotOfPos[front] = p;
                 posOfSlot[p] = front;
-                if (--colCount[c] != 1) continue;
-                const int rr = colIdx[end - 1];
-                // A pivoted row whose position is still to come takes the column to count 0 then.
-                if (rowperm_.invperm_[rr] >= 0) continue;
-                --colSize[c];
-                // The lone active entry's slot in its row, which leaves the row.
-                const long long e = slotOfPos[end - 1];
-                if (e < rowBegin[rr] || e >= rowBegin[rr] + rowSize[rr] || rowIdx[e] != c)
-                    TVO_THROW(TvoRetPosBug);
-                DoPivot(marko_.numpiv_, c, rr, rowVal[e]);
-                marko_.mark_[c] = 1;
-                ++marko_.numpiv_;
-                const long long last = rowBegin[rr] + --rowSize[rr];
-                rowIdx[e] = rowIdx[last];
-                rowVal[e] = rowVal[last];
-                const long long lastPos = posOfSlot[last];
-                posOfSlot[e] = lastPos;
-                slotOfPos[lastPos] = e;
+                if (--colCount[c] == 1) pivotLone(c, end);
             }
         }
         if (marko_.numpiv_ > dim_) TVO_THROW(TvoRetPosBug);
