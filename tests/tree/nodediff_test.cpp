@@ -238,6 +238,23 @@ TEST(SolDiffKeys, FixedCodeTableAndStraddlingSlot) {
     }
 }
 
+// Sixteen changes fill three words exactly: slots 10 and 21 cross a word boundary (at bits 30 and
+// 31 of their first word), slot 31 ends a word. Every slot keeps its own key among its neighbours.
+TEST(SolDiffKeys, EverySlotOfThreeWordsReadsBackItsKey) {
+    DiffTools t;
+    NodeDiff d(&t.tools, 20, 20);
+    for (int k = 0; k < 16; ++k) d.AddChangesStatKey(k, TvoStaLo, TvoStaLo);
+    SolDiff& w = d.GetSolDiffRW();
+    ASSERT_EQ(w.GetKeyBitCount(), 96u);
+    ASSERT_EQ(w.GetKeyWords().size(), 3u);
+    const auto keyOf = [](int slot, int shift) { return static_cast<char>((slot + shift) % 6); };
+    for (int shift = 0; shift < 6; ++shift) {
+        for (int slot = 0; slot < 32; ++slot) w.SetFullSolKeys(slot, keyOf(slot, shift));
+        for (int slot = 0; slot < 32; ++slot)
+            EXPECT_EQ(w.GetFullSolKeys(slot), keyOf(slot, shift)) << "slot " << slot << " shift " << shift;
+    }
+}
+
 TEST(SolDiffKeys, BadKeysAndSlotsAreRefusedWithNothingChanged) {
     DiffTools t;
     NodeDiff d(&t.tools, 3, 3);
