@@ -1,4 +1,4 @@
-// The per-worker queue of open search nodes, each with five scores, kept in five orders at once so
+// The per-worker queue of open search nodes, each with five scores, kept in four orders at once so
 // that node selection takes the best node under several criteria without sorting; the scores of a
 // new node; and node selection itself: dives, their limits, the sibling jump, dive roots and the
 // branch direction.
@@ -35,7 +35,8 @@ class Node;
 class TreeWorker;
 
 // One queued node, its id (the node index's key, kept here so that ordering by it reads no node)
-// and its five scores (what they hold depends on the queue's rule).
+// and its five scores (what they hold depends on the queue's rule). The fourth and fifth have no
+// order of their own: they only decide ties of the score order.
 struct NodeQueueElem {
     Node* node;
     long long id;
@@ -47,7 +48,6 @@ struct NodeQueueElem {
 
     double GetScore2() const { return score2; }
     double GetScore3() const { return score3; }
-    double GetScore4() const { return score4; }
 };
 
 // Score index order: the first four scores in turn, each compared with a tolerance (equal when
@@ -78,7 +78,6 @@ struct ByNode {};
 struct ByScore {};
 struct ByScore2 {};
 struct ByScore3 {};
-struct ByScore4 {};
 
 typedef bmi::multi_index_container<
     NodeQueueElem,
@@ -88,9 +87,7 @@ typedef bmi::multi_index_container<
         bmi::ordered_non_unique<bmi::tag<ByScore2>,
                                 bmi::const_mem_fun<NodeQueueElem, double, &NodeQueueElem::GetScore2>>,
         bmi::ordered_non_unique<bmi::tag<ByScore3>,
-                                bmi::const_mem_fun<NodeQueueElem, double, &NodeQueueElem::GetScore3>>,
-        bmi::ordered_non_unique<bmi::tag<ByScore4>,
-                                bmi::const_mem_fun<NodeQueueElem, double, &NodeQueueElem::GetScore4>>>,
+                                bmi::const_mem_fun<NodeQueueElem, double, &NodeQueueElem::GetScore3>>>,
     MemStlPooled<NodeQueueElem>>
     Container;
 }  // namespace nodequeueindex

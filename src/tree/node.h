@@ -193,8 +193,11 @@ public:
     void CountEvent();
     // Size, depth, leaves and score from the children not in process; nothing in process.
     void UpdateSubtreeStats();
+    // UpdateSubtreeStats, then CountEvent, on this node and on each ancestor up to the root.
+    void UpdateStatsToRoot();
 
 private:
+    void RefreshSubtreeStats();
     NodeStorage& EnsureStorage();
     NodeDiff& EnsureNodeDiff(int numCons, int numVars);
     const NodeStorage& StorageOrFail() const;

@@ -85,7 +85,8 @@ void Node::CountEvent() {
     if (!IsInProcess()) ++eventCount_;
 }
 
-void Node::UpdateSubtreeStats() {
+// Inline at both callers: the walk to the root runs it for every ancestor of each new node.
+[[gnu::always_inline]] inline void Node::RefreshSubtreeStats() {
     if (IsInProcess()) return;
     long long size = static_cast<long long>(children_.size());
     long long depth = 0;
@@ -105,6 +106,17 @@ void Node::UpdateSubtreeStats() {
     subtreeSize_ = size;
     subtreeLeaves_ = leaves;
     subtreeDepth_ = depth + 1;
+}
+
+void Node::UpdateSubtreeStats() {
+    RefreshSubtreeStats();
+}
+
+void Node::UpdateStatsToRoot() {
+    for (Node* a = this; a != nullptr; a = a->parent_) {
+        a->RefreshSubtreeStats();
+        a->CountEvent();
+    }
 }
 
 const Node* Node::SelectAdaptiveChild(double norm, bool useLpBound, double wSize, double wLeaves,

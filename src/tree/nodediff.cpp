@@ -1,7 +1,8 @@
 // Node difference: construction and destruction, recording, access and the node cut pools.
 #include "tree/nodediff.h"
 
-#include <type_traits>
+#include <algorithm>
+#include <memory>
 
 #include "memmanager/memman.h"
 #include "tools/exc.h"
@@ -16,9 +17,10 @@ TvoVector<T> DiffColumn(Tools* tools, MemStatTypes stat) {
     return TvoVector<T>(MemStl<T>(&tools->GetMem()->GetMemAlloc(), stat));
 }
 
-template <class T>
-ShelfVector<T> BoundColumn(Tools* tools, ColumnShelves* shelves) {
-    return ShelfVector<T>(ShelfStl<T>(&tools->GetMem()->GetMemAlloc(), MemStatMipTreeNodeDiffBound, shelves));
+// Doubles of a block with room for capacity changes: five double columns, then the index column
+// and the two key columns packed behind them (the doubles keep the block aligned for the indices).
+size_t BlockSize(size_t capacity) {
+    return 5 * capacity + (capacity * (sizeof(int) + 2 * sizeof(char)) + sizeof(double) - 1) / sizeof(double);
 }
 
 }  // namespace
@@ -27,36 +29,77 @@ ShelfVector<T> BoundColumn(Tools* tools, ColumnShelves* shelves) {
 
 BoundDiff::BoundDiff(Tools* tools, ColumnShelves* shelves)
     : tools_(tools),
+      alloc_(&tools->GetMem()->GetMemAlloc(), MemStatMipTreeNodeDiffBound, shelves),
       num_(0),
-      idx_(BoundColumn<int>(tools, shelves)),
-      oldKey_(BoundColumn<char>(tools, shelves)),
-      newKey_(BoundColumn<char>(tools, shelves)),
-      oldLo_(BoundColumn<double>(tools, shelves)),
-      newLo_(BoundColumn<double>(tools, shelves)),
-      oldUp_(BoundColumn<double>(tools, shelves)),
-      newUp_(BoundColumn<double>(tools, shelves)),
-      x_(BoundColumn<double>(tools, shelves)) {}
+      capacity_(0),
+      block_(nullptr),
+      idx_(nullptr),
+      oldKey_(nullptr),
+      newKey_(nullptr),
+      oldLo_(nullptr),
+      newLo_(nullptr),
+      oldUp_(nullptr),
+      newUp_(nullptr),
+      x_(nullptr) {}
 
 BoundDiff::~BoundDiff() {
     Clear();
 }
 
+void BoundDiff::Regrow(size_t capacity) {
+    const size_t n = static_cast<size_t>(num_);
+    if (capacity < n) TVO_THROW(TvoRetPosBug);
+    double* block = alloc_.allocate(BlockSize(capacity));
+    // The columns' elements begin their lifetime in the new block (trivial: nothing is written).
+    std::uninitialized_default_construct_n(block, 5 * capacity);
+    double* oldLo = block;
+    double* newLo = oldLo + capacity;
+    double* oldUp = newLo + capacity;
+    double* newUp = oldUp + capacity;
+    double* x = newUp + capacity;
+    int* idx = reinterpret_cast<int*>(x + capacity);
+    std::uninitialized_default_construct_n(idx, capacity);
+    char* oldKey = reinterpret_cast<char*>(idx + capacity);
+    std::uninitialized_default_construct_n(oldKey, 2 * capacity);
+    char* newKey = oldKey + capacity;
+    if (n > 0) {
+        std::copy_n(oldLo_, n, oldLo);
+        std::copy_n(newLo_, n, newLo);
+        std::copy_n(oldUp_, n, oldUp);
+        std::copy_n(newUp_, n, newUp);
+        std::copy_n(x_, n, x);
+        std::copy_n(idx_, n, idx);
+        std::copy_n(oldKey_, n, oldKey);
+        std::copy_n(newKey_, n, newKey);
+    }
+    if (block_ != nullptr) alloc_.deallocate(block_, BlockSize(capacity_));
+    block_ = block;
+    capacity_ = capacity;
+    idx_ = idx;
+    oldKey_ = oldKey;
+    newKey_ = newKey;
+    oldLo_ = oldLo;
+    newLo_ = newLo;
+    oldUp_ = oldUp;
+    newUp_ = newUp;
+    x_ = x;
+}
+
 void BoundDiff::Append(int idx, char oldKey, char newKey, double oldLo, double newLo, double oldUp,
                        double newUp, double x) {
     TVO_TRY {
-        // Room first, so that a failed allocation leaves every column at num_ elements.
+        // Room first, so that a failed allocation leaves the record at num_ changes.
         const size_t need = static_cast<size_t>(num_) + 1;
-        ForEachColumn([&](auto& c) {
-            if (c.capacity() < need) c.reserve(need > 2 * c.capacity() ? need : 2 * c.capacity());
-        });
-        idx_.push_back(idx);
-        oldKey_.push_back(oldKey);
-        newKey_.push_back(newKey);
-        oldLo_.push_back(oldLo);
-        newLo_.push_back(newLo);
-        oldUp_.push_back(oldUp);
-        newUp_.push_back(newUp);
-        x_.push_back(x);
+        if (capacity_ < need) Regrow(need > 2 * capacity_ ? need : 2 * capacity_);
+        const size_t k = static_cast<size_t>(num_);
+        idx_[k] = idx;
+        oldKey_[k] = oldKey;
+        newKey_[k] = newKey;
+        oldLo_[k] = oldLo;
+        newLo_[k] = newLo;
+        oldUp_[k] = oldUp;
+        newUp_[k] = newUp;
+        x_[k] = x;
         ++num_;
     }
     TVO_CATCH
@@ -66,20 +109,24 @@ void BoundDiff::Reserve(long long more) {
     TVO_TRY {
         if (more <= 0) return;
         const size_t need = static_cast<size_t>(num_ + more);
-        ForEachColumn([need](auto& c) {
-            if (c.capacity() < need) c.reserve(need);
-        });
+        if (capacity_ < need) Regrow(need);
     }
     TVO_CATCH
 }
 
 void BoundDiff::Clear() {
     num_ = 0;
-    ForEachColumn([](auto& c) {
-        // Swapping with an empty column of the same allocator gives the storage back.
-        std::remove_reference_t<decltype(c)> empty(c.get_allocator());
-        c.swap(empty);
-    });
+    if (block_ != nullptr) alloc_.deallocate(block_, BlockSize(capacity_));
+    capacity_ = 0;
+    block_ = nullptr;
+    idx_ = nullptr;
+    oldKey_ = nullptr;
+    newKey_ = nullptr;
+    oldLo_ = nullptr;
+    newLo_ = nullptr;
+    oldUp_ = nullptr;
+    newUp_ = nullptr;
+    x_ = nullptr;
 }
 
 // ---- TypeDiff ----

@@ -15,6 +15,7 @@
 #ifndef TVO_TREE_NODEDIFF_H
 #define TVO_TREE_NODEDIFF_H
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -28,10 +29,31 @@ namespace tvo {
 
 class Tools;
 
+// A read-only column of a bound part: its changes, and the room the part holds for more.
+template <class T>
+class BoundColumn {
+public:
+    BoundColumn(const T* data, size_t size, size_t capacity)
+        : data_(data), size_(size), capacity_(capacity) {}
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    const T& operator[](size_t i) const { return data_[i]; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+
+private:
+    const T* data_;
+    size_t size_;
+    size_t capacity_;
+};
+
 // Bound changes of one part: eight parallel columns, one element per change, in recording order.
+// The columns share one block (the five double columns, then the indices, then the two keys), so
+// a record takes and frees one block where eight separate columns took eight.
 class BoundDiff {
 public:
-    // With shelves, the columns' large blocks come from and go back to them.
+    // With shelves, the large blocks come from and go back to them.
     explicit BoundDiff(Tools* tools, ColumnShelves* shelves = nullptr);
     BoundDiff(const BoundDiff&) = delete;
     BoundDiff& operator=(const BoundDiff&) = delete;
@@ -54,41 +76,39 @@ public:
     void UpdateProblemUp(TreeWorker& worker, bool isCons) const;
 
     long long GetNum() const { return num_; }
-    const ShelfVector<int>& GetIdx() const { return idx_; }
-    const ShelfVector<char>& GetOldKey() const { return oldKey_; }
-    const ShelfVector<char>& GetNewKey() const { return newKey_; }
-    const ShelfVector<double>& GetOldLo() const { return oldLo_; }
-    const ShelfVector<double>& GetNewLo() const { return newLo_; }
-    const ShelfVector<double>& GetOldUp() const { return oldUp_; }
-    const ShelfVector<double>& GetNewUp() const { return newUp_; }
-    const ShelfVector<double>& GetX() const { return x_; }
+    BoundColumn<int> GetIdx() const { return Column(idx_); }
+    BoundColumn<char> GetOldKey() const { return Column(oldKey_); }
+    BoundColumn<char> GetNewKey() const { return Column(newKey_); }
+    BoundColumn<double> GetOldLo() const { return Column(oldLo_); }
+    BoundColumn<double> GetNewLo() const { return Column(newLo_); }
+    BoundColumn<double> GetOldUp() const { return Column(oldUp_); }
+    BoundColumn<double> GetNewUp() const { return Column(newUp_); }
+    BoundColumn<double> GetX() const { return Column(x_); }
 
 private:
-    // Calls f on each of the eight columns.
-    template <class F>
-    void ForEachColumn(F&& f) {
-        f(idx_);
-        f(oldKey_);
-        f(newKey_);
-        f(oldLo_);
-        f(newLo_);
-        f(oldUp_);
-        f(newUp_);
-        f(x_);
+    template <class T>
+    BoundColumn<T> Column(const T* c) const {
+        return BoundColumn<T>(c, static_cast<size_t>(num_), capacity_);
     }
+    // Moves the changes into a block with room for exactly capacity changes (not below num_);
+    // a failed allocation leaves the record as it was.
+    void Regrow(size_t capacity);
     void CheckIndices(bool cons, int n) const;
 
     Tools* tools_;
+    ShelfStl<double> alloc_;
     long long num_;
-    ShelfVector<int> idx_;
-    ShelfVector<char> oldKey_;
-    ShelfVector<char> newKey_;
-    ShelfVector<double> oldLo_;
-    ShelfVector<double> newLo_;
-    ShelfVector<double> oldUp_;
-    ShelfVector<double> newUp_;
+    size_t capacity_;
+    double* block_;  // capacity_ changes' worth, or null
+    int* idx_;
+    char* oldKey_;
+    char* newKey_;
+    double* oldLo_;
+    double* newLo_;
+    double* oldUp_;
+    double* newUp_;
     // The primal value when the change was recorded: carried along, never applied.
-    ShelfVector<double> x_;
+    double* x_;
 };
 
 // Type changes of one part (TvoVarType values), never merged.

@@ -1,6 +1,4 @@
 // Node difference: merging the repeated bound changes of one part into one change per index.
-#include <type_traits>
-
 #include "memmanager/memman.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
@@ -62,15 +60,10 @@ void BoundDiff::Compress(bool cons, int n) {
             x_[w] = x_[f];
             ++w;
         }
-        const size_t keep = static_cast<size_t>(w);
-        ForEachColumn([keep](auto& c) { c.resize(keep); });
-        // Shrink only when the list lost more than 5 %: exactly w elements, by copy and swap.
-        if (static_cast<double>(num_) * 0.95 > static_cast<double>(w))
-            ForEachColumn([](auto& c) {
-                std::remove_reference_t<decltype(c)> exact(c.begin(), c.end(), c.get_allocator());
-                c.swap(exact);
-            });
+        // Shrink only when the list lost more than 5 %: room for exactly w changes.
+        const bool shrink = static_cast<double>(num_) * 0.95 > static_cast<double>(w);
         num_ = w;
+        if (shrink) Regrow(static_cast<size_t>(w));
     }
     TVO_CATCH
 }

@@ -112,11 +112,14 @@ void SolDiff::SetFullSolKeys(int slot, char key) {
 
 char SolDiff::GetFullSolKeys(int slot) const {
     CheckSlot(slot);
-    unsigned code = 0;
-    for (int b = 0; b < 3; ++b) {
-        const std::uint64_t bit = 3 * static_cast<std::uint64_t>(slot) + b;
-        code |= ((keyWords_[bit / 32] >> (bit % 32)) & 1u) << b;
-    }
+    // The three bits in one read: a slot that straddles two words takes the next one as well,
+    // which the bit count then guarantees.
+    const std::uint64_t bit = 3 * static_cast<std::uint64_t>(slot);
+    const size_t w = static_cast<size_t>(bit / 32);
+    const unsigned shift = static_cast<unsigned>(bit % 32);
+    std::uint64_t window = keyWords_[w];
+    if (shift > 29) window |= static_cast<std::uint64_t>(keyWords_[w + 1]) << 32;
+    const unsigned code = static_cast<unsigned>((window >> shift) & 7u);
     if (kCodeKey[code] < 0) TVO_THROW(TvoRetPosBug);
     return static_cast<char>(kCodeKey[code]);
 }

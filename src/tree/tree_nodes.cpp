@@ -40,10 +40,7 @@ void Tree::RefreshBestBound() {
 }
 
 void Tree::UpdateAncestors(Node* from) {
-    for (Node* a = from; a != nullptr; a = a->GetParentRW()) {
-        a->UpdateSubtreeStats();
-        a->CountEvent();
-    }
+    if (from != nullptr) from->UpdateStatsToRoot();
 }
 
 void Tree::SetRoot(Node& root) {

@@ -1,4 +1,4 @@
-// Node queue: rules, insertion and removal across the five indices, the score order with its
+// Node queue: rules, insertion and removal across the indices, the score order with its
 // tolerances, the score lookup and the memory of the queue's own context.
 #include <cmath>
 #include <limits>
@@ -48,7 +48,7 @@ TEST_F(QueueBasicsTest, InsertAndRemoveKeepEveryIndexAtTheQueueSize) {
     queue->Remove(*leaves[5], false);
     queue->Remove(*leaves[6], true);
     EXPECT_EQ(queue->GetQueueSize(), 5);
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(peer.IndexSize(k), 5u) << "index " << k;
+    for (int k = 0; k < NodeQueuePeer::kNumIndices; ++k) EXPECT_EQ(peer.IndexSize(k), 5u) << "index " << k;
     EXPECT_EQ(Code([&] { queue->GetNodeScore(*leaves[1]); }), TvoRetPosBug);
 }
 
@@ -98,7 +98,7 @@ TEST_F(QueueBasicsTest, OutOfMemoryWhileInsertingLeavesTheQueueUnchanged) {
         FailCountedAllocation(0);
         if (code == -1) continue;
         EXPECT_EQ(queue->GetQueueSize(), before);
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < NodeQueuePeer::kNumIndices; ++i)
             EXPECT_EQ(peer.IndexSize(i), static_cast<size_t>(before)) << "index " << i;
         Queue(b);
         EXPECT_EQ(queue->GetQueueSize(), before + 1);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/mpl/size.hpp>
+
 #include <cfloat>
 #include <cstdint>
 #include <memory>
@@ -36,6 +38,8 @@ public:
     long long& LastDepth() { return q_.lastdepth_; }
     double& LastBound() { return q_.lastbound_; }
     long long& QueuePicks() { return q_.queuepicks_; }
+    // The container's index count, and the size of index k (0 the node index).
+    static constexpr int kNumIndices = boost::mpl::size<nodequeueindex::Container::index_type_list>::value;
     size_t IndexSize(int k) const {
         switch (k) {
             case 0:
@@ -44,10 +48,8 @@ public:
                 return q_.queue_.get<1>().size();
             case 2:
                 return q_.queue_.get<2>().size();
-            case 3:
-                return q_.queue_.get<3>().size();
             default:
-                return q_.queue_.get<4>().size();
+                return q_.queue_.get<3>().size();
         }
     }
     // Node ids in the order of the score index.

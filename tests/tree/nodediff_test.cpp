@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
+#include "memmanager/memalloc.h"
 #include "memmanager/memman.h"
 #include "support/testsupport.h"
 #include "tools/tools.h"
@@ -38,14 +40,13 @@ TEST(BoundDiffCompress, FewChangesTakeNoWorkVectors) {
     EXPECT_EQ(b.GetIdx()[0], 5);
 }
 
-TEST(BoundDiffShelves, FreedLargeColumnsWaitForTheNextRecordOfTheirLength) {
+TEST(BoundDiffShelves, AFreedLargeBlockWaitsForTheNextRecordOfItsLength) {
     Tools tools(nullptr);
     MemAlloc& alloc = tools.GetMem()->GetMemAlloc();
     const MemStats& stats = alloc.GetStats();
     const int64_t before = stats.GetCurAllocs(MemStatMipTreeNodeDiffBound);
     ColumnShelves shelves(alloc, 100);
-    // Twenty changes: the five double columns are beyond the allocator's pooled sizes, the
-    // index and key columns are not.
+    // Twenty changes: the record's one block is beyond the allocator's pooled sizes.
     constexpr int kChanges = 20;
     int64_t held = 0;
     for (int round = 0; round < 2; ++round) {
@@ -56,15 +57,48 @@ TEST(BoundDiffShelves, FreedLargeColumnsWaitForTheNextRecordOfTheirLength) {
             EXPECT_EQ(shelves.doubles.GetNumKept(), 0u);
             EXPECT_EQ(b.GetNewUp()[kChanges - 1], kChanges - 1 + 0.4);
         }
-        EXPECT_EQ(shelves.doubles.GetNumKept(), 5u);
+        EXPECT_EQ(shelves.doubles.GetNumKept(), 1u);
         EXPECT_EQ(shelves.ints.GetNumKept() + shelves.chars.GetNumKept(), 0u);
-        // The kept blocks stay counted; the second record took them instead of new ones.
+        // The kept block stays counted; the second record took it instead of a new one.
         if (round == 0) held = stats.GetCurAllocs(MemStatMipTreeNodeDiffBound);
         EXPECT_EQ(stats.GetCurAllocs(MemStatMipTreeNodeDiffBound), held);
     }
-    EXPECT_EQ(held, before + 5);
+    EXPECT_EQ(held, before + 1);
     shelves.Release();
     EXPECT_EQ(stats.GetCurAllocs(MemStatMipTreeNodeDiffBound), before);
+}
+
+// Out of memory while growing, by one change or by a reservation: the record keeps its changes,
+// its values and its room; grown, every column keeps what it held.
+TEST(BoundDiffGrowth, FailedGrowthLeavesTheRecordAsItWas) {
+    DiffTools t;
+    BoundDiff b(&t.tools);
+    for (int i = 0; i < 4; ++i) AppendTagged(b, i, 10 * i);
+    ASSERT_EQ(b.GetIdx().capacity(), 4u);
+    const auto expectKept = [&b] {
+        ASSERT_EQ(b.GetNum(), 4);
+        for (int i = 0; i < 4; ++i) {
+            const double tag = 10 * i;
+            EXPECT_EQ(b.GetIdx()[i], i);
+            EXPECT_EQ(b.GetOldKey()[i], (10 * i) % 5);
+            EXPECT_EQ(b.GetNewKey()[i], (10 * i + 1) % 5);
+            EXPECT_EQ(std::vector<double>(
+                          {b.GetOldLo()[i], b.GetNewLo()[i], b.GetOldUp()[i], b.GetNewUp()[i], b.GetX()[i]}),
+                      (std::vector<double>{tag + 0.1, tag + 0.2, tag + 0.3, tag + 0.4, tag + 0.5}))
+                << "change " << i;
+        }
+    };
+    const std::function<void()> grows[] = {[&] { AppendTagged(b, 9, 90); }, [&] { b.Reserve(10); }};
+    for (const auto& grow : grows) {
+        FailCountedAllocation(1);
+        EXPECT_EQ(test::ExcCodeOf(grow), TvoRetSpace);
+        FailCountedAllocation(0);
+        EXPECT_EQ(b.GetIdx().capacity(), 4u);
+        expectKept();
+    }
+    b.Reserve(10);
+    EXPECT_EQ(b.GetNewKey().capacity(), 14u);
+    expectKept();
 }
 
 TEST(BoundDiffCompress, DistinctIndicesStayAsTheyAreCapacityIncluded) {
@@ -235,6 +269,23 @@ TEST(SolDiffKeys, FixedCodeTableAndStraddlingSlot) {
         EXPECT_EQ(w.GetFullSolKeys(10), key);
         EXPECT_EQ(w.GetFullSolKeys(9), TvoStaLo);
         EXPECT_EQ(w.GetFullSolKeys(11), TvoStaLo);
+    }
+}
+
+// Sixteen changes fill three words exactly: slots 10 and 21 cross a word boundary (at bits 30 and
+// 31 of their first word), slot 31 ends a word. Every slot keeps its own key among its neighbours.
+TEST(SolDiffKeys, EverySlotOfThreeWordsReadsBackItsKey) {
+    DiffTools t;
+    NodeDiff d(&t.tools, 20, 20);
+    for (int k = 0; k < 16; ++k) d.AddChangesStatKey(k, TvoStaLo, TvoStaLo);
+    SolDiff& w = d.GetSolDiffRW();
+    ASSERT_EQ(w.GetKeyBitCount(), 96u);
+    ASSERT_EQ(w.GetKeyWords().size(), 3u);
+    const auto keyOf = [](int slot, int shift) { return static_cast<char>((slot + shift) % 6); };
+    for (int shift = 0; shift < 6; ++shift) {
+        for (int slot = 0; slot < 32; ++slot) w.SetFullSolKeys(slot, keyOf(slot, shift));
+        for (int slot = 0; slot < 32; ++slot)
+            EXPECT_EQ(w.GetFullSolKeys(slot), keyOf(slot, shift)) << "slot " << slot << " shift " << shift;
     }
 }
 
