@@ -108,6 +108,20 @@ TEST(ShiftRounding, ContinuousShiftRepairsWhatNoSingletonCan) {
     EXPECT_LE(c.p.sol.GetXs()[0], 3.0 + 1e-9);
 }
 
+TEST(ShiftRounding, BoundsTheKeysLackAreNeverRead) {
+    // The side a key lacks holds a value that would be violated were it a bound: x0 (integer,
+    // lower bound only) at 1.5 below its unused upper field, y (upper bound only) below its unused
+    // lower field, and row x0 + y <= 10 below its unused lower field. Only x0 moves.
+    RoundingCase c;
+    c.Build({{TvoBndUp, 50, 10, 0}}, {{TvoBndLo, 0, -7, 1}, {TvoBndUp, 20, 10, 0}}, {{1, 1}},
+            {TvoVarTypeInt, TvoVarTypeCont});
+    c.SetPoint({1.5, 1.0}, {1}, {TvoStaSb}, {TvoStaBa, TvoStaSb});
+    ASSERT_EQ(c.Shift(), HeuRetFound);
+    EXPECT_EQ(c.X(0), 2.0);
+    EXPECT_EQ(c.X(1), 1.0);
+    EXPECT_EQ(c.p.sol.GetXs()[0], 3.0);
+}
+
 TEST(ShiftRounding, OnlyAPointBelowTheBoundIsWrittenBack) {
     // Costs on both rows and columns, so the bar's objective must sum the same terms as the
     // solution's own objective to the last bit: just above it the point is taken, at it refused.
