@@ -26,6 +26,19 @@ double GreedyFraction(double v) {
     return v - std::floor(v);
 }
 
+// Puts the rows that xs violates beyond tau into rows, keyed by their counters. Nearly every row
+// holds: the scan is a function of its own so that its arrays stay in registers, and the key is
+// asked only for an activity beyond a bound.
+[[gnu::noinline]] void HeapViolatedRows(int m, const char* keys, const double* lo, const double* up,
+                                        const double* xs, double tau, const int* counter,
+                                        GreedyRowHeap& rows) {
+    for (int i = 0; i < m; ++i) {
+        const double r = xs[i];
+        if ((r < lo[i] - tau && RoundKeyHasLo(keys[i])) || (r > up[i] + tau && RoundKeyHasUp(keys[i])))
+            rows.Update(i, counter[i]);
+    }
+}
+
 }  // namespace
 
 HeuristicRet GreedyRounding(double objValue, double cutoff, Param<double>& dbParams, const Matrix& rowMatrix,
@@ -76,8 +89,7 @@ HeuristicRet GreedyRounding(double objValue, double cutoff, Param<double>& dbPar
             colMatrix.GetVecPtr(j, len, idx, val);
             for (int k = 0; k < len; ++k) ++counter[idx[k]];
         }
-        for (int i = 0; i < m; ++i)
-            if (violated(i)) rows.Update(i, counter[i]);
+        HeapViolatedRows(m, rowKeys, rowLo, rowUp, xs, tau, counter, rows);
 
         double objective = objValue;
         bool failed = false;

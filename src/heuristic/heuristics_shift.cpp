@@ -187,6 +187,121 @@ struct ShiftState {
     }
 };
 
+// Repairs row i, violated by v, with the cheapest shift of one of its singleton columns; false
+// when none can take the whole violation.
+[[gnu::noinline]] bool RepairBySingleton(ShiftState& s, const Matrix& colMatrix, const Matrix& rowMatrix,
+                                         const double* obj, int i, double v) {
+    const double tau = s.tau;
+    const double rowRange = RoundKeyHasLo(s.rowKeys[i]) && RoundKeyHasUp(s.rowKeys[i])
+                                ? s.rowUp[i] - s.rowLo[i]
+                                : std::numeric_limits<double>::infinity();
+    int len = 0;
+    const int* idx = nullptr;
+    const double* val = nullptr;
+    rowMatrix.GetVecPtr(i, len, idx, val);
+    int best = -1;
+    double bestChange = 0.0;
+    double bestCost = kNoShift;
+    for (int k = 0; k < len; ++k) {
+        const int j = idx[k];
+        const double a = val[k];
+        if (a == 0.0 || colMatrix.GetVecLen(j) != 1) continue;
+        double shift = std::fabs(v) / std::fabs(a);
+        const bool decrease = -v / a < 0.0;
+        const double lower = s.ColLower(j);
+        const double upper = s.ColUpper(j);
+        if (decrease ? !(s.x[j] - lower >= shift) : !(upper - s.x[j] >= shift)) continue;
+        if (RoundIsIntType(s.colTypes[j])) {
+            shift = decrease ? std::ceil(shift - tau) : std::ceil(shift - 1e-7);
+            if (decrease && s.x[j] - shift < lower - tau) continue;
+            if (std::fabs(a) * shift - std::fabs(v) > rowRange + tau) continue;
+        }
+        const double change = decrease ? -shift : shift;
+        const double cost = obj[j] * change;
+        if (cost < bestCost) {
+            bestCost = cost;
+            best = j;
+            bestChange = change;
+        }
+    }
+    if (best < 0) return false;
+    s.Move(best, bestChange);
+    return true;
+}
+
+// Repairs the violated rows one by one by RepairBySingleton; gives the violation left. Violated
+// rows are rare: the scan is a function of its own so that its arrays stay in registers, and the
+// key is asked only for an activity beyond a bound.
+[[gnu::noinline]] double RepairRows(ShiftState& s, const Matrix& colMatrix, const Matrix& rowMatrix,
+                                    const double* obj) {
+    const int m = s.m;
+    const double tau = s.tau;
+    const char* keys = s.rowKeys;
+    const double* lo = s.rowLo;
+    const double* up = s.rowUp;
+    const double* act = s.act;
+    double remaining = 0.0;
+    for (int i = 0; i < m; ++i) {
+        const double r = act[i];
+        double v;
+        if (r < lo[i] - tau && RoundKeyHasLo(keys[i]))
+            v = r - lo[i];
+        else if (r > up[i] + tau && RoundKeyHasUp(keys[i]))
+            v = r - up[i];
+        else
+            continue;
+        if (v == 0.0) continue;
+        if (!RepairBySingleton(s, colMatrix, rowMatrix, obj, i, v)) remaining += std::fabs(v);
+    }
+    return remaining;
+}
+
+// One pass over the columns clips the LP point lpX into s.x, sums the activities in column order
+// (as ClipAndRecompute does) and lists the integer columns that may move: the general integers
+// into rounding, the binaries into binaries. A function of its own so that its arrays stay in
+// registers; a value is compared with a bound before the key is asked whether the bound exists,
+// as nearly all values are inside.
+[[gnu::noinline]] void StartPoint(ShiftState& s, const Matrix& colMatrix, const double* lpX, int* rounding,
+                                  int& numRounding, int* binaries, int& numBinaries) {
+    const int m = s.m;
+    const int n = s.n;
+    const char* keys = s.colKeys;
+    const char* types = s.colTypes;
+    const double* lo = s.colLo;
+    const double* up = s.colUp;
+    const long long* starts = colMatrix.GetVecStarts();
+    const int* lens = colMatrix.GetVecLens();
+    const int* entryIdx = colMatrix.GetEntryIdx();
+    const double* entryVal = colMatrix.GetEntryVal();
+    double* x = s.x;
+    double* act = s.act;
+    int rounded = 0;
+    int binary = 0;
+    for (int i = 0; i < m; ++i) act[i] = 0.0;
+    for (int j = 0; j < n; ++j) {
+        const char key = keys[j];
+        double v = lpX[j];
+        if (v < lo[j] && RoundKeyHasLo(key)) v = lo[j];
+        if (v > up[j] && RoundKeyHasUp(key)) v = up[j];
+        x[j] = v;
+        if (v != 0.0) {
+            const int len = lens[j];
+            const int* idx = entryIdx + starts[j];
+            const double* val = entryVal + starts[j];
+#pragma GCC unroll 4
+            for (int k = 0; k < len; ++k) act[idx[k]] += v * val[k];
+        }
+        if (key == TvoBndFx) continue;
+        const char t = types[j];
+        if (t == TvoVarTypeBin)
+            binaries[binary++] = j;
+        else if (t == TvoVarTypeInt || t == TvoVarTypeSemiInt)
+            rounding[rounded++] = j;
+    }
+    numRounding = rounded;
+    numBinaries = binary;
+}
+
 // The objective a repaired point must stay below to be written back.
 struct ShiftBar {
     double objConst;
@@ -213,36 +328,16 @@ HeuristicRet RunShiftRounding(Tools& tools, Param<double>& dbParams, int m, int 
                      colMatrix,
                      xPool.GetPtr(),
                      actPool.GetPtr()};
-        const double tau = s.tau;
 
         // The column lists live in the context's column-length work vectors, so a call allocates
         // nothing: general integers first, then the binaries, in one list to round.
         SmartPtrPool<int> roundingPool(&tools, 1, __FILE__, __LINE__);
         SmartPtrPool<int> binariesPool(&tools, 1, __FILE__, __LINE__);
-        SmartPtrPool<int> continuousPool(&tools, 1, __FILE__, __LINE__);
         int* rounding = roundingPool.GetPtr();
         int* binaries = binariesPool.GetPtr();
-        int* continuous = continuousPool.GetPtr();
         int numRounding = 0;
         int numBinaries = 0;
-        int numContinuous = 0;
-        // One pass over the columns clips the LP point, sums the activities in column order (as
-        // ClipAndRecompute does) and lists the columns that may move.
-        const double* lpX = work.GetXx();
-        for (int i = 0; i < m; ++i) s.act[i] = 0.0;
-        for (int j = 0; j < n; ++j) {
-            const double v = s.Clip(j, lpX[j]);
-            s.x[j] = v;
-            if (v != 0.0) s.AddColumn(j, v);
-            if (s.colKeys[j] == TvoBndFx) continue;
-            const char t = s.colTypes[j];
-            if (t == TvoVarTypeBin)
-                binaries[numBinaries++] = j;
-            else if (t == TvoVarTypeInt || t == TvoVarTypeSemiInt)
-                rounding[numRounding++] = j;
-            else
-                continuous[numContinuous++] = j;
-        }
+        StartPoint(s, colMatrix, work.GetXx(), rounding, numRounding, binaries, numBinaries);
         for (int k = 0; k < numBinaries; ++k) rounding[numRounding++] = binaries[k];
 
         const double* obj = vars.GetObj();
@@ -261,51 +356,16 @@ HeuristicRet RunShiftRounding(Tools& tools, Param<double>& dbParams, int m, int 
         }
 
         // Repair with singleton columns, row by row.
-        double remaining = 0.0;
-        for (int i = 0; i < m; ++i) {
-            const double v = s.Violation(i);
-            if (v == 0.0) continue;
-            const double rowRange = RoundKeyHasLo(s.rowKeys[i]) && RoundKeyHasUp(s.rowKeys[i])
-                                        ? s.rowUp[i] - s.rowLo[i]
-                                        : std::numeric_limits<double>::infinity();
-            int len = 0;
-            const int* idx = nullptr;
-            const double* val = nullptr;
-            rowMatrix.GetVecPtr(i, len, idx, val);
-            int best = -1;
-            double bestChange = 0.0;
-            double bestCost = kNoShift;
-            for (int k = 0; k < len; ++k) {
-                const int j = idx[k];
-                const double a = val[k];
-                if (a == 0.0 || colMatrix.GetVecLen(j) != 1) continue;
-                double shift = std::fabs(v) / std::fabs(a);
-                const bool decrease = -v / a < 0.0;
-                const double lower = s.ColLower(j);
-                const double upper = s.ColUpper(j);
-                if (decrease ? !(s.x[j] - lower >= shift) : !(upper - s.x[j] >= shift)) continue;
-                if (RoundIsIntType(s.colTypes[j])) {
-                    shift = decrease ? std::ceil(shift - tau) : std::ceil(shift - 1e-7);
-                    if (decrease && s.x[j] - shift < lower - tau) continue;
-                    if (std::fabs(a) * shift - std::fabs(v) > rowRange + tau) continue;
-                }
-                const double change = decrease ? -shift : shift;
-                const double cost = obj[j] * change;
-                if (cost < bestCost) {
-                    bestCost = cost;
-                    best = j;
-                    bestChange = change;
-                }
-            }
-            if (best >= 0)
-                s.Move(best, bestChange);
-            else
-                remaining += std::fabs(v);
-        }
+        const double remaining = RepairRows(s, colMatrix, rowMatrix, obj);
 
         if (remaining != 0.0) {
+            // Few calls get here: the continuous columns that may move are looked up only now, in
+            // column order (the keys and types stay as they were).
             double improved = 0.0;
-            for (int k = 0; k < numContinuous; ++k) improved += s.ShiftColumn(continuous[k], false);
+            for (int j = 0; j < n; ++j) {
+                if (s.colKeys[j] == TvoBndFx || RoundIsIntType(s.colTypes[j])) continue;
+                improved += s.ShiftColumn(j, false);
+            }
             if (improved != 0.0) {
                 double pass;
                 do {

@@ -46,7 +46,8 @@ public:
                 blocks_.push_back(p);
                 return;
             } catch (...) {
-                // no room for the record: the block goes back below
+                // No room for the record: the block goes back below and nothing is lost.
+                detail::NoteAbsorbedAllocationFailure();
             }
         }
         alloc_->DeAllocCWay(p, file, line, stat_);

@@ -108,6 +108,20 @@ TEST(ShiftRounding, ContinuousShiftRepairsWhatNoSingletonCan) {
     EXPECT_LE(c.p.sol.GetXs()[0], 3.0 + 1e-9);
 }
 
+TEST(ShiftRounding, BoundsTheKeysLackAreNeverRead) {
+    // The side a key lacks holds a value that would be violated were it a bound: x0 (integer,
+    // lower bound only) at 1.5 below its unused upper field, y (upper bound only) below its unused
+    // lower field, and row x0 + y <= 10 below its unused lower field. Only x0 moves.
+    RoundingCase c;
+    c.Build({{TvoBndUp, 50, 10, 0}}, {{TvoBndLo, 0, -7, 1}, {TvoBndUp, 20, 10, 0}}, {{1, 1}},
+            {TvoVarTypeInt, TvoVarTypeCont});
+    c.SetPoint({1.5, 1.0}, {1}, {TvoStaSb}, {TvoStaBa, TvoStaSb});
+    ASSERT_EQ(c.Shift(), HeuRetFound);
+    EXPECT_EQ(c.X(0), 2.0);
+    EXPECT_EQ(c.X(1), 1.0);
+    EXPECT_EQ(c.p.sol.GetXs()[0], 3.0);
+}
+
 TEST(ShiftRounding, OnlyAPointBelowTheBoundIsWrittenBack) {
     // Costs on both rows and columns, so the bar's objective must sum the same terms as the
     // solution's own objective to the last bit: just above it the point is taken, at it refused.
@@ -155,6 +169,21 @@ TEST(GreedyRounding, StopsWhenTheObjectiveReachesTheCutoff) {
     EXPECT_EQ(open.X(0), 1.0);
     EXPECT_EQ(open.p.sol.GetXb()[0], 1.0);
     EXPECT_EQ(open.p.sol.GetXs()[0], 2.0);
+}
+
+TEST(GreedyRounding, AnUnusedLowerFieldViolatesNoRow) {
+    // x0 integer 0..3 at a half in x0 + y <= 5, x0 - y >= -1 and x0 - y >= -2 (y at 1 in 0..10):
+    // one up-lock, two down-locks, so it is rounded down. The first row's unused lower field holds
+    // 50: read as a bound, the row would look violated and its repair would round x0 up.
+    RoundingCase c;
+    c.Build({{TvoBndUp, 50, 5, 0}, {TvoBndLo, -1, 0, 0}, {TvoBndLo, -2, 0, 0}},
+            {{TvoBndRa, 0, 3, 0}, {TvoBndRa, 0, 10, 0}}, {{1, 1}, {1, -1}, {1, -1}},
+            {TvoVarTypeInt, TvoVarTypeCont});
+    c.SetPoint({0.5, 1.0}, {2, 1, 3}, {TvoStaSb, TvoStaBa, TvoStaBa}, {TvoStaBa, TvoStaSb});
+    ASSERT_EQ(c.count, 1);
+    ASSERT_EQ(c.Greedy(0.0, DBL_MAX), HeuRetFound);
+    EXPECT_EQ(c.X(0), 0.0);
+    EXPECT_EQ(c.p.sol.GetXs()[0], 1.0);
 }
 
 TEST(GreedyRounding, SlackCandidateGivesNothing) {
