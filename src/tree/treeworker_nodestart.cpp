@@ -34,6 +34,36 @@ double BoundGain(double reference, double parentBound) {
     return measured ? std::max(0.0, gain) : 0.0;
 }
 
+// The node-LP index ranges of a basis head: rows below lpRows, cut rows below rows, columns
+// below end; the cut rows' items start at cutBase, the columns' at numCons. Unsigned, a negative
+// position is beyond every range: one test per range.
+struct HeadRanges {
+    unsigned lpRows;
+    unsigned rows;
+    unsigned end;
+    int cutBase;
+    int numCons;
+};
+
+// load[i] = the stored weight of the item at head position i, for the positions that name one.
+// With kStraight the node-LP rows and columns are the problem's in order, and the item is
+// computed from the position instead of read through the maps.
+template <bool kStraight>
+void GatherHeadWeights(int count, const int* head, const HeadRanges& r, const int* permCons,
+                       const int* permVars, const double* stored, std::size_t numStored, double* load) {
+    for (int i = 0; i < count; ++i) {
+        const unsigned b = static_cast<unsigned>(head[i]);
+        int k = -1;
+        if (b < r.lpRows)
+            k = kStraight ? static_cast<int>(b) : permCons[b];
+        else if (b < r.rows)
+            k = r.cutBase + static_cast<int>(b - r.lpRows);
+        else if (b < r.end)
+            k = r.numCons + (kStraight ? static_cast<int>(b - r.rows) : permVars[b - r.rows]);
+        if (k >= 0 && static_cast<std::size_t>(k) < numStored) load[i] = stored[k];
+    }
+}
+
 }  // namespace
 
 bool TreeWorker::IsCutsInLpValid() {
@@ -69,21 +99,12 @@ void TreeWorker::LoadDualWeights() {
         double* load = loadWeights_.data();
         const int cutBase = numCons_ + numVars_;
         const int numCons = numCons_;
-        // Unsigned, a negative position is beyond every range: one test per range.
-        const unsigned uLpRows = static_cast<unsigned>(lpRows);
-        const unsigned uRows = static_cast<unsigned>(rows);
-        const unsigned uEnd = static_cast<unsigned>(rows + cols);
-        for (int i = 0; i < rows; ++i) {
-            const unsigned b = static_cast<unsigned>(head[i]);
-            int k = -1;
-            if (b < uLpRows)
-                k = permCons[b];
-            else if (b < uRows)
-                k = cutBase + static_cast<int>(b - uLpRows);
-            else if (b < uEnd)
-                k = numCons + permVars[b - uRows];
-            if (k >= 0 && static_cast<std::size_t>(k) < numStored) load[i] = stored[k];
-        }
+        const HeadRanges ranges{static_cast<unsigned>(lpRows), static_cast<unsigned>(rows),
+                                static_cast<unsigned>(rows + cols), cutBase, numCons};
+        if (lpRowsInOrder_ && lpColsInOrder_)
+            GatherHeadWeights<true>(rows, head, ranges, permCons, permVars, stored, numStored, load);
+        else
+            GatherHeadWeights<false>(rows, head, ranges, permCons, permVars, stored, numStored, load);
         if (lu_->GetDim() != rows) lu_->SetDim(rows);
         if (rows > 0) lu_->SetDualWeights(loadWeights_.data());
     }
