@@ -177,16 +177,42 @@ void TreeWorker::LoadKeySolutionSerial(const char* startRowKeys, const char* sta
     TVO_CATCH
 }
 
+namespace {
+
 // The item of the basic node-LP index u: a row, a cut row (m + n + k) or a column; -1 for none.
-// The basis head names row u as u and node-LP column c as (rows + cut rows) + c.
-static int BasicItem(int u, int lpCons, int numLpCuts, int lpVars, int m, int n,
-                     const TvoVector<int>& permCons, const TvoVector<int>& permVars) {
+// The basis head names row u as u and node-LP column c as (rows + cut rows) + c. With kStraight
+// the node-LP rows and columns are the problem's in order, and no map is read.
+template <bool kStraight = false>
+int BasicItem(int u, int lpCons, int numLpCuts, int lpVars, int m, int n, const int* permCons,
+              const int* permVars) {
     if (u < 0) return -1;
-    if (u < lpCons) return permCons[static_cast<std::size_t>(u)];
+    if (u < lpCons) return kStraight ? u : permCons[u];
     if (u < lpCons + numLpCuts) return m + n + (u - lpCons);
     const int c = u - lpCons - numLpCuts;
-    return c < lpVars ? m + permVars[static_cast<std::size_t>(c)] : -1;
+    return c < lpVars ? m + (kStraight ? c : permVars[c]) : -1;
 }
+
+// The counting pass of the weight records: items[p] gets the row or column item of head
+// position p (-1 for a cut row or none), and the positions whose stored weight moved by more
+// than the record threshold are listed in moved. Returns their number.
+template <bool kStraight>
+int ListMovedWeights(int rows, const int* head, int lpCons, int numLpCuts, int lpVars, int numCons,
+                     int numVars, const int* permCons, const int* permVars, const double* weights,
+                     const double* w, int* items, int* moved) {
+    const int cutBase = numCons + numVars;
+    int numMoved = 0;
+    for (int p = 0; p < rows; ++p) {
+        int item =
+            BasicItem<kStraight>(head[p], lpCons, numLpCuts, lpVars, numCons, numVars, permCons, permVars);
+        // Cut rows are carried by the cut order, not by weight records.
+        if (item >= cutBase) item = -1;
+        items[p] = item;
+        if (item >= 0 && std::fabs(weights[item] - w[p]) > 0.001) moved[numMoved++] = p;
+    }
+    return numMoved;
+}
+
+}  // namespace
 
 void TreeWorker::SetDualWeightsDiffSerial() {
     TVO_TRY {
@@ -199,35 +225,27 @@ void TreeWorker::SetDualWeightsDiffSerial() {
         const double* w = lu_->GetDualWeights();
         if (head == nullptr || w == nullptr || lpSol_->GetNumCons() < rows || lu_->GetDim() < rows)
             TVO_THROW(TvoRetPosBug);
-        const int cutBase = numCons_ + numVars_;
-        // The sizes and arrays in locals: the records' appends could otherwise alias the members
-        // and reload them per position.
-        const int lpCons = lpCons_;
-        const int numLpCuts = numLpCuts_;
-        const int lpVars = lpVars_;
-        const int numCons = numCons_;
-        const int numVars = numVars_;
-        const TvoVector<int>& permCons = lpPermCons_;
-        const TvoVector<int>& permVars = lpPermVars_;
         double* weights = dualWeights_.data();
-        // The basis head names each item once, so the changes can be counted before they are made;
-        // the counting pass keeps each position's item for the recording pass.
-        int* items = WorkList(changedItems_, rows);
-        long long changes = 0;
-        for (int p = 0; p < rows; ++p) {
-            const int item =
-                BasicItem(head[p], lpCons, numLpCuts, lpVars, numCons, numVars, permCons, permVars);
-            items[p] = item;
-            if (item >= 0 && item < cutBase && std::fabs(weights[item] - w[p]) > 0.001) ++changes;
+        // The basis head names each item once, so the records can be counted and written before
+        // any stored weight is replaced: the counting pass keeps each position's item and the
+        // positions to record, in the work list's two halves.
+        int* items = WorkList(changedItems_, 2 * rows);
+        int* moved = items + rows;
+        const int numMoved =
+            lpRowsInOrder_ && lpColsInOrder_
+                ? ListMovedWeights<true>(rows, head, lpCons_, numLpCuts_, lpVars_, numCons_, numVars_,
+                                         lpPermCons_.data(), lpPermVars_.data(), weights, w, items, moved)
+                : ListMovedWeights<false>(rows, head, lpCons_, numLpCuts_, lpVars_, numCons_, numVars_,
+                                          lpPermCons_.data(), lpPermVars_.data(), weights, w, items, moved);
+        diff.GetSolDiffRW().ReserveWeights(numMoved);
+        for (int q = 0; q < numMoved; ++q) {
+            const int p = moved[q];
+            const int item = items[p];
+            diff.AddWeights(item, weights[item] - w[p]);
         }
-        diff.GetSolDiffRW().ReserveWeights(changes);
         for (int p = 0; p < rows; ++p) {
             const int item = items[p];
-            // Cut rows are carried by the cut order, not by weight records.
-            if (item < 0 || item >= cutBase) continue;
-            double& stored = weights[item];
-            if (std::fabs(stored - w[p]) > 0.001) diff.AddWeights(item, stored - w[p]);
-            stored = w[p];
+            if (item >= 0) weights[item] = w[p];
         }
     }
     TVO_CATCH
@@ -242,8 +260,8 @@ void TreeWorker::StoreDualWeightsSerial() {
         if (head == nullptr || w == nullptr || lpSol_->GetNumCons() < rows || lu_->GetDim() < rows)
             TVO_THROW(TvoRetPosBug);
         for (int p = 0; p < rows; ++p) {
-            const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_, lpPermCons_,
-                                       lpPermVars_);
+            const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_,
+                                       lpPermCons_.data(), lpPermVars_.data());
             if (item < 0 || static_cast<std::size_t>(item) >= dualWeights_.size()) continue;
             dualWeights_[static_cast<std::size_t>(item)] = w[p];
         }

@@ -238,6 +238,44 @@ TEST_F(FinalizeFixture, BranchedNodeRecordsKeysAndWeightsAboveTheThreshold) {
     EXPECT_EQ(stored[static_cast<std::size_t>(p.m + 2)], 0.25);
 }
 
+// The weights of basic node-LP columns are recorded and kept under the problem columns the column
+// map names, whether the map runs in order or not; node-LP column k is problem column perm[k].
+struct FinalizeColumnMapFixture : public FinalizeFixture,
+                                  public ::testing::WithParamInterface<std::vector<int>> {};
+
+TEST_P(FinalizeColumnMapFixture, BranchedNodeKeepsColumnWeightsUnderTheColumnsTheMapNames) {
+    const std::vector<int>& perm = GetParam();
+    Peer::SetLpCols(*w, p.n, perm);
+    // Basis head: rows 0 and 1, node-LP columns 0 and 2.
+    Sol<double>& lp = w->GetLpSol();
+    if (lp.GetNumCons() < p.m) lp.ExpandCons(p.m - lp.GetNumCons());
+    int* head = lp.ModifyBasisHead();
+    head[0] = 0;
+    head[1] = 1;
+    head[2] = p.m + 0;
+    head[3] = p.m + 2;
+    Lu<double>& lu = w->GetLu();
+    if (lu.GetDim() != p.m) lu.SetDim(p.m);
+    TvoVector<double>& stored = w->GetDualWeights();
+    for (int i = 0; i < p.m + p.n; ++i) stored[static_cast<std::size_t>(i)] = 1.0;
+    const double fresh[4] = {1.0, 1.0, 1.5, 0.25};
+    lu.SetDualWeights(fresh);
+    w->FinalizeNodeSerial(BasisSelectRetBranched);
+
+    const int first = p.m + perm[0];
+    const int third = p.m + perm[2];
+    const SolDiff& sd = a.GetNodeDiff().GetSolDiff();
+    std::vector<int> recorded(sd.GetWtIdx().begin(), sd.GetWtIdx().end());
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, (std::vector<int>{std::min(first, third), std::max(first, third)}));
+    EXPECT_EQ(stored[static_cast<std::size_t>(first)], 1.5);
+    EXPECT_EQ(stored[static_cast<std::size_t>(third)], 0.25);
+    EXPECT_EQ(stored[static_cast<std::size_t>(p.m + perm[1])], 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(InOrderOrNot, FinalizeColumnMapFixture,
+                         ::testing::Values(std::vector<int>{0, 1, 2}, std::vector<int>{2, 0, 1}));
+
 TEST_F(FinalizeFixture, RootKeepsTheWeightsOfEveryBasicItemCutRowsIncluded) {
     w->MoveSerial(&root, true, false);
     // Node LP: rows 0..3, one cut row (index 4), columns after them; basis: cut row, column 2,
