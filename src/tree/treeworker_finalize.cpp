@@ -2,6 +2,7 @@
 // keys, dual weights) into the node's stored differences, or keeps the root's weights.
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "memmanager/memman.h"
 #include "mip/branchcut.h"
@@ -75,22 +76,26 @@ void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
             const double* localLos = local.GetLos();
             const double* localUps = local.GetUps();
             const char* localTypes = local.GetTypes();
-            // The changed items first, so that the node's record is stored at its exact size; the
-            // same pass records the type changes, which go to a record of their own.
+            // Type changes go to a record of their own and are rare: one comparison of the arrays
+            // finds whether there are any to look for.
+            if (count > 0 && std::memcmp(startTypes, localTypes, static_cast<std::size_t>(count)) != 0) {
+                for (int i = 0; i < count; ++i) {
+                    const char st = startTypes[i];
+                    const char lt = localTypes[i];
+                    if (st == lt) continue;
+                    if (rows)
+                        diff.AddChangesTypeCons(i, st, lt);
+                    else
+                        diff.AddChangesTypeVars(i, st, lt);
+                }
+            }
+            // The changed items first, so that the node's record is stored at its exact size.
             int* changed = WorkList(changedItems_, count);
             int numChanged = 0;
             for (int i = 0; i < count; ++i) {
                 changed[numChanged] = i;
                 numChanged += static_cast<int>(BoundChanged(startKeys[i], localKeys[i], startLos[i],
                                                             localLos[i], startUps[i], localUps[i]));
-                const char st = startTypes[i];
-                const char lt = localTypes[i];
-                if (st != lt) {
-                    if (rows)
-                        diff.AddChangesTypeCons(i, st, lt);
-                    else
-                        diff.AddChangesTypeVars(i, st, lt);
-                }
             }
             diff.ReserveBndChanges(rows, numChanged);
             for (int p = 0; p < numChanged; ++p) {

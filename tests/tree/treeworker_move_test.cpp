@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -156,6 +157,46 @@ TEST_F(FinalizeFixture, KeyChangesCountWithTheirNumbersOnly) {
     EXPECT_TRUE(a.GetNodeDiff().GetSolDiff().GetKeyIdx().empty());
     EXPECT_EQ(w->GetSolNodeLp().GetKx()[2], TvoStaLo);
 }
+
+// Which moved bounds of an item with an unchanged key are recorded: those its key carries, a NaN
+// on either side counting as moved.
+struct BoundRuleCase {
+    char key;
+    double newLo;
+    double newUp;
+    bool recorded;
+};
+
+struct FinalizeBoundRuleFixture : public FinalizeFixture,
+                                  public ::testing::WithParamInterface<BoundRuleCase> {};
+
+TEST_P(FinalizeBoundRuleFixture, RecordsTheMovedBoundsTheKeyCarries) {
+    const BoundRuleCase& c = GetParam();
+    RowColData& rows = w->GetLocalCons();
+    rows.GetKeysRW()[0] = c.key;
+    rows.GetLosRW()[0] = -1.0;
+    rows.GetUpsRW()[0] = c.key == TvoBndFx ? -1.0 : 1.0;
+    Peer::StartCons(*w).Assign(rows);
+    rows.GetLosRW()[0] = c.newLo;
+    rows.GetUpsRW()[0] = c.newUp;
+    w->FinalizeNodeSerial(BasisSelectRetInfeasible);
+    const BoundDiff& cons = a.GetNodeDiff().GetBndCons();
+    ASSERT_EQ(cons.GetNum(), c.recorded ? 1 : 0);
+    if (c.recorded) {
+        EXPECT_EQ(cons.GetIdx()[0], 0);
+    }
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(
+    KeysAndSides, FinalizeBoundRuleFixture,
+    ::testing::Values(BoundRuleCase{TvoBndLo, -2.0, 1.0, true}, BoundRuleCase{TvoBndLo, -1.0, 2.0, false},
+                      BoundRuleCase{TvoBndUp, -2.0, 1.0, false}, BoundRuleCase{TvoBndUp, -1.0, 2.0, true},
+                      BoundRuleCase{TvoBndRa, -2.0, 1.0, true}, BoundRuleCase{TvoBndRa, -1.0, 2.0, true},
+                      BoundRuleCase{TvoBndRa, -1.0, 1.0, false}, BoundRuleCase{TvoBndFx, -2.0, -1.0, true},
+                      BoundRuleCase{TvoBndFx, -1.0, 0.0, true}, BoundRuleCase{TvoBndFr, -2.0, 2.0, false},
+                      BoundRuleCase{TvoBndLo, kNaN, 1.0, true}, BoundRuleCase{TvoBndUp, -1.0, kNaN, true},
+                      BoundRuleCase{TvoBndLo, -1.0, kNaN, false}));
 
 TEST_F(FinalizeFixture, BranchedNodeRecordsEachChangedItemOnceInIndexOrder) {
     RowColData& rows = w->GetLocalCons();
