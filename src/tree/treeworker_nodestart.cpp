@@ -46,21 +46,35 @@ struct HeadRanges {
 };
 
 // load[i] = the stored weight of the item at head position i, for the positions that name one.
-// With kStraight the node-LP rows and columns are the problem's in order, and the item is
-// computed from the position instead of read through the maps.
-template <bool kStraight>
 void GatherHeadWeights(int count, const int* head, const HeadRanges& r, const int* permCons,
                        const int* permVars, const double* stored, std::size_t numStored, double* load) {
     for (int i = 0; i < count; ++i) {
         const unsigned b = static_cast<unsigned>(head[i]);
         int k = -1;
         if (b < r.lpRows)
-            k = kStraight ? static_cast<int>(b) : permCons[b];
+            k = permCons[b];
         else if (b < r.rows)
             k = r.cutBase + static_cast<int>(b - r.lpRows);
         else if (b < r.end)
-            k = r.numCons + (kStraight ? static_cast<int>(b - r.rows) : permVars[b - r.rows]);
+            k = r.numCons + permVars[b - r.rows];
         if (k >= 0 && static_cast<std::size_t>(k) < numStored) load[i] = stored[k];
+    }
+}
+
+// The same with the node-LP rows and columns the problem's in order and every item of the ranges
+// stored: the item follows from the position, with no map read and no test of the item.
+void GatherHeadWeightsInOrder(int count, const int* head, const HeadRanges& r, const double* stored,
+                              double* load) {
+    const double* cutWeights = stored + r.cutBase;
+    const double* colWeights = stored + r.numCons;
+    for (int i = 0; i < count; ++i) {
+        const unsigned b = static_cast<unsigned>(head[i]);
+        if (b < r.lpRows)
+            load[i] = stored[b];
+        else if (b < r.rows)
+            load[i] = cutWeights[b - r.lpRows];
+        else if (b < r.end)
+            load[i] = colWeights[b - r.rows];
     }
 }
 
@@ -101,10 +115,13 @@ void TreeWorker::LoadDualWeights() {
         const int numCons = numCons_;
         const HeadRanges ranges{static_cast<unsigned>(lpRows), static_cast<unsigned>(rows),
                                 static_cast<unsigned>(rows + cols), cutBase, numCons};
-        if (lpRowsInOrder_ && lpColsInOrder_)
-            GatherHeadWeights<true>(rows, head, ranges, permCons, permVars, stored, numStored, load);
+        // In order, the largest items are the last row, cut row and column.
+        const auto covers = [&](int items) { return static_cast<std::size_t>(items) <= numStored; };
+        if (lpRowsInOrder_ && lpColsInOrder_ && covers(lpRows) && covers(cutBase + numLpCuts_) &&
+            covers(numCons + cols))
+            GatherHeadWeightsInOrder(rows, head, ranges, stored, load);
         else
-            GatherHeadWeights<false>(rows, head, ranges, permCons, permVars, stored, numStored, load);
+            GatherHeadWeights(rows, head, ranges, permCons, permVars, stored, numStored, load);
         if (lu_->GetDim() != rows) lu_->SetDim(rows);
         if (rows > 0) lu_->SetDualWeights(loadWeights_.data());
     }
