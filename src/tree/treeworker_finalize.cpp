@@ -2,6 +2,7 @@
 // keys, dual weights) into the node's stored differences, or keeps the root's weights.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "memmanager/memman.h"
@@ -42,6 +43,29 @@ int* WorkList(TvoVector<int>& list, int count) {
 // The value of entry i of values when the solution holds it, else 0.
 double ValueOr0(const double* values, int count, int i) {
     return values != nullptr && i < count ? values[i] : 0.0;
+}
+
+// Lists base + i for every i < count with from[i] != to[i], in order, at list[listed] on, and
+// returns the new length. Few keys change: eight are compared at once, and only a group that
+// differs is looked at key by key. The list needs room for listed + count entries.
+int ListChangedKeys(const char* from, const char* to, int count, int base, int* list, int listed) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, from + i, sizeof a);
+        std::memcpy(&b, to + i, sizeof b);
+        if (a == b) continue;
+        for (int k = i; k < i + 8; ++k) {
+            list[listed] = base + k;
+            listed += static_cast<int>(from[k] != to[k]);
+        }
+    }
+    for (; i < count; ++i) {
+        list[listed] = base + i;
+        listed += static_cast<int>(from[i] != to[i]);
+    }
+    return listed;
 }
 
 const char* DataOrNull(const TvoVector<char>& v) {
@@ -139,20 +163,10 @@ void TreeWorker::SetLPSolDiffSerial(const char* startRowKeys, const char* startC
         const int m = numCons_;
         int* changed = WorkList(changedItems_, m + numVars_);
         int numChanged = 0;
-        if (startRowKeys != nullptr) {
-            const char* ks = sol.GetKs();
-            for (int i = 0; i < m; ++i) {
-                changed[numChanged] = i;
-                numChanged += static_cast<int>(startRowKeys[i] != ks[i]);
-            }
-        }
-        if (startColKeys != nullptr) {
-            const char* kx = sol.GetKx();
-            for (int j = 0; j < numVars_; ++j) {
-                changed[numChanged] = m + j;
-                numChanged += static_cast<int>(startColKeys[j] != kx[j]);
-            }
-        }
+        if (startRowKeys != nullptr)
+            numChanged = ListChangedKeys(startRowKeys, sol.GetKs(), m, 0, changed, numChanged);
+        if (startColKeys != nullptr)
+            numChanged = ListChangedKeys(startColKeys, sol.GetKx(), numVars_, m, changed, numChanged);
         diff.GetSolDiffRW().ReserveStatKeys(numChanged);
         for (int p = 0; p < numChanged; ++p) {
             const int item = changed[p];
