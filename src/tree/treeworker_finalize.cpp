@@ -182,15 +182,20 @@ void TreeWorker::SetLPSolDiffSerial(const char* startRowKeys, const char* startC
 void TreeWorker::LoadKeySolutionSerial(const char* startRowKeys, const char* startColKeys) {
     TVO_TRY {
         const Sol<double>& sol = *nodeLpSol_;
-        if (startRowKeys != nullptr) {
-            if (sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
-            for (int i = 0; i < numCons_; ++i)
-                if (startRowKeys[i] != sol.GetKs()[i]) SetSolution(i, startRowKeys[i], 0.0, 0.0);
-        }
-        if (startColKeys != nullptr) {
-            if (sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
-            for (int j = 0; j < numVars_; ++j)
-                if (startColKeys[j] != sol.GetKx()[j]) SetSolution(numCons_ + j, startColKeys[j], 0.0, 0.0);
+        if (startRowKeys != nullptr && sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
+        if (startColKeys != nullptr && sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
+        // The items whose keys moved are listed first, rows before columns; setting one item's
+        // key touches no other item's.
+        const int m = numCons_;
+        int* changed = WorkList(changedItems_, m + numVars_);
+        int numChanged = 0;
+        if (startRowKeys != nullptr)
+            numChanged = ListChangedKeys(startRowKeys, sol.GetKs(), m, 0, changed, numChanged);
+        if (startColKeys != nullptr)
+            numChanged = ListChangedKeys(startColKeys, sol.GetKx(), numVars_, m, changed, numChanged);
+        for (int p = 0; p < numChanged; ++p) {
+            const int item = changed[p];
+            SetSolution(item, item < m ? startRowKeys[item] : startColKeys[item - m], 0.0, 0.0);
         }
     }
     TVO_CATCH

@@ -279,9 +279,10 @@ TEST_F(FinalizeFixture, BranchedNodeRecordsKeysAndWeightsAboveTheThreshold) {
     EXPECT_EQ(stored[static_cast<std::size_t>(p.m + 2)], 0.25);
 }
 
-// A branched node over 2 rows and 21 columns (two groups of eight keys and a tail of five): a
-// changed status key is recorded wherever it lies, at a group's edges and in the tail.
-TEST(FinalizeKeyRecordsTest, ChangedKeysAreRecordedInEveryGroupAndTheTail) {
+// A node over 2 rows and 21 columns (two groups of eight keys and a tail of five): a changed
+// status key is found wherever it lies, at a group's edges and in the tail. A branched node
+// records it; an infeasible one sets it back to its start key.
+TEST(FinalizeKeyRecordsTest, ChangedKeysAreFoundInEveryGroupAndTheTail) {
     constexpr int kCols = 21;
     struct Problem : public LpTestProblem {
         Problem() {
@@ -290,37 +291,47 @@ TEST(FinalizeKeyRecordsTest, ChangedKeysAreRecordedInEveryGroupAndTheTail) {
                   Dense(2, std::vector<double>(kCols, 1.0)));
         }
         NotificationQueue queue;
-    } q;
-    auto w = MakeWorker(q, q.queue);
-    Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, 0.0, false};
-    Node a{q.tools, 1, TvoNodeTypeProcess, &root, 0.0, true};
-    a.SetBranchInfo(q.m + 3, 0.5, TvoBndRa, 0, 1, TvoBndRa, 0, 0);
-    w->SetNode(&root);
-    w->MoveSerial(&a, true, false);
-    Peer::StartCons(*w).Assign(w->GetLocalCons());
-    Peer::StartVars(*w).Assign(w->GetLocalVars());
-    Sol<double>& s = w->GetSolNodeLp();
-    for (int i = 0; i < q.m; ++i)
-        Peer::StartKeysCons(*w)[static_cast<std::size_t>(i)] = s.ModifyKs()[i] = TvoStaBa;
-    for (int j = 0; j < kCols; ++j)
-        Peer::StartKeysVars(*w)[static_cast<std::size_t>(j)] = s.ModifyKx()[j] = TvoStaLo;
+    };
     const std::vector<int> changedCols = {0, 7, 8, 15, 16, 20};
-    for (int j : changedCols) s.ModifyKx()[j] = TvoStaUp;
-    s.ModifyKs()[1] = TvoStaUp;
-    Sol<double>& lp = w->GetLpSol();
-    int* head = lp.ModifyBasisHead();
-    head[0] = 0;
-    head[1] = 1;
-    Lu<double>& lu = w->GetLu();
-    if (lu.GetDim() != q.m) lu.SetDim(q.m);
-    w->FinalizeNodeSerial(BasisSelectRetBranched);
+    for (const BasisSelectRet result : {BasisSelectRetBranched, BasisSelectRetInfeasible}) {
+        SCOPED_TRACE(result == BasisSelectRetBranched ? "branched" : "infeasible");
+        Problem q;
+        auto w = MakeWorker(q, q.queue);
+        Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, 0.0, false};
+        Node a{q.tools, 1, TvoNodeTypeProcess, &root, 0.0, true};
+        a.SetBranchInfo(q.m + 3, 0.5, TvoBndRa, 0, 1, TvoBndRa, 0, 0);
+        w->SetNode(&root);
+        w->MoveSerial(&a, true, false);
+        Peer::StartCons(*w).Assign(w->GetLocalCons());
+        Peer::StartVars(*w).Assign(w->GetLocalVars());
+        Sol<double>& s = w->GetSolNodeLp();
+        for (int i = 0; i < q.m; ++i)
+            Peer::StartKeysCons(*w)[static_cast<std::size_t>(i)] = s.ModifyKs()[i] = TvoStaBa;
+        for (int j = 0; j < kCols; ++j)
+            Peer::StartKeysVars(*w)[static_cast<std::size_t>(j)] = s.ModifyKx()[j] = TvoStaLo;
+        for (int j : changedCols) s.ModifyKx()[j] = TvoStaUp;
+        s.ModifyKs()[1] = TvoStaUp;
+        Sol<double>& lp = w->GetLpSol();
+        int* head = lp.ModifyBasisHead();
+        head[0] = 0;
+        head[1] = 1;
+        Lu<double>& lu = w->GetLu();
+        if (lu.GetDim() != q.m) lu.SetDim(q.m);
+        w->FinalizeNodeSerial(result);
 
-    std::vector<int> expected = {1};
-    for (int j : changedCols) expected.push_back(q.m + j);
-    const SolDiff& sd = a.GetNodeDiff().GetSolDiff();
-    EXPECT_EQ(std::vector<int>(sd.GetKeyIdx().begin(), sd.GetKeyIdx().end()), expected);
-    w->SetNode(nullptr);
-    a.RemoveFromParent(true);
+        const SolDiff& sd = a.GetNodeDiff().GetSolDiff();
+        if (result == BasisSelectRetBranched) {
+            std::vector<int> expected = {1};
+            for (int j : changedCols) expected.push_back(q.m + j);
+            EXPECT_EQ(std::vector<int>(sd.GetKeyIdx().begin(), sd.GetKeyIdx().end()), expected);
+        } else {
+            EXPECT_TRUE(sd.GetKeyIdx().empty());
+            EXPECT_EQ(s.GetKs()[1], TvoStaBa);
+            for (int j = 0; j < kCols; ++j) EXPECT_EQ(s.GetKx()[j], TvoStaLo) << "column " << j;
+        }
+        w->SetNode(nullptr);
+        a.RemoveFromParent(true);
+    }
 }
 
 // The weights of basic node-LP columns are recorded and kept under the problem columns the column
