@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "branchselect/branchlog.h"
 #include "mip/inference.h"
@@ -90,8 +91,10 @@ void TreeWorker::StoreCutOrder() {
         lpCutIds_.size() < static_cast<std::size_t>(numLpCuts_) ||
         cutOrder_.size() < static_cast<std::size_t>(maxCuts_) || numLpCuts_ > maxCuts_)
         TVO_THROW(TvoRetPosBug);
-    for (int k = 0; k < maxCuts_; ++k)
-        cutOrder_[static_cast<std::size_t>(k)] = k < numLpCuts_ ? lpCutIds_[static_cast<std::size_t>(k)] : 0;
+    // The node LP's cut ids in order, the free positions up to maxCuts_ at 0.
+    const auto used = static_cast<std::ptrdiff_t>(numLpCuts_);
+    std::copy(lpCutIds_.begin(), lpCutIds_.begin() + used, cutOrder_.begin());
+    std::fill(cutOrder_.begin() + used, cutOrder_.begin() + static_cast<std::ptrdiff_t>(maxCuts_), 0);
 }
 
 void TreeWorker::LoadDualWeights() {
