@@ -52,6 +52,8 @@ void CopyRows(int count, bool inOrder, const int* perm, const char* fromKs, cons
         std::copy(fromKs, fromKs + count, ks);
         std::copy(fromDual, fromDual + count, dual);
         std::copy(fromSlack, fromSlack + count, slack);
+        // Unrolled: the loop's own steps would otherwise cost more than its one subtraction.
+#pragma GCC unroll 4
         for (int i = 0; i < count; ++i) xs[i] = kIntoLp ? fromXs[i] - shift[i] : fromXs[i] + shift[i];
         return;
     }
