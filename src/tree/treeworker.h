@@ -1050,6 +1050,9 @@ private:
     // Whether node-LP row i is problem row i for every i < lpCons_ (the solution copies then run
     // straight); every writer of lpPermCons_ or lpCons_ sets it.
     bool lpRowsInOrder_ = true;
+    // Whether node-LP column k is problem column k for every k < lpVars_; every writer of
+    // lpPermVars_ or lpVars_ sets it.
+    bool lpColsInOrder_ = true;
     // The basis-head check's marks of the items it has seen, by stamp (ComSetUpBasIdx).
     TvoVector<unsigned> headMarks_;
     unsigned headStamp_ = 0;

@@ -27,6 +27,13 @@ std::size_t Z(int i) {
     return static_cast<std::size_t>(i);
 }
 
+// Whether perm maps each of its first count positions to itself.
+bool PrefixInOrder(const int* perm, int count) {
+    for (int k = 0; k < count; ++k)
+        if (perm[k] != k) return false;
+    return true;
+}
+
 // Sizes sol to rows constraints and cols variables, keeping the leading entries.
 void FitSol(Sol<double>& sol, int rows, int cols) {
     if (sol.GetNumCons() < rows) sol.ExpandCons(rows - sol.GetNumCons());
@@ -45,6 +52,8 @@ void CopyRows(int count, bool inOrder, const int* perm, const char* fromKs, cons
         std::copy(fromKs, fromKs + count, ks);
         std::copy(fromDual, fromDual + count, dual);
         std::copy(fromSlack, fromSlack + count, slack);
+        // Unrolled: the loop's own steps would otherwise cost more than its one subtraction.
+#pragma GCC unroll 4
         for (int i = 0; i < count; ++i) xs[i] = kIntoLp ? fromXs[i] - shift[i] : fromXs[i] + shift[i];
         return;
     }
@@ -115,6 +124,7 @@ void TreeWorker::DoLocalCompress() {
                 if (!(globalColList_->IsInVec(j) || rootPath_->IsInVec(m + j))) lpPermVars_[Z(out++)] = j;
             if (out != n) TVO_THROW(TvoRetPosBug);
             lpVars_ = kept;
+            lpColsInOrder_ = PrefixInOrder(lpPermVars_.data(), lpVars_);
             for (int i = 0; i < m; ++i) lpPermCons_[Z(i)] = lpInvPermCons_[Z(i)] = i;
             lpRowsInOrder_ = true;
             for (int k = 0; k < n; ++k) lpInvPermVars_[Z(lpPermVars_[Z(k)])] = k;
@@ -251,6 +261,7 @@ void TreeWorker::DoLocalCompress() {
                 for (int k = 0; k < c0; ++k) lpPermVars_[Z(k)] = oldPerm[Z(colOrder[Z(k)])];
             }
             lpVars_ = kept;
+            lpColsInOrder_ = PrefixInOrder(lpPermVars_.data(), lpVars_);
             for (int k = 0; k < numVars_; ++k) lpInvPermVars_[Z(lpPermVars_[Z(k)])] = k;
             for (int i = 0; i < r0; ++i) lpInvPermCons_[Z(lpPermCons_[Z(i)])] = i;
             if (lpCons_ > r0 || lpVars_ > c0) TVO_THROW(TvoRetPosBug);
@@ -429,11 +440,17 @@ void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
             const char* fromKx = node.GetKx();
             const double* fromRc = node.GetRc();
             const double* fromXx = node.GetXx();
-            for (int k = 0; k < lpVars; ++k) {
-                const int c = permVars[k];
-                kx[k] = fromKx[c];
-                rc[k] = fromRc[c];
-                xx[k] = fromXx[c];
+            if (lpColsInOrder_) {
+                std::copy(fromKx, fromKx + lpVars, kx);
+                std::copy(fromRc, fromRc + lpVars, rc);
+                std::copy(fromXx, fromXx + lpVars, xx);
+            } else {
+                for (int k = 0; k < lpVars; ++k) {
+                    const int c = permVars[k];
+                    kx[k] = fromKx[c];
+                    rc[k] = fromRc[c];
+                    xx[k] = fromXx[c];
+                }
             }
         }
         // Cut rows carry keys and duals; the activity is the kept one in node-LP terms, and the
@@ -514,11 +531,17 @@ void TreeWorker::ComCopySol2Original() {
         const char* fromKx = lp.GetKx();
         const double* fromRc = lp.GetRc();
         const double* fromXx = lp.GetXx();
-        for (int k = 0; k < lpVars; ++k) {
-            const int c = permVars[k];
-            kx[c] = fromKx[k];
-            rc[c] = fromRc[k];
-            xx[c] = fromXx[k];
+        if (lpColsInOrder_) {
+            std::copy(fromKx, fromKx + lpVars, kx);
+            std::copy(fromRc, fromRc + lpVars, rc);
+            std::copy(fromXx, fromXx + lpVars, xx);
+        } else {
+            for (int k = 0; k < lpVars; ++k) {
+                const int c = permVars[k];
+                kx[c] = fromKx[k];
+                rc[c] = fromRc[k];
+                xx[c] = fromXx[k];
+            }
         }
         SetLeftOutColumns(xx);
         // Free rows left to the tracking are basic at the activity of the node's column values.

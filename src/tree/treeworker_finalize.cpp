@@ -2,6 +2,8 @@
 // keys, dual weights) into the node's stored differences, or keeps the root's weights.
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "memmanager/memman.h"
 #include "mip/branchcut.h"
@@ -43,6 +45,29 @@ double ValueOr0(const double* values, int count, int i) {
     return values != nullptr && i < count ? values[i] : 0.0;
 }
 
+// Lists base + i for every i < count with from[i] != to[i], in order, at list[listed] on, and
+// returns the new length. Few keys change: eight are compared at once, and only a group that
+// differs is looked at key by key. The list needs room for listed + count entries.
+int ListChangedKeys(const char* from, const char* to, int count, int base, int* list, int listed) {
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, from + i, sizeof a);
+        std::memcpy(&b, to + i, sizeof b);
+        if (a == b) continue;
+        for (int k = i; k < i + 8; ++k) {
+            list[listed] = base + k;
+            listed += static_cast<int>(from[k] != to[k]);
+        }
+    }
+    for (; i < count; ++i) {
+        list[listed] = base + i;
+        listed += static_cast<int>(from[i] != to[i]);
+    }
+    return listed;
+}
+
 const char* DataOrNull(const TvoVector<char>& v) {
     return v.empty() ? nullptr : v.data();
 }
@@ -75,22 +100,26 @@ void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
             const double* localLos = local.GetLos();
             const double* localUps = local.GetUps();
             const char* localTypes = local.GetTypes();
-            // The changed items first, so that the node's record is stored at its exact size; the
-            // same pass records the type changes, which go to a record of their own.
+            // Type changes go to a record of their own and are rare: one comparison of the arrays
+            // finds whether there are any to look for.
+            if (count > 0 && std::memcmp(startTypes, localTypes, static_cast<std::size_t>(count)) != 0) {
+                for (int i = 0; i < count; ++i) {
+                    const char st = startTypes[i];
+                    const char lt = localTypes[i];
+                    if (st == lt) continue;
+                    if (rows)
+                        diff.AddChangesTypeCons(i, st, lt);
+                    else
+                        diff.AddChangesTypeVars(i, st, lt);
+                }
+            }
+            // The changed items first, so that the node's record is stored at its exact size.
             int* changed = WorkList(changedItems_, count);
             int numChanged = 0;
             for (int i = 0; i < count; ++i) {
                 changed[numChanged] = i;
                 numChanged += static_cast<int>(BoundChanged(startKeys[i], localKeys[i], startLos[i],
                                                             localLos[i], startUps[i], localUps[i]));
-                const char st = startTypes[i];
-                const char lt = localTypes[i];
-                if (st != lt) {
-                    if (rows)
-                        diff.AddChangesTypeCons(i, st, lt);
-                    else
-                        diff.AddChangesTypeVars(i, st, lt);
-                }
             }
             diff.ReserveBndChanges(rows, numChanged);
             for (int p = 0; p < numChanged; ++p) {
@@ -134,20 +163,10 @@ void TreeWorker::SetLPSolDiffSerial(const char* startRowKeys, const char* startC
         const int m = numCons_;
         int* changed = WorkList(changedItems_, m + numVars_);
         int numChanged = 0;
-        if (startRowKeys != nullptr) {
-            const char* ks = sol.GetKs();
-            for (int i = 0; i < m; ++i) {
-                changed[numChanged] = i;
-                numChanged += static_cast<int>(startRowKeys[i] != ks[i]);
-            }
-        }
-        if (startColKeys != nullptr) {
-            const char* kx = sol.GetKx();
-            for (int j = 0; j < numVars_; ++j) {
-                changed[numChanged] = m + j;
-                numChanged += static_cast<int>(startColKeys[j] != kx[j]);
-            }
-        }
+        if (startRowKeys != nullptr)
+            numChanged = ListChangedKeys(startRowKeys, sol.GetKs(), m, 0, changed, numChanged);
+        if (startColKeys != nullptr)
+            numChanged = ListChangedKeys(startColKeys, sol.GetKx(), numVars_, m, changed, numChanged);
         diff.GetSolDiffRW().ReserveStatKeys(numChanged);
         for (int p = 0; p < numChanged; ++p) {
             const int item = changed[p];
@@ -163,30 +182,61 @@ void TreeWorker::SetLPSolDiffSerial(const char* startRowKeys, const char* startC
 void TreeWorker::LoadKeySolutionSerial(const char* startRowKeys, const char* startColKeys) {
     TVO_TRY {
         const Sol<double>& sol = *nodeLpSol_;
-        if (startRowKeys != nullptr) {
-            if (sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
-            for (int i = 0; i < numCons_; ++i)
-                if (startRowKeys[i] != sol.GetKs()[i]) SetSolution(i, startRowKeys[i], 0.0, 0.0);
-        }
-        if (startColKeys != nullptr) {
-            if (sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
-            for (int j = 0; j < numVars_; ++j)
-                if (startColKeys[j] != sol.GetKx()[j]) SetSolution(numCons_ + j, startColKeys[j], 0.0, 0.0);
+        if (startRowKeys != nullptr && sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
+        if (startColKeys != nullptr && sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
+        // The items whose keys moved are listed first, rows before columns; setting one item's
+        // key touches no other item's.
+        const int m = numCons_;
+        int* changed = WorkList(changedItems_, m + numVars_);
+        int numChanged = 0;
+        if (startRowKeys != nullptr)
+            numChanged = ListChangedKeys(startRowKeys, sol.GetKs(), m, 0, changed, numChanged);
+        if (startColKeys != nullptr)
+            numChanged = ListChangedKeys(startColKeys, sol.GetKx(), numVars_, m, changed, numChanged);
+        for (int p = 0; p < numChanged; ++p) {
+            const int item = changed[p];
+            SetSolution(item, item < m ? startRowKeys[item] : startColKeys[item - m], 0.0, 0.0);
         }
     }
     TVO_CATCH
 }
 
+namespace {
+
 // The item of the basic node-LP index u: a row, a cut row (m + n + k) or a column; -1 for none.
-// The basis head names row u as u and node-LP column c as (rows + cut rows) + c.
-static int BasicItem(int u, int lpCons, int numLpCuts, int lpVars, int m, int n,
-                     const TvoVector<int>& permCons, const TvoVector<int>& permVars) {
+// The basis head names row u as u and node-LP column c as (rows + cut rows) + c. With kStraight
+// the node-LP rows and columns are the problem's in order, and no map is read.
+template <bool kStraight = false>
+int BasicItem(int u, int lpCons, int numLpCuts, int lpVars, int m, int n, const int* permCons,
+              const int* permVars) {
     if (u < 0) return -1;
-    if (u < lpCons) return permCons[static_cast<std::size_t>(u)];
+    if (u < lpCons) return kStraight ? u : permCons[u];
     if (u < lpCons + numLpCuts) return m + n + (u - lpCons);
     const int c = u - lpCons - numLpCuts;
-    return c < lpVars ? m + permVars[static_cast<std::size_t>(c)] : -1;
+    return c < lpVars ? m + (kStraight ? c : permVars[c]) : -1;
 }
+
+// The counting pass of the weight records: items[p] gets the row or column item of head
+// position p (-1 for a cut row or none), and the positions whose stored weight moved by more
+// than the record threshold are listed in moved. Returns their number.
+template <bool kStraight>
+int ListMovedWeights(int rows, const int* head, int lpCons, int numLpCuts, int lpVars, int numCons,
+                     int numVars, const int* permCons, const int* permVars, const double* weights,
+                     const double* w, int* items, int* moved) {
+    const int cutBase = numCons + numVars;
+    int numMoved = 0;
+    for (int p = 0; p < rows; ++p) {
+        int item =
+            BasicItem<kStraight>(head[p], lpCons, numLpCuts, lpVars, numCons, numVars, permCons, permVars);
+        // Cut rows are carried by the cut order, not by weight records.
+        if (item >= cutBase) item = -1;
+        items[p] = item;
+        if (item >= 0 && std::fabs(weights[item] - w[p]) > 0.001) moved[numMoved++] = p;
+    }
+    return numMoved;
+}
+
+}  // namespace
 
 void TreeWorker::SetDualWeightsDiffSerial() {
     TVO_TRY {
@@ -199,35 +249,27 @@ void TreeWorker::SetDualWeightsDiffSerial() {
         const double* w = lu_->GetDualWeights();
         if (head == nullptr || w == nullptr || lpSol_->GetNumCons() < rows || lu_->GetDim() < rows)
             TVO_THROW(TvoRetPosBug);
-        const int cutBase = numCons_ + numVars_;
-        // The sizes and arrays in locals: the records' appends could otherwise alias the members
-        // and reload them per position.
-        const int lpCons = lpCons_;
-        const int numLpCuts = numLpCuts_;
-        const int lpVars = lpVars_;
-        const int numCons = numCons_;
-        const int numVars = numVars_;
-        const TvoVector<int>& permCons = lpPermCons_;
-        const TvoVector<int>& permVars = lpPermVars_;
         double* weights = dualWeights_.data();
-        // The basis head names each item once, so the changes can be counted before they are made;
-        // the counting pass keeps each position's item for the recording pass.
-        int* items = WorkList(changedItems_, rows);
-        long long changes = 0;
-        for (int p = 0; p < rows; ++p) {
-            const int item =
-                BasicItem(head[p], lpCons, numLpCuts, lpVars, numCons, numVars, permCons, permVars);
-            items[p] = item;
-            if (item >= 0 && item < cutBase && std::fabs(weights[item] - w[p]) > 0.001) ++changes;
+        // The basis head names each item once, so the records can be counted and written before
+        // any stored weight is replaced: the counting pass keeps each position's item and the
+        // positions to record, in the work list's two halves.
+        int* items = WorkList(changedItems_, 2 * rows);
+        int* moved = items + rows;
+        const int numMoved =
+            lpRowsInOrder_ && lpColsInOrder_
+                ? ListMovedWeights<true>(rows, head, lpCons_, numLpCuts_, lpVars_, numCons_, numVars_,
+                                         lpPermCons_.data(), lpPermVars_.data(), weights, w, items, moved)
+                : ListMovedWeights<false>(rows, head, lpCons_, numLpCuts_, lpVars_, numCons_, numVars_,
+                                          lpPermCons_.data(), lpPermVars_.data(), weights, w, items, moved);
+        diff.GetSolDiffRW().ReserveWeights(numMoved);
+        for (int q = 0; q < numMoved; ++q) {
+            const int p = moved[q];
+            const int item = items[p];
+            diff.AddWeights(item, weights[item] - w[p]);
         }
-        diff.GetSolDiffRW().ReserveWeights(changes);
         for (int p = 0; p < rows; ++p) {
             const int item = items[p];
-            // Cut rows are carried by the cut order, not by weight records.
-            if (item < 0 || item >= cutBase) continue;
-            double& stored = weights[item];
-            if (std::fabs(stored - w[p]) > 0.001) diff.AddWeights(item, stored - w[p]);
-            stored = w[p];
+            if (item >= 0) weights[item] = w[p];
         }
     }
     TVO_CATCH
@@ -242,8 +284,8 @@ void TreeWorker::StoreDualWeightsSerial() {
         if (head == nullptr || w == nullptr || lpSol_->GetNumCons() < rows || lu_->GetDim() < rows)
             TVO_THROW(TvoRetPosBug);
         for (int p = 0; p < rows; ++p) {
-            const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_, lpPermCons_,
-                                       lpPermVars_);
+            const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_,
+                                       lpPermCons_.data(), lpPermVars_.data());
             if (item < 0 || static_cast<std::size_t>(item) >= dualWeights_.size()) continue;
             dualWeights_[static_cast<std::size_t>(item)] = w[p];
         }

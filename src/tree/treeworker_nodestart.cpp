@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 
 #include "branchselect/branchlog.h"
 #include "mip/inference.h"
@@ -34,6 +35,50 @@ double BoundGain(double reference, double parentBound) {
     return measured ? std::max(0.0, gain) : 0.0;
 }
 
+// The node-LP index ranges of a basis head: rows below lpRows, cut rows below rows, columns
+// below end; the cut rows' items start at cutBase, the columns' at numCons. Unsigned, a negative
+// position is beyond every range: one test per range.
+struct HeadRanges {
+    unsigned lpRows;
+    unsigned rows;
+    unsigned end;
+    int cutBase;
+    int numCons;
+};
+
+// load[i] = the stored weight of the item at head position i, for the positions that name one.
+void GatherHeadWeights(int count, const int* head, const HeadRanges& r, const int* permCons,
+                       const int* permVars, const double* stored, std::size_t numStored, double* load) {
+    for (int i = 0; i < count; ++i) {
+        const unsigned b = static_cast<unsigned>(head[i]);
+        int k = -1;
+        if (b < r.lpRows)
+            k = permCons[b];
+        else if (b < r.rows)
+            k = r.cutBase + static_cast<int>(b - r.lpRows);
+        else if (b < r.end)
+            k = r.numCons + permVars[b - r.rows];
+        if (k >= 0 && static_cast<std::size_t>(k) < numStored) load[i] = stored[k];
+    }
+}
+
+// The same with the node-LP rows and columns the problem's in order and every item of the ranges
+// stored: the item follows from the position, with no map read and no test of the item.
+void GatherHeadWeightsInOrder(int count, const int* head, const HeadRanges& r, const double* stored,
+                              double* load) {
+    const double* cutWeights = stored + r.cutBase;
+    const double* colWeights = stored + r.numCons;
+    for (int i = 0; i < count; ++i) {
+        const unsigned b = static_cast<unsigned>(head[i]);
+        if (b < r.lpRows)
+            load[i] = stored[b];
+        else if (b < r.rows)
+            load[i] = cutWeights[b - r.lpRows];
+        else if (b < r.end)
+            load[i] = colWeights[b - r.rows];
+    }
+}
+
 }  // namespace
 
 bool TreeWorker::IsCutsInLpValid() {
@@ -46,8 +91,10 @@ void TreeWorker::StoreCutOrder() {
         lpCutIds_.size() < static_cast<std::size_t>(numLpCuts_) ||
         cutOrder_.size() < static_cast<std::size_t>(maxCuts_) || numLpCuts_ > maxCuts_)
         TVO_THROW(TvoRetPosBug);
-    for (int k = 0; k < maxCuts_; ++k)
-        cutOrder_[static_cast<std::size_t>(k)] = k < numLpCuts_ ? lpCutIds_[static_cast<std::size_t>(k)] : 0;
+    // The node LP's cut ids in order, the free positions up to maxCuts_ at 0.
+    const auto used = static_cast<std::ptrdiff_t>(numLpCuts_);
+    std::copy(lpCutIds_.begin(), lpCutIds_.begin() + used, cutOrder_.begin());
+    std::fill(cutOrder_.begin() + used, cutOrder_.begin() + static_cast<std::ptrdiff_t>(maxCuts_), 0);
 }
 
 void TreeWorker::LoadDualWeights() {
@@ -69,21 +116,15 @@ void TreeWorker::LoadDualWeights() {
         double* load = loadWeights_.data();
         const int cutBase = numCons_ + numVars_;
         const int numCons = numCons_;
-        // Unsigned, a negative position is beyond every range: one test per range.
-        const unsigned uLpRows = static_cast<unsigned>(lpRows);
-        const unsigned uRows = static_cast<unsigned>(rows);
-        const unsigned uEnd = static_cast<unsigned>(rows + cols);
-        for (int i = 0; i < rows; ++i) {
-            const unsigned b = static_cast<unsigned>(head[i]);
-            int k = -1;
-            if (b < uLpRows)
-                k = permCons[b];
-            else if (b < uRows)
-                k = cutBase + static_cast<int>(b - uLpRows);
-            else if (b < uEnd)
-                k = numCons + permVars[b - uRows];
-            if (k >= 0 && static_cast<std::size_t>(k) < numStored) load[i] = stored[k];
-        }
+        const HeadRanges ranges{static_cast<unsigned>(lpRows), static_cast<unsigned>(rows),
+                                static_cast<unsigned>(rows + cols), cutBase, numCons};
+        // In order, the largest items are the last row, cut row and column.
+        const auto covers = [&](int items) { return static_cast<std::size_t>(items) <= numStored; };
+        if (lpRowsInOrder_ && lpColsInOrder_ && covers(lpRows) && covers(cutBase + numLpCuts_) &&
+            covers(numCons + cols))
+            GatherHeadWeightsInOrder(rows, head, ranges, stored, load);
+        else
+            GatherHeadWeights(rows, head, ranges, permCons, permVars, stored, numStored, load);
         if (lu_->GetDim() != rows) lu_->SetDim(rows);
         if (rows > 0) lu_->SetDualWeights(loadWeights_.data());
     }

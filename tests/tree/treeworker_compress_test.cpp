@@ -188,6 +188,79 @@ TEST(TreeWorkerCompressTest, NodeLpItemRecordsFollowTheArraysThroughBothCompress
     EXPECT_NEAR(out.obj, 345.0, 1e-9);
 }
 
+// The solution copies between the node LP and the problem's columns follow the column map, whether
+// it is the identity on the node LP's columns (the copies then run straight) or not: after no
+// compression, after a rebuild that drops leading columns, and after a partial compression that
+// drops trailing ones.
+TEST(TreeWorkerCompressTest, SolutionCopiesFollowTheColumnMapInOrderOrNot) {
+    struct Case {
+        const char* name;
+        int firstDropped;  // columns firstDropped .. lastDropped leave the node LP
+        int lastDropped;
+        bool partial;  // by a partial compression, else by a full rebuild (fixed globally)
+        bool inOrder;
+    };
+    const Case cases[] = {
+        {"no compression", 0, -1, false, true},
+        {"rebuild without columns 1 .. 3", 1, 3, false, false},
+        {"partial compression without columns 9 .. 29", 9, 29, true, true},
+        {"partial compression without columns 5 .. 25", 5, 25, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WideProblem p;
+        auto w = p.Make();
+        ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
+        for (int j = c.firstDropped; j <= c.lastDropped; ++j) {
+            if (c.partial)
+                Peer::SetLocalColBounds(*w, j, 0.0, 0.0);
+            else
+                Peer::FixGlobally(*w, j, 0.0);
+        }
+        Peer::CompressCounts(*w).fill(0);
+        if (!c.partial && c.lastDropped >= c.firstDropped) Peer::CompressCounts(*w)[4] = 1;
+        SetIterPerNode(*w, 101);
+        w->DoLocalCompress();
+        const int dropped = c.lastDropped - c.firstDropped + 1;
+        ASSERT_EQ(w->GetNumVarsLp(), WideProblem::kCols - dropped);
+        ASSERT_EQ(Peer::LpColsInOrder(*w), c.inOrder);
+
+        // Each problem column gets values of its own, which must arrive at its node-LP column.
+        Sol<double>& node = w->GetSolNodeLp();
+        for (int j = 0; j < WideProblem::kCols; ++j) {
+            node.ModifyXx()[j] = 0.25 + j;
+            node.ModifyRc()[j] = -1.0 - j;
+            node.ModifyKx()[j] = j % 2 == 0 ? TvoStaLo : TvoStaUp;
+        }
+        w->ComCopySol2Compression(true);
+        const Sol<double>& lp = w->GetLpSol();
+        const TvoVector<int>& perm = w->GetLpPermVars();
+        for (int k = 0; k < w->GetNumVarsLp(); ++k) {
+            const int j = perm[static_cast<std::size_t>(k)];
+            EXPECT_EQ(lp.GetXx()[k], 0.25 + j) << "node-LP column " << k;
+            EXPECT_EQ(lp.GetRc()[k], -1.0 - j) << "node-LP column " << k;
+            EXPECT_EQ(lp.GetKx()[k], j % 2 == 0 ? TvoStaLo : TvoStaUp) << "node-LP column " << k;
+        }
+
+        // And back: the node-LP columns to their problem columns, the dropped ones at their bound.
+        Sol<double>& lpRW = w->GetLpSol();
+        for (int k = 0; k < w->GetNumVarsLp(); ++k) {
+            lpRW.ModifyXx()[k] = 0.5 + k;
+            lpRW.ModifyRc()[k] = 2.0 + k;
+        }
+        w->ComCopySol2Original();
+        for (int j = 0; j < WideProblem::kCols; ++j) {
+            const int k = w->GetLpInvPermVars()[static_cast<std::size_t>(j)];
+            if (k < w->GetNumVarsLp()) {
+                EXPECT_EQ(node.GetXx()[j], 0.5 + k) << "column " << j;
+                EXPECT_EQ(node.GetRc()[j], 2.0 + k) << "column " << j;
+            } else {
+                EXPECT_EQ(node.GetXx()[j], 0.0) << "column " << j;
+            }
+        }
+    }
+}
+
 // --- the compressed node LP against a dense reference ---
 
 struct RandomMip {

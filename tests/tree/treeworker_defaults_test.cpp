@@ -340,5 +340,24 @@ TEST_F(BranchStatsFixture, LoadDualWeightsMapsCutRowsBehindTheItems) {
     Peer::SetNumLpCuts(*x, 0);
 }
 
+// A basic node-LP column loads the weight of the problem column the column map names, in order or not.
+TEST_F(BranchStatsFixture, LoadDualWeightsReadsColumnsThroughTheColumnMap) {
+    const std::vector<int> perms[] = {{0, 1, 2}, {1, 2, 0}};
+    for (const std::vector<int>& perm : perms) {
+        WorkerProblem q;
+        std::unique_ptr<TreeWorker> x = q.Make();
+        Peer::SetLpCols(*x, q.n, perm);
+        int* head = x->GetLpSol().ModifyBasisHead();
+        for (int i = 0; i < q.m; ++i) head[i] = i;
+        head[1] = q.m + 0;  // node-LP column 0
+        head[3] = q.m + 2;  // node-LP column 2
+        TvoVector<double>& stored = x->GetDualWeights();
+        for (int j = 0; j < q.n; ++j) stored[static_cast<std::size_t>(q.m + j)] = 10.0 + j;
+        x->LoadDualWeights();
+        EXPECT_EQ(x->GetLu().GetDualWeights()[1], 10.0 + perm[0]) << "column map " << perm[0];
+        EXPECT_EQ(x->GetLu().GetDualWeights()[3], 10.0 + perm[2]) << "column map " << perm[2];
+    }
+}
+
 }  // namespace
 }  // namespace tvo

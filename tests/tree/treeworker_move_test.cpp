@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -157,6 +158,46 @@ TEST_F(FinalizeFixture, KeyChangesCountWithTheirNumbersOnly) {
     EXPECT_EQ(w->GetSolNodeLp().GetKx()[2], TvoStaLo);
 }
 
+// Which moved bounds of an item with an unchanged key are recorded: those its key carries, a NaN
+// on either side counting as moved.
+struct BoundRuleCase {
+    char key;
+    double newLo;
+    double newUp;
+    bool recorded;
+};
+
+struct FinalizeBoundRuleFixture : public FinalizeFixture,
+                                  public ::testing::WithParamInterface<BoundRuleCase> {};
+
+TEST_P(FinalizeBoundRuleFixture, RecordsTheMovedBoundsTheKeyCarries) {
+    const BoundRuleCase& c = GetParam();
+    RowColData& rows = w->GetLocalCons();
+    rows.GetKeysRW()[0] = c.key;
+    rows.GetLosRW()[0] = -1.0;
+    rows.GetUpsRW()[0] = c.key == TvoBndFx ? -1.0 : 1.0;
+    Peer::StartCons(*w).Assign(rows);
+    rows.GetLosRW()[0] = c.newLo;
+    rows.GetUpsRW()[0] = c.newUp;
+    w->FinalizeNodeSerial(BasisSelectRetInfeasible);
+    const BoundDiff& cons = a.GetNodeDiff().GetBndCons();
+    ASSERT_EQ(cons.GetNum(), c.recorded ? 1 : 0);
+    if (c.recorded) {
+        EXPECT_EQ(cons.GetIdx()[0], 0);
+    }
+}
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+INSTANTIATE_TEST_SUITE_P(
+    KeysAndSides, FinalizeBoundRuleFixture,
+    ::testing::Values(BoundRuleCase{TvoBndLo, -2.0, 1.0, true}, BoundRuleCase{TvoBndLo, -1.0, 2.0, false},
+                      BoundRuleCase{TvoBndUp, -2.0, 1.0, false}, BoundRuleCase{TvoBndUp, -1.0, 2.0, true},
+                      BoundRuleCase{TvoBndRa, -2.0, 1.0, true}, BoundRuleCase{TvoBndRa, -1.0, 2.0, true},
+                      BoundRuleCase{TvoBndRa, -1.0, 1.0, false}, BoundRuleCase{TvoBndFx, -2.0, -1.0, true},
+                      BoundRuleCase{TvoBndFx, -1.0, 0.0, true}, BoundRuleCase{TvoBndFr, -2.0, 2.0, false},
+                      BoundRuleCase{TvoBndLo, kNaN, 1.0, true}, BoundRuleCase{TvoBndUp, -1.0, kNaN, true},
+                      BoundRuleCase{TvoBndLo, -1.0, kNaN, false}));
+
 TEST_F(FinalizeFixture, BranchedNodeRecordsEachChangedItemOnceInIndexOrder) {
     RowColData& rows = w->GetLocalCons();
     RowColData& cols = w->GetLocalVars();
@@ -237,6 +278,99 @@ TEST_F(FinalizeFixture, BranchedNodeRecordsKeysAndWeightsAboveTheThreshold) {
     EXPECT_EQ(stored[1], 1.5);
     EXPECT_EQ(stored[static_cast<std::size_t>(p.m + 2)], 0.25);
 }
+
+// A node over 2 rows and 21 columns (two groups of eight keys and a tail of five): a changed
+// status key is found wherever it lies, at a group's edges and in the tail. A branched node
+// records it; an infeasible one sets it back to its start key.
+TEST(FinalizeKeyRecordsTest, ChangedKeysAreFoundInEveryGroupAndTheTail) {
+    constexpr int kCols = 21;
+    struct Problem : public LpTestProblem {
+        Problem() {
+            std::vector<LpItem> colItems(kCols, LpItem{TvoBndRa, 0, 1, 1.0});
+            Build({{TvoBndLo, 1, 0, 0}, {TvoBndUp, 0, 40, 0}}, colItems,
+                  Dense(2, std::vector<double>(kCols, 1.0)));
+        }
+        NotificationQueue queue;
+    };
+    const std::vector<int> changedCols = {0, 7, 8, 15, 16, 20};
+    for (const BasisSelectRet result : {BasisSelectRetBranched, BasisSelectRetInfeasible}) {
+        SCOPED_TRACE(result == BasisSelectRetBranched ? "branched" : "infeasible");
+        Problem q;
+        auto w = MakeWorker(q, q.queue);
+        Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, 0.0, false};
+        Node a{q.tools, 1, TvoNodeTypeProcess, &root, 0.0, true};
+        a.SetBranchInfo(q.m + 3, 0.5, TvoBndRa, 0, 1, TvoBndRa, 0, 0);
+        w->SetNode(&root);
+        w->MoveSerial(&a, true, false);
+        Peer::StartCons(*w).Assign(w->GetLocalCons());
+        Peer::StartVars(*w).Assign(w->GetLocalVars());
+        Sol<double>& s = w->GetSolNodeLp();
+        for (int i = 0; i < q.m; ++i)
+            Peer::StartKeysCons(*w)[static_cast<std::size_t>(i)] = s.ModifyKs()[i] = TvoStaBa;
+        for (int j = 0; j < kCols; ++j)
+            Peer::StartKeysVars(*w)[static_cast<std::size_t>(j)] = s.ModifyKx()[j] = TvoStaLo;
+        for (int j : changedCols) s.ModifyKx()[j] = TvoStaUp;
+        s.ModifyKs()[1] = TvoStaUp;
+        Sol<double>& lp = w->GetLpSol();
+        int* head = lp.ModifyBasisHead();
+        head[0] = 0;
+        head[1] = 1;
+        Lu<double>& lu = w->GetLu();
+        if (lu.GetDim() != q.m) lu.SetDim(q.m);
+        w->FinalizeNodeSerial(result);
+
+        const SolDiff& sd = a.GetNodeDiff().GetSolDiff();
+        if (result == BasisSelectRetBranched) {
+            std::vector<int> expected = {1};
+            for (int j : changedCols) expected.push_back(q.m + j);
+            EXPECT_EQ(std::vector<int>(sd.GetKeyIdx().begin(), sd.GetKeyIdx().end()), expected);
+        } else {
+            EXPECT_TRUE(sd.GetKeyIdx().empty());
+            EXPECT_EQ(s.GetKs()[1], TvoStaBa);
+            for (int j = 0; j < kCols; ++j) EXPECT_EQ(s.GetKx()[j], TvoStaLo) << "column " << j;
+        }
+        w->SetNode(nullptr);
+        a.RemoveFromParent(true);
+    }
+}
+
+// The weights of basic node-LP columns are recorded and kept under the problem columns the column
+// map names, whether the map runs in order or not; node-LP column k is problem column perm[k].
+struct FinalizeColumnMapFixture : public FinalizeFixture,
+                                  public ::testing::WithParamInterface<std::vector<int>> {};
+
+TEST_P(FinalizeColumnMapFixture, BranchedNodeKeepsColumnWeightsUnderTheColumnsTheMapNames) {
+    const std::vector<int>& perm = GetParam();
+    Peer::SetLpCols(*w, p.n, perm);
+    // Basis head: rows 0 and 1, node-LP columns 0 and 2.
+    Sol<double>& lp = w->GetLpSol();
+    if (lp.GetNumCons() < p.m) lp.ExpandCons(p.m - lp.GetNumCons());
+    int* head = lp.ModifyBasisHead();
+    head[0] = 0;
+    head[1] = 1;
+    head[2] = p.m + 0;
+    head[3] = p.m + 2;
+    Lu<double>& lu = w->GetLu();
+    if (lu.GetDim() != p.m) lu.SetDim(p.m);
+    TvoVector<double>& stored = w->GetDualWeights();
+    for (int i = 0; i < p.m + p.n; ++i) stored[static_cast<std::size_t>(i)] = 1.0;
+    const double fresh[4] = {1.0, 1.0, 1.5, 0.25};
+    lu.SetDualWeights(fresh);
+    w->FinalizeNodeSerial(BasisSelectRetBranched);
+
+    const int first = p.m + perm[0];
+    const int third = p.m + perm[2];
+    const SolDiff& sd = a.GetNodeDiff().GetSolDiff();
+    std::vector<int> recorded(sd.GetWtIdx().begin(), sd.GetWtIdx().end());
+    std::sort(recorded.begin(), recorded.end());
+    EXPECT_EQ(recorded, (std::vector<int>{std::min(first, third), std::max(first, third)}));
+    EXPECT_EQ(stored[static_cast<std::size_t>(first)], 1.5);
+    EXPECT_EQ(stored[static_cast<std::size_t>(third)], 0.25);
+    EXPECT_EQ(stored[static_cast<std::size_t>(p.m + perm[1])], 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(InOrderOrNot, FinalizeColumnMapFixture,
+                         ::testing::Values(std::vector<int>{0, 1, 2}, std::vector<int>{2, 0, 1}));
 
 TEST_F(FinalizeFixture, RootKeepsTheWeightsOfEveryBasicItemCutRowsIncluded) {
     w->MoveSerial(&root, true, false);
