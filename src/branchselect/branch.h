@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "branchselect/branchscore.h"
@@ -268,6 +269,22 @@ private:
         const char* varsTypes_;
     };
 
+    // The set-up of GetBranchScoresPlain and the inputs it was made from: a call whose inputs are
+    // the same bit for bit (the next block of the same node-LP weighting, or a solve after which no
+    // statistics changed) takes it as it is.
+    struct PlainScoreSetup {
+        bool valid = false;
+        int mode = 0;
+        double dist = 0;
+        BranchWeights weights{};
+        DiveScoreInput downDefaultIn;  // the side averages with the figures of an index without data
+        DiveScoreInput upDefaultIn;
+        std::optional<DiveScorer> downScorer;
+        std::optional<DiveScorer> upScorer;
+        double downDefault = 0;  // the unjittered scores of an index without data
+        double upDefault = 0;
+    };
+
     // The steps of DoBranch (branch_decide.cpp, branch_rank.cpp, branch_strong.cpp).
     BranchRet RoundingProbe(BranchDecision& d);
     void ComputeLimits(BranchDecision& d);
@@ -304,6 +321,7 @@ private:
     TvoVector<StrongBranchElem> sbElems_;
     double tightRowNormDown_;
     double tightRowNormUp_;
+    PlainScoreSetup plainSetup_;
     int userBranchIdx_;
     TvoVector<IdxPair<double>> candScores_;
     TvoVector<int> sbOrder_;

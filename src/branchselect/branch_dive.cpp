@@ -3,6 +3,7 @@
 // for the length of the call; the plain forms serve the node-LP weighting.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "branchselect/branch.h"
@@ -165,20 +166,40 @@ void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist
         };
         DiveScoreInput downIn = averagesOf(pcDown, infDown, logDown);
         DiveScoreInput upIn = averagesOf(pcUp, infUp, logUp);
-        const DiveScorer downScorer(mode, dist, downIn, weights_);
-        const DiveScorer upScorer(mode, dist, upIn, weights_);
         // Most indices have no statistics on a side: they all read the same figures, so they
         // share one unjittered score, worked out once.
-        auto defaultScore = [](const DiveScorer& scorer, DiveScoreInput in, const PseudoCost::MeanReader& pcs,
+        auto defaultInput = [](DiveScoreInput in, const PseudoCost::MeanReader& pcs,
                                const SmoothedStats::FigureReader& infs,
                                const SmoothedStats::FigureReader& logs) {
             pcs.ReadAverages(in.gain, in.change);
             infs.ReadDefault(in.inf);
             logs.ReadDefault(in.log);
-            return scorer.Unjittered(in);
+            return in;
         };
-        const double downDefault = defaultScore(downScorer, downIn, pcDown, infDown, logDown);
-        const double upDefault = defaultScore(upScorer, upIn, pcUp, infUp, logUp);
+        const DiveScoreInput downDefaultIn = defaultInput(downIn, pcDown, infDown, logDown);
+        const DiveScoreInput upDefaultIn = defaultInput(upIn, pcUp, infUp, logUp);
+        // The scorers and default scores are functions of these inputs alone (the default inputs
+        // hold the averages the scorers read): equal inputs give the kept ones bit for bit.
+        auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof(a)) == 0; };
+        PlainScoreSetup& kept = plainSetup_;
+        if (!(kept.valid && kept.mode == mode && same(kept.dist, dist) && same(kept.weights, weights_) &&
+              same(kept.downDefaultIn, downDefaultIn) && same(kept.upDefaultIn, upDefaultIn))) {
+            kept.valid = false;
+            kept.mode = mode;
+            kept.dist = dist;
+            kept.weights = weights_;
+            kept.downDefaultIn = downDefaultIn;
+            kept.upDefaultIn = upDefaultIn;
+            kept.downScorer.emplace(mode, dist, downIn, weights_);
+            kept.upScorer.emplace(mode, dist, upIn, weights_);
+            kept.downDefault = kept.downScorer->Unjittered(downDefaultIn);
+            kept.upDefault = kept.upScorer->Unjittered(upDefaultIn);
+            kept.valid = true;
+        }
+        const DiveScorer& downScorer = *kept.downScorer;
+        const DiveScorer& upScorer = *kept.upScorer;
+        const double downDefault = kept.downDefault;
+        const double upDefault = kept.upDefault;
         auto unjittered = [](int j, const DiveScorer& scorer, double byDefault, DiveScoreInput& in,
                              const PseudoCost::MeanReader& pcs, const SmoothedStats::FigureReader& infs,
                              const SmoothedStats::FigureReader& logs) {

@@ -118,7 +118,7 @@ void Branch::RankCandidates(BranchDecision& d) {
     // Pre-pass.
     BasisSelectRet intervalRet = static_cast<BasisSelectRet>(0);
     worker_->DoBoundIntervals(worker_->StatGetDb(static_cast<TreeWorkerStatItemDb>(kStatDbBoundIntervals)),
-                              intervalRet, d.intervalCons, d.intervalVars);
+                              intervalRet, d.intervalVars);
     FillWhole(d.blocked, static_cast<std::size_t>(total), 0);
     FillWhole(d.candPos, static_cast<std::size_t>(total), -1);
     tightRowScoreDown_.assign(static_cast<std::size_t>(d.numFrac), 0.0);

@@ -109,13 +109,11 @@ struct BranchDecisionStore {
           implUpB(BranchWorkAlloc<double>(tools)),
           candPos(BranchWorkAlloc<int>(tools)),
           blocked(BranchWorkAlloc<int>(tools)),
-          intervalCons(tools, MemStatMipBranch),
           intervalVars(tools, MemStatMipBranch) {}
 
     TvoVector<double> implDownA, implDownB, implUpA, implUpB;
     TvoVector<int> candPos;
     TvoVector<int> blocked;
-    RowColBounds intervalCons;
     RowColBounds intervalVars;
 };
 
@@ -131,7 +129,7 @@ void FillWhole(TvoVector<T>& v, std::size_t n, T value) {
 }
 
 struct BranchDecision {
-    // Starts from the store with the interval stores emptied (their capacity kept) to grow from
+    // Starts from the store with the interval store emptied (its capacity kept) to grow from
     // empty; the vectors keep what the last decision left and are filled whole (FillWhole) by the
     // steps that use them before anything reads them.
     explicit BranchDecision(BranchDecisionStore& store)
@@ -141,9 +139,7 @@ struct BranchDecision {
           implUpB(store.implUpB),
           candPos(store.candPos),
           blocked(store.blocked),
-          intervalCons(store.intervalCons),
           intervalVars(store.intervalVars) {
-        intervalCons.Clear();
         intervalVars.Clear();
     }
     BranchDecision(const BranchDecision&) = delete;
@@ -191,7 +187,6 @@ struct BranchDecision {
     double avgWeight = 1;
     TvoVector<int>& candPos;  // combined index -> candidate position, -1 for none
     TvoVector<int>& blocked;  // blocked sides per combined index
-    RowColBounds& intervalCons;
     RowColBounds& intervalVars;
 
     BranchCandidate best;

@@ -783,9 +783,8 @@ public:
     BasisSelectRet DoReduceCoststrengthening(int& fixed, int& a, int& newKey, int& b, int& sameKey, int& c,
                                              bool fromDual, bool validate, bool d, bool toPropagation,
                                              double cutOff, double e, double factor, bool f);
-    // The types, keys and bounds that hold at the node after propagation, into cons and vars.
-    BasisSelectRet DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColBounds& cons,
-                                    RowColBounds& vars);
+    // The column types, keys and bounds that hold at the node after propagation, into vars.
+    BasisSelectRet DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColBounds& vars);
 
     // --- node run: sequence, node LP, validation, compression ----------------------------------------
     BasisSelectRet BasisSelection();

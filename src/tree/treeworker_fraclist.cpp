@@ -113,21 +113,36 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
             basicInt[pos] = IsIntegerType(type) ? reported : -1;
             order[pos] = pos;
         }
-        if (shuffle) {
-            // The generator's own draw, inline: Tools::Uniform makes the same one through a call.
-            Tools::Generator& gen = tools_->GetGenerator();
-            for (int k = numPos - 1; k >= 1; --k) std::swap(order[k], order[gen.Below(k + 1)]);
-        }
-        // The shuffled positions holding a basic integer item, compacted to the front of the order
-        // in a loop of their own (the appends would keep its position on the stack), then visited.
+        // The positions holding a basic integer item, in visiting order, compacted in a loop of
+        // their own (the appends would keep its position on the stack), then visited.
+        const int* listed = order;
         int numListed = 0;
-        for (int o = 0; o < numPos; ++o) {
-            const int pos = order[o];
-            order[numListed] = pos;
-            numListed += basicInt[pos] >= 0 ? 1 : 0;
+        if (shuffle) {
+            // The shuffle fixes order[k] at its step k, from the back, and never touches a slot
+            // above k again: each position is listed into the top of the array as it becomes final,
+            // which keeps the shuffled order without a second pass. The generator's own draw,
+            // inline: Tools::Uniform makes the same one through a call.
+            Tools::Generator& gen = tools_->GetGenerator();
+            int top = numPos;
+            auto list = [&](int pos) {
+                order[top - 1] = pos;
+                top -= basicInt[pos] >= 0 ? 1 : 0;
+            };
+            for (int k = numPos - 1; k >= 1; --k) {
+                std::swap(order[k], order[gen.Below(k + 1)]);
+                list(order[k]);
+            }
+            if (numPos > 0) list(order[0]);
+            listed = order + top;
+            numListed = numPos - top;
+        } else {
+            for (int pos = 0; pos < numPos; ++pos) {
+                order[numListed] = pos;
+                numListed += basicInt[pos] >= 0 ? 1 : 0;
+            }
         }
         for (int o = 0; o < numListed; ++o) {
-            const int pos = order[o];
+            const int pos = listed[o];
             const int reported = basicInt[pos];
             if (reported < numCons)
                 take(pos, reported, reported, nodeXs, consKeys, consLos, consUps);

@@ -276,8 +276,7 @@ void CopyBoundData(const RowColBounds& src, RowColData& dst, int count) {
 
 }  // namespace
 
-BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColBounds& cons,
-                                            RowColBounds& vars) {
+BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColBounds& vars) {
     TVO_TRY {
         // The worker's own stores, so that a call allocates nothing once they have their room.
         intervalCons_->Assign(*localCons_);
@@ -346,7 +345,6 @@ BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& re
             else
                 prop.UpdateActivity(*this, false, false, false);
 
-            cons.Assign(*localCons_);
             vars.Assign(*localVars_);
         } catch (...) {
             restore(true);

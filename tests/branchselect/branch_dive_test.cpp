@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -189,6 +190,53 @@ TEST(BranchDiveTest, PlainListGivesTheScoresOfOneByOneCalls) {
     }
     EXPECT_NE(down[0], down[1]);
     EXPECT_NE(up[0], up[1]);
+}
+
+TEST(BranchDiveTest, PlainListFollowsEveryChangeBetweenItsCalls) {
+    // The list form keeps its set-up from one call to the next: after each change below (none,
+    // a record on either side of each statistic, another distance or mode) a call must still give
+    // the scores of one-by-one calls, which set up afresh every time.
+    DiveWorker d;
+    d.pseudoCost.UpdatePseudoCostDownI(2, 3.0, 0.5, 1, false, 1.0);
+    d.worker.GetInference().UpdateInferenceUpI(3, 2, 6, 0, 3, 2, 1.0);
+    d.worker.GetBranchLog().UpdateBranchLogDownI(2, 1, 1, 0, 1, 9, 1.0);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        int mode;
+        double dist;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, 0, 0.5},
+        {"pseudo-cost down", [&] { d.pseudoCost.UpdatePseudoCostDownI(0, 2.0, 1.5, 4, false, 1.0); }, 0, 0.5},
+        {"pseudo-cost up", [&] { d.pseudoCost.UpdatePseudoCostUpI(3, 0.5, 0.25, 5, false, 1.0); }, 0, 0.5},
+        {"inference down", [&] { d.worker.GetInference().UpdateInferenceDownI(1, 3, 1, 2, 0, 1, 1.0); }, 0,
+         0.5},
+        {"inference up", [&] { d.worker.GetInference().UpdateInferenceUpI(3, 1, 2, 1, 1, 1, 1.0); }, 0, 0.5},
+        {"branch log down", [&] { d.worker.GetBranchLog().UpdateBranchLogDownI(3, 1, 0, 1, 1, 3, 1.0); }, 0,
+         0.5},
+        {"branch log up", [&] { d.worker.GetBranchLog().UpdateBranchLogUpI(2, 1, 1, 1, 0, 7, 1.0); }, 0, 0.5},
+        {"distance", [] {}, 0, 0.25},
+        {"mode", [] {}, 2, 0.25},
+    };
+    const int items[4] = {2, 3, 0, 1};
+    for (const Case& c : cases) {
+        c.change();
+        std::vector<double> single;
+        d.tools.SetSeed(kDiveSeed);
+        for (int j : items) {
+            single.push_back(d.branch->GetBranchScoreDown(c.mode, j, c.dist));
+            single.push_back(d.branch->GetBranchScoreUp(c.mode, j, c.dist));
+        }
+        double down[4];
+        double up[4];
+        d.tools.SetSeed(kDiveSeed);
+        d.branch->GetBranchScoresPlain(c.mode, 4, items, c.dist, down, up);
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(single[2 * k], down[k]) << c.name << ", index " << items[k];
+            EXPECT_EQ(single[2 * k + 1], up[k]) << c.name << ", index " << items[k];
+        }
+    }
 }
 
 TEST(BranchDiveTest, DrawsOfEachFormAndWeightsRestored) {

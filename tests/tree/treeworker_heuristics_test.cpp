@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
@@ -13,6 +14,7 @@
 #include "simplex/lu/lu.h"
 #include "support/testsupport.h"
 #include "tools/exc.h"
+#include "tools/randomgenerator.h"
 #include "tree/node.h"
 #include "tree/treeworkerfixture.h"
 
@@ -422,6 +424,36 @@ TEST(TreeWorkerFracListTest, ShuffleChangesOnlyTheOrder) {
         reordered = reordered || !std::equal(mixed.pos.begin(), mixed.pos.end(), plain.pos.begin());
     }
     EXPECT_TRUE(reordered);
+}
+
+// The shuffled list visits the basis positions in the order of the generator's Fisher-Yates
+// shuffle of all of them (one Below draw per position from the back), keeping the listed ones.
+TEST(TreeWorkerFracListTest, ShuffleVisitsThePositionsInTheGeneratorsOrder) {
+    FracProblem p;
+    auto w = MakeWorker(p, p.queue);
+    ASSERT_EQ(SolveWorkerNodeLp(*w), OptimizeRetOptimal);
+    FracLists plain(*w);
+    plain.Fill(*w, false);
+    const int numPos = w->GetNumConsLp();
+    for (std::uint32_t seed : {1u, 7u, 12345u, 987654321u}) {
+        w->GetTools().GetGenerator().Seed(seed);
+        FracLists mixed(*w);
+        mixed.Fill(*w, true);
+        RandomGenerator replay;
+        replay.Seed(seed);
+        std::vector<int> order(static_cast<std::size_t>(numPos));
+        for (int k = 0; k < numPos; ++k) order[static_cast<std::size_t>(k)] = k;
+        for (int k = numPos - 1; k >= 1; --k)
+            std::swap(order[static_cast<std::size_t>(k)],
+                      order[static_cast<std::size_t>(replay.Below(k + 1))]);
+        std::vector<int> expected;
+        for (int pos : order)
+            if (std::find(plain.pos.begin(), plain.pos.end(), pos) != plain.pos.end())
+                expected.push_back(pos);
+        EXPECT_EQ(std::vector<int>(mixed.pos.begin(), mixed.pos.end()), expected) << seed;
+        // As many draws as the shuffle makes, no more.
+        EXPECT_EQ(w->GetTools().GetGenerator().Below(1000000), replay.Below(1000000)) << seed;
+    }
 }
 
 }  // namespace

@@ -286,13 +286,12 @@ bool SameData(const RowColData& a, const RowColData& b) {
 }
 
 struct IntervalNode : RcNode {
-    IntervalNode() : RcNode(DBL_MAX), cons(p.tools, MemStatRowColData), vars(p.tools, MemStatRowColData) {
+    IntervalNode() : RcNode(DBL_MAX), vars(p.tools, MemStatRowColData) {
         // x2 at its lower bound with reduced cost 2 over a node dual bound 0.
         Column(2, TvoVarTypeCont, TvoBndRa, 0, 10, TvoStaLo, 2.0);
         DualBound(0.0);
         w->GetDomainPropagation().SetWorkLimit(1000000);
     }
-    RowColBounds cons;
     RowColBounds vars;
 };
 
@@ -302,7 +301,7 @@ TEST(TreeWorkerRedCostTest, BoundIntervalsReportTightenedBoundsAndRestoreTheWork
     const RowColData localVars(t.w->GetLocalVars());
     BasisSelectRet ret = BasisSelectRetBranched;
     // Incumbent 1: x2 <= 0.5 by its reduced cost, then x1 + x2 >= 1 lifts x1 to 0.5 and more.
-    t.w->DoBoundIntervals(1.0, ret, t.cons, t.vars);
+    t.w->DoBoundIntervals(1.0, ret, t.vars);
     EXPECT_EQ(ret, BasisSelectRetBranched);
     EXPECT_EQ(t.vars.GetKeys()[2], TvoBndRa);
     EXPECT_DOUBLE_EQ(t.vars.GetUps()[2], 0.5);
@@ -316,7 +315,7 @@ TEST(TreeWorkerRedCostTest, BoundIntervalsReportTightenedBoundsAndRestoreTheWork
     t.w->SetLocalBnd(t.p.m + 2, TvoBndRa, 0.8, 10, false, true, false, false, true);
     t.w->GetLpVars().SetLoI(2, 0.0);
     const RowColData raised(t.w->GetLocalVars());
-    t.w->DoBoundIntervals(1.0, ret, t.cons, t.vars);
+    t.w->DoBoundIntervals(1.0, ret, t.vars);
     EXPECT_EQ(ret, BasisSelectRetInfeasible);
     EXPECT_TRUE(SameData(raised, t.w->GetLocalVars()));
 }
@@ -330,7 +329,7 @@ TEST(TreeWorkerRedCostTest, BoundIntervalsRestoreTheWorkerWhenAnAllocationFails)
         t.w->SetInDive(false);
         BasisSelectRet ret = BasisSelectRetBranched;
         FailCountedAllocation(k);
-        const int code = test::ExcCodeOf([&] { t.w->DoBoundIntervals(1.0, ret, t.cons, t.vars); }, TvoRetOk);
+        const int code = test::ExcCodeOf([&] { t.w->DoBoundIntervals(1.0, ret, t.vars); }, TvoRetOk);
         FailCountedAllocation(0);
         if (code == TvoRetOk) break;
         ++failures;

@@ -491,9 +491,9 @@ TEST(TreeWorkerStrengtheningProperty, NoDerivedBoundExcludesAnOptimalPointOfTheN
         // Bound intervals.
         if (RandomNode(rng, bp, w, root)) {
             const auto optimal = PointsAtNode(*w, bp, bp.best + 1e-7);
-            RowColBounds cons(bp.tools, MemStatRowColData), vars(bp.tools, MemStatRowColData);
+            RowColBounds vars(bp.tools, MemStatRowColData);
             BasisSelectRet ret = BasisSelectRetBranched;
-            w->DoBoundIntervals(bp.best + 0.5, ret, cons, vars);
+            w->DoBoundIntervals(bp.best + 0.5, ret, vars);
             // Propagation's dual reductions may drop some optimal points, never all of them.
             std::size_t kept = 0;
             for (const auto& x : optimal) {
