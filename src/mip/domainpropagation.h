@@ -703,8 +703,9 @@ private:
     }
     void UpdateDualBounds(int i, double oldValue, double newValue, int oldSource, int newSource,
                           bool lowerBound);
-    // Dual term of column j for one side, or false when that row bound is not usable.
-    bool DualTerm(int i, int j, double a, bool minSide, double& term) const;
+    // Dual term of column j for one side, or false when that row bound is not usable. Inline in
+    // domainprop_sums.cpp, its only user: it runs twice for every entry of a column summed.
+    inline bool DualTerm(int i, int j, double a, bool minSide, double& term) const;
     // The step (and row, -1 for none) that the debug check's reports name.
     void DebugStep(const wchar_t* step, int row) {
         debugStep_ = step;
