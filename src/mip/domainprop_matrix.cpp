@@ -17,8 +17,9 @@ bool IsIntType(char t) {
 }
 
 // Position of index k among entries [from, to) of vector v, or -1; the position hint is tried
-// first and the range scanned only when it misses.
-int FindIn(const Matrix& mat, int v, int from, int to, int k, int hint) {
+// first and the range scanned only when it misses. Inline: it runs for every moved entry, and the
+// hint mostly hits.
+[[gnu::always_inline]] inline int FindIn(const Matrix& mat, int v, int from, int to, int k, int hint) {
     const int* idx = mat.GetVecIdx(v);
     if (hint >= from && hint < to && idx[hint] == k) return hint;
     for (int p = from; p < to; ++p)
