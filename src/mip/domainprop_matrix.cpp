@@ -17,13 +17,37 @@ bool IsIntType(char t) {
 }
 
 // Position of index k among entries [from, to) of vector v, or -1; the position hint is tried
-// first and the range scanned only when it misses.
-int FindIn(const Matrix& mat, int v, int from, int to, int k, int hint) {
+// first and the range scanned only when it misses. Inline: it runs for every moved entry, and the
+// hint mostly hits.
+[[gnu::always_inline]] inline int FindIn(const Matrix& mat, int v, int from, int to, int k, int hint) {
     const int* idx = mat.GetVecIdx(v);
     if (hint >= from && hint < to && idx[hint] == k) return hint;
     for (int p = from; p < to; ++p)
         if (idx[p] == k) return p;
     return -1;
+}
+
+// The length lists (singletons, empties) of vector v whose active length moved by one entry to
+// len. A listed vector has the length its list says (Debug checks it): one that lost an entry can
+// leave the singletons only at 0 and was not among the empties; one that gained an entry can leave
+// the empties only at 1 and the singletons only at 2. The other removals would find nothing.
+// Inline: they run once per moved entry.
+[[gnu::always_inline]] inline void ListsAfterLoss(IntVector& singletons, IntVector& empties, int v, int len) {
+    if (len == 1) {
+        singletons.AddIfAbsent(v);
+    } else if (len == 0) {
+        singletons.RemoveIdx(v);
+        empties.AddIfAbsent(v);
+    }
+}
+
+[[gnu::always_inline]] inline void ListsAfterGain(IntVector& singletons, IntVector& empties, int v, int len) {
+    if (len == 1) {
+        singletons.AddIfAbsent(v);
+        empties.RemoveIdx(v);
+    } else if (len == 2) {
+        singletons.RemoveIdx(v);
+    }
 }
 
 // One past the last storage position any vector of mat uses.
@@ -116,7 +140,7 @@ int DomainPropagation::CrossPos(bool rows, int v, int p) const {
     }
 }
 
-// The two length-list updates are inline at their callers below, once per moved entry.
+// The two length-list updates for any length are inline at their callers below.
 [[gnu::always_inline]] inline void DomainPropagation::UpdateRowLenLists(int i) {
     if (rowLen_[i] == 1)
         singletonRows_.AddIfAbsent(i);
@@ -173,7 +197,7 @@ void DomainPropagation::FreeConsInMatrix(int i) {
         if (q < 0) TVO_THROW(TvoRetPosBug);
         SwapEntries(false, c, q, colLen_[c] - 1);
         --colLen_[c];
-        UpdateColLenLists(c);
+        ListsAfterLoss(singletonCols_, emptyCols_, c, colLen_[c]);
     }
     intCnt_[i] = binCnt_[i] = nonUnitCnt_[i] = nonIntCoefCnt_[i] = 0;
     rowGcd_[i] = 0;
@@ -215,7 +239,7 @@ void DomainPropagation::UnFreeConsInMatrix(int i) {
         if (q < 0) TVO_THROW(TvoRetPosBug);
         SwapEntries(false, c, q, colLen_[c]);
         ++colLen_[c];
-        UpdateColLenLists(c);
+        ListsAfterGain(singletonCols_, emptyCols_, c, colLen_[c]);
     }
     UpdateRowLenLists(i);
     RetestImpliedInt(i);
@@ -245,7 +269,7 @@ void DomainPropagation::FixVarsInMatrix(int j, double value) {
         if (q < 0) TVO_THROW(TvoRetPosBug);
         SwapEntries(true, r, q, rowLen_[r] - 1);
         --rowLen_[r];
-        UpdateRowLenLists(r);
+        ListsAfterLoss(singletonRows_, emptyRows_, r, rowLen_[r]);
         RetestImpliedInt(r);
     }
     SaveDualOf(j);
@@ -283,7 +307,7 @@ void DomainPropagation::UnFixVarsInMatrix(int j, double value) {
         if (q < 0) TVO_THROW(TvoRetPosBug);
         SwapEntries(true, r, q, rowLen_[r]);
         ++rowLen_[r];
-        UpdateRowLenLists(r);
+        ListsAfterGain(singletonRows_, emptyRows_, r, rowLen_[r]);
         RetestImpliedInt(r);
     }
 }

@@ -114,15 +114,31 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     SparseVector<double, false>& ups, int j, double a, RowPropView& view) {
     const bool integer = !lpMode_ && IsIntegerType(view.types[j]);
     auto limit = [a] { return std::min(1e5 / std::fabs(a), 1e6); };
-    auto tryLo = [&](double t) {
+    // An applied candidate moves the view's sums through a copy, see RowPropSums. Inline, like the
+    // two tests: a call would take the view's address.
+    auto apply = [&](bool lower, double t) __attribute__((always_inline)) {
+        RowPropSums sums{view.infMax, view.infMin, view.actMax, view.actMin};
+        const char type = view.types[j];
+        const char key = view.keys[j];
+        const double cl = view.los[j];
+        const double cu = view.ups[j];
+        const bool ok = lower ? ApplyRowPropLo(touched, keys, los, ups, j, type, key, cl, cu, a, t, sums)
+                              : ApplyRowPropUp(touched, keys, los, ups, j, type, key, cl, cu, a, t, sums);
+        view.infMax = sums.infMax;
+        view.infMin = sums.infMin;
+        view.actMax = sums.actMax;
+        view.actMin = sums.actMin;
+        return ok;
+    };
+    auto tryLo = [&](double t) __attribute__((always_inline)) {
         if (integer) t = std::ceil(t - tolInt_);
         if (HasLoBound(view.keys[j]) && !(t > view.los[j] + kBoundGainTol)) return true;
-        return ApplyRowPropLo(touched, keys, los, ups, j, a, t, view);
+        return apply(true, t);
     };
-    auto tryUp = [&](double t) {
+    auto tryUp = [&](double t) __attribute__((always_inline)) {
         if (integer) t = std::floor(t + tolInt_);
         if (HasUpBound(view.keys[j]) && !(t < view.ups[j] - kBoundGainTol)) return true;
-        return ApplyRowPropUp(touched, keys, los, ups, j, a, t, view);
+        return apply(false, t);
     };
 
     if (view.loSide) {
@@ -278,11 +294,9 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
 
 bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, false>& keys,
                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
-                                       int j, double a, double t, RowPropView& view) {
-    const char key = view.keys[j];
-    const double cl = view.los[j];
-    const double cu = view.ups[j];
-    if (!DoTightVarLoBound(numCons_ + j, view.types[j], key, cl, cu, t)) return true;
+                                       int j, char type, char key, double cl, double cu, double a, double t,
+                                       RowPropSums& sums) {
+    if (!DoTightVarLoBound(numCons_ + j, type, key, cl, cu, t)) return true;
     if (!(t > -kLargeBound) || (HasLoBound(key) && !(t > cl + 1e-12))) return true;
     if (HasUpBound(key) && cu < t) {
         if (cu - t < -100 * tolPrim_) {
@@ -294,7 +308,7 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
     double old = cl;
     if (!FiniteLo(key, cl)) {
         old = 0;
-        --(a > 0 ? view.infMin : view.infMax);
+        --(a > 0 ? sums.infMin : sums.infMax);
     }
     Record(touched, keys, los, ups, numCons_ + j, key, cl, cu);
     double nlo = t, nup = cu;
@@ -309,17 +323,15 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
             nup = nlo;
     }
     WriteBounds(vars_, j, nkey, nlo, nup);
-    (a > 0 ? view.actMin : view.actMax) += (t - old) * a;
+    (a > 0 ? sums.actMin : sums.actMax) += (t - old) * a;
     return true;
 }
 
 bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys,
                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
-                                       int j, double a, double t, RowPropView& view) {
-    const char key = view.keys[j];
-    const double cl = view.los[j];
-    const double cu = view.ups[j];
-    if (!DoTightVarUpBound(numCons_ + j, view.types[j], key, cl, cu, t)) return true;
+                                       int j, char type, char key, double cl, double cu, double a, double t,
+                                       RowPropSums& sums) {
+    if (!DoTightVarUpBound(numCons_ + j, type, key, cl, cu, t)) return true;
     if (!(t < kLargeBound) || (HasUpBound(key) && !(t < cu - 1e-12))) return true;
     if (HasLoBound(key) && t < cl) {
         if (t - cl < -100 * tolPrim_) {
@@ -331,7 +343,7 @@ bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, fa
     double old = cu;
     if (!FiniteUp(key, cu)) {
         old = 0;
-        --(a > 0 ? view.infMax : view.infMin);
+        --(a > 0 ? sums.infMax : sums.infMin);
     }
     Record(touched, keys, los, ups, numCons_ + j, key, cl, cu);
     double nlo = cl, nup = t;
@@ -343,7 +355,7 @@ bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, fa
         nup = nlo;
     }
     WriteBounds(vars_, j, nkey, nlo, nup);
-    (a > 0 ? view.actMax : view.actMin) += (t - old) * a;
+    (a > 0 ? sums.actMax : sums.actMin) += (t - old) * a;
     return true;
 }
 

@@ -184,7 +184,8 @@ void DomainPropagation::CalcDualSums(bool save) {
     }
 }
 
-bool DomainPropagation::DualTerm(int i, int j, double a, bool minSide, double& term) const {
+[[gnu::always_inline]] inline bool DomainPropagation::DualTerm(int i, int j, double a, bool minSide,
+                                                               double& term) const {
     // The lower row dual bound serves the minimum for a > 0 and the maximum for a < 0.
     const bool useLo = (a > 0) == minSide;
     const int src = useLo ? dualLoSrc_[i] : dualUpSrc_[i];

@@ -586,12 +586,24 @@ private:
                                                SparseVector<double, false>& los,
                                                SparseVector<double, false>& ups, int j, double a,
                                                RowPropView& view);
+    // The part of a row view that an applied bound moves. The view itself is handed to no call,
+    // so that its fields stay in registers across the entries of a row; an applied candidate
+    // gets a copy of these and the view takes them back.
+    struct RowPropSums {
+        int infMax;
+        int infMin;
+        double actMax;
+        double actMin;
+    };
     // Applies candidate bound t (already rounded for an integer column) of column j, coefficient
     // a in the view, when it is worth it; false when it crosses the other bound (infeasible).
+    // type, key, cl and cu are the column's current type, key and bounds.
     bool ApplyRowPropLo(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
-                        SparseVector<double, false>& ups, int j, double a, double t, RowPropView& view);
+                        SparseVector<double, false>& ups, int j, char type, char key, double cl, double cu,
+                        double a, double t, RowPropSums& sums);
     bool ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
-                        SparseVector<double, false>& ups, int j, double a, double t, RowPropView& view);
+                        SparseVector<double, false>& ups, int j, char type, char key, double cl, double cu,
+                        double a, double t, RowPropSums& sums);
     // One side of the rounding probe; up selects the lower-bound (up) routine.
     bool SimpleRoundRecursive(bool up, int idx, double value, int depth, int maxDepth, int maxRows,
                               long long effort, SparseVector<char, false>& keys,
@@ -691,8 +703,9 @@ private:
     }
     void UpdateDualBounds(int i, double oldValue, double newValue, int oldSource, int newSource,
                           bool lowerBound);
-    // Dual term of column j for one side, or false when that row bound is not usable.
-    bool DualTerm(int i, int j, double a, bool minSide, double& term) const;
+    // Dual term of column j for one side, or false when that row bound is not usable. Inline in
+    // domainprop_sums.cpp, its only user: it runs twice for every entry of a column summed.
+    inline bool DualTerm(int i, int j, double a, bool minSide, double& term) const;
     // The step (and row, -1 for none) that the debug check's reports name.
     void DebugStep(const wchar_t* step, int row) {
         debugStep_ = step;

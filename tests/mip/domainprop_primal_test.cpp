@@ -350,6 +350,38 @@ TEST(DomainPropPrimalTest, WideEntryAmongQuietOnes) {
     }
 }
 
+// A column that cannot be quiet whatever the slack (an integer column with fractional bounds) ends
+// the run of quiet entries at its position; the wide entry gets its bound before that position as
+// well as after it, and the other entries keep theirs.
+TEST(DomainPropPrimalTest, WideEntryAroundANonQuietColumn) {
+    for (int odd = 0; odd < 3; ++odd) {
+        for (int wide = 0; wide < 3; ++wide) {
+            if (wide == odd) continue;
+            SCOPED_TRACE(testing::Message() << "odd " << odd << ", wide " << wide);
+            std::vector<LpItem> cols(3, LpItem{TvoBndRa, 0, 2, 0});
+            std::vector<double> a(3, 1.0);
+            std::vector<char> types(3, kC);
+            cols[odd] = {TvoBndRa, 0.5, 2.5, 0};
+            a[odd] = 0.5;
+            types[odd] = kI;
+            a[wide] = 10;
+            // 2 + 20 + 1.25 against 21.25: slack 2, so x_wide >= 1.8; the odd column's candidate
+            // 2.5 - 2 / 0.5 lies below its bound.
+            PrimalProp q;
+            DomainPropagation& p = q.Make({{TvoBndLo, 21.25, 0, 0}}, cols, {a}, types);
+            PrimalProp::Rec r(q);
+            EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+            EXPECT_EQ(Items(r.touched), std::vector<int>{1 + wide});
+            for (int j = 0; j < 3; ++j) {
+                EXPECT_NEAR(q.Lo(j), j == wide ? 1.8 : j == odd ? 0.5 : 0.0, 1e-12);
+                EXPECT_NEAR(q.Up(j), j == odd ? 2.5 : 2.0, 1e-12);
+            }
+            p.SettleRecordedBounds(DomainPropRetNone, r.touched, r.keys, r.los, r.ups, false);
+            q.CheckAndRevert();
+        }
+    }
+}
+
 TEST(DomainPropPrimalTest, ObjectivePass) {
     {
         PrimalProp q;
