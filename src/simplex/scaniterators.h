@@ -11,7 +11,9 @@
 // With fewer entries than N every entry is a chunk of its own. Building a random iterator over
 // K chunks draws exactly 2K values from the context's generator (K pairwise exchanges), so equal
 // seeds visit the entries in equal order. No heap allocation: the chunk table lives inside the
-// iterator. The list must not change while the iterator is in use.
+// iterator. The list must not change while the iterator is in use. SkipDraws(c, tools) makes the
+// draws that building an iterator over c entries makes, without the chunk table: for a scan that
+// turns out not to be needed.
 #ifndef TVO_SIMPLEX_SCANITERATORS_H
 #define TVO_SIMPLEX_SCANITERATORS_H
 
@@ -26,6 +28,7 @@ template <class Entry>
 class FastIterator {
 public:
     FastIterator(const Entry* first, int count, Tools* /*tools*/) : pos_(first), end_(first + count) {}
+    static void SkipDraws(int /*count*/, Tools* /*tools*/) {}
 
     const Entry& Current() const { return *pos_; }
     void Next() { ++pos_; }
@@ -49,6 +52,17 @@ inline void ShuffleChunks(Chunk* slots, int k, Tools* tools) {
     tools->GetGenerator().BelowPairs(k, k, [slots](int a, int b) {
         if (a != b) std::swap(slots[a], slots[b]);
     });
+}
+
+// The draws of ShuffleChunks over k chunks, without the exchanges.
+inline void SkipShuffle(int k, Tools* tools) {
+    tools->GetGenerator().SkipPairs(k);
+}
+
+// Chunks of a random iterator over count entries: N, or one per entry when there are fewer.
+template <int N>
+inline int ChunkCount(int count) {
+    return count / N >= 1 ? N : count;
 }
 
 }  // namespace scaniter
@@ -76,6 +90,9 @@ public:
         }
         scaniter::ShuffleChunks(slots_, k_, tools);
         if (k_ > 0) pos_ = slots_[0].first;
+    }
+    static void SkipDraws(int count, Tools* tools) {
+        scaniter::SkipShuffle(scaniter::ChunkCount<N>(count), tools);
     }
 
     const Entry& Current() const { return list_[pos_]; }
@@ -115,6 +132,9 @@ public:
         }
         scaniter::ShuffleChunks(slots_, k_, tools);
         if (k_ > 0) pos_ = slots_[0].first;
+    }
+    static void SkipDraws(int count, Tools* tools) {
+        scaniter::SkipShuffle(scaniter::ChunkCount<N>(count), tools);
     }
 
     const Entry& Current() const { return list_[pos_]; }

@@ -113,6 +113,19 @@ public:
         }
         engine_.SetState(x);
     }
+    // The end state of count pairs of draws without their values: 2 count steps are one product
+    // with the multiplier's 2 count-th power (square and multiply on the squared multiplier), so a
+    // chunk shuffle that is not needed leaves the generator where it would, in a few steps.
+    void SkipPairs(int count) {
+        if (count <= 0) return;
+        std::uint32_t power = 1;
+        std::uint32_t square = Engine::kMultiplierSquared;
+        for (unsigned e = static_cast<unsigned>(count); e != 0; e >>= 1) {
+            if ((e & 1u) != 0) power = Engine::Step(power, square);
+            square = Engine::Step(square, square);
+        }
+        engine_.SetState(Engine::Step(engine_.State(), power));
+    }
     // Sets the engine's state; x must lie in 1 .. 2147483646.
     void Seed(std::uint32_t x) { engine_.seed(x); }
 

@@ -125,6 +125,32 @@ void CheckEveryEntryOnce(Tools& tools) {
     }
 }
 
+// Skipping leaves the generator where building the iterator over the same count leaves it.
+template <class It>
+void CheckSkipMatchesBuild(Tools& tools, int c) {
+    const std::vector<Entry> list = MakeList(c);
+    tools.SetSeed(5);
+    It built(list.data(), c, &tools);
+    const double afterBuild = tools.GetGenerator()();
+    tools.SetSeed(5);
+    It::SkipDraws(c, &tools);
+    EXPECT_EQ(tools.GetGenerator()(), afterBuild) << "c " << c;
+}
+
+TEST(ScanIterators, SkippedDrawsEndWhereBuildingEnds) {
+    Env env;
+    Tools tools(&env);
+    for (int c : {0, 1, 3, 4, 5, 9, 10, 11, 49, 50, 199, 200, 201, 5000}) {
+        CheckSkipMatchesBuild<FastIterator<Entry>>(tools, c);
+        CheckSkipMatchesBuild<ForwardRandomIterator<Entry, 4>>(tools, c);
+        CheckSkipMatchesBuild<ReverseRandomIterator<Entry, 4>>(tools, c);
+        CheckSkipMatchesBuild<ForwardRandomIterator<Entry, 10>>(tools, c);
+        CheckSkipMatchesBuild<ReverseRandomIterator<Entry, 50>>(tools, c);
+        CheckSkipMatchesBuild<ForwardRandomIterator<Entry, 200>>(tools, c);
+        CheckSkipMatchesBuild<ReverseRandomIterator<Entry, 200>>(tools, c);
+    }
+}
+
 TEST(ScanIterators, EveryEntryOnceWithTwoDrawsPerChunk) {
     Env env;
     Tools tools(&env);

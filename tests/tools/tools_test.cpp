@@ -173,6 +173,23 @@ TEST(ToolsRandomTest, PairedDrawsMatchSingleDraws) {
     }
 }
 
+// Skipped pairs end in the state that drawing them one at a time ends in: counts around the powers
+// of two the square-and-multiply walks and the chunk counts of the scans, from small states and
+// from states next to the modulus.
+TEST(ToolsRandomTest, SkippedPairsEndWhereDrawnPairsEnd) {
+    for (std::uint32_t seed : {1u, 2u, 48271u, 1234567u, 2147483645u, 2147483646u}) {
+        for (int count : {0, 1, 2, 3, 4, 7, 8, 10, 50, 199, 200, 255, 256, 1000, 65537}) {
+            RandomGenerator skipped;
+            RandomGenerator drawn;
+            skipped.Seed(seed);
+            drawn.Seed(seed);
+            skipped.SkipPairs(count);
+            for (int k = 0; k < 2 * count; ++k) drawn();
+            ASSERT_EQ(skipped(), drawn()) << "seed " << seed << " count " << count;
+        }
+    }
+}
+
 // The engine against Boost's minimal standard engine, seeding included: seeds at and around 0,
 // the multiplier and the modulus, and the largest 32-bit seed.
 TEST(ToolsRandomTest, EngineMatchesTheMinimalStandardEngine) {

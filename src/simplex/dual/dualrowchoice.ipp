@@ -33,9 +33,14 @@ int SelectSteepesteEdge<SimReal>::SelectRowIntern() {
             long double top;
             heap_.Top(result, top);
             const int n = candidates_.size_;
-            iteratortype it(candidates_.items_, n, tools_);
             const double density = rowselect::FactorDensity(*lu_, cons_);
-            if (!SteepEdgeScans(density)) return result;  // a very sparse factor: no scan
+            if (!SteepEdgeScans(density)) {
+                // A very sparse factor: no scan, so no chunk order either; the generator still
+                // makes the draws that building the iterator would.
+                iteratortype::SkipDraws(n, tools_);
+                return result;
+            }
+            iteratortype it(candidates_.items_, n, tools_);
             const int limit = SteepEdgeScanLimit(density, n);
             const double u1 = tools_->GetGenerator()();
             const double u2 = tools_->GetGenerator()();

@@ -60,32 +60,45 @@ inline void StepBitmapWalk(int* bitmap, int firstBlock, int endBlock, Visit visi
 // adj[begin(u) .. begin(u) + len(u)). Every child t not yet stamped in marks is offered to
 // descend(t): true enters t, false means the caller settled t itself (and stamped it). A node is
 // passed to finish(u), which stamps it, once all its children are done. stack and next hold one
-// entry per level.
+// entry per level above the node being searched: that node, its children and its position among
+// them live in locals, so a descent reads nothing back from the stack. Always inlined: as a call
+// of its own its lambdas' captures go through memory.
 template <class Begin, class Len, class Descend, class Finish>
-inline void DepthFirstPostorder(int root, const int* adj, Begin begin, Len len, int* stack, int* next,
-                                const int* marks, int stamp, Descend descend, Finish finish) {
+[[gnu::always_inline]] inline void DepthFirstPostorder(int root, const int* adj, Begin begin, Len len,
+                                                       int* stack, int* next, const int* marks, int stamp,
+                                                       Descend descend, Finish finish) {
     int top = 0;
-    stack[0] = root;
-    next[0] = 0;
-    while (top >= 0) {
-        const int u = stack[top];
-        const long long b = begin(u);
-        const int n = len(u);
-        bool pushed = false;
-        for (int e = next[top]; e < n; ++e) {
-            const int t = adj[b + e];
-            if (marks[t] == stamp) continue;
-            if (descend(t)) {
-                next[top] = e + 1;
-                stack[++top] = t;
-                next[top] = 0;
-                pushed = true;
+    int u = root;
+    long long b = begin(u);
+    int n = len(u);
+    int e = 0;
+    for (;;) {
+        int t = -1;
+        for (; e < n; ++e) {
+            const int c = adj[b + e];
+            if (marks[c] == stamp) continue;
+            if (descend(c)) {
+                t = c;
                 break;
             }
         }
-        if (pushed) continue;
+        if (t >= 0) {
+            stack[top] = u;
+            next[top] = e + 1;
+            ++top;
+            u = t;
+            b = begin(u);
+            n = len(u);
+            e = 0;
+            continue;
+        }
         finish(u);
+        if (top == 0) return;
         --top;
+        u = stack[top];
+        e = next[top];
+        b = begin(u);
+        n = len(u);
     }
 }
 
