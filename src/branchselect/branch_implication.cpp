@@ -61,8 +61,8 @@ void Branch::CalcImplicationScores(Logics& logics, double& meanA, double& meanB,
         const TvoVector<int>& cands = worker_->GetFracVars();
 
         ImplicationMaxima max;
-        TvoVector<int> items(MemStl<int>(&tools_->GetMem()->GetMemAlloc(), MemStatMipBranch));
-        TvoVector<double> bounds(MemStl<double>(&tools_->GetMem()->GetMemAlloc(), MemStatMipBranch));
+        TvoVector<int>& items = logics.GetKeptList().items;
+        TvoVector<double>& bounds = logics.GetKeptList().bounds;
         for (const int c : cands) {
             if (c < numCons || types[c - numCons] != TvoVarTypeBin) continue;
             for (int list = 0; list < 4; ++list) {

@@ -79,8 +79,6 @@ DomainPropRet DomainPropagation::RunImplicationPropagation(int& numChanges, int&
         }
         unfixedBins_.clear();
         DomainPropRet result = DomainPropRetNone;
-        TvoVector<int> items(MemStl<int>(&tools_->GetMem()->GetMemAlloc(), MemStatMipTreeWorkers));
-        TvoVector<double> bounds(MemStl<double>(&tools_->GetMem()->GetMemAlloc(), MemStatMipTreeWorkers));
         while (cand.size_ > 0 && result != DomainPropRetPrimalInfeasible) {
             cand.SwapWithLast(0);
             const int c = cand.items_[cand.size_ - 1];
@@ -102,8 +100,8 @@ DomainPropRet DomainPropagation::RunImplicationPropagation(int& numChanges, int&
                 if (logics == nullptr) continue;
                 for (int side = 0; side < 2 && result != DomainPropRetPrimalInfeasible; ++side) {
                     const bool lower = side == 0;
-                    items.clear();
-                    bounds.clear();
+                    TvoVector<int>& items = logics->GetKeptList().items;
+                    TvoVector<double>& bounds = logics->GetKeptList().bounds;
                     if (value == 0 && lower)
                         logics->GetImplicationsLoLo(c, items, bounds, false);
                     else if (value == 0)

@@ -58,7 +58,12 @@ Logics::Logics(Tools* tools, int numCons, int numVars)
       revVarBoundsLo_(tools, 0, numItems_),
       revVarBoundsUp_(tools, 1, numItems_),
       screened_(MemStl<int>(&tools->GetMem()->GetMemAlloc(), kLogicStat)),
-      cliqueWork_(tools, numItems_) {}
+      cliqueWork_(tools, numItems_),
+      keptList_(tools) {}
+
+Logics::ImplicationList::ImplicationList(Tools* tools)
+    : items(MemStl<int>(&tools->GetMem()->GetMemAlloc(), kLogicStat)),
+      bounds(MemStl<double>(&tools->GetMem()->GetMemAlloc(), kLogicStat)) {}
 
 void Logics::Clear() {
     TVO_TRY {

@@ -72,6 +72,16 @@ public:
     void GetImplicationsUpLo(int x, TvoVector<int>& items, TvoVector<double>& bounds, bool withVarBounds);
     void GetImplicationsUpUp(int x, TvoVector<int>& items, TvoVector<double>& bounds, bool withVarBounds);
 
+    // Vectors for the callers that read the lists of many items per node (branching scores, the
+    // implication pass of the propagation): each list is filled by a call above and read before
+    // the next one, and the storage stays with the store, so later nodes allocate nothing.
+    struct ImplicationList {
+        explicit ImplicationList(Tools* tools);
+        TvoVector<int> items;
+        TvoVector<double> bounds;
+    };
+    ImplicationList& GetKeptList() { return keptList_; }
+
     // Extraction from the constraint rows; code 33 when the sizes do not match the store.
     long long ExtractCliquesMatrix(Tools& tools, int numCons, int numVars, const RowColData& cons,
                                    const RowColData& vars, const Matrix& colMatrix, const Matrix& rowMatrix,
@@ -166,6 +176,7 @@ private:
     // call.
     ScreenedRows screened_;
     CliqueWork cliqueWork_;
+    ImplicationList keptList_;
 };
 
 // Variable bounds from rows with two free variables, not both continuous; returns the number

@@ -168,6 +168,27 @@ TEST_F(LogicsTest, ImplicationListsPutCliquesFirst) {
     EXPECT_EQ(DBL_MAX, l_.GetCliqueImpliedBound(x_, true, true, z_));
 }
 
+// The kept list is refilled per item: a shorter list after a longer one leaves nothing of the
+// longer one behind, and the storage the longer one grew is reused.
+TEST_F(LogicsTest, KeptListRefillsInItsOwnStorage) {
+    ASSERT_TRUE(Add(ctx_.tools, l_.GetCliqueGraph(), {{x_, 1}, {y_, 1}, {z_, 1}, {w_, 1}}, 1));
+    l_.AddImplicationUp(x_, 1, y_, TvoVarTypeBin, TvoBndRa, 0, 1, 0.0, false, nullptr);
+    Logics::ImplicationList& list = l_.GetKeptList();
+    l_.GetImplicationsUpUp(x_, list.items, list.bounds, false);
+    ASSERT_EQ((std::vector<int>{y_, z_, w_, y_}), std::vector<int>(list.items.begin(), list.items.end()));
+    const int* items = list.items.data();
+    const double* bounds = list.bounds.data();
+    l_.GetImplicationsUpUp(z_, list.items, list.bounds, false);
+    EXPECT_EQ((std::vector<int>{x_, y_, w_}), std::vector<int>(list.items.begin(), list.items.end()));
+    EXPECT_EQ((std::vector<double>{0.0, 0.0, 0.0}),
+              std::vector<double>(list.bounds.begin(), list.bounds.end()));
+    EXPECT_EQ(items, list.items.data());
+    EXPECT_EQ(bounds, list.bounds.data());
+    l_.GetImplicationsLoLo(x_, list.items, list.bounds, false);
+    EXPECT_TRUE(list.items.empty());
+    EXPECT_TRUE(list.bounds.empty());
+}
+
 TEST_F(LogicsTest, RemovalAndFixing) {
     auto fill = [&](Logics& l) {
         l.AddImplicationLo(x_, 0, y_, TvoVarTypeBin, TvoBndRa, 0, 1, 1, true, nullptr);
