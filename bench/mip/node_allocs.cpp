@@ -55,10 +55,10 @@ void __libc_free(void* p);
 namespace {
 // The parts an allocation is counted in, by the calling thread's sub-MIP phase and, in the outer
 // and nested searches, whether the thread is in a node sequence.
-enum Part { OuterNode, OuterTree, SetUp, NestedNode, NestedTree, kParts };
-std::atomic<long long> gAllocs[kParts] = {0, 0, 0, 0, 0};
+enum Bucket { OuterNode, OuterTree, SetUp, NestedNode, NestedTree, kBuckets };
+std::atomic<long long> gAllocs[kBuckets] = {0, 0, 0, 0, 0};
 
-Part CurrentPart() {
+Bucket CurrentBucket() {
     switch (tvo::CurrentSubMipPhase()) {
         case tvo::SubMipPhase::SetUp:
             return SetUp;
@@ -89,14 +89,13 @@ std::atomic<long long> gSitesLost{0};  // stacks that found the table full
 // Set while the hook itself runs: the unwinder allocates on its first use.
 thread_local bool tInHook = false;
 
-__attribute__((noinline)) void Record(int part) {
+__attribute__((noinline)) void Record(int part, int solve) {
     void* frames[kDepth + kSkip];
     const int n = backtrace(frames, kDepth + kSkip) - kSkip;
     if (n <= 0) return;
     std::size_t hash = static_cast<std::size_t>(part) + 1;
     for (int k = 0; k < n; ++k)
         hash = (hash ^ reinterpret_cast<std::size_t>(frames[kSkip + k])) * 1099511628211ULL;
-    const int solve = gRecordSolve.load(std::memory_order_relaxed);
     while (gSitesLock.test_and_set(std::memory_order_acquire)) {
     }
     std::size_t slot = hash & (kSlots - 1);
@@ -121,11 +120,13 @@ __attribute__((noinline)) void Record(int part) {
 
 __attribute__((noinline)) void Count() {
     if (tInHook) return;
-    const int part = CurrentPart();
+    const int part = CurrentBucket();
     gAllocs[part].fetch_add(1, std::memory_order_relaxed);
-    if (gRecordSolve.load(std::memory_order_relaxed) < 0) return;
+    // Read once: the main thread may end the recording while another thread allocates.
+    const int solve = gRecordSolve.load(std::memory_order_relaxed);
+    if (solve < 0) return;
     tInHook = true;
-    Record(part);
+    Record(part, solve);
     tInHook = false;
 }
 }  // namespace
@@ -161,7 +162,7 @@ int posix_memalign(void** out, size_t alignment, size_t size) {
 namespace {
 
 struct Counts {
-    long long part[kParts] = {0, 0, 0, 0, 0};
+    long long part[kBuckets] = {0, 0, 0, 0, 0};
     long long runs = 0;        // sub-MIP runs entered
     long long nestedRuns = 0;  // those that reached their nested search
     long long All() const {
@@ -174,7 +175,7 @@ struct Counts {
 
 Counts Now() {
     Counts c;
-    for (int p = 0; p < kParts; ++p) c.part[p] = gAllocs[p].load();
+    for (int p = 0; p < kBuckets; ++p) c.part[p] = gAllocs[p].load();
     c.runs = tvo::SubMipRuns();
     c.nestedRuns = tvo::SubMipNestedRuns();
     return c;
@@ -182,7 +183,7 @@ Counts Now() {
 
 Counts Less(const Counts& a, const Counts& b) {
     Counts c;
-    for (int p = 0; p < kParts; ++p) c.part[p] = a.part[p] - b.part[p];
+    for (int p = 0; p < kBuckets; ++p) c.part[p] = a.part[p] - b.part[p];
     c.runs = a.runs - b.runs;
     c.nestedRuns = a.nestedRuns - b.nestedRuns;
     return c;
@@ -281,10 +282,10 @@ bool IsMachinery(const std::string& frame) {
     return false;
 }
 
-const char* PartName(int part) {
-    static const char* const kNames[kParts] = {"outer node", "outer tree", "set-up", "nested node",
-                                               "nested tree"};
-    return part >= 0 && part < kParts ? kNames[part] : "?";
+const char* BucketName(int part) {
+    static const char* const kNames[kBuckets] = {"outer node", "outer tree", "set-up", "nested node",
+                                                 "nested tree"};
+    return part >= 0 && part < kBuckets ? kNames[part] : "?";
 }
 
 // A frame without its parameter list, so that lines stay short: "tvo::Tree::AddNode (tree_nodes.cpp:93)".
@@ -343,7 +344,7 @@ void PrintSites(int top, long long moreNodes) {
     for (const auto& [count, key] : order)
         std::printf("  %7.3f %-11s %s\n",
                     static_cast<double>(count) / static_cast<double>(std::max(moreNodes, 1LL)),
-                    PartName(key->first), key->second.c_str());
+                    BucketName(key->first), key->second.c_str());
     if (gSitesLost.load() > 0)
         std::printf("  (%lld allocations found the stack table full)\n", gSitesLost.load());
 }
