@@ -70,7 +70,8 @@ CutsCgMirGenerator<CutReal>::CutsCgMirGenerator(TreeWorker& w, SparseVector<doub
       queueCont(RoundIntAlloc(tools)),
       fixedCols(RoundIntAlloc(tools)),
       backRecords(RoundIntAlloc(tools)),
-      roundRemoval(RoundIntAlloc(tools)) {
+      roundRemoval(RoundIntAlloc(tools)),
+      standardFormKeep(&tools, w.GetMaxRows() + numVars) {
     for (int k = 0; k < CutsCgMirGeneratorCutSlots; ++k) {
         local[k] = false;
         convIn[k] = false;

@@ -146,9 +146,15 @@ public:
     double GetDbStat(CutsCgMirGeneratorCut k, int item) const { return dbStat[k][item]; }
     int GetIntStat(CutsCgMirGeneratorCut k, int item) const { return intStat[k][item]; }
     double GetDbPrm(int i) const { return dbPrm[i]; }
-    void SetDbPrm(int i, double value) { dbPrm[i] = value; }
+    void SetDbPrm(int i, double value) {
+        dbPrm[i] = value;
+        standardFormKeep.valid = false;
+    }
     int GetIntPrm(int i) const { return intPrm[i]; }
-    void SetIntPrm(int i, int value) { intPrm[i] = value; }
+    void SetIntPrm(int i, int value) {
+        intPrm[i] = value;
+        standardFormKeep.valid = false;
+    }
 
     // Writes value as j's coefficient; a tiny one is dropped with its share at j's bound moved
     // onto the sides. True when one had to be dropped without the bound that would absorb it.
@@ -333,6 +339,26 @@ private:
     TvoVector<int> fixedCols;
     TvoVector<int> backRecords;
     TvoVector<int> roundRemoval;
+    // A trial builds two kinds from one base row and factor (MIR and GMI, CG and strengthened CG);
+    // without random bound choices their standard forms are the same, so the second takes over
+    // the first's, whose substitution record (varMark, work0..work5) is still in place. Only the
+    // build right after it may use it.
+    struct StandardFormKeep {
+        explicit StandardFormKeep(Tools* tools, int dim) : vec(tools, dim, 2) {}
+        bool valid = false;
+        int base = -1;
+        CutReal factor = 0;
+        CutReal entryScale = 0;
+        CutReal scale = 0;
+        CutGeneratorRet ret = CutGeneratorRetOk;
+        bool local = false;
+        bool convOut = false;
+        char key = TvoBndFr;
+        CutReal lo = 0;
+        CutReal up = 0;
+        SparseVector<double, false> vec;
+    };
+    StandardFormKeep standardFormKeep;
 
     BaseRecord& Base(int b) { return b == 0 ? base0 : base1; }
     const char* RoundingTypes();

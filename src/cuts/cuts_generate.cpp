@@ -28,6 +28,9 @@ struct CgMirScaleRestore {
 template <class CutReal>
 void CutsCgMirGenerator<CutReal>::Generate(CutsCgMirGeneratorCut kind, bool randomize, CutReal factor) {
     if (!(factor > 0)) TVO_THROW(TvoRetPosBug);
+    StandardFormKeep& keep = standardFormKeep;
+    const bool keptBefore = keep.valid;
+    keep.valid = false;
     CutRecord* recPtr = Record(kind);
     if (recPtr == nullptr) return;
     CutRecord& rec = *recPtr;
@@ -53,8 +56,38 @@ void CutsCgMirGenerator<CutReal>::Generate(CutsCgMirGeneratorCut kind, bool rand
     rec.up = HasUpBound(base.key) ? base.up * factor : base.up;
     if (ret[kind] != CutGeneratorRetOk) return;
 
-    ret[kind] = ConvertStandardForm(rec.vec, rec.key, rec.lo, rec.up, local[kind], convOut[kind],
-                                    convIn[kind], integerBase, randomize);
+    if (keptBefore && !randomize && keep.base == b && keep.factor == factor &&
+        keep.entryScale == restore.saved && !convIn[kind]) {
+        rec.vec.Clear();
+        for (int p = 0; p < keep.vec.size_; ++p)
+            rec.vec.AddIdx(keep.vec.items_[p].idx, keep.vec.items_[p].val);
+        rec.key = keep.key;
+        rec.lo = keep.lo;
+        rec.up = keep.up;
+        local[kind] = keep.local;
+        convOut[kind] = keep.convOut;
+        scale = keep.scale;
+        ret[kind] = keep.ret;
+    } else {
+        ret[kind] = ConvertStandardForm(rec.vec, rec.key, rec.lo, rec.up, local[kind], convOut[kind],
+                                        convIn[kind], integerBase, randomize);
+        if (!randomize && !convIn[kind]) {
+            keep.vec.Clear();
+            for (int p = 0; p < rec.vec.size_; ++p)
+                keep.vec.AddIdx(rec.vec.items_[p].idx, rec.vec.items_[p].val);
+            keep.base = b;
+            keep.factor = factor;
+            keep.entryScale = restore.saved;
+            keep.scale = scale;
+            keep.ret = ret[kind];
+            keep.local = local[kind];
+            keep.convOut = convOut[kind];
+            keep.key = rec.key;
+            keep.lo = rec.lo;
+            keep.up = rec.up;
+            keep.valid = true;
+        }
+    }
     if (ret[kind] != CutGeneratorRetOk) return;
     switch (kind) {
         case CutsCgMirGeneratorCutGmi:

@@ -32,6 +32,8 @@ void StdShiftSides(char key, double& lo, double& up, double delta) {
 
 template <class CutReal>
 void CutsCgMirGenerator<CutReal>::ForgetColumns() {
+    // A kept standard form was built on the bound choices that go here.
+    standardFormKeep.valid = false;
     for (const ColumnMemo& m : memo) memoSlot[m.col] = -1;
     memo.clear();
     for (const RowMemo& m : rowMemo) rowMemoSlot[m.r] = -1;
