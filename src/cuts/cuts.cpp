@@ -71,6 +71,8 @@ CutsCgMirGenerator<CutReal>::CutsCgMirGenerator(TreeWorker& w, SparseVector<doub
       fixedCols(RoundIntAlloc(tools)),
       backRecords(RoundIntAlloc(tools)),
       roundRemoval(RoundIntAlloc(tools)),
+      finishIdx(RoundIntAlloc(tools)),
+      finishVal(RoundDbAlloc(tools)),
       standardFormKeep(&tools, w.GetMaxRows() + numVars) {
     for (int k = 0; k < CutsCgMirGeneratorCutSlots; ++k) {
         local[k] = false;

@@ -339,6 +339,10 @@ private:
     TvoVector<int> fixedCols;
     TvoVector<int> backRecords;
     TvoVector<int> roundRemoval;
+    // The finished cut in arrays for its integral scaling and coefficient strengthening; they only
+    // grow, so most builds find them large enough.
+    TvoVector<int> finishIdx;
+    TvoVector<double> finishVal;
     // A trial builds two kinds from one base row and factor (MIR and GMI, CG and strengthened CG);
     // without random bound choices their standard forms are the same, so the second takes over
     // the first's, whose substitution record (varMark, work0..work5) is still in place. Only the

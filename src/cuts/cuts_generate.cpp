@@ -1,11 +1,11 @@
 // The CG/MIR generator's cut build: a base row times a factor through the standard form, the
 // kind's rounding, the way back and the slack substitution, then clean-up, scaling, statistics
 // and the judgement of the cut.
+#include <algorithm>
 #include <cfloat>
 
 #include "cuts/cuts.h"
 #include "rowcol/rowcoldata.h"
-#include "smartptr/smartptr.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tools/param.h"
@@ -126,12 +126,16 @@ void CutsCgMirGenerator<CutReal>::Generate(CutsCgMirGeneratorCut kind, bool rand
     // strengthening work on one copy of the row in arrays.
     const RowColData& vars = lpSpace ? worker.GetLpVars() : worker.GetGlobalVars();
     auto scaleAndTighten = [&]() {
-        SmartPtrPool<int> idx(&tools, 1, __FILE__, __LINE__);
-        SmartPtrPool<double> val(&tools, 1, __FILE__, __LINE__);
-        int nz = CopyCutToArrays(rec.vec, idx.GetPtr(), val.GetPtr());
-        ScaleCutIntegral(rec.key, rec.lo, rec.up, nz, idx.GetPtr(), val.GetPtr(), 1e-6, 1e-12, vars);
-        TightenCutCoefs(rec.key, rec.lo, rec.up, nz, idx.GetPtr(), val.GetPtr(), 1e-6, 1e-6, 1e-12, vars);
-        RefillCutFromArrays(rec.vec, nz, idx.GetPtr(), val.GetPtr());
+        // Both steps only drop entries, so the row's length is all the arrays need.
+        const std::size_t need = static_cast<std::size_t>(std::max(rec.vec.size_, 1));
+        if (finishIdx.size() < need) finishIdx.resize(need);
+        if (finishVal.size() < need) finishVal.resize(need);
+        int* idx = finishIdx.data();
+        double* val = finishVal.data();
+        int nz = CopyCutToArrays(rec.vec, idx, val);
+        ScaleCutIntegral(rec.key, rec.lo, rec.up, nz, idx, val, 1e-6, 1e-12, vars);
+        TightenCutCoefs(rec.key, rec.lo, rec.up, nz, idx, val, 1e-6, 1e-6, 1e-12, vars);
+        RefillCutFromArrays(rec.vec, nz, idx, val);
     };
     if (kind == CutsCgMirGeneratorCutGmi) {
         scaleAndTighten();
