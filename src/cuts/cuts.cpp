@@ -69,7 +69,6 @@ CutsCgMirGenerator<CutReal>::CutsCgMirGenerator(TreeWorker& w, SparseVector<doub
       queueInt(RoundIntAlloc(tools)),
       queueCont(RoundIntAlloc(tools)),
       fixedCols(RoundIntAlloc(tools)),
-      backRecords(RoundIntAlloc(tools)),
       roundRemoval(RoundIntAlloc(tools)),
       finishIdx(RoundIntAlloc(tools)),
       finishVal(RoundDbAlloc(tools)),

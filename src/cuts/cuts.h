@@ -331,13 +331,12 @@ private:
         ForgetColumns();
         memoLpSpace = lpSpace;
     }
-    // Lists of the standard form (its two column queues and the fixed columns), of the way back
-    // (the records to undo) and of the rounding (the entries to drop): emptied by each use, their
-    // capacity kept from one trial to the next.
+    // Lists of the standard form (its two column queues and the fixed columns) and of the
+    // rounding (the entries to drop): emptied by each use, their capacity kept from one trial to
+    // the next.
     TvoVector<int> queueInt;
     TvoVector<int> queueCont;
     TvoVector<int> fixedCols;
-    TvoVector<int> backRecords;
     TvoVector<int> roundRemoval;
     // The finished cut in arrays for its integral scaling and coefficient strengthening; they only
     // grow, so most builds find them large enough.
