@@ -69,8 +69,10 @@ CutsCgMirGenerator<CutReal>::CutsCgMirGenerator(TreeWorker& w, SparseVector<doub
       queueInt(RoundIntAlloc(tools)),
       queueCont(RoundIntAlloc(tools)),
       fixedCols(RoundIntAlloc(tools)),
-      backRecords(RoundIntAlloc(tools)),
-      roundRemoval(RoundIntAlloc(tools)) {
+      roundRemoval(RoundIntAlloc(tools)),
+      finishIdx(RoundIntAlloc(tools)),
+      finishVal(RoundDbAlloc(tools)),
+      standardFormKeep(&tools, w.GetMaxRows() + numVars) {
     for (int k = 0; k < CutsCgMirGeneratorCutSlots; ++k) {
         local[k] = false;
         convIn[k] = false;

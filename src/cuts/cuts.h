@@ -146,9 +146,15 @@ public:
     double GetDbStat(CutsCgMirGeneratorCut k, int item) const { return dbStat[k][item]; }
     int GetIntStat(CutsCgMirGeneratorCut k, int item) const { return intStat[k][item]; }
     double GetDbPrm(int i) const { return dbPrm[i]; }
-    void SetDbPrm(int i, double value) { dbPrm[i] = value; }
+    void SetDbPrm(int i, double value) {
+        dbPrm[i] = value;
+        standardFormKeep.valid = false;
+    }
     int GetIntPrm(int i) const { return intPrm[i]; }
-    void SetIntPrm(int i, int value) { intPrm[i] = value; }
+    void SetIntPrm(int i, int value) {
+        intPrm[i] = value;
+        standardFormKeep.valid = false;
+    }
 
     // Writes value as j's coefficient; a tiny one is dropped with its share at j's bound moved
     // onto the sides. True when one had to be dropped without the bound that would absorb it.
@@ -325,14 +331,37 @@ private:
         ForgetColumns();
         memoLpSpace = lpSpace;
     }
-    // Lists of the standard form (its two column queues and the fixed columns), of the way back
-    // (the records to undo) and of the rounding (the entries to drop): emptied by each use, their
-    // capacity kept from one trial to the next.
+    // Lists of the standard form (its two column queues and the fixed columns) and of the
+    // rounding (the entries to drop): emptied by each use, their capacity kept from one trial to
+    // the next.
     TvoVector<int> queueInt;
     TvoVector<int> queueCont;
     TvoVector<int> fixedCols;
-    TvoVector<int> backRecords;
     TvoVector<int> roundRemoval;
+    // The finished cut in arrays for its integral scaling and coefficient strengthening; they only
+    // grow, so most builds find them large enough.
+    TvoVector<int> finishIdx;
+    TvoVector<double> finishVal;
+    // A trial builds two kinds from one base row and factor (MIR and GMI, CG and strengthened CG);
+    // without random bound choices their standard forms are the same, so the second takes over
+    // the first's, whose substitution record (varMark, work0..work5) is still in place. Only the
+    // build right after it may use it.
+    struct StandardFormKeep {
+        explicit StandardFormKeep(Tools* tools, int dim) : vec(tools, dim, 2) {}
+        bool valid = false;
+        int base = -1;
+        CutReal factor = 0;
+        CutReal entryScale = 0;
+        CutReal scale = 0;
+        CutGeneratorRet ret = CutGeneratorRetOk;
+        bool local = false;
+        bool convOut = false;
+        char key = TvoBndFr;
+        CutReal lo = 0;
+        CutReal up = 0;
+        SparseVector<double, false> vec;
+    };
+    StandardFormKeep standardFormKeep;
 
     BaseRecord& Base(int b) { return b == 0 ? base0 : base1; }
     const char* RoundingTypes();

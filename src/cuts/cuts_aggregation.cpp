@@ -32,6 +32,7 @@ char CgMirLoseUpper(char key) {
 template <class CutReal>
 void CutsCgMirGenerator<CutReal>::CreateBase(int b) {
     if (b != 0 && b != 1) return;
+    standardFormKeep.valid = false;
     ret[b] = CutGeneratorRetOk;
     BaseRecord& base = Base(b);
     const bool integer = b == 1;

@@ -1,11 +1,11 @@
 // The CG/MIR generator's cut build: a base row times a factor through the standard form, the
 // kind's rounding, the way back and the slack substitution, then clean-up, scaling, statistics
 // and the judgement of the cut.
+#include <algorithm>
 #include <cfloat>
 
 #include "cuts/cuts.h"
 #include "rowcol/rowcoldata.h"
-#include "smartptr/smartptr.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tools/param.h"
@@ -28,6 +28,9 @@ struct CgMirScaleRestore {
 template <class CutReal>
 void CutsCgMirGenerator<CutReal>::Generate(CutsCgMirGeneratorCut kind, bool randomize, CutReal factor) {
     if (!(factor > 0)) TVO_THROW(TvoRetPosBug);
+    StandardFormKeep& keep = standardFormKeep;
+    const bool keptBefore = keep.valid;
+    keep.valid = false;
     CutRecord* recPtr = Record(kind);
     if (recPtr == nullptr) return;
     CutRecord& rec = *recPtr;
@@ -53,8 +56,38 @@ void CutsCgMirGenerator<CutReal>::Generate(CutsCgMirGeneratorCut kind, bool rand
     rec.up = HasUpBound(base.key) ? base.up * factor : base.up;
     if (ret[kind] != CutGeneratorRetOk) return;
 
-    ret[kind] = ConvertStandardForm(rec.vec, rec.key, rec.lo, rec.up, local[kind], convOut[kind],
-                                    convIn[kind], integerBase, randomize);
+    if (keptBefore && !randomize && keep.base == b && keep.factor == factor &&
+        keep.entryScale == restore.saved && !convIn[kind]) {
+        rec.vec.Clear();
+        for (int p = 0; p < keep.vec.size_; ++p)
+            rec.vec.AddIdx(keep.vec.items_[p].idx, keep.vec.items_[p].val);
+        rec.key = keep.key;
+        rec.lo = keep.lo;
+        rec.up = keep.up;
+        local[kind] = keep.local;
+        convOut[kind] = keep.convOut;
+        scale = keep.scale;
+        ret[kind] = keep.ret;
+    } else {
+        ret[kind] = ConvertStandardForm(rec.vec, rec.key, rec.lo, rec.up, local[kind], convOut[kind],
+                                        convIn[kind], integerBase, randomize);
+        if (!randomize && !convIn[kind]) {
+            keep.vec.Clear();
+            for (int p = 0; p < rec.vec.size_; ++p)
+                keep.vec.AddIdx(rec.vec.items_[p].idx, rec.vec.items_[p].val);
+            keep.base = b;
+            keep.factor = factor;
+            keep.entryScale = restore.saved;
+            keep.scale = scale;
+            keep.ret = ret[kind];
+            keep.local = local[kind];
+            keep.convOut = convOut[kind];
+            keep.key = rec.key;
+            keep.lo = rec.lo;
+            keep.up = rec.up;
+            keep.valid = true;
+        }
+    }
     if (ret[kind] != CutGeneratorRetOk) return;
     switch (kind) {
         case CutsCgMirGeneratorCutGmi:
@@ -93,12 +126,16 @@ void CutsCgMirGenerator<CutReal>::Generate(CutsCgMirGeneratorCut kind, bool rand
     // strengthening work on one copy of the row in arrays.
     const RowColData& vars = lpSpace ? worker.GetLpVars() : worker.GetGlobalVars();
     auto scaleAndTighten = [&]() {
-        SmartPtrPool<int> idx(&tools, 1, __FILE__, __LINE__);
-        SmartPtrPool<double> val(&tools, 1, __FILE__, __LINE__);
-        int nz = CopyCutToArrays(rec.vec, idx.GetPtr(), val.GetPtr());
-        ScaleCutIntegral(rec.key, rec.lo, rec.up, nz, idx.GetPtr(), val.GetPtr(), 1e-6, 1e-12, vars);
-        TightenCutCoefs(rec.key, rec.lo, rec.up, nz, idx.GetPtr(), val.GetPtr(), 1e-6, 1e-6, 1e-12, vars);
-        RefillCutFromArrays(rec.vec, nz, idx.GetPtr(), val.GetPtr());
+        // Both steps only drop entries, so the row's length is all the arrays need.
+        const std::size_t need = static_cast<std::size_t>(std::max(rec.vec.size_, 1));
+        if (finishIdx.size() < need) finishIdx.resize(need);
+        if (finishVal.size() < need) finishVal.resize(need);
+        int* idx = finishIdx.data();
+        double* val = finishVal.data();
+        int nz = CopyCutToArrays(rec.vec, idx, val);
+        ScaleCutIntegral(rec.key, rec.lo, rec.up, nz, idx, val, 1e-6, 1e-12, vars);
+        TightenCutCoefs(rec.key, rec.lo, rec.up, nz, idx, val, 1e-6, 1e-6, 1e-12, vars);
+        RefillCutFromArrays(rec.vec, nz, idx, val);
     };
     if (kind == CutsCgMirGeneratorCutGmi) {
         scaleAndTighten();

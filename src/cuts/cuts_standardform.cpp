@@ -32,6 +32,8 @@ void StdShiftSides(char key, double& lo, double& up, double delta) {
 
 template <class CutReal>
 void CutsCgMirGenerator<CutReal>::ForgetColumns() {
+    // A kept standard form was built on the bound choices that go here.
+    standardFormKeep.valid = false;
     for (const ColumnMemo& m : memo) memoSlot[m.col] = -1;
     memo.clear();
     for (const RowMemo& m : rowMemo) rowMemoSlot[m.r] = -1;
@@ -352,17 +354,15 @@ CutGeneratorRet CutsCgMirGenerator<CutReal>::ConvertBack(SparseVector<double, fa
     if (vec.size_ == 0) return CutGeneratorRetEmpty;
     // The substitutions are undone in the reverse of the order they were made in, so that a
     // bounding column gets back its own coefficient before the columns it bounds add theirs.
-    TvoVector<int>& records = backRecords;
-    records.clear();
-    for (int p = 0; p < vec.size_; ++p) {
-        const int j = vec.items_[p].idx;
-        if (vec.InVec(j) != p) TVO_THROW(TvoRetPosBug);
-        if (varMark.IsInVec(j)) records.push_back(varMark.Get(j));
-    }
-    std::sort(records.begin(), records.end(), [](int l, int r) { return l > r; });
+    // The records are in that order already: undoing one touches only its own column and its
+    // bounding column, which was substituted after it, so the columns of the records still to
+    // come are in the row exactly when they were at the start.
+    for (int p = 0; p < vec.size_; ++p)
+        if (vec.InVec(vec.items_[p].idx) != p) TVO_THROW(TvoRetPosBug);
     bool unusedLocal = false;
-    for (int rec : records) {
+    for (int rec = varMark.size_ - 1; rec >= 0; --rec) {
         const int j = varMark.items_[rec].idx;
+        if (!vec.IsInVec(j)) continue;
         const double a = vec.Get(j);
         const int code = work0[rec];
         const bool lower = code < 0;

@@ -172,5 +172,95 @@ TEST(CutsGenerate, RandomFlipsAreRepeatable) {
     EXPECT_NE(a.nextDraw, fresh.tools.GetGenerator()()) << "the flips drew no number";
 }
 
+// A kind built right after its partner on the same base row (MIR then GMI, CG then strengthened
+// CG) comes out exactly as when it is built alone: also when the factor, the base row or a column
+// bound changed in between. With random flips the partner's draws come first, so there the
+// reference is the same pair with the remembered columns dropped before the second build.
+TEST(CutsGenerate, PartnerKindBuildsAsAlone) {
+    enum Change { None, OtherFactor, BaseRebuilt, BoundMoved };
+    struct Case {
+        const char* name;
+        CutsCgMirGeneratorCut first, second;
+        Change change;
+        bool randomize;
+    };
+    const CutsCgMirGeneratorCut mir = CutsCgMirGeneratorCutMir, gmi = CutsCgMirGeneratorCutGmi;
+    const CutsCgMirGeneratorCut cg = CutsCgMirGeneratorCutCg, stcg = CutsCgMirGeneratorCutStCg;
+    const std::vector<Case> cases = {
+        {"mir then gmi", mir, gmi, None, false},        {"cg then strengthened cg", cg, stcg, None, false},
+        {"gmi then mir", gmi, mir, None, false},        {"other factor", mir, gmi, OtherFactor, false},
+        {"base rebuilt", cg, stcg, BaseRebuilt, false}, {"bound moved", mir, gmi, BoundMoved, false},
+        {"random flips", mir, gmi, None, true},
+    };
+    struct Built {
+        int ret = 0;
+        bool local = false, convOut = false;
+        char key = 0;
+        double lo = 0, up = 0;
+        std::vector<std::pair<int, double>> cut;
+        double nextDraw = 0;
+    };
+    // Twelve integer columns at fractional values and one continuous column with a variable-free
+    // range, in one row whose right-hand side needs the fraction repair at some factors.
+    enum Reference { Pair, Alone, Recomputed };
+    auto build = [](const Case& c, Reference how) {
+        CutWorkerFixture w(1, 13);
+        std::vector<int> idx;
+        std::vector<double> val;
+        for (int j = 0; j < 13; ++j) {
+            w.SetVar(j, j < 12 ? TvoVarTypeInt : TvoVarTypeCont, TvoBndRa, 0, 3);
+            w.SetValue(j, 0.5 + 0.17 * j);
+            w.lpSol.ModifyKx()[j] = j % 3 == 0 ? TvoStaBa : TvoStaLo;
+            idx.push_back(j), val.push_back(0.3 + 0.11 * j);
+        }
+        w.SetCons(0, TvoBndUp, 0, 7.3, idx, val);
+        w.BuildMatrices();
+        SparseVector<double, false> m0(&w.tools, 1, 0), m1(&w.tools, 1, 0);
+        m0.AddIdx(0, 1);
+        m1.AddIdx(0, 1);
+        CutsCgMirGenerator<double> g(w.worker, m0, m1);
+        const double factor = 0.7;
+        auto applyChange = [&]() {
+            if (c.change == BaseRebuilt) {
+                m0.ChangeIdx(0, 1.5);
+                m1.ChangeIdx(0, 1.5);
+                g.CreateBase(0);
+                g.CreateBase(1);
+            } else if (c.change == BoundMoved) {
+                w.SetVar(4, TvoVarTypeInt, TvoBndRa, 1, 3);
+                g.ForgetColumns();
+            }
+        };
+        g.CreateBase(0);
+        g.CreateBase(1);
+        if (how != Alone) g.Generate(c.first, c.randomize, factor);
+        applyChange();
+        if (how == Recomputed) g.ForgetColumns();
+        g.Generate(c.second, c.randomize, c.change == OtherFactor ? 2 * factor : factor);
+        Built b;
+        b.ret = g.GetRet(c.second);
+        b.local = g.GetLocal(c.second);
+        b.convOut = g.GetConvOut(c.second);
+        g.GetBounds(c.second, b.key, b.lo, b.up);
+        const SparseVector<double, false>& v = g.GetCut(c.second);
+        for (int p = 0; p < v.size_; ++p) b.cut.emplace_back(v.items_[p].idx, v.items_[p].val);
+        b.nextDraw = w.tools.GetGenerator()();
+        return b;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Built pair = build(c, Pair);
+        const Built alone = build(c, c.randomize ? Recomputed : Alone);
+        EXPECT_EQ(pair.ret, alone.ret);
+        EXPECT_EQ(pair.local, alone.local);
+        EXPECT_EQ(pair.convOut, alone.convOut);
+        EXPECT_EQ(pair.key, alone.key);
+        EXPECT_EQ(pair.lo, alone.lo);
+        EXPECT_EQ(pair.up, alone.up);
+        EXPECT_EQ(pair.cut, alone.cut);
+        EXPECT_EQ(pair.nextDraw, alone.nextDraw);
+    }
+}
+
 }  // namespace
 }  // namespace tvo

@@ -249,6 +249,22 @@ TEST(CutsStandardForm, RoundTripGivesTheRowBack) {
         double up = up0;
         ASSERT_EQ(f.Convert(v, up, false, trial % 3 == 0), CutGeneratorRetOk) << trial;
         usedVarBounds += static_cast<int>(f.g.work2.size());
+        // The way back is linear in the row, also when the rounding dropped entries: the row
+        // without its first entry and that entry alone come back as two parts of the whole.
+        {
+            SparseVector<double, false> rest(&f.w.tools, 1, 2), first(&f.w.tools, 1, 2);
+            first.AddIdx(v.items_[0].idx, v.items_[0].val);
+            for (int p = 1; p < v.size_; ++p) rest.AddIdx(v.items_[p].idx, v.items_[p].val);
+            double upRest = up, upFirst = 0, loRest = 0, loFirst = 0;
+            char keyRest = f.key, keyFirst = f.key;
+            if (rest.size_ > 0) {
+                ASSERT_EQ(f.g.ConvertBack(rest, keyRest, loRest, upRest), CutGeneratorRetOk);
+            }
+            ASSERT_EQ(f.g.ConvertBack(first, keyFirst, loFirst, upFirst), CutGeneratorRetOk);
+            EXPECT_NEAR(upRest + upFirst, up0, 1e-12) << trial;
+            for (int j = 0; j < n; ++j)
+                EXPECT_NEAR(rest.Get(j) + first.Get(j), val[j], 1e-12) << trial << " column " << j;
+        }
         ASSERT_EQ(f.g.ConvertBack(v, f.key, f.lo, up), CutGeneratorRetOk) << trial;
         EXPECT_NEAR(up, up0, 1e-12) << trial;
         EXPECT_EQ(f.lo, 0);
