@@ -148,6 +148,22 @@ template <class SimReal>
     }
 }
 
+// The measure of a non-basic, non-fixed item's dual: its magnitude in the direction its status
+// forbids (either direction for a free or unknown status).
+template <class SimReal>
+inline SimReal NonbasicDualMeasure(char s, SimReal di) {
+    return s == TvoStaLo ? -di : s == TvoStaUp ? di : std::fabs(di);
+}
+
+// Whether the measure DualItem takes of an item with status s and bound key k exceeds tol: a
+// basic item's only when the dual's sign is one its bounds forbid, a fixed item's never, and a NaN
+// dual's never.
+template <class SimReal>
+inline bool DualBeyond(char s, char k, SimReal di, SimReal tol) {
+    if (s == TvoStaBa) return std::fabs(di) > tol && BasicSignViolated(k, di);
+    return s != TvoStaFx && NonbasicDualMeasure(s, di) > tol;
+}
+
 // Whether a zero dual is within the tolerance, so that an item with a zero dual changes no
 // figure of DualItem.
 template <class SimReal>
@@ -184,7 +200,7 @@ inline void DualItem(int i, char* stat, SimReal* x, SimReal di, const char* keys
         }
     }
     if (s == TvoStaFx) return;
-    const SimReal v = s == TvoStaLo ? -di : s == TvoStaUp ? di : std::fabs(di);
+    const SimReal v = NonbasicDualMeasure(s, di);
     RaiseTo(maxnonbasinf, v);
     if (v > tol) ++numinf;
 }
