@@ -27,13 +27,6 @@ std::size_t Z(int i) {
     return static_cast<std::size_t>(i);
 }
 
-// Whether perm maps each of its first count positions to itself.
-bool PrefixInOrder(const int* perm, int count) {
-    for (int k = 0; k < count; ++k)
-        if (perm[k] != k) return false;
-    return true;
-}
-
 // Sizes sol to rows constraints and cols variables, keeping the leading entries.
 void FitSol(Sol<double>& sol, int rows, int cols) {
     if (sol.GetNumCons() < rows) sol.ExpandCons(rows - sol.GetNumCons());
@@ -95,6 +88,15 @@ void WriteShiftedRow(RowColData& to, int i, char key, double lo, double up, doub
 
 }  // namespace
 
+void TreeWorker::RefreshLpColsInOrder() {
+    lpColsInOrder_ = true;
+    for (int k = 0; k < lpVars_; ++k)
+        if (lpPermVars_[Z(k)] != k) {
+            lpColsInOrder_ = false;
+            return;
+        }
+}
+
 void TreeWorker::DoLocalCompress() {
     TVO_TRY {
         // Full rebuild: every row, the globally relevant columns and the root path.
@@ -124,7 +126,7 @@ void TreeWorker::DoLocalCompress() {
                 if (!(globalColList_->IsInVec(j) || rootPath_->IsInVec(m + j))) lpPermVars_[Z(out++)] = j;
             if (out != n) TVO_THROW(TvoRetPosBug);
             lpVars_ = kept;
-            lpColsInOrder_ = PrefixInOrder(lpPermVars_.data(), lpVars_);
+            RefreshLpColsInOrder();
             for (int i = 0; i < m; ++i) lpPermCons_[Z(i)] = lpInvPermCons_[Z(i)] = i;
             lpRowsInOrder_ = true;
             for (int k = 0; k < n; ++k) lpInvPermVars_[Z(lpPermVars_[Z(k)])] = k;
@@ -261,7 +263,7 @@ void TreeWorker::DoLocalCompress() {
                 for (int k = 0; k < c0; ++k) lpPermVars_[Z(k)] = oldPerm[Z(colOrder[Z(k)])];
             }
             lpVars_ = kept;
-            lpColsInOrder_ = PrefixInOrder(lpPermVars_.data(), lpVars_);
+            RefreshLpColsInOrder();
             for (int k = 0; k < numVars_; ++k) lpInvPermVars_[Z(lpPermVars_[Z(k)])] = k;
             for (int i = 0; i < r0; ++i) lpInvPermCons_[Z(lpPermCons_[Z(i)])] = i;
             if (lpCons_ > r0 || lpVars_ > c0) TVO_THROW(TvoRetPosBug);
