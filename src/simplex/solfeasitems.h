@@ -155,13 +155,25 @@ inline SimReal NonbasicDualMeasure(char s, SimReal di) {
     return s == TvoStaLo ? -di : s == TvoStaUp ? di : std::fabs(di);
 }
 
-// Whether the measure DualItem takes of an item with status s and bound key k exceeds tol: a
-// basic item's only when the dual's sign is one its bounds forbid, a fixed item's never, and a NaN
-// dual's never.
+// Whether the measure DualItem takes of an item with status s and bound key k exceeds tol (at least
+// 0): the dual is beyond tol in magnitude and its sign is one the status forbids (for a basic
+// item: one its bounds forbid); a fixed item's never is, nor a NaN dual's. The magnitude comes
+// first, as most duals are within the tolerance: the status is read only for the larger ones.
 template <class SimReal>
 inline bool DualBeyond(char s, char k, SimReal di, SimReal tol) {
-    if (s == TvoStaBa) return std::fabs(di) > tol && BasicSignViolated(k, di);
-    return s != TvoStaFx && NonbasicDualMeasure(s, di) > tol;
+    if (!(std::fabs(di) > tol)) return false;
+    switch (s) {
+        case TvoStaBa:
+            return BasicSignViolated(k, di);
+        case TvoStaFx:
+            return false;
+        case TvoStaLo:
+            return di < 0;
+        case TvoStaUp:
+            return di > 0;
+        default:
+            return true;
+    }
 }
 
 // Whether a zero dual is within the tolerance, so that an item with a zero dual changes no

@@ -120,14 +120,10 @@ namespace {
 
 // Whether no item of one family has a dual beyond tol (at least 0) by the simplex's per-item
 // measure. That measure's maximum starts at 0 and only grows, so the first item beyond tol settles
-// the answer. A dual within tol in magnitude is within it in every direction, and so is a NaN one:
-// the status is read only for the larger duals.
+// the answer.
 bool DualsWithin(int count, const char* stat, const double* duals, const char* keys, double tol) {
-    for (int i = 0; i < count; ++i) {
-        const double d = duals[i];
-        if (!(std::fabs(d) > tol)) continue;
-        if (feasitems::DualBeyond(stat[i], keys[i], d, tol)) return false;
-    }
+    for (int i = 0; i < count; ++i)
+        if (feasitems::DualBeyond(stat[i], keys[i], duals[i], tol)) return false;
     return true;
 }
 
