@@ -263,8 +263,7 @@ private:
     bool ObjectiveCutReached(SearchState& s);
     bool MasterPropagationEnds(SearchState& s);
     bool ProgressLineAndTimeLimit(SearchState& s);
-    // catchUp: the tree may have changed since the worker last caught up with it.
-    void PrepareWorker(TreeWorker& worker, bool catchUp);
+    void PrepareWorker(TreeWorker& worker);
     bool RestartDue(SearchState& s, const Node& node);
     void TakeNode(SearchState& s, Node& node);
     // Nothing was handed out or collected and no worker runs: ends the search with its best status.

@@ -62,13 +62,10 @@ bool BranchCut::HandOutNode(SearchState& s) {
     SetUpInfoItems(*intInfo_, *dbInfo_);
 
     if (HandOutLimitReached(s) || ObjectiveCutReached(s)) return false;
-    // Since the catch-up above only the master's propagation changes the tree, or a callback of
-    // the progress line might.
-    const bool treeMayChange = s.masterPropagation || callback_ != nullptr;
     if (s.masterPropagation && MasterPropagationEnds(s)) return false;
     if (ProgressLineAndTimeLimit(s)) return false;
 
-    PrepareWorker(*worker, treeMayChange);
+    PrepareWorker(*worker);
     Node* node = worker->SelectNode(false);
     if (node == nullptr) {
         workerStates_[static_cast<std::size_t>(worker->GetWorkerIdx())] = BranchCutWorkerNoNode;
@@ -236,13 +233,15 @@ bool BranchCut::ProgressLineAndTimeLimit(SearchState& s) {
     return s.outcome != TvoRetOk;
 }
 
-void BranchCut::PrepareWorker(TreeWorker& worker, bool catchUp) {
+void BranchCut::PrepareWorker(TreeWorker& worker) {
     worker.UpdateBranchCutStats(*this, true);
     worker.MoveTimesToBranchCut(*this);
     worker.StatResetNode(false);
     worker.UpdateStatsFromBranchCut(*this);
     SetUpInfoItems(worker.GetIntInfo(), worker.GetDbInfo());
-    if (catchUp) tree_->WorkerApplyActivityVec(worker, lpSol_.get());
+    // Anything written to the tree since the catch-up of the hand-out (by the master's propagation
+    // or a callback, say) is taken before the node is chosen.
+    if (!tree_->WorkerCaughtUp(worker)) tree_->WorkerApplyActivityVec(worker, lpSol_.get());
     if (!worker.HoldsBndRecords(bndRecordsStamp_)) {
         worker.RecordBnds(numCons_, consMaxBnd_.data(), consMinBnd_.data(), numVars_, varsMaxBnd_.data(),
                           varsMinBnd_.data());

@@ -148,6 +148,34 @@ template <class SimReal>
     }
 }
 
+// The measure of a non-basic, non-fixed item's dual: its magnitude in the direction its status
+// forbids (either direction for a free or unknown status).
+template <class SimReal>
+inline SimReal NonbasicDualMeasure(char s, SimReal di) {
+    return s == TvoStaLo ? -di : s == TvoStaUp ? di : std::fabs(di);
+}
+
+// Whether the measure DualItem takes of an item with status s and bound key k exceeds tol (at least
+// 0): the dual is beyond tol in magnitude and its sign is one the status forbids (for a basic
+// item: one its bounds forbid); a fixed item's never is, nor a NaN dual's. The magnitude comes
+// first, as most duals are within the tolerance: the status is read only for the larger ones.
+template <class SimReal>
+inline bool DualBeyond(char s, char k, SimReal di, SimReal tol) {
+    if (!(std::fabs(di) > tol)) return false;
+    switch (s) {
+        case TvoStaBa:
+            return BasicSignViolated(k, di);
+        case TvoStaFx:
+            return false;
+        case TvoStaLo:
+            return di < 0;
+        case TvoStaUp:
+            return di > 0;
+        default:
+            return true;
+    }
+}
+
 // Whether a zero dual is within the tolerance, so that an item with a zero dual changes no
 // figure of DualItem.
 template <class SimReal>
@@ -184,7 +212,7 @@ inline void DualItem(int i, char* stat, SimReal* x, SimReal di, const char* keys
         }
     }
     if (s == TvoStaFx) return;
-    const SimReal v = s == TvoStaLo ? -di : s == TvoStaUp ? di : std::fabs(di);
+    const SimReal v = NonbasicDualMeasure(s, di);
     RaiseTo(maxnonbasinf, v);
     if (v > tol) ++numinf;
 }

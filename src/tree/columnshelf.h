@@ -94,18 +94,14 @@ private:
         byCount_;
 };
 
-// The shelves of the difference records' columns: the three column types of the bound parts and
-// the two of the dual-weight part, each charged to its own class.
+// The shelves of the difference records' columns: the one block of a bound part (held as
+// doubles) and the two columns of the dual-weight part, each charged to its own class.
 struct ColumnShelves {
     ColumnShelves(MemAlloc& alloc, std::size_t limit)
-        : ints(alloc, MemStatMipTreeNodeDiffBound, limit),
-          chars(alloc, MemStatMipTreeNodeDiffBound, limit),
-          doubles(alloc, MemStatMipTreeNodeDiffBound, limit),
+        : doubles(alloc, MemStatMipTreeNodeDiffBound, limit),
           weightIdx(alloc, MemStatMipTreeNodeDiffWei, limit),
           weightDelta(alloc, MemStatMipTreeNodeDiffWei, limit) {}
     void Release() {
-        ints.Release();
-        chars.Release();
         doubles.Release();
         weightIdx.Release();
         weightDelta.Release();
@@ -114,8 +110,6 @@ struct ColumnShelves {
     template <class T>
     ColumnShelf<T>* For(MemStatTypes stat);
 
-    ColumnShelf<int> ints;
-    ColumnShelf<char> chars;
     ColumnShelf<double> doubles;
     ColumnShelf<int> weightIdx;
     ColumnShelf<double> weightDelta;
@@ -123,11 +117,7 @@ struct ColumnShelves {
 
 template <>
 inline ColumnShelf<int>* ColumnShelves::For<int>(MemStatTypes stat) {
-    return stat == ints.GetStat() ? &ints : stat == weightIdx.GetStat() ? &weightIdx : nullptr;
-}
-template <>
-inline ColumnShelf<char>* ColumnShelves::For<char>(MemStatTypes stat) {
-    return stat == chars.GetStat() ? &chars : nullptr;
+    return stat == weightIdx.GetStat() ? &weightIdx : nullptr;
 }
 template <>
 inline ColumnShelf<double>* ColumnShelves::For<double>(MemStatTypes stat) {

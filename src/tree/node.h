@@ -197,7 +197,8 @@ public:
     void UpdateStatsToRoot();
 
 private:
-    void RefreshSubtreeStats();
+    // Inline, with its two callers in node_query.cpp.
+    inline void RefreshSubtreeStats();
     NodeStorage& EnsureStorage();
     NodeDiff& EnsureNodeDiff(int numCons, int numVars);
     const NodeStorage& StorageOrFail() const;

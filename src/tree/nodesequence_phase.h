@@ -7,7 +7,7 @@
 
 namespace tvo {
 
-// Per thread: each worker runs its node sequence on its own thread.
+// Per thread: the mark follows the thread that runs the sequence.
 inline thread_local bool tInNodeSequence = false;
 
 inline bool InNodeSequence() {

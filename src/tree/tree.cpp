@@ -73,6 +73,7 @@ Tree::Tree(Tools& tools, Node* root, CutPool& cutPoolA, CutPool& cutPoolB)
       cutIdsA_(TVO_TREE_ALLOC(Seq<unsigned long>)),
       cutIdsB_(TVO_TREE_ALLOC(Seq<unsigned long>)),
       boundSets_(TVO_TREE_ALLOC(Seq<TvoBoundSet>)),
+      catchUpStamps_(TVO_TREE_ALLOC(CatchUpStamp)),
       pruneSet_(PruneSet::ctor_args_list(), TVO_TREE_ALLOC(PruneElem)),
       cutPoolA_(&cutPoolA),
       cutPoolB_(&cutPoolB),
@@ -121,7 +122,7 @@ void Tree::CountLeafOut(const Node& leaf) {
     while (curMaxDepth_ > 0 && leavesAtDepth_[static_cast<size_t>(curMaxDepth_)] == 0) --curMaxDepth_;
 }
 
-void Tree::GetRegistrySizes(size_t sizes[9]) const {
+void Tree::GetRegistrySizes(size_t sizes[10]) const {
     sizes[0] = treeWorkers_.size();
     sizes[1] = pseudoCosts_.size();
     sizes[2] = inferences_.size();
@@ -131,6 +132,7 @@ void Tree::GetRegistrySizes(size_t sizes[9]) const {
     sizes[6] = cutIdsA_.size();
     sizes[7] = cutIdsB_.size();
     sizes[8] = boundSets_.size();
+    sizes[9] = catchUpStamps_.size();
 }
 
 TreeWorker& Tree::GetTreeWorker(int i) const {
@@ -178,6 +180,7 @@ TreeWorker* Tree::AddTreeWorker(Param<int>& intParam, Param<double>& dbParam, In
     cutIdsA_.reserve(want);
     cutIdsB_.reserve(want);
     boundSets_.reserve(want);
+    catchUpStamps_.reserve(want);
 
     TreeWorker* worker = nullptr;
     PseudoCost* pc = nullptr;
@@ -223,6 +226,8 @@ TreeWorker* Tree::AddTreeWorker(Param<int>& intParam, Param<double>& dbParam, In
     activityVecs_.push_back(
         Seq<TreeWorkerActivity>(MemStl<TreeWorkerActivity>(&TreeAlloc(tools), MemStatMipTree)));
     boundSets_.push_back(Seq<TvoBoundSet>(MemStl<TvoBoundSet>(&TreeAlloc(tools), MemStatMipTree)));
+    // Its caches hold the driver's figures, which its first catch-up takes.
+    catchUpStamps_.push_back(CatchUpStamp{1, 0});
     return worker;
 }
 
@@ -260,6 +265,7 @@ void Tree::DelWorker(int idx, bool destructorPath) {
     cutIdsA_.erase(cutIdsA_.begin() + idx);
     cutIdsB_.erase(cutIdsB_.begin() + idx);
     boundSets_.erase(boundSets_.begin() + idx);
+    catchUpStamps_.erase(catchUpStamps_.begin() + idx);
 }
 
 }  // namespace tvo

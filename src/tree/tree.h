@@ -216,6 +216,8 @@ public:
     void WorkerRemoveFromQueue(Node* node);
     void AddGlobalBnd(int index, char type, char key, double lo, double up);
     void WorkerApplyActivityVec(TreeWorker& worker, Sol<double>* rootSolution);
+    // Whether nothing the catch-up reads for the worker has been written since its last one.
+    bool WorkerCaughtUp(TreeWorker& worker) const;
     void WorkerShareResults(TreeWorker& worker);
     void PushDelayed(Node* node);
     void PushNumerical(Node* node);
@@ -235,18 +237,24 @@ public:
     const TvoVector<TvoBoundSet>& GetBoundSets(int i) const { return boundSets_.at(i); }
     const TvoVector<unsigned long>& GetCutIdsA(int i) const { return cutIdsA_.at(i); }
     const TvoVector<unsigned long>& GetCutIdsB(int i) const { return cutIdsB_.at(i); }
-    PseudoCost& GetPseudoCostCache(int i) const { return *pseudoCosts_.at(i); }
-    Inference& GetInferenceCache(int i) const { return *inferences_.at(i); }
-    BranchLog& GetBranchLogCache(int i) const { return *branchLogs_.at(i); }
-    Logics& GetLogicsCache(int i) const { return *logics_.at(i); }
-    // Lengths of the nine per-worker sequences, in member order.
-    void GetRegistrySizes(size_t sizes[9]) const;
+    const PseudoCost& GetPseudoCostCache(int i) const { return *pseudoCosts_.at(i); }
+    const Inference& GetInferenceCache(int i) const { return *inferences_.at(i); }
+    const BranchLog& GetBranchLogCache(int i) const { return *branchLogs_.at(i); }
+    const Logics& GetLogicsCache(int i) const { return *logics_.at(i); }
+    // Lengths of the ten per-worker sequences, in member order.
+    void GetRegistrySizes(size_t sizes[10]) const;
 
 private:
     template <class T>
     using Seq = TvoVector<T>;
 
     void AppendActivity(Node* node, bool insert, bool taken, bool pushed, const double* scores);
+    // Every writer of what a worker's catch-up reads raises that worker's stamp: its lists and
+    // caches below, or the prune set (every worker's).
+    void MarkWritten(int w) { ++catchUpStamps_[static_cast<size_t>(w)].written; }
+    void MarkAllWritten() {
+        for (CatchUpStamp& s : catchUpStamps_) ++s.written;
+    }
     void RefreshBestBound();
     void Push(Node* node, bool numerical);
     // The worker's index, checked against its slot (code 33).
@@ -280,6 +288,13 @@ private:
     Seq<Seq<unsigned long>> cutIdsA_;
     Seq<Seq<unsigned long>> cutIdsB_;
     Seq<Seq<TvoBoundSet>> boundSets_;
+    // Per worker: the count of writes to what its catch-up reads, and that count at its last
+    // catch-up; equal, a catch-up has nothing to do.
+    struct CatchUpStamp {
+        unsigned long long written;
+        unsigned long long caughtUp;
+    };
+    Seq<CatchUpStamp> catchUpStamps_;
     PruneSet pruneSet_;
     CutPool* cutPoolA_;
     CutPool* cutPoolB_;

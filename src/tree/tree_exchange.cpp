@@ -34,6 +34,7 @@ void Tree::AppendActivity(Node* node, bool insert, bool taken, bool pushed, cons
     for (auto& list : activityVecs_)
         list.push_back(TreeWorkerActivity{
             node, insert, taken, pushed, {scores[0], scores[1], scores[2], scores[3], scores[4]}});
+    MarkAllWritten();
 }
 
 void Tree::WorkerRemoveFromQueue(Node* node) {
@@ -43,6 +44,7 @@ void Tree::WorkerRemoveFromQueue(Node* node) {
 
 void Tree::AddGlobalBnd(int index, char type, char key, double lo, double up) {
     for (auto& list : boundSets_) list.push_back(TvoBoundSet{index, type, key, lo, up});
+    MarkAllWritten();
 }
 
 int Tree::CheckedWorkerIdx(TreeWorker& worker) const {
@@ -121,6 +123,14 @@ void Tree::WorkerApplyActivityVec(TreeWorker& worker, Sol<double>* rootSolution)
     inferences_[w]->ResetLazy();
     branchLogs_[w]->ResetLazy();
     logics_[w]->Clear();
+    // The catch-up's own writes (the prune counts, the emptied lists) leave it nothing to redo.
+    CatchUpStamp& stamp = catchUpStamps_[static_cast<size_t>(w)];
+    stamp.caughtUp = stamp.written;
+}
+
+bool Tree::WorkerCaughtUp(TreeWorker& worker) const {
+    const CatchUpStamp& stamp = catchUpStamps_[static_cast<size_t>(CheckedWorkerIdx(worker))];
+    return stamp.caughtUp == stamp.written;
 }
 
 void Tree::ShareCuts(TreeWorker& worker, int w, Seq<unsigned long>& ids, CutPool& pool,
@@ -156,6 +166,8 @@ void Tree::WorkerShareResults(TreeWorker& worker) {
         inferences_[i]->UpdateInferenceIdx(worker.GetInferenceDiff(), nullptr);
         branchLogs_[i]->UpdateBranchLogIdx(worker.GetBranchLogDiff(), nullptr);
         logics_[i]->Append(worker.GetNewLogics(), nullptr, nullptr);
+        // For the caches above and the cut ids queued below.
+        MarkWritten(i);
     }
     if (!worker.GetNewGlobalCuts().empty()) {
         ShareCuts(worker, w, worker.GetNewGlobalCuts(), *cutPoolA_, cutIdsA_);
@@ -179,6 +191,7 @@ void Tree::Push(Node* node, bool numerical) {
         scorer.CalcNodeScoreSerial(scorer, *node, s[0], s[1], s[2], s[3], s[4]);
         activityVecs_[i].push_back(
             TreeWorkerActivity{node, false, false, true, {1e50, s[0], s[1], s[2], numerical ? s[4] : s[3]}});
+        MarkWritten(i);
     }
     UpdateAncestors(node);
 }

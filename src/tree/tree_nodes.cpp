@@ -145,6 +145,7 @@ Node& Tree::AddNode(TreeWorker& worker, Node* parent, double lpBound, bool down,
             UpdateAncestors(parent);
             activityVecs_[i].push_back(
                 TreeWorkerActivity{child, true, false, false, {s[0], s[1], s[2], s[3], s[4]}});
+            MarkWritten(i);
         }
 
         RefreshBestBound();
@@ -311,6 +312,7 @@ void Tree::RemoveLeaf(Node& leaf) {
         }
         if (pruneSet_.get<ById>().count(leaf.GetId()) != 0) TVO_THROW(TvoRetPosBug);
         pruneSet_.insert(PruneElem{leaf.GetId(), &leaf, 0});
+        MarkAllWritten();
         leaf.RemoveFromParent(false);
     }
     TVO_CATCH

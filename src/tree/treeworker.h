@@ -973,6 +973,8 @@ private:
     void ConstructShuffle();
     // Whether row i is relevant to the node LP under the local data.
     bool InLocalRowList(int i) const;
+    // Sets lpColsInOrder_ from lpPermVars_ and lpVars_; every writer of either calls it.
+    void RefreshLpColsInOrder();
     // Debug builds: the cut record agrees with itself (code 33 when it does not).
     void CheckCutRecord() const;
     // Copies a local row's (isRow) or column's key and bounds to its node-LP slot, if it has one.
@@ -1049,8 +1051,7 @@ private:
     // Whether node-LP row i is problem row i for every i < lpCons_ (the solution copies then run
     // straight); every writer of lpPermCons_ or lpCons_ sets it.
     bool lpRowsInOrder_ = true;
-    // Whether node-LP column k is problem column k for every k < lpVars_; every writer of
-    // lpPermVars_ or lpVars_ sets it.
+    // Whether node-LP column k is problem column k for every k < lpVars_ (RefreshLpColsInOrder).
     bool lpColsInOrder_ = true;
     // The basis-head check's marks of the items it has seen, by stamp (ComSetUpBasIdx).
     TvoVector<unsigned> headMarks_;

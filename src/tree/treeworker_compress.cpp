@@ -27,13 +27,6 @@ std::size_t Z(int i) {
     return static_cast<std::size_t>(i);
 }
 
-// Whether perm maps each of its first count positions to itself.
-bool PrefixInOrder(const int* perm, int count) {
-    for (int k = 0; k < count; ++k)
-        if (perm[k] != k) return false;
-    return true;
-}
-
 // Sizes sol to rows constraints and cols variables, keeping the leading entries.
 void FitSol(Sol<double>& sol, int rows, int cols) {
     if (sol.GetNumCons() < rows) sol.ExpandCons(rows - sol.GetNumCons());
@@ -73,6 +66,31 @@ void CopyRows(int count, bool inOrder, const int* perm, const char* fromKs, cons
     }
 }
 
+// The column part of the copies: keys, reduced costs and values, straight with the columns in
+// order, else through perm (node-LP column k is problem column perm[k]).
+template <bool kIntoLp>
+void CopyCols(int count, bool inOrder, const int* perm, const char* fromKx, const double* fromRc,
+              const double* fromXx, char* kx, double* rc, double* xx) {
+    if (inOrder) {
+        std::copy(fromKx, fromKx + count, kx);
+        std::copy(fromRc, fromRc + count, rc);
+        std::copy(fromXx, fromXx + count, xx);
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        const int c = perm[k];
+        if (kIntoLp) {
+            kx[k] = fromKx[c];
+            rc[k] = fromRc[c];
+            xx[k] = fromXx[c];
+        } else {
+            kx[c] = fromKx[k];
+            rc[c] = fromRc[k];
+            xx[c] = fromXx[k];
+        }
+    }
+}
+
 // Key, cost and bounds go through the one-item setters: the simplex reads the item records,
 // and a record left at its appended defaults would hand it other bounds than the arrays hold.
 void CopyItem(const RowColData& from, int i, RowColData& to, int k) {
@@ -94,6 +112,15 @@ void WriteShiftedRow(RowColData& to, int i, char key, double lo, double up, doub
 }
 
 }  // namespace
+
+void TreeWorker::RefreshLpColsInOrder() {
+    lpColsInOrder_ = true;
+    for (int k = 0; k < lpVars_; ++k)
+        if (lpPermVars_[Z(k)] != k) {
+            lpColsInOrder_ = false;
+            return;
+        }
+}
 
 void TreeWorker::DoLocalCompress() {
     TVO_TRY {
@@ -124,7 +151,7 @@ void TreeWorker::DoLocalCompress() {
                 if (!(globalColList_->IsInVec(j) || rootPath_->IsInVec(m + j))) lpPermVars_[Z(out++)] = j;
             if (out != n) TVO_THROW(TvoRetPosBug);
             lpVars_ = kept;
-            lpColsInOrder_ = PrefixInOrder(lpPermVars_.data(), lpVars_);
+            RefreshLpColsInOrder();
             for (int i = 0; i < m; ++i) lpPermCons_[Z(i)] = lpInvPermCons_[Z(i)] = i;
             lpRowsInOrder_ = true;
             for (int k = 0; k < n; ++k) lpInvPermVars_[Z(lpPermVars_[Z(k)])] = k;
@@ -261,7 +288,7 @@ void TreeWorker::DoLocalCompress() {
                 for (int k = 0; k < c0; ++k) lpPermVars_[Z(k)] = oldPerm[Z(colOrder[Z(k)])];
             }
             lpVars_ = kept;
-            lpColsInOrder_ = PrefixInOrder(lpPermVars_.data(), lpVars_);
+            RefreshLpColsInOrder();
             for (int k = 0; k < numVars_; ++k) lpInvPermVars_[Z(lpPermVars_[Z(k)])] = k;
             for (int i = 0; i < r0; ++i) lpInvPermCons_[Z(lpPermCons_[Z(i)])] = i;
             if (lpCons_ > r0 || lpVars_ > c0) TVO_THROW(TvoRetPosBug);
@@ -433,26 +460,9 @@ void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
         const double* shift = lpRowShift_.data();
         CopyRows<true>(lpCons, lpRowsInOrder_, permCons, node.GetKs(), node.GetDualCons(), node.GetY(),
                        node.GetXs(), shift, ks, dual, slack, xs);
-        if (lpVars > 0) {
-            char* kx = lp.ModifyKx();
-            double* rc = lp.ModifyRc();
-            double* xx = lp.ModifyXx();
-            const char* fromKx = node.GetKx();
-            const double* fromRc = node.GetRc();
-            const double* fromXx = node.GetXx();
-            if (lpColsInOrder_) {
-                std::copy(fromKx, fromKx + lpVars, kx);
-                std::copy(fromRc, fromRc + lpVars, rc);
-                std::copy(fromXx, fromXx + lpVars, xx);
-            } else {
-                for (int k = 0; k < lpVars; ++k) {
-                    const int c = permVars[k];
-                    kx[k] = fromKx[c];
-                    rc[k] = fromRc[c];
-                    xx[k] = fromXx[c];
-                }
-            }
-        }
+        if (lpVars > 0)
+            CopyCols<true>(lpVars, lpColsInOrder_, permVars, node.GetKx(), node.GetRc(), node.GetXx(),
+                           lp.ModifyKx(), lp.ModifyRc(), lp.ModifyXx());
         // Cut rows carry keys and duals; the activity is the kept one in node-LP terms, and the
         // validation after a compression recomputes basic rows.
         if (numCuts > 0) {
@@ -525,24 +535,9 @@ void TreeWorker::ComCopySol2Original() {
         }
         CopyRows<false>(lpCons, lpRowsInOrder_, permCons, fromKs, fromDual, fromSlack, fromXs, shift, ks,
                         dual, slack, xs);
-        char* kx = node.ModifyKx();
-        double* rc = node.ModifyRc();
         double* xx = node.ModifyXx();
-        const char* fromKx = lp.GetKx();
-        const double* fromRc = lp.GetRc();
-        const double* fromXx = lp.GetXx();
-        if (lpColsInOrder_) {
-            std::copy(fromKx, fromKx + lpVars, kx);
-            std::copy(fromRc, fromRc + lpVars, rc);
-            std::copy(fromXx, fromXx + lpVars, xx);
-        } else {
-            for (int k = 0; k < lpVars; ++k) {
-                const int c = permVars[k];
-                kx[c] = fromKx[k];
-                rc[c] = fromRc[k];
-                xx[c] = fromXx[k];
-            }
-        }
+        CopyCols<false>(lpVars, lpColsInOrder_, permVars, lp.GetKx(), lp.GetRc(), lp.GetXx(), node.ModifyKx(),
+                        node.ModifyRc(), xx);
         SetLeftOutColumns(xx);
         // Free rows left to the tracking are basic at the activity of the node's column values.
         const char* keys = localCons_->GetKeys();

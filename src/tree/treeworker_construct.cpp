@@ -154,6 +154,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
         lpInvPermVars_[static_cast<std::size_t>(j)] = j;
         lpPermVars_[static_cast<std::size_t>(j)] = j;
     }
+    RefreshLpColsInOrder();
     lpConsData_ = rowColCopy(lpTools, *cons);
     lpVarsData_ = rowColCopy(lpTools, *vars);
     lpMatrixByCol_ = matrixCopy(lpTools, *matCol);

@@ -17,6 +17,7 @@
 #include "tree/node.h"
 #include "tree/nodediff.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_headitem.h"
 
 namespace tvo {
 
@@ -203,31 +204,16 @@ void TreeWorker::LoadKeySolutionSerial(const char* startRowKeys, const char* sta
 
 namespace {
 
-// The item of the basic node-LP index u: a row, a cut row (m + n + k) or a column; -1 for none.
-// The basis head names row u as u and node-LP column c as (rows + cut rows) + c. With kStraight
-// the node-LP rows and columns are the problem's in order, and no map is read.
-template <bool kStraight = false>
-int BasicItem(int u, int lpCons, int numLpCuts, int lpVars, int m, int n, const int* permCons,
-              const int* permVars) {
-    if (u < 0) return -1;
-    if (u < lpCons) return kStraight ? u : permCons[u];
-    if (u < lpCons + numLpCuts) return m + n + (u - lpCons);
-    const int c = u - lpCons - numLpCuts;
-    return c < lpVars ? m + (kStraight ? c : permVars[c]) : -1;
-}
-
 // The counting pass of the weight records: items[p] gets the row or column item of head
 // position p (-1 for a cut row or none), and the positions whose stored weight moved by more
 // than the record threshold are listed in moved. Returns their number.
 template <bool kStraight>
-int ListMovedWeights(int rows, const int* head, int lpCons, int numLpCuts, int lpVars, int numCons,
-                     int numVars, const int* permCons, const int* permVars, const double* weights,
-                     const double* w, int* items, int* moved) {
-    const int cutBase = numCons + numVars;
+int ListMovedWeights(int rows, const int* head, const HeadRanges& ranges, const int* permCons,
+                     const int* permVars, const double* weights, const double* w, int* items, int* moved) {
+    const int cutBase = static_cast<int>(ranges.cutBase);
     int numMoved = 0;
     for (int p = 0; p < rows; ++p) {
-        int item =
-            BasicItem<kStraight>(head[p], lpCons, numLpCuts, lpVars, numCons, numVars, permCons, permVars);
+        int item = static_cast<int>(HeadItem<kStraight>(head[p], ranges, permCons, permVars));
         // Cut rows are carried by the cut order, not by weight records.
         if (item >= cutBase) item = -1;
         items[p] = item;
@@ -255,12 +241,12 @@ void TreeWorker::SetDualWeightsDiffSerial() {
         // positions to record, in the work list's two halves.
         int* items = WorkList(changedItems_, 2 * rows);
         int* moved = items + rows;
-        const int numMoved =
-            lpRowsInOrder_ && lpColsInOrder_
-                ? ListMovedWeights<true>(rows, head, lpCons_, numLpCuts_, lpVars_, numCons_, numVars_,
-                                         lpPermCons_.data(), lpPermVars_.data(), weights, w, items, moved)
-                : ListMovedWeights<false>(rows, head, lpCons_, numLpCuts_, lpVars_, numCons_, numVars_,
-                                          lpPermCons_.data(), lpPermVars_.data(), weights, w, items, moved);
+        const HeadRanges ranges(lpCons_, numLpCuts_, lpVars_, numCons_, numVars_);
+        const int numMoved = lpRowsInOrder_ && lpColsInOrder_
+                                 ? ListMovedWeights<true>(rows, head, ranges, lpPermCons_.data(),
+                                                          lpPermVars_.data(), weights, w, items, moved)
+                                 : ListMovedWeights<false>(rows, head, ranges, lpPermCons_.data(),
+                                                           lpPermVars_.data(), weights, w, items, moved);
         diff.GetSolDiffRW().ReserveWeights(numMoved);
         for (int q = 0; q < numMoved; ++q) {
             const int p = moved[q];
@@ -283,9 +269,9 @@ void TreeWorker::StoreDualWeightsSerial() {
         const double* w = lu_->GetDualWeights();
         if (head == nullptr || w == nullptr || lpSol_->GetNumCons() < rows || lu_->GetDim() < rows)
             TVO_THROW(TvoRetPosBug);
+        const HeadRanges ranges(lpCons_, numLpCuts_, lpVars_, numCons_, numVars_);
         for (int p = 0; p < rows; ++p) {
-            const int item = BasicItem(head[p], lpCons_, numLpCuts_, lpVars_, numCons_, numVars_,
-                                       lpPermCons_.data(), lpPermVars_.data());
+            const auto item = HeadItem<false>(head[p], ranges, lpPermCons_.data(), lpPermVars_.data());
             if (item < 0 || static_cast<std::size_t>(item) >= dualWeights_.size()) continue;
             dualWeights_[static_cast<std::size_t>(item)] = w[p];
         }

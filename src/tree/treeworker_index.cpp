@@ -1,5 +1,6 @@
 // Tree worker: conversions between its index spaces. Every other file converts through here.
 #include "tree/treeworker.h"
+#include "tree/treeworker_headitem.h"
 
 namespace tvo {
 
@@ -20,11 +21,8 @@ int ToItem(WorkerIndexSpace from, int idx, int m, int n, int lpCons, int numLpCu
         case WorkerIndexSpace::LpCol:
             return idx >= 0 && idx < lpVars ? m + lpPermVars[static_cast<std::size_t>(idx)] : -1;
         case WorkerIndexSpace::BasisHead:
-            if (idx >= 0 && idx < lpRows)
-                return ToItem(WorkerIndexSpace::LpRow, idx, m, n, lpCons, numLpCuts, lpVars, lpPermCons,
-                              lpPermVars);
-            return ToItem(WorkerIndexSpace::LpCol, idx - lpRows, m, n, lpCons, numLpCuts, lpVars, lpPermCons,
-                          lpPermVars);
+            return static_cast<int>(HeadItem<false>(idx, HeadRanges(lpCons, numLpCuts, lpVars, m, n),
+                                                    lpPermCons.data(), lpPermVars.data()));
     }
     return -1;
 }

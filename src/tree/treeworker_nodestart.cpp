@@ -16,6 +16,7 @@
 #include "tree/debugsolout.h"
 #include "tree/node.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_headitem.h"
 #include "tree/treeworker_spread.h"
 
 namespace tvo {
@@ -35,29 +36,11 @@ double BoundGain(double reference, double parentBound) {
     return measured ? std::max(0.0, gain) : 0.0;
 }
 
-// The node-LP index ranges of a basis head: rows below lpRows, cut rows below rows, columns
-// below end; the cut rows' items start at cutBase, the columns' at numCons. Unsigned, a negative
-// position is beyond every range: one test per range.
-struct HeadRanges {
-    unsigned lpRows;
-    unsigned rows;
-    unsigned end;
-    int cutBase;
-    int numCons;
-};
-
 // load[i] = the stored weight of the item at head position i, for the positions that name one.
 void GatherHeadWeights(int count, const int* head, const HeadRanges& r, const int* permCons,
                        const int* permVars, const double* stored, std::size_t numStored, double* load) {
     for (int i = 0; i < count; ++i) {
-        const unsigned b = static_cast<unsigned>(head[i]);
-        int k = -1;
-        if (b < r.lpRows)
-            k = permCons[b];
-        else if (b < r.rows)
-            k = r.cutBase + static_cast<int>(b - r.lpRows);
-        else if (b < r.end)
-            k = r.numCons + permVars[b - r.rows];
+        const std::ptrdiff_t k = HeadItem<false>(head[i], r, permCons, permVars);
         if (k >= 0 && static_cast<std::size_t>(k) < numStored) load[i] = stored[k];
     }
 }
@@ -66,16 +49,9 @@ void GatherHeadWeights(int count, const int* head, const HeadRanges& r, const in
 // stored: the item follows from the position, with no map read and no test of the item.
 void GatherHeadWeightsInOrder(int count, const int* head, const HeadRanges& r, const double* stored,
                               double* load) {
-    const double* cutWeights = stored + r.cutBase;
-    const double* colWeights = stored + r.numCons;
     for (int i = 0; i < count; ++i) {
-        const unsigned b = static_cast<unsigned>(head[i]);
-        if (b < r.lpRows)
-            load[i] = stored[b];
-        else if (b < r.rows)
-            load[i] = cutWeights[b - r.lpRows];
-        else if (b < r.end)
-            load[i] = colWeights[b - r.rows];
+        const std::ptrdiff_t k = HeadItem<true>(head[i], r, nullptr, nullptr);
+        if (k >= 0) load[i] = stored[k];
     }
 }
 
@@ -116,8 +92,7 @@ void TreeWorker::LoadDualWeights() {
         double* load = loadWeights_.data();
         const int cutBase = numCons_ + numVars_;
         const int numCons = numCons_;
-        const HeadRanges ranges{static_cast<unsigned>(lpRows), static_cast<unsigned>(rows),
-                                static_cast<unsigned>(rows + cols), cutBase, numCons};
+        const HeadRanges ranges(lpRows, numLpCuts_, cols, numCons, numVars_);
         // In order, the largest items are the last row, cut row and column.
         const auto covers = [&](int items) { return static_cast<std::size_t>(items) <= numStored; };
         if (lpRowsInOrder_ && lpColsInOrder_ && covers(lpRows) && covers(cutBase + numLpCuts_) &&

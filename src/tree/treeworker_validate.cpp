@@ -118,31 +118,12 @@ void TreeWorker::ValidateSolAndLu(bool luOnly) {
 
 namespace {
 
-// Whether no item of one family has a dual beyond tol (at least 0) in the direction its status
-// forbids (for a basic item: in the direction its bound key forbids), by the simplex's per-item
+// Whether no item of one family has a dual beyond tol (at least 0) by the simplex's per-item
 // measure. That measure's maximum starts at 0 and only grows, so the first item beyond tol settles
-// the answer. A dual within tol in magnitude is within it in every direction, and so is a NaN one,
-// which the measure never counts: the status is read only for the larger duals.
+// the answer.
 bool DualsWithin(int count, const char* stat, const double* duals, const char* keys, double tol) {
-    for (int i = 0; i < count; ++i) {
-        const double d = duals[i];
-        if (!(std::fabs(d) > tol)) continue;
-        switch (stat[i]) {
-            case TvoStaBa:
-                if (feasitems::BasicSignViolated(keys[i], d)) return false;
-                break;
-            case TvoStaFx:
-                break;
-            case TvoStaLo:
-                if (d < 0) return false;
-                break;
-            case TvoStaUp:
-                if (d > 0) return false;
-                break;
-            default:
-                return false;
-        }
-    }
+    for (int i = 0; i < count; ++i)
+        if (feasitems::DualBeyond(stat[i], keys[i], duals[i], tol)) return false;
     return true;
 }
 
@@ -153,15 +134,15 @@ bool TreeWorker::SolIsDualFeas() {
         if (!dualValid_) TVO_THROW(TvoRetPosBug);
         // The factor reads the node LP, as a simplex on it sets.
         lu_->SetAMatrix(lpMatrixByCol_.get());
-        // The simplex's dual measure, which this check once called, takes the record's arrays for
-        // writing and then sets its status again: its key lists and statistics go stale as they did.
+        // As the simplex's dual measure does, the record's arrays are taken for writing and its
+        // status is set again: its key lists and statistics go stale.
         Sol<double>& sol = *lpSol_;
         const TvoSolStatus status = sol.GetSolStatus();
         sol.ModifyKs();
         sol.SetSolStatus(status);
         // Feasible when the largest measure is within the tolerance, which a negative or NaN
         // tolerance never is. The measure itself does not depend on the tolerance.
-        const double tol = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1);
+        const double tol = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
         if (!(tol >= 0.0)) return false;
         const int rows = lpCons_ + numLpCuts_;
         return DualsWithin(rows, sol.GetKs(), sol.GetY(), lpConsData_->GetKeys(), tol) &&

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "heuristic/diveengine.h"
+#include "heuristic/divestore.h"
 #include "mip/domainpropagation.h"
 #include "optimize/nodeoptimize.h"
 #include "support/testsupport.h"
@@ -349,10 +350,44 @@ TEST(DiveEngine, RestrictedDivesKeepTheNodeAndPoolOnlyFeasiblePoints) {
     }
 }
 
+// The test's hands on a worker's kept dive store.
+struct DiveStorePeer {
+    // The store's undo records (a type private to the engine).
+    using DiveStoreUndo = decltype(DiveStore::undo)::value_type;
+    // Drops the kept store: the next dive makes a fresh one, outside any other dive.
+    static void ForceFreshStore(TreeWorker& w) { w.GetDiveStoreSlot().reset(); }
+    // Leaves every kept work vector longer than a dive of the problem fills it, with NaN values and
+    // wrong indices and keys, so that anything a dive reads before writing shows in its result.
+    static void FillWithJunk(TreeWorker& w) {
+        ASSERT_NE(w.GetDiveStoreSlot(), nullptr);
+        DiveStore& k = *w.GetDiveStoreSlot();
+        const std::size_t size = 2 * static_cast<std::size_t>(w.GetNumCons() + w.GetNumVars()) + 7;
+        const double nan = std::nan("");
+        const char junk = 0x7f;
+        k.weights.assign(size, nan);
+        k.pathVars.assign(size, 0);
+        k.pathValues.assign(size, nan);
+        k.pathDirs.assign(size, junk);
+        k.chosenStamp.assign(size, LLONG_MAX);
+        k.chosenDir.assign(size, junk);
+        k.failedDown.assign(size, 1);
+        k.failedUp.assign(size, 1);
+        k.inCols.assign(size, 1);
+        k.undo.assign(size, DiveStoreUndo{0, junk, junk, nan, nan, 1});
+        k.changedIdx.assign(size, 0);
+        k.changedType.assign(size, junk);
+        k.changedKey.assign(size, junk);
+        k.changedLo.assign(size, nan);
+        k.changedUp.assign(size, nan);
+        k.order.assign(size, {nan, 0});
+        k.orderMerge.assign(size, {nan, 0});
+    }
+};
+
 // A worker's dives share one kept store (bound snapshots, basis copy, path, marks, change buffers,
-// fixing order) whose buffers an earlier dive left filled; a dive started inside another takes a
-// fresh store of its own. Two twin workers dive alike, then the second dive runs through the kept
-// store on one and through a fresh store on the other: what the earlier dive left must not show.
+// fixing order) whose buffers an earlier dive left filled. Two twin workers dive alike; then the
+// kept store of one is filled with junk beyond what the first dive left, the other's is dropped
+// for a fresh one, and both dive again: what was left in the kept buffers must not show.
 TEST(DiveEngine, ADiveThroughTheKeptStoreEndsAsOneThroughAFreshStore) {
     auto dive = [](TreeWorker& w, bool preDive, bool downOnly) {
         DiveEngine engine(w);
@@ -371,10 +406,10 @@ TEST(DiveEngine, ADiveThroughTheKeptStoreEndsAsOneThroughAFreshStore) {
             RootWorker b(pb);
             ASSERT_EQ(dive(*a.w, true, true), dive(*b.w, true, true));
             const NodeState before(*a.w);
+            DiveStorePeer::FillWithJunk(*a.w);
             const HeuristicRet kept = dive(*a.w, preDive, false);
-            b.w->SetInDive(true);
+            DiveStorePeer::ForceFreshStore(*b.w);
             const HeuristicRet fresh = dive(*b.w, preDive, false);
-            b.w->SetInDive(false);
             EXPECT_EQ(kept, fresh);
             before.ExpectSame(*a.w);
             for (HeuristicMethodStatInt item : {HeuStatFound, HeuStatLastFoundNodes})

@@ -41,6 +41,8 @@ public:
     // The container's index count, and the size of index k (0 the node index).
     static constexpr int kNumIndices = boost::mpl::size<nodequeueindex::Container::index_type_list>::value;
     size_t IndexSize(int k) const {
+        // One case per index: a new index needs its own case, not the default's.
+        static_assert(kNumIndices == 4, "IndexSize covers four indices");
         switch (k) {
             case 0:
                 return q_.queue_.get<0>().size();
@@ -48,8 +50,11 @@ public:
                 return q_.queue_.get<1>().size();
             case 2:
                 return q_.queue_.get<2>().size();
-            default:
+            case 3:
                 return q_.queue_.get<3>().size();
+            default:
+                ADD_FAILURE() << "no index " << k;
+                return 0;
         }
     }
     // Node ids in the order of the score index.

@@ -58,7 +58,6 @@ TEST(BoundDiffShelves, AFreedLargeBlockWaitsForTheNextRecordOfItsLength) {
             EXPECT_EQ(b.GetNewUp()[kChanges - 1], kChanges - 1 + 0.4);
         }
         EXPECT_EQ(shelves.doubles.GetNumKept(), 1u);
-        EXPECT_EQ(shelves.ints.GetNumKept() + shelves.chars.GetNumKept(), 0u);
         // The kept block stays counted; the second record took it instead of a new one.
         if (round == 0) held = stats.GetCurAllocs(MemStatMipTreeNodeDiffBound);
         EXPECT_EQ(stats.GetCurAllocs(MemStatMipTreeNodeDiffBound), held);

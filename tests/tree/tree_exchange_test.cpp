@@ -18,7 +18,7 @@
 namespace tvo {
 namespace {
 
-long long PseudoCostDownCount(PseudoCost& pc, int idx) {
+long long PseudoCostDownCount(const PseudoCost& pc, int idx) {
     long long count = 0, strong = 0, stamp = 0;
     double gain = 0.0, change = 0.0;
     pc.GetPseudoCostDownI(idx, &count, &strong, &gain, &change, &stamp);
@@ -63,7 +63,7 @@ TEST_F(TreeRegistryTest, WorkersGetDenseIndicesAndTheDriversKnowledge) {
     driver.SetWorkerStartValues(weights);
     AddWorkers(2);
     ASSERT_EQ(t.GetNumWorkers(), 3);
-    size_t sizes[9];
+    size_t sizes[10];
     t.GetRegistrySizes(sizes);
     for (size_t s : sizes) EXPECT_EQ(s, 3u);
     for (int i = 0; i < 3; ++i) {
@@ -110,7 +110,7 @@ TEST_F(TreeRegistryTest, OutOfMemoryWhileAddingAWorkerLeavesNoTrace) {
         }
         EXPECT_EQ(code, TvoRetSpace) << k;
         EXPECT_EQ(t.GetNumWorkers(), 1) << k;
-        size_t sizes[9];
+        size_t sizes[10];
         t.GetRegistrySizes(sizes);
         for (size_t s : sizes) EXPECT_EQ(s, 1u) << k;
         EXPECT_EQ(Bytes(MemStatMipTree), before) << k;
@@ -325,6 +325,64 @@ TEST_F(TreeExchangeTest, StatisticsReachTheOtherWorkersAndTheDriver) {
     EXPECT_EQ(PseudoCostDownCount(t.GetPseudoCostCache(0), 2), 0);
     // The new logic of worker 1 reaches worker 0's store.
     EXPECT_GT(w0.GetLogics().GetNumImplications(), ownImplications);
+}
+
+// Every writer of what a catch-up reads leaves behind the workers it wrote for, so that their next
+// catch-up runs; after it, and with no write since, there is nothing to catch up.
+TEST_F(TreeExchangeTest, AWriteBetweenTwoCatchUpsMakesTheSecondOneRun) {
+    struct Writer {
+        const char* name;
+        std::function<void(Tree&, Node&)> write;
+        bool worker1Behind;  // worker 1 itself shares in the last case: only worker 0 is written for
+    };
+    const std::vector<Writer> writers = {
+        {"a new child", [&](Tree&, Node& a) { Child(&a, 1.5); }, true},
+        {"a removal from the queue", [](Tree& t, Node& a) { t.WorkerRemoveFromQueue(&a); }, true},
+        {"a global bound", [](Tree& t, Node&) { t.AddGlobalBnd(2, 0, TvoBndLo, 0.0, 0.0); }, true},
+        {"a pruned leaf", [](Tree& t, Node& a) { t.PruneNode(a, TvoNodeTypePruneInf); }, true},
+        {"a delayed node", [](Tree& t, Node& a) { t.PushDelayed(&a); }, true},
+        {"a numerical node", [](Tree& t, Node& a) { t.PushNumerical(&a); }, true},
+        {"statistics shared by worker 1",
+         [](Tree& t, Node&) {
+             TreeWorker& w1 = t.GetTreeWorker(1);
+             w1.GetPseudoCostDiff().UpdatePseudoCostDownI(2, 1.0, 1.0, 1, false, 1.0);
+             AddImplication(w1.GetNewLogics());
+             t.WorkerShareResults(w1);
+         },
+         false},
+    };
+    for (const Writer& c : writers) {
+        SCOPED_TRACE(c.name);
+        Tree& t = MakeTree();
+        AddWorkers(2);
+        t.SetRoot(*MakeRoot());
+        Node& a = Child(root, 1.0);
+        Child(root, 2.0);
+        TreeWorker& w0 = t.GetTreeWorker(0);
+        TreeWorker& w1 = t.GetTreeWorker(1);
+        EXPECT_FALSE(t.WorkerCaughtUp(w0));
+        t.WorkerApplyActivityVec(w0, nullptr);
+        t.WorkerApplyActivityVec(w1, nullptr);
+        ASSERT_TRUE(t.WorkerCaughtUp(w0));
+        ASSERT_TRUE(t.WorkerCaughtUp(w1));
+        c.write(t, a);
+        EXPECT_FALSE(t.WorkerCaughtUp(w0));
+        EXPECT_EQ(t.WorkerCaughtUp(w1), !c.worker1Behind);
+        t.WorkerApplyActivityVec(w0, nullptr);
+        t.WorkerApplyActivityVec(w1, nullptr);
+        EXPECT_TRUE(t.WorkerCaughtUp(w0));
+        EXPECT_TRUE(t.WorkerCaughtUp(w1));
+        EXPECT_TRUE(t.GetActivityVec(0).empty());
+        EXPECT_TRUE(t.GetBoundSets(0).empty());
+        // A worker added now starts behind: its caches hold the driver's figures.
+        TreeWorker& w2 = *AddWorker();
+        EXPECT_FALSE(t.WorkerCaughtUp(w2));
+        EXPECT_TRUE(t.WorkerCaughtUp(w0));
+        // As TearDown does: the tree frees every node but the root.
+        tree.reset();
+        Node::Free(root, MemStatMipTree);
+        root = nullptr;
+    }
 }
 
 using TreeClearTest = TreeFixture;

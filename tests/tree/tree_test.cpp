@@ -212,7 +212,7 @@ TEST_F(TreeBuildTest, WithoutWorkersNothingIsQueued) {
     t.SetRoot(*MakeRoot());
     t.WorkerRemoveFromQueue(root);
     t.AddGlobalBnd(0, 0, TvoBndLo, 0.0, 0.0);
-    size_t sizes[9];
+    size_t sizes[10];
     t.GetRegistrySizes(sizes);
     for (size_t s : sizes) EXPECT_EQ(s, 0u);
     EXPECT_EQ(TvoBoundSet().index, -1);

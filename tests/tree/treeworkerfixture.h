@@ -96,7 +96,7 @@ public:
             w.lpPermVars_[k] = permVars[k];
             w.lpInvPermVars_[static_cast<std::size_t>(permVars[k])] = static_cast<int>(k);
         }
-        w.lpColsInOrder_ = ColsInOrder(permVars, lpCols);
+        w.RefreshLpColsInOrder();
         w.lpRowShift_[0] = shift0;
         w.numLpCuts_ = 1;
     }
@@ -196,13 +196,7 @@ public:
             w.lpPermVars_[k] = perm[k];
             w.lpInvPermVars_[static_cast<std::size_t>(perm[k])] = static_cast<int>(k);
         }
-        w.lpColsInOrder_ = ColsInOrder(perm, lpCols);
-    }
-    // Whether the first lpCols node-LP columns are the problem's first lpCols in order.
-    static bool ColsInOrder(const std::vector<int>& perm, int lpCols) {
-        for (int k = 0; k < lpCols; ++k)
-            if (perm[static_cast<std::size_t>(k)] != k) return false;
-        return true;
+        w.RefreshLpColsInOrder();
     }
     static bool LpColsInOrder(const TreeWorker& w) { return w.lpColsInOrder_; }
 
