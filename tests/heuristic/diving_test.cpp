@@ -60,7 +60,7 @@ const DiveCase kDiveCases[] = {
 };
 
 struct DiveProblem : public LpTestProblem {
-    explicit DiveProblem(const DiveCase& c) : spec(c) {
+    explicit DiveProblem(const DiveCase& c) : shape(c) {
         std::vector<LpItem> r;
         for (const DiveRow& row : c.rows) r.push_back({row.key, row.lo, row.up, 0});
         std::vector<LpItem> v;
@@ -71,20 +71,20 @@ struct DiveProblem : public LpTestProblem {
     // Integral and inside every row and column bound of the problem.
     bool Feasible(const Sol<double>& s) const {
         const double tol = 1e-6;
-        for (std::size_t j = 0; j < spec.cost.size(); ++j) {
+        for (std::size_t j = 0; j < shape.cost.size(); ++j) {
             const double x = s.GetXx()[j];
-            if (std::fabs(x - std::round(x)) > tol || x < -tol || x > spec.colUp[j] + tol) return false;
+            if (std::fabs(x - std::round(x)) > tol || x < -tol || x > shape.colUp[j] + tol) return false;
         }
-        for (std::size_t i = 0; i < spec.rows.size(); ++i) {
+        for (std::size_t i = 0; i < shape.rows.size(); ++i) {
             double act = 0.0;
-            for (std::size_t j = 0; j < spec.cost.size(); ++j) act += spec.a[i][j] * s.GetXx()[j];
-            const DiveRow& row = spec.rows[i];
+            for (std::size_t j = 0; j < shape.cost.size(); ++j) act += shape.a[i][j] * s.GetXx()[j];
+            const DiveRow& row = shape.rows[i];
             if (row.key != TvoBndUp && act < row.lo - tol) return false;
             if (row.key != TvoBndLo && act > row.up + tol) return false;
         }
         return true;
     }
-    const DiveCase& spec;
+    const DiveCase& shape;
     NotificationQueue queue;
 };
 
