@@ -226,13 +226,13 @@ protected:
     int SelectColumnInternal(int r, SimReal& alphaLeave, SimReal& pivotEnter, SimReal& xLeave,
                              SimReal& infeas, bool toLower, SimReal& rowNorm2, SimReal tolBase);
 
-    // One entry of the pivot row in the first pass; false when the call must return -2. Small, to be
-    // inlined: most entries are basic or of the wrong sign; only a candidate goes on to
-    // ScanCandidate.
+    // One entry of the pivot row in the first pass; false when the call must return -2. Always
+    // inlined: most entries are basic, of the wrong sign or beyond the running bound; only the other
+    // candidates go on to ScanCandidate.
     // k is the row of a logical or the column of a variable; the product with the primal value is
     // added to xLeave.
     template <bool doboundswap, bool doshifting, bool logical>
-    bool ScanEntry(RatioScan& s, int k, SimReal alpha, SimReal& xLeave);
+    [[gnu::always_inline]] inline bool ScanEntry(RatioScan& s, int k, SimReal alpha, SimReal& xLeave);
     // A non-basic entry of the pivot row whose sign lets it bound the step.
     template <bool doboundswap, bool doshifting, bool logical>
     bool ScanCandidate(RatioScan& s, int item, SimReal alpha, bool freeItem, bool lowerType);

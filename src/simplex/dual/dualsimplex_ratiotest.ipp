@@ -83,6 +83,17 @@ struct DualSimplex<SimReal>::RatioScan {
     IdxFivelet<SimReal>* ranged;
     int numRanged;
 
+    // The ratio and the Harris ratio of a candidate with dual slack d (after any shift); j is the
+    // row of a logical or the column of a variable.
+    template <bool logical>
+    void Ratios(int j, SimReal alpha, bool lowerType, SimReal d, SimReal& theta, SimReal& harris) const {
+        // std::max and std::min hand a NaN slack on, so such a candidate is dropped by the caller.
+        const SimReal clamped = lowerType ? std::max(d, t.clampTol) : std::min(d, -t.clampTol);
+        const SimReal harrisTol =
+            logical ? t.hRow : t.hCol * static_cast<SimReal>(lengthFactors[std::min(colLength[j], 10)]);
+        theta = -clamped / alpha;
+        harris = lowerType ? -(clamped + harrisTol) / alpha : (harrisTol - clamped) / alpha;
+    }
     void Choose(int item, SimReal alpha, SimReal harris) {
         best = item;
         *pivotEnter = alpha;
@@ -221,7 +232,8 @@ void DualSimplex<SimReal>::ShiftDualSlack(RatioScan& s, int item, SimReal alpha,
 
 template <class SimReal>
 template <bool doboundswap, bool doshifting, bool logical>
-inline bool DualSimplex<SimReal>::ScanEntry(RatioScan& s, int k, SimReal alpha, SimReal& xLeave) {
+[[gnu::always_inline]] inline bool DualSimplex<SimReal>::ScanEntry(RatioScan& s, int k, SimReal alpha,
+                                                                   SimReal& xLeave) {
     const char status = logical ? s.ks[k] : s.kx[k];
     if (status == TvoStaBa) {
         if ((logical ? k : cons_ + k) == s.leaving) *s.alphaLeave = alpha;
@@ -232,6 +244,29 @@ inline bool DualSimplex<SimReal>::ScanEntry(RatioScan& s, int k, SimReal alpha, 
     const bool lowerType = alpha < -s.t.tolPiv && (status == TvoStaLo || freeItem);
     const bool upperType = alpha > s.t.tolPiv && (status == TvoStaUp || freeItem);
     if (!lowerType && !upperType) return true;
+    // Most candidates of a bounded item lose to the running bound. That test runs here on the same
+    // figures; a candidate whose slack fails or is shifted, a free one, and one that may win go on
+    // to ScanCandidate, which repeats the test in its place.
+    if (!freeItem && s.best >= 0) {
+        const SimReal d = logical ? s.y[k] : s.rc[k];
+        const bool failed = lowerType ? d < -s.t.failTol : d > s.t.failTol;
+        const bool shifted = doshifting && (lowerType ? d < s.t.shiftTol : d > -s.t.shiftTol);
+        if (!failed && !shifted) {
+            SimReal theta;
+            SimReal harris;
+            s.template Ratios<logical>(k, alpha, lowerType, d, theta, harris);
+            if (std::min(theta, harris) > s.bound) {
+                // A ranged item that has swapped too often still has its count reset.
+                const RowColElem& elem = logical ? s.consElems[k] : s.varsElems[k];
+                if (elem.key == TvoBndRa) {
+                    const int item = logical ? k : cons_ + k;
+                    int& swaps = lowerType ? swapsToUpper_.GetPtr()[item] : swapsToLower_.GetPtr()[item];
+                    if (swaps >= (logical ? kSwapLimitLogical : kSwapLimitVariable)) swaps = 0;
+                }
+                return true;
+            }
+        }
+    }
     return ScanCandidate<doboundswap, doshifting, logical>(s, logical ? k : cons_ + k, alpha, freeItem,
                                                            lowerType);
 }
@@ -260,12 +295,9 @@ bool DualSimplex<SimReal>::ScanCandidate(RatioScan& s, int item, SimReal alpha, 
             if (lowerType ? d < t.shiftTol : d > -t.shiftTol) ShiftDualSlack(s, item, alpha, lowerType, d);
         }
 
-        // std::max and std::min hand a NaN slack on, so such a candidate is dropped below.
-        const SimReal clamped = lowerType ? std::max(d, t.clampTol) : std::min(d, -t.clampTol);
-        const SimReal harrisTol =
-            logical ? t.hRow : t.hCol * static_cast<SimReal>(s.lengthFactors[std::min(s.colLength[j], 10)]);
-        const SimReal theta = -clamped / alpha;
-        const SimReal harris = lowerType ? -(clamped + harrisTol) / alpha : (harrisTol - clamped) / alpha;
+        SimReal theta;
+        SimReal harris;
+        s.template Ratios<logical>(logical ? item : j, alpha, lowerType, d, theta, harris);
         if (std::isnan(theta) || std::isnan(harris)) return true;
         if (s.best >= 0 && std::min(theta, harris) > s.bound) return true;
 

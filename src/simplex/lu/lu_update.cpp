@@ -133,24 +133,15 @@ LuRes Lu<LuReal>::Update(int pos, int enteringVar, LuReal alpha, SparseVector<Lu
             int* ends[4] = {&colsingend_, &slackcolsingend_, &rowsingend_, &slackrowsingend_};
             for (int* e : ends)
                 if (*e > p) --*e;
-            // The steps p+1..t each move down one: a decrement in place (one read-modify-write
-            // per step, eight a round), then one block move. These shifts run over about the whole
-            // kernel on every update.
-            const int* q = perm + p + 1;
-            const int* const qEnd = perm + t + 1;
-            const int* const q8End = q + (qEnd - q) / 8 * 8;
-            for (; q != q8End; q += 8) {
-                --stepOf[q[0]];
-                --stepOf[q[1]];
-                --stepOf[q[2]];
-                --stepOf[q[3]];
-                --stepOf[q[4]];
-                --stepOf[q[5]];
-                --stepOf[q[6]];
-                --stepOf[q[7]];
+            // The steps p+1..t each move down one, the inverse rewritten as the order shifts: one
+            // pass, no read of the old steps. These shifts run over about the whole kernel on every
+            // update.
+#pragma GCC unroll 4
+            for (int s = p; s < t; ++s) {
+                const int item = perm[s + 1];
+                perm[s] = item;
+                stepOf[item] = s;
             }
-            for (; q < qEnd; ++q) --stepOf[*q];
-            std::copy(perm + p + 1, perm + t + 1, perm + p);
             perm[t] = pos;
             stepOf[pos] = t;
             const int firstMoved = first > p ? first - 1 : first;

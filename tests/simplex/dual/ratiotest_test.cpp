@@ -191,6 +191,33 @@ TYPED_TEST(RatioTestTest, RangedItemsAtTheirSwapLimitAreTreatedAsNotRangedOnce) 
     }
 }
 
+TYPED_TEST(RatioTestTest, SwapLimitResetHoldsForRangedItemsBeyondTheRunningBound) {
+    typedef TypeParam R;
+    typedef DualSimplexTestPeer<R> P;
+    struct Case {
+        int late;  // ranged item after the winner, with a ratio far beyond the bound
+        bool atLower;
+        int count;
+        int after;  // its counter after the call
+    };
+    const Case cases[] = {{1, true, 4, 4},  {1, true, 5, 0},   {1, false, 5, 0},  {5, true, 49, 49},
+                          {5, true, 50, 0}, {5, false, 50, 0}, {5, false, 49, 49}};
+    for (const Case& c : cases)
+        for (bool doboundswap : {false, true}) {
+            auto f = DualFixture<R>::Uniform(4, 4, TvoBndRa);
+            auto ds = f->Make();
+            int* counter = c.atLower ? P::SwapsToUpper(*ds) : P::SwapsToLower(*ds);
+            counter[c.late] = c.count;
+            const TvoStatusKey st = c.atLower ? TvoStaLo : TvoStaUp;
+            const double sign = c.atLower ? -1 : 1;
+            const double bound = c.atLower ? 0.0 : 1.0;
+            // Item 4 comes first and sets the bound; the late one's ratio is a thousand times larger.
+            f->SetRow(*ds, 7, {{4, sign, st, -sign * 0.001, bound}, {c.late, sign, st, -sign * 1.0, bound}});
+            RatioResult<R> res = RunRatio<R>(*ds, false, 1e-3, doboundswap, false);
+            EXPECT_EQ(res.entering, 4) << c.late << " " << c.atLower << " " << doboundswap;
+            EXPECT_EQ(counter[c.late], c.after) << c.late << " " << c.count << " " << doboundswap;
+        }
+}
 TYPED_TEST(RatioTestTest, DefaultTolerancesLieInTheirRanges) {
     typedef TypeParam R;
     typedef DualSimplexTestPeer<R> P;
