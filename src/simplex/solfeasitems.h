@@ -58,26 +58,21 @@ template <class SimReal, bool kColumn>
     if ((t == TvoVarTypeSemiCont || t == TvoVarTypeSemiInt) && std::fabs(xi) < tol) return;
     const SimReal lo = los[i];
     const SimReal up = ups[i];
-    switch (s) {
-        case TvoStaBa:
-            if (HasLower(k)) BasicBeyond(lo - xi, xi < lo - tol, f);
-            if (HasUpper(k)) BasicBeyond(xi - up, xi > up + tol, f);
-            break;
-        case TvoStaSb:
-            if ((HasLower(k) && xi < lo - tol) || (HasUpper(k) && xi > up + tol)) ++f.numstaterr;
-            break;
-        case TvoStaLo:
-            AtNamedBound(HasLower(k), lo - xi, f);
-            break;
-        case TvoStaUp:
-            AtNamedBound(HasUpper(k), xi - up, f);
-            break;
-        case TvoStaFx:
-            AtNamedBound(k == TvoBndFx, lo - xi, f);
-            break;
-        default:  // TvoStaUn and unknown keys are not measured
-            break;
+    // Tests in the order of how often the statuses occur rather than a switch: its jump table
+    // makes one indirect jump per item, whose target changes from item to item.
+    if (s == TvoStaBa) {
+        if (HasLower(k)) BasicBeyond(lo - xi, xi < lo - tol, f);
+        if (HasUpper(k)) BasicBeyond(xi - up, xi > up + tol, f);
+    } else if (s == TvoStaLo) {
+        AtNamedBound(HasLower(k), lo - xi, f);
+    } else if (s == TvoStaUp) {
+        AtNamedBound(HasUpper(k), xi - up, f);
+    } else if (s == TvoStaFx) {
+        AtNamedBound(k == TvoBndFx, lo - xi, f);
+    } else if (s == TvoStaSb) {
+        if ((HasLower(k) && xi < lo - tol) || (HasUpper(k) && xi > up + tol)) ++f.numstaterr;
     }
+    // TvoStaUn and unknown keys are not measured.
 }
 
 // Whether a basic item's dual has the sign its bounds forbid: negative with no upper bound,
