@@ -69,6 +69,18 @@ int ListChangedKeys(const char* from, const char* to, int count, int base, int* 
     return listed;
 }
 
+// Lists the items whose keys moved from the start keys (either may be null: that family is not
+// looked at), rows before columns, and returns their count. The list needs room for m + n.
+int ListMovedKeys(const Sol<double>& sol, int m, int n, const char* startRowKeys, const char* startColKeys,
+                  int* list) {
+    if (startRowKeys != nullptr && sol.GetNumCons() < m) TVO_THROW(TvoRetPosBug);
+    if (startColKeys != nullptr && sol.GetNumVars() < n) TVO_THROW(TvoRetPosBug);
+    int listed = 0;
+    if (startRowKeys != nullptr) listed = ListChangedKeys(startRowKeys, sol.GetKs(), m, 0, list, listed);
+    if (startColKeys != nullptr) listed = ListChangedKeys(startColKeys, sol.GetKx(), n, m, list, listed);
+    return listed;
+}
+
 const char* DataOrNull(const TvoVector<char>& v) {
     return v.empty() ? nullptr : v.data();
 }
@@ -158,16 +170,10 @@ void TreeWorker::SetLPSolDiffSerial(const char* startRowKeys, const char* startC
         if (!node_->HasNodeDiff()) node_->CreateNodeDiff(numCons_, numVars_);
         NodeDiff& diff = node_->GetNodeDiff();
         const Sol<double>& sol = *nodeLpSol_;
-        if (startRowKeys != nullptr && sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
-        if (startColKeys != nullptr && sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
         // One pass lists the changed items, rows before columns; the record is sized, then filled.
         const int m = numCons_;
         int* changed = WorkList(changedItems_, m + numVars_);
-        int numChanged = 0;
-        if (startRowKeys != nullptr)
-            numChanged = ListChangedKeys(startRowKeys, sol.GetKs(), m, 0, changed, numChanged);
-        if (startColKeys != nullptr)
-            numChanged = ListChangedKeys(startColKeys, sol.GetKx(), numVars_, m, changed, numChanged);
+        const int numChanged = ListMovedKeys(sol, m, numVars_, startRowKeys, startColKeys, changed);
         diff.GetSolDiffRW().ReserveStatKeys(numChanged);
         for (int p = 0; p < numChanged; ++p) {
             const int item = changed[p];
@@ -183,17 +189,11 @@ void TreeWorker::SetLPSolDiffSerial(const char* startRowKeys, const char* startC
 void TreeWorker::LoadKeySolutionSerial(const char* startRowKeys, const char* startColKeys) {
     TVO_TRY {
         const Sol<double>& sol = *nodeLpSol_;
-        if (startRowKeys != nullptr && sol.GetNumCons() < numCons_) TVO_THROW(TvoRetPosBug);
-        if (startColKeys != nullptr && sol.GetNumVars() < numVars_) TVO_THROW(TvoRetPosBug);
         // The items whose keys moved are listed first, rows before columns; setting one item's
         // key touches no other item's.
         const int m = numCons_;
         int* changed = WorkList(changedItems_, m + numVars_);
-        int numChanged = 0;
-        if (startRowKeys != nullptr)
-            numChanged = ListChangedKeys(startRowKeys, sol.GetKs(), m, 0, changed, numChanged);
-        if (startColKeys != nullptr)
-            numChanged = ListChangedKeys(startColKeys, sol.GetKx(), numVars_, m, changed, numChanged);
+        const int numChanged = ListMovedKeys(sol, m, numVars_, startRowKeys, startColKeys, changed);
         for (int p = 0; p < numChanged; ++p) {
             const int item = changed[p];
             SetSolution(item, item < m ? startRowKeys[item] : startColKeys[item - m], 0.0, 0.0);
