@@ -362,14 +362,7 @@ void Simplex<SimReal>::InitFromStartPoint() {
         if (!reuse) {
             // Every position emptied above went on the stack, and every one taken since came off
             // it: the basis is complete when the stack is empty.
-            if (numfree == 0) {
-                if constexpr (std::is_same_v<SimReal, double>) {
-                    reuse = lu_->CheckLUHash(*sol_);
-                } else {
-                    const Sol<double> copy(*sol_);
-                    reuse = lu_->CheckLUHash(copy);
-                }
-            }
+            if (numfree == 0) reuse = lu_->CheckLUHash(sol_->GetBasisHead());
         }
         if (reuse) {
             if (!nostartlog_)

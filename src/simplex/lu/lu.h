@@ -37,8 +37,6 @@ namespace tvo {
 
 class Matrix;
 class Tools;
-template <class SolReal>
-class Sol;
 
 // The purpose of a solve; it only selects the block of solve statistics the solve learns from.
 enum LuSolveWhere {
@@ -188,9 +186,9 @@ public:
     template <class Other>
     void CopyDualWeights(const Lu<Other>& other);
     void SetAMatrix(const Matrix* a) { amatrix_ = a; }
-    // Whether the held factor fits the basis head of sol by the column hashes; the head is taken
-    // over only when every position matches.
-    bool CheckLUHash(const Sol<double>& sol);
+    // Whether the held factor fits a basis head (dim entries) by the column hashes; the head is
+    // taken over only when every position matches.
+    bool CheckLUHash(const int* head);
     void ClearLUHash() { hashvalid_ = false; }
 
 private:

@@ -10,7 +10,6 @@
 #include "matrix/matrix.h"
 #include "simplex/lu/lu.h"
 #include "simplex/lu/lumatrixcols.h"
-#include "solution/sol.h"
 
 namespace tvo {
 
@@ -107,11 +106,10 @@ void Lu<LuReal>::CopyDualWeights(const Lu<Other>& other) {
 }
 
 template <class LuReal>
-bool Lu<LuReal>::CheckLUHash(const Sol<double>& sol) {
+bool Lu<LuReal>::CheckLUHash(const int* head) {
     TVO_TRY {
         if (!isfactorized_ || !hashvalid_) return false;
         const int m = dim_;
-        const int* head = sol.GetBasisHead();
         if (head == nullptr || amatrix_ == nullptr) return false;
         LuMatrixColumns cols(tools_, *amatrix_);
         for (int i = 0; i < m; ++i) {
@@ -147,7 +145,7 @@ bool Lu<LuReal>::CheckLUHash(const Sol<double>& sol) {
     template T Lu<T>::GetCondEst() const;                          \
     template void Lu<T>::SetDualWeights(const T*);                 \
     template void Lu<T>::SaveDualWeights(const long double*, int); \
-    template bool Lu<T>::CheckLUHash(const Sol<double>&);
+    template bool Lu<T>::CheckLUHash(const int*);
 TVO_LU_INSTANTIATE(double)
 TVO_LU_INSTANTIATE(long double)
 #undef TVO_LU_INSTANTIATE

@@ -208,10 +208,10 @@ TEST(LuParams, CheckLUHash) {
     sh[0] = m;
     sh[1] = m + 1;
     sh[2] = 2;
-    EXPECT_FALSE(lu.CheckLUHash(sol));
+    EXPECT_FALSE(lu.CheckLUHash(sol.GetBasisHead()));
     std::vector<int> basis = {0, 1, 2};
     ASSERT_EQ(lu.Factorize(basis.data(), false), 0);
-    EXPECT_FALSE(lu.CheckLUHash(sol));
+    EXPECT_FALSE(lu.CheckLUHash(sol.GetBasisHead()));
 
     auto combine = [](std::uint64_t s, std::uint64_t h) {
         return s ^ (h + 0x9e3779b9ULL + (s << 6) + (s >> 2));
@@ -229,13 +229,13 @@ TEST(LuParams, CheckLUHash) {
     for (int i = 0; i < m; ++i) P::Hashes(lu)[i] = hashes[i];
     P::HashValid(lu) = true;
     sh[2] = 1;  // one position differs
-    EXPECT_FALSE(lu.CheckLUHash(sol));
+    EXPECT_FALSE(lu.CheckLUHash(sol.GetBasisHead()));
     for (int i = 0; i < m; ++i) EXPECT_EQ(lu.GetHead(i), i);
     sh[2] = 2;
-    EXPECT_TRUE(lu.CheckLUHash(sol));
+    EXPECT_TRUE(lu.CheckLUHash(sol.GetBasisHead()));
     for (int i = 0; i < m; ++i) EXPECT_EQ(lu.GetHead(i), sh[i]);
     lu.ClearLUHash();
-    EXPECT_FALSE(lu.CheckLUHash(sol));
+    EXPECT_FALSE(lu.CheckLUHash(sol.GetBasisHead()));
 }
 
 // The factor reads the stored columns: pending changes are applied first, a row-wise matrix is
