@@ -127,6 +127,20 @@ struct FinalizeFixture : public MoveFixture {
         for (int i = 0; i < p.m; ++i) s.ModifyKs()[i] = TvoStaBa;
         for (int j = 0; j < p.n; ++j) s.ModifyKx()[j] = TvoStaLo;
     }
+    // The node LP's basis head holds rows 0, 1 and node-LP columns 0, 2; the factor has the rows'
+    // dimension. Returns the stored dual weights, for the caller to fill.
+    TvoVector<double>& HeadOfTwoRowsAndTwoColumns() {
+        Sol<double>& lp = w->GetLpSol();
+        if (lp.GetNumCons() < p.m) lp.ExpandCons(p.m - lp.GetNumCons());
+        int* head = lp.ModifyBasisHead();
+        head[0] = 0;
+        head[1] = 1;
+        head[2] = p.m + 0;
+        head[3] = p.m + 2;
+        Lu<double>& lu = w->GetLu();
+        if (lu.GetDim() != p.m) lu.SetDim(p.m);
+        return w->GetDualWeights();
+    }
     // One cut x0 + x1 <= 3 in the node LP's only cut row.
     void OneCutRow() {
         int idx[2] = {0, 1};
@@ -250,23 +264,14 @@ TEST_F(FinalizeFixture, BranchedNodeRecordsEachChangedItemOnceInIndexOrder) {
 
 TEST_F(FinalizeFixture, BranchedNodeRecordsKeysAndWeightsAboveTheThreshold) {
     w->GetSolNodeLp().ModifyKx()[2] = TvoStaBa;
-    // Node LP: rows 0..3, columns 0..2, no cut rows; the basis head holds rows 0, 1 and columns 0, 2.
-    Sol<double>& lp = w->GetLpSol();
-    if (lp.GetNumCons() < p.m) lp.ExpandCons(p.m - lp.GetNumCons());
-    int* head = lp.ModifyBasisHead();
-    head[0] = 0;
-    head[1] = 1;
-    head[2] = p.m + 0;
-    head[3] = p.m + 2;
-    Lu<double>& lu = w->GetLu();
-    if (lu.GetDim() != p.m) lu.SetDim(p.m);
-    TvoVector<double>& stored = w->GetDualWeights();
+    // Node LP: rows 0..3, columns 0..2, no cut rows.
+    TvoVector<double>& stored = HeadOfTwoRowsAndTwoColumns();
     stored[0] = 1.0;
     stored[1] = 1.0;
     stored[static_cast<std::size_t>(p.m + 0)] = 1.0;
     stored[static_cast<std::size_t>(p.m + 2)] = 1.0;
     const double fresh[4] = {1.001, 1.5, 1.0, 0.25};
-    lu.SetDualWeights(fresh);
+    w->GetLu().SetDualWeights(fresh);
     w->FinalizeNodeSerial(BasisSelectRetBranched);
     const SolDiff& sd = a.GetNodeDiff().GetSolDiff();
     EXPECT_FALSE(sd.GetKeyIdx().empty());
@@ -342,20 +347,10 @@ struct FinalizeColumnMapFixture : public FinalizeFixture,
 TEST_P(FinalizeColumnMapFixture, BranchedNodeKeepsColumnWeightsUnderTheColumnsTheMapNames) {
     const std::vector<int>& perm = GetParam();
     Peer::SetLpCols(*w, p.n, perm);
-    // Basis head: rows 0 and 1, node-LP columns 0 and 2.
-    Sol<double>& lp = w->GetLpSol();
-    if (lp.GetNumCons() < p.m) lp.ExpandCons(p.m - lp.GetNumCons());
-    int* head = lp.ModifyBasisHead();
-    head[0] = 0;
-    head[1] = 1;
-    head[2] = p.m + 0;
-    head[3] = p.m + 2;
-    Lu<double>& lu = w->GetLu();
-    if (lu.GetDim() != p.m) lu.SetDim(p.m);
-    TvoVector<double>& stored = w->GetDualWeights();
+    TvoVector<double>& stored = HeadOfTwoRowsAndTwoColumns();
     for (int i = 0; i < p.m + p.n; ++i) stored[static_cast<std::size_t>(i)] = 1.0;
     const double fresh[4] = {1.0, 1.0, 1.5, 0.25};
-    lu.SetDualWeights(fresh);
+    w->GetLu().SetDualWeights(fresh);
     w->FinalizeNodeSerial(BasisSelectRetBranched);
 
     const int first = p.m + perm[0];
