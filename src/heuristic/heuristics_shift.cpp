@@ -24,6 +24,20 @@ constexpr double kNoBound = 1e30;
 constexpr double kNoShift = 1e15;
 constexpr double kKeyTol = 1e-6;
 
+// v clipped into the bounds its key has. The value is compared first: nearly all values are inside.
+inline double ClipToKey(char key, double lo, double up, double v) {
+    if (v < lo && RoundKeyHasLo(key)) v = lo;
+    if (v > up && RoundKeyHasUp(key)) v = up;
+    return v;
+}
+
+// How far activity r lies beyond the bounds its key has (more than tau), signed; else 0.
+inline double ViolationOf(char key, double lo, double up, double tau, double r) {
+    if (r < lo - tau && RoundKeyHasLo(key)) return r - lo;
+    if (r > up + tau && RoundKeyHasUp(key)) return r - up;
+    return 0.0;
+}
+
 // The problem data and the moving point of one shift rounding.
 struct ShiftState {
     int m;
@@ -61,12 +75,7 @@ struct ShiftState {
     }
 
     // v clipped into column j's bounds.
-    double Clip(int j, double v) const {
-        const char key = colKeys[j];
-        if (RoundKeyHasLo(key) && v < colLo[j]) v = colLo[j];
-        if (RoundKeyHasUp(key) && v > colUp[j]) v = colUp[j];
-        return v;
-    }
+    double Clip(int j, double v) const { return ClipToKey(colKeys[j], colLo[j], colUp[j], v); }
 
     // x becomes from clipped into the column bounds (from may be x itself), act its activities.
     void ClipAndRecompute(const double* from) {
@@ -77,12 +86,7 @@ struct ShiftState {
     }
 
     // Row i's violation beyond tau: activity minus the violated bound, 0 when satisfied.
-    double Violation(int i) const {
-        const double r = act[i];
-        if (RoundKeyHasLo(rowKeys[i]) && r < rowLo[i] - tau) return r - rowLo[i];
-        if (RoundKeyHasUp(rowKeys[i]) && r > rowUp[i] + tau) return r - rowUp[i];
-        return 0.0;
-    }
+    double Violation(int i) const { return ViolationOf(rowKeys[i], rowLo[i], rowUp[i], tau, act[i]); }
 
     // The objective of the point as Sol::GetPrimalObj sums it once written back, objConst last.
     double Objective(const double* rowObj, const double* colObj, double objConst) const {
@@ -242,14 +246,7 @@ struct ShiftState {
     const double* act = s.act;
     double remaining = 0.0;
     for (int i = 0; i < m; ++i) {
-        const double r = act[i];
-        double v;
-        if (r < lo[i] - tau && RoundKeyHasLo(keys[i]))
-            v = r - lo[i];
-        else if (r > up[i] + tau && RoundKeyHasUp(keys[i]))
-            v = r - up[i];
-        else
-            continue;
+        const double v = ViolationOf(keys[i], lo[i], up[i], tau, act[i]);
         if (v == 0.0) continue;
         if (!RepairBySingleton(s, colMatrix, rowMatrix, obj, i, v)) remaining += std::fabs(v);
     }
@@ -280,9 +277,7 @@ struct ShiftState {
     for (int i = 0; i < m; ++i) act[i] = 0.0;
     for (int j = 0; j < n; ++j) {
         const char key = keys[j];
-        double v = lpX[j];
-        if (v < lo[j] && RoundKeyHasLo(key)) v = lo[j];
-        if (v > up[j] && RoundKeyHasUp(key)) v = up[j];
+        const double v = ClipToKey(key, lo[j], up[j], lpX[j]);
         x[j] = v;
         if (v != 0.0) {
             const int len = lens[j];
