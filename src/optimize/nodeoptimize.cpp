@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "logging/log.h"
+#include "optimize/nodesolvestores.h"
 #include "optimize/solvehelpers.h"
 #include "rowcol/fakerowcoldata.h"
 #include "rowcol/rowcoldata.h"
@@ -75,6 +76,7 @@ NodeOptimizer::NodeOptimizer(Tools& tools, int numCons, int numVars, Param<int>&
       tightUps_(nullptr),
       callback_(callback),
       callbackUserData_(callbackUserData),
+      keptStores_(nullptr),
       stagedCount_(0),
       dualized_(false),
       forcedStatus_(0) {}
@@ -85,6 +87,10 @@ int NodeOptimizer::IntParam(int which) const {
 
 double NodeOptimizer::DbParam(int which) const {
     return dbParams_.GetElem(which).Get(ParamCur);
+}
+
+BoundTightSpares* NodeOptimizer::Spares() const {
+    return keptStores_ != nullptr ? &keptStores_->tight : nullptr;
 }
 
 void NodeOptimizer::Optimize() {
@@ -111,6 +117,7 @@ void NodeOptimizer::Optimize() {
                                   &varsData_, objConst_, &matrixCols_, &matrixRows_, &simHistory_, &lu_,
                                   &luQuad_, &sol_, &solQuad_, &intInfo_, &dbInfo_);
             transform.SetObjFactor(objFactor_);
+            if (keptStores_ != nullptr) transform.SetScaleStore(&keptStores_->scale);
             const bool scale =
                 IntParam(TvoPrmIntSimScale) == 1 || (startPoint && IntParam(TvoPrmIntSimScaleHotstart) == 1);
             dualized_ = transform.DoDualize();
@@ -176,6 +183,7 @@ void NodeOptimizer::Solve(LpTransform& transform, bool quad, bool startPoint) {
                 simplex.SetOrgRowColData(transform.GetConsData(), transform.GetVarsData());
             }
             simplex.SetIsQuad();
+            simplex.SetBoundTightSpares(Spares());
             simplex.Optimize();
             StageTightenings(simplex, transform.GetScaleVars());
             RecordStatus(forcedStatus_ != 0 ? forcedStatus_ : simplex.GetStatus());
@@ -199,6 +207,7 @@ void NodeOptimizer::Solve(LpTransform& transform, bool quad, bool startPoint) {
         simplex.SetLuValid(luValid_);
         simplex.SetHotStart(startPoint);
         simplex.SetOrgRowColData(transform.GetConsData(), transform.GetVarsData());
+        simplex.SetBoundTightSpares(Spares());
         simplex.Optimize();
         StageTightenings(simplex, transform.GetScaleVars());
         const int status = forcedStatus_ != 0 ? forcedStatus_ : simplex.GetStatus();

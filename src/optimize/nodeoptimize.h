@@ -33,6 +33,8 @@ template <class T>
 class Sol;
 template <class T>
 class Simplex;
+struct NodeSolveStores;
+class BoundTightSpares;
 
 class NodeOptimizer {
 public:
@@ -50,6 +52,9 @@ public:
     void SetPrimValid(int on) { primValid_ = on != 0; }
     void SetDualValid(int on) { dualValid_ = on != 0; }
     void SetLuValid(int on) { luValid_ = on != 0; }
+    // Storage kept by the caller across node solves (null: each solve allocates its own); must
+    // outlive the optimizer.
+    void SetKeptStores(NodeSolveStores* stores) { keptStores_ = stores; }
     // sides: 0 lower bound, 1 upper bound, 2 both.
     void SetBoundTightOutputs(SparseVector<char, false>* sides, SparseVector<double, false>* los,
                               SparseVector<double, false>* ups) {
@@ -86,6 +91,7 @@ private:
         if (status != 0) status_ = status;
     }
     void ClearFlags() { primValid_ = dualValid_ = luValid_ = false; }
+    BoundTightSpares* Spares() const;
     int IntParam(int which) const;
     double DbParam(int which) const;
 
@@ -118,6 +124,7 @@ private:
     SparseVector<double, false>* tightUps_;
     OptimizeCallback callback_;
     void* callbackUserData_;
+    NodeSolveStores* keptStores_;
     std::vector<StagedTight> staged_;
     int stagedCount_;
     bool dualized_;

@@ -151,6 +151,7 @@ public:
     void Display(TvoStream s, const wchar_t* label, Names* names) const;
 
     Tools& GetTools() const { return *tools_; }
+    MemStatTypes GetStat() const { return stat_; }
     // Number of items.
     int GetSize() const { return static_cast<int>(keys_.size()); }
 

@@ -22,7 +22,8 @@
 // A Simplex owns none of the objects whose pointers it is handed, with one exception: the
 // bound-tightened copies of the row and column data (tightcons_, tightvars_). They have exactly
 // one owner at a time; SimUpdateNonInputs moves them, and whoever holds them at destruction
-// deletes them.
+// gives them up: back to the kept spares when the caller handed some (SetBoundTightSpares),
+// deleted otherwise.
 #ifndef TVO_SIMPLEX_SIMPLEX_H
 #define TVO_SIMPLEX_SIMPLEX_H
 
@@ -34,6 +35,7 @@
 
 namespace tvo {
 
+class BoundTightSpares;
 class FakeRowColData;
 class LpTransform;
 class Log;
@@ -151,6 +153,9 @@ public:
         orgcons_ = cons;
         orgvars_ = vars;
     }
+    // Tables kept by the caller across solves, refilled for the bound-tightened copies; null:
+    // each copy is allocated and deleted. Must outlive the Simplex.
+    void SetBoundTightSpares(BoundTightSpares* spares) { tightspares_ = spares; }
     bool GetHotStart() const { return hotstart_; }
     void SetHotStart(bool b) { hotstart_ = b; }
     bool GetSwitchToQuad() const { return switchtoquad_; }
@@ -207,6 +212,9 @@ protected:
     void WriteSimEvent(TvoWhere where);
     void InitSlackBasis();
     void InitFromStartPoint();
+    // Gives up an owned bound-tightened copy (to the spares when there are any) and clears the
+    // pointer; cons selects the side.
+    void ReleaseTightCopy(RowColData*& copy, bool cons) noexcept;
 
     Tools* tools_;
     Log* log_;
@@ -219,8 +227,9 @@ protected:
     bool isboundtight_;
     RowColData* orgcons_;
     RowColData* orgvars_;
-    RowColData* tightcons_;  // owned (see the file comment)
-    RowColData* tightvars_;  // owned
+    RowColData* tightcons_;          // owned (see the file comment)
+    RowColData* tightvars_;          // owned
+    BoundTightSpares* tightspares_;  // not owned; may be null
     int numcutofftights_;
     SparseVector<char, false> cutoffkeys_;
     SparseVector<double, false> cutofflos_;

@@ -4,6 +4,7 @@
 #include "memmanager/memman.h"
 #include "rowcol/fakerowcoldata.h"
 #include "rowcol/rowcoldata.h"
+#include "simplex/boundtightspares.h"
 #include "simplex/simplex.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
@@ -32,6 +33,7 @@ Simplex<SimReal>::Simplex(Tools* tools, Log* log, int cons, int vars, Param<int>
       orgvars_(nullptr),
       tightcons_(nullptr),
       tightvars_(nullptr),
+      tightspares_(nullptr),
       numcutofftights_(0),
       cutoffkeys_(tools, vars, 1),
       cutofflos_(tools, vars, 1),
@@ -98,14 +100,12 @@ Simplex<SimReal>::~Simplex() {
         if (tightcons_ != nullptr) {
             if (fakecons_ != nullptr && fakecons_->GetRowColData() == tightcons_)
                 fakecons_->SetRowColData(orgcons_);
-            delete tightcons_;
-            tightcons_ = nullptr;
+            ReleaseTightCopy(tightcons_, true);
         }
         if (tightvars_ != nullptr) {
             if (fakevars_ != nullptr && fakevars_->GetRowColData() == tightvars_)
                 fakevars_->SetRowColData(orgvars_);
-            delete tightvars_;
-            tightvars_ = nullptr;
+            ReleaseTightCopy(tightvars_, false);
         }
     } catch (...) {
         // A destructor must not throw; a failed release has been reported by its handler.
@@ -120,15 +120,17 @@ void MergeSparse(SparseVector<V, false>& dst, const SparseVector<V, false>& src)
     for (int p = 0; p < src.size_; ++p) dst.ChangeIdx(src.items_[p].idx, src.items_[p].val);
 }
 
-// Hands an owned pointer over: the target gives up what it held (unless it is the same object),
-// the source lets go.
-inline void MoveOwned(RowColData*& dst, RowColData*& src) {
-    if (dst != src) delete dst;
-    dst = src;
-    src = nullptr;
-}
-
 }  // namespace
+
+template <class SimReal>
+void Simplex<SimReal>::ReleaseTightCopy(RowColData*& copy, bool cons) noexcept {
+    RowColData* table = copy;
+    copy = nullptr;
+    if (tightspares_ != nullptr)
+        tightspares_->GiveBack(table, cons ? BoundTightSpares::Cons : BoundTightSpares::Vars);
+    else
+        delete table;
+}
 
 template <class SimReal>
 template <class T>
@@ -148,8 +150,17 @@ void Simplex<SimReal>::SimUpdateNonInputs(Simplex<T>& src) {
         perturblevel_ = src.perturblevel_;
         orgcons_ = src.orgcons_;
         orgvars_ = src.orgvars_;
-        MoveOwned(tightcons_, src.tightcons_);
-        MoveOwned(tightvars_, src.tightvars_);
+        // The copies change owner: what this one held before is given up (unless it is the
+        // same object), the source lets go.
+        if (tightcons_ != src.tightcons_) ReleaseTightCopy(tightcons_, true);
+        tightcons_ = src.tightcons_;
+        src.tightcons_ = nullptr;
+        if (tightvars_ != src.tightvars_) ReleaseTightCopy(tightvars_, false);
+        tightvars_ = src.tightvars_;
+        src.tightvars_ = nullptr;
+        // The caller's kept tables go with the copies, so the run that ends up holding them
+        // gives them back there.
+        tightspares_ = src.tightspares_;
         if (cons_ == src.cons_ && vars_ == src.vars_ && src.numcutofftights_ >= 1) {
             MergeSparse(cutoffkeys_, src.cutoffkeys_);
             MergeSparse(cutofflos_, src.cutofflos_);

@@ -285,7 +285,7 @@ void LpTransform::UndoDualize() {
         if (!isDualized_) return;
         // A scaling of the dual must be undone first: its saved copies point into the dual's
         // tables, which are freed below.
-        if (scaleCopy_.IsHeld()) TVO_THROW(TvoRetPosBug);
+        if (SavedData().IsHeld()) TVO_THROW(TvoRetPosBug);
         isDualized_ = false;
         ExchangeTolerances();
         const double tolPrim = dbParams_->GetElem(TvoPrmDbSimTolPrim).Get(1);

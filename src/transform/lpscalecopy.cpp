@@ -16,14 +16,17 @@ namespace tvo {
 namespace {
 
 template <class T>
-T* CopyOf(MemAlloc& alloc, const T* src, long long n) {
+T* AllocOf(MemAlloc& alloc, long long n) {
     TVO_TRY {
         if (n <= 0) return nullptr;
-        T* dst = alloc.AllocCWay<T>(static_cast<unsigned long>(n), __FILE__, __LINE__, MemStatPresolve);
-        std::memcpy(static_cast<void*>(dst), src, sizeof(T) * static_cast<std::size_t>(n));
-        return dst;
+        return alloc.AllocCWay<T>(static_cast<unsigned long>(n), __FILE__, __LINE__, MemStatPresolve);
     }
     TVO_CATCH
+}
+
+template <class T>
+void CopyInto(T* dst, const T* src, long long n) {
+    if (n > 0) std::memcpy(static_cast<void*>(dst), src, sizeof(T) * static_cast<std::size_t>(n));
 }
 
 }  // namespace
@@ -56,45 +59,57 @@ void ScaleDataCopy::SaveMatrices(Matrix* cols, Matrix* rows) {
 }
 
 // The copy counts as held only once all its arrays are taken, so a failed allocation leaves
-// nothing half-held behind.
+// nothing half-held behind. Arrays kept from an earlier hold are refilled when they have room.
 void ScaleDataCopy::SaveTable(RowColData& data, TableCopy& copy) {
     TVO_TRY {
-        MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
-        TableCopy taken;
-        taken.num = data.n_;
-        try {
-            taken.obj = CopyOf(alloc, data.GetObj(), taken.num);
-            taken.los = CopyOf(alloc, data.GetLos(), taken.num);
-            taken.ups = CopyOf(alloc, data.GetUps(), taken.num);
-            taken.elems = CopyOf(alloc, data.GetElems(), taken.num);
-        } catch (...) {
-            FreeTable(taken);
-            throw;
+        const int num = data.n_;
+        if (num > copy.cap) {
+            MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
+            TableCopy grown;
+            try {
+                grown.obj = AllocOf<double>(alloc, num);
+                grown.los = AllocOf<double>(alloc, num);
+                grown.ups = AllocOf<double>(alloc, num);
+                grown.elems = AllocOf<RowColElem>(alloc, num);
+            } catch (...) {
+                FreeTable(grown);
+                throw;
+            }
+            grown.cap = num;
+            FreeTable(copy);
+            copy = grown;
         }
-        taken.data = &data;
-        copy = taken;
+        CopyInto(copy.obj, data.GetObj(), num);
+        CopyInto(copy.los, data.GetLos(), num);
+        CopyInto(copy.ups, data.GetUps(), num);
+        CopyInto(copy.elems, data.GetElems(), num);
+        copy.num = num;
+        copy.data = &data;
     }
     TVO_CATCH
 }
 
 void ScaleDataCopy::SaveMatrix(Matrix& matrix, MatrixCopy& copy) {
     TVO_TRY {
-        MemAlloc& alloc = tools_.GetMem()->GetMemAlloc();
-        MatrixCopy taken;
-        taken.vecNum = matrix.GetVecNum();
-        for (int v = 0; v < taken.vecNum; ++v) taken.nz += matrix.GetVecLen(v);
-        if (taken.nz > 0)
-            taken.val = alloc.AllocCWay<double>(static_cast<unsigned long>(taken.nz), __FILE__, __LINE__,
-                                                MemStatPresolve);
+        const int vecNum = matrix.GetVecNum();
+        long long nz = 0;
+        for (int v = 0; v < vecNum; ++v) nz += matrix.GetVecLen(v);
+        if (nz > copy.cap) {
+            double* grown = AllocOf<double>(tools_.GetMem()->GetMemAlloc(), nz);
+            FreeMatrix(copy);
+            copy.val = grown;
+            copy.cap = nz;
+        }
         long long at = 0;
-        for (int v = 0; v < taken.vecNum; ++v) {
+        for (int v = 0; v < vecNum; ++v) {
             const int len = matrix.GetVecLen(v);
             if (len == 0) continue;
-            std::memcpy(taken.val + at, matrix.GetVecVal(v), sizeof(double) * static_cast<std::size_t>(len));
+            std::memcpy(copy.val + at, matrix.GetVecVal(v), sizeof(double) * static_cast<std::size_t>(len));
             at += len;
         }
-        taken.matrix = &matrix;
-        copy = taken;
+        copy.vecNum = vecNum;
+        copy.nz = nz;
+        copy.matrix = &matrix;
     }
     TVO_CATCH
 }
@@ -163,6 +178,13 @@ void ScaleDataCopy::FreeTable(TableCopy& copy) {
 void ScaleDataCopy::FreeMatrix(MatrixCopy& copy) {
     tools_.GetMem()->GetMemAlloc().DeAllocCWay(copy.val, __FILE__, __LINE__, MemStatPresolve);
     copy = MatrixCopy();
+}
+
+void ScaleDataCopy::Release() {
+    cons_.data = nullptr;
+    vars_.data = nullptr;
+    cols_.matrix = nullptr;
+    rows_.matrix = nullptr;
 }
 
 void ScaleDataCopy::Free() {

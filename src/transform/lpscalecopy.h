@@ -28,13 +28,19 @@ public:
     // matrix no longer has the size or layout it was copied with (that one is not written).
     void Restore();
     bool IsHeld() const;
+    // Ends the hold but keeps the arrays for the next save, which refills them while they are
+    // large enough: for a copy kept across the transforms of repeated solves.
+    void Release();
     // Gives every copy back to the memory manager.
     void Free();
 
 private:
+    // data (matrix) is set while the copy is held; the arrays may outlive the hold (Release),
+    // with room for cap entries.
     struct TableCopy {
         RowColData* data = nullptr;
         int num = 0;
+        int cap = 0;
         double* obj = nullptr;
         double* los = nullptr;
         double* ups = nullptr;
@@ -44,6 +50,7 @@ private:
         Matrix* matrix = nullptr;
         int vecNum = 0;
         long long nz = 0;
+        long long cap = 0;
         double* val = nullptr;
     };
 

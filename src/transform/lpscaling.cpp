@@ -20,6 +20,7 @@
 #include "tools/param.h"
 #include "tools/randomgenerator.h"
 #include "tools/tools.h"
+#include "transform/lpscalestore.h"
 #include "transform/lptransform.h"
 
 namespace tvo {
@@ -80,14 +81,19 @@ void LpTransform::Scale(bool randomise) {
         objScale_ = 1.0;
         objOnly_ = false;
         FreeScaleFactors();
-        MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
-        if (curNumCons_ > 0)
-            scaleCons_ = alloc.AllocCWay<double>(static_cast<unsigned long>(curNumCons_), __FILE__, __LINE__,
-                                                 MemStatPresolve);
+        if (scaleStore_ != nullptr) {
+            scaleCons_ = scaleStore_->Factors(0, curNumCons_);
+            scaleVars_ = scaleStore_->Factors(1, curNumVars_);
+        } else {
+            MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
+            if (curNumCons_ > 0)
+                scaleCons_ = alloc.AllocCWay<double>(static_cast<unsigned long>(curNumCons_), __FILE__,
+                                                     __LINE__, MemStatPresolve);
+            if (curNumVars_ > 0)
+                scaleVars_ = alloc.AllocCWay<double>(static_cast<unsigned long>(curNumVars_), __FILE__,
+                                                     __LINE__, MemStatPresolve);
+        }
         scaleConsLen_ = curNumCons_;
-        if (curNumVars_ > 0)
-            scaleVars_ = alloc.AllocCWay<double>(static_cast<unsigned long>(curNumVars_), __FILE__, __LINE__,
-                                                 MemStatPresolve);
         scaleVarsLen_ = curNumVars_;
         std::fill(scaleCons_, scaleCons_ + scaleConsLen_, 1.0);
         std::fill(scaleVars_, scaleVars_ + scaleVarsLen_, 1.0);
@@ -202,8 +208,8 @@ void LpTransform::UndoScale(double primTol, double dualTol, double unusedPrim, d
         if (!isScaled_) return;
         isScaled_ = false;
         UnScaleSolution();
-        scaleCopy_.Restore();
-        scaleCopy_.Free();
+        SavedData().Restore();
+        DropSavedData();
         objOnly_ = false;
         FreeScaleFactors();
         if (curSol_ != nullptr && curSol_->GetSolStatus() == TvoSolStatOpt &&
@@ -217,8 +223,9 @@ void LpTransform::UndoScale(double primTol, double dualTol, double unusedPrim, d
 // Matrix values only where factors other than 1 reach them.
 void LpTransform::SaveScaledData() {
     TVO_TRY {
-        scaleCopy_.SaveTables(*curConsData_, *curVarsData_);
-        if (!objOnly_) scaleCopy_.SaveMatrices(curMatrixCols_, curMatrixRows_);
+        ScaleDataCopy& saved = SavedData();
+        saved.SaveTables(*curConsData_, *curVarsData_);
+        if (!objOnly_) saved.SaveMatrices(curMatrixCols_, curMatrixRows_);
     }
     TVO_CATCH
 }

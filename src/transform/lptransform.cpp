@@ -9,6 +9,7 @@
 #include "tools/exc.h"
 #include "tools/param.h"
 #include "tools/tools.h"
+#include "transform/lpscalestore.h"
 
 namespace tvo {
 
@@ -58,6 +59,7 @@ LpTransform::LpTransform(Tools* tools, int numCons, int numVars, Param<int>* int
       scaleVarsLen_(0),
       objOnly_(false),
       scaleCopy_(*tools),
+      scaleStore_(nullptr),
       isDualized_(false),
       dualInaccurate_(false),
       unscaledInaccurate_(false) {
@@ -75,10 +77,10 @@ LpTransform::LpTransform(Tools* tools, int numCons, int numVars, Param<int>* int
 // saved problem data goes back first, also after a scaling that failed halfway.
 LpTransform::~LpTransform() {
     try {
-        scaleCopy_.Restore();
+        SavedData().Restore();
     } catch (...) {
     }
-    scaleCopy_.Free();
+    DropSavedData();
     try {
         if (isScaled_) {
             isScaled_ = false;
@@ -94,10 +96,24 @@ LpTransform::~LpTransform() {
     FreeScaleFactors();
 }
 
+ScaleDataCopy& LpTransform::SavedData() {
+    return scaleStore_ != nullptr ? scaleStore_->Copy() : scaleCopy_;
+}
+
+void LpTransform::DropSavedData() {
+    if (scaleStore_ != nullptr)
+        scaleStore_->Copy().Release();
+    else
+        scaleCopy_.Free();
+}
+
+// Factors in a kept store stay there for the next scaling.
 void LpTransform::FreeScaleFactors() {
-    MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
-    alloc.DeAllocCWay(scaleCons_, __FILE__, __LINE__, MemStatPresolve);
-    alloc.DeAllocCWay(scaleVars_, __FILE__, __LINE__, MemStatPresolve);
+    if (scaleStore_ == nullptr) {
+        MemAlloc& alloc = tools_->GetMem()->GetMemAlloc();
+        alloc.DeAllocCWay(scaleCons_, __FILE__, __LINE__, MemStatPresolve);
+        alloc.DeAllocCWay(scaleVars_, __FILE__, __LINE__, MemStatPresolve);
+    }
     scaleCons_ = nullptr;
     scaleVars_ = nullptr;
     scaleConsLen_ = 0;

@@ -12,6 +12,7 @@
 namespace tvo {
 
 class Tools;
+class LpScaleStore;
 class RowColData;
 class Matrix;
 class SimHistory;
@@ -37,6 +38,10 @@ public:
     ~LpTransform();
 
     // Scaling.
+    // Storage kept by the caller across transforms for the saved problem data and the factors;
+    // null (the default): the transform allocates its own. Set before the first Scale; must
+    // outlive the transform.
+    void SetScaleStore(LpScaleStore* store) { scaleStore_ = store; }
     void Scale(bool randomise);
     // The last two values have no effect.
     void UndoScale(double primTol, double dualTol, double unusedPrim, double unusedDual);
@@ -139,8 +144,13 @@ private:
     int scaleVarsLen_;
     // Whether the last Scale was objective-only (no row step applied).
     bool objOnly_;
-    // The problem data as it was before scaling, written back by the undo.
+    // The problem data as it was before scaling, written back by the undo: in the caller's
+    // store when one is set, else in the transform's own copy.
     ScaleDataCopy scaleCopy_;
+    LpScaleStore* scaleStore_;
+    ScaleDataCopy& SavedData();
+    // Ends the saved data's hold: a kept store keeps its arrays, the own copy frees them.
+    void DropSavedData();
     bool isDualized_;
     bool dualInaccurate_;
     bool unscaledInaccurate_;

@@ -52,6 +52,7 @@ class Logics;
 class Matrix;
 class Node;
 class NodeQueue;
+struct NodeSolveStores;
 class PseudoCost;
 class RowColBounds;
 class RowColData;
@@ -1066,6 +1067,8 @@ private:
     Owned<Sol<long double>> lpSolQuad_;
     Owned<Lu<double>> lu_;
     Owned<Lu<long double>> luQuad_;
+    // The node solves' scaling copies and bound-tightened tables, kept from node to node.
+    Owned<NodeSolveStores> nodeSolveStores_;
     TvoVector<double> dualWeights_;
     TvoVector<double> loadWeights_;  // the weights handed to the factor at a node start
     // The node-LP columns' branch weights while a solve blends them.

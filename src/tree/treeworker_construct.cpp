@@ -15,6 +15,7 @@
 #include "mip/pseudocost.h"
 #include "mip/workerthreads.h"
 #include "nodeselect/nodequeue.h"
+#include "optimize/nodesolvestores.h"
 #include "rowcol/rowcolbounds.h"
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
@@ -172,6 +173,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     lpSolQuad_->Copy(*nodeLpSol_, false);
     lu_ = MakeOwned<Lu<double>>(&lpTools, lpMatrixByCol_.get());
     luQuad_ = MakeOwned<Lu<long double>>(&lpTools, lpMatrixByCol_.get());
+    nodeSolveStores_ = MakeOwned<NodeSolveStores>(lpTools);
     dualWeights_ = vecOf(static_cast<double*>(nullptr));
     dualWeights_.assign(static_cast<std::size_t>(rows + n), 1.0);
     loadWeights_ = vecOf(static_cast<double*>(nullptr));

@@ -207,6 +207,7 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                               *lpSol_, *lpSolQuad_, intInfo_, dbInfo_, optimizeCallback_,
                               optimizeCallbackUserData_);
             opt.SetObjFactor(reportFactor);
+            opt.SetKeptStores(nodeSolveStores_.get());
             if (first) {
                 if (collect) opt.SetBoundTightOutputs(lpBndChangeKeys_, lpBndChangeLo_, lpBndChangeUp_);
                 opt.SetPrimValid(usePrimValid ? 1 : 0);

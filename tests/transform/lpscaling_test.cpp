@@ -11,6 +11,7 @@
 #include "support/testsupport.h"
 #include "tools/excinfo.h"
 #include "tools/randomgenerator.h"
+#include "transform/lpscalestore.h"
 
 namespace tvo {
 namespace {
@@ -508,6 +509,64 @@ TEST(LpScaleExactRestore, ScalingOfTheDualIsRestoredExactly) {
             EXPECT_TRUE(givenVars == ImageOf(p.vars)) << name;
         }
     }
+}
+
+// A store kept across transforms (the node LPs' scalings): the same factors and the same exact
+// restore as a transform's own copy, and once its arrays have been taken, later scalings of the
+// problem allocate nothing; the store gives everything back when it goes. Two problems go through
+// the same rounds, one with the store (the random factors follow each problem's own generator).
+TEST(LpScaleStore, KeptArraysServeLaterScalingsWithTheSameResults) {
+    const Dense a = {{3, 7, 0.1, 0}, {0.1, 0, 3, 7e3}, {7, 0.3, 0, 0.1}};
+    const std::vector<LpItem> rows = {Lo(0.1, 0.3), Ra(-0.7, 3.3, 7), Up(7)};
+    const std::vector<LpItem> cols = {Lo(0.1, 0.3), Ra(-3, 7, 0.7), Up(0.1, 3), Fr(0.1)};
+    LpTestProblem own;
+    LpTestProblem kept;
+    own.Build(rows, cols, a);
+    kept.Build(rows, cols, a);
+    const std::int64_t base = PresolveBlocks(kept.tools);
+    {
+        LpScaleStore store(kept.tools);
+        std::int64_t scaledBlocks = -1;
+        std::int64_t keptBlocks = -1;
+        const bool rounds[][2] = {{false, true}, {true, false}, {false, false}, {true, true}};
+        int k = 0;
+        for (const auto& round : rounds) {
+            const bool randomise = round[0], undo = round[1];
+            // Each round starts from other data, so a copy left from an earlier round shows.
+            ++k;
+            for (LpTestProblem* p : {&own, &kept}) {
+                p->vars.GetLosRW()[0] = p->vars.GetElemsRW()[0].lo = 0.1 * k;
+                p->cons.GetObjRW()[1] = p->cons.GetElemsRW()[1].c = 7.0 / k;
+                p->cols.ModifyVecVal(0)[0] = p->rows.ModifyVecVal(0)[0] = 3.0 + 0.1 * k;
+            }
+            const ProblemImage before = ImageOf(kept);
+            std::unique_ptr<LpTransform> t = own.Make();
+            std::unique_ptr<LpTransform> u = kept.Make();
+            u->SetScaleStore(&store);
+            t->Scale(randomise);
+            u->Scale(randomise);
+            ASSERT_TRUE(LpTransformPeer::IsScaled(*u));
+            for (int i = 0; i < kept.m; ++i)
+                EXPECT_EQ(Bits(t->GetScaleCons()[i]), Bits(u->GetScaleCons()[i]));
+            for (int j = 0; j < kept.n; ++j)
+                EXPECT_EQ(Bits(t->GetScaleVars()[j]), Bits(u->GetScaleVars()[j]));
+            EXPECT_TRUE(ImageOf(own.cols) == ImageOf(kept.cols));
+            if (scaledBlocks < 0) scaledBlocks = PresolveBlocks(kept.tools);
+            EXPECT_EQ(scaledBlocks, PresolveBlocks(kept.tools)) << "a later scaling allocated";
+            if (undo) {
+                t->UndoScale(1e-6, 1e-6, 1e-8, 1e-8);
+                u->UndoScale(1e-6, 1e-6, 1e-8, 1e-8);
+                ExpectSameBits(before, ImageOf(kept), "undone");
+            }
+            t.reset();
+            u.reset();
+            ExpectSameBits(before, ImageOf(kept), "after the transform");
+            if (keptBlocks < 0) keptBlocks = PresolveBlocks(kept.tools);
+            EXPECT_EQ(keptBlocks, PresolveBlocks(kept.tools));
+        }
+        EXPECT_EQ(scaledBlocks, keptBlocks) << "the store keeps what a scaling takes";
+    }
+    EXPECT_EQ(base, PresolveBlocks(kept.tools));
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 // again, gradually when possible, before the run ends. The selectors keep reading the problem's
 // own tables through consView_/varsView_.
 #include <cmath>
-#include <memory>
 
 #include "presolve/boundreduction.h"
 #include "rowcol/fakerowcoldata.h"
 #include "rowcol/rowcoldata.h"
+#include "simplex/boundtightspares.h"
 #include "simplex/dual/dualsimplex.h"
 #include "simplex/simplexinternal.h"
 #include "smartptr/smartptr.h"
@@ -130,9 +130,15 @@ void DualSimplex<SimReal>::EnterBoundTight() {
         if (this->tightcons_ == nullptr) {
             const RowColData& cons = *fakecons_->GetRowColData();
             const RowColData& vars = *fakevars_->GetRowColData();
-            std::unique_ptr<RowColData> tc(new RowColData(cons));
-            std::unique_ptr<RowColData> tv(new RowColData(vars));
-            {
+            auto copyOf = [this](const RowColData& src, BoundTightSpares::Side side) {
+                return this->tightspares_ != nullptr ? this->tightspares_->CopyOf(src, side)
+                                                     : new RowColData(src);
+            };
+            RowColData* tc = nullptr;
+            RowColData* tv = nullptr;
+            try {
+                tc = copyOf(cons, BoundTightSpares::Cons);
+                tv = copyOf(vars, BoundTightSpares::Vars);
                 SmartPtrPool<int> rowList(tools_, 0, __FILE__, __LINE__);
                 SmartPtrPool<int> changed(tools_, 2, __FILE__, __LINE__);
                 int numChanged = 0;
@@ -141,9 +147,13 @@ void DualSimplex<SimReal>::EnterBoundTight() {
                     vars, *tc, *tv, *amatrix_, *this->rowmatrix_, sol_, 10, 5,
                     prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur),
                     prmdb_->GetElem(TvoPrmDbSimTolPivot).Get(ParamCur), 0.0, true, false);
+            } catch (...) {
+                this->ReleaseTightCopy(tc, true);
+                this->ReleaseTightCopy(tv, false);
+                throw;
             }
-            this->tightcons_ = tc.release();
-            this->tightvars_ = tv.release();
+            this->tightcons_ = tc;
+            this->tightvars_ = tv;
         }
         this->SetIsBoundTight();
         fakecons_->SetRowColData(this->tightcons_);
@@ -421,12 +431,8 @@ int DualSimplex<SimReal>::FullRemoveBoundTight(double tolD) {
         fakevars_->SetRowColData(this->orgvars_);
         consView_.SetRowColData(this->orgcons_);
         varsView_.SetRowColData(this->orgvars_);
-        RowColData* tc = this->tightcons_;
-        RowColData* tv = this->tightvars_;
-        this->tightcons_ = nullptr;
-        this->tightvars_ = nullptr;
-        delete tc;
-        delete tv;
+        this->ReleaseTightCopy(this->tightcons_, true);
+        this->ReleaseTightCopy(this->tightvars_, false);
         RefreshViewRecords(*fakecons_, 0);
         RefreshViewRecords(*fakevars_, 1);
         ChangeBoundSetPrice(consView_, varsView_, true, static_cast<SimReal>(tolD));

@@ -61,12 +61,8 @@ DualSimplex<SimReal>::~DualSimplex() {
     // caller's views read the problem's own data again.
     try {
         if (!this->GetSwitchToQuad() || this->GetIsQuad()) {
-            RowColData* c = this->tightcons_;
-            this->tightcons_ = nullptr;
-            delete c;
-            RowColData* v = this->tightvars_;
-            this->tightvars_ = nullptr;
-            delete v;
+            this->ReleaseTightCopy(this->tightcons_, true);
+            this->ReleaseTightCopy(this->tightvars_, false);
             // A view must never be left without data to read: only a known table replaces it.
             if (fakecons_ != nullptr && this->orgcons_ != nullptr) fakecons_->SetRowColData(this->orgcons_);
             if (fakevars_ != nullptr && this->orgvars_ != nullptr) fakevars_->SetRowColData(this->orgvars_);

@@ -1,6 +1,7 @@
 // The bound-tightened mode of the dual simplex: entering it, reduced-cost tightening against the
 // objective cut-off with its record, and the gradual and the full return to the problem's bounds.
 #include "dualmodetestsupport.h"
+#include "simplex/boundtightspares.h"
 
 namespace tvo {
 namespace {
@@ -290,6 +291,77 @@ TYPED_TEST(DualBoundTightTest, FullRemovalRepairsStatusesAgainstTheProblem) {
     EXPECT_EQ(r.ds->RemoveBoundTight(true), 0);
     EXPECT_TRUE(r.ds->GetIsPerturbed());
     EXPECT_FALSE(r.Cmd().WasSet(SimCmdCalcPrimal));
+}
+
+// Every bound and key of a table, for comparing copies.
+std::vector<double> TableImage(const RowColData& t) {
+    std::vector<double> img;
+    for (int i = 0; i < t.n_; ++i) {
+        const RowColElem& e = t.GetElems()[i];
+        for (double x : {static_cast<double>(t.GetKeys()[i]), t.GetLos()[i], t.GetUps()[i], t.GetObj()[i],
+                         static_cast<double>(e.key), e.lo, e.up, e.c})
+            img.push_back(x);
+    }
+    return img;
+}
+
+// Kept spares: the copies a run ends with go back to them, whether the run is dropped in the
+// mode or leaves it fully, and the next run refills the same tables with what a fresh copy holds.
+// Two problems go through the same runs, one with spares and one without (a run leaves its
+// problem changed, so each round is compared with its own twin).
+TYPED_TEST(DualBoundTightTest, KeptSparesTakeTheCopiesBackAndTheNextRunRefillsThem) {
+    typedef TypeParam R;
+    // The row's upper side with x0 >= 3 bounds x1 below its own 10 in the copy.
+    const std::vector<TestItem> rows = {Item(TvoBndUp, -kInf, 4)};
+    const std::vector<TestItem> cols = {Item(TvoBndRa, 3, 10, 1), Item(TvoBndRa, 0, 10, 1)};
+    const std::vector<TestCol> a(cols.size(), ModeColumn(1));
+    SimProblem<R> twin(rows, cols, a);
+    // The spares belong to the problem's context, which outlives them.
+    SimProblem<R> kept(rows, cols, a);
+    BoundTightSpares spares;
+    const RowColData* keptCons = nullptr;
+    const RowColData* keptVars = nullptr;
+    for (bool fullRemoval : {false, true, false}) {
+        std::vector<double> images[2][2];
+        const RowColData* copies[2] = {nullptr, nullptr};
+        for (int side = 0; side < 2; ++side) {
+            SimProblem<R>& p = side == 0 ? twin : kept;
+            auto ds = MakeModeDual(p);
+            if (side == 1) ds->SetBoundTightSpares(&spares);
+            ModeSlackBasis(p, *ds);
+            p.lu->SetDim(p.m);
+            p.lu->ResetParams();
+            ASSERT_EQ(p.lu->Factorize(p.sol->ModifyBasisHead(), false), 0);
+            ds->SetOrgRowColData(p.consdata.get(), p.varsdata.get());
+            ModePeer::UseBoundTight(*ds) = true;
+            ds->EnterBoundTight();
+            RowColData* c = ModePeer::TightCons(*ds);
+            RowColData* v = ModePeer::TightVars(*ds);
+            ASSERT_NE(c, nullptr);
+            ASSERT_NE(v, nullptr);
+            ASSERT_LT(v->GetUps()[1], 10.0);
+            images[side][0] = TableImage(*c);
+            images[side][1] = TableImage(*v);
+            copies[0] = c;
+            copies[1] = v;
+            // The copies change, so a refill must write every entry again.
+            SetItem(*v, 0, TvoBndFx, 7, 7);
+            if (fullRemoval) {
+                p.PrmInt(TvoPrmIntInternal1) = 1;
+                for (int pass = 0; pass < 4; ++pass) ds->RemoveBoundTight(false);
+                ASSERT_FALSE(ds->GetIsBoundTight());
+                EXPECT_EQ(ModePeer::TightVars(*ds), nullptr);
+            }
+        }
+        EXPECT_EQ(images[1][0], images[0][0]) << fullRemoval;
+        EXPECT_EQ(images[1][1], images[0][1]) << fullRemoval;
+        if (keptCons != nullptr) {
+            EXPECT_EQ(copies[0], keptCons) << "refilled, not allocated";
+            EXPECT_EQ(copies[1], keptVars);
+        }
+        keptCons = copies[0];
+        keptVars = copies[1];
+    }
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// Storage that the node solves of one search worker keep from one solve to the next, so a node
+// LP's scaling and bound-tightened copies refill kept arrays instead of allocating new ones.
+#ifndef TVO_OPTIMIZE_NODESOLVESTORES_H
+#define TVO_OPTIMIZE_NODESOLVESTORES_H
+
+#include "simplex/boundtightspares.h"
+#include "transform/lpscalestore.h"
+
+namespace tvo {
+
+class Tools;
+
+struct NodeSolveStores {
+    explicit NodeSolveStores(Tools& tools) : scale(tools) {}
+    BoundTightSpares tight;
+    LpScaleStore scale;
+};
+
+}  // namespace tvo
+
+#endif  // TVO_OPTIMIZE_NODESOLVESTORES_H
