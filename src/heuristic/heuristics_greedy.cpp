@@ -32,7 +32,8 @@ double GreedyFraction(double v) {
 [[gnu::noinline]] void HeapViolatedRows(int m, const char* keys, const double* lo, const double* up,
                                         const double* xs, double tau, const int* counter,
                                         GreedyRowHeap& rows) {
-    for (int i = 0; i < m; ++i) {
+    for (int i = NextRowOutside(0, m, lo, up, xs, tau); i < m;
+         i = NextRowOutside(i + 1, m, lo, up, xs, tau)) {
         const double r = xs[i];
         if ((r < lo[i] - tau && RoundKeyHasLo(keys[i])) || (r > up[i] + tau && RoundKeyHasUp(keys[i])))
             rows.Update(i, counter[i]);

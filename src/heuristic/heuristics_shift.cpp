@@ -245,7 +245,10 @@ struct ShiftState {
     const double* up = s.rowUp;
     const double* act = s.act;
     double remaining = 0.0;
-    for (int i = 0; i < m; ++i) {
+    // A repair moves a singleton column, so only the repaired row's activity changes: the scan
+    // goes on from the row after it.
+    for (int i = NextRowOutside(0, m, lo, up, act, tau); i < m;
+         i = NextRowOutside(i + 1, m, lo, up, act, tau)) {
         const double v = ViolationOf(keys[i], lo[i], up[i], tau, act[i]);
         if (v == 0.0) continue;
         if (!RepairBySingleton(s, colMatrix, rowMatrix, obj, i, v)) remaining += std::fabs(v);

@@ -3,6 +3,8 @@
 #ifndef TVO_HEURISTIC_ROUNDINGDATA_H
 #define TVO_HEURISTIC_ROUNDINGDATA_H
 
+#include <emmintrin.h>
+
 #include <limits>
 
 #include "solution/sol.h"
@@ -25,6 +27,22 @@ inline double RoundLower(char key, double lo, double missing = std::numeric_limi
 }
 inline double RoundUpper(char key, double up, double missing = std::numeric_limits<double>::infinity()) {
     return RoundKeyHasUp(key) ? up : missing;
+}
+
+// The first row from i on whose activity lies below lo - tau or above up + tau, whatever the
+// row's key (m when there is none): the scalar tests' subtraction, addition and comparisons, two
+// rows at a time. Nearly every row lies inside; the caller asks the key only of the rows found.
+inline int NextRowOutside(int i, int m, const double* lo, const double* up, const double* act, double tau) {
+    const __m128d t = _mm_set1_pd(tau);
+    for (; i + 1 < m; i += 2) {
+        const __m128d r = _mm_loadu_pd(act + i);
+        const __m128d below = _mm_cmplt_pd(r, _mm_sub_pd(_mm_loadu_pd(lo + i), t));
+        const __m128d above = _mm_cmplt_pd(_mm_add_pd(_mm_loadu_pd(up + i), t), r);
+        const int outside = _mm_movemask_pd(_mm_or_pd(below, above));
+        if (outside != 0) return (outside & 1) != 0 ? i : i + 1;
+    }
+    if (i < m && (act[i] < lo[i] - tau || act[i] > up[i] + tau)) return i;
+    return m;
 }
 
 // Every basis position takes the value of its basic row or column again.

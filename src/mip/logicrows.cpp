@@ -49,31 +49,47 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
     for (int r = 0; r < ScreenedRows::kNumRules; ++r)
         lists[r] = out.rows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(nCons_);
     int numVarBound = 0, numForcing = 0, numDominant = 0, numClique = 0;
-    out.varFlags.resize(static_cast<std::size_t>(nVars_));
+    // The arrays are read through locals: the flag and list stores below could otherwise make
+    // every item and row reload them.
+    const int nVars = nVars_;
+    const int nCons = nCons_;
+    const char* keys = keys_;
+    const char* types = types_;
+    const double* los = los_;
+    const double* ups = ups_;
+    const char* rowKeys = rowKeys_;
+    const long long* starts = rowMatrix_.GetVecStarts();
+    const int* lens = rowMatrix_.GetVecLens();
+    const int* entryIdx = rowMatrix_.GetEntryIdx();
+    const double* entryVal = rowMatrix_.GetEntryVal();
+    out.varFlags.resize(static_cast<std::size_t>(nVars));
     unsigned char* flags = out.varFlags.data();
-    for (int j = 0; j < nVars_; ++j) {
-        const char key = keys_[j];
+    for (int j = 0; j < nVars; ++j) {
+        const char key = keys[j];
         if (key == TvoBndFx) {
             flags[j] = kFixed;
             continue;
         }
-        const char type = types_[j];
+        const char type = types[j];
         unsigned char f = type == TvoVarTypeBin ? kBinary | kDiscrete : kNonBinary;
         if (type == TvoVarTypeInt || type == TvoVarTypeSemiInt) f |= kDiscrete;
-        if (ZeroSideDirection(key, los_[j], ups_[j]) == 0) f |= kCrossing;
+        if (ZeroSideDirection(key, los[j], ups[j]) == 0) f |= kCrossing;
         flags[j] = f;
     }
     constexpr unsigned kAllDead = kCrossing | kNonBinary;
-    for (int i = 0; i < nCons_; ++i) {
-        const int len = Length(i);
-        if (rowKeys_[i] == TvoBndFr || len < 2) continue;
-        const int* idx = rowMatrix_.GetVecIdx(i);
-        const double* val = rowMatrix_.GetVecVal(i);
+    for (int i = 0; i < nCons; ++i) {
+        const int len = lens[i];
+        if (rowKeys[i] == TvoBndFr || len < 2) continue;
+        const int* idx = entryIdx + starts[i];
+        const double* val = entryVal + starts[i];
         int numFree = 0;
         int numBinaries = 0;
         unsigned seen = 0;  // the flags of the free terms, together
         for (int p = 0; p < len; ++p) {
-            const unsigned f = flags[Checked(idx[p])];
+            const int j = idx[p];
+            // One unsigned test: a negative j is beyond every count.
+            if (static_cast<unsigned>(j) >= static_cast<unsigned>(nVars)) ThrowBadEntry();
+            const unsigned f = flags[j];
             if ((f & kFixed) != 0) continue;
             if ((f & kBinary) != 0) ++numBinaries;
             if (std::fabs(val[p]) <= tol) continue;

@@ -3,9 +3,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "heuristic/roundingcase.h"
+#include "heuristic/roundingdata.h"
 
 namespace tvo {
 namespace {
@@ -147,6 +149,36 @@ TEST(ShiftRounding, OnlyAPointBelowTheBoundIsWrittenBack) {
         EXPECT_EQ(c.ShiftBelow(objConst, t.bound), t.taken ? HeuRetFound : HeuRetNone) << t.bound;
         for (int j = 0; j < c.p.n; ++j) EXPECT_EQ(c.X(j), t.taken ? plain.X(j) : start[j]);
         EXPECT_EQ(c.p.sol.GetXs()[0], t.taken ? plain.p.sol.GetXs()[0] : 3.0);
+    }
+}
+
+TEST(RoundingRowScan, FindsTheRowsOutsideTheirFieldsInOrder) {
+    // The scan reads two rows at a time: a row in either lane, in a row count's odd last place, at
+    // a field within tau or with a NaN activity or infinite fields must come out as the plain tests
+    // of activity against lo - tau and up + tau give it.
+    const double tau = 1e-6;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        std::vector<double> act, lo, up;
+        std::vector<int> outside;
+    } cases[] = {
+        {{}, {}, {}, {}},
+        {{-1}, {0}, {5}, {0}},
+        {{0}, {0}, {5}, {}},
+        {{1, 7}, {0, 0}, {5, 5}, {1}},
+        {{-1, 2, 6}, {0, 0, 0}, {5, 5, 5}, {0, 2}},
+        {{-5e-7, 5 + 5e-7, 0}, {0, 0, 0}, {5, 5, 5}, {}},
+        {{nan, 1e300, -1e300, 3}, {0, -inf, -inf, 4}, {5, inf, inf, 5}, {3}},
+        {{1, 1, -2, 9, 1}, {0, 0, 0, 0, 0}, {5, 5, 5, 5, 5}, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        const int m = static_cast<int>(c.act.size());
+        std::vector<int> found;
+        for (int i = NextRowOutside(0, m, c.lo.data(), c.up.data(), c.act.data(), tau); i < m;
+             i = NextRowOutside(i + 1, m, c.lo.data(), c.up.data(), c.act.data(), tau))
+            found.push_back(i);
+        EXPECT_EQ(found, c.outside) << "rows " << m;
     }
 }
 
