@@ -1,8 +1,14 @@
 // Tree worker: reduced-cost strengthening (a list form for callers that apply the bounds
 // themselves, a counting form that applies them), tentative bound intervals at the node, and the
 // spreading of inference observations to the ancestors' branching decisions.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "mip/domainpropagation.h"
 #include "mip/inference.h"
@@ -236,29 +242,61 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& fixed, int& a, int& ne
 
 namespace {
 
+// The saved and the current arrays of one item table, for the search for items that differ.
+struct ItemArrays {
+    const char* types;
+    const char* keys;
+    const double* los;
+    const double* ups;
+};
+
+bool SameItem(const ItemArrays& a, const ItemArrays& b, int i) {
+    return a.types[i] == b.types[i] && a.keys[i] == b.keys[i] && a.los[i] == b.los[i] && a.ups[i] == b.ups[i];
+}
+
+#if defined(__SSE2__)
+// Whether items i to i + 3 are the same in both: the bounds compared two at a time with the same
+// equality as SameItem (a NaN differs, -0 equals +0), types and keys four bytes at a time.
+bool SameFour(const ItemArrays& a, const ItemArrays& b, int i) {
+    const __m128d eq =
+        _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(_mm_loadu_pd(a.los + i), _mm_loadu_pd(b.los + i)),
+                              _mm_cmpeq_pd(_mm_loadu_pd(a.ups + i), _mm_loadu_pd(b.ups + i))),
+                   _mm_and_pd(_mm_cmpeq_pd(_mm_loadu_pd(a.los + i + 2), _mm_loadu_pd(b.los + i + 2)),
+                              _mm_cmpeq_pd(_mm_loadu_pd(a.ups + i + 2), _mm_loadu_pd(b.ups + i + 2))));
+    std::uint32_t ta = 0, tb = 0, ka = 0, kb = 0;
+    std::memcpy(&ta, a.types + i, sizeof ta);
+    std::memcpy(&tb, b.types + i, sizeof tb);
+    std::memcpy(&ka, a.keys + i, sizeof ka);
+    std::memcpy(&kb, b.keys + i, sizeof kb);
+    return _mm_movemask_pd(eq) == 3 && ((ta ^ tb) | (ka ^ kb)) == 0;
+}
+#endif
+
+// The first item from i on that differs, count when none: few do, so four are compared at once
+// and a group that differs is looked at item by item.
+int FirstDiffering(const ItemArrays& a, const ItemArrays& b, int i, int count) {
+#if defined(__SSE2__)
+    while (i + 4 <= count && SameFour(a, b, i)) i += 4;
+#endif
+    while (i < count && SameItem(a, b, i)) ++i;
+    return i;
+}
+
 // Local bounds and types of the items differing from the saved copies go back through the
 // worker's setters (items offset + i), so the node LP, the propagation and the logic stores follow.
 void RestoreLocalItems(TreeWorker& w, const RowColBounds& saved, RowColData& now, int offset) {
     const int count = saved.GetSize();
     // The copy's arrays are read through pointers taken once: the restores change only the table.
-    const char* types = saved.GetTypes();
-    const char* keys = saved.GetKeys();
-    const double* los = saved.GetLos();
-    const double* ups = saved.GetUps();
-    // Few items differ: the scan for the next one runs on the table's pointers, taken afresh
-    // after each restore since the setters write the table.
+    const ItemArrays was{saved.GetTypes(), saved.GetKeys(), saved.GetLos(), saved.GetUps()};
+    // The scan for the next item runs on the table's pointers, taken afresh after each restore
+    // since the setters write the table.
     int i = 0;
     while (i < count) {
-        const char* nowTypes = now.GetTypes();
-        const char* nowKeys = now.GetKeys();
-        const double* nowLos = now.GetLos();
-        const double* nowUps = now.GetUps();
-        while (i < count && nowTypes[i] == types[i] && nowKeys[i] == keys[i] && nowLos[i] == los[i] &&
-               nowUps[i] == ups[i])
-            ++i;
+        const ItemArrays is{now.GetTypes(), now.GetKeys(), now.GetLos(), now.GetUps()};
+        i = FirstDiffering(was, is, i, count);
         if (i == count) break;
-        w.SetLocalBnd(offset + i, keys[i], los[i], ups[i], false, true, true, true, true);
-        w.SetLocalType(offset + i, types[i], false, true, true);
+        w.SetLocalBnd(offset + i, was.keys[i], was.los[i], was.ups[i], false, true, true, true, true);
+        w.SetLocalType(offset + i, was.types[i], false, true, true);
         ++i;
     }
 }
