@@ -1,13 +1,8 @@
 // Tree worker: reduced-cost strengthening (a list form for callers that apply the bounds
 // themselves, a counting form that applies them), tentative bound intervals at the node, and the
 // spreading of inference observations to the ancestors' branching decisions.
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <cfloat>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 
 #include "mip/domainpropagation.h"
@@ -18,6 +13,7 @@
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tree/node.h"
+#include "tree/sameitemblock.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_spread.h"
 
@@ -245,39 +241,20 @@ namespace {
 // The saved and the current arrays of one item table, for the search for items that differ.
 struct ItemArrays {
     const char* types;
-    const char* keys;
-    const double* los;
-    const double* ups;
+    ItemBoundArrays bounds;
 };
 
 bool SameItem(const ItemArrays& a, const ItemArrays& b, int i) {
-    return a.types[i] == b.types[i] && a.keys[i] == b.keys[i] && a.los[i] == b.los[i] && a.ups[i] == b.ups[i];
+    return a.types[i] == b.types[i] && a.bounds.keys[i] == b.bounds.keys[i] &&
+           a.bounds.los[i] == b.bounds.los[i] && a.bounds.ups[i] == b.bounds.ups[i];
 }
-
-#if defined(__SSE2__)
-// Whether items i to i + 3 are the same in both: the bounds compared two at a time with the same
-// equality as SameItem (a NaN differs, -0 equals +0), types and keys four bytes at a time.
-bool SameFour(const ItemArrays& a, const ItemArrays& b, int i) {
-    const __m128d eq =
-        _mm_and_pd(_mm_and_pd(_mm_cmpeq_pd(_mm_loadu_pd(a.los + i), _mm_loadu_pd(b.los + i)),
-                              _mm_cmpeq_pd(_mm_loadu_pd(a.ups + i), _mm_loadu_pd(b.ups + i))),
-                   _mm_and_pd(_mm_cmpeq_pd(_mm_loadu_pd(a.los + i + 2), _mm_loadu_pd(b.los + i + 2)),
-                              _mm_cmpeq_pd(_mm_loadu_pd(a.ups + i + 2), _mm_loadu_pd(b.ups + i + 2))));
-    std::uint32_t ta = 0, tb = 0, ka = 0, kb = 0;
-    std::memcpy(&ta, a.types + i, sizeof ta);
-    std::memcpy(&tb, b.types + i, sizeof tb);
-    std::memcpy(&ka, a.keys + i, sizeof ka);
-    std::memcpy(&kb, b.keys + i, sizeof kb);
-    return _mm_movemask_pd(eq) == 3 && ((ta ^ tb) | (ka ^ kb)) == 0;
-}
-#endif
 
 // The first item from i on that differs, count when none: few do, so four are compared at once
-// and a group that differs is looked at item by item.
+// and a block that differs is looked at item by item.
 int FirstDiffering(const ItemArrays& a, const ItemArrays& b, int i, int count) {
-#if defined(__SSE2__)
-    while (i + 4 <= count && SameFour(a, b, i)) i += 4;
-#endif
+    while (i + 4 <= count && SameKeysAndBoundsFour(a.bounds, b.bounds, i) &&
+           std::memcmp(a.types + i, b.types + i, 4) == 0)
+        i += 4;
     while (i < count && SameItem(a, b, i)) ++i;
     return i;
 }
@@ -287,15 +264,16 @@ int FirstDiffering(const ItemArrays& a, const ItemArrays& b, int i, int count) {
 void RestoreLocalItems(TreeWorker& w, const RowColBounds& saved, RowColData& now, int offset) {
     const int count = saved.GetSize();
     // The copy's arrays are read through pointers taken once: the restores change only the table.
-    const ItemArrays was{saved.GetTypes(), saved.GetKeys(), saved.GetLos(), saved.GetUps()};
+    const ItemArrays was{saved.GetTypes(), {saved.GetKeys(), saved.GetLos(), saved.GetUps()}};
     // The scan for the next item runs on the table's pointers, taken afresh after each restore
     // since the setters write the table.
     int i = 0;
     while (i < count) {
-        const ItemArrays is{now.GetTypes(), now.GetKeys(), now.GetLos(), now.GetUps()};
+        const ItemArrays is{now.GetTypes(), {now.GetKeys(), now.GetLos(), now.GetUps()}};
         i = FirstDiffering(was, is, i, count);
         if (i == count) break;
-        w.SetLocalBnd(offset + i, was.keys[i], was.los[i], was.ups[i], false, true, true, true, true);
+        w.SetLocalBnd(offset + i, was.bounds.keys[i], was.bounds.los[i], was.bounds.ups[i], false, true, true,
+                      true, true);
         w.SetLocalType(offset + i, was.types[i], false, true, true);
         ++i;
     }
