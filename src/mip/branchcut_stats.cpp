@@ -97,10 +97,11 @@ long long BranchCut::StatGetInt(BranchCutStatItemInt item, bool withPrev) {
     return ReadStatInt(item, withPrev);
 }
 
-void BranchCut::StatGetInts(int n, const int* slots, long long* values, long long* prevs) {
+void BranchCut::StatGetInts(int n, const int* slots, const int* items, long long* values, long long* prevs) {
     for (int k = 0; k < n; ++k) {
-        values[k] = ReadStatInt(static_cast<BranchCutStatItemInt>(slots[k]), false);
-        prevs[k] = statIntPrev_[Slot(slots[k])];
+        const auto item = static_cast<std::size_t>(items[k]);
+        values[item] = ReadStatInt(static_cast<BranchCutStatItemInt>(slots[k]), false);
+        prevs[item] = statIntPrev_[Slot(slots[k])];
     }
 }
 
