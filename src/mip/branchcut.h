@@ -182,9 +182,9 @@ public:
     long long StatGetPrevInt(int item) const;
     void StatSetPrevInt(int item, long long value);
     // The exchange with a worker moves many slots at once: StatGetInt(slots[k], false) into
-    // values[k] and StatGetPrevInt(slots[k]) into prevs[k]; and StatAddInt(slots[k], deltas[k]) in
-    // the order of k.
-    void StatGetInts(int n, const int* slots, long long* values, long long* prevs);
+    // values[items[k]] and StatGetPrevInt(slots[k]) into prevs[items[k]]; and StatAddInt(slots[k],
+    // deltas[k]) in the order of k.
+    void StatGetInts(int n, const int* slots, const int* items, long long* values, long long* prevs);
     void StatAddInts(int n, const int* slots, const long long* deltas);
     // Slot 1 also becomes the propagation's cutoff, slot 10 its user cutoff.
     void StatSetDb(int item, double value);

@@ -1,8 +1,10 @@
 // The driver's statistic slots: integer counters (with the carried totals of earlier runs),
 // bounds and gaps, time slots and the seconds of the MIP time items.
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 #include "logging/log.h"
 #include "mip/branchcut.h"
@@ -21,6 +23,35 @@ std::size_t Slot(int item) {
     TVO_DEBUG_ASSERT(item >= 0 && item < BranchCutStatIntCount);
     return static_cast<std::size_t>(item);
 }
+
+// Whether an integer slot is read from the tree or the pool (the cases of ReadStatInt) instead of
+// being stored.
+constexpr bool IsReadSlot(int slot) {
+    return (slot >= BranchCutStatIntNodes && slot <= BranchCutStatIntTreeCurMaxDepth) ||
+           slot == BranchCutStatIntNumSolInPool;
+}
+
+template <bool kRead>
+constexpr std::size_t CountIntItems() {
+    std::size_t n = 0;
+    for (const mipinfo::IntItemSlot& p : mipinfo::kMipIntItems) n += IsReadSlot(p.slot) == kRead ? 1 : 0;
+    return n;
+}
+
+// The items of kMipIntItems whose slots are read (kRead) or stored, in table order: the stored
+// ones are written without the reader's dispatch.
+template <bool kRead>
+constexpr std::array<mipinfo::IntItemSlot, CountIntItems<kRead>()> SplitIntItems() {
+    std::array<mipinfo::IntItemSlot, CountIntItems<kRead>()> out{};
+    std::size_t n = 0;
+    for (const mipinfo::IntItemSlot& p : mipinfo::kMipIntItems)
+        if (IsReadSlot(p.slot) == kRead) out[n++] = p;
+    return out;
+}
+
+constexpr auto kReadIntItems = SplitIntItems<true>();
+constexpr auto kStoredIntItems = SplitIntItems<false>();
+static_assert(kReadIntItems.size() + kStoredIntItems.size() == std::size(mipinfo::kMipIntItems));
 
 }  // namespace
 
@@ -66,15 +97,19 @@ long long BranchCut::StatGetInt(BranchCutStatItemInt item, bool withPrev) {
     return ReadStatInt(item, withPrev);
 }
 
-void BranchCut::StatGetInts(int n, const int* slots, long long* values, long long* prevs) {
+void BranchCut::StatGetInts(int n, const int* slots, const int* items, long long* values, long long* prevs) {
     for (int k = 0; k < n; ++k) {
-        values[k] = ReadStatInt(static_cast<BranchCutStatItemInt>(slots[k]), false);
-        prevs[k] = statIntPrev_[Slot(slots[k])];
+        const auto item = static_cast<std::size_t>(items[k]);
+        values[item] = ReadStatInt(static_cast<BranchCutStatItemInt>(slots[k]), false);
+        prevs[item] = statIntPrev_[Slot(slots[k])];
     }
 }
 
 void BranchCut::SetUpIntInfoSlots(Info<long long>& intInfo) {
-    for (const mipinfo::IntItemSlot& p : mipinfo::kMipIntItems)
+    // The table names each item once, so the two groups may be written one after the other.
+    for (const mipinfo::IntItemSlot& p : kStoredIntItems)
+        intInfo.Item(p.item).Value() = statInt_[Slot(p.slot)] + (p.withPrev ? statIntPrev_[Slot(p.slot)] : 0);
+    for (const mipinfo::IntItemSlot& p : kReadIntItems)
         intInfo.Item(p.item).Value() = ReadStatInt(static_cast<BranchCutStatItemInt>(p.slot), p.withPrev);
 }
 

@@ -1,6 +1,10 @@
 // Tree worker: the compressed node LP. Full rebuilds and partial compressions, the solution carried
 // between the node LP and the problem's index space, the basis head kept consistent with the
 // status keys, and status keys of items that are no longer fixed.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,6 +39,24 @@ void FitSol(Sol<double>& sol, int rows, int cols) {
     if (sol.GetNumVars() > cols) sol.DeleteVars(sol.GetNumVars() - cols);
 }
 
+// xs[i] = from[i] - shift[i] into the node LP, from[i] + shift[i] out of it. Two entries per
+// operation, four per step: each lane is the scalar operation, so the values are the same.
+template <bool kIntoLp>
+void ShiftValues(int count, const double* from, const double* shift, double* xs) {
+    int i = 0;
+#if defined(__SSE2__)
+    for (; i + 4 <= count; i += 4) {
+        const __m128d a = _mm_loadu_pd(from + i);
+        const __m128d b = _mm_loadu_pd(from + i + 2);
+        const __m128d sa = _mm_loadu_pd(shift + i);
+        const __m128d sb = _mm_loadu_pd(shift + i + 2);
+        _mm_storeu_pd(xs + i, kIntoLp ? _mm_sub_pd(a, sa) : _mm_add_pd(a, sa));
+        _mm_storeu_pd(xs + i + 2, kIntoLp ? _mm_sub_pd(b, sb) : _mm_add_pd(b, sb));
+    }
+#endif
+    for (; i < count; ++i) xs[i] = kIntoLp ? from[i] - shift[i] : from[i] + shift[i];
+}
+
 // The row part of the solution copies between the node LP and the problem's space; with the rows
 // in order the copies run straight. The shift is subtracted into the node LP, added out of it.
 template <bool kIntoLp>
@@ -45,9 +67,7 @@ void CopyRows(int count, bool inOrder, const int* perm, const char* fromKs, cons
         std::copy(fromKs, fromKs + count, ks);
         std::copy(fromDual, fromDual + count, dual);
         std::copy(fromSlack, fromSlack + count, slack);
-        // Unrolled: the loop's own steps would otherwise cost more than its one subtraction.
-#pragma GCC unroll 4
-        for (int i = 0; i < count; ++i) xs[i] = kIntoLp ? fromXs[i] - shift[i] : fromXs[i] + shift[i];
+        ShiftValues<kIntoLp>(count, fromXs, shift, xs);
         return;
     }
     for (int i = 0; i < count; ++i) {

@@ -25,6 +25,23 @@ constexpr std::array<int, N> SlotsOf(const workerexchange::ItemSlot (&pairs)[N])
     return slots;
 }
 
+// The worker items of a table, in its order.
+template <std::size_t N>
+constexpr std::array<int, N> ItemsOf(const workerexchange::ItemSlot (&pairs)[N]) {
+    std::array<int, N> items{};
+    for (std::size_t k = 0; k < N; ++k) items[k] = pairs[k].item;
+    return items;
+}
+
+// Whether no worker item of a table appears twice.
+template <std::size_t N>
+constexpr bool ItemsDistinct(const workerexchange::ItemSlot (&pairs)[N]) {
+    for (std::size_t k = 0; k < N; ++k)
+        for (std::size_t l = k + 1; l < N; ++l)
+            if (pairs[k].item == pairs[l].item) return false;
+    return true;
+}
+
 // Whether every worker item of a table is one of the worker's integer items: then the tables
 // index the worker's arrays without a check.
 template <std::size_t N>
@@ -35,7 +52,9 @@ constexpr bool ItemsAreIntItems(const workerexchange::ItemSlot (&pairs)[N]) {
 }
 
 constexpr auto kCopySlots = SlotsOf(workerexchange::kCopies);
+constexpr auto kCopyItems = ItemsOf(workerexchange::kCopies);
 constexpr auto kNodeCounterSlots = SlotsOf(workerexchange::kNodeCounters);
+static_assert(ItemsDistinct(workerexchange::kCopies));
 static_assert(ItemsAreIntItems(workerexchange::kCopies) && ItemsAreIntItems(workerexchange::kNodeCounters));
 
 }  // namespace
@@ -77,14 +96,9 @@ void TreeWorker::UpdateStatsFromBranchCut(BranchCut& driver) {
     mipTimeOffset_ += driver.StatGetTime(TvoInfoDbMipTime, true) - MipTime();
     for (int i = 0; i < kNumTimers; ++i)
         driverTimeSlots_[static_cast<std::size_t>(i)] = driver.StatGetTimeSlot(DriverTimeSlot(i), true);
-    std::array<long long, kCopySlots.size()> values;
-    std::array<long long, kCopySlots.size()> prevs;
-    driver.StatGetInts(static_cast<int>(values.size()), kCopySlots.data(), values.data(), prevs.data());
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        const auto item = static_cast<std::size_t>(kCopies[k].item);
-        statInt_[item] = values[k];
-        statIntBase_[item] = prevs[k];
-    }
+    // Straight into the worker's counters and bases: the table names each item once.
+    driver.StatGetInts(static_cast<int>(kCopySlots.size()), kCopySlots.data(), kCopyItems.data(),
+                       statInt_.data(), statIntBase_.data());
     for (const ItemSlot& p : kDoubleCopies)
         StatSetDb(static_cast<TreeWorkerStatItemDb>(p.item),
                   driver.StatGetDb(static_cast<BranchCutStatItemDb>(p.slot)));

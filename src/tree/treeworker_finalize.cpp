@@ -1,5 +1,6 @@
 // Tree worker: the master thread writes what a finished node run changed (bounds, types, status
 // keys, dual weights) into the node's stored differences, or keeps the root's weights.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "tools/tools.h"
 #include "tree/node.h"
 #include "tree/nodediff.h"
+#include "tree/sameitemblock.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_headitem.h"
 
@@ -126,13 +128,24 @@ void TreeWorker::FinalizeNodeSerial(BasisSelectRet result) {
                         diff.AddChangesTypeVars(i, st, lt);
                 }
             }
-            // The changed items first, so that the node's record is stored at its exact size.
+            // The changed items first, so that the node's record is stored at its exact size. Few
+            // items change: a block of four that agrees in keys and bounds has none, the others
+            // are tested item by item.
             int* changed = WorkList(changedItems_, count);
             int numChanged = 0;
-            for (int i = 0; i < count; ++i) {
-                changed[numChanged] = i;
-                numChanged += static_cast<int>(BoundChanged(startKeys[i], localKeys[i], startLos[i],
-                                                            localLos[i], startUps[i], localUps[i]));
+            const ItemBoundArrays startBounds{startKeys, startLos, startUps};
+            const ItemBoundArrays localBounds{localKeys, localLos, localUps};
+            int i = 0;
+            while (i < count) {
+                if (i + 4 <= count && SameKeysAndBoundsFour(startBounds, localBounds, i)) {
+                    i += 4;
+                    continue;
+                }
+                for (const int end = std::min(i + 4, count); i < end; ++i) {
+                    changed[numChanged] = i;
+                    numChanged += static_cast<int>(BoundChanged(startKeys[i], localKeys[i], startLos[i],
+                                                                localLos[i], startUps[i], localUps[i]));
+                }
             }
             diff.ReserveBndChanges(rows, numChanged);
             for (int p = 0; p < numChanged; ++p) {

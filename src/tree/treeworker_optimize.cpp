@@ -1,6 +1,10 @@
 // Tree worker: the node-LP solve. Tunes the worker's parameter copies for a node solve and puts
 // them back on every path, warm-starts from the kept basis, retries numerical trouble with more
 // stable settings, tries the rounding heuristics on an optimal point and copies the result back.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -30,6 +34,21 @@ constexpr double kCutOffMargin = 1e-8;
 constexpr double kFewIterPerNode = 200.0;
 constexpr int kTimerSolve = 0;
 constexpr int kTimerRounding = 3;
+
+// w[k] = (down[k] + w[k] + up[k]) / 3: two entries per operation, each lane the scalar
+// operations in their order, so the weights are the same.
+void BlendWeights(int n, const double* down, const double* up, double* w) {
+    int k = 0;
+#if defined(__SSE2__)
+    const __m128d three = _mm_set1_pd(3.0);
+    for (; k + 2 <= n; k += 2) {
+        const __m128d sum =
+            _mm_add_pd(_mm_add_pd(_mm_loadu_pd(down + k), _mm_loadu_pd(w + k)), _mm_loadu_pd(up + k));
+        _mm_storeu_pd(w + k, _mm_div_pd(sum, three));
+    }
+#endif
+    for (; k < n; ++k) w[k] = (down[k] + w[k] + up[k]) / 3.0;
+}
 
 NodeSolveObserver g_nodeSolveObserver = nullptr;
 void* g_nodeSolveObserverUser = nullptr;
@@ -163,7 +182,7 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                 for (int k = 0; k < n; ++k)
                     items[k] = numCons_ + lpPermVars_[static_cast<std::size_t>(first + k)];
                 branch_->GetBranchScoresPlain(0, n, items, 1.0, down, up);
-                for (int k = 0; k < n; ++k) w[first + k] = (down[k] + w[first + k] + up[k]) / 3.0;
+                BlendWeights(n, down, up, w + first);
             }
         }
         objValue = 0.0;

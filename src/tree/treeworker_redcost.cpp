@@ -3,6 +3,7 @@
 // spreading of inference observations to the ancestors' branching decisions.
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "mip/domainpropagation.h"
 #include "mip/inference.h"
@@ -12,6 +13,7 @@
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tree/node.h"
+#include "tree/sameitemblock.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_spread.h"
 
@@ -236,29 +238,43 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& fixed, int& a, int& ne
 
 namespace {
 
+// The saved and the current arrays of one item table, for the search for items that differ.
+struct ItemArrays {
+    const char* types;
+    ItemBoundArrays bounds;
+};
+
+bool SameItem(const ItemArrays& a, const ItemArrays& b, int i) {
+    return a.types[i] == b.types[i] && a.bounds.keys[i] == b.bounds.keys[i] &&
+           a.bounds.los[i] == b.bounds.los[i] && a.bounds.ups[i] == b.bounds.ups[i];
+}
+
+// The first item from i on that differs, count when none: few do, so four are compared at once
+// and a block that differs is looked at item by item.
+int FirstDiffering(const ItemArrays& a, const ItemArrays& b, int i, int count) {
+    while (i + 4 <= count && SameKeysAndBoundsFour(a.bounds, b.bounds, i) &&
+           std::memcmp(a.types + i, b.types + i, 4) == 0)
+        i += 4;
+    while (i < count && SameItem(a, b, i)) ++i;
+    return i;
+}
+
 // Local bounds and types of the items differing from the saved copies go back through the
 // worker's setters (items offset + i), so the node LP, the propagation and the logic stores follow.
 void RestoreLocalItems(TreeWorker& w, const RowColBounds& saved, RowColData& now, int offset) {
     const int count = saved.GetSize();
     // The copy's arrays are read through pointers taken once: the restores change only the table.
-    const char* types = saved.GetTypes();
-    const char* keys = saved.GetKeys();
-    const double* los = saved.GetLos();
-    const double* ups = saved.GetUps();
-    // Few items differ: the scan for the next one runs on the table's pointers, taken afresh
-    // after each restore since the setters write the table.
+    const ItemArrays was{saved.GetTypes(), {saved.GetKeys(), saved.GetLos(), saved.GetUps()}};
+    // The scan for the next item runs on the table's pointers, taken afresh after each restore
+    // since the setters write the table.
     int i = 0;
     while (i < count) {
-        const char* nowTypes = now.GetTypes();
-        const char* nowKeys = now.GetKeys();
-        const double* nowLos = now.GetLos();
-        const double* nowUps = now.GetUps();
-        while (i < count && nowTypes[i] == types[i] && nowKeys[i] == keys[i] && nowLos[i] == los[i] &&
-               nowUps[i] == ups[i])
-            ++i;
+        const ItemArrays is{now.GetTypes(), {now.GetKeys(), now.GetLos(), now.GetUps()}};
+        i = FirstDiffering(was, is, i, count);
         if (i == count) break;
-        w.SetLocalBnd(offset + i, keys[i], los[i], ups[i], false, true, true, true, true);
-        w.SetLocalType(offset + i, types[i], false, true, true);
+        w.SetLocalBnd(offset + i, was.bounds.keys[i], was.bounds.los[i], was.bounds.ups[i], false, true, true,
+                      true, true);
+        w.SetLocalType(offset + i, was.types[i], false, true, true);
         ++i;
     }
 }

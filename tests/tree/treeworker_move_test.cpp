@@ -339,6 +339,62 @@ TEST(FinalizeKeyRecordsTest, ChangedKeysAreFoundInEveryGroupAndTheTail) {
     }
 }
 
+// A node over 2 rows and 41 columns (ten blocks of four and a tail of one): a changed bound or key
+// is recorded wherever it lies, each in a block of its own, in every position of a block and in the
+// tail; a bound moved from 0 to -0 is no change (bounds compare as numbers) and one that became NaN
+// is.
+TEST(FinalizeBoundRecordsTest, ChangedBoundsAreFoundInEveryBlockPositionAndTheTail) {
+    constexpr int kCols = 41;
+    struct Problem : public LpTestProblem {
+        Problem() {
+            std::vector<LpItem> colItems(kCols, LpItem{TvoBndRa, 0, 4, 1.0});
+            Build({{TvoBndLo, 1, 0, 0}, {TvoBndUp, 0, 200, 0}}, colItems,
+                  Dense(2, std::vector<double>(kCols, 1.0)));
+        }
+        NotificationQueue queue;
+    };
+    enum What { kLo, kUp, kKey };
+    struct Change {
+        int col;
+        What what;
+        double value;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Change changes[] = {
+        {0, kLo, 1.0},  {5, kLo, 1.0},  {10, kLo, nan}, {15, kLo, 1.0},  {16, kUp, 2.0}, {21, kUp, 2.0},
+        {26, kUp, 2.0}, {31, kUp, 2.0}, {34, kKey, 0},  {37, kLo, -0.0}, {40, kUp, 3.0},
+    };
+    const std::vector<int> expected = {0, 5, 10, 15, 16, 21, 26, 31, 34, 40};
+
+    Problem q;
+    auto w = MakeWorker(q, q.queue);
+    Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, 0.0, false};
+    Node a{q.tools, 1, TvoNodeTypeProcess, &root, 0.0, true};
+    a.SetBranchInfo(q.m + 3, 0.5, TvoBndRa, 0, 4, TvoBndRa, 0, 4);
+    w->SetNode(&root);
+    w->MoveSerial(&a, true, false);
+    Peer::StartCons(*w).Assign(w->GetLocalCons());
+    Peer::StartVars(*w).Assign(w->GetLocalVars());
+    Sol<double>& s = w->GetSolNodeLp();
+    for (int i = 0; i < q.m; ++i)
+        Peer::StartKeysCons(*w)[static_cast<std::size_t>(i)] = s.ModifyKs()[i] = TvoStaBa;
+    for (int j = 0; j < kCols; ++j)
+        Peer::StartKeysVars(*w)[static_cast<std::size_t>(j)] = s.ModifyKx()[j] = TvoStaLo;
+    RowColData& cols = w->GetLocalVars();
+    for (const Change& c : changes) {
+        if (c.what == kLo) cols.GetLosRW()[c.col] = c.value;
+        if (c.what == kUp) cols.GetUpsRW()[c.col] = c.value;
+        if (c.what == kKey) cols.GetKeysRW()[c.col] = TvoBndLo;
+    }
+    w->FinalizeNodeSerial(BasisSelectRetInfeasible);
+
+    const BoundColumn<int> recorded = a.GetNodeDiff().GetBndVars().GetIdx();
+    EXPECT_EQ(std::vector<int>(recorded.begin(), recorded.end()), expected);
+    EXPECT_EQ(a.GetNodeDiff().GetBndCons().GetNum(), 0);
+    w->SetNode(nullptr);
+    a.RemoveFromParent(true);
+}
+
 // The weights of basic node-LP columns are recorded and kept under the problem columns the column
 // map names, whether the map runs in order or not; node-LP column k is problem column perm[k].
 struct FinalizeColumnMapFixture : public FinalizeFixture,
