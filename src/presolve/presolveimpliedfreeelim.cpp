@@ -62,10 +62,11 @@ bool ImpliedFreeOver(int col, long double* minAct, long double* maxAct, int* min
     if (k == TvoBndFx || k == TvoBndFr) return false;
     int loRow, upRow;
     double iLo, iUp;
-    ImpliedColumnBounds(col, *work.consData_, vars, minAct, maxAct, minInf, maxInf, loRow, upRow, iLo, iUp,
-                        forEach);
-    const double tol = work.tolPrim_;
+    // The verdict reads the implied bound of a side only where the column has that bound.
     const bool hasLo = HasLoBound(k), hasUp = HasUpBound(k);
+    ImpliedColumnBounds(col, *work.consData_, vars, minAct, maxAct, minInf, maxInf, loRow, upRow, iLo, iUp,
+                        forEach, hasLo, hasUp);
+    const double tol = work.tolPrim_;
     if (hasLo && (loRow == excludeRow || iLo < vars.GetLos()[col] - tol)) return false;
     if (hasUp && (upRow == excludeRow || iUp > vars.GetUps()[col] + tol)) return false;
     if (!requireSign) return true;

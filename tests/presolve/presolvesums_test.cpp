@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "presolve/presolveelementary.h"
+#include "presolve/presolveterms.h"
 #include "presolvefixture.h"
 #include "presolveroundtrip.h"
 
@@ -151,6 +152,42 @@ TEST_F(SumsTest, ImpliedBoundsMatchDenseDefinitionOnRandomProblems) {
             }
         }
         for (std::size_t i = 0; i < mm; ++i) EXPECT_EQ(c1[i], w->actMinInf_[i]);
+    }
+}
+
+// One side asked for: it comes out as with both (a negative coefficient turns a row's lower side
+// into the column's upper bound), and the other stays at its start.
+TEST_F(SumsTest, ImpliedColumnBoundsOfOneSideEqualThoseOfBoth) {
+    std::mt19937 rng(23);
+    for (int trial = 0; trial < 30; ++trial) {
+        PresolveProblem fresh;
+        const PlainLp lp = RandomLp(rng, 1 + static_cast<int>(rng() % 8), 1 + static_cast<int>(rng() % 8));
+        fresh.Build(lp.rows, lp.cols, lp.a);
+        InternPresolve& p = fresh.Make();
+        PublishAsGiven(p);
+        auto w = fresh.MakeWork();
+        p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars, false,
+                                false);
+        for (int j = 0; j < fresh.n; ++j) {
+            auto bounds = [&](bool wantLo, bool wantUp, int& loRow, int& upRow, double& lo, double& up) {
+                ImpliedColumnBounds(
+                    j, fresh.cons, fresh.vars, w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, loRow,
+                    upRow, lo, up, [&](auto f) { ForEachStoredEntry(*w->matrix_, j, f); }, wantLo, wantUp);
+            };
+            int loRow, upRow, loRow1, upRow1;
+            double lo, up, lo1, up1;
+            bounds(true, true, loRow, upRow, lo, up);
+            bounds(true, false, loRow1, upRow1, lo1, up1);
+            EXPECT_EQ(loRow1, loRow) << trial << " " << j;
+            EXPECT_EQ(lo1, lo) << trial << " " << j;
+            EXPECT_EQ(upRow1, -1);
+            EXPECT_EQ(up1, 1e50);
+            bounds(false, true, loRow1, upRow1, lo1, up1);
+            EXPECT_EQ(upRow1, upRow) << trial << " " << j;
+            EXPECT_EQ(up1, up) << trial << " " << j;
+            EXPECT_EQ(loRow1, -1);
+            EXPECT_EQ(lo1, -1e50);
+        }
     }
 }
 
