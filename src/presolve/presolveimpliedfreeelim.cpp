@@ -78,12 +78,14 @@ bool ImpliedFreeOver(int col, long double* minAct, long double* maxAct, int* min
 
 void GetImpliedVarBounds(int col, const long double* minAct, const long double* maxAct, const int* minInf,
                          const int* maxInf, int& loRow, int& upRow, double& impliedLo, double& impliedUp,
-                         PresolveStats& /*stats*/, PresolveWorkWrapper& work, bool readByApi) {
+                         PresolveStats& /*stats*/, PresolveWorkWrapper& work, bool readByApi, bool wantLo,
+                         bool wantUp) {
     TVO_TRY {
         // Called once per column by several reductions: no reader is taken for a read in place.
-        ImpliedColumnBounds(col, *work.consData_, *work.varsData_, minAct, maxAct, minInf, maxInf, loRow,
-                            upRow, impliedLo, impliedUp,
-                            [&](auto f) { ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f); });
+        ImpliedColumnBounds(
+            col, *work.consData_, *work.varsData_, minAct, maxAct, minInf, maxInf, loRow, upRow, impliedLo,
+            impliedUp, [&](auto f) { ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f); },
+            wantLo, wantUp);
     }
     TVO_CATCH
 }
@@ -141,6 +143,8 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
                 if (keep && !(std::fabs(s.GetDualCons()[i]) < tolDual_)) continue;
                 best = fill;
                 accepted = true;
+                // The row statuses count only for a kept basis.
+                if (!keep) continue;
                 if (s.GetKs()[i] == TvoStaBa)
                     sawBasic = true;
                 else
