@@ -120,9 +120,10 @@ void InternPresolve::ImpliedPrimalFree(int& numImpliedFree, int& unused, int min
             if (k == TvoBndFx || k == TvoBndFr) continue;
             int loRow, upRow;
             double iLo, iUp;
-            GetImpliedVarBounds(j, rowMin, rowMax, minInf, maxInf, loRow, upRow, iLo, iUp, stats, work,
-                                false);
+            // A side's implied bound is read only where the column has that bound.
             const bool hasLo = HasLoBound(k), hasUp = HasUpBound(k);
+            GetImpliedVarBounds(j, rowMin, rowMax, minInf, maxInf, loRow, upRow, iLo, iUp, stats, work, false,
+                                hasLo, hasUp);
             const double lo = vars.GetLos()[j], up = vars.GetUps()[j];
             // In a MIP the column's cost would carry a move past a dropped bound into the objective.
             bool l = hasLo && loRow != noRow && iLo >= lo - work.ImpliedAllowance(isMip_, lo);

@@ -37,10 +37,11 @@ void FreeRecordArray(Tools* tools, T*& p) {
 
 // The tightest bounds the activity bounds of a column's non-free rows imply on it, with the rows
 // giving them (-1 when none; the bounds are then -1e50 and 1e50). With readByApi the column is read
-// with its pending changes, otherwise in place.
+// with its pending changes, otherwise in place. A side not wanted is left with no row.
 void GetImpliedVarBounds(int col, const long double* minAct, const long double* maxAct, const int* minInf,
                          const int* maxInf, int& loRow, int& upRow, double& impliedLo, double& impliedUp,
-                         PresolveStats& stats, PresolveWorkWrapper& work, bool readByApi);
+                         PresolveStats& stats, PresolveWorkWrapper& work, bool readByApi, bool wantLo = true,
+                         bool wantUp = true);
 
 // One substitution of an implied free column through an equality row. Beneath it lies the record
 // of the block that chose it; above it the free-row record of its pivot row.

@@ -62,10 +62,11 @@ bool ImpliedFreeOver(int col, long double* minAct, long double* maxAct, int* min
     if (k == TvoBndFx || k == TvoBndFr) return false;
     int loRow, upRow;
     double iLo, iUp;
-    ImpliedColumnBounds(col, *work.consData_, vars, minAct, maxAct, minInf, maxInf, loRow, upRow, iLo, iUp,
-                        forEach);
-    const double tol = work.tolPrim_;
+    // The verdict reads the implied bound of a side only where the column has that bound.
     const bool hasLo = HasLoBound(k), hasUp = HasUpBound(k);
+    ImpliedColumnBounds(col, *work.consData_, vars, minAct, maxAct, minInf, maxInf, loRow, upRow, iLo, iUp,
+                        forEach, hasLo, hasUp);
+    const double tol = work.tolPrim_;
     if (hasLo && (loRow == excludeRow || iLo < vars.GetLos()[col] - tol)) return false;
     if (hasUp && (upRow == excludeRow || iUp > vars.GetUps()[col] + tol)) return false;
     if (!requireSign) return true;
@@ -77,12 +78,14 @@ bool ImpliedFreeOver(int col, long double* minAct, long double* maxAct, int* min
 
 void GetImpliedVarBounds(int col, const long double* minAct, const long double* maxAct, const int* minInf,
                          const int* maxInf, int& loRow, int& upRow, double& impliedLo, double& impliedUp,
-                         PresolveStats& /*stats*/, PresolveWorkWrapper& work, bool readByApi) {
+                         PresolveStats& /*stats*/, PresolveWorkWrapper& work, bool readByApi, bool wantLo,
+                         bool wantUp) {
     TVO_TRY {
         // Called once per column by several reductions: no reader is taken for a read in place.
-        ImpliedColumnBounds(col, *work.consData_, *work.varsData_, minAct, maxAct, minInf, maxInf, loRow,
-                            upRow, impliedLo, impliedUp,
-                            [&](auto f) { ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f); });
+        ImpliedColumnBounds(
+            col, *work.consData_, *work.varsData_, minAct, maxAct, minInf, maxInf, loRow, upRow, impliedLo,
+            impliedUp, [&](auto f) { ForEachEntry(*work.matrix_, col, readByApi, work.tools_, 0, f); },
+            wantLo, wantUp);
     }
     TVO_CATCH
 }
@@ -140,6 +143,8 @@ void InternPresolve::PresolveDoImpliedFreeElim(PresolveWorkWrapper& work, int& t
                 if (keep && !(std::fabs(s.GetDualCons()[i]) < tolDual_)) continue;
                 best = fill;
                 accepted = true;
+                // The row statuses count only for a kept basis.
+                if (!keep) continue;
                 if (s.GetKs()[i] == TvoStaBa)
                     sawBasic = true;
                 else

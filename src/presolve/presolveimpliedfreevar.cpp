@@ -104,10 +104,14 @@ void InternPresolve::ImpliedFreeDoubletonVars(int /*unused*/, int& count, long d
             if (k != TvoBndFr) {
                 int loRow, upRow;
                 double iLo, iUp;
-                ImpliedColumnBounds(j, cons, vars, rowMin, rowMax, minInf, maxInf, loRow, upRow, iLo, iUp,
-                                    [&](auto f) {
-                                        for (int q = 0; q < len; ++q) f(idx[q], val[q]);
-                                    });
+                // A lower-bounded column reads only the implied lower bound, an upper-bounded one
+                // only the upper one.
+                ImpliedColumnBounds(
+                    j, cons, vars, rowMin, rowMax, minInf, maxInf, loRow, upRow, iLo, iUp,
+                    [&](auto f) {
+                        for (int q = 0; q < len; ++q) f(idx[q], val[q]);
+                    },
+                    HasLoBound(k), HasUpBound(k));
                 const bool loImplied = loRow != -1 && vars.GetLos()[j] - t <= iLo;
                 const bool upImplied = upRow != -1 && iUp <= vars.GetUps()[j] + t;
                 bool pass = false;

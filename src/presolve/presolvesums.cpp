@@ -32,6 +32,9 @@ void AddColumnTerms(int n, const char* keys, const double* lo, const double* up,
         const char key = keys[j];
         const double l = lo[j];
         const double u = up[j];
+        // Fixed at zero (removed columns keep their entries until compression): every term is a
+        // signed zero, and a sum that starts at +0 is left bit for bit as it is by adding one.
+        if (key == TvoBndFx && l == 0.0 && u == 0.0) continue;
         walk(j, [&](int i, double a) {
             MoveActivityTerms(minFin[i], maxFin[i], minInf[i], maxInf[i], a, key, l, u, 1);
         });

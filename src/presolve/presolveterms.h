@@ -80,11 +80,13 @@ void ForEachEntry(Matrix& a, int vec, bool viaApi, Tools* tools, int kind, F f) 
 }
 
 // The bounds GetImpliedVarBounds gives, over the entries of the column that forEach(f) walks
-// (f(row, value) for each).
+// (f(row, value) for each). A side not wanted is left at its start (no row, bound +-1e50); the
+// wanted ones come out as they would with both.
 template <class Walk>
 void ImpliedColumnBounds(int col, const RowColData& cons, const RowColData& vars, const long double* minAct,
                          const long double* maxAct, const int* minInf, const int* maxInf, int& loRow,
-                         int& upRow, double& impliedLo, double& impliedUp, Walk forEach) {
+                         int& upRow, double& impliedLo, double& impliedUp, Walk forEach, bool wantLo = true,
+                         bool wantUp = true) {
     impliedLo = -1e50;
     impliedUp = 1e50;
     loRow = -1;
@@ -124,11 +126,11 @@ void ImpliedColumnBounds(int col, const RowColData& cons, const RowColData& vars
         // A positive coefficient turns the row's lower side into a lower bound of the column, a
         // negative one into an upper bound; the upper side the other way round.
         if (a > 0) {
-            if (HasLoBound(rk)) fromSide(li, maxAct[i], maxInf[i], hasUp, u, la, i, offerLo);
-            if (HasUpBound(rk)) fromSide(ui, minAct[i], minInf[i], hasLo, l, la, i, offerUp);
+            if (wantLo && HasLoBound(rk)) fromSide(li, maxAct[i], maxInf[i], hasUp, u, la, i, offerLo);
+            if (wantUp && HasUpBound(rk)) fromSide(ui, minAct[i], minInf[i], hasLo, l, la, i, offerUp);
         } else {
-            if (HasLoBound(rk)) fromSide(li, maxAct[i], maxInf[i], hasLo, l, la, i, offerUp);
-            if (HasUpBound(rk)) fromSide(ui, minAct[i], minInf[i], hasUp, u, la, i, offerLo);
+            if (wantUp && HasLoBound(rk)) fromSide(li, maxAct[i], maxInf[i], hasLo, l, la, i, offerUp);
+            if (wantLo && HasUpBound(rk)) fromSide(ui, minAct[i], minInf[i], hasUp, u, la, i, offerLo);
         }
     });
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "presolve/presolveelementary.h"
+#include "presolve/presolveterms.h"
 #include "presolvefixture.h"
 #include "presolveroundtrip.h"
 
@@ -154,6 +155,42 @@ TEST_F(SumsTest, ImpliedBoundsMatchDenseDefinitionOnRandomProblems) {
     }
 }
 
+// One side asked for: it comes out as with both (a negative coefficient turns a row's lower side
+// into the column's upper bound), and the other stays at its start.
+TEST_F(SumsTest, ImpliedColumnBoundsOfOneSideEqualThoseOfBoth) {
+    std::mt19937 rng(23);
+    for (int trial = 0; trial < 30; ++trial) {
+        PresolveProblem fresh;
+        const PlainLp lp = RandomLp(rng, 1 + static_cast<int>(rng() % 8), 1 + static_cast<int>(rng() % 8));
+        fresh.Build(lp.rows, lp.cols, lp.a);
+        InternPresolve& p = fresh.Make();
+        PublishAsGiven(p);
+        auto w = fresh.MakeWork();
+        p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars, false,
+                                false);
+        for (int j = 0; j < fresh.n; ++j) {
+            auto bounds = [&](bool wantLo, bool wantUp, int& loRow, int& upRow, double& lo, double& up) {
+                ImpliedColumnBounds(
+                    j, fresh.cons, fresh.vars, w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, loRow,
+                    upRow, lo, up, [&](auto f) { ForEachStoredEntry(*w->matrix_, j, f); }, wantLo, wantUp);
+            };
+            int loRow, upRow, loRow1, upRow1;
+            double lo, up, lo1, up1;
+            bounds(true, true, loRow, upRow, lo, up);
+            bounds(true, false, loRow1, upRow1, lo1, up1);
+            EXPECT_EQ(loRow1, loRow) << trial << " " << j;
+            EXPECT_EQ(lo1, lo) << trial << " " << j;
+            EXPECT_EQ(upRow1, -1);
+            EXPECT_EQ(up1, 1e50);
+            bounds(false, true, loRow1, upRow1, lo1, up1);
+            EXPECT_EQ(upRow1, upRow) << trial << " " << j;
+            EXPECT_EQ(up1, up) << trial << " " << j;
+            EXPECT_EQ(loRow1, -1);
+            EXPECT_EQ(lo1, -1e50);
+        }
+    }
+}
+
 TEST_F(SumsTest, FreeColumnCountsInfiniteOnBothSides) {
     Setup({{TvoBndUp, 0, 5, 0}, {TvoBndUp, 0, 5, 0}}, {{TvoBndFr, 0, 0, 0}, {TvoBndRa, 1, 2, 0}},
           {{2, 1}, {-3, 1}});
@@ -169,6 +206,59 @@ TEST_F(SumsTest, FreeColumnCountsInfiniteOnBothSides) {
     EXPECT_EQ(up[0], 2.0L);
     EXPECT_EQ(loSrc[0], 2 + 1);
     EXPECT_EQ(lo[0], static_cast<long double>(static_cast<double>(4.0L / -3.0L)));
+}
+
+// Columns fixed at zero add only signed zeros: the sums are those of the row without them, to the
+// bit and with the sign of a zero sum positive; a column fixed elsewhere, or with one zero bound
+// only, still counts. Both reads, with and without pending changes.
+TEST_F(SumsTest, ColumnsFixedAtZeroLeaveTheSumsAsWithoutThem) {
+    struct Case {
+        const char* name;
+        LpItem fixedCol;
+        double minAct, maxAct;
+        int minInf, maxInf;
+    };
+    // Row 0: -x0 + 3 x1 + 0.1 x2 and row 1: -x0 - 2 x1; x1 in [0, 1] and x2 in [1, 2] are the rest.
+    const Case cases[] = {
+        {"fixed at zero", {TvoBndFx, 0, 0, 0}, 0.1, 3.2, 0, 0},
+        {"fixed at two", {TvoBndFx, 2, 2, 0}, -1.9, 1.2, 0, 0},
+        {"range from zero", {TvoBndRa, 0, 1, 0}, -0.9, 3.2, 0, 0},
+        {"lower bound zero", {TvoBndLo, 0, 0, 0}, 0.1, 3.2, 1, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool viaApi : {false, true}) {
+            PresolveProblem fresh;
+            fresh.Build({{TvoBndUp, 0, 9, 0}, {TvoBndUp, 0, 9, 0}},
+                        {c.fixedCol, {TvoBndRa, 0, 1, 0}, {TvoBndRa, 1, 2, 0}}, {{-1, 3, 0.1}, {-1, -2, 0}});
+            InternPresolve& p = fresh.Make();
+            PublishAsGiven(p);
+            auto w = fresh.MakeWork();
+            p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars,
+                                    viaApi, false);
+            // The expected sums in the order the columns add them, x0's term first.
+            const double x0Lo = HasLoBound(c.fixedCol.key) ? c.fixedCol.lo : 0.0;
+            const double x0Up = HasUpBound(c.fixedCol.key) ? c.fixedCol.up : 0.0;
+            long double min0 = 0.0L, max0 = 0.0L;
+            if (HasUpBound(c.fixedCol.key)) min0 += static_cast<long double>(-1.0 * x0Up);
+            if (HasLoBound(c.fixedCol.key)) max0 += static_cast<long double>(-1.0 * x0Lo);
+            min0 += static_cast<long double>(3.0 * 0.0);
+            max0 += static_cast<long double>(3.0 * 1.0);
+            min0 += static_cast<long double>(0.1 * 1.0);
+            max0 += static_cast<long double>(0.1 * 2.0);
+            EXPECT_EQ(w->actMin_[0], min0) << c.name << " " << viaApi;
+            EXPECT_EQ(w->actMax_[0], max0) << c.name << " " << viaApi;
+            EXPECT_NEAR(static_cast<double>(w->actMin_[0]), c.minAct, 1e-12) << c.name;
+            EXPECT_NEAR(static_cast<double>(w->actMax_[0]), c.maxAct, 1e-12) << c.name;
+            EXPECT_EQ(w->actMinInf_[0], c.minInf) << c.name;
+            EXPECT_EQ(w->actMaxInf_[0], c.maxInf) << c.name;
+            if (c.fixedCol.key == TvoBndFx && c.fixedCol.lo == 0.0) {
+                // Row 1 holds x0 and x1 only: -2 x1 makes it [-2, 0], and its zero maximum is +0.
+                EXPECT_EQ(w->actMin_[1], -2.0L) << viaApi;
+                EXPECT_EQ(w->actMax_[1], 0.0L) << viaApi;
+                EXPECT_FALSE(std::signbit(w->actMax_[1])) << viaApi;
+            }
+        }
+    }
 }
 
 TEST_F(SumsTest, ImpliedBoundSafetySteps) {
