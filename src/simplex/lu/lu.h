@@ -210,6 +210,8 @@ private:
     void EliminatePivot(int r, int c, int pos, LuReal droptol);
     long long UpdateRow(int i, long long slot, int r, int c, LuReal v, LuReal droptol);
     void DoPivot(int k, int col, int row, LuReal pivot);
+    // DoPivot without its checks, for a step, row and column known to be free and in range.
+    void RecordPivot(int k, int col, int row, LuReal pivot);
     // Completion and renumbering.
     void PatchSingular();
     void PermuteTrick(int* basis);
@@ -312,7 +314,7 @@ private:
     LuReal* work_;  // m: per column, the kernel's scattered pivot row
     Markowitz<LuReal> marko_;
     double maxabsbasis_;  // largest magnitude of a kept basis entry
-    LuReal maxabsu_;      // largest magnitude stored in U (pivot reciprocals while factorizing)
+    LuReal maxabsu_;      // largest magnitude stored in U, set when a factorization completes
     int numsing_;
     IdxPair<int>* sing_;  // m: singular pairs {row, column (basis position after renumbering)}
     int* basisperm_;      // m: per old basis position, its new position

@@ -160,22 +160,31 @@ void Lu<LuReal>::PermuteTrick(int* basis) {
 
         // Column store: counts and rooms move with the renumbering; the columns are laid out
         // afresh in pivot order from the start of the first one. The entries stay where they are:
-        // the valued column copy is rebuilt from the rows.
+        // the valued column copy is rebuilt from the rows. A complete factor's column counts and
+        // its rows' column numbers are left to that rebuild (SetUpUCol), which zeroes the one
+        // and reads the other entry by entry anyway.
+        const bool complete = status_ == LuResOk;
         LuCheckRowPool(tools_, m);
-        SmartPtrPool<int> sizePool(tools_, 0, __FILE__, __LINE__);
         SmartPtrPool<int> roomPool(tools_, 0, __FILE__, __LINE__);
-        int* sizes = sizePool.GetPtr();
         int* rooms = roomPool.GetPtr();
-        for (int j = 0; j < m; ++j) {
-            const int to = rowperm_.perm_[colperm_.invperm_[j]];
-            basisperm_[j] = to;
-            sizes[to] = ucol.size_[j];
-            rooms[to] = ucol.room_[j];
+        if (complete) {
+            for (int j = 0; j < m; ++j) {
+                const int to = rowperm_.perm_[colperm_.invperm_[j]];
+                basisperm_[j] = to;
+                rooms[to] = ucol.room_[j];
+            }
+        } else {
+            SmartPtrPool<int> sizePool(tools_, 0, __FILE__, __LINE__);
+            int* sizes = sizePool.GetPtr();
+            for (int j = 0; j < m; ++j) {
+                const int to = rowperm_.perm_[colperm_.invperm_[j]];
+                basisperm_[j] = to;
+                sizes[to] = ucol.size_[j];
+                rooms[to] = ucol.room_[j];
+            }
+            if (m > 0) std::copy_n(sizes, m, ucol.size_);
         }
-        if (m > 0) {
-            std::copy_n(sizes, m, ucol.size_);
-            std::copy_n(rooms, m, ucol.room_);
-        }
+        if (m > 0) std::copy_n(rooms, m, ucol.room_);
         if (!ucol.order_.empty()) {
             long long start = ucol.begin_[ucol.order_.front()];
             ucol.order_.clear();
@@ -187,14 +196,16 @@ void Lu<LuReal>::PermuteTrick(int* basis) {
             }
         }
 
-        // The bounds in locals: the stores through int pointers would otherwise reload them.
-        const long long* rowBegin = urow.begin_;
-        const int* rowSize = urow.size_;
-        int* rowIdx = urow.idx_;
-        const int* toPos = basisperm_;
-        for (int i = 0; i < m; ++i) {
-            const long long end = rowBegin[i] + rowSize[i];
-            for (long long q = rowBegin[i]; q < end; ++q) rowIdx[q] = toPos[rowIdx[q]];
+        if (!complete) {
+            // The bounds in locals: the stores through int pointers would otherwise reload them.
+            const long long* rowBegin = urow.begin_;
+            const int* rowSize = urow.size_;
+            int* rowIdx = urow.idx_;
+            const int* toPos = basisperm_;
+            for (int i = 0; i < m; ++i) {
+                const long long end = rowBegin[i] + rowSize[i];
+                for (long long q = rowBegin[i]; q < end; ++q) rowIdx[q] = toPos[rowIdx[q]];
+            }
         }
 
         PermuteB(basis);
@@ -228,17 +239,20 @@ long long Lu<LuReal>::SetUpUCol() {
         // The arrays in locals: the stores through int pointers would otherwise reload them.
         const long long* rowBegin = urow.begin_;
         const int* rowSize = urow.size_;
-        const int* rowIdx = urow.idx_;
+        int* rowIdx = urow.idx_;
         const LuReal* rowVal = urow.val_;
         const long long* colBegin = ucol.begin_;
         const int* colRoom = ucol.room_;
         int* colSize = ucol.size_;
         int* colIdx = ucol.idx_;
         LuReal* colVal = ucol.val_;
+        const int* toPos = basisperm_;
         for (int i = 0; i < m; ++i) {
             const long long end = rowBegin[i] + rowSize[i];
             for (long long q = rowBegin[i]; q < end; ++q) {
-                const int j = rowIdx[q];
+                // The row's entry gets its column's new number here, in the same pass.
+                const int j = toPos[rowIdx[q]];
+                rowIdx[q] = j;
                 // Each column's room holds its U part of the elimination pattern.
                 if (colSize[j] >= colRoom[j]) TVO_THROW(TvoRetPosBug);
                 const long long slot = colBegin[j] + colSize[j]++;

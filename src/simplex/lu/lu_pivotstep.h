@@ -4,12 +4,21 @@
 #ifndef TVO_SIMPLEX_LU_LU_PIVOTSTEP_H
 #define TVO_SIMPLEX_LU_LU_PIVOTSTEP_H
 
-#include <cmath>
-
 #include "simplex/lu/lu.h"
 #include "tools/exc.h"
 
 namespace tvo {
+
+// The largest magnitude in U is taken from its entries once the factor is complete
+// (SetUpUCol); the pivots leave it alone.
+template <class LuReal>
+inline void Lu<LuReal>::RecordPivot(int k, int col, int row, LuReal pivot) {
+    invdiag_[row] = LuReal(1) / pivot;
+    rowperm_.perm_[k] = row;
+    rowperm_.invperm_[row] = k;
+    colperm_.perm_[k] = col;
+    colperm_.invperm_[col] = k;
+}
 
 template <class LuReal>
 inline void Lu<LuReal>::DoPivot(int k, int col, int row, LuReal pivot) {
@@ -17,13 +26,7 @@ inline void Lu<LuReal>::DoPivot(int k, int col, int row, LuReal pivot) {
     if (row < 0 || col < 0 || row >= m || col >= m || k < 0 || k >= m) TVO_THROW(TvoRetPosBug);
     if (rowperm_.invperm_[row] >= 0 || colperm_.invperm_[col] >= 0) TVO_THROW(TvoRetPosBug);
     if (rowperm_.perm_[k] >= 0 || colperm_.perm_[k] >= 0) TVO_THROW(TvoRetPosBug);
-    invdiag_[row] = LuReal(1) / pivot;
-    rowperm_.perm_[k] = row;
-    rowperm_.invperm_[row] = k;
-    colperm_.perm_[k] = col;
-    colperm_.invperm_[col] = k;
-    const LuReal mag = std::fabs(invdiag_[row]);
-    if (mag > maxabsu_) maxabsu_ = mag;
+    RecordPivot(k, col, row, pivot);
 }
 
 // Row r of a column's active part idx[front, end) changes places with the part's first entry.

@@ -179,44 +179,43 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         // The largest magnitude in a local: the value stores would otherwise reload it.
         double maxAbs = 0;
         long long placed = 0;
+        // A position left without an entry in U's column store, or pivoted at once, needs no
+        // stores of its own: the first pass gave it size 0, the reset room 0 and Init count 0.
+        // Its pivot is free by construction: each position is placed once, the steps follow
+        // each other, and the row was just found free.
         auto single = [&](int i, int r, LuReal v) __attribute__((always_inline)) {
-            ucol.size_[i] = 0;
-            ucol.room_[i] = 0;
             if (rowperm_.invperm_[r] < 0) {
-                DoPivot(marko_.numpiv_, i, r, v);
+                RecordPivot(marko_.numpiv_, i, r, v);
                 marko_.mark_[i] = 1;
                 ++marko_.numpiv_;
             }
         };
-        auto empty = [&](int i) {
-            marko_.colcount_[i] = 0;
-            ucol.size_[i] = 0;
-            ucol.room_[i] = 0;
-        };
 
-        // Second pass: place.
+        // Second pass: place. The slacks come first in the order, each the single entry -1.
+        const int numSlacks = front;
+        if (numSlacks > 0) maxAbs = 1.0;
+        for (int t = 0; t < numSlacks; ++t) {
+            if (hints) {
+                if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
+                if (t + kAhead < m) prefetch(order[t + kAhead], true);
+            }
+            const int i = order[t];
+            single(i, basishead_[i], LuReal(-1.0));
+        }
         const long long* rowBegin = urow.begin_;
         int* rowSize = urow.size_;
         int* rowIdx = urow.idx_;
         LuReal* rowVal = urow.val_;
         long long* posOfSlot = posofslot_;
         long long* slotOfPos = slotofpos_;
-        for (int t = 0; t < m; ++t) {
+        for (int t = numSlacks; t < m; ++t) {
             if (hints) {
                 if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
                 if (t + kAhead < m) prefetch(order[t + kAhead], true);
             }
             const int i = order[t];
             const int j = basishead_[i];
-            if (j < m) {
-                maxAbs = std::max(maxAbs, 1.0);
-                single(i, j, LuReal(-1.0));
-                continue;
-            }
-            if (j - m >= n) {
-                empty(i);
-                continue;
-            }
+            if (j - m >= n) continue;
             const int* rows;
             const double* vals;
             const int k = zerosNegligible || direct[i] != 0 ? cols.Stored(j - m, rows, vals)
@@ -265,8 +264,6 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
                 while (negligibleValue(vals[e])) ++e;
                 maxAbs = std::max(maxAbs, std::fabs(vals[e]));
                 single(i, rows[e], static_cast<LuReal>(vals[e]));
-            } else {
-                empty(i);
             }
         }
         ucol.used_ = placed;

@@ -41,7 +41,10 @@ void Lu<LuReal>::DoColumnSing() {
             const long long e = slotOfPos[end - 1];
             if (e < rowBegin[rr] || e >= rowBegin[rr] + rowSize[rr] || rowIdx[e] != c)
                 TVO_THROW(TvoRetPosBug);
-            DoPivot(marko_.numpiv_, c, rr, rowVal[e]);
+            // The step is the next free one, rr was found free above, and c is free: a column
+            // pivoted in the set-up has no row entries, and one pivoted here reached count 1
+            // before, which a count that only falls does not reach twice.
+            RecordPivot(marko_.numpiv_, c, rr, rowVal[e]);
             marko_.mark_[c] = 1;
             ++marko_.numpiv_;
             const long long last = rowBegin[rr] + --rowSize[rr];
@@ -65,13 +68,13 @@ void Lu<LuReal>::DoColumnSing() {
                 const long long front = end - colCount[c];
                 const long long q = posOfSlot[p];
                 if (q < front || q >= end || colIdx[q] != r) TVO_THROW(TvoRetPosBug);
+                // Only the maps of active entries are read again: the entry of slot p, now in
+                // the U part, keeps its stale ones.
                 const long long frontSlot = slotOfPos[front];
                 colIdx[q] = colIdx[front];
                 colIdx[front] = r;
                 slotOfPos[q] = frontSlot;
                 posOfSlot[frontSlot] = q;
-                slotOfPos[front] = p;
-                posOfSlot[p] = front;
                 if (--colCount[c] == 1) pivotLone(c, end);
             }
         }

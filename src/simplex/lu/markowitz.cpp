@@ -85,9 +85,10 @@ template <class LuReal>
 void Markowitz<LuReal>::SetUp(const Perm& colperm, const Perm& rowperm, const int* rowlen) {
     TVO_TRY {
         const int m = dim_;
-        for (int i = 0; i < m; ++i) {
-            rowelem_[i].unlink();
-            colelem_[i].unlink();
+        // An element is linked only while it is filed in one of the count lists 0 .. m (a handled
+        // singleton under -1 stays in its list too): emptying every list unlinks them all. Without
+        // a dimension there are no lists.
+        for (int i = 0; m > 0 && i <= m; ++i) {
             collist_[i].clear();
             rowlist_[i].clear();
         }

@@ -157,6 +157,7 @@ TYPED_TEST(LuFactorizeTest, SingularBasesAreCompletedWithSlacks) {
          1},
         {"variable beyond the matrix", 3, {{{0, 1}, {1, 2}}}, {9, 3, 2}, 1},
         {"two single entries in one row", 3, {{{1, 4}}}, {0, 1, 3}, 1},
+        {"one slack at two positions", 3, {{{1, 2}}}, {0, 2, 0}, 1},
         {"duplicate column",
          4,
          {{{0, 1}, {1, 2}, {2, -1}}, {{0, 1}, {1, 2}, {2, -1}}, {{0, 2}, {3, 1}}},
