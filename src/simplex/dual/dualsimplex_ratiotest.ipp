@@ -85,10 +85,14 @@ struct DualSimplex<SimReal>::RatioScan {
 
     // The ratio and the Harris ratio of a candidate with dual slack d (after any shift); j is the
     // row of a logical or the column of a variable.
+    // The slack d kept clear of zero on its feasible side. std::max and std::min hand a NaN slack
+    // on, so such a candidate is dropped by the caller.
+    SimReal Clamped(bool lowerType, SimReal d) const {
+        return lowerType ? std::max(d, t.clampTol) : std::min(d, -t.clampTol);
+    }
     template <bool logical>
     void Ratios(int j, SimReal alpha, bool lowerType, SimReal d, SimReal& theta, SimReal& harris) const {
-        // std::max and std::min hand a NaN slack on, so such a candidate is dropped by the caller.
-        const SimReal clamped = lowerType ? std::max(d, t.clampTol) : std::min(d, -t.clampTol);
+        const SimReal clamped = Clamped(lowerType, d);
         const SimReal harrisTol =
             logical ? t.hRow : t.hCol * static_cast<SimReal>(lengthFactors[std::min(colLength[j], 10)]);
         theta = -clamped / alpha;
@@ -252,10 +256,12 @@ template <bool doboundswap, bool doshifting, bool logical>
         const bool failed = lowerType ? d < -s.t.failTol : d > s.t.failTol;
         const bool shifted = doshifting && (lowerType ? d < s.t.shiftTol : d > -s.t.shiftTol);
         if (!failed && !shifted) {
-            SimReal theta;
-            SimReal harris;
-            s.template Ratios<logical>(k, alpha, lowerType, d, theta, harris);
-            if (std::min(theta, harris) > s.bound) {
+            // The Harris ratio moves the clamped slack away from zero by a tolerance that is never
+            // negative (or is NaN, which std::min passes over), so it is never below theta: the
+            // minimum of the two exceeds the bound exactly when theta does, and the Harris ratio
+            // is only formed for a candidate that goes on.
+            const SimReal theta = -s.Clamped(lowerType, d) / alpha;
+            if (theta > s.bound) {
                 // A ranged item that has swapped too often still has its count reset.
                 const RowColElem& elem = logical ? s.consElems[k] : s.varsElems[k];
                 if (elem.key == TvoBndRa) {
