@@ -436,20 +436,26 @@ int DualSimplex<SimReal>::SelectColumnInternal(int r, SimReal& alphaLeave, SimRe
         // reduced cost and bounds of the column some entries ahead are asked for early.
         // A loop of its own for each case: a run-time switch inside costs more than the hints save.
         constexpr int kAhead = 8;
+        // The hinted loop stops kAhead entries before the end, so that it needs no test of its own
+        // for the entry it hints; the rest runs without hints.
         auto scanStructurals = [&](auto hinted) {
-            for (int p = 0, c = alphaR_.size_; p < c; ++p) {
-                if constexpr (decltype(hinted)::value) {
-                    if (p + kAhead < c) {
-                        const int j = alphaItems[p + kAhead].idx;
-                        __builtin_prefetch(s.kx + j);
-                        __builtin_prefetch(s.xx + j);
-                        __builtin_prefetch(s.rc + j);
-                        __builtin_prefetch(s.varsElems + j);
-                    }
+            const int c = alphaR_.size_;
+            int p = 0;
+            if constexpr (decltype(hinted)::value) {
+                for (const int hintEnd = c - kAhead; p < hintEnd; ++p) {
+                    const int j = alphaItems[p + kAhead].idx;
+                    __builtin_prefetch(s.kx + j);
+                    __builtin_prefetch(s.xx + j);
+                    __builtin_prefetch(s.rc + j);
+                    __builtin_prefetch(s.varsElems + j);
+                    if (!ScanEntry<doboundswap, doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val,
+                                                                   xl))
+                        return false;
                 }
+            }
+            for (; p < c; ++p)
                 if (!ScanEntry<doboundswap, doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val, xl))
                     return false;
-            }
             return true;
         };
         const bool scanned =
