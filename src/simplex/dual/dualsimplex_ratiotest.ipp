@@ -238,14 +238,26 @@ template <class SimReal>
 template <bool doboundswap, bool doshifting, bool logical>
 [[gnu::always_inline]] inline bool DualSimplex<SimReal>::ScanEntry(RatioScan& s, int k, SimReal alpha,
                                                                    SimReal& xLeave) {
+    bool freeItem;
+    bool lowerType;
+    if (SettleEntry<doshifting, logical>(s, k, alpha, xLeave, freeItem, lowerType)) return true;
+    return ScanCandidate<doboundswap, doshifting, logical>(s, logical ? k : cons_ + k, alpha, freeItem,
+                                                           lowerType);
+}
+
+template <class SimReal>
+template <bool doshifting, bool logical>
+[[gnu::always_inline]] inline bool DualSimplex<SimReal>::SettleEntry(RatioScan& s, int k, SimReal alpha,
+                                                                     SimReal& xLeave, bool& freeItem,
+                                                                     bool& lowerType) {
     const char status = logical ? s.ks[k] : s.kx[k];
     if (status == TvoStaBa) {
         if ((logical ? k : cons_ + k) == s.leaving) *s.alphaLeave = alpha;
         return true;
     }
     xLeave += alpha * (logical ? s.xs[k] : s.xx[k]);
-    const bool freeItem = status == TvoStaSb;
-    const bool lowerType = alpha < -s.t.tolPiv && (status == TvoStaLo || freeItem);
+    freeItem = status == TvoStaSb;
+    lowerType = alpha < -s.t.tolPiv && (status == TvoStaLo || freeItem);
     const bool upperType = alpha > s.t.tolPiv && (status == TvoStaUp || freeItem);
     if (!lowerType && !upperType) return true;
     // Most candidates of a bounded item lose to the running bound. That test runs here on the same
@@ -273,8 +285,7 @@ template <bool doboundswap, bool doshifting, bool logical>
             }
         }
     }
-    return ScanCandidate<doboundswap, doshifting, logical>(s, logical ? k : cons_ + k, alpha, freeItem,
-                                                           lowerType);
+    return false;
 }
 
 template <class SimReal>
@@ -436,27 +447,44 @@ int DualSimplex<SimReal>::SelectColumnInternal(int r, SimReal& alphaLeave, SimRe
         // reduced cost and bounds of the column some entries ahead are asked for early.
         // A loop of its own for each case: a run-time switch inside costs more than the hints save.
         constexpr int kAhead = 8;
-        // The hinted loop stops kAhead entries before the end, so that it needs no test of its own
-        // for the entry it hints; the rest runs without hints.
+        // The hinted part stops kAhead entries before the end, so that it needs no test of its own
+        // for the entry it hints; the rest runs without hints. The settling loop holds no call:
+        // every call clobbers the vector registers, and with ScanCandidate inside it the sum was
+        // stored and reloaded on every entry. It stops at each entry that goes on to ScanCandidate,
+        // which runs between its turns in the same order.
+        auto scanRange = [&](auto hinted, int& p, int end, SimReal& sum) {
+            for (;;) {
+                // The running sum lives in a register for the settling loop only, not across a call.
+                SimReal acc = sum;
+                bool freeItem = false;
+                bool lowerType = false;
+                for (; p < end; ++p) {
+                    if constexpr (decltype(hinted)::value) {
+                        const int j = alphaItems[p + kAhead].idx;
+                        __builtin_prefetch(s.kx + j);
+                        __builtin_prefetch(s.xx + j);
+                        __builtin_prefetch(s.rc + j);
+                        __builtin_prefetch(s.varsElems + j);
+                    }
+                    if (!SettleEntry<doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val, acc,
+                                                        freeItem, lowerType))
+                        break;
+                }
+                sum = acc;
+                if (p >= end) return true;
+                const IdxPair<SimReal>& entry = alphaItems[p++];
+                if (!ScanCandidate<doboundswap, doshifting, false>(s, cons_ + entry.idx, entry.val, freeItem,
+                                                                   lowerType))
+                    return false;
+            }
+        };
         auto scanStructurals = [&](auto hinted) {
             const int c = alphaR_.size_;
             int p = 0;
             if constexpr (decltype(hinted)::value) {
-                for (const int hintEnd = c - kAhead; p < hintEnd; ++p) {
-                    const int j = alphaItems[p + kAhead].idx;
-                    __builtin_prefetch(s.kx + j);
-                    __builtin_prefetch(s.xx + j);
-                    __builtin_prefetch(s.rc + j);
-                    __builtin_prefetch(s.varsElems + j);
-                    if (!ScanEntry<doboundswap, doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val,
-                                                                   xl))
-                        return false;
-                }
+                if (!scanRange(std::true_type{}, p, c - kAhead, xl)) return false;
             }
-            for (; p < c; ++p)
-                if (!ScanEntry<doboundswap, doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val, xl))
-                    return false;
-            return true;
+            return scanRange(std::false_type{}, p, c, xl);
         };
         const bool scanned =
             vars_ >= kHintMinColumns ? scanStructurals(std::true_type{}) : scanStructurals(std::false_type{});
