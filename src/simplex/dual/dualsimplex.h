@@ -233,6 +233,11 @@ protected:
     // added to xLeave.
     template <bool doboundswap, bool doshifting, bool logical>
     [[gnu::always_inline]] inline bool ScanEntry(RatioScan& s, int k, SimReal alpha, SimReal& xLeave);
+    // ScanEntry's part before ScanCandidate: true when the entry is settled; false when it goes on
+    // to ScanCandidate with the freeItem and lowerType handed out.
+    template <bool doshifting, bool logical>
+    [[gnu::always_inline]] inline bool SettleEntry(RatioScan& s, int k, SimReal alpha, SimReal& xLeave,
+                                                   bool& freeItem, bool& lowerType);
     // A non-basic entry of the pivot row whose sign lets it bound the step.
     template <bool doboundswap, bool doshifting, bool logical>
     bool ScanCandidate(RatioScan& s, int item, SimReal alpha, bool freeItem, bool lowerType);

@@ -85,10 +85,14 @@ struct DualSimplex<SimReal>::RatioScan {
 
     // The ratio and the Harris ratio of a candidate with dual slack d (after any shift); j is the
     // row of a logical or the column of a variable.
+    // The slack d kept clear of zero on its feasible side. std::max and std::min hand a NaN slack
+    // on, so such a candidate is dropped by the caller.
+    SimReal Clamped(bool lowerType, SimReal d) const {
+        return lowerType ? std::max(d, t.clampTol) : std::min(d, -t.clampTol);
+    }
     template <bool logical>
     void Ratios(int j, SimReal alpha, bool lowerType, SimReal d, SimReal& theta, SimReal& harris) const {
-        // std::max and std::min hand a NaN slack on, so such a candidate is dropped by the caller.
-        const SimReal clamped = lowerType ? std::max(d, t.clampTol) : std::min(d, -t.clampTol);
+        const SimReal clamped = Clamped(lowerType, d);
         const SimReal harrisTol =
             logical ? t.hRow : t.hCol * static_cast<SimReal>(lengthFactors[std::min(colLength[j], 10)]);
         theta = -clamped / alpha;
@@ -234,14 +238,26 @@ template <class SimReal>
 template <bool doboundswap, bool doshifting, bool logical>
 [[gnu::always_inline]] inline bool DualSimplex<SimReal>::ScanEntry(RatioScan& s, int k, SimReal alpha,
                                                                    SimReal& xLeave) {
+    bool freeItem;
+    bool lowerType;
+    if (SettleEntry<doshifting, logical>(s, k, alpha, xLeave, freeItem, lowerType)) return true;
+    return ScanCandidate<doboundswap, doshifting, logical>(s, logical ? k : cons_ + k, alpha, freeItem,
+                                                           lowerType);
+}
+
+template <class SimReal>
+template <bool doshifting, bool logical>
+[[gnu::always_inline]] inline bool DualSimplex<SimReal>::SettleEntry(RatioScan& s, int k, SimReal alpha,
+                                                                     SimReal& xLeave, bool& freeItem,
+                                                                     bool& lowerType) {
     const char status = logical ? s.ks[k] : s.kx[k];
     if (status == TvoStaBa) {
         if ((logical ? k : cons_ + k) == s.leaving) *s.alphaLeave = alpha;
         return true;
     }
     xLeave += alpha * (logical ? s.xs[k] : s.xx[k]);
-    const bool freeItem = status == TvoStaSb;
-    const bool lowerType = alpha < -s.t.tolPiv && (status == TvoStaLo || freeItem);
+    freeItem = status == TvoStaSb;
+    lowerType = alpha < -s.t.tolPiv && (status == TvoStaLo || freeItem);
     const bool upperType = alpha > s.t.tolPiv && (status == TvoStaUp || freeItem);
     if (!lowerType && !upperType) return true;
     // Most candidates of a bounded item lose to the running bound. That test runs here on the same
@@ -252,10 +268,12 @@ template <bool doboundswap, bool doshifting, bool logical>
         const bool failed = lowerType ? d < -s.t.failTol : d > s.t.failTol;
         const bool shifted = doshifting && (lowerType ? d < s.t.shiftTol : d > -s.t.shiftTol);
         if (!failed && !shifted) {
-            SimReal theta;
-            SimReal harris;
-            s.template Ratios<logical>(k, alpha, lowerType, d, theta, harris);
-            if (std::min(theta, harris) > s.bound) {
+            // The Harris ratio moves the clamped slack away from zero by a tolerance that is never
+            // negative (or is NaN, which std::min passes over), so it is never below theta: the
+            // minimum of the two exceeds the bound exactly when theta does, and the Harris ratio
+            // is only formed for a candidate that goes on.
+            const SimReal theta = -s.Clamped(lowerType, d) / alpha;
+            if (theta > s.bound) {
                 // A ranged item that has swapped too often still has its count reset.
                 const RowColElem& elem = logical ? s.consElems[k] : s.varsElems[k];
                 if (elem.key == TvoBndRa) {
@@ -267,8 +285,7 @@ template <bool doboundswap, bool doshifting, bool logical>
             }
         }
     }
-    return ScanCandidate<doboundswap, doshifting, logical>(s, logical ? k : cons_ + k, alpha, freeItem,
-                                                           lowerType);
+    return false;
 }
 
 template <class SimReal>
@@ -430,21 +447,44 @@ int DualSimplex<SimReal>::SelectColumnInternal(int r, SimReal& alphaLeave, SimRe
         // reduced cost and bounds of the column some entries ahead are asked for early.
         // A loop of its own for each case: a run-time switch inside costs more than the hints save.
         constexpr int kAhead = 8;
-        auto scanStructurals = [&](auto hinted) {
-            for (int p = 0, c = alphaR_.size_; p < c; ++p) {
-                if constexpr (decltype(hinted)::value) {
-                    if (p + kAhead < c) {
+        // The hinted part stops kAhead entries before the end, so that it needs no test of its own
+        // for the entry it hints; the rest runs without hints. The settling loop holds no call:
+        // every call clobbers the vector registers, and with ScanCandidate inside it the sum was
+        // stored and reloaded on every entry. It stops at each entry that goes on to ScanCandidate,
+        // which runs between its turns in the same order.
+        auto scanRange = [&](auto hinted, int& p, int end, SimReal& sum) {
+            for (;;) {
+                // The running sum lives in a register for the settling loop only, not across a call.
+                SimReal acc = sum;
+                bool freeItem = false;
+                bool lowerType = false;
+                for (; p < end; ++p) {
+                    if constexpr (decltype(hinted)::value) {
                         const int j = alphaItems[p + kAhead].idx;
                         __builtin_prefetch(s.kx + j);
                         __builtin_prefetch(s.xx + j);
                         __builtin_prefetch(s.rc + j);
                         __builtin_prefetch(s.varsElems + j);
                     }
+                    if (!SettleEntry<doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val, acc,
+                                                        freeItem, lowerType))
+                        break;
                 }
-                if (!ScanEntry<doboundswap, doshifting, false>(s, alphaItems[p].idx, alphaItems[p].val, xl))
+                sum = acc;
+                if (p >= end) return true;
+                const IdxPair<SimReal>& entry = alphaItems[p++];
+                if (!ScanCandidate<doboundswap, doshifting, false>(s, cons_ + entry.idx, entry.val, freeItem,
+                                                                   lowerType))
                     return false;
             }
-            return true;
+        };
+        auto scanStructurals = [&](auto hinted) {
+            const int c = alphaR_.size_;
+            int p = 0;
+            if constexpr (decltype(hinted)::value) {
+                if (!scanRange(std::true_type{}, p, c - kAhead, xl)) return false;
+            }
+            return scanRange(std::false_type{}, p, c, xl);
         };
         const bool scanned =
             vars_ >= kHintMinColumns ? scanStructurals(std::true_type{}) : scanStructurals(std::false_type{});

@@ -235,13 +235,14 @@ void Lu<LuReal>::FtranLUpdates(int& nz, int* list, LuReal* x, SparseVector<LuRea
             for (int p = 0; p < nz; ++p) {
                 while (p < nz && x[list[p]] == LuReal(0)) list[p] = list[--nz];
             }
-            long long touch = 0;
             const int first = l_.numfact_;
             const int end = l_.numfact_ + l_.numupd_;
+            // Every eta is read whole: one for each and its entries, which lie end to end.
+            const long long touch = (end - first) + (l_.begin_[end] - l_.begin_[first]);
+            long long e = l_.begin_[first];
             for (int k = first; k < end; ++k) {
-                const long long b = l_.begin_[k];
-                const long long e = l_.begin_[k + 1];
-                touch += 1 + (e - b);
+                const long long b = e;
+                e = l_.begin_[k + 1];
                 LuReal d = 0;
 #pragma GCC unroll 8
                 for (long long q = b; q < e; ++q) d += l_.val_[q] * x[l_.idx_[q]];

@@ -534,5 +534,41 @@ TYPED_TEST(RatioTestTest, UndefinedRatiosAreDropped) {
     }
 }
 
+// The structural entries of the pivot row are read with look-ahead hints from 8,192 columns on, the
+// last few without. A row of any length, narrow or wide, must reach every entry once and in order:
+// the chosen entry and a failing one are placed at the start, around the end of the hinted part
+// and at the end; the recomputed leaving value sums every non-basic entry up to where the scan
+// stopped.
+TYPED_TEST(RatioTestTest, EveryStructuralEntryIsScannedOnceWhateverTheRowWidth) {
+    typedef TypeParam R;
+    for (int columns : {40, 8200}) {
+        auto f = DualFixture<R>::Uniform(2, columns, TvoBndLo);
+        auto ds = f->Make();
+        const int m = f->m;
+        for (int length : {1, 7, 8, 9, 20}) {
+            for (int special : {0, length - 9, length - 8, length - 1}) {
+                if (special < 0) continue;
+                for (bool failing : {false, true}) {
+                    std::vector<RowEntry> row;
+                    double expected = 0;
+                    for (int e = 0; e < length; ++e) {
+                        // Losers with ratio 1; the special entry has ratio 0.01 or a failing slack.
+                        const double d = e != special ? 1 : failing ? -1 : 0.01;
+                        const double x = 1 + e;
+                        row.push_back({m + 2 * e, -1, TvoStaLo, d, x});
+                        if (!failing || e <= special) expected -= x;
+                    }
+                    f->SetRow(*ds, 0, row);
+                    RatioResult<R> res = RunRatio<R>(*ds, false, 42, false, false);
+                    const int want = failing ? -2 : m + 2 * special;
+                    EXPECT_EQ(res.entering, want) << columns << " " << length << " " << special;
+                    EXPECT_EQ(res.xLeave, static_cast<R>(expected))
+                        << columns << " " << length << " " << special;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tvo
