@@ -45,6 +45,40 @@ struct BoundList {
     TvoVector<double> ups;
 };
 
+// Position of each item in a bound list, -1 where it is not listed; entered for one list and
+// taken out again after use, so the table is all -1 between uses.
+struct ListPositions {
+    ListPositions(MemAlloc& alloc, int items)
+        : pos(static_cast<std::size_t>(items > 0 ? items : 1), -1,
+              MemStl<int>(&alloc, MemStatMipTreeWorkers)) {}
+    // Enters every item of the list; an item listed twice, or one outside the table, is a broken
+    // list (the table is left all -1).
+    void Enter(const BoundList& list) {
+        TVO_TRY {
+            for (int q = 0; q < list.n; ++q) {
+                const int i = list.idx[static_cast<std::size_t>(q)];
+                if (i < 0 || static_cast<std::size_t>(i) >= pos.size() ||
+                    pos[static_cast<std::size_t>(i)] >= 0) {
+                    Clear(list, q);
+                    TVO_THROW(TvoRetPosBug);
+                }
+                pos[static_cast<std::size_t>(i)] = q;
+            }
+        }
+        TVO_CATCH
+    }
+    // Takes out the first count items of the list.
+    void Clear(const BoundList& list, int count) {
+        for (int q = 0; q < count; ++q)
+            pos[static_cast<std::size_t>(list.idx[static_cast<std::size_t>(q)])] = -1;
+    }
+    // The position of item i, -1 when it is not listed (or outside the table).
+    int Of(int i) const {
+        return i >= 0 && static_cast<std::size_t>(i) < pos.size() ? pos[static_cast<std::size_t>(i)] : -1;
+    }
+    TvoVector<int> pos;
+};
+
 }  // namespace
 
 // The bound lists of one candidate: what its propagation changed (old values, to go back), and
@@ -59,7 +93,9 @@ struct StrongBoundLists {
           propCons{BoundList(alloc, consCapacity), BoundList(alloc, consCapacity)},
           propVars{BoundList(alloc, vars), BoundList(alloc, vars)},
           rcCons{BoundList(alloc, consCapacity), BoundList(alloc, consCapacity)},
-          rcVars{BoundList(alloc, vars), BoundList(alloc, vars)} {}
+          rcVars{BoundList(alloc, vars), BoundList(alloc, vars)},
+          upConsPos(alloc, consCapacity),
+          upVarsPos(alloc, vars) {}
     void Empty() {
         oldCons.n = 0;
         oldVars.n = 0;
@@ -74,6 +110,9 @@ struct StrongBoundLists {
     BoundList propVars[2];
     BoundList rcCons[2];
     BoundList rcVars[2];
+    // The up trial's list positions while both trials' bounds are united.
+    ListPositions upConsPos;
+    ListPositions upVarsPos;
 };
 
 namespace {
@@ -510,14 +549,16 @@ void TreeWorker::OptimizeStrong(
                                             t->collector.ups, varsWork, tolPrim);
                 }
                 // Positions in the up lists; an item listed twice there is a broken list.
-                TvoMap<int, int> upConsPos{MemStl<std::pair<const int, int>>(&alloc, MemStatMipTreeWorkers)};
-                TvoMap<int, int> upVarsPos{MemStl<std::pair<const int, int>>(&alloc, MemStatMipTreeWorkers)};
-                for (int q = 0; q < up.propCons.n; ++q)
-                    if (!upConsPos.emplace(up.propCons.idx[static_cast<std::size_t>(q)], q).second)
-                        TVO_THROW(TvoRetPosBug);
-                for (int q = 0; q < up.propVars.n; ++q)
-                    if (!upVarsPos.emplace(up.propVars.idx[static_cast<std::size_t>(q)], q).second)
-                        TVO_THROW(TvoRetPosBug);
+                ListPositions& upConsPos = lists.upConsPos;
+                ListPositions& upVarsPos = lists.upVarsPos;
+                upConsPos.Enter(up.propCons);
+                struct Leave {
+                    ListPositions& positions;
+                    const BoundList& list;
+                    ~Leave() { positions.Clear(list, list.n); }
+                } leaveCons{upConsPos, up.propCons};
+                upVarsPos.Enter(up.propVars);
+                Leave leaveVars{upVarsPos, up.propVars};
                 // The union of the two trials' bounds, applied when it tightens the local ones.
                 auto uniteAndApply = [&](int it, char dk, double dl, double du, char uk, double ul, double uu,
                                          double refLo, double refUp, const RowColData& data, int li2) {
@@ -540,9 +581,9 @@ void TreeWorker::OptimizeStrong(
                 for (int q = 0; q < down.propCons.n; ++q) {
                     const std::size_t sq = static_cast<std::size_t>(q);
                     const int i = down.propCons.idx[sq];
-                    const auto pos = upConsPos.find(i);
-                    if (pos == upConsPos.end()) continue;
-                    const std::size_t su = static_cast<std::size_t>(pos->second);
+                    const int pos = upConsPos.Of(i);
+                    if (pos < 0) continue;
+                    const std::size_t su = static_cast<std::size_t>(pos);
                     if (down.propCons.keys[sq] == TvoBndFr || up.propCons.keys[su] == TvoBndFr) continue;
                     const bool hasRef = i < m;
                     uniteAndApply(i, down.propCons.keys[sq], down.propCons.los[sq], down.propCons.ups[sq],
@@ -554,9 +595,9 @@ void TreeWorker::OptimizeStrong(
                 for (int q = 0; q < down.propVars.n; ++q) {
                     const std::size_t sq = static_cast<std::size_t>(q);
                     const int c = down.propVars.idx[sq];
-                    const auto pos = upVarsPos.find(c);
-                    if (pos == upVarsPos.end()) continue;
-                    const std::size_t su = static_cast<std::size_t>(pos->second);
+                    const int pos = upVarsPos.Of(c);
+                    if (pos < 0) continue;
+                    const std::size_t su = static_cast<std::size_t>(pos);
                     const char t0 = localVars_->GetTypes()[c];
                     const char td = down.propVars.types[sq];
                     const char tu = up.propVars.types[su];
