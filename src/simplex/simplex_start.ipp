@@ -233,7 +233,9 @@ template <class SimReal>
     int numfree = 0;
     for (int p = 0; p < m; ++p) {
         const int k = head[p];
-        if (k >= 0 && k < empty && mark[k] < stamp && (k < m ? ks[k] : kx[k - m]) == TvoStaBa) {
+        // One unsigned comparison tests 0 <= k < m + n.
+        if (static_cast<unsigned>(k) < static_cast<unsigned>(empty) && mark[k] < stamp &&
+            (k < m ? ks[k] : kx[k - m]) == TvoStaBa) {
             mark[k] = stamp;
             continue;
         }
@@ -265,19 +267,20 @@ template <class SimReal, bool kVariable>
     int* const head = places.head;
     SimReal* const xb = places.xb;
     int* const freestack = places.freestack;
-    int* const mark = places.mark;
+    // The family's marks from its first index on, so that item i's mark is read without the base
+    // (which would otherwise stay on the stack with the mark array).
+    int* const mark = places.mark != nullptr ? places.mark + base : nullptr;
     const int stamp = places.stamp;
     bool valuesKept = true;
     for (int i = 0; i < count; ++i) {
         char s = stat[i];
         if (s == TvoStaBa) {
-            const int k = base + i;
-            if (mark[k] >= stamp) continue;
+            if (mark[i] >= stamp) continue;
             if (numfree > 0) {
                 const int p = freestack[--numfree];
-                head[p] = k;
+                head[p] = base + i;
                 xb[p] = x[i];
-                mark[k] = stamp;
+                mark[i] = stamp;
                 continue;
             }
             // A basic item left without a place goes to a bound.
