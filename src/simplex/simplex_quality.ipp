@@ -67,6 +67,13 @@ inline void DualRowResidual(char ks, SimReal y, SimReal pi, double cs, SimReal t
     if (ks == TvoStaBa && std::fabs(y) > maxbasdual) maxbasdual = std::fabs(y);
 }
 
+// The residuals of y = c + pi over the rows, and their largest basic dual.
+template <class SimReal>
+void DualRowResiduals(int m, const char* ks, const SimReal* y, const SimReal* pi, const double* cs,
+                      SimReal tol, SimReal& maxbasdual, SimReal& maxres, int& numres) {
+    for (int i = 0; i < m; ++i) DualRowResidual(ks[i], y[i], pi[i], cs[i], tol, maxbasdual, maxres, numres);
+}
+
 // The residual of rc_j = c_j - a_j^T pi from the column's sum a_j^T pi, and its basic dual.
 template <class SimReal>
 inline void DualColumnResidual(long double sum, double cx, SimReal rc, char kx, SimReal tol,
@@ -78,9 +85,25 @@ inline void DualColumnResidual(long double sum, double cx, SimReal rc, char kx, 
     if (kx == TvoStaBa && std::fabs(rc) > maxbasdual) maxbasdual = std::fabs(rc);
 }
 
-// Column j's terms of both residuals: its sum a_j^T pi for the dual residual as in
-// DualColumnsCheckedWithResiduals, and its terms of the primal residual r as in PrimalResidual,
-// each in the same order of operations.
+// Residuals of y = c + pi (rows) and rc = c - a^T pi (columns), and the largest basic dual.
+template <class SimReal>
+void DualResiduals(int m, int n, const StoredVectors& cols, const char* ks, const char* kx, const SimReal* y,
+                   const SimReal* rc, const SimReal* pi, const double* cs, const double* cx, SimReal tol,
+                   SimReal& maxbasdual, SimReal& maxres, int& numres) {
+    DualRowResiduals(m, ks, y, pi, cs, tol, maxbasdual, maxres, numres);
+    for (int j = 0; j < n; ++j) {
+        const int* idx = cols.Idx(j);
+        const double* val = cols.Val(j);
+        long double sum = 0;
+#pragma GCC unroll 4
+        for (int e = 0, k = cols.Size(j); e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
+        DualColumnResidual(sum, cx[j], rc[j], kx[j], tol, maxbasdual, maxres, numres);
+    }
+}
+
+// Column j's terms of both residuals: its sum a_j^T pi for the dual residual as in DualResiduals,
+// and its terms of the primal residual r as in PrimalResidual, each in the same order of
+// operations.
 template <class SimReal>
 inline long double ColumnResidualTerms(const StoredVectors& cols, int j, const SimReal* pi, SimReal xjs,
                                        long double* r) {
@@ -102,64 +125,6 @@ inline long double ColumnResidualTerms(const StoredVectors& cols, int j, const S
         }
     }
     return sum;
-}
-
-// The dual check of one family's items (with the bound flips of ranged items when kFlip) and its
-// dual residuals in one loop rather than a pass for each. A flip moves a non-basic item between
-// its bounds, which the residuals do not read, so each figure takes the same values in the same
-// order as in two passes.
-template <class SimReal>
-struct DualFamily {
-    char* stat;
-    SimReal* x;
-    const SimReal* d;
-    const char* keys;
-    const double* los;
-    const double* ups;
-    const double* costs;
-};
-
-template <class SimReal>
-struct DualFigures {
-    SimReal nonbasinf;
-    SimReal bassignviol;
-    int numinf;
-    int numflips;
-    SimReal basdual;
-    SimReal res;
-    int numres;
-};
-
-template <class SimReal, bool kFlip>
-void DualRowsCheckedWithResiduals(int m, const DualFamily<SimReal>& rows, const SimReal* pi, SimReal tol,
-                                  bool zeroFeasible, SimReal* objchange, DualFigures<SimReal>& out) {
-    DualFigures<SimReal> f = out;
-    for (int i = 0; i < m; ++i) {
-        feasitems::DualItem<SimReal, kFlip>(i, rows.stat, rows.x, rows.d[i], rows.keys, rows.los, rows.ups,
-                                            rows.costs, tol, zeroFeasible, objchange, f.nonbasinf,
-                                            f.bassignviol, f.numinf, f.numflips);
-        DualRowResidual(rows.stat[i], rows.d[i], pi[i], rows.costs[i], tol, f.basdual, f.res, f.numres);
-    }
-    out = f;
-}
-
-template <class SimReal, bool kFlip>
-void DualColumnsCheckedWithResiduals(int n, const DualFamily<SimReal>& cols, const StoredVectors& a,
-                                     const SimReal* pi, SimReal tol, bool zeroFeasible, SimReal* objchange,
-                                     DualFigures<SimReal>& out) {
-    DualFigures<SimReal> f = out;
-    for (int j = 0; j < n; ++j) {
-        feasitems::DualItem<SimReal, kFlip>(j, cols.stat, cols.x, cols.d[j], cols.keys, cols.los, cols.ups,
-                                            cols.costs, tol, zeroFeasible, objchange, f.nonbasinf,
-                                            f.bassignviol, f.numinf, f.numflips);
-        const int* idx = a.Idx(j);
-        const double* val = a.Val(j);
-        long double sum = 0;
-#pragma GCC unroll 4
-        for (int e = 0, k = a.Size(j); e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
-        DualColumnResidual(sum, cols.costs[j], cols.d[j], cols.stat[j], tol, f.basdual, f.res, f.numres);
-    }
-    out = f;
 }
 
 }  // namespace
@@ -202,37 +167,12 @@ void Simplex<SimReal>::SimCheckDualSolQuality(SimReal& maxnonbasinf, SimReal& ma
         maxresidual = 0;
         numinf = 0;
         numresidual = 0;
-        // The dual check (CalcSolDualFeas) and the residuals (DualResiduals) in one pass over the
-        // rows and one over the columns; the solution is touched and its status set again as the
-        // check does it.
-        const TvoSolStatus status = sol_->GetSolStatus();
-        const DualFamily<SimReal> rows{sol_->ModifyKs(),     sol_->ModifyXs(),    sol_->GetY(),
-                                       fakecons_->GetKeys(), fakecons_->GetLos(), fakecons_->GetUps(),
-                                       fakecons_->GetObj()};
-        const DualFamily<SimReal> cols{sol_->ModifyKx(),     sol_->ModifyXx(),    sol_->GetRc(),
-                                       fakevars_->GetKeys(), fakevars_->GetLos(), fakevars_->GetUps(),
-                                       fakevars_->GetObj()};
-        const SimReal* pi = sol_->GetDualCons();
-        const bool zeroFeasible = feasitems::ZeroDualFeasible(tol);
-        const StoredVectors a = vars_ > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
-        DualFigures<SimReal> f{0, 0, 0, 0, 0, 0, 0};
-        if (flip) {
-            DualRowsCheckedWithResiduals<SimReal, true>(cons_, rows, pi, tol, zeroFeasible, objchange, f);
-            DualColumnsCheckedWithResiduals<SimReal, true>(vars_, cols, a, pi, tol, zeroFeasible, objchange,
-                                                           f);
-        } else {
-            DualRowsCheckedWithResiduals<SimReal, false>(cons_, rows, pi, tol, zeroFeasible, objchange, f);
-            DualColumnsCheckedWithResiduals<SimReal, false>(vars_, cols, a, pi, tol, zeroFeasible, objchange,
-                                                            f);
-        }
-        maxnonbasinf = f.nonbasinf;
-        maxbassignviol = f.bassignviol;
-        numinf = f.numinf;
-        numflips = f.numflips;
-        maxbasdual = f.basdual;
-        maxresidual = f.res;
-        numresidual = f.numres;
-        if (!flip) sol_->SetSolStatus(status);
+        CalcSolDualFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, tol, *sol_,
+                                 maxnonbasinf, maxbassignviol, numinf, numflips, flip, objchange);
+        const StoredVectors cols = vars_ > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
+        DualResiduals(cons_, vars_, cols, sol_->GetKs(), sol_->GetKx(), sol_->GetY(), sol_->GetRc(),
+                      sol_->GetDualCons(), fakecons_->GetObj(), fakevars_->GetObj(), tol, maxbasdual,
+                      maxresidual, numresidual);
     }
     TVO_CATCH
 }
