@@ -145,8 +145,8 @@ StartRepair<SimReal> SmallerBound(double lo, double up) {
 
 // s is the given status (TvoStaUn for a basic item without a place), x the given value.
 template <class SimReal>
-StartRepair<SimReal> RepairItem(char s, char key, SimReal x, double lo, double up, SimReal tol,
-                                bool variable) {
+[[gnu::always_inline]] inline StartRepair<SimReal> RepairItem(char s, char key, SimReal x, double lo,
+                                                              double up, SimReal tol, bool variable) {
     const StartRepair<SimReal> atlo = {TvoStaLo, static_cast<SimReal>(lo)};
     const StartRepair<SimReal> atup = {TvoStaUp, static_cast<SimReal>(up)};
     const StartRepair<SimReal> fxlo = {TvoStaFx, static_cast<SimReal>(lo)};
@@ -192,7 +192,7 @@ StartRepair<SimReal> RepairItem(char s, char key, SimReal x, double lo, double u
 
 // Whether the given status and value already agreed with the bounds.
 template <class SimReal>
-bool ValueKept(char s, char key, SimReal x, double lo, double up) {
+[[gnu::always_inline]] inline bool ValueKept(char s, char key, SimReal x, double lo, double up) {
     switch (s) {
         case TvoStaLo:
             return (key == TvoBndLo || key == TvoBndRa || key == TvoBndFx) && x == static_cast<SimReal>(lo);
