@@ -231,15 +231,19 @@ template <class SimReal>
     const int stamp = places.stamp;
     const int empty = m + n;
     int numfree = 0;
-    for (int p = 0; p < m; ++p) {
-        const int k = head[p];
+    // The loop runs over the head by pointer and takes a position's index only to empty it: a
+    // separate index and count cost two registers, and the status arrays went to the stack.
+    int* const end = head + m;
+    for (int* at = head; at != end; ++at) {
+        const int k = *at;
         // One unsigned comparison tests 0 <= k < m + n.
         if (static_cast<unsigned>(k) < static_cast<unsigned>(empty) && mark[k] < stamp &&
             (k < m ? ks[k] : kx[k - m]) == TvoStaBa) {
             mark[k] = stamp;
             continue;
         }
-        head[p] = empty;
+        const int p = static_cast<int>(at - head);
+        *at = empty;
         xb[p] = 0;
         freestack[numfree++] = p;
     }
