@@ -74,6 +74,8 @@ void Simplex<SimReal>::SimCopyXbToSol() {
     const SimReal* xb = sol_->GetXb();
     SimReal* xs = sol_->ModifyXs();
     SimReal* xx = sol_->ModifyXx();
+    // Unrolled: the copy runs after every solve and in every end-of-solve check.
+#pragma GCC unroll 2
     for (int p = 0; p < m; ++p) {
         const int j = head[p];
         if (j < m)
