@@ -31,6 +31,7 @@ void StartPrimalResidual(int m, const SimReal* xs, long double* r) {
 template <class SimReal>
 void MeasurePrimalResidual(int m, const long double* r, SimReal tol, SimReal& maxres, int& numres) {
     const long double ltol = tol;
+#pragma GCC unroll 2
     for (int i = 0; i < m; ++i) {
         const long double a = std::fabs(r[i]);
         if (a > maxres) maxres = static_cast<SimReal>(a);

@@ -21,6 +21,7 @@ void Simplex<SimReal>::SimCalcDualSlacks(const double* cs, const double* cx, Sim
         IdxPair<SimReal>* nonzero = pool.GetPtr();
         int count = 0;
         bool bycolumns = false;
+#pragma GCC unroll 2
         for (int i = 0; i < m; ++i) {
             ys[i] = static_cast<SimReal>(cs[i]) + y[i];
             if (!bycolumns && y[i] != 0) {
