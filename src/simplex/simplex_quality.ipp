@@ -31,6 +31,7 @@ void StartPrimalResidual(int m, const SimReal* xs, long double* r) {
 template <class SimReal>
 void MeasurePrimalResidual(int m, const long double* r, SimReal tol, SimReal& maxres, int& numres) {
     const long double ltol = tol;
+#pragma GCC unroll 2
     for (int i = 0; i < m; ++i) {
         const long double a = std::fabs(r[i]);
         if (a > maxres) maxres = static_cast<SimReal>(a);
@@ -279,12 +280,16 @@ SimReal Simplex<SimReal>::SimCalcObj(bool noconst) {
         const double* cs = fakecons_->GetObj();
         const double* cx = fakevars_->GetObj();
         SimReal sum = 0;
+        // Unrolled (the sum keeps its order): the objective is taken at every update of the run.
+#pragma GCC unroll 2
         for (int p = 0; p < m; ++p) {
             const int h = head[p];
             sum += xb[p] * static_cast<SimReal>(h < m ? cs[h] : cx[h - m]);
             if (ks[p] != TvoStaBa) sum += xs[p] * static_cast<SimReal>(cs[p]);
         }
-        for (int j = 0; j < vars_; ++j)
+        const int n = vars_;
+#pragma GCC unroll 2
+        for (int j = 0; j < n; ++j)
             if (kx[j] != TvoStaBa) sum += xx[j] * static_cast<SimReal>(cx[j]);
         if (!noconst) sum += static_cast<SimReal>(objconst_);
         return sum;

@@ -21,6 +21,7 @@ void Simplex<SimReal>::SimCalcDualSlacks(const double* cs, const double* cx, Sim
         IdxPair<SimReal>* nonzero = pool.GetPtr();
         int count = 0;
         bool bycolumns = false;
+#pragma GCC unroll 2
         for (int i = 0; i < m; ++i) {
             ys[i] = static_cast<SimReal>(cs[i]) + y[i];
             if (!bycolumns && y[i] != 0) {
@@ -74,6 +75,8 @@ void Simplex<SimReal>::SimCopyXbToSol() {
     const SimReal* xb = sol_->GetXb();
     SimReal* xs = sol_->ModifyXs();
     SimReal* xx = sol_->ModifyXx();
+    // Unrolled: the copy runs after every solve and in every end-of-solve check.
+#pragma GCC unroll 2
     for (int p = 0; p < m; ++p) {
         const int j = head[p];
         if (j < m)

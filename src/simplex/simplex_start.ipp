@@ -145,8 +145,8 @@ StartRepair<SimReal> SmallerBound(double lo, double up) {
 
 // s is the given status (TvoStaUn for a basic item without a place), x the given value.
 template <class SimReal>
-StartRepair<SimReal> RepairItem(char s, char key, SimReal x, double lo, double up, SimReal tol,
-                                bool variable) {
+[[gnu::always_inline]] inline StartRepair<SimReal> RepairItem(char s, char key, SimReal x, double lo,
+                                                              double up, SimReal tol, bool variable) {
     const StartRepair<SimReal> atlo = {TvoStaLo, static_cast<SimReal>(lo)};
     const StartRepair<SimReal> atup = {TvoStaUp, static_cast<SimReal>(up)};
     const StartRepair<SimReal> fxlo = {TvoStaFx, static_cast<SimReal>(lo)};
@@ -192,7 +192,7 @@ StartRepair<SimReal> RepairItem(char s, char key, SimReal x, double lo, double u
 
 // Whether the given status and value already agreed with the bounds.
 template <class SimReal>
-bool ValueKept(char s, char key, SimReal x, double lo, double up) {
+[[gnu::always_inline]] inline bool ValueKept(char s, char key, SimReal x, double lo, double up) {
     switch (s) {
         case TvoStaLo:
             return (key == TvoBndLo || key == TvoBndRa || key == TvoBndFx) && x == static_cast<SimReal>(lo);
@@ -231,13 +231,19 @@ template <class SimReal>
     const int stamp = places.stamp;
     const int empty = m + n;
     int numfree = 0;
-    for (int p = 0; p < m; ++p) {
-        const int k = head[p];
-        if (k >= 0 && k < empty && mark[k] < stamp && (k < m ? ks[k] : kx[k - m]) == TvoStaBa) {
+    // The loop runs over the head by pointer and takes a position's index only to empty it: a
+    // separate index and count cost two registers, and the status arrays went to the stack.
+    int* const end = head + m;
+    for (int* at = head; at != end; ++at) {
+        const int k = *at;
+        // One unsigned comparison tests 0 <= k < m + n.
+        if (static_cast<unsigned>(k) < static_cast<unsigned>(empty) && mark[k] < stamp &&
+            (k < m ? ks[k] : kx[k - m]) == TvoStaBa) {
             mark[k] = stamp;
             continue;
         }
-        head[p] = empty;
+        const int p = static_cast<int>(at - head);
+        *at = empty;
         xb[p] = 0;
         freestack[numfree++] = p;
     }
@@ -265,19 +271,20 @@ template <class SimReal, bool kVariable>
     int* const head = places.head;
     SimReal* const xb = places.xb;
     int* const freestack = places.freestack;
-    int* const mark = places.mark;
+    // The family's marks from its first index on, so that item i's mark is read without the base
+    // (which would otherwise stay on the stack with the mark array).
+    int* const mark = places.mark != nullptr ? places.mark + base : nullptr;
     const int stamp = places.stamp;
     bool valuesKept = true;
     for (int i = 0; i < count; ++i) {
         char s = stat[i];
         if (s == TvoStaBa) {
-            const int k = base + i;
-            if (mark[k] >= stamp) continue;
+            if (mark[i] >= stamp) continue;
             if (numfree > 0) {
                 const int p = freestack[--numfree];
-                head[p] = k;
+                head[p] = base + i;
                 xb[p] = x[i];
-                mark[k] = stamp;
+                mark[i] = stamp;
                 continue;
             }
             // A basic item left without a place goes to a bound.

@@ -122,6 +122,7 @@ namespace {
 // measure. That measure's maximum starts at 0 and only grows, so the first item beyond tol settles
 // the answer.
 bool DualsWithin(int count, const char* stat, const double* duals, const char* keys, double tol) {
+#pragma GCC unroll 2
     for (int i = 0; i < count; ++i)
         if (feasitems::DualBeyond(stat[i], keys[i], duals[i], tol)) return false;
     return true;

@@ -144,6 +144,70 @@ TYPED_TEST(SimplexQualityTest, DualQualityResidualsAndBasicDuals) {
     EXPECT_EQ(i2, 1);
 }
 
+// With flips, the one-pass check moves the ranged items whose duals point the other way and gives
+// the figures of the dual check with flips followed by the residuals of the moved point.
+TYPED_TEST(SimplexQualityTest, DualQualityWithFlipsGivesTheFiguresOfTheSeparateChecks) {
+    typedef TypeParam R;
+    struct Case {
+        const char* name;
+        void (*perturb)(Sol<R>&);
+        int flips;         // known number of flips
+        double objChange;  // known objective change of the flips
+        double dualRes;    // known largest dual residual
+    };
+    const Case cases[] = {
+        // Row 0 (ranged) at Lo with dual 1 stays.
+        {"none to flip", [](Sol<R>& sol) { sol.ModifyKs()[0] = TvoStaLo; }, 0, 0, 0},
+        // Row 0 at Up with dual 1 goes to its lower bound 0: (0 - 4) * 0.5.
+        {"row", [](Sol<R>&) {}, 1, -2, 0},
+        // Then column 1 (ranged, at Lo at 1, reduced cost -4) goes to 4: (4 - 1) * 2; residual 8.
+        {"row and column", [](Sol<R>& sol) { sol.ModifyRc()[1] = -4; }, 2, 4, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = Problem<R>();
+        auto q = Problem<R>();
+        for (SimProblem<R>* pr : {p.get(), q.get()}) {
+            SetPoint(*pr);
+            SetDuals(*pr);
+            c.perturb(*pr->sol);
+        }
+        auto s = p->Make();
+        auto t = q->Make();
+        R got[4];
+        int gotCounts[3];
+        R gotObj = 0;
+        s->SimCheckDualSolQuality(got[0], got[1], got[2], got[3], gotCounts[0], gotCounts[1], gotCounts[2],
+                                  true, &gotObj);
+        R want[4];
+        int wantCounts[3];
+        R wantObj = 0;
+        t->SimCheckDualFeas(want[0], want[1], wantCounts[0], wantCounts[2], true, &wantObj);
+        R unused[2];
+        int unusedCounts[2];
+        int noFlips = -1;
+        t->SimCheckDualSolQuality(unused[0], unused[1], want[2], want[3], unusedCounts[0], wantCounts[1],
+                                  noFlips, false, nullptr);
+        EXPECT_EQ(noFlips, 0);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(got[k], want[k]) << "figure " << k;
+        EXPECT_EQ(gotCounts[0], wantCounts[0]);
+        EXPECT_EQ(gotCounts[1], wantCounts[1]);
+        EXPECT_EQ(gotCounts[2], c.flips);
+        EXPECT_EQ(wantCounts[2], c.flips);
+        EXPECT_NEAR(static_cast<double>(gotObj), c.objChange, 1e-15);
+        EXPECT_EQ(gotObj, wantObj);
+        EXPECT_NEAR(static_cast<double>(got[3]), c.dualRes, 1e-15);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(p->sol->GetKs()[i], q->sol->GetKs()[i]);
+            EXPECT_EQ(p->sol->GetXs()[i], q->sol->GetXs()[i]);
+        }
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(p->sol->GetKx()[j], q->sol->GetKx()[j]);
+            EXPECT_EQ(p->sol->GetXx()[j], q->sol->GetXx()[j]);
+        }
+    }
+}
+
 // The check at the end of a solve takes the basic values into the solution and gives the figures
 // of the dual check, the copy and the primal check made one after the other.
 TYPED_TEST(SimplexQualityTest, CombinedCheckGivesTheFiguresOfTheSeparateChecks) {
