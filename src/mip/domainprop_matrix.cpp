@@ -168,21 +168,43 @@ void DomainPropagation::RetestImpliedInt(int i) {
     CheckImpliedIntCand(i);
 }
 
-void DomainPropagation::AddRowCounts(int i, char type, double a) {
+namespace {
+
+// The per-row entry counts, taken once by a pass that adds many entries.
+struct RowCounts {
+    int* intCnt;
+    double* rowGcd;
+    int* nonIntCoefCnt;
+    int* binCnt;
+    int* nonUnitCnt;
+};
+
+// Adds entry a of row i, of a column of the given type, to the counts. Inline: the unfixing of a
+// column adds each of its entries.
+[[gnu::always_inline]] inline void AddCounts(const RowCounts& c, int i, char type, double a,
+                                             double tolIntCoef) {
     if (a == 0) return;
-    const bool integral = IsIntegral(a, tolIntCoef_);
+    const bool integral = IsIntegral(a, tolIntCoef);
     if (IsIntType(type)) {
-        ++intCnt_[i];
+        ++c.intCnt[i];
         if (integral) {
-            if (rowGcd_[i] == 0)
-                rowGcd_[i] = RoundHalfAway(std::fabs(a));
-            else if (rowGcd_[i] > 0)
-                rowGcd_[i] = Gcd(rowGcd_[i], a);
+            if (c.rowGcd[i] == 0)
+                c.rowGcd[i] = RoundHalfAway(std::fabs(a));
+            else if (c.rowGcd[i] > 0)
+                c.rowGcd[i] = Gcd(c.rowGcd[i], a);
         }
     }
-    if (!integral) ++nonIntCoefCnt_[i];
-    if (type == TvoVarTypeBin) ++binCnt_[i];
-    if (std::fabs(a) != 1) ++nonUnitCnt_[i];
+    if (!integral) ++c.nonIntCoefCnt[i];
+    if (type == TvoVarTypeBin) ++c.binCnt[i];
+    if (std::fabs(a) != 1) ++c.nonUnitCnt[i];
+}
+
+}  // namespace
+
+void DomainPropagation::AddRowCounts(int i, char type, double a) {
+    const RowCounts c{intCnt_.data(), rowGcd_.data(), nonIntCoefCnt_.data(), binCnt_.data(),
+                      nonUnitCnt_.data()};
+    AddCounts(c, i, type, a, tolIntCoef_);
 }
 
 void DomainPropagation::FreeConsInMatrix(int i) {
@@ -289,12 +311,14 @@ void DomainPropagation::UnFixVarsInMatrix(int j, double value) {
     work_ += full;
     const char type = vars_.GetTypes()[j];
     const char* ckeys = cons_.GetKeys();
+    const RowCounts counts{intCnt_.data(), rowGcd_.data(), nonIntCoefCnt_.data(), binCnt_.data(),
+                           nonUnitCnt_.data()};
     for (int p = 0; p < full; ++p) {
         const int r = colMatrix_->GetVecIdx(j)[p];
         const double a = colMatrix_->GetVecVal(j)[p];
         fixedAct_[r] -= value * a;
         if (ckeys[r] == TvoBndFr) continue;
-        AddRowCounts(r, type, a);
+        AddCounts(counts, r, type, a, tolIntCoef_);
         SwapEntries(false, j, p, colLen_[j]);
         ++colLen_[j];
         chgRows_.AddIfAbsent(r);

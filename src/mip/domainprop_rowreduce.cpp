@@ -112,7 +112,10 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             const double* val = rowMatrix_->GetVecVal(i);
             const int j = idx[0];
             const double a = val[0];
-            const double f = RecalcFixedAct(i, idx, val);
+            // RecalcFixedAct in place (the row's active part is its first entry): it runs for every
+            // singleton row of every round.
+            const double f = InactiveActivity(idx, val, 1, rowMatrix_->GetVecLen(i), vlos);
+            fixedAct_[i] = f;
             const double rlo = rlos[i];
             const double rup = rups[i];
             double lower = -DBL_MAX, upper = DBL_MAX;

@@ -90,8 +90,11 @@ void MoveFiniteTerms(int len, const int* idx, const double* val, const char* cke
     chgRows_.AddIfAbsent(i);
 }
 
-void DomainPropagation::UpdatePrimalBoundsSlackLo(int i, char oldKey, char newKey, double oldBound,
-                                                  double newBound, bool updateDual) {
+// Inline at UpdatePrimalBoundsSlack, its caller for every row bound move.
+[[gnu::always_inline]] inline void DomainPropagation::UpdatePrimalBoundsSlackLo(int i, char oldKey,
+                                                                                char newKey, double oldBound,
+                                                                                double newBound,
+                                                                                bool updateDual) {
     (void)oldKey;
     (void)oldBound;
     (void)newBound;

@@ -493,6 +493,22 @@ TEST(DomainPropPrimalTest, RowSingletons) {
     }
 }
 
+// A row that is a singleton because its other columns are fixed: the side less the fixed columns'
+// activity (and nothing of the active column) bounds the one left.
+TEST(DomainPropPrimalTest, RowSingletonAfterFixings) {
+    PrimalProp q;
+    const LpItem box{TvoBndRa, 0, 10, 0};
+    DomainPropagation& p =
+        q.Make({{TvoBndLo, 7, 0, 0}}, {{TvoBndRa, 0.5, 10, 0}, box, box}, {{2, 3, 1}}, {kC, kC, kC});
+    p.UpdatePrimalBounds(1 + 1, TvoBndFx, 1, 1, true, true);
+    p.UpdatePrimalBounds(1 + 2, TvoBndFx, 2, 2, true, true);
+    EXPECT_EQ(p.DoRowSingletons(), DomainPropRetReduced);
+    EXPECT_NEAR(p.fixedAct_[0], 5, 1e-12);
+    EXPECT_NEAR(q.Lo(0), 1, 1e-12);
+    EXPECT_EQ(q.Up(0), 10);
+    q.CheckAndRevert();
+}
+
 TEST(DomainPropPrimalTest, ImpliedIntegers) {
     struct Case {
         std::vector<double> row;
