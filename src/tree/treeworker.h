@@ -1076,6 +1076,11 @@ private:
     // Work: the item lists of a finishing node (changed bounds, changed status keys, basic items);
     // keeps its storage across nodes.
     TvoVector<int> changedItems_;
+    // Work: a cover's members, directions and free members while it is propagated (the
+    // propagation may delete the cover); keeps its storage across calls.
+    TvoVector<int> coverMembers_;
+    TvoVector<bool> coverDirections_;
+    TvoVector<int> coverFree_;
     int numLpCuts_ = 0;
 
     // --- propagation, logic and branching ---

@@ -111,6 +111,9 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     startKeysCons_.assign(static_cast<std::size_t>(rows), static_cast<char>(TvoStaUn));
     startKeysVars_ = vecOf(static_cast<char*>(nullptr));
     changedItems_ = vecOf(static_cast<int*>(nullptr));
+    coverMembers_ = vecOf(static_cast<int*>(nullptr));
+    coverDirections_ = vecOf(static_cast<bool*>(nullptr));
+    coverFree_ = vecOf(static_cast<int*>(nullptr));
     headMarks_ = vecOf(static_cast<unsigned*>(nullptr));
     startKeysVars_.assign(static_cast<std::size_t>(n), static_cast<char>(TvoStaUn));
     lpCons_ = m;

@@ -223,8 +223,12 @@ DomainPropRet TreeWorker::DoCoverPropagation(int& fixed, long long work) {
 DomainPropRet TreeWorker::PropagateCover(CoverGraph& graph, Cover& cover, bool root, int& fixed,
                                          DomainPropRet r) {
     const int length = cover.GetLength();
-    const TvoVector<int> members(cover.GetMembers());
-    const Cover::DirectionVec directions(cover.GetDirections());
+    // Copies: the cover may be deleted below. Not re-entered, as fixing a member only records
+    // the change for the later passes.
+    TvoVector<int>& members = coverMembers_;
+    TvoVector<bool>& directions = coverDirections_;
+    members.assign(cover.GetMembers().begin(), cover.GetMembers().end());
+    directions.assign(cover.GetDirections().begin(), cover.GetDirections().end());
     for (int p = 0; p < length; ++p) {
         const int item = members[static_cast<std::size_t>(p)];
         if (item < numCons_ || localVars_->GetTypes()[item - numCons_] != TvoVarTypeBin) return r;
@@ -232,7 +236,8 @@ DomainPropRet TreeWorker::PropagateCover(CoverGraph& graph, Cover& cover, bool r
     int atZero = 0;
     int atOne = 0;
     int lastFree = -1;
-    TvoVector<int> freeMembers(MemStl<int>(&tools_->GetMem()->GetMemAlloc(), MemStatMipTreeWorkers));
+    TvoVector<int>& freeMembers = coverFree_;
+    freeMembers.clear();
     for (int p = 0; p < length; ++p) {
         const int v = members[static_cast<std::size_t>(p)] - numCons_;
         if (localVars_->GetKeys()[v] != TvoBndFx) {
