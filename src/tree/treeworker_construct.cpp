@@ -173,6 +173,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     nodeLpSol_->KeepRayStorage();
     lpSol_->KeepRayStorage();
     lpSolQuad_ = MakeOwned<Sol<long double>>(&lpTools);
+    lpSolQuad_->KeepRayStorage();
     lpSolQuad_->Copy(*nodeLpSol_, false);
     lu_ = MakeOwned<Lu<double>>(&lpTools, lpMatrixByCol_.get());
     luQuad_ = MakeOwned<Lu<long double>>(&lpTools, lpMatrixByCol_.get());
