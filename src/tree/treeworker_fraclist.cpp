@@ -2,7 +2,6 @@
 // scores, in basis order or in a random order.
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
@@ -120,8 +119,9 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
         if (shuffle) {
             // The shuffle fixes order[k] at its step k, from the back, and never touches a slot
             // above k again: each position is listed into the top of the array as it becomes final,
-            // which keeps the shuffled order without a second pass. The generator's own draws,
-            // inline: Tools::Uniform makes the same ones through a call.
+            // which keeps the shuffled order without a second pass. Nothing reads slot k after its
+            // step (the listing writes at k or above it), so the swap writes only slot j. The
+            // generator's own draws, inline: Tools::Uniform makes the same ones through a call.
             Tools::Generator& gen = tools_->GetGenerator();
             int top = numPos;
             auto list = [&](int pos) {
@@ -129,8 +129,9 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
                 top -= basicInt[pos] >= 0 ? 1 : 0;
             };
             gen.BelowDescending(numPos - 1, [&](int k, int j) {
-                std::swap(order[k], order[j]);
-                list(order[k]);
+                const int pos = order[j];
+                order[j] = order[k];
+                list(pos);
             });
             if (numPos > 0) list(order[0]);
             listed = order + top;
