@@ -200,9 +200,11 @@ void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist
         const DiveScorer& upScorer = *kept.upScorer;
         const double downDefault = kept.downDefault;
         const double upDefault = kept.upDefault;
+        // Inline, always, with the scorer's arithmetic: as calls of their own, the readers' tables
+        // and the index's figures went through the stack at every index.
         auto unjittered = [](int j, const DiveScorer& scorer, double byDefault, DiveScoreInput& in,
                              const PseudoCost::MeanReader& pcs, const SmoothedStats::FigureReader& infs,
-                             const SmoothedStats::FigureReader& logs) {
+                             const SmoothedStats::FigureReader& logs) __attribute__((always_inline)) {
             if (pcs.ReadsAverages(j) && infs.ReadsDefault(j) && logs.ReadsDefault(j)) return byDefault;
             pcs.Read(j, in.gain, in.change);
             infs.Read(j, in.inf);

@@ -201,9 +201,10 @@ private:
     double distTerm_;  // the mode's distance term
 };
 
-// Inline: the node-LP weighting scores both sides of every column before each solve. The
+// Inline, always: the node-LP weighting scores both sides of every column before each solve, and
+// as a call its index's figures went through memory and its caller's registers to the stack. The
 // divisions dominate: two lanes at a time halve them, with each lane rounded as a scalar would be.
-inline double DiveScorer::Unjittered(const DiveScoreInput& in) const {
+[[gnu::always_inline]] inline double DiveScorer::Unjittered(const DiveScoreInput& in) const {
     const __m128d one = _mm_set1_pd(1.0);
     // r(t) = 1 - 1 / (t + 1) of two ratios num / den at once, times their weights.
     auto weightedRatios = [one](__m128d num, __m128d den, __m128d weight) {

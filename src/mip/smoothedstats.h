@@ -82,15 +82,13 @@ public:
 
     // Inline: the node-LP weighting reads every column before each solve.
     // All four are read before the first store, which could otherwise alias the reader's members
-    // and make each figure reload them.
+    // and make each figure reload them; the source is chosen as a pointer, so the four values go
+    // straight from it to out instead of being merged in a buffer first.
     void Read(int idx, double out[kFigures]) const {
-        double v[kFigures];
-        if (checked_ && !(count_[idx] >= minCount_)) {
-            for (int k = 0; k < kFigures; ++k) v[k] = average_[k];
-        } else {
-            const double* figures = figures_ + static_cast<std::size_t>(kFigures) * idx;
-            for (int k = 0; k < kFigures; ++k) v[k] = figures[k];
-        }
+        const double* from = checked_ && !(count_[idx] >= minCount_)
+                                 ? average_
+                                 : figures_ + static_cast<std::size_t>(kFigures) * idx;
+        const double v[kFigures] = {from[0], from[1], from[2], from[3]};
         for (int k = 0; k < kFigures; ++k) out[k] = v[k];
     }
 

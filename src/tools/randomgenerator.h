@@ -113,6 +113,28 @@ public:
         }
         engine_.SetState(x);
     }
+    // Below(k + 1) for k = top, top - 1, ..., 1 in turn, each value handed to use(k, value) (the
+    // draws of a shuffle from the back): the values and the end state of those top calls of Below
+    // (use must not draw). The state stays in a local across the calls, where use's stores through
+    // int arrays, which may alias it, would otherwise store and reload it at every draw; the two
+    // steps of a pair start from one state, so they do not wait for each other.
+    template <class Use>
+    void BelowDescending(int top, Use use) {
+        std::uint32_t x = engine_.State();
+        int k = top;
+        for (; k >= 2; k -= 2) {
+            const std::uint32_t first = Engine::Step(x, Engine::kMultiplier);
+            const std::uint32_t second = Engine::Step(x, Engine::kMultiplierSquared);
+            use(k, static_cast<int>(ScaledOf(first) % static_cast<std::uint32_t>(k + 1)));
+            use(k - 1, static_cast<int>(ScaledOf(second) % static_cast<std::uint32_t>(k)));
+            x = second;
+        }
+        if (k == 1) {
+            x = Engine::Step(x, Engine::kMultiplier);
+            use(1, static_cast<int>(ScaledOf(x) % 2u));
+        }
+        engine_.SetState(x);
+    }
     // The end state of count pairs of draws without their values: 2 count steps are one product
     // with the multiplier's 2 count-th power (square and multiply on the squared multiplier), so a
     // chunk shuffle that is not needed leaves the generator where it would, in a few steps.

@@ -2,7 +2,6 @@
 // scores, in basis order or in a random order.
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "rowcol/rowcoldata.h"
 #include "simplex/lu/lu.h"
@@ -120,18 +119,20 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
         if (shuffle) {
             // The shuffle fixes order[k] at its step k, from the back, and never touches a slot
             // above k again: each position is listed into the top of the array as it becomes final,
-            // which keeps the shuffled order without a second pass. The generator's own draw,
-            // inline: Tools::Uniform makes the same one through a call.
+            // which keeps the shuffled order without a second pass. Nothing reads slot k after its
+            // step (the listing writes at k or above it), so the swap writes only slot j. The
+            // generator's own draws, inline: Tools::Uniform makes the same ones through a call.
             Tools::Generator& gen = tools_->GetGenerator();
             int top = numPos;
             auto list = [&](int pos) {
                 order[top - 1] = pos;
                 top -= basicInt[pos] >= 0 ? 1 : 0;
             };
-            for (int k = numPos - 1; k >= 1; --k) {
-                std::swap(order[k], order[gen.Below(k + 1)]);
-                list(order[k]);
-            }
+            gen.BelowDescending(numPos - 1, [&](int k, int j) {
+                const int pos = order[j];
+                order[j] = order[k];
+                list(pos);
+            });
             if (numPos > 0) list(order[0]);
             listed = order + top;
             numListed = numPos - top;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -169,6 +170,41 @@ TEST(ToolsRandomTest, PairedDrawsMatchSingleDraws) {
                 << "state " << x << " range " << n;
             ASSERT_TRUE(compare(static_cast<std::uint32_t>(secondAt), n, 1))
                 << "state " << x << " range " << n;
+        }
+    }
+}
+
+// The shuffle's descending draws against Below(k + 1) drawn one at a time for k = top .. 1: equal
+// values in the same order and equal end states, for no draw, one, odd and even counts, from
+// ordinary seeds and from every state near the top of the range (as the first and as the second
+// of a pair), where the integer scale hands over to the floating one.
+TEST(ToolsRandomTest, DescendingDrawsMatchSingleDraws) {
+    const std::uint64_t m = 2147483647ULL;
+    const std::uint64_t inverse = 1899818559ULL;  // 48271^-1 mod m
+    auto compare = [](std::uint32_t seed, int top) {
+        RandomGenerator descending;
+        RandomGenerator single;
+        descending.Seed(seed);
+        single.Seed(seed);
+        bool same = true;
+        int want = top;
+        descending.BelowDescending(top, [&](int k, int value) {
+            same = same && k == want && value == single.Below(k + 1);
+            --want;
+        });
+        return same && want == std::min(top, 0) && descending() == single();
+    };
+    for (const int top : {-1, 0, 1, 2, 3, 4, 95, 96, 5000})
+        for (const std::uint32_t seed : {1u, 1234u, 48271u, 2147483646u})
+            ASSERT_TRUE(compare(seed, top)) << "seed " << seed << " top " << top;
+    ASSERT_TRUE(compare(1234u, 3000001));  // ranges in the millions
+    for (std::uint64_t x = 2147482000ULL; x < m; ++x) {
+        const std::uint64_t firstAt = x * inverse % m;
+        const std::uint64_t secondAt = firstAt * inverse % m;
+        for (const int top : {1, 2, 3}) {
+            ASSERT_TRUE(compare(static_cast<std::uint32_t>(firstAt), top)) << "state " << x << " top " << top;
+            ASSERT_TRUE(compare(static_cast<std::uint32_t>(secondAt), top))
+                << "state " << x << " top " << top;
         }
     }
 }
