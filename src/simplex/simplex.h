@@ -241,6 +241,9 @@ protected:
     bool useshifting_;
     bool useboundtight_;
     bool removeperturbatopt_;
+    // Set where the dual loop leaves straight after the quality check copied the basic values into
+    // the solution; the hand-back reads and clears it to skip copying them again.
+    bool xbinsol_;
     int cons_;
     int vars_;
     Param<int>* prmint_;

@@ -45,6 +45,7 @@ Simplex<SimReal>::Simplex(Tools* tools, Log* log, int cons, int vars, Param<int>
       useshifting_(false),
       useboundtight_(false),
       removeperturbatopt_(true),
+      xbinsol_(false),
       cons_(cons),
       vars_(vars),
       prmint_(prmint),

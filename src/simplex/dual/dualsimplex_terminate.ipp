@@ -200,6 +200,7 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseT
                              !(d3 > tolD || d4 > aD || p1 > tolP || p2 > tolP || p3 > tolP || p4 > aP);
         if (exact || relaxed) {
             st.solStatus = TvoSolStatOpt;
+            this->xbinsol_ = true;
             return PassStep::Leave;
         }
 
@@ -207,6 +208,7 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseT
         const int failed = h.GetTotalCount(SimCmdFailedOpt);
         if (failed > 19) {
             st.solStatus = TvoSolStatOpt;
+            this->xbinsol_ = true;
             return PassStep::Leave;
         }
         if (failed > 9) simcmd_.Set(this->GetIsQuad() ? SimCmdImproveNumerics : SimCmdSwitchToQuad);
@@ -474,6 +476,10 @@ void DualSimplex<SimReal>::HandBack(LoopState& /*st*/) {
     TVO_TRY {
         const int status = this->status_;
         const bool phaseOneSeen = simcmd_.WasSet(SimCmdIsPhaseOne);
+        // The end of the run reads the basic values but writes none: they are still in the
+        // solution unless the phase change or a removal below moves them.
+        bool xbInSol = this->xbinsol_;
+        this->xbinsol_ = false;
         if (status == 0) {
             if (!this->GetSwitchToQuad()) {
                 if (!phaseOneSeen) this->SetPrimValid(true);
@@ -499,7 +505,10 @@ void DualSimplex<SimReal>::HandBack(LoopState& /*st*/) {
             objCopiesDue_ = false;
         }
 
-        if (phaseOneSeen) SetupPhaseTwo(true);
+        if (phaseOneSeen) {
+            SetupPhaseTwo(true);
+            xbInSol = false;
+        }
 
         if (!this->GetSwitchToQuad() || this->GetIsQuad()) {
             const bool perturbed = this->GetIsPerturbed();
@@ -510,12 +519,19 @@ void DualSimplex<SimReal>::HandBack(LoopState& /*st*/) {
                 RemoveBoundTight(false);
                 RemovePerturb(true, 1e-10);
             }
+            if (boundTight || perturbed || shifted) xbInSol = false;
         }
 
         fakecons_->RevertFakes();
         fakevars_->RevertFakes();
         objCopiesDue_ = false;
-        this->SimCopyXbToSol();
+        if (xbInSol) {
+            // The copy's record on the solution without the copy itself.
+            (void)sol_->ModifyXs();
+            (void)sol_->ModifyXx();
+        } else {
+            this->SimCopyXbToSol();
+        }
 
         if (status == TvoRetUserTerm) Tools::ResetCtrlC();
 
@@ -554,6 +570,7 @@ void Quietly(F step) {
 template <class SimReal>
 void DualSimplex<SimReal>::CleanUpAfterFailure(LoopState& st) {
     using dualterminate::Quietly;
+    this->xbinsol_ = false;
     ScaleTolerances(st, 1.0);
     Quietly([&] { RemovePerturb(false, 1e-10); });
     Quietly([&] {
