@@ -2,6 +2,7 @@
 // against the status keys, the solution carried between the index spaces, status keys of items no
 // longer fixed, rows of the basis inverse and the saved basis.
 #include <gtest/gtest.h>
+#include <array>
 
 #include <cfloat>
 #include <climits>
@@ -474,6 +475,51 @@ TEST(TreeWorkerNodeLpTest, FreeTrackedRowsComeBackBasicAtTheirActivity) {
     for (const Case& c : cases) {
         EXPECT_EQ(node.GetKs()[c.row], c.key) << c.row;
         EXPECT_NEAR(node.GetXs()[c.row], c.x, 1e-12) << c.row;
+    }
+}
+
+// Copies in a row: a free row's activity follows the column values of each call, also when
+// only the set of free rows or the node solution's own entries changed since the previous one.
+TEST(TreeWorkerNodeLpTest, RepeatedCopiesNeverKeepAStaleFreeRowActivity) {
+    WorkerProblem p;
+    auto w = SolvedWorker(p);
+    RowColData& rows = w->GetLocalCons();
+    rows.GetKeysRW()[1] = TvoBndFr;  // x1 + x2
+    const char row3Key = rows.GetKeys()[3];
+    Sol<double>& lp = w->GetLpSol();
+    Sol<double>& node = w->GetSolNodeLp();
+    auto setValues = [&](const std::array<double, 3>& x) {
+        for (int k = 0; k < w->GetNumVarsLp(); ++k)
+            lp.ModifyXx()[k] = x[static_cast<std::size_t>(w->GetLpPermVars()[static_cast<std::size_t>(k)])];
+    };
+    struct Step {
+        const char* name;
+        std::array<double, 3> x;
+        bool row3Free;         // x0 + x1 + x2
+        double overwriteRow1;  // written into the node solution before the copy, if not 0
+        double row1, row3;     // expected activities (row 3 only when free)
+    };
+    const Step steps[] = {
+        {"first copy", {2.0, 1.0, 3.0}, false, 0.0, 4.0, 0.0},
+        {"same values", {2.0, 1.0, 3.0}, false, 0.0, 4.0, 0.0},
+        {"one value changed", {2.0, 5.0, 3.0}, false, 0.0, 8.0, 0.0},
+        {"a row turned free, same values", {2.0, 5.0, 3.0}, true, 0.0, 8.0, 10.0},
+        {"node entry overwritten, same values", {2.0, 5.0, 3.0}, true, -7.0, 8.0, 10.0},
+        {"values back to an earlier point", {2.0, 1.0, 3.0}, true, 0.0, 4.0, 6.0},
+        {"sign of a zero only", {-0.0, 1.0, 3.0}, true, 0.0, 4.0, 4.0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        rows.GetKeysRW()[3] = s.row3Free ? static_cast<char>(TvoBndFr) : row3Key;
+        setValues(s.x);
+        if (s.overwriteRow1 != 0.0) node.ModifyXs()[1] = s.overwriteRow1;
+        w->ComCopySol2Original();
+        EXPECT_EQ(node.GetKs()[1], TvoStaBa);
+        EXPECT_NEAR(node.GetXs()[1], s.row1, 1e-12);
+        if (s.row3Free) {
+            EXPECT_EQ(node.GetKs()[3], TvoStaBa);
+            EXPECT_NEAR(node.GetXs()[3], s.row3, 1e-12);
+        }
     }
 }
 
