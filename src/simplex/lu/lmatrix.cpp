@@ -1,6 +1,8 @@
 #include "simplex/lu/lmatrix.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "simplex/lu/lumem.h"
 #include "smartptr/smartptr.h"
@@ -32,7 +34,15 @@ L<LuReal>::L(Tools* tools)
       inv_(nullptr),
       numlrows_(0),
       minlrowstep_(0),
-      maxlrowstep_(-1) {
+      maxlrowstep_(-1),
+      updhead_(nullptr),
+      updnext_(nullptr),
+      updeta_(nullptr),
+      updcap_(0),
+      updbits_(nullptr),
+      updbitwords_(0),
+      updindexed_(0),
+      updexact_(true) {
     TVO_TRY {
         SetDim(0, 0);
     }
@@ -55,6 +65,7 @@ void L<LuReal>::SetDim(int m, int maxvec) {
         if (m < 0) TVO_THROW(TvoRetPosBug);
         numfact_ = 0;
         numupd_ = 0;
+        ResetUpdateIndex();
         const long long want = std::max<long long>(m + 1000LL, maxvec);
         if (m == dim_ && maxvec_ >= want) {
             begin_[0] = 0;
@@ -101,6 +112,13 @@ void L<LuReal>::Clear(bool final) {
         rowmaxnz_ = 0;
         LuFree(tools_, perm_, __FILE__, __LINE__);
         LuFree(tools_, inv_, __FILE__, __LINE__);
+        LuFree(tools_, updhead_, __FILE__, __LINE__);
+        LuFree(tools_, updnext_, __FILE__, __LINE__);
+        LuFree(tools_, updeta_, __FILE__, __LINE__);
+        updcap_ = 0;
+        LuFree(tools_, updbits_, __FILE__, __LINE__);
+        updbitwords_ = 0;
+        ResetUpdateIndex();
         if (!final) {
             begin_[0] = 0;
             rowbegin_[0] = 0;
@@ -167,6 +185,7 @@ long long L<LuReal>::SetUpVec(int len, int piv, bool fromfactor) {
 template <class LuReal>
 void L<LuReal>::SetUpRow(const int* perm, const int* inv) {
     TVO_TRY {
+        ResetUpdateIndex();
         const int m = dim_;
         const long long t = begin_ != nullptr ? begin_[numfact_] : 0;
         if (t > rowmaxnz_) {
@@ -229,6 +248,61 @@ void L<LuReal>::SetUpRow(const int* perm, const int* inv) {
             }
         }
         if (m >= 1 && (rowbegin_[m] != t || rowbegin_[0] != 0)) TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void L<LuReal>::ResetUpdateIndex() {
+    updindexed_ = 0;
+    updexact_ = true;
+}
+
+template <class LuReal>
+bool L<LuReal>::IndexUpdates() {
+    TVO_TRY {
+        // Fewer etas than indexed: the updates were dropped without a factorization's reset.
+        if (updindexed_ > numupd_) ResetUpdateIndex();
+        if (!updexact_) return false;
+        if (updindexed_ == numupd_) return true;
+        const long long base = begin_[numfact_];
+        const long long need = begin_[numfact_ + numupd_] - base;
+        if (need > std::numeric_limits<int>::max()) {
+            updexact_ = false;
+            return false;
+        }
+        if (updhead_ == nullptr && dim_ > 0) updhead_ = LuAlloc<int>(tools_, dim_, __FILE__, __LINE__);
+        if (need > updcap_) {
+            const long long cap = std::min<long long>(
+                std::numeric_limits<int>::max(),
+                static_cast<long long>(static_cast<double>(need) + 0.3 * static_cast<double>(updcap_)));
+            updnext_ = LuRealloc(tools_, updnext_, updcap_, cap, __FILE__, __LINE__);
+            updeta_ = LuRealloc(tools_, updeta_, updcap_, cap, __FILE__, __LINE__);
+            updcap_ = cap;
+        }
+        const long long words = (numupd_ + 63LL) / 64;
+        if (words > updbitwords_) {
+            // New words come zeroed, as the solves leave the old ones.
+            const long long grown = words + 4;
+            updbits_ = LuRealloc(tools_, updbits_, updbitwords_, grown, __FILE__, __LINE__);
+            updbitwords_ = grown;
+        }
+        if (updindexed_ == 0 && dim_ > 0) std::fill_n(updhead_, dim_, -1);
+        for (int k = updindexed_; k < numupd_; ++k) {
+            for (long long q = begin_[numfact_ + k]; q < begin_[numfact_ + k + 1]; ++q) {
+                if (!std::isfinite(val_[q])) {
+                    updexact_ = false;
+                    return false;
+                }
+                const int e = static_cast<int>(q - base);
+                const int r = idx_[q];
+                updnext_[e] = updhead_[r];
+                updeta_[e] = k;
+                updhead_[r] = e;
+            }
+            updindexed_ = k + 1;
+        }
+        return true;
     }
     TVO_CATCH
 }

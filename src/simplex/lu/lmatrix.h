@@ -35,6 +35,12 @@ public:
     // Builds the row-wise copy of the factorization's etas and the position bounds from the row
     // permutation (position -> row) and its inverse.
     void SetUpRow(const int* perm, const int* inv);
+    // Brings the index of the update etas by row up to date with the etas made since its last
+    // call. False when it cannot stand in for a pass over every update eta: a multiplier that is
+    // not finite (times a zero it is not zero) or more update entries than an int counts.
+    bool IndexUpdates();
+    // Empties the index of the update etas (a new factorization or a new dimension).
+    void ResetUpdateIndex();
 
     // The factor's algorithms read and write the members directly.
     Tools* tools_;
@@ -61,6 +67,18 @@ public:
     int numlrows_;         // rows with entries in the row-wise copy
     int minlrowstep_;      // smallest position of such a row; m when none
     int maxlrowstep_;      // largest position of such a row; -1 when none
+
+    // Index of the update etas by row: the update entries of row r as a chain from updhead_[r]
+    // through updnext_, newest eta first (positions relative to the first update entry, -1 ends).
+    // It lets a forward solve visit only the etas that meet a non-zero, in their order.
+    int* updhead_;                 // m, valid once an eta is indexed
+    int* updnext_;                 // per update entry: next entry of the same row
+    int* updeta_;                  // per update entry: its eta, counted from the first update
+    long long updcap_;             // capacity of updnext_ and updeta_
+    unsigned long long* updbits_;  // one bit per update eta, all zero between solves
+    long long updbitwords_;        // capacity of updbits_
+    int updindexed_;               // update etas in the index
+    bool updexact_;                // false once an eta made the index unusable until the reset
 };
 
 }  // namespace tvo

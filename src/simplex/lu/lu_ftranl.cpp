@@ -1,6 +1,8 @@
 // Forward solve, first two stages, in place on the work vector (nz, list, x): the column etas of
 // the factorization by depth-first search, by the step bitmap or by a dense scan over the steps,
 // then the row etas of the updates, optionally saving the result (the spike of an update).
+#include <algorithm>
+
 #include "simplex/lu/lu.h"
 #include "simplex/lu/lumem.h"
 #include "simplex/lu/lupool.h"
@@ -239,14 +241,14 @@ void Lu<LuReal>::FtranLUpdates(int& nz, int* list, LuReal* x, SparseVector<LuRea
             const int end = l_.numfact_ + l_.numupd_;
             // Every eta is read whole: one for each and its entries, which lie end to end.
             const long long touch = (end - first) + (l_.begin_[end] - l_.begin_[first]);
-            long long e = l_.begin_[first];
-            for (int k = first; k < end; ++k) {
-                const long long b = e;
-                e = l_.begin_[k + 1];
+            // Applies eta k; true when it turned a zero of x into a non-zero.
+            auto apply = [&](int k) __attribute__((always_inline)) {
+                const long long b = l_.begin_[k];
+                const long long e = l_.begin_[k + 1];
                 LuReal d = 0;
 #pragma GCC unroll 8
                 for (long long q = b; q < e; ++q) d += l_.val_[q] * x[l_.idx_[q]];
-                if (Dropped(d, tol)) continue;
+                if (Dropped(d, tol)) return false;
                 const int r = l_.piv_[k];
                 const LuReal old = x[r];
                 const LuReal now = old - d;
@@ -259,7 +261,50 @@ void Lu<LuReal>::FtranLUpdates(int& nz, int* list, LuReal* x, SparseVector<LuRea
                     marks[r] = stamp;
                 }
                 x[r] = Dropped(now, tol) ? LuReal(0) : now;
+                return old == LuReal(0) && x[r] != LuReal(0);
+            };
+            // An eta whose entries all meet zeros of x sums finite multipliers times zeros to +0,
+            // which a positive tol drops: it can be skipped. The index finds the others, visited in
+            // the same order, so the sums are those of the full pass.
+            // Few entries are read faster in a pass than found through the index, which costs a
+            // set-up per solve and a look-up per listed row.
+            const long long entries = l_.begin_[end] - l_.begin_[first];
+            bool full =
+                entries + 2LL * l_.numupd_ < 2LL * nz + 64 || !(tol > LuReal(0)) || !l_.IndexUpdates();
+            if (!full) {
+                unsigned long long* bits = l_.updbits_;
+                const int* head = l_.updhead_;
+                const int* next = l_.updnext_;
+                const int* etaOf = l_.updeta_;
+                long long marked = 0;
+                // Sets the bits of the etas after eta `after` (counted from the first update) that
+                // have an entry in row r; the chain holds the newest first.
+                auto markRow = [&](int r, int after) {
+                    for (int q = head[r]; q >= 0 && etaOf[q] > after; q = next[q]) {
+                        bits[etaOf[q] >> 6] |= 1ULL << (etaOf[q] & 63);
+                        ++marked;
+                    }
+                };
+                // Marking more than half the entries costs about what the full pass does.
+                const long long budget = entries / 2;
+                for (int p = 0; p < nz && marked <= budget; ++p) markRow(list[p], -1);
+                const int words = (l_.numupd_ + 63) / 64;
+                if (marked > budget) {
+                    std::fill_n(bits, words, 0ULL);
+                    full = true;
+                } else {
+                    // The bits a visit sets lie after it: the walk meets them and leaves all zero.
+                    for (int w = 0; w < words; ++w) {
+                        while (bits[w] != 0) {
+                            const int j = w * 64 + __builtin_ctzll(bits[w]);
+                            bits[w] &= bits[w] - 1;
+                            if (apply(first + j)) markRow(l_.piv_[first + j], j);
+                        }
+                    }
+                }
             }
+            if (full)
+                for (int k = first; k < end; ++k) apply(k);
             listed->IncMarker(1);
             CountSolve(where, LuStatModuleLUpd, LuStatCalls, LuStatCounterCount + LuStatCalls, nzIn, nz,
                        touch);

@@ -114,6 +114,47 @@ TYPED_TEST(LuUpdateTest, CopyOfAnUpdatedFactorActsAsItsSource) {
     }
 }
 
+// A factor refactorized in the middle of its updates, and a factor with updates of its own then
+// overwritten by a copy, solve after further updates as fresh factorizations of their bases do:
+// nothing of the etas before a refactorization or a copy may steer the later solves.
+TYPED_TEST(LuUpdateTest, UpdatesAfterRefactorizationAndCopyOverUsedFactor) {
+    typedef TypeParam R;
+    struct Case {
+        int m, before, after;
+    } cases[] = {{12, 30, 10}, {60, 45, 25}, {150, 8, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "m " << c.m);
+        std::mt19937 gen(15485863 + c.m);
+        LuContext ctx(c.m, MakeColumns(c.m, 3 * c.m, gen));
+        Lu<R> lu(&ctx.tools, ctx.a.get()), other(&ctx.tools, ctx.a.get());
+        lu.SetDim(c.m);
+        other.SetDim(c.m);
+        std::vector<int> head = FactorizeRandomStart(lu, c.m, 3 * c.m, 0.8, gen);
+        std::vector<int> otherHead = FactorizeRandomStart(other, c.m, 3 * c.m, 0.5, gen);
+        for (int step = 0; step < c.before; ++step) {
+            ASSERT_GE(SimplexStep(lu, ctx, head, gen), -1);
+            ASSERT_GE(SimplexStep(other, ctx, otherHead, gen), -1);
+        }
+        ASSERT_GT(lu.GetNumUpdates(), 0);
+        ASSERT_GT(other.GetNumUpdates(), 0);
+        ASSERT_EQ(lu.Factorize(head.data(), false), 0);
+        other.Copy(lu);
+        otherHead = head;
+        for (int step = 0; step < c.after; ++step) {
+            std::mt19937 twin = gen;
+            const int res = SimplexStep(lu, ctx, head, gen);
+            ASSERT_GE(res, -1);
+            EXPECT_EQ(SimplexStep(other, ctx, otherHead, twin), res);
+            ASSERT_EQ(head, otherHead);
+            std::mt19937 rhsTwin = gen;
+            ExpectSolvesMatch(lu, ctx, head, gen, 1e-9);
+            ExpectSolvesMatch(other, ctx, otherHead, rhsTwin, 1e-9);
+            if (::testing::Test::HasFailure()) return;
+        }
+        EXPECT_GT(lu.GetNumUpdates(), 0);
+    }
+}
+
 // A slack basis of m rows with structural columns given by the test; positions equal rows.
 template <class R>
 struct SlackFactor {
