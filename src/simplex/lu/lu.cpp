@@ -162,6 +162,8 @@ void Lu<LuReal>::TrashLu() {
         hashvalid_ = false;
         l_.numfact_ = 0;
         l_.numupd_ = 0;
+        // The index of the update etas describes etas that are gone now.
+        l_.ResetUpdateIndex();
         l_.nz_ = 0;
         l_.factnz_ = 0;
         if (l_.begin_ != nullptr) l_.begin_[0] = 0;
