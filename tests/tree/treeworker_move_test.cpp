@@ -284,6 +284,25 @@ TEST_F(FinalizeFixture, BranchedNodeRecordsKeysAndWeightsAboveTheThreshold) {
     EXPECT_EQ(stored[static_cast<std::size_t>(p.m + 2)], 0.25);
 }
 
+// A worker moved from the root to child a, branched on column 3 (down [0, downUp], up
+// [0, upUp]), with the node's start data taken from its local tables and every row basic and
+// every column at its lower bound, in the start keys and in the node-LP solution alike.
+std::unique_ptr<TreeWorker> WorkerAtChildStart(LpTestProblem& q, NotificationQueue& queue, Node& root,
+                                               Node& a, int cols, double downUp, double upUp) {
+    auto w = MakeWorker(q, queue);
+    a.SetBranchInfo(q.m + 3, 0.5, TvoBndRa, 0, downUp, TvoBndRa, 0, upUp);
+    w->SetNode(&root);
+    w->MoveSerial(&a, true, false);
+    Peer::StartCons(*w).Assign(w->GetLocalCons());
+    Peer::StartVars(*w).Assign(w->GetLocalVars());
+    Sol<double>& s = w->GetSolNodeLp();
+    for (int i = 0; i < q.m; ++i)
+        Peer::StartKeysCons(*w)[static_cast<std::size_t>(i)] = s.ModifyKs()[i] = TvoStaBa;
+    for (int j = 0; j < cols; ++j)
+        Peer::StartKeysVars(*w)[static_cast<std::size_t>(j)] = s.ModifyKx()[j] = TvoStaLo;
+    return w;
+}
+
 // A node over 2 rows and 21 columns (two groups of eight keys and a tail of five): a changed
 // status key is found wherever it lies, at a group's edges and in the tail. A branched node
 // records it; an infeasible one sets it back to its start key.
@@ -301,19 +320,10 @@ TEST(FinalizeKeyRecordsTest, ChangedKeysAreFoundInEveryGroupAndTheTail) {
     for (const BasisSelectRet result : {BasisSelectRetBranched, BasisSelectRetInfeasible}) {
         SCOPED_TRACE(result == BasisSelectRetBranched ? "branched" : "infeasible");
         Problem q;
-        auto w = MakeWorker(q, q.queue);
         Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, 0.0, false};
         Node a{q.tools, 1, TvoNodeTypeProcess, &root, 0.0, true};
-        a.SetBranchInfo(q.m + 3, 0.5, TvoBndRa, 0, 1, TvoBndRa, 0, 0);
-        w->SetNode(&root);
-        w->MoveSerial(&a, true, false);
-        Peer::StartCons(*w).Assign(w->GetLocalCons());
-        Peer::StartVars(*w).Assign(w->GetLocalVars());
+        auto w = WorkerAtChildStart(q, q.queue, root, a, kCols, 1, 0);
         Sol<double>& s = w->GetSolNodeLp();
-        for (int i = 0; i < q.m; ++i)
-            Peer::StartKeysCons(*w)[static_cast<std::size_t>(i)] = s.ModifyKs()[i] = TvoStaBa;
-        for (int j = 0; j < kCols; ++j)
-            Peer::StartKeysVars(*w)[static_cast<std::size_t>(j)] = s.ModifyKx()[j] = TvoStaLo;
         for (int j : changedCols) s.ModifyKx()[j] = TvoStaUp;
         s.ModifyKs()[1] = TvoStaUp;
         Sol<double>& lp = w->GetLpSol();
@@ -367,19 +377,9 @@ TEST(FinalizeBoundRecordsTest, ChangedBoundsAreFoundInEveryBlockPositionAndTheTa
     const std::vector<int> expected = {0, 5, 10, 15, 16, 21, 26, 31, 34, 40};
 
     Problem q;
-    auto w = MakeWorker(q, q.queue);
     Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, 0.0, false};
     Node a{q.tools, 1, TvoNodeTypeProcess, &root, 0.0, true};
-    a.SetBranchInfo(q.m + 3, 0.5, TvoBndRa, 0, 4, TvoBndRa, 0, 4);
-    w->SetNode(&root);
-    w->MoveSerial(&a, true, false);
-    Peer::StartCons(*w).Assign(w->GetLocalCons());
-    Peer::StartVars(*w).Assign(w->GetLocalVars());
-    Sol<double>& s = w->GetSolNodeLp();
-    for (int i = 0; i < q.m; ++i)
-        Peer::StartKeysCons(*w)[static_cast<std::size_t>(i)] = s.ModifyKs()[i] = TvoStaBa;
-    for (int j = 0; j < kCols; ++j)
-        Peer::StartKeysVars(*w)[static_cast<std::size_t>(j)] = s.ModifyKx()[j] = TvoStaLo;
+    auto w = WorkerAtChildStart(q, q.queue, root, a, kCols, 4, 4);
     RowColData& cols = w->GetLocalVars();
     for (const Change& c : changes) {
         if (c.what == kLo) cols.GetLosRW()[c.col] = c.value;
