@@ -163,11 +163,8 @@ TEST_F(SumsTest, ImpliedColumnBoundsOfOneSideEqualThoseOfBoth) {
         PresolveProblem fresh;
         const PlainLp lp = RandomLp(rng, 1 + static_cast<int>(rng() % 8), 1 + static_cast<int>(rng() % 8));
         fresh.Build(lp.rows, lp.cols, lp.a);
-        InternPresolve& p = fresh.Make();
-        PublishAsGiven(p);
-        auto w = fresh.MakeWork();
-        p.CalcPrimalImpliedSums(w->actMin_, w->actMax_, w->actMinInf_, w->actMaxInf_, *w, fresh.vars, false,
-                                false);
+        PublishAsGiven(fresh.Make());
+        auto w = fresh.MakeWorkWithSums();
         for (int j = 0; j < fresh.n; ++j) {
             auto bounds = [&](bool wantLo, bool wantUp, int& loRow, int& upRow, double& lo, double& up) {
                 ImpliedColumnBounds(
