@@ -122,6 +122,22 @@ TEST(CutsGenerate, ScaleIsRestoredWhenAStepRaises) {
     EXPECT_EQ(f.g.scale, 1);
 }
 
+// One row sum_j (0.3 + 0.11 j) x_j <= 7.3 over the fixture's n columns, each in [0, 3] at the point
+// 0.5 + 0.17 j and at its lower bound unless basic: integer below firstCont, continuous from there,
+// basic where basicEvery divides j (basicEvery 0: none).
+void OneRowOverColumns(CutWorkerFixture& w, int n, int firstCont, int basicEvery) {
+    std::vector<int> idx;
+    std::vector<double> val;
+    for (int j = 0; j < n; ++j) {
+        w.SetVar(j, j < firstCont ? TvoVarTypeInt : TvoVarTypeCont, TvoBndRa, 0, 3);
+        w.SetValue(j, 0.5 + 0.17 * j);
+        w.lpSol.ModifyKx()[j] = basicEvery > 0 && j % basicEvery == 0 ? TvoStaBa : TvoStaLo;
+        idx.push_back(j), val.push_back(0.3 + 0.11 * j);
+    }
+    w.SetCons(0, TvoBndUp, 0, 7.3, idx, val);
+    w.BuildMatrices();
+}
+
 // Two workers in the same state build the same cuts with random flips, and their generators
 // have drawn the same numbers.
 TEST(CutsGenerate, RandomFlipsAreRepeatable) {
@@ -132,16 +148,7 @@ TEST(CutsGenerate, RandomFlipsAreRepeatable) {
     };
     auto run = []() {
         CutWorkerFixture w(1, 12);
-        std::vector<int> idx;
-        std::vector<double> val;
-        for (int j = 0; j < 12; ++j) {
-            w.SetVar(j, TvoVarTypeInt, TvoBndRa, 0, 3);
-            w.SetValue(j, 0.5 + 0.17 * j);
-            w.lpSol.ModifyKx()[j] = TvoStaLo;
-            idx.push_back(j), val.push_back(0.3 + 0.11 * j);
-        }
-        w.SetCons(0, TvoBndUp, 0, 7.3, idx, val);
-        w.BuildMatrices();
+        OneRowOverColumns(w, 12, 12, 0);
         SparseVector<double, false> m0(&w.tools, 1, 0), m1(&w.tools, 1, 0);
         m0.AddIdx(0, 1);
         m1.AddIdx(0, 1);
@@ -205,16 +212,7 @@ TEST(CutsGenerate, PartnerKindBuildsAsAlone) {
     enum Reference { Pair, Alone, Recomputed };
     auto build = [](const Case& c, Reference how) {
         CutWorkerFixture w(1, 13);
-        std::vector<int> idx;
-        std::vector<double> val;
-        for (int j = 0; j < 13; ++j) {
-            w.SetVar(j, j < 12 ? TvoVarTypeInt : TvoVarTypeCont, TvoBndRa, 0, 3);
-            w.SetValue(j, 0.5 + 0.17 * j);
-            w.lpSol.ModifyKx()[j] = j % 3 == 0 ? TvoStaBa : TvoStaLo;
-            idx.push_back(j), val.push_back(0.3 + 0.11 * j);
-        }
-        w.SetCons(0, TvoBndUp, 0, 7.3, idx, val);
-        w.BuildMatrices();
+        OneRowOverColumns(w, 13, 12, 3);
         SparseVector<double, false> m0(&w.tools, 1, 0), m1(&w.tools, 1, 0);
         m0.AddIdx(0, 1);
         m1.AddIdx(0, 1);
