@@ -29,7 +29,7 @@ void CliqueGraph::CollectImplications(int var, bool varComplemented, bool report
             for (int k = 0; k < length; ++k) {
                 const int i = members[k];
                 if (i == var || directions[k] != reportComplemented) continue;
-                if (seen.mark_->GetMarkIdx(i) >= 0) continue;
+                if (seen.mark_->IsMarked(i)) continue;
                 idx.push_back(i);
                 bnd.push_back(bound);
                 marks[i] = seen.nextmarker_++;

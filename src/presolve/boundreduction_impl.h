@@ -32,7 +32,7 @@ inline bool FiniteUp(char k, double u) {
 class MarkSet {
 public:
     MarkSet(Tools* tools, int kind) : marks_(tools, kind, __FILE__, __LINE__) {}
-    bool Has(int i) const { return marks_.GetPtr()->GetMarkIdx(i) >= 0; }
+    bool Has(int i) const { return marks_.GetPtr()->IsMarked(i); }
     void Add(int i) { marks_.GetPtr()->marks_[i] = marks_.GetPtr()->marker_; }
     void Remove(int i) { marks_.GetPtr()->marks_[i] = -1; }
 

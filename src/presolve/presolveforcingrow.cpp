@@ -341,7 +341,7 @@ void PresolveForcingRow::PostsolveSol(Sol<double>& sol, int count, const int* id
     double d = 0.0;
     for (int t = 0; t < count; ++t) {
         const int j = idx[t];
-        if (fixedCols.GetMarkIdx(j) < 0) continue;
+        if (!fixedCols.IsMarked(j)) continue;
         const bool wrong = (kx[j] == TvoStaLo && rc[j] < 0.0) || (kx[j] == TvoStaUp && rc[j] > 0.0);
         if (!wrong) continue;
         const double ratio = std::fabs(rc[j] / val[t]);

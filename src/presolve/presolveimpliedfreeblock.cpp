@@ -73,7 +73,7 @@ void PresolveImpliedFreeElimBlock::Presolve(int count, const int* cols, int maxF
             colReader.Read(a, cols[t]);
             for (int q = 0; q < colReader.Size(); ++q) {
                 const int i = colReader.Idx(q);
-                if (work.consCount_[i] <= 0 || marks.GetMarkIdx(i) >= 0) continue;
+                if (work.consCount_[i] <= 0 || marks.IsMarked(i)) continue;
                 marks.marks_[i] = marks.marker_;
                 savedRowIdx[numSavedRows++] = i;
             }

@@ -43,7 +43,7 @@ void MarkI(MarkArray& m, int i) {
 }
 
 bool IsMarked(const MarkArray& m, int i) {
-    return m.GetMarkIdx(i) >= 0;
+    return m.IsMarked(i);
 }
 
 void TouchSolKeysAndValues(Sol<double>& sol) {

@@ -84,7 +84,11 @@ public:
         return mark_->GetMarkIdx(i);
     }
 
-    bool IsInVec(int i) const { return InVec(i) >= 0; }
+    bool IsInVec(int i) const {
+        static_assert(!Compressed, "a compressed vector has no index lookup");
+        TVO_DEBUG_ASSERT(i >= 0 && static_cast<unsigned long>(i) < mark_->dim_);
+        return mark_->IsMarked(i);
+    }
 
     // Value of index i, 0 when absent; a compressed vector returns its first occurrence.
     VecReal Get(int i) const {
@@ -251,7 +255,7 @@ public:
 
     // Position of index i, negative when absent.
     int InVec(int i) const { return mark_->GetMarkIdx(i); }
-    bool IsInVec(int i) const { return InVec(i) >= 0; }
+    bool IsInVec(int i) const { return mark_->IsMarked(i); }
     // Appends i, which must be absent.
     void AddIdx(int i) {
         mark_->GetMarks()[i] = nextmarker_++;

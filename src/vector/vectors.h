@@ -77,6 +77,12 @@ public:
         return d < INT_MIN ? INT_MIN : static_cast<int>(d);
     }
 
+    // Whether index i is stamped: the sign test of its position without forming the position.
+    bool IsMarked(int i) const {
+        TVO_DEBUG_ASSERT(i >= 0 && static_cast<unsigned long>(i) < dim_);
+        return marks_[i] >= marker_;
+    }
+
     // Advances the stamp by n. When it would pass 2147483644 - 3 * dim_, every mark is cleared and
     // the stamp restarts at 1. Computed in 64 bits, so neither sum can overflow.
     void IncMarker(int n) {

@@ -61,6 +61,13 @@ TEST(MarkArray, OnlyMarksAtOrAboveTheStampArePositions) {
     EXPECT_LT(a.m.GetMarkIdx(5), 0);
     a.storage[0] = INT_MIN;
     EXPECT_LT(a.m.GetMarkIdx(0), 0);
+    // The stamped test answers as the position's sign, also at the ends of the int range.
+    const bool stamped[] = {false, false, false, true, true, false};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(a.m.IsMarked(i), stamped[i]) << i;
+    a.m.marker_ = INT_MAX;
+    a.storage = {INT_MIN, INT_MAX - 1, INT_MAX, 0, -1, 1};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(a.m.IsMarked(i), a.m.GetMarkIdx(i) >= 0) << i;
+    EXPECT_TRUE(a.m.IsMarked(2));
 }
 
 TEST(IndexRecords, AreTrivialSoPooledVectorsAndMarkArraysKeepTheirContents) {

@@ -232,7 +232,7 @@ void MoveByPermutation(Tools* tools, int m, const int* perm, T* values) {
 
 // The list operations of an IntVector used as a set of positions in order of first insertion.
 inline bool PositionListed(const IntVector& v, int i) {
-    return v.mark_->GetMarkIdx(i) >= 0;
+    return v.mark_->IsMarked(i);
 }
 
 inline void ListPosition(IntVector& v, int i) {
