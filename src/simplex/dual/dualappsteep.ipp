@@ -158,7 +158,7 @@ void SelectAppSteepesteEdge<SimReal>::ReOrder(const int* perm) {
         if (cons_ <= 0) return;
         this->MoveRowIds(perm);
         rowselect::MoveByPermutation(tools_, cons_, perm, sol_->ModifyXb());
-        rowselect::MoveByPermutation(tools_, cons_, perm, weights_);
+        rowselect::MoveByPermutationExchange(tools_, cons_, perm, weights_);
         candidates_.ReIndex(perm);
         rowselect::RenumberPositionList(changedrows_, perm);
     }

@@ -310,7 +310,7 @@ void SelectSteepesteEdge<SimReal>::ReOrder(const int* perm) {
         if (cons_ <= 0) return;
         this->MoveRowIds(perm);
         rowselect::MoveByPermutation(tools_, cons_, perm, sol_->ModifyXb());
-        rowselect::MoveByPermutation(tools_, cons_, perm, weights_);
+        rowselect::MoveByPermutationExchange(tools_, cons_, perm, weights_);
         heap_.ReOrder(perm);
         candidates_.ReIndex(perm);
     }

@@ -230,6 +230,18 @@ void MoveByPermutation(Tools* tools, int m, const int* perm, T* values) {
     std::copy(moved, moved + m, values);
 }
 
+// The same move for an array the caller holds as a pooled row vector of the memory manager: the
+// moved entries stay in the pooled vector, which the caller takes over, and its former array goes
+// back to the pool, so no copy back.
+template <class T>
+void MoveByPermutationExchange(Tools* tools, int m, const int* perm, T*& values) {
+    SmartPtrPool<T> scratch(tools, 0, __FILE__, __LINE__);
+    T* moved = scratch.GetPtr();
+    for (int p = 0; p < m; ++p) moved[perm[p]] = values[p];
+    scratch.SetPtr(values);
+    values = moved;
+}
+
 // The list operations of an IntVector used as a set of positions in order of first insertion.
 inline bool PositionListed(const IntVector& v, int i) {
     return v.mark_->IsMarked(i);

@@ -75,7 +75,7 @@ template <class SimReal>
 void RowSelectorState<SimReal>::MoveRowIds(const int* perm) {
     TVO_TRY {
         if (rowids_ != nullptr) {
-            rowselect::MoveByPermutation(tools_, cons_, perm, rowids_);
+            rowselect::MoveByPermutationExchange(tools_, cons_, perm, rowids_);
             return;
         }
         int* ids = tools_->GetMem()->AllocVec<int>(0, __FILE__, __LINE__);

@@ -7,6 +7,7 @@
 
 #include "rowselectortestsupport.h"
 #include "simplex/dual/rowselectorcommon.h"
+#include "smartptr/smartptr.h"
 
 namespace tvo {
 namespace {
@@ -89,6 +90,54 @@ TYPED_TEST(RowReOrderTest, ValuesIdsWeightsAndCandidatesMoveTogether) {
         if constexpr (SelectorTraits<TypeParam>::kSteep) {
             EXPECT_EQ(Peer::Heap(*sel).Size(), 2);
         }
+    }
+}
+
+// The weights and row ids stay the selector's own across moves: row vectors of the pool taken and
+// overwritten between two moves (as the solves do between refactorizations) leave them as they
+// are, and a move and its inverse give back the starting arrays.
+TYPED_TEST(RowReOrderTest, WeightsAndIdsSurviveRepeatedMovesAndPoolUse) {
+    typedef typename SelectorTraits<TypeParam>::Real R;
+    const int m = 5;
+    std::vector<TestItem> rows(m, Item(TvoBndLo, 0, 1e30));
+    const std::vector<int> perm = {2, 0, 4, 1, 3};
+    std::vector<int> inverse(m);
+    for (int p = 0; p < m; ++p) inverse[perm[p]] = p;
+    SelectorBed<R> bed(rows, {}, {});
+    auto sel = bed.template Make<TypeParam>();
+    sel->InitSelector();
+    for (int p = 0; p < m; ++p) Peer::Weights(*sel)[p] = 2 + 0.25L * p;
+    sel->RecalcQueue(static_cast<R>(1e-9));
+    const std::vector<long double> weights(sel->GetWeights(), sel->GetWeights() + m);
+    auto overwritePool = [&bed] {
+        SmartPtrPool<long double> w1(&bed.prob.tools, 0, __FILE__, __LINE__);
+        SmartPtrPool<long double> w2(&bed.prob.tools, 0, __FILE__, __LINE__);
+        SmartPtrPool<int> i1(&bed.prob.tools, 0, __FILE__, __LINE__);
+        SmartPtrPool<int> i2(&bed.prob.tools, 0, __FILE__, __LINE__);
+        for (int p = 0; p < m; ++p) {
+            w1.GetPtr()[p] = w2.GetPtr()[p] = -7;
+            i1.GetPtr()[p] = i2.GetPtr()[p] = -7;
+        }
+    };
+
+    sel->ReOrder(perm.data());
+    overwritePool();
+    for (int p = 0; p < m; ++p) {
+        EXPECT_EQ(sel->GetWeights()[perm[p]], weights[p]);
+        EXPECT_EQ(Peer::RowIds(*sel)[perm[p]], p);
+    }
+    sel->ReOrder(perm.data());
+    overwritePool();
+    for (int p = 0; p < m; ++p) {
+        EXPECT_EQ(sel->GetWeights()[perm[perm[p]]], weights[p]);
+        EXPECT_EQ(Peer::RowIds(*sel)[perm[perm[p]]], p);
+    }
+    sel->ReOrder(inverse.data());
+    sel->ReOrder(inverse.data());
+    overwritePool();
+    for (int p = 0; p < m; ++p) {
+        EXPECT_EQ(sel->GetWeights()[p], weights[p]);
+        EXPECT_EQ(Peer::RowIds(*sel)[p], p);
     }
 }
 
