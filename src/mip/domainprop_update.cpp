@@ -42,10 +42,13 @@ void MoveTerm(double coef, bool oldHas, double oldVal, bool newHas, double newVa
 
 // The row pass of a column bound move where every moved term is finite before and after: the
 // same operations as MoveTerm in the same order, without its tests per entry. kLower and kUpper
-// select the moved sides; the lower bound feeds minFin for a > 0, maxFin for a < 0.
+// select the moved sides; the lower bound feeds minFin for a > 0, maxFin for a < 0. Inline: on
+// short columns the call's set-up costs as much as the pass.
 template <bool kLower, bool kUpper>
-void MoveFiniteTerms(int len, const int* idx, const double* val, const char* ckeys, IntVector& chgRows,
-                     double* minFin, double* maxFin, double oldLo, double newLo, double oldUp, double newUp) {
+[[gnu::always_inline]] inline void MoveFiniteTerms(int len, const int* idx, const double* val,
+                                                   const char* ckeys, IntVector& chgRows, double* minFin,
+                                                   double* maxFin, double oldLo, double newLo, double oldUp,
+                                                   double newUp) {
     for (int p = 0; p < len; ++p) {
         const int r = idx[p];
         if (ckeys[r] == TvoBndFr) continue;
