@@ -83,6 +83,7 @@ template <bool kLower, bool kUpper>
                                                    const char* ckeys, IntVector& chgRows, double* minFin,
                                                    double* maxFin, double oldLo, double newLo, double oldUp,
                                                    double newUp) {
+    // An empty column lists nothing, and the list of a problem without rows has no marks.
     if (len <= 0) return;
     RowListAppender rows(chgRows);
     for (int p = 0; p < len; ++p) {
