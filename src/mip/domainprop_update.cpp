@@ -5,6 +5,7 @@
 #include "matrix/matrix.h"
 #include "mip/domainpropagation.h"
 #include "mip/logics.h"
+#include "tools/assertion.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tools/helpernum.h"
@@ -40,16 +41,55 @@ void MoveTerm(double coef, bool oldHas, double oldVal, bool newHas, double newVa
         ++inf;
 }
 
+// Appends to an index list the way AddIfAbsent does (an index is listed when its mark is at least
+// the stamp; a new one takes the next mark and the next position), with the stamp, next mark and
+// length held in registers across a pass instead of read again at every entry. Finish writes the
+// next mark and the length back; nothing else may touch the list in between.
+class RowListAppender {
+public:
+    explicit RowListAppender(IntVector& list)
+        : list_(list),
+          marks_(list.mark_->GetMarks()),
+          items_(list.items_),
+          stamp_(list.mark_->marker_),
+          next_(list.nextmarker_),
+          size_(list.size_) {}
+    void AddIfAbsent(int i) {
+        TVO_DEBUG_ASSERT(i >= 0 && static_cast<unsigned long>(i) < list_.mark_->dim_);
+        if (marks_[i] >= stamp_) return;
+        marks_[i] = next_++;
+        items_[size_++] = i;
+    }
+    void Finish() {
+        list_.nextmarker_ = next_;
+        list_.size_ = size_;
+    }
+
+private:
+    IntVector& list_;
+    int* marks_;
+    int* items_;
+    int stamp_;
+    int next_;
+    int size_;
+};
+
 // The row pass of a column bound move where every moved term is finite before and after: the
 // same operations as MoveTerm in the same order, without its tests per entry. kLower and kUpper
-// select the moved sides; the lower bound feeds minFin for a > 0, maxFin for a < 0.
+// select the moved sides; the lower bound feeds minFin for a > 0, maxFin for a < 0. Inline: on
+// short columns the call's set-up costs as much as the pass.
 template <bool kLower, bool kUpper>
-void MoveFiniteTerms(int len, const int* idx, const double* val, const char* ckeys, IntVector& chgRows,
-                     double* minFin, double* maxFin, double oldLo, double newLo, double oldUp, double newUp) {
+[[gnu::always_inline]] inline void MoveFiniteTerms(int len, const int* idx, const double* val,
+                                                   const char* ckeys, IntVector& chgRows, double* minFin,
+                                                   double* maxFin, double oldLo, double newLo, double oldUp,
+                                                   double newUp) {
+    // An empty column lists nothing, and the list of a problem without rows has no marks.
+    if (len <= 0) return;
+    RowListAppender rows(chgRows);
     for (int p = 0; p < len; ++p) {
         const int r = idx[p];
         if (ckeys[r] == TvoBndFr) continue;
-        chgRows.AddIfAbsent(r);
+        rows.AddIfAbsent(r);
         const double a = val[p];
         if (a == 0) continue;
         double& loFin = a > 0 ? minFin[r] : maxFin[r];
@@ -63,6 +103,7 @@ void MoveFiniteTerms(int len, const int* idx, const double* val, const char* cke
             upFin += a * newUp;
         }
     }
+    rows.Finish();
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // tracking lists.
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "mip/domainpropagation.h"
 #include "mip/logics.h"
@@ -159,54 +160,64 @@ void TreeWorker::SetLocalBnd(int idx, char key, double lo, double up, bool ignor
         if (idx < 0 || idx >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
         if (debugSol_ != nullptr && !inDive_ && IsDebugSolValid()) DebugSolCheckBound(idx, key, lo, up);
 
-        const bool isRow = idx < numCons_;
-        const int k = isRow ? idx : idx - numCons_;
-        RowColData& local = isRow ? *localCons_ : *localVars_;
-        const RowColData& global = isRow ? *globalCons_ : *globalVars_;
-        const double tolPrim = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
-        const char oldType = local.GetTypes()[k];
-        const char oldKey = local.GetKeys()[k];
-        const double oldLo = local.GetLos()[k];
-        const double oldUp = local.GetUps()[k];
+        // One body per item family, chosen once: the row and column steps then run without
+        // their tests of the family, and the row count read here stays valid across the
+        // stores below.
+        const int m = numCons_;
+        auto apply = [&](auto rowTag) {
+            constexpr bool kRow = decltype(rowTag)::value;
+            const int k = kRow ? idx : idx - m;
+            RowColData& local = kRow ? *localCons_ : *localVars_;
+            const RowColData& global = kRow ? *globalCons_ : *globalVars_;
+            const double tolPrim = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
+            const char oldType = local.GetTypes()[k];
+            const char oldKey = local.GetKeys()[k];
+            const double oldLo = local.GetLos()[k];
+            const double oldUp = local.GetUps()[k];
 
-        char newKey = key;
-        double newLo = lo;
-        double newUp = up;
-        if (keepGlobal && !(isRow && key == TvoBndFr)) {
-            const char gKey = global.GetKeys()[k];
-            if (isRow && gKey == TvoBndFr) {
-                // A constraint free in the whole tree stays free at the node.
-                newKey = gKey;
-                newLo = global.GetLos()[k];
-                newUp = global.GetUps()[k];
-            } else {
-                // An integer item's global bound may sit a rounding error below its integer
-                // (449.99999999999994 from presolve's arithmetic): rounded without the
-                // integrality tolerance it would lose the whole unit it admits.
-                const double roundTol =
-                    IsIntegerType(oldType) ? dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1) : 0.0;
-                TightenBoundPair(oldType, newKey, newLo, newUp, gKey, global.GetLos()[k], global.GetUps()[k],
-                                 roundTol, tolPrim);
+            char newKey = key;
+            double newLo = lo;
+            double newUp = up;
+            if (keepGlobal && !(kRow && key == TvoBndFr)) {
+                const char gKey = global.GetKeys()[k];
+                if (kRow && gKey == TvoBndFr) {
+                    // A constraint free in the whole tree stays free at the node.
+                    newKey = gKey;
+                    newLo = global.GetLos()[k];
+                    newUp = global.GetUps()[k];
+                } else {
+                    // An integer item's global bound may sit a rounding error below its integer
+                    // (449.99999999999994 from presolve's arithmetic): rounded without the
+                    // integrality tolerance it would lose the whole unit it admits.
+                    const double roundTol =
+                        IsIntegerType(oldType) ? dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1) : 0.0;
+                    TightenBoundPair(oldType, newKey, newLo, newUp, gKey, global.GetLos()[k],
+                                     global.GetUps()[k], roundTol, tolPrim);
+                }
             }
-        }
-        WriteItemBounds(local, k, newKey, newLo, newUp);
+            WriteItemBounds(local, k, newKey, newLo, newUp);
 
-        MirrorToNodeLp(isRow, k, newKey, newLo, newUp);
+            MirrorToNodeLp(kRow, k, newKey, newLo, newUp);
 
-        // A variable's tracking update may mark it fixed in the node solution before the test
-        // reads its status; a constraint's reads the status the test saw.
-        if (updateLp && !isRow) TrackItem(idx);
-        if (!NodeSolStaysValid(*nodeLpSol_, numCons_, idx, newKey, newLo, newUp)) primValid_ = false;
-        if (updateLp && isRow) TrackItem(idx);
+            // A variable's tracking update may mark it fixed in the node solution before the
+            // test reads its status; a constraint's reads the status the test saw.
+            if (!kRow && updateLp) TrackItem(idx);
+            if (!NodeSolStaysValid(*nodeLpSol_, m, idx, newKey, newLo, newUp)) primValid_ = false;
+            if (kRow && updateLp) TrackItem(idx);
 
-        if (toPropagation)
-            domainPropagation_->UpdatePrimalBounds(idx, oldKey, oldLo, oldUp, newKey, newLo, newUp, true,
-                                                   true);
-        if (updateLp && (newKey == TvoBndRa || newKey == TvoBndFx) && newUp + tolPrim < newLo)
-            localInfeasible_ = true;
-        if (syncLogics)
-            SyncLocalFixing(*globalLogics_, *localLogics_, idx, oldType == TvoVarTypeBin, oldKey, oldLo, key,
-                            lo);
+            if (toPropagation)
+                domainPropagation_->UpdatePrimalBounds(idx, oldKey, oldLo, oldUp, newKey, newLo, newUp, true,
+                                                       true);
+            if (updateLp && (newKey == TvoBndRa || newKey == TvoBndFx) && newUp + tolPrim < newLo)
+                localInfeasible_ = true;
+            if (syncLogics)
+                SyncLocalFixing(*globalLogics_, *localLogics_, idx, oldType == TvoVarTypeBin, oldKey, oldLo,
+                                key, lo);
+        };
+        if (idx < m)
+            apply(std::true_type{});
+        else
+            apply(std::false_type{});
     }
     TVO_CATCH
 }

@@ -2,6 +2,7 @@
 // sums, checked against a dense recount over the current local data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -872,6 +873,63 @@ TEST(DomainPropTest, MovedColumnBoundsAreListedInTheirOrder) {
         EXPECT_EQ(Listed(p.chgCols_), (std::vector<int>{2, 0})) << record;
         EXPECT_EQ(Listed(p.chgVars_), record ? (std::vector<int>{2, 0}) : std::vector<int>{}) << record;
     }
+}
+
+// Each index of the list sits where its mark says, as the list's removals and tests assume.
+void ExpectMarksMatchPositions(const IntVector& v) {
+    for (int p = 0; p < v.size_; ++p) EXPECT_EQ(v.InVec(v.items_[p]), p) << "entry " << p;
+}
+
+// A moved column bound lists the column's non-free rows for the next row pass: a row listed
+// before keeps its place, the others follow once each, and every listed row carries the mark of
+// its position, so the list can be searched, shrunk, emptied and refilled afterwards.
+TEST(DomainPropTest, MovedColumnBoundsListTheirRowsOnce) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    // x0 in rows 0-3, x1 in rows 1, 2 and 4; row 1 is free.
+    q.BuildTyped({{TvoBndUp, 0, 10, 0},
+                  {TvoBndFr, 0, 0, 0},
+                  {TvoBndUp, 0, 10, 0},
+                  {TvoBndLo, 0, 0, 0},
+                  {TvoBndLo, 0, 0, 0}},
+                 {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 3, 0}}, {{1, 0}, {1, 1}, {1, 2}, {3, 0}, {0, 1}},
+                 {TvoVarTypeCont, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    const int m = 5;
+    IntVector& rows = p.chgRows_;
+    rows.Clear();
+    rows.AddIdx(2);
+
+    p.UpdatePrimalBounds(m + 0, TvoBndRa, 0, 5, TvoBndRa, 0, 4, true, true);
+    ASSERT_EQ(rows.size_, 3);
+    EXPECT_EQ(rows.items_[0], 2);
+    std::vector<int> added = Listed(rows);
+    std::sort(added.begin() + 1, added.end());
+    EXPECT_EQ(added, (std::vector<int>{2, 0, 3}));
+    ExpectMarksMatchPositions(rows);
+
+    // Rows 1 (free) and 2 (listed) stay as they are; row 4 joins.
+    p.UpdatePrimalBounds(m + 1, TvoBndRa, 0, 3, TvoBndRa, 1, 3, true, true);
+    ASSERT_EQ(rows.size_, 4);
+    EXPECT_EQ(rows.items_[3], 4);
+    EXPECT_FALSE(rows.IsInVec(1));
+    ExpectMarksMatchPositions(rows);
+
+    // A removal moves the last entry into the gap; an emptied list takes the rows afresh.
+    rows.RemoveIdx(0);
+    EXPECT_FALSE(rows.IsInVec(0));
+    ExpectMarksMatchPositions(rows);
+    rows.Clear();
+    p.UpdatePrimalBounds(m + 0, TvoBndRa, 0, 4, TvoBndRa, 1, 4, true, true);
+    std::vector<int> again = Listed(rows);
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, (std::vector<int>{0, 2, 3}));
+    ExpectMarksMatchPositions(rows);
+    EXPECT_FALSE(rows.IsInVec(4));
+
+    // The sums moved with the bounds: row 3 (3 x0) from x0's lower bound 1, row 0 from its upper 4.
+    EXPECT_EQ(p.minActFin_[3], 3);
+    EXPECT_EQ(p.maxActFin_[0], 4);
 }
 
 TEST(DomainPropTest, UpdateEdges) {
