@@ -40,6 +40,14 @@ enum ScreenFlag : unsigned char {
     kCrossing = 16,  // its value may cross 0
 };
 
+// The type's flags by variable type (continuous, integer, binary, semi-continuous, semi-integer).
+constexpr unsigned kNumTypeFlags = 5;
+constexpr unsigned char kTypeFlags[kNumTypeFlags] = {kNonBinary, kNonBinary | kDiscrete, kBinary | kDiscrete,
+                                                     kNonBinary, kNonBinary | kDiscrete};
+static_assert(TvoVarTypeCont == 0 && TvoVarTypeInt == 1 && TvoVarTypeBin == 2 && TvoVarTypeSemiCont == 3 &&
+                  TvoVarTypeSemiInt == 4,
+              "kTypeFlags follows the type numbers");
+
 }  // namespace
 
 void LogicRows::Screen(double tol, ScreenedRows& out) const {
@@ -75,10 +83,13 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
             flags[j] = kFixed;
             continue;
         }
-        const char type = types[j];
-        unsigned char f = type == TvoVarTypeBin ? kBinary | kDiscrete : kNonBinary;
-        if (type == TvoVarTypeInt || type == TvoVarTypeSemiInt) f |= kDiscrete;
-        if (ZeroSideDirection(key, los[j], ups[j]) == 0) f |= kCrossing;
+        const unsigned char type = static_cast<unsigned char>(types[j]);
+        unsigned char f = type < kNumTypeFlags ? kTypeFlags[type] : static_cast<unsigned char>(kNonBinary);
+        // ZeroSideDirection(key, lo, up) == 0 without its branches: only a bound at 0 keeps the
+        // value on one side of it.
+        const bool atZero =
+            (KeyHasLower(key) && los[j] == 0.0) || ((key == TvoBndUp || key == TvoBndRa) && ups[j] == 0.0);
+        if (!atZero) f |= kCrossing;
         flags[j] = f;
     }
     constexpr unsigned kAllDead = kCrossing | kNonBinary;
