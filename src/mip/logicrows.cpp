@@ -40,6 +40,14 @@ enum ScreenFlag : unsigned char {
     kCrossing = 16,  // its value may cross 0
 };
 
+// The type's flags by variable type (continuous, integer, binary, semi-continuous, semi-integer).
+constexpr unsigned kNumTypeFlags = 5;
+constexpr unsigned char kTypeFlags[kNumTypeFlags] = {kNonBinary, kNonBinary | kDiscrete, kBinary | kDiscrete,
+                                                     kNonBinary, kNonBinary | kDiscrete};
+static_assert(TvoVarTypeCont == 0 && TvoVarTypeInt == 1 && TvoVarTypeBin == 2 && TvoVarTypeSemiCont == 3 &&
+                  TvoVarTypeSemiInt == 4,
+              "kTypeFlags follows the type numbers");
+
 }  // namespace
 
 void LogicRows::Screen(double tol, ScreenedRows& out) const {
@@ -48,7 +56,12 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
     int* lists[ScreenedRows::kNumRules];
     for (int r = 0; r < ScreenedRows::kNumRules; ++r)
         lists[r] = out.rows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(nCons_);
-    int numVarBound = 0, numForcing = 0, numDominant = 0, numClique = 0;
+    // Each list is filled through its own end pointer: one register per list instead of a list
+    // and a count, which the row loop kept on the stack.
+    int* varBoundEnd = lists[ScreenedRows::kVarBound];
+    int* forcingEnd = lists[ScreenedRows::kForcing];
+    int* dominantEnd = lists[ScreenedRows::kDominant];
+    int* cliqueEnd = lists[ScreenedRows::kClique];
     // The arrays are read through locals: the flag and list stores below could otherwise make
     // every item and row reload them.
     const int nVars = nVars_;
@@ -70,10 +83,13 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
             flags[j] = kFixed;
             continue;
         }
-        const char type = types[j];
-        unsigned char f = type == TvoVarTypeBin ? kBinary | kDiscrete : kNonBinary;
-        if (type == TvoVarTypeInt || type == TvoVarTypeSemiInt) f |= kDiscrete;
-        if (ZeroSideDirection(key, los[j], ups[j]) == 0) f |= kCrossing;
+        const unsigned char type = static_cast<unsigned char>(types[j]);
+        unsigned char f = type < kNumTypeFlags ? kTypeFlags[type] : static_cast<unsigned char>(kNonBinary);
+        // ZeroSideDirection(key, lo, up) == 0 without its branches: only a bound at 0 keeps the
+        // value on one side of it.
+        const bool atZero =
+            (KeyHasLower(key) && los[j] == 0.0) || ((key == TvoBndUp || key == TvoBndRa) && ups[j] == 0.0);
+        if (!atZero) f |= kCrossing;
         flags[j] = f;
     }
     constexpr unsigned kAllDead = kCrossing | kNonBinary;
@@ -97,16 +113,15 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
             seen |= f;
             if (numFree > 2 && (seen & kAllDead) == kAllDead && numBinaries >= 2) break;
         }
-        if (numFree == 2 && (seen & kDiscrete) != 0) lists[ScreenedRows::kVarBound][numVarBound++] = i;
-        if (numFree >= 2 && (seen & (kCrossing | kBinary)) == kBinary)
-            lists[ScreenedRows::kForcing][numForcing++] = i;
-        if (numFree >= 2 && (seen & kNonBinary) == 0) lists[ScreenedRows::kDominant][numDominant++] = i;
-        if (numBinaries >= 2) lists[ScreenedRows::kClique][numClique++] = i;
+        if (numFree == 2 && (seen & kDiscrete) != 0) *varBoundEnd++ = i;
+        if (numFree >= 2 && (seen & (kCrossing | kBinary)) == kBinary) *forcingEnd++ = i;
+        if (numFree >= 2 && (seen & kNonBinary) == 0) *dominantEnd++ = i;
+        if (numBinaries >= 2) *cliqueEnd++ = i;
     }
-    out.count[ScreenedRows::kVarBound] = numVarBound;
-    out.count[ScreenedRows::kForcing] = numForcing;
-    out.count[ScreenedRows::kDominant] = numDominant;
-    out.count[ScreenedRows::kClique] = numClique;
+    out.count[ScreenedRows::kVarBound] = static_cast<int>(varBoundEnd - lists[ScreenedRows::kVarBound]);
+    out.count[ScreenedRows::kForcing] = static_cast<int>(forcingEnd - lists[ScreenedRows::kForcing]);
+    out.count[ScreenedRows::kDominant] = static_cast<int>(dominantEnd - lists[ScreenedRows::kDominant]);
+    out.count[ScreenedRows::kClique] = static_cast<int>(cliqueEnd - lists[ScreenedRows::kClique]);
 }
 
 void LogicRows::ThrowBadEntry() {

@@ -1,0 +1,108 @@
+// The screening of rows for the logic extraction: which of the four rule lists a row enters, by
+// the types, keys and bounds of its terms, against the rules' own definitions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "logic_testutil.h"
+#include "mip/logicrows.h"
+
+namespace tvo {
+namespace {
+
+struct Term {
+    TvoVarType type;
+    TvoBoundKey key;
+    double lo, up, coef;
+};
+
+Term Bin01(double coef = 1.0) {
+    return {TvoVarTypeBin, TvoBndRa, 0.0, 1.0, coef};
+}
+
+// Expected lists of a row, one bit per rule.
+constexpr unsigned kV = 1u << ScreenedRows::kVarBound;
+constexpr unsigned kF = 1u << ScreenedRows::kForcing;
+constexpr unsigned kD = 1u << ScreenedRows::kDominant;
+constexpr unsigned kC = 1u << ScreenedRows::kClique;
+
+Term Int(double lo, double up) {
+    return {TvoVarTypeInt, TvoBndRa, lo, up, 1.0};
+}
+Term Cont(TvoBoundKey key, double lo, double up) {
+    return {TvoVarTypeCont, key, lo, up, 2.0};
+}
+
+struct ScreenCase {
+    const char* name;
+    std::vector<Term> terms;
+    TvoBoundKey rowKey;
+    unsigned lists;
+};
+
+// Variable bounds: exactly two free terms, not both continuous. Forcing: two or more free terms,
+// none whose value can cross 0, one of them binary. Dominant: two or more free terms, all binary.
+// Cliques: two or more unfixed binaries, whatever their coefficients.
+const ScreenCase kCases[] = {
+    {"IntegerAndContinuous", {Int(0, 5), Cont(TvoBndRa, 0, 1)}, TvoBndUp, kV},
+    {"TwoContinuous", {Cont(TvoBndRa, 0, 5), Cont(TvoBndRa, 0, 1)}, TvoBndUp, 0},
+    {"SemiContinuousIsNotDiscrete",
+     {{TvoVarTypeSemiCont, TvoBndRa, 0, 5, 1}, Cont(TvoBndRa, 0, 1)},
+     TvoBndUp,
+     0},
+    {"SemiIntegerIsDiscrete", {{TvoVarTypeSemiInt, TvoBndRa, 0, 5, 1}, Cont(TvoBndRa, 0, 1)}, TvoBndUp, kV},
+    {"TwoBinaries", {Bin01(), Bin01()}, TvoBndUp, kV | kF | kD | kC},
+    {"ThreeBinaries", {Bin01(), Bin01(), Bin01(-1.0)}, TvoBndLo, kF | kD | kC},
+    {"BinaryAndIntegerFromZero", {Bin01(), Int(0, 5)}, TvoBndUp, kV | kF},
+    // Bounds [1, 5] put no bound at 0: the value counts as one that may cross it.
+    {"BinaryAndIntegerFromOne", {Bin01(), Int(1, 5)}, TvoBndUp, kV},
+    {"BinaryAndContinuousUpToZero", {Bin01(), Cont(TvoBndRa, -1, 0)}, TvoBndUp, kV | kF},
+    {"BinaryAndContinuousBelowZero", {Bin01(), Cont(TvoBndUp, 0, 0)}, TvoBndUp, kV | kF},
+    {"BinaryAndContinuousAboveZero", {Bin01(), Cont(TvoBndLo, 0, 0)}, TvoBndUp, kV | kF},
+    {"BinaryAndFreeContinuous", {Bin01(), Cont(TvoBndFr, 0, 0)}, TvoBndUp, kV},
+    {"BinaryAndContinuousAboveOne", {Bin01(), Cont(TvoBndLo, 1, 0)}, TvoBndUp, kV},
+    {"FixedBinaryIsNotFree", {Bin01(), {TvoVarTypeBin, TvoBndFx, 1, 1, 1}}, TvoBndUp, 0},
+    {"NegligibleBinaryStillCountsForCliques", {Bin01(), Bin01(1e-12)}, TvoBndUp, kC},
+    {"FreeRowIsSkipped", {Bin01(), Bin01()}, TvoBndFr, 0},
+};
+
+TEST(LogicRowsScreen, ListsFollowTheTermsOfEachRow) {
+    LogicContext ctx(32, 64);
+    RowProblem p(ctx.tools);
+    std::vector<int> rowOf;
+    for (const ScreenCase& c : kCases) {
+        std::vector<std::pair<int, double>> terms;
+        for (const Term& t : c.terms) terms.emplace_back(p.AddVar(t.type, t.key, t.lo, t.up), t.coef);
+        rowOf.push_back(p.AddRow(c.rowKey, 0.0, 1.0, terms));
+    }
+    p.Finish();
+    ScreenedRows screened(MemStl<int>(&ctx.tools.GetMem()->GetMemAlloc(), kLogicStat));
+    const LogicRows rows(p.NumCons() + p.NumVars(), p.NumCons(), p.NumVars(), p.cons, p.vars, p.rows);
+    rows.Screen(1e-9, screened);
+    ASSERT_EQ(screened.numCons, p.NumCons());
+
+    auto listed = [&](ScreenedRows::Rule rule, int row) {
+        const int* list =
+            screened.rows.data() + static_cast<std::size_t>(rule) * static_cast<std::size_t>(p.NumCons());
+        for (int k = 0; k < screened.count[rule]; ++k)
+            if (list[k] == row) return true;
+        return false;
+    };
+    for (std::size_t c = 0; c < rowOf.size(); ++c) {
+        SCOPED_TRACE(kCases[c].name);
+        const int row = rowOf[c];
+        for (int r = 0; r < ScreenedRows::kNumRules; ++r)
+            EXPECT_EQ(listed(static_cast<ScreenedRows::Rule>(r), row), (kCases[c].lists & (1u << r)) != 0)
+                << "list " << r;
+    }
+    // Each list holds its rows once, in row order.
+    for (int r = 0; r < ScreenedRows::kNumRules; ++r) {
+        const int* list =
+            screened.rows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(p.NumCons());
+        for (int k = 1; k < screened.count[r]; ++k) EXPECT_LT(list[k - 1], list[k]) << "list " << r;
+    }
+}
+
+}  // namespace
+}  // namespace tvo
