@@ -6,6 +6,7 @@
 #define TVO_SIMPLEX_SOLFEASITEMS_H
 
 #include <cmath>
+#include <cstring>
 
 #include "simplex/simplexinternal.h"
 #include "tarvo.h"
@@ -48,14 +49,27 @@ inline void AtNamedBound(bool hasBound, SimReal deviation, PrimalTally<SimReal>&
         ++f.numstaterr;
 }
 
-// The primal rules for one item with status s, bound key k, value xi, type t and bounds lo, up.
+// Whether any of the count types is semi-continuous or semi-integer. Most problems have none,
+// and then the primal rules need not read an item's type (kSemi false).
+inline bool AnySemi(int count, const char* types) {
+    if (count <= 0) return false;
+    const std::size_t len = static_cast<std::size_t>(count);
+    return std::memchr(types, TvoVarTypeSemiCont, len) != nullptr ||
+           std::memchr(types, TvoVarTypeSemiInt, len) != nullptr;
+}
+
+// The primal rules for item i with status s, bound key k, value xi, type t and bounds lo, up; t
+// is read only when the item's family has semi-continuous or semi-integer items (kSemi).
 // Inlined into the item loop, as a call would keep the loop's tally in memory.
-template <class SimReal, bool kColumn>
-[[gnu::always_inline]] inline void PrimalItem(char s, char k, SimReal xi, char t, const double* los,
-                                              const double* ups, int i, SimReal tol,
+template <class SimReal, bool kColumn, bool kSemi>
+[[gnu::always_inline]] inline void PrimalItem(char s, char k, SimReal xi, const char* types,
+                                              const double* los, const double* ups, int i, SimReal tol,
                                               PrimalTally<SimReal>& f) {
     if (kColumn && s == TvoStaSb) RaiseTo(f.maxsbval, static_cast<SimReal>(std::fabs(xi)));
-    if ((t == TvoVarTypeSemiCont || t == TvoVarTypeSemiInt) && std::fabs(xi) < tol) return;
+    if constexpr (kSemi) {
+        const char t = types[i];
+        if ((t == TvoVarTypeSemiCont || t == TvoVarTypeSemiInt) && std::fabs(xi) < tol) return;
+    }
     const SimReal lo = los[i];
     const SimReal up = ups[i];
     // Tests in the order of how often the statuses occur rather than a switch: its jump table
