@@ -28,16 +28,22 @@ void StartPrimalResidual(int m, const SimReal* xs, long double* r) {
     for (int i = 0; i < m; ++i) r[i] = PrimalResidualStart(xs[i]);
 }
 
-// The largest magnitude of the residual r and its entries above tol.
+// The largest magnitude of the residual r and its entries above tol. The maximum is kept in long
+// double and rounded once at the end: rounding is monotone, so this is the value that rounding
+// each new maximum as it is found gives, without a conversion and a reload per entry.
 template <class SimReal>
 void MeasurePrimalResidual(int m, const long double* r, SimReal tol, SimReal& maxres, int& numres) {
     const long double ltol = tol;
+    long double top = maxres;
+    int count = numres;
 #pragma GCC unroll 2
     for (int i = 0; i < m; ++i) {
         const long double a = std::fabs(r[i]);
-        if (a > maxres) maxres = static_cast<SimReal>(a);
-        if (a > ltol) ++numres;
+        if (a > top) top = a;
+        if (a > ltol) ++count;
     }
+    maxres = static_cast<SimReal>(top);
+    numres = count;
 }
 
 // r = A xx - xs accumulated in long double: its largest magnitude and the entries above tol.
