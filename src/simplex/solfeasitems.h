@@ -100,6 +100,10 @@ inline bool BasicSignViolated(char k, SimReal di) {
 // The repair of one non-basic ranged item by a bound flip when its dual points the other way, and
 // its measure and count after the repair. Inlined into the item loop, as a call would keep the
 // loop's running figures in memory.
+//
+// An item within tol is never counted (its dual is beyond tol in no direction its status
+// forbids), and a repaired item measures 0, which raises no maximum as the maxima start at 0: so
+// only a repaired item is counted, and only an unrepaired one measured.
 template <class SimReal>
 [[gnu::always_inline]] inline void FlipRangedItem(int i, char* stat, SimReal* x, SimReal di,
                                                   const double* los, const double* ups, const double* costs,
@@ -122,26 +126,26 @@ template <class SimReal>
             inf = std::fabs(di);
             break;
     }
-    if (inf > tol) {
-        if (di < 0) {
-            if (s != TvoStaUp) {
-                const SimReal up = ups[i];
-                if (objchange != nullptr) *objchange += (up - x[i]) * static_cast<SimReal>(costs[i]);
-                s = TvoStaUp;
-                x[i] = up;
-                ++numflips;
-            }
-        } else if (s != TvoStaLo) {
-            const SimReal lo = los[i];
-            if (objchange != nullptr) *objchange += (lo - x[i]) * static_cast<SimReal>(costs[i]);
-            s = TvoStaLo;
-            x[i] = lo;
+    if (!(inf > tol)) {
+        RaiseTo(maxnonbasinf, inf);
+        return;
+    }
+    if (di < 0) {
+        if (s != TvoStaUp) {
+            const SimReal up = ups[i];
+            if (objchange != nullptr) *objchange += (up - x[i]) * static_cast<SimReal>(costs[i]);
+            s = TvoStaUp;
+            x[i] = up;
             ++numflips;
         }
-        stat[i] = s;
-        inf = 0;
+    } else if (s != TvoStaLo) {
+        const SimReal lo = los[i];
+        if (objchange != nullptr) *objchange += (lo - x[i]) * static_cast<SimReal>(costs[i]);
+        s = TvoStaLo;
+        x[i] = lo;
+        ++numflips;
     }
-    RaiseTo(maxnonbasinf, inf);
+    stat[i] = s;
     switch (s) {
         case TvoStaFx:
             break;
