@@ -1,6 +1,7 @@
 // Simplex: primal and dual residuals, basic duals and the objective value of the run's solution.
 // Included by simplex.cpp only.
 #include <cmath>
+#include <type_traits>
 
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/simplex.h"
@@ -27,16 +28,22 @@ void StartPrimalResidual(int m, const SimReal* xs, long double* r) {
     for (int i = 0; i < m; ++i) r[i] = PrimalResidualStart(xs[i]);
 }
 
-// The largest magnitude of the residual r and its entries above tol.
+// The largest magnitude of the residual r and its entries above tol. The maximum is kept in long
+// double and rounded once at the end: rounding is monotone, so this is the value that rounding
+// each new maximum as it is found gives, without a conversion and a reload per entry.
 template <class SimReal>
 void MeasurePrimalResidual(int m, const long double* r, SimReal tol, SimReal& maxres, int& numres) {
     const long double ltol = tol;
+    long double top = maxres;
+    int count = numres;
 #pragma GCC unroll 2
     for (int i = 0; i < m; ++i) {
         const long double a = std::fabs(r[i]);
-        if (a > maxres) maxres = static_cast<SimReal>(a);
-        if (a > ltol) ++numres;
+        if (a > top) top = a;
+        if (a > ltol) ++count;
     }
+    maxres = static_cast<SimReal>(top);
+    numres = count;
 }
 
 // r = A xx - xs accumulated in long double: its largest magnitude and the entries above tol.
@@ -234,24 +241,37 @@ void Simplex<SimReal>::SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbas
         SmartPtrPool<long double> pool(tools_, 0, __FILE__, __LINE__);
         long double* r = pool.GetPtr();
         const StoredVectors cols = n > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
-        for (int i = 0; i < m; ++i) {
-            feasitems::DualItem<SimReal, false>(i, ks, nullptr, y[i], rowKeys, nullptr, nullptr, nullptr,
-                                                toldual, zeroFeasible, nullptr, nonbasinf, bassignviol,
-                                                numinf, numflips);
-            DualRowResidual(ks[i], y[i], pi[i], cs[i], toldual, basdual, dualres, numdualres);
-            feasitems::PrimalItem<SimReal, false>(ks[i], rowKeys[i], xs[i], rowTypes[i], rowLos, rowUps, i,
-                                                  tolprim, prim);
-            r[i] = PrimalResidualStart(xs[i]);
-        }
-        for (int j = 0; j < n; ++j) {
-            feasitems::DualItem<SimReal, false>(j, kx, nullptr, rc[j], colKeys, nullptr, nullptr, nullptr,
-                                                toldual, zeroFeasible, nullptr, nonbasinf, bassignviol,
-                                                numinf, numflips);
-            feasitems::PrimalItem<SimReal, true>(kx[j], colKeys[j], xx[j], colTypes[j], colLos, colUps, j,
-                                                 tolprim, prim);
-            const long double sum = ColumnResidualTerms(cols, j, pi, xx[j], r);
-            DualColumnResidual(sum, cx[j], rc[j], kx[j], toldual, basdual, dualres, numdualres);
-        }
+        // Each pass is compiled with and without the type test of semi-continuous items.
+        auto rowPass = [&](auto semi) {
+            for (int i = 0; i < m; ++i) {
+                feasitems::DualItem<SimReal, false>(i, ks, nullptr, y[i], rowKeys, nullptr, nullptr, nullptr,
+                                                    toldual, zeroFeasible, nullptr, nonbasinf, bassignviol,
+                                                    numinf, numflips);
+                DualRowResidual(ks[i], y[i], pi[i], cs[i], toldual, basdual, dualres, numdualres);
+                feasitems::PrimalItem<SimReal, false, decltype(semi)::value>(
+                    ks[i], rowKeys[i], xs[i], rowTypes, rowLos, rowUps, i, tolprim, prim);
+                r[i] = PrimalResidualStart(xs[i]);
+            }
+        };
+        auto columnPass = [&](auto semi) {
+            for (int j = 0; j < n; ++j) {
+                feasitems::DualItem<SimReal, false>(j, kx, nullptr, rc[j], colKeys, nullptr, nullptr, nullptr,
+                                                    toldual, zeroFeasible, nullptr, nonbasinf, bassignviol,
+                                                    numinf, numflips);
+                feasitems::PrimalItem<SimReal, true, decltype(semi)::value>(
+                    kx[j], colKeys[j], xx[j], colTypes, colLos, colUps, j, tolprim, prim);
+                const long double sum = ColumnResidualTerms(cols, j, pi, xx[j], r);
+                DualColumnResidual(sum, cx[j], rc[j], kx[j], toldual, basdual, dualres, numdualres);
+            }
+        };
+        if (feasitems::AnySemi(m, rowTypes))
+            rowPass(std::true_type());
+        else
+            rowPass(std::false_type());
+        if (feasitems::AnySemi(n, colTypes))
+            columnPass(std::true_type());
+        else
+            columnPass(std::false_type());
         maxnonbasinf = nonbasinf;
         maxbassignviol = bassignviol;
         maxbasdual = basdual;

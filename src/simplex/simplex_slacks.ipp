@@ -21,15 +21,22 @@ void Simplex<SimReal>::SimCalcDualSlacks(const double* cs, const double* cx, Sim
         IdxPair<SimReal>* nonzero = pool.GetPtr();
         int count = 0;
         bool bycolumns = false;
-#pragma GCC unroll 2
-        for (int i = 0; i < m; ++i) {
+        int i = 0;
+        for (; i < m; ++i) {
             ys[i] = static_cast<SimReal>(cs[i]) + y[i];
-            if (!bycolumns && y[i] != 0) {
+            if (y[i] != 0) {
                 nonzero[count].idx = i;
                 nonzero[count].val = y[i];
-                if (++count > limit) bycolumns = true;
+                if (++count > limit) {
+                    bycolumns = true;
+                    ++i;
+                    break;
+                }
             }
         }
+        // Once the columns are to be summed, the rest of the rows need only their slacks.
+#pragma GCC unroll 2
+        for (; i < m; ++i) ys[i] = static_cast<SimReal>(cs[i]) + y[i];
         if (n <= 0) return;
         if (bycolumns) {
             const StoredVectors cols = ReadStoredVectors(*amatrix_);

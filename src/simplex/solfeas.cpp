@@ -12,13 +12,19 @@ namespace {
 
 using namespace feasitems;
 
-// The primal rules over one family of items (rows or columns).
+// The primal rules over one family of items (rows or columns), the loop compiled with and
+// without the type test of semi-continuous items.
 template <class SimReal, bool kColumns>
 void PrimalFeasItems(int count, const char* stat, const SimReal* x, const char* keys, const double* los,
                      const double* ups, const char* types, SimReal tol, PrimalTally<SimReal>& f) {
     PrimalTally<SimReal> t = f;
-    for (int i = 0; i < count; ++i)
-        PrimalItem<SimReal, kColumns>(stat[i], keys[i], x[i], types[i], los, ups, i, tol, t);
+    if (AnySemi(count, types)) {
+        for (int i = 0; i < count; ++i)
+            PrimalItem<SimReal, kColumns, true>(stat[i], keys[i], x[i], types, los, ups, i, tol, t);
+    } else {
+        for (int i = 0; i < count; ++i)
+            PrimalItem<SimReal, kColumns, false>(stat[i], keys[i], x[i], types, los, ups, i, tol, t);
+    }
     f = t;
 }
 

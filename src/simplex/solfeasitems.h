@@ -6,6 +6,7 @@
 #define TVO_SIMPLEX_SOLFEASITEMS_H
 
 #include <cmath>
+#include <cstring>
 
 #include "simplex/simplexinternal.h"
 #include "tarvo.h"
@@ -48,14 +49,27 @@ inline void AtNamedBound(bool hasBound, SimReal deviation, PrimalTally<SimReal>&
         ++f.numstaterr;
 }
 
-// The primal rules for one item with status s, bound key k, value xi, type t and bounds lo, up.
+// Whether any of the count types is semi-continuous or semi-integer. Most problems have none,
+// and then the primal rules need not read an item's type (kSemi false).
+inline bool AnySemi(int count, const char* types) {
+    if (count <= 0) return false;
+    const std::size_t len = static_cast<std::size_t>(count);
+    return std::memchr(types, TvoVarTypeSemiCont, len) != nullptr ||
+           std::memchr(types, TvoVarTypeSemiInt, len) != nullptr;
+}
+
+// The primal rules for item i with status s, bound key k, value xi, type t and bounds lo, up; t
+// is read only when the item's family has semi-continuous or semi-integer items (kSemi).
 // Inlined into the item loop, as a call would keep the loop's tally in memory.
-template <class SimReal, bool kColumn>
-[[gnu::always_inline]] inline void PrimalItem(char s, char k, SimReal xi, char t, const double* los,
-                                              const double* ups, int i, SimReal tol,
+template <class SimReal, bool kColumn, bool kSemi>
+[[gnu::always_inline]] inline void PrimalItem(char s, char k, SimReal xi, const char* types,
+                                              const double* los, const double* ups, int i, SimReal tol,
                                               PrimalTally<SimReal>& f) {
     if (kColumn && s == TvoStaSb) RaiseTo(f.maxsbval, static_cast<SimReal>(std::fabs(xi)));
-    if ((t == TvoVarTypeSemiCont || t == TvoVarTypeSemiInt) && std::fabs(xi) < tol) return;
+    if constexpr (kSemi) {
+        const char t = types[i];
+        if ((t == TvoVarTypeSemiCont || t == TvoVarTypeSemiInt) && std::fabs(xi) < tol) return;
+    }
     const SimReal lo = los[i];
     const SimReal up = ups[i];
     // Tests in the order of how often the statuses occur rather than a switch: its jump table
@@ -86,6 +100,10 @@ inline bool BasicSignViolated(char k, SimReal di) {
 // The repair of one non-basic ranged item by a bound flip when its dual points the other way, and
 // its measure and count after the repair. Inlined into the item loop, as a call would keep the
 // loop's running figures in memory.
+//
+// An item within tol is never counted (its dual is beyond tol in no direction its status
+// forbids), and a repaired item measures 0, which raises no maximum as the maxima start at 0: so
+// only a repaired item is counted, and only an unrepaired one measured.
 template <class SimReal>
 [[gnu::always_inline]] inline void FlipRangedItem(int i, char* stat, SimReal* x, SimReal di,
                                                   const double* los, const double* ups, const double* costs,
@@ -108,26 +126,26 @@ template <class SimReal>
             inf = std::fabs(di);
             break;
     }
-    if (inf > tol) {
-        if (di < 0) {
-            if (s != TvoStaUp) {
-                const SimReal up = ups[i];
-                if (objchange != nullptr) *objchange += (up - x[i]) * static_cast<SimReal>(costs[i]);
-                s = TvoStaUp;
-                x[i] = up;
-                ++numflips;
-            }
-        } else if (s != TvoStaLo) {
-            const SimReal lo = los[i];
-            if (objchange != nullptr) *objchange += (lo - x[i]) * static_cast<SimReal>(costs[i]);
-            s = TvoStaLo;
-            x[i] = lo;
+    if (!(inf > tol)) {
+        RaiseTo(maxnonbasinf, inf);
+        return;
+    }
+    if (di < 0) {
+        if (s != TvoStaUp) {
+            const SimReal up = ups[i];
+            if (objchange != nullptr) *objchange += (up - x[i]) * static_cast<SimReal>(costs[i]);
+            s = TvoStaUp;
+            x[i] = up;
             ++numflips;
         }
-        stat[i] = s;
-        inf = 0;
+    } else if (s != TvoStaLo) {
+        const SimReal lo = los[i];
+        if (objchange != nullptr) *objchange += (lo - x[i]) * static_cast<SimReal>(costs[i]);
+        s = TvoStaLo;
+        x[i] = lo;
+        ++numflips;
     }
-    RaiseTo(maxnonbasinf, inf);
+    stat[i] = s;
     switch (s) {
         case TvoStaFx:
             break;

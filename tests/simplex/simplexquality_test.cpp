@@ -262,6 +262,56 @@ TYPED_TEST(SimplexQualityTest, CombinedCheckGivesTheFiguresOfTheSeparateChecks) 
     }
 }
 
+// A semi-continuous or semi-integer column within the tolerance of zero is passed over by the
+// primal rules wherever it stands among ordinary columns, by the check at the end of a solve as
+// by the primal check. Row r0 = x0 + x1 + x2 (basic, free); at their lower bounds x0 = 0 of
+// [0, inf), x1 = 1e-9 of [5, 10] (5 from its bound) and x2 = 5.5 of [5, 10] (0.5 from it).
+TYPED_TEST(SimplexQualityTest, SemiColumnsNearZeroArePassedOverAmongOrdinaryOnes) {
+    typedef TypeParam R;
+    struct Case {
+        TvoVarType t1;
+        TvoVarType t2;
+        double nonbasDev;  // known largest distance of a nonbasic column from its bound
+    };
+    const Case cases[] = {
+        {TvoVarTypeCont, TvoVarTypeCont, 5},
+        {TvoVarTypeSemiCont, TvoVarTypeCont, 0.5},
+        {TvoVarTypeCont, TvoVarTypeSemiInt, 5},  // x2 is far from zero: measured as any column
+        {TvoVarTypeSemiInt, TvoVarTypeSemiCont, 0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "types " << c.t1 << " " << c.t2);
+        SimProblem<R> p(
+            {Item(TvoBndFr, 0, 0)},
+            {Item(TvoBndLo, 0, 0), Item(TvoBndRa, 5, 10, 0, c.t1), Item(TvoBndRa, 5, 10, 0, c.t2)},
+            {{{0, 1.0}}, {{0, 1.0}}, {{0, 1.0}}});
+        p.PrmDb(TvoPrmDbSimTolPrim) = 1e-7;
+        Sol<R>& sol = *p.sol;
+        const R x[] = {0, static_cast<R>(1e-9), static_cast<R>(5.5)};
+        for (int j = 0; j < 3; ++j) {
+            sol.ModifyKx()[j] = TvoStaLo;
+            sol.ModifyXx()[j] = x[j];
+            sol.ModifyRc()[j] = 0;
+        }
+        sol.ModifyKs()[0] = TvoStaBa;
+        sol.ModifyY()[0] = 0;
+        sol.ModifyDualCons()[0] = 0;
+        sol.ModifyBasisHead()[0] = 0;
+        sol.ModifyXb()[0] = x[0] + x[1] + x[2];
+        auto s = p.Make();
+        R got[8];
+        s->SimCheckSolQuality(got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7]);
+        EXPECT_NEAR(static_cast<double>(got[5]), c.nonbasDev, 1e-8);
+        EXPECT_EQ(got[4], 0);
+        EXPECT_NEAR(static_cast<double>(got[7]), 0, 1e-12);
+        R v1, v2, v3, v4;
+        int c1, c2;
+        s->SimCheckPrimSolQuality(v1, v2, v3, v4, c1, c2, true);
+        EXPECT_NEAR(static_cast<double>(v2), c.nonbasDev, 1e-8);
+        EXPECT_EQ(c1, 0);
+    }
+}
+
 TYPED_TEST(SimplexQualityTest, ObjectiveOfTheBasisForm) {
     typedef TypeParam R;
     auto p = Problem<R>();

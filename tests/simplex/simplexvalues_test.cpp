@@ -145,8 +145,9 @@ TYPED_TEST(SimplexValuesTest, DualSlacksChooseRowsWhileFewDualsAreNonZero) {
     EXPECT_EQ(rc[0], 2 - (1 * 1 + 2 * 2));
     EXPECT_EQ(rc[1], -1 - (-1 * 0.5 + 4 * -1));
     EXPECT_EQ(ys[9], 0);
-    // Three rows: limit 0, so a single non-zero dual already takes the columns.
-    SimProblem<R> q({Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0), Item(TvoBndLo, 0, 0)},
+    // Three rows: limit 0, so a single non-zero dual already takes the columns; the rows after it
+    // still get their slacks.
+    SimProblem<R> q({Item(TvoBndLo, 0, 0, 1), Item(TvoBndLo, 0, 0, 2), Item(TvoBndLo, 0, 0, 3)},
                     {Item(TvoBndLo, 0, 0, 1)}, {{{1, 3.0}}});
     Matrix empty3(q.tools, MemStatMatrix);
     empty3.ApiAppendEmptyCons(3);
@@ -156,6 +157,7 @@ TYPED_TEST(SimplexValuesTest, DualSlacksChooseRowsWhileFewDualsAreNonZero) {
     std::vector<R> y3 = {0, 2, 0}, ys3(3), rc3(1);
     t->SimCalcDualSlacks(q.consdata->GetObj(), q.varsdata->GetObj(), y3.data(), ys3.data(), rc3.data());
     EXPECT_EQ(rc3[0], 1 - 6);
+    EXPECT_EQ(ys3, (std::vector<R>{1, 4, 3}));
     y3[1] = 0;
     t->SimCalcDualSlacks(q.consdata->GetObj(), q.varsdata->GetObj(), y3.data(), ys3.data(), rc3.data());
     EXPECT_EQ(rc3[0], 1);

@@ -176,6 +176,44 @@ TYPED_TEST(SolFeasTest, DualRules) {
     }
 }
 
+// Ranged columns side by side: a repaired one neither lowers nor raises the measure of the others
+// and is not counted, in either order; one beyond tol without repair is measured and counted.
+TYPED_TEST(SolFeasTest, RangedItemsRepairedBesideOthers) {
+    typedef TypeParam R;
+    struct Pair {
+        double d0, d1;  // duals of two ranged columns at their lower bounds
+        bool flip;
+        double nonbasinf;
+        int numinf;
+        int flips;
+    };
+    const Pair cases[] = {
+        {-5e-8, -2, true, 5e-8, 0, 1},    // the second repaired, the first within tol
+        {-2, -5e-8, true, 5e-8, 0, 1},    // the same in the other order
+        {-2, -3, true, 0, 0, 2},          // both repaired
+        {-5e-8, -2, false, 2, 1, 0},      // without repair the second is measured and counted
+        {3e-7, -5e-8, true, 5e-8, 0, 0},  // a positive dual at the lower bound is feasible
+    };
+    for (const Pair& c : cases) {
+        SimProblem<R> p({}, {Item(TvoBndRa, 1, 6, 3), Item(TvoBndRa, 0, 2, 1)}, {TestCol(), TestCol()});
+        const double d[] = {c.d0, c.d1};
+        for (int j = 0; j < 2; ++j) {
+            p.sol->ModifyKx()[j] = TvoStaLo;
+            p.sol->ModifyXx()[j] = static_cast<R>(j == 0 ? 1 : 0);
+            p.sol->ModifyRc()[j] = static_cast<R>(d[j]);
+        }
+        R v1 = -1, v2 = -1;
+        int numinf = -1, flips = -1;
+        CalcSolDualFeas<R>(&p.tools, p.m, p.n, *p.fakecons, *p.fakevars, p.amatrix.get(), R(1e-7), *p.sol, v1,
+                           v2, numinf, flips, c.flip, nullptr);
+        SCOPED_TRACE(testing::Message() << "duals " << c.d0 << " " << c.d1 << " flip " << c.flip);
+        EXPECT_NEAR(static_cast<double>(v1), c.nonbasinf, 1e-15);
+        EXPECT_EQ(v2, 0);
+        EXPECT_EQ(numinf, c.numinf);
+        EXPECT_EQ(flips, c.flips);
+    }
+}
+
 // Below a zero tolerance a zero dual is an infeasibility for every status but Fx; the figures stay 0.
 TYPED_TEST(SolFeasTest, ANegativeToleranceCountsZeroDuals) {
     typedef TypeParam R;
