@@ -159,6 +159,14 @@ void Lu<LuReal>::FreeOwnArrays() {
 template <class LuReal>
 void Lu<LuReal>::TrashLu() {
     TVO_TRY {
+        TrashFactor(false);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::TrashFactor(bool refill) {
+    TVO_TRY {
         hashvalid_ = false;
         l_.numfact_ = 0;
         l_.numupd_ = 0;
@@ -168,8 +176,13 @@ void Lu<LuReal>::TrashLu() {
         l_.factnz_ = 0;
         if (l_.begin_ != nullptr) l_.begin_[0] = 0;
         if (l_.rowbegin_ != nullptr) l_.rowbegin_[0] = 0;
-        u_.col_.Reset();
-        u_.row_.Reset();
+        if (refill) {
+            u_.col_.Empty();
+            u_.row_.Empty();
+        } else {
+            u_.col_.Reset();
+            u_.row_.Reset();
+        }
         marko_.Trash();
         basisnz_ = 0;
         numsing_ = 0;
@@ -317,6 +330,7 @@ template Lu<long double>::~Lu();
     template void Lu<T>::SetDim(int);        \
     template void Lu<T>::Clear();            \
     template void Lu<T>::TrashLu();          \
+    template void Lu<T>::TrashFactor(bool);  \
     template void Lu<T>::Swap(Lu<T>&);       \
     template void Lu<T>::Copy(const Lu<T>&); \
     template void Lu<T>::ResetSolveStats();  \
