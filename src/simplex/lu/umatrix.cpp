@@ -209,10 +209,11 @@ template <class LuReal>
 void UMatrix<LuReal>::EnsureMemFresh(long long n, bool withvals) {
     TVO_TRY {
         if (n <= maxnz_) return;
-        if (withvals) EnsureMemValsFresh(n);
-        // Freed first, so that the old and the new block are never held together.
+        // Freed first, so that the old and the new block are never held together. The capacity
+        // is 0 until both blocks are there: after a failed request the next one starts afresh.
         LuFree(tools_, idx_, __FILE__, __LINE__);
         maxnz_ = 0;
+        if (withvals) EnsureMemValsFresh(n);
         idx_ = LuAlloc<int>(tools_, n, __FILE__, __LINE__);
         maxnz_ = n;
     }
