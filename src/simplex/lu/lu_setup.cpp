@@ -203,11 +203,16 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         // Second pass: place. The slacks come first in the order, each the single entry -1.
         const int numSlacks = front;
         if (numSlacks > 0) maxAbs = 1.0;
-        for (int t = 0; t < numSlacks; ++t) {
-            if (hints) {
-                if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
-                if (t + kAhead < m) prefetch(order[t + kAhead], true);
-            }
+        // A slack's position has no column to read: the hints start where they reach the
+        // structural positions behind the slacks.
+        const int quietEnd = hints ? std::max(0, numSlacks - 2 * kAhead) : numSlacks;
+        for (int t = 0; t < quietEnd; ++t) {
+            const int i = order[t];
+            single(i, basishead_[i], LuReal(-1.0));
+        }
+        for (int t = quietEnd; t < numSlacks; ++t) {
+            if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
+            if (t + kAhead < m) prefetch(order[t + kAhead], true);
             const int i = order[t];
             single(i, basishead_[i], LuReal(-1.0));
         }
