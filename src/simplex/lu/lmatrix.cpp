@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "simplex/lu/lumem.h"
-#include "smartptr/smartptr.h"
 
 namespace tvo {
 
@@ -207,8 +206,11 @@ void L<LuReal>::SetUpRow(const int* perm, const int* inv) {
             std::copy_n(perm, m, perm_);
             std::copy_n(inv, m, inv_);
         }
+        // Row r's count is gathered in rowbegin_[r + 1], which then holds the row's start and
+        // serves as its fill cursor: once filled it holds the row's end, the next row's start.
+        long long* const rowNext = rowbegin_ + 1;
         for (int k = 0; k < numfact_; ++k)
-            for (long long p = begin_[k]; p < begin_[k + 1]; ++p) ++rowbegin_[idx_[p]];
+            for (long long p = begin_[k]; p < begin_[k + 1]; ++p) ++rowNext[idx_[p]];
         firstpos_ = m;
         for (int k = 0; k < numfact_; ++k) firstpos_ = std::min(firstpos_, inv_[piv_[k]]);
 
@@ -219,8 +221,8 @@ void L<LuReal>::SetUpRow(const int* perm, const int* inv) {
         maxlrowstep_ = -1;
         long long sum = 0;
         for (int r = 0; r < m; ++r) {
-            const long long count = rowbegin_[r];
-            rowbegin_[r] = sum;
+            const long long count = rowNext[r];
+            rowNext[r] = sum;
             sum += count;
             if (count > 0) {
                 ++numlrows_;
@@ -228,20 +230,13 @@ void L<LuReal>::SetUpRow(const int* perm, const int* inv) {
                 maxlrowstep_ = std::max(maxlrowstep_, inv_[r]);
             }
         }
-        rowbegin_[m] = sum;
         minlrowstep_ = rowfirstpos_;
 
-        LuCheckRowPool(tools_, m);
-        SmartPtrPool<int> fillPool(tools_, 0, __FILE__, __LINE__);
-        int* fill = fillPool.GetPtr();
-        for (int r = 0; r < m; ++r) fill[r] = 0;
         nz_ = 0;
         for (int k = 0; k < numfact_; ++k) {
             nz_ += begin_[k + 1] - begin_[k];
             for (long long p = begin_[k]; p < begin_[k + 1]; ++p) {
-                const int r = idx_[p];
-                const long long q = rowbegin_[r] + fill[r];
-                ++fill[r];
+                const long long q = rowNext[idx_[p]]++;
                 if (q >= t) TVO_THROW(TvoRetPosBug);
                 rowidx_[q] = piv_[k];
                 rowval_[q] = val_[p];

@@ -159,6 +159,14 @@ void Lu<LuReal>::FreeOwnArrays() {
 template <class LuReal>
 void Lu<LuReal>::TrashLu() {
     TVO_TRY {
+        TrashFactor(false);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::TrashFactor(bool refill) {
+    TVO_TRY {
         hashvalid_ = false;
         l_.numfact_ = 0;
         l_.numupd_ = 0;
@@ -168,8 +176,13 @@ void Lu<LuReal>::TrashLu() {
         l_.factnz_ = 0;
         if (l_.begin_ != nullptr) l_.begin_[0] = 0;
         if (l_.rowbegin_ != nullptr) l_.rowbegin_[0] = 0;
-        u_.col_.Reset();
-        u_.row_.Reset();
+        if (refill) {
+            u_.col_.Empty();
+            u_.row_.Empty();
+        } else {
+            u_.col_.Reset();
+            u_.row_.Reset();
+        }
         marko_.Trash();
         basisnz_ = 0;
         numsing_ = 0;
@@ -192,7 +205,9 @@ template <class LuReal>
 void Lu<LuReal>::Copy(const Lu& other) {
     TVO_TRY {
         if (&other == this) return;
-        TrashLu();
+        // A factorized source's U stores are copied whole below, starts, counts and rooms too:
+        // they need no zeroing first.
+        TrashFactor(other.isfactorized_);
         SetDim(other.dim_);
         const int m = dim_;
         isfactorized_ = other.isfactorized_;
@@ -243,21 +258,19 @@ void Lu<LuReal>::Copy(const Lu& other) {
             l_.SetUpRow(ol.perm_, ol.inv_);
             l_.nz_ = ol.nz_;  // the row-wise build counts only the factorization's etas
 
-            u_.col_.Reset();
-            u_.row_.Reset();
             u_.SetDim(other.u_.dim_);
             UMatrix<LuReal>* stores[2] = {&u_.col_, &u_.row_};
             const UMatrix<LuReal>* ostores[2] = {&other.u_.col_, &other.u_.row_};
             for (int k = 0; k < 2; ++k) {
                 UMatrix<LuReal>& s = *stores[k];
                 const UMatrix<LuReal>& o = *ostores[k];
-                s.Reset();
                 s.growth_ = o.growth_;
                 s.SetDim(o.dim_);
-                s.EnsureMem(std::max(o.maxnz_, o.maxval_), true);
+                // Everything the store held is overwritten: larger blocks need not keep it.
+                s.EnsureMemFresh(std::max(o.maxnz_, o.maxval_), true);
                 // A store that held only a pattern may have fewer values than indices; the copy
                 // writes values for every entry.
-                if (s.maxval_ < s.maxnz_) s.EnsureMemVals(s.maxnz_);
+                if (s.maxval_ < s.maxnz_) s.EnsureMemValsFresh(s.maxnz_);
                 s.used_ = o.used_;
                 s.nz_ = o.nz_;
                 CopyArray(s.begin_, o.begin_, o.dim_ + 1LL);
@@ -317,6 +330,7 @@ template Lu<long double>::~Lu();
     template void Lu<T>::SetDim(int);        \
     template void Lu<T>::Clear();            \
     template void Lu<T>::TrashLu();          \
+    template void Lu<T>::TrashFactor(bool);  \
     template void Lu<T>::Swap(Lu<T>&);       \
     template void Lu<T>::Copy(const Lu<T>&); \
     template void Lu<T>::ResetSolveStats();  \

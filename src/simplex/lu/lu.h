@@ -194,6 +194,9 @@ public:
 private:
     // Frees the arrays the factorization holds beside its parts.
     void FreeOwnArrays();
+    // TrashLu; with refill the U stores keep their starts, counts and rooms for the set-up of
+    // the factorization that follows, which writes each of them before it reads it.
+    void TrashFactor(bool refill);
     // Factorization set-up: lays the basis out in U and pivots single-entry columns.
     void InitFactor(LuReal droptol);
     // Singleton passes over the whole basis.

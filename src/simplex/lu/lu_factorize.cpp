@@ -23,7 +23,7 @@ LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
         hashvalid_ = false;
         if (m > 0) std::copy_n(basis, m, basishead_);
         try {
-            TrashLu();
+            TrashFactor(true);
             status_ = LuResOk;
             marko_.Init(m);
             if (m > 0) {
@@ -232,7 +232,8 @@ long long Lu<LuReal>::SetUpUCol() {
         const int m = dim_;
         UMatrix<LuReal>& ucol = u_.col_;
         UMatrix<LuReal>& urow = u_.row_;
-        ucol.EnsureMemVals(ucol.maxnz_);
+        // The column store held a pattern: its values are all written below.
+        ucol.EnsureMemValsFresh(ucol.maxnz_);
         std::fill_n(ucol.size_, m + 1, 0);
         long long count = 0;
         LuReal maxabs = 0;

@@ -39,7 +39,14 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         l_.begin_[0] = 0;
         l_.rowbegin_[0] = 0;
         for (int r = 0; r < m; ++r) l_.vecof_[r] = -1;
-        // The row store comes here emptied (TrashLu's Reset): every room and count is 0.
+        // The stores come here emptied but with their starts, counts and rooms as the last factor
+        // left them. The row store's counts and rooms are summed into, so they start at 0; the
+        // column store's are written below for every position, and its gap entry here.
+        std::fill_n(urow.size_, m + 1, 0);
+        std::fill_n(urow.room_, m + 1, 0);
+        ucol.begin_[m] = 0;
+        ucol.size_[m] = 0;
+        ucol.room_[m] = 0;
         LuCheckRowPool(tools_, m);
         SmartPtrPool<int> orderPool(tools_, 0, __FILE__, __LINE__);
         int* order = orderPool.GetPtr();
@@ -143,14 +150,16 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
                 }
             }
             ucol.size_[i] = colSize;
+            ucol.room_[i] = colSize;
             ucol.begin_[i] = colStart;
             colStart += colSize;
             basisnz += c;
         }
         basisnz_ += basisnz;
 
-        urow.EnsureMem(static_cast<long long>(urowgrowth_ * static_cast<LuReal>(nnz)), true);
-        ucol.EnsureMem(static_cast<long long>(ucolgrowth_ * static_cast<LuReal>(nnz)), false);
+        // Both stores are empty: a larger block need not keep the old entries.
+        urow.EnsureMemFresh(static_cast<long long>(urowgrowth_ * static_cast<LuReal>(nnz)), true);
+        ucol.EnsureMemFresh(static_cast<long long>(ucolgrowth_ * static_cast<LuReal>(nnz)), false);
         l_.AllocMem(static_cast<long long>(static_cast<LuReal>(nnz) * lgrowth_));
         if (nnz > slotmapcap_) {
             LuFree(tools_, posofslot_, __FILE__, __LINE__);
@@ -180,7 +189,7 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         double maxAbs = 0;
         long long placed = 0;
         // A position left without an entry in U's column store, or pivoted at once, needs no
-        // stores of its own: the first pass gave it size 0, the reset room 0 and Init count 0.
+        // stores of its own: the first pass gave it size and room 0, and Init count 0.
         // Its pivot is free by construction: each position is placed once, the steps follow
         // each other, and the row was just found free.
         auto single = [&](int i, int r, LuReal v) __attribute__((always_inline)) {
@@ -194,11 +203,16 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
         // Second pass: place. The slacks come first in the order, each the single entry -1.
         const int numSlacks = front;
         if (numSlacks > 0) maxAbs = 1.0;
-        for (int t = 0; t < numSlacks; ++t) {
-            if (hints) {
-                if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
-                if (t + kAhead < m) prefetch(order[t + kAhead], true);
-            }
+        // A slack's position has no column to read: the hints start where they reach the
+        // structural positions behind the slacks.
+        const int quietEnd = hints ? std::max(0, numSlacks - 2 * kAhead) : numSlacks;
+        for (int t = 0; t < quietEnd; ++t) {
+            const int i = order[t];
+            single(i, basishead_[i], LuReal(-1.0));
+        }
+        for (int t = quietEnd; t < numSlacks; ++t) {
+            if (t + 2 * kAhead < m) prefetch(order[t + 2 * kAhead], false);
+            if (t + kAhead < m) prefetch(order[t + kAhead], true);
             const int i = order[t];
             single(i, basishead_[i], LuReal(-1.0));
         }
@@ -255,10 +269,9 @@ void Lu<LuReal>::InitFactor(LuReal droptol) {
                     for (int e = 0; e < k; ++e) place(e);
                 }
                 maxAbs = std::max(maxAbs, colMax);
+                // Size and room are the first pass's count already.
                 placed += c;
                 marko_.colcount_[i] = c;
-                ucol.size_[i] = c;
-                ucol.room_[i] = c;
             } else if (c == 1) {
                 int e = 0;
                 while (negligibleValue(vals[e])) ++e;

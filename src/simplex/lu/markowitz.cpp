@@ -21,7 +21,8 @@ Markowitz<LuReal>::Markowitz(Tools* tools)
       rowlist_(nullptr),
       meritheap_(tools, false, 0),
       colheap_(tools, false, 0),
-      rowheap_(tools, false, 0) {
+      rowheap_(tools, false, 0),
+      maxfiled_(-1) {
     TVO_TRY {
         meritheap_.Init();
         colheap_.Init();
@@ -86,12 +87,14 @@ void Markowitz<LuReal>::SetUp(const Perm& colperm, const Perm& rowperm, const in
     TVO_TRY {
         const int m = dim_;
         // An element is linked only while it is filed in one of the count lists 0 .. m (a handled
-        // singleton under -1 stays in its list too): emptying every list unlinks them all. Without
-        // a dimension there are no lists.
-        for (int i = 0; m > 0 && i <= m; ++i) {
+        // singleton under -1 stays in its list too): emptying every list filed under since the
+        // last set-up unlinks them all. Without a dimension there are no lists.
+        const int top = std::min(maxfiled_, m);
+        for (int i = 0; m > 0 && i <= top; ++i) {
             collist_[i].clear();
             rowlist_[i].clear();
         }
+        maxfiled_ = -1;
         RenewHeaps();
         for (int i = 0; i < m; ++i) {
             if (rowperm.invperm_[i] < 0) {
@@ -145,6 +148,7 @@ void Markowitz<LuReal>::Clear() {
         if (rowlist_ != nullptr)
             for (int i = 0; i <= dim_; ++i) rowlist_[i].clear();
         LuFreeObj(tools_, rowlist_, __FILE__, __LINE__);
+        maxfiled_ = -1;
         Trash();
         dim_ = 0;
     }

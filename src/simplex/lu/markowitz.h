@@ -55,12 +55,14 @@ public:
         if (count < 0 || count > dim_) TVO_THROW(TvoRetPosBug);  // only counts 0 .. m have a list
         rowelem_[i].list_ = count;
         rowlist_[count].push_back(rowelem_[i]);
+        if (count > maxfiled_) maxfiled_ = count;
     }
     void FileCol(int j, int count) {
         TVO_ASSERT(!colelem_[j].is_linked());
         if (count < 0 || count > dim_) TVO_THROW(TvoRetPosBug);
         colelem_[j].list_ = count;
         collist_[count].push_back(colelem_[j]);
+        if (count > maxfiled_) maxfiled_ = count;
     }
     void UnfileRow(int i) {
         TVO_ASSERT(rowelem_[i].is_linked());
@@ -89,6 +91,10 @@ public:
     CountHeap rowheap_;       // unpivoted rows by length
 
 private:
+    // The highest count filed under since SetUp last emptied the lists (-1: none): only the
+    // lists up to it can hold elements, and only those are emptied again.
+    int maxfiled_;
+
     void RenewHeaps();
 };
 

@@ -160,6 +160,13 @@ void UMatrix<LuReal>::Reset() {
 }
 
 template <class LuReal>
+void UMatrix<LuReal>::Empty() {
+    order_.clear();
+    used_ = 0;
+    nz_ = 0;
+}
+
+template <class LuReal>
 void UMatrix<LuReal>::SetDim(int m) {
     TVO_TRY {
         if (m == dim_) return;
@@ -193,6 +200,33 @@ void UMatrix<LuReal>::EnsureMemVals(long long n) {
         // size would change nothing but cost an allocation.
         if (n == maxval_ && val_ != nullptr) return;
         val_ = LuRealloc(tools_, val_, maxval_, n, __FILE__, __LINE__);
+        maxval_ = n;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void UMatrix<LuReal>::EnsureMemFresh(long long n, bool withvals) {
+    TVO_TRY {
+        if (n <= maxnz_) return;
+        // Freed first, so that the old and the new block are never held together. The capacity
+        // is 0 until both blocks are there: after a failed request the next one starts afresh.
+        LuFree(tools_, idx_, __FILE__, __LINE__);
+        maxnz_ = 0;
+        if (withvals) EnsureMemValsFresh(n);
+        idx_ = LuAlloc<int>(tools_, n, __FILE__, __LINE__);
+        maxnz_ = n;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void UMatrix<LuReal>::EnsureMemValsFresh(long long n) {
+    TVO_TRY {
+        if (n == maxval_ && val_ != nullptr) return;
+        LuFree(tools_, val_, __FILE__, __LINE__);
+        maxval_ = 0;
+        val_ = LuAlloc<LuReal>(tools_, n, __FILE__, __LINE__);
         maxval_ = n;
     }
     TVO_CATCH

@@ -94,12 +94,19 @@ public:
     void Clear(bool final);
     // Empties the pool, keeping arrays and capacities: no vector placed, every count 0.
     void Reset();
+    // Empties the pool like Reset but leaves starts, counts and rooms as they are: for the
+    // factorization's set-up, which writes each of them before it reads it.
+    void Empty();
     // Re-dimensions for m vectors (nothing happens when m is the present dimension).
     void SetDim(int m);
     // Makes idx_ (and with withvals val_) hold n entries when n exceeds maxnz_.
     void EnsureMem(long long n, bool withvals);
     // Sets val_ to exactly n entries, keeping what fits.
     void EnsureMemVals(long long n);
+    // EnsureMem and EnsureMemVals for a store whose entries are all written before they are read
+    // again: a new block without the copy (or the zeroing) of the old one.
+    void EnsureMemFresh(long long n, bool withvals);
+    void EnsureMemValsFresh(long long n);
 
     // Gives vector j a room of exactly need entries (need must exceed its room): the last vector
     // in storage order grows in place, any other moves behind all others. Compacts and enlarges

@@ -169,6 +169,24 @@ TYPED_TEST(LuObjectTest, CopyOfAFactorizedSourceStandsAlone) {
     ExpectFactorRebuildsBasis(dst, this->ctx, basis);
 }
 
+TYPED_TEST(LuObjectTest, RefactorizationAndCopyLeaveNothingOfTheFactorHeldBefore) {
+    // The same columns in reverse positions: every position's counts, rooms and starts differ
+    // from those of the factor held before, which the set-up and the copy overwrite unzeroed.
+    std::vector<int> basis;
+    Lu<TypeParam> lu(&this->ctx.tools, this->ctx.a.get());
+    this->Factorize(lu, basis);
+    std::vector<int> reversed(this->rb.basis.rbegin(), this->rb.basis.rend());
+    ASSERT_EQ(lu.Factorize(reversed.data(), false), 0);
+    ExpectFactorRebuildsBasis(lu, this->ctx, reversed);
+
+    Lu<TypeParam> src(&this->ctx.tools, this->ctx.a.get());
+    this->Factorize(src, basis);
+    lu.Copy(src);
+    ExpectFactorRebuildsBasis(lu, this->ctx, basis);
+    ASSERT_EQ(lu.Factorize(reversed.data(), false), 0);
+    ExpectFactorRebuildsBasis(lu, this->ctx, reversed);
+}
+
 TYPED_TEST(LuObjectTest, ArraysAreChargedToTheLuClass) {
     const MemStats& stats = this->ctx.tools.GetMem()->GetMemAlloc().GetStats();
     std::vector<int64_t> before(MemStatCount);

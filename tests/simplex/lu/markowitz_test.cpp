@@ -81,6 +81,25 @@ TYPED_TEST(MarkowitzTest, SetUpFilesUnpivotedRowsAndColumnsByCount) {
     this->ExpectFiled();
 }
 
+TYPED_TEST(MarkowitzTest, SetUpEmptiesTheListsTheKernelFiledUnder) {
+    Markowitz<TypeParam>& mk = *this->marko;
+    this->Fill();
+    // Every count at most 1 at the set-up; the kernel then files a row and a column higher up.
+    for (int j = 0; j < 4; ++j) mk.colcount_[j] = 1;
+    const int rowlen[4] = {0, 1, 1, 0};
+    mk.SetUp(this->colperm, this->rowperm, rowlen);
+    mk.UnfileRow(2);
+    mk.FileRow(2, 4);
+    mk.UnfileCol(3);
+    mk.FileCol(3, 3);
+    mk.SetUp(this->colperm, this->rowperm, rowlen);
+    EXPECT_TRUE(mk.rowlist_[4].empty());
+    EXPECT_TRUE(mk.collist_[3].empty());
+    EXPECT_EQ(Members(mk.rowlist_[0]), std::vector<int>{0});
+    EXPECT_EQ(Members(mk.rowlist_[1]), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Members(mk.collist_[1]), (std::vector<int>{0, 2, 3}));
+}
+
 TYPED_TEST(MarkowitzTest, TrashReleasesHeapsAndKeepsTheRest) {
     Markowitz<TypeParam>& mk = *this->marko;
     MemManager& mem = *this->tools.GetMem();
