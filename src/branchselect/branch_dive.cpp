@@ -214,17 +214,20 @@ void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist
         };
         // The unjittered scores first, a side at a time (each loop keeps one side's readers in
         // registers), then their jitter in the draws' order (down, then up, of each index in turn):
-        // the loop with the draws holds nothing of the scorers.
+        // the loop with the draws holds nothing of the scorers, and an index's two draws start
+        // from one state.
         for (int k = 0; k < n; ++k)
             down[k] = unjittered(items[k], downScorer, downDefault, pcDown, infDown, logDown);
         for (int k = 0; k < n; ++k) up[k] = unjittered(items[k], upScorer, upDefault, pcUp, infUp, logUp);
         const TypeFactors typeFactor(*worker_);
         Tools::Generator& gen = tools_->GetGenerator();
-        for (int k = 0; k < n; ++k) {
+        int k = 0;
+        gen.UnitPairs(n, [&](double uDown, double uUp) {
             const double factor = typeFactor(items[k]);
-            down[k] = DiveScorer::Jitter(down[k], gen) * factor;
-            up[k] = DiveScorer::Jitter(up[k], gen) * factor;
-        }
+            down[k] = DiveScorer::JitterBy(down[k], uDown) * factor;
+            up[k] = DiveScorer::JitterBy(up[k], uUp) * factor;
+            ++k;
+        });
     }
     TVO_CATCH
 }

@@ -185,7 +185,9 @@ public:
     // inference and four branch-log figures.
     double UnjitteredOf(double gain, double change, const double* inf, const double* log) const;
     // The jitter every score gets last. Draws one value.
-    static double Jitter(double unjittered, Tools::Generator& gen) { return unjittered * (1 + 0.01 * gen()); }
+    static double Jitter(double unjittered, Tools::Generator& gen) { return JitterBy(unjittered, gen()); }
+    // The jitter of the draw u.
+    static double JitterBy(double unjittered, double u) { return unjittered * (1 + 0.01 * u); }
 
 private:
     double dist_;
