@@ -164,8 +164,8 @@ void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist
             FloorDiveAverages(in);
             return in;
         };
-        DiveScoreInput downIn = averagesOf(pcDown, infDown, logDown);
-        DiveScoreInput upIn = averagesOf(pcUp, infUp, logUp);
+        const DiveScoreInput downIn = averagesOf(pcDown, infDown, logDown);
+        const DiveScoreInput upIn = averagesOf(pcUp, infUp, logUp);
         // Most indices have no statistics on a side: they all read the same figures, so they
         // share one unjittered score, worked out once.
         auto defaultInput = [](DiveScoreInput in, const PseudoCost::MeanReader& pcs,
@@ -201,26 +201,33 @@ void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist
         const double downDefault = kept.downDefault;
         const double upDefault = kept.upDefault;
         // Inline, always, with the scorer's arithmetic: as calls of their own, the readers' tables
-        // and the index's figures went through the stack at every index.
-        auto unjittered = [](int j, const DiveScorer& scorer, double byDefault, DiveScoreInput& in,
+        // and the index's figures went through the stack at every index. The figures go to the
+        // scorer from where they lie.
+        auto unjittered = [](int j, const DiveScorer& scorer, double byDefault,
                              const PseudoCost::MeanReader& pcs, const SmoothedStats::FigureReader& infs,
                              const SmoothedStats::FigureReader& logs) __attribute__((always_inline)) {
             if (pcs.ReadsAverages(j) && infs.ReadsDefault(j) && logs.ReadsDefault(j)) return byDefault;
-            pcs.Read(j, in.gain, in.change);
-            infs.Read(j, in.inf);
-            logs.Read(j, in.log);
-            return scorer.Unjittered(in);
+            double gain;
+            double change;
+            pcs.Read(j, gain, change);
+            return scorer.UnjitteredOf(gain, change, infs.Source(j), logs.Source(j));
         };
+        // The unjittered scores first, a side at a time (each loop keeps one side's readers in
+        // registers), then their jitter in the draws' order (down, then up, of each index in turn):
+        // the loop with the draws holds nothing of the scorers, and an index's two draws start
+        // from one state.
+        for (int k = 0; k < n; ++k)
+            down[k] = unjittered(items[k], downScorer, downDefault, pcDown, infDown, logDown);
+        for (int k = 0; k < n; ++k) up[k] = unjittered(items[k], upScorer, upDefault, pcUp, infUp, logUp);
         const TypeFactors typeFactor(*worker_);
         Tools::Generator& gen = tools_->GetGenerator();
-        for (int k = 0; k < n; ++k) {
-            const int j = items[k];
-            const double downScore = unjittered(j, downScorer, downDefault, downIn, pcDown, infDown, logDown);
-            const double upScore = unjittered(j, upScorer, upDefault, upIn, pcUp, infUp, logUp);
-            const double factor = typeFactor(j);
-            down[k] = DiveScorer::Jitter(downScore, gen) * factor;
-            up[k] = DiveScorer::Jitter(upScore, gen) * factor;
-        }
+        int k = 0;
+        gen.UnitPairs(n, [&](double uDown, double uUp) {
+            const double factor = typeFactor(items[k]);
+            down[k] = DiveScorer::JitterBy(down[k], uDown) * factor;
+            up[k] = DiveScorer::JitterBy(up[k], uUp) * factor;
+            ++k;
+        });
     }
     TVO_CATCH
 }

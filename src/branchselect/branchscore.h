@@ -178,9 +178,16 @@ public:
 
     // The score before its jitter: a function of the index's figures alone, so indices with the
     // same figures share it.
-    double Unjittered(const DiveScoreInput& in) const;
+    double Unjittered(const DiveScoreInput& in) const {
+        return UnjitteredOf(in.gain, in.change, in.inf, in.log);
+    }
+    // The same from the index's figures where they lie: the mean gain and change, and its four
+    // inference and four branch-log figures.
+    double UnjitteredOf(double gain, double change, const double* inf, const double* log) const;
     // The jitter every score gets last. Draws one value.
-    static double Jitter(double unjittered, Tools::Generator& gen) { return unjittered * (1 + 0.01 * gen()); }
+    static double Jitter(double unjittered, Tools::Generator& gen) { return JitterBy(unjittered, gen()); }
+    // The jitter of the draw u.
+    static double JitterBy(double unjittered, double u) { return unjittered * (1 + 0.01 * u); }
 
 private:
     double dist_;
@@ -204,7 +211,8 @@ private:
 // Inline, always: the node-LP weighting scores both sides of every column before each solve, and
 // as a call its index's figures went through memory and its caller's registers to the stack. The
 // divisions dominate: two lanes at a time halve them, with each lane rounded as a scalar would be.
-[[gnu::always_inline]] inline double DiveScorer::Unjittered(const DiveScoreInput& in) const {
+[[gnu::always_inline]] inline double DiveScorer::UnjitteredOf(double gain, double change, const double* inf,
+                                                              const double* log) const {
     const __m128d one = _mm_set1_pd(1.0);
     // r(t) = 1 - 1 / (t + 1) of two ratios num / den at once, times their weights.
     auto weightedRatios = [one](__m128d num, __m128d den, __m128d weight) {
@@ -213,9 +221,9 @@ private:
     };
     double changeNum;
     double changeDen;
-    FracChangeRatioParts(in.change, avgChange_, changeNum, changeDen);
+    FracChangeRatioParts(change, avgChange_, changeNum, changeDen);
     alignas(16) double gainChange[2];
-    _mm_store_pd(gainChange, weightedRatios(_mm_set_pd(changeNum, dist_ * in.gain),
+    _mm_store_pd(gainChange, weightedRatios(_mm_set_pd(changeNum, dist_ * gain),
                                             _mm_set_pd(changeDen, avgGain_), _mm_load_pd(gainChangeWeight_)));
     alignas(16) double terms[8];
     auto ratioPair = [&](const double* num, int i) {
@@ -225,10 +233,10 @@ private:
             _mm_castsi128_pd(_mm_load_si128(reinterpret_cast<const __m128i*>(ratioMask_ + i)));
         _mm_store_pd(terms + i, _mm_and_pd(term, mask));
     };
-    ratioPair(in.inf, 0);
-    ratioPair(in.inf + 2, 2);
-    ratioPair(in.log, 4);
-    ratioPair(in.log + 2, 6);
+    ratioPair(inf, 0);
+    ratioPair(inf + 2, 2);
+    ratioPair(log, 4);
+    ratioPair(log + 2, 6);
     // The terms in the order of the score's definition: each rounding as it always was.
     double s = 0;
     s -= gainChange[0];

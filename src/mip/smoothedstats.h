@@ -85,13 +85,17 @@ public:
     // and make each figure reload them; the source is chosen as a pointer, so the four values go
     // straight from it to out instead of being merged in a buffer first.
     void Read(int idx, double out[kFigures]) const {
-        const double* from = checked_ && !(count_[idx] >= minCount_)
-                                 ? average_
-                                 : figures_ + static_cast<std::size_t>(kFigures) * idx;
+        const double* from = Source(idx);
         const double v[kFigures] = {from[0], from[1], from[2], from[3]};
         for (int k = 0; k < kFigures; ++k) out[k] = v[k];
     }
 
+    // Where Read takes the four figures of idx from: its own block, or the side averages. Valid
+    // while the reader lives.
+    const double* Source(int idx) const {
+        return checked_ && !(count_[idx] >= minCount_) ? average_
+                                                       : figures_ + static_cast<std::size_t>(kFigures) * idx;
+    }
     // The side averages, which Read gives an index whose count is short of minCount.
     void ReadAverages(double out[kFigures]) const {
         for (int k = 0; k < kFigures; ++k) out[k] = average_[k];

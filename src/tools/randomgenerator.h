@@ -113,6 +113,21 @@ public:
         }
         engine_.SetState(x);
     }
+    // count pairs of draws of operator(), each pair handed to use(a, b): the values and the end
+    // state of 2 count calls in turn (use must not draw). Both steps of a pair start from one
+    // state, so a loop of jittered scores waits for one step per pair instead of two.
+    template <class Use>
+    void UnitPairs(int count, Use use) {
+        if (count <= 0) return;
+        std::uint32_t x = engine_.State();
+        for (int t = 0; t < count; ++t) {
+            const std::uint32_t first = Engine::Step(x, Engine::kMultiplier);
+            const std::uint32_t second = Engine::Step(x, Engine::kMultiplierSquared);
+            use(UnitOf(first), UnitOf(second));
+            x = second;
+        }
+        engine_.SetState(x);
+    }
     // Below(k + 1) for k = top, top - 1, ..., 1 in turn, each value handed to use(k, value) (the
     // draws of a shuffle from the back): the values and the end state of those top calls of Below
     // (use must not draw). The state stays in a local across the calls, where use's stores through

@@ -69,7 +69,7 @@ void TreeWorker::GetFracList(TvoVector<int>& vars, TvoVector<int>& basisPos, Tvo
         double scoreSum = 0.0;
         // One basic item: a row or a column of the node LP, with its own arrays.
         auto take = [&](int pos, int item, int reported, const double* xs, const char* keys,
-                        const double* los, const double* ups) {
+                        const double* los, const double* ups) __attribute__((always_inline)) {
             const double value = xs[item];
             const char key = keys[item];
             const double lo = los[item];

@@ -209,6 +209,32 @@ TEST(ToolsRandomTest, DescendingDrawsMatchSingleDraws) {
     }
 }
 
+// Paired real draws against the draws one at a time: equal doubles bit for bit in the same order
+// and equal end states, for no pair, one, a scoring block's count and a long stream, from small
+// states and from states next to the modulus (where a step of the squared multiplier wraps).
+TEST(ToolsRandomTest, PairedRealDrawsMatchSingleDraws) {
+    for (std::uint32_t seed : {1u, 2u, 48271u, 1234567u, 2147483645u, 2147483646u}) {
+        for (int count : {-1, 0, 1, 2, 64, 100000}) {
+            RandomGenerator paired;
+            RandomGenerator single;
+            paired.Seed(seed);
+            single.Seed(seed);
+            int pairs = 0;
+            bool same = true;
+            paired.UnitPairs(count, [&](double a, double b) {
+                const double wantA = single();
+                const double wantB = single();
+                same =
+                    same && std::memcmp(&a, &wantA, sizeof a) == 0 && std::memcmp(&b, &wantB, sizeof b) == 0;
+                ++pairs;
+            });
+            ASSERT_TRUE(same) << "seed " << seed << " count " << count;
+            ASSERT_EQ(pairs, std::max(count, 0)) << "seed " << seed << " count " << count;
+            ASSERT_EQ(paired(), single()) << "seed " << seed << " count " << count;
+        }
+    }
+}
+
 // Skipped pairs end in the state that drawing them one at a time ends in: counts around the powers
 // of two the square-and-multiply walks and the chunk counts of the scans, from small states and
 // from states next to the modulus.
