@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -257,6 +258,112 @@ TEST(TreeWorkerCompressTest, SolutionCopiesFollowTheColumnMapInOrderOrNot) {
             } else {
                 EXPECT_EQ(node.GetXx()[j], 0.0) << "column " << j;
             }
+        }
+    }
+}
+
+// Rows i = 0 .. 20: x_{i mod 18} + x_{(i + 5) mod 18} <= 1.5, rows 0, 9, 16 and 20 free; 18
+// columns in [0, 1] with objective -(1 + j mod 3). More than sixteen rows and columns, and not a
+// multiple of sixteen, so the key scans run whole blocks and a last, overlapping one.
+struct ManyRowsProblem : public LpTestProblem {
+    static constexpr int kRows = 21;
+    static constexpr int kCols = 18;
+    static bool IsFree(int i) { return i == 0 || i == 9 || i == 16 || i == 20; }
+    ManyRowsProblem() {
+        std::vector<LpItem> rowItems;
+        std::vector<LpItem> colItems;
+        Dense a(kRows, std::vector<double>(kCols, 0.0));
+        for (int i = 0; i < kRows; ++i) {
+            a[static_cast<std::size_t>(i)][static_cast<std::size_t>(i % kCols)] = 1.0;
+            a[static_cast<std::size_t>(i)][static_cast<std::size_t>((i + 5) % kCols)] = 1.0;
+            rowItems.push_back(IsFree(i) ? LpItem{TvoBndFr, 0, 0, 0} : LpItem{TvoBndUp, 0, 1.5, 0});
+        }
+        for (int j = 0; j < kCols; ++j) colItems.push_back({TvoBndRa, 0, 1, -1.0 - j % 3});
+        Build(rowItems, colItems, a);
+    }
+    std::unique_ptr<TreeWorker> Make() { return MakeWorker(*this, queue); }
+    NotificationQueue queue;
+};
+
+TEST(TreeWorkerCompressTest, BasisHeadCheckOnMoreItemsThanOneKeyBlock) {
+    ManyRowsProblem p;
+    auto w = p.Make();
+    ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
+    Sol<double>& lp = w->GetLpSol();
+    const int rows = w->GetNumConsLp();
+    const int cols = w->GetNumVarsLp();
+    const int total = rows + cols;
+    ASSERT_GE(rows, 16);
+    ASSERT_GE(cols, 16);
+    Sol<double> solved(&w->GetTools());
+    solved.Copy(lp, false);
+    const std::vector<int> head(lp.GetBasisHead(), lp.GetBasisHead() + rows);
+    // Positions of the last basic row and the last basic column in the head.
+    int lastRowPos = -1;
+    int lastColPos = -1;
+    for (int q = 0; q < rows; ++q) {
+        const int b = head[static_cast<std::size_t>(q)];
+        if (b < rows && (lastRowPos < 0 || b > head[static_cast<std::size_t>(lastRowPos)])) lastRowPos = q;
+        if (b >= rows && (lastColPos < 0 || b > head[static_cast<std::size_t>(lastColPos)])) lastColPos = q;
+    }
+    ASSERT_GE(lastRowPos, 0);
+    ASSERT_GE(lastColPos, 0);
+    struct Case {
+        const char* name;
+        std::function<void(Sol<double>&)> change;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"the solve's head", [](Sol<double>&) {}, true},
+        {"values moved, keys kept",
+         [&](Sol<double>& s) {
+             for (int i = 0; i < rows; ++i) s.ModifyXs()[i] += 0.25;
+             for (int k = 0; k < cols; ++k) s.ModifyXx()[k] -= 0.5;
+         },
+         true},
+        {"two positions exchanged",
+         [&](Sol<double>& s) { std::swap(s.ModifyBasisHead()[lastRowPos], s.ModifyBasisHead()[lastColPos]); },
+         true},
+        {"the last basic row leaves",
+         [&](Sol<double>& s) { s.ModifyKs()[head[static_cast<std::size_t>(lastRowPos)]] = TvoStaUp; }, false},
+        {"the last basic column leaves",
+         [&](Sol<double>& s) { s.ModifyKx()[head[static_cast<std::size_t>(lastColPos)] - rows] = TvoStaLo; },
+         false},
+        {"a column twice",
+         [&](Sol<double>& s) {
+             s.ModifyBasisHead()[lastRowPos] = head[static_cast<std::size_t>(lastColPos)];
+         },
+         false},
+        {"an item below 0", [&](Sol<double>& s) { s.ModifyBasisHead()[lastColPos] = -1; }, false},
+        {"the placeholder", [&](Sol<double>& s) { s.ModifyBasisHead()[lastColPos] = total; }, false},
+        {"the solve's head again", [](Sol<double>&) {}, true},
+    };
+    // One worker for all cases: what one check leaves behind must not change the next one.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lp.Copy(solved, false);
+        c.change(lp);
+        const std::vector<int> before(lp.GetBasisHead(), lp.GetBasisHead() + rows);
+        Peer::SetFlags(*w, true, true, true);
+        w->ComSetUpBasIdx();
+        EXPECT_EQ(w->GetLuValid(), c.fits);
+        const std::vector<int> after(lp.GetBasisHead(), lp.GetBasisHead() + rows);
+        if (c.fits) {
+            EXPECT_EQ(after, before);
+        } else {
+            // Rebuilt from the keys: basic rows, then basic columns, then placeholders.
+            std::vector<int> expected;
+            for (int i = 0; i < rows; ++i)
+                if (lp.GetKs()[i] == TvoStaBa) expected.push_back(i);
+            for (int k = 0; k < cols; ++k)
+                if (lp.GetKx()[k] == TvoStaBa) expected.push_back(rows + k);
+            expected.resize(static_cast<std::size_t>(rows), total);
+            EXPECT_EQ(after, expected);
+        }
+        for (int q = 0; q < rows; ++q) {
+            const int b = after[static_cast<std::size_t>(q)];
+            const double v = b == total ? 0.0 : b < rows ? lp.GetXs()[b] : lp.GetXx()[b - rows];
+            EXPECT_EQ(lp.GetXb()[q], v) << "position " << q;
         }
     }
 }
