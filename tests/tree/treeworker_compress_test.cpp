@@ -285,6 +285,43 @@ struct ManyRowsProblem : public LpTestProblem {
     NotificationQueue queue;
 };
 
+TEST(TreeWorkerCompressTest, CopyBackSetsEveryFreeRowAtTheActivityOfTheColumns) {
+    struct Case {
+        const char* name;
+        int leavesList;  // a row taken out of the global list, or -1
+    };
+    const Case cases[] = {{"every row in the list", -1}, {"row 3 out of the list", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManyRowsProblem p;
+        auto w = p.Make();
+        ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
+        if (c.leavesList >= 0) Peer::RemoveGlobalRow(*w, c.leavesList);
+        // The node LP's own figures for the free rows are off, and marked for the others: the
+        // copy must replace the first and hand on the second.
+        Sol<double>& lp = w->GetLpSol();
+        for (int i = 0; i < ManyRowsProblem::kRows; ++i) {
+            lp.ModifyXs()[i] = ManyRowsProblem::IsFree(i) ? -7.0 : 100.0 + i;
+            lp.ModifyKs()[i] = ManyRowsProblem::IsFree(i) ? TvoStaSb : TvoStaUp;
+        }
+        w->ComCopySol2Original();
+        const Sol<double>& node = w->GetSolNodeLp();
+        const Dense a = DenseOf(p.cols);
+        for (int i = 0; i < ManyRowsProblem::kRows; ++i) {
+            if (!ManyRowsProblem::IsFree(i)) {
+                EXPECT_EQ(node.GetXs()[i], 100.0 + i) << "row " << i;
+                EXPECT_EQ(node.GetKs()[i], TvoStaUp) << "row " << i;
+                continue;
+            }
+            double act = 0.0;
+            for (int j = 0; j < ManyRowsProblem::kCols; ++j)
+                act += a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * node.GetXx()[j];
+            EXPECT_NEAR(node.GetXs()[i], act, 1e-12) << "row " << i;
+            EXPECT_EQ(node.GetKs()[i], TvoStaBa) << "row " << i;
+        }
+    }
+}
+
 TEST(TreeWorkerCompressTest, BasisHeadCheckOnMoreItemsThanOneKeyBlock) {
     ManyRowsProblem p;
     auto w = p.Make();
