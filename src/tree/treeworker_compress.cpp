@@ -535,13 +535,10 @@ void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
             const double* cutDual = cutSol_->GetDualCons();
             const double* cutSlack = cutSol_->GetY();
             const double* cutXs = cutSol_->GetXs();
-            for (int k = 0; k < numCuts; ++k) {
-                const int i = lpCons + k;
-                ks[i] = cutKs[k];
-                dual[i] = cutDual[k];
-                slack[i] = cutSlack[k];
-                xs[i] = cutXs[k] - shift[i];
-            }
+            std::copy(cutKs, cutKs + numCuts, ks + lpCons);
+            std::copy(cutDual, cutDual + numCuts, dual + lpCons);
+            std::copy(cutSlack, cutSlack + numCuts, slack + lpCons);
+            ShiftValues<true>(numCuts, cutXs, shift + lpCons, xs + lpCons);
         }
         lp.SetSolStatus(node.GetSolStatus());
         lp.SetDefined();
@@ -590,13 +587,10 @@ void TreeWorker::ComCopySol2Original() {
             double* cutDual = cutSol_->ModifyDualCons();
             double* cutSlack = cutSol_->ModifyY();
             double* cutXs = cutSol_->ModifyXs();
-            for (int k = 0; k < numCuts; ++k) {
-                const int i = lpCons + k;
-                cutKs[k] = fromKs[i];
-                cutDual[k] = fromDual[i];
-                cutSlack[k] = fromSlack[i];
-                cutXs[k] = fromXs[i] + shift[i];
-            }
+            std::copy(fromKs + lpCons, fromKs + lpCons + numCuts, cutKs);
+            std::copy(fromDual + lpCons, fromDual + lpCons + numCuts, cutDual);
+            std::copy(fromSlack + lpCons, fromSlack + lpCons + numCuts, cutSlack);
+            ShiftValues<false>(numCuts, fromXs + lpCons, shift + lpCons, cutXs);
         }
         CopyRows<false>(lpCons, lpRowsInOrder_, permCons, fromKs, fromDual, fromSlack, fromXs, shift, ks,
                         dual, slack, xs);

@@ -405,6 +405,56 @@ TEST(TreeWorkerCompressTest, BasisHeadCheckOnMoreItemsThanOneKeyBlock) {
     }
 }
 
+TEST(TreeWorkerCompressTest, CutRowsCarryTheirFiguresBothWaysWithTheirShift) {
+    WorkerProblem p;
+    auto w = p.Make();
+    ASSERT_EQ(SolveWorkerNodeLp(*w), OptimizeRetOptimal);
+    // Five cut rows that never bind: more than one step of the shifted copy, and a rest.
+    constexpr int kCuts = 5;
+    ASSERT_GE(Peer::MaxCuts(*w), kCuts);
+    for (int k = 0; k < kCuts; ++k)
+        ASSERT_NE(Peer::ActivateCut(*w, {{1.0 + k, 1, 0}, TvoBndUp, -1e30, 40.0 + k}), 0u) << k;
+    w->DoLocalCompress();
+    const int lpCons = w->GetNumConsLp() - kCuts;
+    ASSERT_EQ(Peer::NumLpCuts(*w), kCuts);
+    Sol<double>& lp = w->GetLpSol();
+    auto shift = [](int k) { return 0.125 * (k + 1); };
+    for (int k = 0; k < kCuts; ++k) {
+        const int i = lpCons + k;
+        Peer::SetRowShift(*w, i, shift(k));
+        lp.ModifyKs()[i] = k % 2 == 0 ? TvoStaBa : TvoStaUp;
+        lp.ModifyDualCons()[i] = -1.0 - k;
+        lp.ModifyY()[i] = 2.0 + k;
+        lp.ModifyXs()[i] = 10.0 + k;
+    }
+    w->ComCopySol2Original();
+    Sol<double>& cuts = w->GetCutSol();
+    for (int k = 0; k < kCuts; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(cuts.GetKs()[k], k % 2 == 0 ? TvoStaBa : TvoStaUp);
+        EXPECT_EQ(cuts.GetDualCons()[k], -1.0 - k);
+        EXPECT_EQ(cuts.GetY()[k], 2.0 + k);
+        EXPECT_EQ(cuts.GetXs()[k], 10.0 + k + shift(k));  // in the problem's terms
+    }
+
+    // And into the node LP again, shifted back.
+    for (int k = 0; k < kCuts; ++k) {
+        cuts.ModifyKs()[k] = k % 2 == 0 ? TvoStaLo : TvoStaBa;
+        cuts.ModifyDualCons()[k] = 3.0 + k;
+        cuts.ModifyY()[k] = -4.0 - k;
+        cuts.ModifyXs()[k] = 20.0 + k;
+    }
+    w->ComCopySol2Compression(true);
+    for (int k = 0; k < kCuts; ++k) {
+        SCOPED_TRACE(k);
+        const int i = lpCons + k;
+        EXPECT_EQ(lp.GetKs()[i], k % 2 == 0 ? TvoStaLo : TvoStaBa);
+        EXPECT_EQ(lp.GetDualCons()[i], 3.0 + k);
+        EXPECT_EQ(lp.GetY()[i], -4.0 - k);
+        EXPECT_EQ(lp.GetXs()[i], 20.0 + k - shift(k));
+    }
+}
+
 // --- the compressed node LP against a dense reference ---
 
 struct RandomMip {

@@ -110,6 +110,9 @@ public:
         w.luValid_ = lu;
     }
     static std::array<long long, 8>& CompressCounts(TreeWorker& w) { return w.compressCounts_; }
+    static void SetRowShift(TreeWorker& w, int lpRow, double v) {
+        w.lpRowShift_[static_cast<std::size_t>(lpRow)] = v;
+    }
     static double RowShift(const TreeWorker& w, int lpRow) {
         return w.lpRowShift_[static_cast<std::size_t>(lpRow)];
     }
