@@ -1054,8 +1054,9 @@ private:
     bool lpRowsInOrder_ = true;
     // Whether node-LP column k is problem column k for every k < lpVars_ (RefreshLpColsInOrder).
     bool lpColsInOrder_ = true;
-    // The basis-head check's state per node-LP item, rows then columns (ComSetUpBasIdx).
-    TvoVector<char> headMarks_;
+    // The basis-head check's marks of the items it has seen, by stamp (ComSetUpBasIdx).
+    TvoVector<unsigned> headMarks_;
+    unsigned headStamp_ = 0;
     Owned<RowColData> lpConsData_;
     Owned<RowColData> lpVarsData_;
     Owned<Matrix> lpMatrixByCol_;

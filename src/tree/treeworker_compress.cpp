@@ -131,6 +131,30 @@ void WriteShiftedRow(RowColData& to, int i, char key, double lo, double up, doub
     to.SetUpI(i, lpUp);
 }
 
+// Calls f(i) for each i < count with keys[i] == key, in ascending order; sixteen keys per step,
+// the last step ending at count without the keys the steps before it saw.
+template <class F>
+void ForEachKeyOf(int count, const char* keys, char key, F f) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (count >= 16) {
+        const __m128i wanted = _mm_set1_epi8(key);
+        auto matches = [&](int at) {
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + at));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(k, wanted)));
+        };
+        auto visit = [&](int at, unsigned bits) {
+            for (; bits != 0; bits &= bits - 1) f(at + __builtin_ctz(bits));
+        };
+        for (; i + 16 <= count; i += 16) visit(i, matches(i));
+        if (i < count) visit(count - 16, matches(count - 16) & (~0u << (i - (count - 16))));
+        return;
+    }
+#endif
+    for (; i < count; ++i)
+        if (keys[i] == key) f(i);
+}
+
 }  // namespace
 
 void TreeWorker::RefreshLpColsInOrder() {
@@ -390,59 +414,6 @@ void TreeWorker::DoLocalCompress() {
     TVO_CATCH
 }
 
-namespace {
-
-// The head check's item states: basic and not yet met in the head, and met. Any other item holds 0.
-constexpr char kHeadOpen = 1;
-constexpr char kHeadMet = 2;
-
-// state[i] = kHeadOpen where keys[i] is basic, else 0; sixteen keys per step, the last step
-// ending at count (it may cover entries of the step before again, with the same result).
-void MarkBasicOpen(int count, const char* keys, char* state) {
-    int i = 0;
-#if defined(__SSE2__)
-    if (count >= 16) {
-        const __m128i basic = _mm_set1_epi8(static_cast<char>(TvoStaBa));
-        const __m128i open = _mm_set1_epi8(kHeadOpen);
-        auto step = [&](int at) {
-            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + at));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(state + at),
-                             _mm_and_si128(_mm_cmpeq_epi8(k, basic), open));
-        };
-        for (; i + 16 <= count; i += 16) step(i);
-        if (i < count) step(count - 16);
-        return;
-    }
-#endif
-    for (; i < count; ++i) state[i] = keys[i] == TvoStaBa ? kHeadOpen : 0;
-}
-
-// Calls f(i) for each i < count with keys[i] == key, in ascending order; sixteen keys per step,
-// the last step ending at count without the keys the steps before it saw.
-template <class F>
-void ForEachKeyOf(int count, const char* keys, char key, F f) {
-    int i = 0;
-#if defined(__SSE2__)
-    if (count >= 16) {
-        const __m128i wanted = _mm_set1_epi8(key);
-        auto matches = [&](int at) {
-            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + at));
-            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(k, wanted)));
-        };
-        auto visit = [&](int at, unsigned bits) {
-            for (; bits != 0; bits &= bits - 1) f(at + __builtin_ctz(bits));
-        };
-        for (; i + 16 <= count; i += 16) visit(i, matches(i));
-        if (i < count) visit(count - 16, matches(count - 16) & (~0u << (i - (count - 16))));
-        return;
-    }
-#endif
-    for (; i < count; ++i)
-        if (keys[i] == key) f(i);
-}
-
-}  // namespace
-
 // Keeps the head when every position names a distinct basic item; otherwise rebuilds it from the
 // status keys, rows first, and marks the positions left over with the placeholder N + lpVars_.
 void TreeWorker::ComSetUpBasIdx() {
@@ -457,26 +428,34 @@ void TreeWorker::ComSetUpBasIdx() {
         const char* kx = sol.GetKx();
         const double* xs = sol.GetXs();
         const double* xx = sol.GetXx();
-        // One state per item, set from the keys in bulk: a position then costs one test for "basic
-        // and not yet met" instead of a seen mark and a key read from the row or column keys.
+        // An item is seen when its mark holds this call's stamp: no clearing per call, and all
+        // marks are cleared once when the stamp wraps.
         if (headMarks_.size() < static_cast<std::size_t>(total))
-            headMarks_.resize(static_cast<std::size_t>(total));
-        char* state = headMarks_.data();
-        MarkBasicOpen(rows, ks, state);
-        MarkBasicOpen(lpVars_, kx, state + rows);
+            headMarks_.resize(static_cast<std::size_t>(total), 0);
+        if (++headStamp_ == 0) {
+            std::fill(headMarks_.begin(), headMarks_.end(), 0u);
+            headStamp_ = 1;
+        }
+        unsigned* marks = headMarks_.data();
+        const unsigned stamp = headStamp_;
         int* h = sol.ModifyBasisHead();
         double* xb = sol.ModifyXb();
         // The check writes the basic values of a fitting head as it goes; a rebuild below writes
         // every position again.
         auto headFits = [&]() {
-            // Unsigned items: one test for 0 <= b < total, and indices without a sign extension.
-            const unsigned numRows = static_cast<unsigned>(rows);
-            const unsigned numItems = static_cast<unsigned>(total);
             for (int p = 0; p < rows; ++p) {
-                const unsigned b = static_cast<unsigned>(h[p]);
-                if (b >= numItems || state[b] != kHeadOpen) return false;
-                state[b] = kHeadMet;
-                xb[p] = b < numRows ? xs[b] : xx[b - numRows];
+                const int b = h[p];
+                // One unsigned test for 0 <= b < total.
+                if (static_cast<unsigned>(b) >= static_cast<unsigned>(total) || marks[b] == stamp)
+                    return false;
+                marks[b] = stamp;
+                if (b < rows) {
+                    if (ks[b] != TvoStaBa) return false;
+                    xb[p] = xs[b];
+                } else {
+                    if (kx[b - rows] != TvoStaBa) return false;
+                    xb[p] = xx[b - rows];
+                }
             }
             return true;
         };
@@ -535,10 +514,13 @@ void TreeWorker::ComCopySol2Compression(bool /*unused*/) {
             const double* cutDual = cutSol_->GetDualCons();
             const double* cutSlack = cutSol_->GetY();
             const double* cutXs = cutSol_->GetXs();
-            std::copy(cutKs, cutKs + numCuts, ks + lpCons);
-            std::copy(cutDual, cutDual + numCuts, dual + lpCons);
-            std::copy(cutSlack, cutSlack + numCuts, slack + lpCons);
-            ShiftValues<true>(numCuts, cutXs, shift + lpCons, xs + lpCons);
+            for (int k = 0; k < numCuts; ++k) {
+                const int i = lpCons + k;
+                ks[i] = cutKs[k];
+                dual[i] = cutDual[k];
+                slack[i] = cutSlack[k];
+                xs[i] = cutXs[k] - shift[i];
+            }
         }
         lp.SetSolStatus(node.GetSolStatus());
         lp.SetDefined();
@@ -587,10 +569,13 @@ void TreeWorker::ComCopySol2Original() {
             double* cutDual = cutSol_->ModifyDualCons();
             double* cutSlack = cutSol_->ModifyY();
             double* cutXs = cutSol_->ModifyXs();
-            std::copy(fromKs + lpCons, fromKs + lpCons + numCuts, cutKs);
-            std::copy(fromDual + lpCons, fromDual + lpCons + numCuts, cutDual);
-            std::copy(fromSlack + lpCons, fromSlack + lpCons + numCuts, cutSlack);
-            ShiftValues<false>(numCuts, fromXs + lpCons, shift + lpCons, cutXs);
+            for (int k = 0; k < numCuts; ++k) {
+                const int i = lpCons + k;
+                cutKs[k] = fromKs[i];
+                cutDual[k] = fromDual[i];
+                cutSlack[k] = fromSlack[i];
+                cutXs[k] = fromXs[i] + shift[i];
+            }
         }
         CopyRows<false>(lpCons, lpRowsInOrder_, permCons, fromKs, fromDual, fromSlack, fromXs, shift, ks,
                         dual, slack, xs);

@@ -114,7 +114,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     coverMembers_ = vecOf(static_cast<int*>(nullptr));
     coverDirections_ = vecOf(static_cast<bool*>(nullptr));
     coverFree_ = vecOf(static_cast<int*>(nullptr));
-    headMarks_ = vecOf(static_cast<char*>(nullptr));
+    headMarks_ = vecOf(static_cast<unsigned*>(nullptr));
     startKeysVars_.assign(static_cast<std::size_t>(n), static_cast<char>(TvoStaUn));
     lpCons_ = m;
     lpVars_ = n;
