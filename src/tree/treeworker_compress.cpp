@@ -131,6 +131,30 @@ void WriteShiftedRow(RowColData& to, int i, char key, double lo, double up, doub
     to.SetUpI(i, lpUp);
 }
 
+// Calls f(i) for each i < count with keys[i] == key, in ascending order; sixteen keys per step,
+// the last step ending at count without the keys the steps before it saw.
+template <class F>
+void ForEachKeyOf(int count, const char* keys, char key, F f) {
+    int i = 0;
+#if defined(__SSE2__)
+    if (count >= 16) {
+        const __m128i wanted = _mm_set1_epi8(key);
+        auto matches = [&](int at) {
+            const __m128i k = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + at));
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(k, wanted)));
+        };
+        auto visit = [&](int at, unsigned bits) {
+            for (; bits != 0; bits &= bits - 1) f(at + __builtin_ctz(bits));
+        };
+        for (; i + 16 <= count; i += 16) visit(i, matches(i));
+        if (i < count) visit(count - 16, matches(count - 16) & (~0u << (i - (count - 16))));
+        return;
+    }
+#endif
+    for (; i < count; ++i)
+        if (keys[i] == key) f(i);
+}
+
 }  // namespace
 
 void TreeWorker::RefreshLpColsInOrder() {
@@ -565,9 +589,7 @@ void TreeWorker::ComCopySol2Original() {
         const int numGlobalRows = globalRows.size_;
         const IndexStampList::Item* globalRowItems = globalRows.items_;
         const Matrix& byRow = *matrixByRow_;
-        for (int p = 0; p < numGlobalRows; ++p) {
-            const int r = globalRowItems[p].idx;
-            if (keys[r] != TvoBndFr) continue;
+        auto setFreeRow = [&](int r) {
             double act = 0.0;
             const int* idx = byRow.GetVecIdx(r);
             const double* val = byRow.GetVecVal(r);
@@ -576,6 +598,16 @@ void TreeWorker::ComCopySol2Original() {
             for (int q = 0; q < len; ++q) act += val[q] * xx[idx[q]];
             xs[r] = act;
             ks[r] = TvoStaBa;
+        };
+        // The list holds distinct rows below m, so at m entries it is every row: the keys are then
+        // scanned in bulk. The rows are independent of each other, so their order does not matter.
+        if (numGlobalRows == m) {
+            ForEachKeyOf(m, keys, TvoBndFr, setFreeRow);
+        } else {
+            for (int p = 0; p < numGlobalRows; ++p) {
+                const int r = globalRowItems[p].idx;
+                if (keys[r] == TvoBndFr) setFreeRow(r);
+            }
         }
         node.SetSolStatus(lp.GetSolStatus());
         if (lp.IsDefined()) node.SetDefined();

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -258,6 +259,199 @@ TEST(TreeWorkerCompressTest, SolutionCopiesFollowTheColumnMapInOrderOrNot) {
                 EXPECT_EQ(node.GetXx()[j], 0.0) << "column " << j;
             }
         }
+    }
+}
+
+// Rows i = 0 .. 20: x_{i mod 18} + x_{(i + 5) mod 18} <= 1.5, rows 0, 9, 16 and 20 free; 18
+// columns in [0, 1] with objective -(1 + j mod 3). More than sixteen rows and columns, and not a
+// multiple of sixteen, so the key scans run whole blocks and a last, overlapping one.
+struct ManyRowsProblem : public LpTestProblem {
+    static constexpr int kRows = 21;
+    static constexpr int kCols = 18;
+    static bool IsFree(int i) { return i == 0 || i == 9 || i == 16 || i == 20; }
+    ManyRowsProblem() {
+        std::vector<LpItem> rowItems;
+        std::vector<LpItem> colItems;
+        Dense a(kRows, std::vector<double>(kCols, 0.0));
+        for (int i = 0; i < kRows; ++i) {
+            a[static_cast<std::size_t>(i)][static_cast<std::size_t>(i % kCols)] = 1.0;
+            a[static_cast<std::size_t>(i)][static_cast<std::size_t>((i + 5) % kCols)] = 1.0;
+            rowItems.push_back(IsFree(i) ? LpItem{TvoBndFr, 0, 0, 0} : LpItem{TvoBndUp, 0, 1.5, 0});
+        }
+        for (int j = 0; j < kCols; ++j) colItems.push_back({TvoBndRa, 0, 1, -1.0 - j % 3});
+        Build(rowItems, colItems, a);
+    }
+    std::unique_ptr<TreeWorker> Make() { return MakeWorker(*this, queue); }
+    NotificationQueue queue;
+};
+
+TEST(TreeWorkerCompressTest, CopyBackSetsEveryFreeRowAtTheActivityOfTheColumns) {
+    struct Case {
+        const char* name;
+        int leavesList;  // a row taken out of the global list, or -1
+    };
+    const Case cases[] = {{"every row in the list", -1}, {"row 3 out of the list", 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ManyRowsProblem p;
+        auto w = p.Make();
+        ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
+        if (c.leavesList >= 0) Peer::RemoveGlobalRow(*w, c.leavesList);
+        // The node LP's own figures for the free rows are off, and marked for the others: the
+        // copy must replace the first and hand on the second.
+        Sol<double>& lp = w->GetLpSol();
+        for (int i = 0; i < ManyRowsProblem::kRows; ++i) {
+            lp.ModifyXs()[i] = ManyRowsProblem::IsFree(i) ? -7.0 : 100.0 + i;
+            lp.ModifyKs()[i] = ManyRowsProblem::IsFree(i) ? TvoStaSb : TvoStaUp;
+        }
+        w->ComCopySol2Original();
+        const Sol<double>& node = w->GetSolNodeLp();
+        const Dense a = DenseOf(p.cols);
+        for (int i = 0; i < ManyRowsProblem::kRows; ++i) {
+            if (!ManyRowsProblem::IsFree(i)) {
+                EXPECT_EQ(node.GetXs()[i], 100.0 + i) << "row " << i;
+                EXPECT_EQ(node.GetKs()[i], TvoStaUp) << "row " << i;
+                continue;
+            }
+            double act = 0.0;
+            for (int j = 0; j < ManyRowsProblem::kCols; ++j)
+                act += a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] * node.GetXx()[j];
+            EXPECT_NEAR(node.GetXs()[i], act, 1e-12) << "row " << i;
+            EXPECT_EQ(node.GetKs()[i], TvoStaBa) << "row " << i;
+        }
+    }
+}
+
+TEST(TreeWorkerCompressTest, BasisHeadCheckOnMoreItemsThanOneKeyBlock) {
+    ManyRowsProblem p;
+    auto w = p.Make();
+    ASSERT_EQ(SolveCompressedNodeLp(*w).ret, OptimizeRetOptimal);
+    Sol<double>& lp = w->GetLpSol();
+    const int rows = w->GetNumConsLp();
+    const int cols = w->GetNumVarsLp();
+    const int total = rows + cols;
+    ASSERT_GE(rows, 16);
+    ASSERT_GE(cols, 16);
+    Sol<double> solved(&w->GetTools());
+    solved.Copy(lp, false);
+    const std::vector<int> head(lp.GetBasisHead(), lp.GetBasisHead() + rows);
+    // Positions of the last basic row and the last basic column in the head.
+    int lastRowPos = -1;
+    int lastColPos = -1;
+    for (int q = 0; q < rows; ++q) {
+        const int b = head[static_cast<std::size_t>(q)];
+        if (b < rows && (lastRowPos < 0 || b > head[static_cast<std::size_t>(lastRowPos)])) lastRowPos = q;
+        if (b >= rows && (lastColPos < 0 || b > head[static_cast<std::size_t>(lastColPos)])) lastColPos = q;
+    }
+    ASSERT_GE(lastRowPos, 0);
+    ASSERT_GE(lastColPos, 0);
+    struct Case {
+        const char* name;
+        std::function<void(Sol<double>&)> change;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"the solve's head", [](Sol<double>&) {}, true},
+        {"values moved, keys kept",
+         [&](Sol<double>& s) {
+             for (int i = 0; i < rows; ++i) s.ModifyXs()[i] += 0.25;
+             for (int k = 0; k < cols; ++k) s.ModifyXx()[k] -= 0.5;
+         },
+         true},
+        {"two positions exchanged",
+         [&](Sol<double>& s) { std::swap(s.ModifyBasisHead()[lastRowPos], s.ModifyBasisHead()[lastColPos]); },
+         true},
+        {"the last basic row leaves",
+         [&](Sol<double>& s) { s.ModifyKs()[head[static_cast<std::size_t>(lastRowPos)]] = TvoStaUp; }, false},
+        {"the last basic column leaves",
+         [&](Sol<double>& s) { s.ModifyKx()[head[static_cast<std::size_t>(lastColPos)] - rows] = TvoStaLo; },
+         false},
+        {"a column twice",
+         [&](Sol<double>& s) {
+             s.ModifyBasisHead()[lastRowPos] = head[static_cast<std::size_t>(lastColPos)];
+         },
+         false},
+        {"an item below 0", [&](Sol<double>& s) { s.ModifyBasisHead()[lastColPos] = -1; }, false},
+        {"the placeholder", [&](Sol<double>& s) { s.ModifyBasisHead()[lastColPos] = total; }, false},
+        {"the solve's head again", [](Sol<double>&) {}, true},
+    };
+    // One worker for all cases: what one check leaves behind must not change the next one.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        lp.Copy(solved, false);
+        c.change(lp);
+        const std::vector<int> before(lp.GetBasisHead(), lp.GetBasisHead() + rows);
+        Peer::SetFlags(*w, true, true, true);
+        w->ComSetUpBasIdx();
+        EXPECT_EQ(w->GetLuValid(), c.fits);
+        const std::vector<int> after(lp.GetBasisHead(), lp.GetBasisHead() + rows);
+        if (c.fits) {
+            EXPECT_EQ(after, before);
+        } else {
+            // Rebuilt from the keys: basic rows, then basic columns, then placeholders.
+            std::vector<int> expected;
+            for (int i = 0; i < rows; ++i)
+                if (lp.GetKs()[i] == TvoStaBa) expected.push_back(i);
+            for (int k = 0; k < cols; ++k)
+                if (lp.GetKx()[k] == TvoStaBa) expected.push_back(rows + k);
+            expected.resize(static_cast<std::size_t>(rows), total);
+            EXPECT_EQ(after, expected);
+        }
+        for (int q = 0; q < rows; ++q) {
+            const int b = after[static_cast<std::size_t>(q)];
+            const double v = b == total ? 0.0 : b < rows ? lp.GetXs()[b] : lp.GetXx()[b - rows];
+            EXPECT_EQ(lp.GetXb()[q], v) << "position " << q;
+        }
+    }
+}
+
+TEST(TreeWorkerCompressTest, CutRowsCarryTheirFiguresBothWaysWithTheirShift) {
+    WorkerProblem p;
+    auto w = p.Make();
+    ASSERT_EQ(SolveWorkerNodeLp(*w), OptimizeRetOptimal);
+    // Five cut rows that never bind: more than one step of the shifted copy, and a rest.
+    constexpr int kCuts = 5;
+    ASSERT_GE(Peer::MaxCuts(*w), kCuts);
+    for (int k = 0; k < kCuts; ++k)
+        ASSERT_NE(Peer::ActivateCut(*w, {{1.0 + k, 1, 0}, TvoBndUp, -1e30, 40.0 + k}), 0u) << k;
+    w->DoLocalCompress();
+    const int lpCons = w->GetNumConsLp() - kCuts;
+    ASSERT_EQ(Peer::NumLpCuts(*w), kCuts);
+    Sol<double>& lp = w->GetLpSol();
+    auto shift = [](int k) { return 0.125 * (k + 1); };
+    for (int k = 0; k < kCuts; ++k) {
+        const int i = lpCons + k;
+        Peer::SetRowShift(*w, i, shift(k));
+        lp.ModifyKs()[i] = k % 2 == 0 ? TvoStaBa : TvoStaUp;
+        lp.ModifyDualCons()[i] = -1.0 - k;
+        lp.ModifyY()[i] = 2.0 + k;
+        lp.ModifyXs()[i] = 10.0 + k;
+    }
+    w->ComCopySol2Original();
+    Sol<double>& cuts = w->GetCutSol();
+    for (int k = 0; k < kCuts; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(cuts.GetKs()[k], k % 2 == 0 ? TvoStaBa : TvoStaUp);
+        EXPECT_EQ(cuts.GetDualCons()[k], -1.0 - k);
+        EXPECT_EQ(cuts.GetY()[k], 2.0 + k);
+        EXPECT_EQ(cuts.GetXs()[k], 10.0 + k + shift(k));  // in the problem's terms
+    }
+
+    // And into the node LP again, shifted back.
+    for (int k = 0; k < kCuts; ++k) {
+        cuts.ModifyKs()[k] = k % 2 == 0 ? TvoStaLo : TvoStaBa;
+        cuts.ModifyDualCons()[k] = 3.0 + k;
+        cuts.ModifyY()[k] = -4.0 - k;
+        cuts.ModifyXs()[k] = 20.0 + k;
+    }
+    w->ComCopySol2Compression(true);
+    for (int k = 0; k < kCuts; ++k) {
+        SCOPED_TRACE(k);
+        const int i = lpCons + k;
+        EXPECT_EQ(lp.GetKs()[i], k % 2 == 0 ? TvoStaLo : TvoStaBa);
+        EXPECT_EQ(lp.GetDualCons()[i], 3.0 + k);
+        EXPECT_EQ(lp.GetY()[i], -4.0 - k);
+        EXPECT_EQ(lp.GetXs()[i], 20.0 + k - shift(k));
     }
 }
 

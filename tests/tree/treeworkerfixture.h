@@ -88,6 +88,7 @@ public:
     static std::array<long long, 8> CompressCounts(const TreeWorker& w) { return w.compressCounts_; }
     // Row i no longer counts as relevant to the node LP: its activity is taken as given.
     static void RemoveLocalRow(TreeWorker& w, int i) { w.localRowList_->RemoveIdx(i); }
+    static void RemoveGlobalRow(TreeWorker& w, int i) { w.globalRowList_->RemoveIdx(i); }
     // A compressed node LP: columns permVars[0..lpCols) in the LP, one cut row below the rows,
     // row 0 shifted by shift0.
     static void Compress(TreeWorker& w, int lpCols, const std::vector<int>& permVars, double shift0) {
@@ -109,6 +110,9 @@ public:
         w.luValid_ = lu;
     }
     static std::array<long long, 8>& CompressCounts(TreeWorker& w) { return w.compressCounts_; }
+    static void SetRowShift(TreeWorker& w, int lpRow, double v) {
+        w.lpRowShift_[static_cast<std::size_t>(lpRow)] = v;
+    }
     static double RowShift(const TreeWorker& w, int lpRow) {
         return w.lpRowShift_[static_cast<std::size_t>(lpRow)];
     }
