@@ -71,7 +71,8 @@ template <class Coef>
         if (!(std::fabs(coef(p, j)) * (u - l) <= slack)) return p;
         const char key = keys[j];
         if (key != TvoBndRa && key != TvoBndFx) return p;
-        if (!(std::fabs(l) <= kQuietBound && std::fabs(u) <= kQuietBound)) return p;
+        // Past the swing test neither bound is NaN, so one test of the larger magnitude will do.
+        if (!(std::max(std::fabs(l), std::fabs(u)) <= kQuietBound)) return p;
         if (!lpMode && IsIntegerType(types[j]) && !(wholeOk && IsWhole(l) && IsWhole(u))) return p;
     }
     return len;
