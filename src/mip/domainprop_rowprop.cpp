@@ -262,9 +262,12 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
         actMax += fixedAct_[i];
         actMin += fixedAct_[i];
         if (infMin > 1 && infMax > 1) return DomainPropRetNone;
-        if (infMax == 0 && hasLo && lo - 100 * tol > actMax + 1e-8 * std::fabs(actMax))
+        // An extreme activity that reaches its side fails the widened test as well (the margins
+        // only move the two sides apart: the tolerance is positive), so the plain comparison comes
+        // first.
+        if (infMax == 0 && hasLo && !(actMax >= lo) && lo - 100 * tol > actMax + 1e-8 * std::fabs(actMax))
             return DomainPropRetPrimalInfeasible;
-        if (infMin == 0 && hasUp && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol)
+        if (infMin == 0 && hasUp && !(actMin <= up) && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol)
             return DomainPropRetPrimalInfeasible;
         work_ += len;
         // The sides' tests are made once for the row: its bounds stay while its entries are read.
