@@ -224,15 +224,16 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
 
         // Quick decision from the stored sums and the range terms of the set-up: can any column
         // of the row gain a bound at all? The terms have no side effects; the one that holds
-        // most often comes first.
+        // most often comes first. The margin tests start with the plain comparison, as after the
+        // sums.
         const double pos = rowPosRange_[i];
         const double neg = rowNegRange_[i];
         const bool run =
             (infMax <= 1 && hasLo && (pos == DBL_MAX || lo - actMax + pos > 0)) ||
-            (infMax == 0 && hasLo && actMax + 1e-8 * std::fabs(actMax) < lo - 100 * tol) ||
-            (infMin == 0 && hasUp && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol) || pos == -DBL_MAX ||
-            (infMin <= 1 && hasUp && (pos == DBL_MAX || up - actMin - pos < 0)) || neg == DBL_MAX ||
-            (infMax <= 1 && hasLo && (neg == -DBL_MAX || lo - actMax - neg > 0)) ||
+            (infMax == 0 && hasLo && !(actMax >= lo) && actMax + 1e-8 * std::fabs(actMax) < lo - 100 * tol) ||
+            (infMin == 0 && hasUp && !(actMin <= up) && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol) ||
+            pos == -DBL_MAX || (infMin <= 1 && hasUp && (pos == DBL_MAX || up - actMin - pos < 0)) ||
+            neg == DBL_MAX || (infMax <= 1 && hasLo && (neg == -DBL_MAX || lo - actMax - neg > 0)) ||
             (infMin <= 1 && hasUp && (neg == -DBL_MAX || up - actMin + neg < 0));
         if (!run) return DomainPropRetNone;
 
