@@ -260,6 +260,37 @@ void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
     }
 }
 
+void DomainPropagation::RecordedRowPass(IntVector& queue, IntVector& touched, SparseVector<char, false>& keys,
+                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
+                                        DomainPropRet& state, bool* again) {
+    const PropTables tab = GetPropTables();
+    // A row that records nothing leaves all four lists empty (they are filled together, and only a
+    // recording is settled), so the next row need not clear them; the first row clears what the
+    // lists hold on entry.
+    bool dirty = true;
+    for (int t = 0; t < queue.size_ && Going(state); ++t) {
+        if (dirty) {
+            touched.Clear();
+            keys.Clear();
+            los.Clear();
+            ups.Clear();
+        }
+        DebugStep(L"row propagation", queue.items_[t]);
+        const DomainPropRet r = DoPrimalBoundReductionDom(queue.items_[t], tab, touched, keys, los, ups);
+        dirty = touched.size_ > 0;
+        if (touched.size_ > 0 && state == DomainPropRetNone) state = DomainPropRetReduced;
+        work_ += touched.size_;
+        // An empty recording settles to r itself; most rows leave none.
+        if (touched.size_ > 0 &&
+            SettleRecordedBounds(r, touched, keys, los, ups, false) == DomainPropRetReduced &&
+            r == DomainPropRetNone) {
+            state = DomainPropRetReduced;
+            if (again != nullptr) *again = true;
+        }
+        if (r == DomainPropRetPrimalInfeasible) state = r;
+    }
+}
+
 DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>& keepSides) {
     TVO_TRY {
         DomainPropRet state = DomainPropRetNone;

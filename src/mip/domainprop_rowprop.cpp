@@ -1,6 +1,5 @@
 // Domain propagation: tentative column bounds from the activity range of one row or of the
-// objective cutoff constraint, recorded so that they can be committed or restored as a whole; the
-// pass that propagates and settles the queued rows one by one.
+// objective cutoff constraint, recorded so that they can be committed or restored as a whole.
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -56,11 +55,9 @@ bool IsWhole(double v) {
 
 // Each entry's test stands alone, so while no candidate has been applied the row's candidate loop
 // may start at the first entry that fails it. coef(p, j) is the coefficient of entry p, column j.
-// Inline: inside the row pass's loop the compiler would otherwise keep it out of line.
 template <class Coef>
-[[gnu::always_inline]] inline int QuietPrefix(int len, const int* idx, Coef coef, const char* types,
-                                              const char* keys, const double* los, const double* ups,
-                                              bool lpMode, bool wholeOk, double slack) {
+int QuietPrefix(int len, const int* idx, Coef coef, const char* types, const char* keys, const double* los,
+                const double* ups, bool lpMode, bool wholeOk, double slack) {
     if (!(slack <= DBL_MAX)) return 0;
     for (int p = 0; p < len; ++p) {
         const int j = idx[p];
@@ -100,10 +97,6 @@ int RecordedPos(const List& list, int t, int item) {
 template <class List>
 auto RecordedValue(const List& list, int pos) {
     return pos >= 0 ? list.items_[pos].val : decltype(list.items_[0].val)(0);
-}
-
-bool Going(DomainPropRet s) {
-    return s == DomainPropRetNone || s == DomainPropRetReduced;
 }
 
 }  // namespace
@@ -204,9 +197,10 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     return DomainPropRetNone;
 }
 
-[[gnu::always_inline]] inline DomainPropRet DomainPropagation::PropagateRowRecorded(
-    int row, const PropTables& tab, IntVector& touched, SparseVector<char, false>& keys,
-    SparseVector<double, false>& los, SparseVector<double, false>& ups) {
+DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTables& tab, IntVector& touched,
+                                                           SparseVector<char, false>& keys,
+                                                           SparseVector<double, false>& los,
+                                                           SparseVector<double, false>& ups) {
     TVO_TRY {
         const int i = row;
         const char key = tab.rowKeys[i];
@@ -301,44 +295,6 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     }
     TVO_CATCH
     return DomainPropRetNone;
-}
-
-DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTables& tab, IntVector& touched,
-                                                           SparseVector<char, false>& keys,
-                                                           SparseVector<double, false>& los,
-                                                           SparseVector<double, false>& ups) {
-    return PropagateRowRecorded(row, tab, touched, keys, los, ups);
-}
-
-void DomainPropagation::RecordedRowPass(IntVector& queue, IntVector& touched, SparseVector<char, false>& keys,
-                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
-                                        DomainPropRet& state, bool* again) {
-    const PropTables tab = GetPropTables();
-    // A row that records nothing leaves all four lists empty (they are filled together, and only a
-    // recording is settled), so the next row need not clear them; the first row clears what the
-    // lists hold on entry.
-    bool dirty = true;
-    for (int t = 0; t < queue.size_ && Going(state); ++t) {
-        if (dirty) {
-            touched.Clear();
-            keys.Clear();
-            los.Clear();
-            ups.Clear();
-        }
-        DebugStep(L"row propagation", queue.items_[t]);
-        const DomainPropRet r = PropagateRowRecorded(queue.items_[t], tab, touched, keys, los, ups);
-        dirty = touched.size_ > 0;
-        if (touched.size_ > 0 && state == DomainPropRetNone) state = DomainPropRetReduced;
-        work_ += touched.size_;
-        // An empty recording settles to r itself; most rows leave none.
-        if (touched.size_ > 0 &&
-            SettleRecordedBounds(r, touched, keys, los, ups, false) == DomainPropRetReduced &&
-            r == DomainPropRetNone) {
-            state = DomainPropRetReduced;
-            if (again != nullptr) *again = true;
-        }
-        if (r == DomainPropRetPrimalInfeasible) state = r;
-    }
 }
 
 bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, false>& keys,

@@ -580,11 +580,6 @@ private:
         double lo;
         double up;
     };
-    // The body of DoPrimalBoundReductionDom. Inline into the recorded row pass, whose loop keeps
-    // the tables and the row summaries' arrays at hand: most rows leave at its first tests.
-    DomainPropRet PropagateRowRecorded(int row, const PropTables& tab, IntVector& touched,
-                                       SparseVector<char, false>& keys, SparseVector<double, false>& los,
-                                       SparseVector<double, false>& ups);
     // One column of one row view; the sums and counts of the view follow each applied bound.
     // Defined inline in domainprop_rowprop.cpp, its only user.
     DomainPropRet DoPrimalBoundReductionDomVar(IntVector& touched, SparseVector<char, false>& keys,
@@ -626,7 +621,7 @@ private:
     double RecalcFixedAct(int i);
     // The same with row i's index and value arrays already at hand.
     double RecalcFixedAct(int i, const int* idx, const double* val);
-    // Recorded propagation of every queued row, settled one by one (domainprop_rowprop.cpp).
+    // Recorded propagation of every queued row, settled one by one.
     void RecordedRowPass(IntVector& queue, IntVector& touched, SparseVector<char, false>& keys,
                          SparseVector<double, false>& los, SparseVector<double, false>& ups,
                          DomainPropRet& state, bool* again);
