@@ -68,7 +68,8 @@ int QuietPrefix(int len, const int* idx, Coef coef, const char* types, const cha
         if (!(std::fabs(coef(p, j)) * (u - l) <= slack)) return p;
         const char key = keys[j];
         if (key != TvoBndRa && key != TvoBndFx) return p;
-        if (!(std::fabs(l) <= kQuietBound && std::fabs(u) <= kQuietBound)) return p;
+        // Past the swing test neither bound is NaN, so one test of the larger magnitude will do.
+        if (!(std::max(std::fabs(l), std::fabs(u)) <= kQuietBound)) return p;
         if (!lpMode && IsIntegerType(types[j]) && !(wholeOk && IsWhole(l) && IsWhole(u))) return p;
     }
     return len;
@@ -217,15 +218,16 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
 
         // Quick decision from the stored sums and the range terms of the set-up: can any column
         // of the row gain a bound at all? The terms have no side effects; the one that holds
-        // most often comes first.
+        // most often comes first. The margin tests start with the plain comparison, as after the
+        // sums.
         const double pos = rowPosRange_[i];
         const double neg = rowNegRange_[i];
         const bool run =
             (infMax <= 1 && hasLo && (pos == DBL_MAX || lo - actMax + pos > 0)) ||
-            (infMax == 0 && hasLo && actMax + 1e-8 * std::fabs(actMax) < lo - 100 * tol) ||
-            (infMin == 0 && hasUp && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol) || pos == -DBL_MAX ||
-            (infMin <= 1 && hasUp && (pos == DBL_MAX || up - actMin - pos < 0)) || neg == DBL_MAX ||
-            (infMax <= 1 && hasLo && (neg == -DBL_MAX || lo - actMax - neg > 0)) ||
+            (infMax == 0 && hasLo && !(actMax >= lo) && actMax + 1e-8 * std::fabs(actMax) < lo - 100 * tol) ||
+            (infMin == 0 && hasUp && !(actMin <= up) && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol) ||
+            pos == -DBL_MAX || (infMin <= 1 && hasUp && (pos == DBL_MAX || up - actMin - pos < 0)) ||
+            neg == DBL_MAX || (infMax <= 1 && hasLo && (neg == -DBL_MAX || lo - actMax - neg > 0)) ||
             (infMin <= 1 && hasUp && (neg == -DBL_MAX || up - actMin + neg < 0));
         if (!run) return DomainPropRetNone;
 
@@ -255,9 +257,12 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
         actMax += fixedAct_[i];
         actMin += fixedAct_[i];
         if (infMin > 1 && infMax > 1) return DomainPropRetNone;
-        if (infMax == 0 && hasLo && lo - 100 * tol > actMax + 1e-8 * std::fabs(actMax))
+        // An extreme activity that reaches its side fails the widened test as well (the margins
+        // only move the two sides apart: the tolerance is positive), so the plain comparison comes
+        // first.
+        if (infMax == 0 && hasLo && !(actMax >= lo) && lo - 100 * tol > actMax + 1e-8 * std::fabs(actMax))
             return DomainPropRetPrimalInfeasible;
-        if (infMin == 0 && hasUp && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol)
+        if (infMin == 0 && hasUp && !(actMin <= up) && actMin - 1e-8 * std::fabs(actMin) > up + 100 * tol)
             return DomainPropRetPrimalInfeasible;
         work_ += len;
         // The sides' tests are made once for the row: its bounds stay while its entries are read.

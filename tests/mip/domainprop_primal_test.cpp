@@ -253,6 +253,38 @@ TEST(DomainPropPrimalTest, RowPropagationEdges) {
     }
 }
 
+// A row whose extreme activity misses its side by no more than the margin (100 times the primal
+// tolerance) is not infeasible; beyond it the row is, before any column changes. 100 x + 100 y,
+// both in [0, 1]: the activity lies in [0, 200], and each column's own candidate misses its bound
+// by a hundredth of the row's shortfall, within the tolerance, so only the row's test can tell.
+TEST(DomainPropPrimalTest, RowInfeasibleOnlyBeyondTheMargin) {
+    struct Case {
+        const char* what;
+        TvoBoundKey key;
+        double rhs;
+        DomainPropRet ret;
+    };
+    for (const Case& c :
+         {Case{"lower side reached", TvoBndLo, 200, DomainPropRetNone},
+          Case{"lower side within the margin", TvoBndLo, 200 + 5e-5, DomainPropRetNone},
+          Case{"lower side beyond the margin", TvoBndLo, 200 + 2e-4, DomainPropRetPrimalInfeasible},
+          Case{"upper side reached", TvoBndUp, 0, DomainPropRetNone},
+          Case{"upper side within the margin", TvoBndUp, -5e-5, DomainPropRetNone},
+          Case{"upper side beyond the margin", TvoBndUp, -2e-4, DomainPropRetPrimalInfeasible}}) {
+        SCOPED_TRACE(c.what);
+        PrimalProp q;
+        DomainPropagation& p = q.Make({{c.key, c.rhs, c.rhs, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}},
+                                      {{100, 100}}, {kC, kC});
+        PrimalProp::Rec r(q);
+        EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), c.ret);
+        if (c.ret == DomainPropRetPrimalInfeasible) {
+            EXPECT_EQ(r.touched.size_, 0);
+        }
+        p.SettleRecordedBounds(c.ret, r.touched, r.keys, r.los, r.ups, false);
+        q.CheckAndRevert();
+    }
+}
+
 // A recording whose lists hold the items in another order than touched still gives each item its
 // own saved bounds back.
 TEST(DomainPropPrimalTest, SettleRestoresEachItemFromItsOwnRecord) {
