@@ -85,11 +85,7 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
         }
         const unsigned char type = static_cast<unsigned char>(types[j]);
         unsigned char f = type < kNumTypeFlags ? kTypeFlags[type] : static_cast<unsigned char>(kNonBinary);
-        // ZeroSideDirection(key, lo, up) == 0 without its branches: only a bound at 0 keeps the
-        // value on one side of it.
-        const bool atZero =
-            (KeyHasLower(key) && los[j] == 0.0) || ((key == TvoBndUp || key == TvoBndRa) && ups[j] == 0.0);
-        if (!atZero) f |= kCrossing;
+        if (!BoundAtZero(key, los[j], ups[j])) f |= kCrossing;
         flags[j] = f;
     }
     constexpr unsigned kAllDead = kCrossing | kNonBinary;

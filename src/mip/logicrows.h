@@ -20,6 +20,11 @@ inline bool KeyHasUpper(char key) {
 }
 
 // Direction of a free variable whose value cannot cross 0: +1 (x >= 0), -1 (x <= 0), 0 none.
+// Whether a bound at 0 keeps the value on one side of 0: ZeroSideDirection(key, lo, up) != 0,
+// without telling which side.
+inline bool BoundAtZero(char key, double lo, double up) {
+    return (KeyHasLower(key) && lo == 0.0) || ((key == TvoBndUp || key == TvoBndRa) && up == 0.0);
+}
 inline int ZeroSideDirection(char key, double lo, double up) {
     if ((key == TvoBndLo || key == TvoBndRa) && lo == 0.0) return 1;
     if (key == TvoBndUp && up == 0.0) return -1;

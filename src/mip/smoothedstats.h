@@ -80,17 +80,8 @@ public:
         Averages(s, &average_[0], &average_[1], &average_[2], &average_[3]);
     }
 
-    // Inline: the node-LP weighting reads every column before each solve.
-    // All four are read before the first store, which could otherwise alias the reader's members
-    // and make each figure reload them; the source is chosen as a pointer, so the four values go
-    // straight from it to out instead of being merged in a buffer first.
-    void Read(int idx, double out[kFigures]) const {
-        const double* from = Source(idx);
-        const double v[kFigures] = {from[0], from[1], from[2], from[3]};
-        for (int k = 0; k < kFigures; ++k) out[k] = v[k];
-    }
-
-    // Where Read takes the four figures of idx from: its own block, or the side averages. Valid
+    // Inline: the node-LP weighting reads every column before each solve, straight from where
+    // the figures lie. The kFigures figures of idx: its own block, or the side averages. Valid
     // while the reader lives.
     const double* Source(int idx) const {
         return checked_ && !(count_[idx] >= minCount_) ? average_

@@ -42,10 +42,6 @@ void MarkI(MarkArray& m, int i) {
     m.marks_[i] = m.marker_;
 }
 
-bool IsMarked(const MarkArray& m, int i) {
-    return m.IsMarked(i);
-}
-
 void TouchSolKeysAndValues(Sol<double>& sol) {
     sol.ModifyKs();
     sol.ModifyKx();
@@ -226,7 +222,7 @@ void PresolveImpliedFreeElim::Presolve(int row_, int col_, double pivot_, MarkAr
             const int k = rowR.Idx(t);
             if (work.varsCount_[k] <= 0) continue;
             if (colObj != 0.0) {
-                if (!IsMarked(objSaved, k)) {
+                if (!objSaved.IsMarked(k)) {
                     objCols.push_back(k);
                     objVals.push_back(vars.GetObj()[k]);
                     MarkI(objSaved, k);
@@ -281,7 +277,7 @@ void PresolveImpliedFreeElim::Presolve(int row_, int col_, double pivot_, MarkAr
             for (int t = 0; t < rowI.Size(); ++t) {
                 const int k = rowI.Idx(t);
                 if (k == j) continue;
-                if (IsMarked(inR, k)) {
+                if (inR.IsMarked(k)) {
                     acc.AddIdx(k, rowI.Val(t));
                 } else if (work.varsCount_[k] > 0) {
                     ++kept;
@@ -416,10 +412,10 @@ void PresolveImpliedFreeElim::Postsolve(PresolveStats& /*stats*/, PostsolveWorkW
             // Row i is done with before either matrix changes: viewed where it lies.
             rowI.View(at, i);
             for (int t = 0; t < rowI.Size(); ++t)
-                if (IsMarked(inR, rowI.Idx(t))) acc.AddIdx(rowI.Idx(t), rowI.Val(t));
+                if (inR.IsMarked(rowI.Idx(t))) acc.AddIdx(rowI.Idx(t), rowI.Val(t));
             for (int t = 0; t < rowR.Size(); ++t) {
                 const int k = rowR.Idx(t);
-                if (!IsMarked(inR, k)) continue;
+                if (!inR.IsMarked(k)) continue;
                 const double d = (aij * rowR.Val(t)) / pivot;
                 if (!(std::fabs(d) > tolZero)) continue;
                 acc.AddEps(k, d, tolZero);

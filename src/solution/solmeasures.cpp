@@ -265,7 +265,7 @@ double CalcSolDualObj(Tools* tools, const int& m, const int& n, const RowColData
         (void)tools;
         TVO_DEBUG_ASSERT(sol.GetNumCons() >= m && sol.GetNumVars() >= n && cons.n_ >= m && vars.n_ >= n);
         SolReal obj = 0;
-        // Unrolled (the sum keeps its order): the reduced-cost fixing takes it at most nodes.
+        // Unrolled (the sum keeps its order): the reduced-cost fixing calls it at most nodes.
         auto add = [&obj](const SolItemData& t, const char* keys, const SolReal* d, int count) {
 #pragma GCC unroll 2
             for (int k = 0; k < count; ++k) {

@@ -86,7 +86,6 @@ public:
 
     bool IsInVec(int i) const {
         static_assert(!Compressed, "a compressed vector has no index lookup");
-        TVO_DEBUG_ASSERT(i >= 0 && static_cast<unsigned long>(i) < mark_->dim_);
         return mark_->IsMarked(i);
     }
 

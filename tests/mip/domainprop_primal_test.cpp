@@ -535,7 +535,7 @@ TEST(DomainPropPrimalTest, RowSingletonAfterFixings) {
     p.UpdatePrimalBounds(1 + 1, TvoBndFx, 1, 1, true, true);
     p.UpdatePrimalBounds(1 + 2, TvoBndFx, 2, 2, true, true);
     EXPECT_EQ(p.DoRowSingletons(), DomainPropRetReduced);
-    EXPECT_NEAR(p.fixedAct_[0], 5, 1e-12);
+    EXPECT_EQ(p.fixedAct_[0], 5.0);
     EXPECT_NEAR(q.Lo(0), 1, 1e-12);
     EXPECT_EQ(q.Up(0), 10);
     q.CheckAndRevert();

@@ -62,6 +62,8 @@ const ScreenCase kCases[] = {
     {"BinaryAndContinuousAboveZero", {Bin01(), Cont(TvoBndLo, 0, 0)}, TvoBndUp, kV | kF},
     {"BinaryAndFreeContinuous", {Bin01(), Cont(TvoBndFr, 0, 0)}, TvoBndUp, kV},
     {"BinaryAndContinuousAboveOne", {Bin01(), Cont(TvoBndLo, 1, 0)}, TvoBndUp, kV},
+    // An upper-bounded term's stored lower value is not a bound: 0 there must not count.
+    {"BinaryAndContinuousBelowThree", {Bin01(), Cont(TvoBndUp, 0, 3)}, TvoBndUp, kV},
     {"FixedBinaryIsNotFree", {Bin01(), {TvoVarTypeBin, TvoBndFx, 1, 1, 1}}, TvoBndUp, 0},
     {"NegligibleBinaryStillCountsForCliques", {Bin01(), Bin01(1e-12)}, TvoBndUp, kC},
     {"FreeRowIsSkipped", {Bin01(), Bin01()}, TvoBndFr, 0},
@@ -81,11 +83,13 @@ TEST(LogicRowsScreen, ListsFollowTheTermsOfEachRow) {
     const LogicRows rows(p.NumCons() + p.NumVars(), p.NumCons(), p.NumVars(), p.cons, p.vars, p.rows);
     rows.Screen(1e-9, screened);
     ASSERT_EQ(screened.numCons, p.NumCons());
+    // The lists read as the extraction reads them.
+    const LogicRows read(p.NumCons() + p.NumVars(), p.NumCons(), p.NumVars(), p.cons, p.vars, p.rows,
+                         &screened);
 
     auto listed = [&](ScreenedRows::Rule rule, int row) {
-        const int* list =
-            screened.rows.data() + static_cast<std::size_t>(rule) * static_cast<std::size_t>(p.NumCons());
-        for (int k = 0; k < screened.count[rule]; ++k)
+        const RuleRows list = read.Rows(rule);
+        for (int k = 0; k < list.count; ++k)
             if (list[k] == row) return true;
         return false;
     };
@@ -98,9 +102,8 @@ TEST(LogicRowsScreen, ListsFollowTheTermsOfEachRow) {
     }
     // Each list holds its rows once, in row order.
     for (int r = 0; r < ScreenedRows::kNumRules; ++r) {
-        const int* list =
-            screened.rows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(p.NumCons());
-        for (int k = 1; k < screened.count[r]; ++k) EXPECT_LT(list[k - 1], list[k]) << "list " << r;
+        const RuleRows list = read.Rows(static_cast<ScreenedRows::Rule>(r));
+        for (int k = 1; k < list.count; ++k) EXPECT_LT(list[k - 1], list[k]) << "list " << r;
     }
 }
 

@@ -83,8 +83,7 @@ std::vector<double> ListFigures(int size, const Reader& down, const Reader& up) 
     std::vector<double> out;
     for (int i = 0; i < size; ++i)
         for (const Reader* r : {&down, &up}) {
-            double v[4];
-            r->Read(i, v);
+            const double* v = r->Source(i);
             out.insert(out.end(), v, v + 4);
         }
     return out;

@@ -83,13 +83,13 @@ struct DualSimplex<SimReal>::RatioScan {
     IdxFivelet<SimReal>* ranged;
     int numRanged;
 
-    // The ratio and the Harris ratio of a candidate with dual slack d (after any shift); j is the
-    // row of a logical or the column of a variable.
     // The slack d kept clear of zero on its feasible side. std::max and std::min hand a NaN slack
     // on, so such a candidate is dropped by the caller.
     SimReal Clamped(bool lowerType, SimReal d) const {
         return lowerType ? std::max(d, t.clampTol) : std::min(d, -t.clampTol);
     }
+    // The ratio and the Harris ratio of a candidate with dual slack d (after any shift); j is the
+    // row of a logical or the column of a variable.
     template <bool logical>
     void Ratios(int j, SimReal alpha, bool lowerType, SimReal d, SimReal& theta, SimReal& harris) const {
         const SimReal clamped = Clamped(lowerType, d);

@@ -94,8 +94,12 @@ LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
             return status_;
         } catch (...) {
             // Give the heaps' pooled storage back; the original failure is the one to report.
+            // The U stores were only emptied for this factorization: a failed one leaves them
+            // zeroed, as an unfactorized object's are.
             try {
                 marko_.Trash();
+                u_.col_.Reset();
+                u_.row_.Reset();
             } catch (...) {
             }
             isfactorized_ = false;
