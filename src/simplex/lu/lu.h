@@ -230,6 +230,8 @@ private:
 
     // Removes the entry of index j from vector v of a U store (the last entry takes its slot).
     static void RemoveEntry(UMatrix<LuReal>& s, int v, int j);
+    // Moves the row at step p to step t > p, the steps p+1..t one down, in both orders.
+    void ShiftSteps(int p, int t);
     // Entries of the basis column of variable var (a slack counts 1).
     long long VarColumnNz(int var) const;
     // Eliminates the replaced row's entries at steps [firstStep, newStep) with the rows of U:

@@ -4,6 +4,7 @@
 // and the new pivot is checked against the simplex's pivot element.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "matrix/matrix.h"
 #include "simplex/lu/lu.h"
@@ -15,6 +16,16 @@
 namespace tvo {
 
 using lusolve::Dropped;
+
+namespace {
+
+// The update's step shift renumbers the whole inverse order in one pass, instead of step by step,
+// in a factor of at least this many rows when the shift spans more than 1 / kDenseShiftRatio of
+// them; a smaller factor's order stays in the cache.
+constexpr int kDenseShiftMinDim = 1000;
+constexpr int kDenseShiftRatio = 6;
+
+}  // namespace
 
 template <class LuReal>
 void Lu<LuReal>::RemoveEntry(UMatrix<LuReal>& s, int v, int j) {
@@ -32,6 +43,38 @@ void Lu<LuReal>::RemoveEntry(UMatrix<LuReal>& s, int v, int j) {
         TVO_THROW(TvoRetPosBug);
     }
     TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::ShiftSteps(int p, int t) {
+    const int m = dim_;
+    int* perm = rowperm_.perm_;
+    int* stepOf = rowperm_.invperm_;
+    const int pos = perm[p];
+    if (m >= kDenseShiftMinDim && static_cast<long long>(kDenseShiftRatio) * (t - p) > m) {
+        // A long shift in a large factor: its stores to the inverse land all over an array the
+        // solves keep evicting, and each missed line is waited for. One sequential pass over the
+        // whole inverse (four rows a vector instruction) costs less from about a sixth of the
+        // rows on.
+        std::memmove(perm + p, perm + p + 1, sizeof(int) * static_cast<size_t>(t - p));
+        const unsigned span = static_cast<unsigned>(t - p);
+        for (int r = 0; r < m; ++r) {
+            const int s = stepOf[r];
+            // s - p - 1 below the span: s in p+1..t (s = p wraps to the largest unsigned).
+            stepOf[r] = s - (static_cast<unsigned>(s - p - 1) < span ? 1 : 0);
+        }
+    } else {
+        // The steps p+1..t each move down one, the inverse rewritten as the order shifts: one
+        // pass, no read of the old steps.
+#pragma GCC unroll 4
+        for (int s = p; s < t; ++s) {
+            const int item = perm[s + 1];
+            perm[s] = item;
+            stepOf[item] = s;
+        }
+    }
+    perm[t] = pos;
+    stepOf[pos] = t;
 }
 
 template <class LuReal>
@@ -133,17 +176,7 @@ LuRes Lu<LuReal>::Update(int pos, int enteringVar, LuReal alpha, SparseVector<Lu
             int* ends[4] = {&colsingend_, &slackcolsingend_, &rowsingend_, &slackrowsingend_};
             for (int* e : ends)
                 if (*e > p) --*e;
-            // The steps p+1..t each move down one, the inverse rewritten as the order shifts: one
-            // pass, no read of the old steps. These shifts run over about the whole kernel on every
-            // update.
-#pragma GCC unroll 4
-            for (int s = p; s < t; ++s) {
-                const int item = perm[s + 1];
-                perm[s] = item;
-                stepOf[item] = s;
-            }
-            perm[t] = pos;
-            stepOf[pos] = t;
+            ShiftSteps(p, t);
             const int firstMoved = first > p ? first - 1 : first;
             slackrowsingend_ = std::min(slackrowsingend_, firstMoved);
             rowsingend_ = std::min(rowsingend_, firstMoved);
@@ -257,6 +290,7 @@ LuRes Lu<LuReal>::Update(int pos, int enteringVar, LuReal alpha, SparseVector<Lu
 
 #define TVO_LU_INSTANTIATE(T)                                \
     template void Lu<T>::RemoveEntry(UMatrix<T>&, int, int); \
+    template void Lu<T>::ShiftSteps(int, int);               \
     template long long Lu<T>::VarColumnNz(int) const;        \
     template LuRes Lu<T>::Update(int, int, T, SparseVector<T, true>&, T);
 TVO_LU_INSTANTIATE(double)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -66,6 +67,66 @@ TYPED_TEST(LuUpdateTest, SequencesOfBasisChanges) {
             EXPECT_GT(made, 0);
         }
     }
+}
+
+// In a factor of more than a thousand rows the update renumbers the steps of a long shift in one
+// pass over the whole inverse order and those of a short one step by step. After every basis change
+// the step order is the old one with the leaving position moved to the last step of its spike, and
+// each basis column solves to its unit vector.
+TYPED_TEST(LuUpdateTest, StepShiftsOfALargeFactor) {
+    typedef TypeParam R;
+    typedef LuTestPeer<R> P;
+    const int m = 1500;
+    const R tol = static_cast<R>(1e-12);
+    std::mt19937 gen(31337);
+    LuContext ctx(m, MakeColumns(m, 2 * m, gen, 4));
+    Lu<R> lu(&ctx.tools, ctx.a.get());
+    lu.SetDim(m);
+    std::vector<int> head = FactorizeRandomStart(lu, m, 2 * m, 0.9, gen);
+    const Perm& rp = P::RowPerm(lu);
+    std::uniform_int_distribution<int> pick(m, 3 * m - 1);
+    int longShifts = 0;
+    int shortShifts = 0;
+    for (int change = 0; change < 80; ++change) {
+        SCOPED_TRACE(testing::Message() << "change " << change);
+        int q = pick(gen);
+        while (std::find(head.begin(), head.end(), q) != head.end()) q = pick(gen);
+        SparseVector<R, true> in(&ctx.tools, m, 0), d(&ctx.tools, m, 0), spike(&ctx.tools, m, 0);
+        for (const auto& e : ctx.VarColumn(q)) in.AddIdx(e.first, static_cast<R>(e.second));
+        lu.FtranAuto(in, d, FtranUpCol, tol, &spike, true);
+        if (d.size_ == 0) continue;
+        int leave = 0;
+        for (int k = 1; k < d.size_; ++k)
+            if (std::fabs(d.items_[k].val) > std::fabs(d.items_[leave].val)) leave = k;
+        const int pos = d.items_[leave].idx;
+        const int p = rp.invperm_[pos];
+        int t = -1;
+        for (int k = 0; k < spike.size_; ++k)
+            if (std::fabs(spike.items_[k].val) >= tol) t = std::max(t, rp.invperm_[spike.items_[k].idx]);
+        std::vector<int> expected(rp.perm_, rp.perm_ + m);
+        if (t > p) std::rotate(expected.begin() + p, expected.begin() + p + 1, expected.begin() + t + 1);
+        ASSERT_EQ(lu.Update(pos, q, d.items_[leave].val, spike, tol), 0);
+        head[pos] = q;
+        if (6 * (t - p) > m)
+            ++longShifts;
+        else if (t > p)
+            ++shortShifts;
+        EXPECT_EQ(std::vector<int>(rp.perm_, rp.perm_ + m), expected);
+        ExpectFactorInvariants(lu);
+        if (change % 20 != 19) continue;
+        for (int k = 0; k < m; k += 7) {
+            SparseVector<R, true> col(&ctx.tools, m, 0), x(&ctx.tools, m, 0);
+            for (const auto& e : ctx.VarColumn(head[k])) col.AddIdx(e.first, static_cast<R>(e.second));
+            lu.FtranAuto(col, x, FtranXb, static_cast<R>(1e-14), nullptr, true);
+            std::vector<long double> unit(m, 0.0L);
+            unit[k] = 1.0L;
+            EXPECT_LE(RelativeError(x, unit), 1e-9) << "position " << k;
+        }
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(longShifts, 0);
+    EXPECT_GT(shortShifts, 0);
+    ExpectWorkClean(ctx.tools, lu);
 }
 
 // The dense form of a solve's result.
