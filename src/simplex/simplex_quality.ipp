@@ -28,21 +28,23 @@ void StartPrimalResidual(int m, const SimReal* xs, long double* r) {
     for (int i = 0; i < m; ++i) r[i] = PrimalResidualStart(xs[i]);
 }
 
-// The largest magnitude of the residual r and its entries above tol. The maximum is kept in long
-// double and rounded once at the end: rounding is monotone, so this is the value that rounding
-// each new maximum as it is found gives, without a conversion and a reload per entry.
+// The largest magnitude of the residual r and its entries above tol. Each magnitude is rounded
+// to SimReal before it is compared: rounding is monotone (and a NaN stays one, which no
+// comparison takes), so the maximum is the rounded maximum of the long double magnitudes. For
+// double the maximum then runs in SSE registers, not as an x87 compare-and-move chain.
 template <class SimReal>
 void MeasurePrimalResidual(int m, const long double* r, SimReal tol, SimReal& maxres, int& numres) {
     const long double ltol = tol;
-    long double top = maxres;
+    SimReal top = maxres;
     int count = numres;
 #pragma GCC unroll 2
     for (int i = 0; i < m; ++i) {
         const long double a = std::fabs(r[i]);
-        if (a > top) top = a;
+        const SimReal rounded = static_cast<SimReal>(a);
+        if (rounded > top) top = rounded;
         if (a > ltol) ++count;
     }
-    maxres = static_cast<SimReal>(top);
+    maxres = top;
     numres = count;
 }
 

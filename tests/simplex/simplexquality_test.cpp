@@ -262,6 +262,58 @@ TYPED_TEST(SimplexQualityTest, CombinedCheckGivesTheFiguresOfTheSeparateChecks) 
     }
 }
 
+// The largest primal residual, by the primal check and by the check at the end of a solve: a row
+// whose residual is NaN is passed over while the others are measured, an infinite one is the
+// maximum, and the sum is taken in extended precision (row 1: 3 x1 - 2^53 is 1 with x1 =
+// (2^53 + 1) / 3, while in double 3 x1 rounds to 2^53). Row 1's slack is basic: its activity is
+// set through xb, which the end-of-solve check copies into the solution.
+TYPED_TEST(SimplexQualityTest, PrimalResidualMaximumOverNaNInfiniteAndExtendedRows) {
+    typedef TypeParam R;
+    struct Case {
+        const char* name;
+        double xs0;
+        double xb1;
+        double x1;
+        double x2;
+        double primRes;  // known largest primal residual
+        int numRes;      // rows above the tolerance
+    };
+    const double nan = std::nan("");
+    const double x1 = 3002399751580331.0;
+    const Case cases[] = {
+        {"NaN row passed over, first", nan, -4.25, 1, 7, 0.25, 1},
+        {"NaN row passed over, last", 3.75, nan, 1, 7, 0.25, 1},
+        {"infinite row", -HUGE_VAL, -4, 1, 7, HUGE_VAL, 1},
+        {"extended sum", 2 + 2 * x1, 9007199254740992.0, x1, 0, 1, 1},
+        {"all within", 4, -4, 1, 7, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = Problem<R>();
+        SetPoint(*p);
+        SetDuals(*p);
+        Sol<R>& sol = *p->sol;
+        sol.ModifyXs()[0] = c.xs0;
+        sol.ModifyXs()[1] = c.xb1;
+        sol.ModifyXb()[1] = c.xb1;
+        sol.ModifyXx()[1] = c.x1;
+        sol.ModifyXx()[2] = c.x2;
+        auto s = p->Make();
+        R v1, v2, v3, v4;
+        int c1, c2;
+        s->SimCheckPrimSolQuality(v1, v2, v3, v4, c1, c2, false);
+        EXPECT_EQ(c2, c.numRes);
+        R got[8];
+        s->SimCheckSolQuality(got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7]);
+        for (R res : {v4, got[7]}) {
+            if (std::isinf(c.primRes))
+                EXPECT_EQ(res, c.primRes);
+            else
+                EXPECT_NEAR(static_cast<double>(res), c.primRes, 1e-15);
+        }
+    }
+}
+
 // A semi-continuous or semi-integer column within the tolerance of zero is passed over by the
 // primal rules wherever it stands among ordinary columns, by the check at the end of a solve as
 // by the primal check. Row r0 = x0 + x1 + x2 (basic, free); at their lower bounds x0 = 0 of
