@@ -83,6 +83,14 @@ CutsCgMirGenerator<CutReal>::CutsCgMirGenerator(TreeWorker& w, SparseVector<doub
 
 template <class CutReal>
 void CutsCgMirGenerator<CutReal>::Reset() {
+    ResetRecords();
+    ForgetColumns();
+}
+
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::ResetRecords() {
+    // A kept standard form belongs to the records that go here.
+    standardFormKeep.valid = false;
     scale = 1;
     for (BaseRecord* b : {&base0, &base1}) {
         b->key = TvoBndFr;
@@ -102,7 +110,6 @@ void CutsCgMirGenerator<CutReal>::Reset() {
         ret[k] = CutGeneratorRetOk;
         local[k] = false;
     }
-    ForgetColumns();
 }
 
 template <class CutReal>
