@@ -83,6 +83,14 @@ CutsCgMirGenerator<CutReal>::CutsCgMirGenerator(TreeWorker& w, SparseVector<doub
 
 template <class CutReal>
 void CutsCgMirGenerator<CutReal>::Reset() {
+    ResetRecords();
+    ForgetColumns();
+}
+
+template <class CutReal>
+void CutsCgMirGenerator<CutReal>::ResetRecords() {
+    // A kept standard form belongs to the records that go here.
+    standardFormKeep.valid = false;
     scale = 1;
     for (BaseRecord* b : {&base0, &base1}) {
         b->key = TvoBndFr;
@@ -102,7 +110,6 @@ void CutsCgMirGenerator<CutReal>::Reset() {
         ret[k] = CutGeneratorRetOk;
         local[k] = false;
     }
-    ForgetColumns();
 }
 
 template <class CutReal>
@@ -268,32 +275,43 @@ void CutsCgMirGenerator<CutReal>::CalcCutStats(CutsCgMirGeneratorCut kind,
     const char* types = (lpSpace ? worker.GetLpVars() : worker.GetGlobalVars()).GetTypes();
     const int n = vec.size_;
     is[CgMirStatIntNumNz] = n;
-    double sumAbs = 0;
+    // Sums and counts in locals, in the order the statistics take them: stores into the tables
+    // (which the char-typed column types may alias) would otherwise hold every sum in memory, and
+    // counts added from comparisons leave no data-dependent branch.
+    double maxCoeff = 0, minCoeff = DBL_MAX, sumAbs = 0, twoNorm = 0, activity = 0;
+    int aPos = 0, aContPos = 0, aContNeg = 0, aInt = 0, numInt = 0, numBin = 0;
     for (int p = 0; p < n; ++p) {
         const double a = vec.items_[p].val;
         const int j = vec.items_[p].idx;
         const double absA = std::fabs(a);
-        const bool integer = IsIntegerType(types[j]);
-        ds[CgMirStatDbMaxCoeff] = std::max(ds[CgMirStatDbMaxCoeff], absA);
-        ds[CgMirStatDbMinCoeff] = std::min(ds[CgMirStatDbMinCoeff], absA);
+        const char type = types[j];
+        const int integer = IsIntegerType(type) ? 1 : 0;
+        const int positive = a > 0 ? 1 : 0;
+        maxCoeff = std::max(maxCoeff, absA);
+        minCoeff = std::min(minCoeff, absA);
         sumAbs += absA;
-        ds[CgMirStatDbTwoNorm] += a * a;
-        ds[CgMirStatDbActivity] += a * x[j];
-        if (a > 0) {
-            ++is[CgMirStatIntAPos];
-            if (!integer) ++is[CgMirStatIntAContPos];
-        } else {
-            ++is[CgMirStatIntANeg];
-            if (!integer) ++is[CgMirStatIntAContNeg];
-        }
-        ++is[IsIntegral(a, 1e-8) ? CgMirStatIntAInt : CgMirStatIntANonInt];
-        if (integer) {
-            ++is[CgMirStatIntNumInt];
-            if (types[j] == TvoVarTypeBin) ++is[CgMirStatIntNumBin];
-        } else {
-            ++is[CgMirStatIntNumCont];
-        }
+        twoNorm += a * a;
+        activity += a * x[j];
+        aPos += positive;
+        aContPos += positive & (1 - integer);
+        aContNeg += (1 - positive) & (1 - integer);
+        aInt += IsIntegral(a, 1e-8) ? 1 : 0;
+        numInt += integer;
+        numBin += integer & (type == TvoVarTypeBin ? 1 : 0);
     }
+    ds[CgMirStatDbMaxCoeff] = maxCoeff;
+    ds[CgMirStatDbMinCoeff] = minCoeff;
+    ds[CgMirStatDbTwoNorm] = twoNorm;
+    ds[CgMirStatDbActivity] = activity;
+    is[CgMirStatIntAPos] = aPos;
+    is[CgMirStatIntANeg] = n - aPos;
+    is[CgMirStatIntAContPos] = aContPos;
+    is[CgMirStatIntAContNeg] = aContNeg;
+    is[CgMirStatIntAInt] = aInt;
+    is[CgMirStatIntANonInt] = n - aInt;
+    is[CgMirStatIntNumInt] = numInt;
+    is[CgMirStatIntNumBin] = numBin;
+    is[CgMirStatIntNumCont] = n - numInt;
     if (n > 0) ds[CgMirStatDbAvCoeff] = sumAbs / n;
     const double act = ds[CgMirStatDbActivity];
     double viol = 0;

@@ -134,6 +134,9 @@ public:
     // Empties every record and aggregation list; settings, statistics and knapsack bounds stay.
     // The remembered column data goes too.
     void Reset();
+    // Reset without ForgetColumns: for a caller that knows no bound has moved since the columns
+    // and rows were remembered (Propagate forgets them itself when it tightens one).
+    void ResetRecords();
     // Drops the remembered column data, bound choices and rows: to be called whenever bounds may have
     // moved outside the generator (Propagate does it itself when it tightened a bound).
     void ForgetColumns();

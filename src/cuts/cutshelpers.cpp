@@ -26,23 +26,19 @@ ScaleCount CountScaled(int nz, const int* idx, const double* val, double s, doub
     ScaleCount c;
     // The gcd is read only when every entry is integral and on an integer column, and once it
     // is 1 it stays 1: past either point it is not worth computing.
+    // The counts are added from the tests rather than branched on: integral and integer entries
+    // mix in no predictable order.
     bool gcdWanted = true;
     for (int i = 0; i < nz; ++i) {
         const double v = std::fabs(s * val[i]);
         if (!(v > eps)) continue;
         ++c.n;
         const bool integerCol = IsIntegerType(types[idx[i]]);
-        if (IsIntegral(v, 1000 * eps)) {
-            if (gcdWanted) c.g = c.f == 0 ? std::floor(v + 0.5) : Gcd(c.g, v);
-            ++c.f;
-        } else {
-            gcdWanted = false;
-        }
-        if (integerCol)
-            ++c.m;
-        else
-            gcdWanted = false;
-        if (c.g == 1) gcdWanted = false;
+        const bool integral = IsIntegral(v, 1000 * eps);
+        if (integral && gcdWanted) c.g = c.f == 0 ? std::floor(v + 0.5) : Gcd(c.g, v);
+        c.f += integral ? 1 : 0;
+        c.m += integerCol ? 1 : 0;
+        gcdWanted = gcdWanted & integral & integerCol & (c.g != 1);
     }
     return c;
 }

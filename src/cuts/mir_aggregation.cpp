@@ -148,9 +148,12 @@ void CgMirRound::CutTrials(int& orient) {
         maxAbs = std::max(maxAbs, a);
     }
     std::vector<double> factors;
+    // Only the records go between orientations: no bound moves within a round without the
+    // generator forgetting its columns (Propagate and the cut's exit in CgMir see to that), so the
+    // remembered column data and bound choices still hold.
     for (int p = 0; p < 2; ++p) {
         const int wanted = p == 0 ? 1 : -1;
-        gen.Reset();
+        gen.ResetRecords();
         if (orient != wanted) {
             NegateRowMult();
             orient = wanted;
@@ -167,7 +170,7 @@ void CgMirRound::CutTrials(int& orient) {
     }
     if (bestDelta != 0) {
         if (bestDelta * orient < 0) {
-            gen.Reset();
+            gen.ResetRecords();
             NegateRowMult();
             orient = -orient;
             BuildBases();

@@ -260,5 +260,98 @@ TEST(CutsGenerate, PartnerKindBuildsAsAlone) {
     }
 }
 
+// A round resets only the records between the orientations of a start row and keeps the
+// remembered columns: the cuts of the second orientation, their bounds and the numbers drawn
+// come out exactly as after a full reset, with simple and variable bounds, with random flips,
+// and when a bound moved and was forgotten in between.
+TEST(CutsGenerate, RecordsResetBuildsAsAFullReset) {
+    struct Case {
+        const char* name;
+        bool varBound;
+        bool randomize;
+        bool boundMoved;
+    };
+    const std::vector<Case> cases = {
+        {"simple bounds", false, false, false},
+        {"variable bound", true, false, false},
+        {"random flips", true, true, false},
+        {"bound moved and forgotten", true, false, true},
+    };
+    struct Built {
+        std::vector<int> rets;
+        std::vector<char> keys;
+        std::vector<double> sides;
+        std::vector<std::vector<std::pair<int, double>>> cuts;
+        int leftAfterReset = 0;
+        double nextDraw = 0;
+    };
+    const CutsCgMirGeneratorCut kinds[4] = {CutsCgMirGeneratorCutMir, CutsCgMirGeneratorCutGmi,
+                                            CutsCgMirGeneratorCutCg, CutsCgMirGeneratorCutStCg};
+    auto build = [&](const Case& c, bool full) {
+        CutWorkerFixture w(1, 13);
+        OneRowOverColumns(w, 13, 12, 3);
+        // The continuous column 12 (at 2.54) under x12 <= 0.4 x0 + 2.4, closer than its bound 3.
+        if (c.varBound) w.logics.AddVariableBound(w.numCons + 12, true, w.numCons + 0, 0.4, 2.4);
+        SparseVector<double, false> m0(&w.tools, 1, 0), m1(&w.tools, 1, 0);
+        m0.AddIdx(0, 1);
+        m1.AddIdx(0, 1);
+        CutsCgMirGenerator<double> g(w.worker, m0, m1);
+        Built b;
+        for (int orientation = 0; orientation < 2; ++orientation) {
+            if (orientation == 1) {
+                if (full)
+                    g.Reset();
+                else
+                    g.ResetRecords();
+                for (int k = 0; k < CutsCgMirGeneratorCutSlots; ++k) {
+                    const auto kind = static_cast<CutsCgMirGeneratorCut>(k);
+                    if (k > CutsCgMirGeneratorCutKnapCg) b.leftAfterReset += g.GetCut(kind).size_;
+                    b.leftAfterReset += g.GetRet(kind) != CutGeneratorRetOk;
+                }
+                if (c.boundMoved) {
+                    w.SetVar(4, TvoVarTypeInt, TvoBndRa, 1, 3);
+                    g.ForgetColumns();
+                }
+                m0.ChangeIdx(0, -1);
+                m1.ChangeIdx(0, -1);
+            }
+            g.CreateBase(0);
+            g.CreateBase(1);
+            for (double factor : {1.0, 0.7}) {
+                for (CutsCgMirGeneratorCut kind : kinds) {
+                    g.Generate(kind, c.randomize, factor);
+                    b.rets.push_back(g.GetRet(kind));
+                    char key = 0;
+                    double lo = 0, up = 0;
+                    g.GetBounds(kind, key, lo, up);
+                    b.keys.push_back(key);
+                    b.sides.push_back(lo);
+                    b.sides.push_back(up);
+                    std::vector<std::pair<int, double>> cut;
+                    const SparseVector<double, false>& v = g.GetCut(kind);
+                    for (int p = 0; p < v.size_; ++p) cut.emplace_back(v.items_[p].idx, v.items_[p].val);
+                    b.cuts.push_back(cut);
+                }
+            }
+        }
+        b.nextDraw = w.tools.GetGenerator()();
+        return b;
+    };
+    int okCuts = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Built full = build(c, true);
+        const Built records = build(c, false);
+        EXPECT_EQ(records.leftAfterReset, 0);
+        EXPECT_EQ(full.rets, records.rets);
+        EXPECT_EQ(full.keys, records.keys);
+        EXPECT_EQ(full.sides, records.sides);
+        EXPECT_EQ(full.cuts, records.cuts);
+        EXPECT_EQ(full.nextDraw, records.nextDraw);
+        for (int r : full.rets) okCuts += r == CutGeneratorRetOk;
+    }
+    EXPECT_GT(okCuts, 8) << "too few cuts were built to compare";
+}
+
 }  // namespace
 }  // namespace tvo

@@ -174,6 +174,49 @@ TEST(CutsGenerator, CalcCutStatsAtTheLpPoint) {
     EXPECT_EQ(g.GetIntStat(k, CgMirStatIntANonInt), 1);
 }
 
+// The counts by sign, type and integrality over rows with every mix: columns 0 binary, 1 integer,
+// 2 and 3 continuous, all at 1. A zero entry counts as negative, like any entry not above 0.
+TEST(CutsGenerator, CalcCutStatsCountsEveryKindOfEntry) {
+    struct Case {
+        const char* name;
+        std::vector<int> idx;
+        std::vector<double> val;
+        // NumInt, NumBin, NumCont, APos, ANeg, AContPos, AContNeg, AInt, ANonInt
+        std::vector<int> want;
+        double maxCoeff, minCoeff, twoNorm;
+    };
+    const std::vector<Case> cases = {
+        {"empty", {}, {}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0, DBL_MAX, 0},
+        {"negative continuous", {2, 3}, {-1.5, -2}, {0, 0, 2, 0, 2, 0, 2, 1, 1}, 2, 1.5, 6.25},
+        {"mixed signs", {0, 1, 2, 3}, {1, -3, 0.25, -0.5}, {2, 1, 2, 2, 2, 1, 1, 2, 2}, 3, 0.25, 10.3125},
+        {"zero entry", {1, 2}, {0, 4}, {1, 0, 1, 1, 1, 1, 0, 2, 0}, 4, 0, 16},
+    };
+    const int items[9] = {CgMirStatIntNumInt,   CgMirStatIntNumBin, CgMirStatIntNumCont,
+                          CgMirStatIntAPos,     CgMirStatIntANeg,   CgMirStatIntAContPos,
+                          CgMirStatIntAContNeg, CgMirStatIntAInt,   CgMirStatIntANonInt};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CutWorkerFixture w(1, 4);
+        w.SetVar(0, TvoVarTypeBin, TvoBndRa, 0, 1);
+        w.SetVar(1, TvoVarTypeInt, TvoBndRa, 0, 5);
+        for (int j = 0; j < 4; ++j) w.SetValue(j, 1);
+        SparseVector<double, false> m0(&w.tools, 1, 0), m1(&w.tools, 1, 0);
+        CutsCgMirGenerator<double> g(w.worker, m0, m1);
+        SparseVector<double, false>& v = g.GetCut(CutsCgMirGeneratorCutMir);
+        double act = 0;
+        for (std::size_t p = 0; p < c.idx.size(); ++p) v.AddIdx(c.idx[p], c.val[p]), act += c.val[p];
+        const auto k = CutsCgMirGeneratorCutMir;
+        g.CalcCutStats(k, v, TvoBndUp, 0, act - 1);
+        EXPECT_EQ(g.GetIntStat(k, CgMirStatIntNumNz), static_cast<int>(c.idx.size()));
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(g.GetIntStat(k, items[i]), c.want[i]) << "item " << items[i];
+        EXPECT_EQ(g.GetDbStat(k, CgMirStatDbMaxCoeff), c.maxCoeff);
+        EXPECT_EQ(g.GetDbStat(k, CgMirStatDbMinCoeff), c.minCoeff);
+        EXPECT_DOUBLE_EQ(g.GetDbStat(k, CgMirStatDbTwoNorm), c.twoNorm);
+        EXPECT_NEAR(g.GetDbStat(k, CgMirStatDbActivity), act, 1e-12);
+        EXPECT_NEAR(g.GetDbStat(k, CgMirStatDbAbsViol), 1, 1e-12);
+    }
+}
+
 // Runs the array form on one row with global data.
 int PropagateRow(CutWorkerFixture& w, char key, double lo, double up, std::vector<int> idx,
                  std::vector<double> val, bool useLocal = false, bool lpSpace = false) {

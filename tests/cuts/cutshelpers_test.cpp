@@ -86,6 +86,58 @@ TEST(CutsHelpersScale, RowsScaledAndRoundedAsWorkedOut) {
     }
 }
 
+// Longer rows for the common divisor: it is taken over the entries above eps only, stops at 1,
+// and is not applied once a continuous or a non-integral entry is in the row.
+TEST(CutsHelpersScale, CommonDivisorOverLongerRows) {
+    const char I = TvoVarTypeInt, C = TvoVarTypeCont;
+    const std::vector<ScaleCase> cases = {
+        {"divisor two", {I, I, I}, TvoBndUp, -DBL_MAX, 9, {4, 6, 8}, -DBL_MAX, 4, {2, 3, 4}},
+        {"divisor reaches one",
+         {I, I, I, I},
+         TvoBndUp,
+         -DBL_MAX,
+         7.5,
+         {4, 6, 3, 12},
+         -DBL_MAX,
+         7,
+         {4, 6, 3, 12}},
+        {"tiny entry left out",
+         {I, I, I},
+         TvoBndUp,
+         -DBL_MAX,
+         7,
+         {6, 1e-13, 9},
+         -DBL_MAX,
+         2,
+         {2, 1e-13 / 3, 3}},
+        {"continuous entry", {I, C, I}, TvoBndUp, -DBL_MAX, 9, {4, 6, 8}, -DBL_MAX, 9, {4, 6, 8}},
+        {"integral after a fraction",
+         {I, I, I},
+         TvoBndUp,
+         -DBL_MAX,
+         2.6,
+         {0.5, 4, 6},
+         -DBL_MAX,
+         5,
+         {1, 8, 12}},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        HelperColumns cols(c.types);
+        const int n = static_cast<int>(c.val.size());
+        std::vector<int> idx;
+        for (int j = 0; j < n; ++j) idx.push_back(j);
+        std::vector<double> val = c.val;
+        int nz = n;
+        char key = c.key;
+        double lo = c.lo, up = c.up;
+        ScaleCutIntegral(key, lo, up, nz, idx.data(), val.data(), 1e-6, 1e-12, cols.vars);
+        EXPECT_EQ(nz, n);
+        EXPECT_DOUBLE_EQ(up, c.wantUp);
+        for (int j = 0; j < n; ++j) EXPECT_DOUBLE_EQ(val[j], c.wantVal[j]) << "entry " << j;
+    }
+}
+
 TEST(CutsHelpersScale, SparseFormRefillsTheVectorInOrder) {
     HelperColumns cols({TvoVarTypeInt, TvoVarTypeInt});
     SparseVector<double, false> v(&cols.tools, 2, 1);
