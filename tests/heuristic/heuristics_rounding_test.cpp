@@ -152,6 +152,54 @@ TEST(ShiftRounding, OnlyAPointBelowTheBoundIsWrittenBack) {
     }
 }
 
+TEST(ShiftRounding, StartPointClipsToTheBoundsTheKeyHas) {
+    // One continuous column in y <= 1e6: the point starts from the LP value clipped into the
+    // bounds the key has (a field the key lacks holds a value that would clip were it read), and
+    // the basic value follows the basic item, the column or the row.
+    const struct {
+        TvoBoundKey key;
+        double lo, up, v, expected;
+    } cases[] = {
+        {TvoBndLo, 0, -7, -1, 0}, {TvoBndLo, 0, -7, 5, 5},  {TvoBndUp, 20, 10, 12, 10},
+        {TvoBndUp, 20, 10, 3, 3}, {TvoBndRa, 1, 4, 0.5, 1}, {TvoBndRa, 1, 4, 4.5, 4},
+        {TvoBndRa, 1, 4, 2, 2},   {TvoBndFx, 2, 2, 3, 2},   {TvoBndFx, 2, 2, -3, 2},
+        {TvoBndFr, 5, -5, 0, 0},  {TvoBndFr, 5, -5, 7, 7},  {TvoBndFr, 5, -5, -7, -7},
+    };
+    for (const auto& t : cases) {
+        for (const int basic : {0, 1}) {
+            RoundingCase c;
+            c.Build({{TvoBndUp, 0, 1e6, 0}}, {{t.key, t.lo, t.up, 0}}, {{1}}, {TvoVarTypeCont});
+            c.SetPoint({t.v}, {basic}, {basic == 0 ? TvoStaBa : TvoStaSb},
+                       {basic == 1 ? TvoStaBa : TvoStaSb});
+            ASSERT_EQ(c.Shift(), HeuRetFound) << t.key << " " << t.v;
+            EXPECT_EQ(c.X(0), t.expected) << t.key << " " << t.v;
+            EXPECT_EQ(c.p.sol.GetXs()[0], t.expected) << t.key << " " << t.v;
+            EXPECT_EQ(c.p.sol.GetXb()[0], t.expected) << t.key << " " << t.v << " basic " << basic;
+        }
+    }
+}
+
+TEST(ShiftRounding, RoundsIntegerTypesButNotFixedColumns) {
+    // In x0 + x1 + x2 + x3 + y <= 100: binary x0 and semi-integer x3 with cost 1 round up,
+    // integer x2 with cost -1 rounds down, the fixed integer x1 (cost 0, which would draw a
+    // direction) keeps its value and the continuous y its own.
+    RoundingCase c;
+    c.Build({{TvoBndUp, 0, 100, 0}},
+            {{TvoBndRa, 0, 1, 1},
+             {TvoBndFx, 1.5, 1.5, 0},
+             {TvoBndRa, 0, 5, -1},
+             {TvoBndRa, 0, 5, 1},
+             {TvoBndRa, 0, 9, 0}},
+            {{1, 1, 1, 1, 1}},
+            {TvoVarTypeBin, TvoVarTypeInt, TvoVarTypeInt, TvoVarTypeSemiInt, TvoVarTypeCont});
+    c.SetPoint({0.5, 1.5, 2.5, 0.5, 0.25}, {0}, {TvoStaBa},
+               {TvoStaSb, TvoStaFx, TvoStaSb, TvoStaSb, TvoStaSb});
+    ASSERT_EQ(c.Shift(), HeuRetFound);
+    const double expected[] = {1.0, 1.5, 2.0, 1.0, 0.25};
+    for (int j = 0; j < 5; ++j) EXPECT_EQ(c.X(j), expected[j]) << j;
+    EXPECT_NEAR(c.p.sol.GetXs()[0], 5.75, 1e-12);
+}
+
 TEST(RoundingRowScan, FindsTheRowsOutsideTheirFieldsInOrder) {
     // The scan reads two rows at a time: a row in either lane, in a row count's odd last place, at
     // a field within tau or with a NaN activity or infinite fields must come out as the plain tests
