@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/identity.hpp>
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/member.hpp>
@@ -34,7 +35,7 @@ namespace tvo {
 class Node;
 class TreeWorker;
 
-// One queued node, its id (the node index's key, kept here so that ordering by it reads no node)
+// One queued node, its id (the node index's key, kept here so that a lookup reads no node)
 // and its five scores (what they hold depends on the queue's rule). The fourth and fifth have no
 // order of their own: they only decide ties of the score order.
 struct NodeQueueElem {
@@ -79,10 +80,12 @@ struct ByScore {};
 struct ByScore2 {};
 struct ByScore3 {};
 
+// The node index is only looked up, never walked: hashed, a lookup reads a bucket instead of a
+// path of tree nodes.
 typedef bmi::multi_index_container<
     NodeQueueElem,
     bmi::indexed_by<
-        bmi::ordered_unique<bmi::tag<ByNode>, bmi::member<NodeQueueElem, long long, &NodeQueueElem::id>>,
+        bmi::hashed_unique<bmi::tag<ByNode>, bmi::member<NodeQueueElem, long long, &NodeQueueElem::id>>,
         bmi::ordered_non_unique<bmi::tag<ByScore>, bmi::identity<NodeQueueElem>, NodeQueueScoreLess>,
         bmi::ordered_non_unique<bmi::tag<ByScore2>,
                                 bmi::const_mem_fun<NodeQueueElem, double, &NodeQueueElem::GetScore2>>,
