@@ -37,7 +37,9 @@ class TreeWorker;
 
 // One queued node, its id (the node index's key, kept here so that a lookup reads no node)
 // and its five scores (what they hold depends on the queue's rule). The fourth and fifth have no
-// order of their own: they only decide ties of the score order.
+// order of their own: they only decide ties of the score order. The node's LP bound, depth and
+// fractional count are copies taken at insertion, for the bound walk: a queued node is never in
+// process (it leaves every queue first), so they stay the node's values while it is queued.
 struct NodeQueueElem {
     Node* node;
     long long id;
@@ -46,6 +48,9 @@ struct NodeQueueElem {
     double score3;
     double score4;
     double score5;
+    double lpBound;
+    long long depth;
+    int numFrac;
 
     double GetScore2() const { return score2; }
     double GetScore3() const { return score3; }
