@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -411,6 +412,33 @@ TEST_F(TreePruneTest, LpBoundUpdatesReKeyWithoutRefreshingTheBestBound) {
     // b lost its only child and went with it; the removal refreshed the bound from a alone.
     EXPECT_EQ(t.GetBestBound(), 4.0);
     EXPECT_EQ(b.GetType(), TvoNodeTypePruneInt);
+}
+
+TEST_F(TreePruneTest, LpBoundUpdateToTheSameBoundKeepsTheOrdersAndAZeroTakesItsSign) {
+    Tree& t = MakeTree();
+    t.SetRoot(*MakeRoot());
+    Node& a = Child(root, 2.0);
+    Node& b = Child(root, 2.0);
+    Node& z = Child(root, 0.0);
+    const auto& byId = t.GetNodeBestSet().get<ById>();
+    const auto& asc = t.GetNodeBestSet().get<ByBoundAsc>();
+    const auto& desc = t.GetNodeBestSet().get<ByBoundDesc>();
+    t.UpdateNodeLPBound(b, 2.0);
+    t.UpdateNodeLPBound(a, 2.0);
+    EXPECT_EQ(desc.begin()->node, &a);
+    EXPECT_EQ(std::next(desc.begin())->node, &b);
+    // A changed bound is still re-keyed.
+    t.UpdateNodeLPBound(b, 2.5);
+    EXPECT_EQ(desc.begin()->node, &b);
+    EXPECT_EQ(byId.find(b.GetId())->bound, 2.5);
+    // Zeros of either sign compare equal, yet the entry takes the new one.
+    const double zeros[3] = {-0.0, -0.0, 0.0};
+    for (double v : zeros) {
+        t.UpdateNodeLPBound(z, v);
+        EXPECT_EQ(std::signbit(byId.find(z.GetId())->bound), std::signbit(v));
+        EXPECT_EQ(asc.begin()->node, &z);
+        EXPECT_EQ(std::signbit(asc.begin()->bound), std::signbit(v));
+    }
 }
 
 TEST_F(TreePruneTest, CurrentMaxDepthFollowsEveryLeafChange) {
