@@ -51,8 +51,9 @@ TvoMipNode NodeQueue::GetSelectRule() const {
 void NodeQueue::Insert(Node& node, double score1, double score2, double score3, double score4,
                        double score5) {
     // The node index refuses a node that is already queued; the count follows the container.
-    if (queue_.insert(NodeQueueElem{&node, node.GetId(), score1, score2, score3, score4, score5}).second)
-        ++numnodes_;
+    const NodeQueueElem e{&node,  node.GetId(),      score1,          score2,           score3, score4,
+                          score5, node.GetLPBound(), node.GetDepth(), node.GetNumFrac()};
+    if (queue_.insert(e).second) ++numnodes_;
 }
 
 void NodeQueue::Remove(Node& node, bool ignoremissing) {

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/identity.hpp>
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/member.hpp>
@@ -34,9 +35,11 @@ namespace tvo {
 class Node;
 class TreeWorker;
 
-// One queued node, its id (the node index's key, kept here so that ordering by it reads no node)
+// One queued node, its id (the node index's key, kept here so that a lookup reads no node)
 // and its five scores (what they hold depends on the queue's rule). The fourth and fifth have no
-// order of their own: they only decide ties of the score order.
+// order of their own: they only decide ties of the score order. The node's LP bound, depth and
+// fractional count are copies taken at insertion, for the bound walk: a queued node is never in
+// process (it leaves every queue first), so they stay the node's values while it is queued.
 struct NodeQueueElem {
     Node* node;
     long long id;
@@ -45,6 +48,9 @@ struct NodeQueueElem {
     double score3;
     double score4;
     double score5;
+    double lpBound;
+    long long depth;
+    int numFrac;
 
     double GetScore2() const { return score2; }
     double GetScore3() const { return score3; }
@@ -79,10 +85,12 @@ struct ByScore {};
 struct ByScore2 {};
 struct ByScore3 {};
 
+// The node index is only looked up, never walked: hashed, a lookup reads a bucket instead of a
+// path of tree nodes.
 typedef bmi::multi_index_container<
     NodeQueueElem,
     bmi::indexed_by<
-        bmi::ordered_unique<bmi::tag<ByNode>, bmi::member<NodeQueueElem, long long, &NodeQueueElem::id>>,
+        bmi::hashed_unique<bmi::tag<ByNode>, bmi::member<NodeQueueElem, long long, &NodeQueueElem::id>>,
         bmi::ordered_non_unique<bmi::tag<ByScore>, bmi::identity<NodeQueueElem>, NodeQueueScoreLess>,
         bmi::ordered_non_unique<bmi::tag<ByScore2>,
                                 bmi::const_mem_fun<NodeQueueElem, double, &NodeQueueElem::GetScore2>>,

@@ -107,15 +107,15 @@ const Node* NodeQueue::SelectBestLP(const Node* current) {
     double bestscore = -DBL_MAX;
     double scale = std::max(std::fabs(b0), 1.0);
     int seen = 0;
+    // The walk reads the entries' copies of the node values: no node is touched on the way.
     for (auto it = byBound.begin(); it != byBound.end() && seen < kBoundWalkLimit; ++it, ++seen) {
-        const Node* e = it->node;
-        const double b = e->GetLPBound();
-        double score = 0.1 * (static_cast<double>(e->GetDepth()) - d0) / h0 + f0 / (e->GetNumFrac() + 1.0);
+        const double b = it->lpBound;
+        double score = 0.1 * (static_cast<double>(it->depth) - d0) / h0 + f0 / (it->numFrac + 1.0);
         const double boundTerm = 0.5 * std::max(std::fabs(b), 1.0) / scale;
         score = threshold > 0 ? score - boundTerm : score + boundTerm;
         if (b > threshold) break;
         if (score > bestscore) {
-            best = e;
+            best = it->node;
             bestscore = score;
             scale = std::max(std::fabs(b), 1.0);
         }

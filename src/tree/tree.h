@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <utility>
 
+#include <boost/multi_index/hashed_index.hpp>
 #include <boost/multi_index/identity.hpp>
 #include <boost/multi_index/mem_fun.hpp>
 #include <boost/multi_index/member.hpp>
@@ -105,11 +106,12 @@ namespace treeindex {
 namespace bmi = boost::multi_index;
 
 // Ordered non-unique indices keep equal keys in entry order: Boost inserts behind equal keys.
+// The id and node indices of the best, branch and leaf sets are only looked up, never walked:
+// hashed, a lookup reads a bucket instead of a path of tree nodes.
 typedef bmi::multi_index_container<
     NodeBestElem,
     bmi::indexed_by<
-        bmi::ordered_unique<bmi::tag<ById>,
-                            bmi::const_mem_fun<NodeBestElem, long long, &NodeBestElem::GetId>>,
+        bmi::hashed_unique<bmi::tag<ById>, bmi::const_mem_fun<NodeBestElem, long long, &NodeBestElem::GetId>>,
         bmi::ordered_non_unique<bmi::tag<ByBoundDesc>,
                                 bmi::member<NodeBestElem, double, &NodeBestElem::bound>,
                                 std::greater<double>>,
@@ -121,8 +123,8 @@ typedef bmi::multi_index_container<
 typedef bmi::multi_index_container<
     NodeBranchElem,
     bmi::indexed_by<
-        bmi::ordered_unique<bmi::tag<ById>,
-                            bmi::const_mem_fun<NodeBranchElem, long long, &NodeBranchElem::GetId>>,
+        bmi::hashed_unique<bmi::tag<ById>,
+                           bmi::const_mem_fun<NodeBranchElem, long long, &NodeBranchElem::GetId>>,
         bmi::ordered_non_unique<bmi::tag<ByBranchVar>,
                                 bmi::const_mem_fun<NodeBranchElem, int, &NodeBranchElem::GetBranchVar>>>,
     MemStl<NodeBranchElem>>
@@ -131,7 +133,7 @@ typedef bmi::multi_index_container<
 typedef bmi::multi_index_container<
     Node*,
     bmi::indexed_by<bmi::sequenced<bmi::tag<InSequence>>,
-                    bmi::ordered_unique<bmi::tag<ByNode>, bmi::identity<Node*>>>,
+                    bmi::hashed_unique<bmi::tag<ByNode>, bmi::identity<Node*>>>,
     MemStl<Node*>>
     LeafSet;
 

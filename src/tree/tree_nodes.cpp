@@ -178,6 +178,9 @@ void Tree::UpdateNodeLPBound(Node& node, double bound) {
         auto& byId = nodeBestSet_.get<ById>();
         auto it = byId.find(node.GetId());
         if (it == byId.end()) TVO_THROW(TvoRetPosBug);
+        // The same bound, to the sign of a zero, leaves the entry where it is in both bound
+        // orders: nothing to re-key (often so, when the node's LP kept its parent's bound).
+        if (it->bound == bound && std::signbit(it->bound) == std::signbit(bound)) return;
         if (!byId.replace(it, NodeBestElem{&node, bound, node.GetId()})) TVO_THROW(TvoRetPosBug);
     }
     TVO_CATCH

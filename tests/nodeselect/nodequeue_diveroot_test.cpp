@@ -125,6 +125,48 @@ TEST_F(DiveRootTest, BoundWalkReadsAtMostAThousandElements) {
     EXPECT_EQ(queue->SelectBestLP(nullptr), &deep);
 }
 
+TEST_F(DiveRootTest, BoundWalkScoresEachEntryByItsNodeAsQueued) {
+    // Equal bounds and depths in entry order a, b, c: the fractional counts decide, weighted by
+    // the first entry's (0.8 times a's count); a full tie keeps the first.
+    struct Case {
+        int fa, fb, fc;
+        char want;
+    };
+    const Case cases[] = {{4, 1, 2, 'b'}, {4, 3, 0, 'c'}, {0, 1, 2, 'a'}, {2, 2, 2, 'a'}};
+    for (const Case& c : cases) {
+        NodeQueue q(w.tools, w.worker);
+        Node& r = Root(0.0);
+        Node& p = Fork(r, 5.0);
+        Node* leaf[3] = {&Leaf(p, 5.0), &Leaf(p, 5.0), &Leaf(p, 5.0)};
+        const int counts[3] = {c.fa, c.fb, c.fc};
+        for (int k = 0; k < 3; ++k) {
+            leaf[k]->SetNumFrac(counts[k]);
+            q.Insert(*leaf[k], 0, 0, 5.0, 0, 0);
+        }
+        EXPECT_EQ(q.SelectBestLP(nullptr), leaf[c.want - 'a']) << c.fa << " " << c.fb << " " << c.fc;
+    }
+    // A node taken off the queue and queued again is walked with what it holds then.
+    Node& r = Root(0.0);
+    Node& p = Fork(r, 5.0);
+    Node& a = Leaf(p, 5.0);
+    Node& b = Leaf(p, 5.0);
+    Node& c = Leaf(p, 5.0);
+    a.SetNumFrac(4);
+    b.SetNumFrac(1);
+    c.SetNumFrac(2);
+    for (Node* n : {&a, &b, &c}) Queue(*n, 0, 0, 5.0);
+    EXPECT_EQ(queue->SelectBestLP(nullptr), &b);
+    queue->Remove(b, false);
+    b.SetNumFrac(9);
+    Queue(b, 0, 0, 5.0);
+    EXPECT_EQ(queue->SelectBestLP(nullptr), &c);
+    queue->Remove(c, false);
+    c.SetLPBound(6.0);
+    Queue(c, 0, 0, 5.0);
+    // c's entry still sorts at 5.0 but its bound is beyond the threshold now: the walk stops there.
+    EXPECT_EQ(queue->SelectBestLP(nullptr), &a);
+}
+
 TEST_F(DiveRootTest, WalksPreferAnOpenChildOfTheRoot) {
     root = &Root(0.0);
     Node& open = Leaf(*root, 3.0);

@@ -1,5 +1,6 @@
 // Node queue: rules, insertion and removal across the indices, the score order with its
 // tolerances, the score lookup and the memory of the queue's own context.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -50,6 +51,54 @@ TEST_F(QueueBasicsTest, InsertAndRemoveKeepEveryIndexAtTheQueueSize) {
     EXPECT_EQ(queue->GetQueueSize(), 5);
     for (int k = 0; k < NodeQueuePeer::kNumIndices; ++k) EXPECT_EQ(peer.IndexSize(k), 5u) << "index " << k;
     EXPECT_EQ(Code([&] { queue->GetNodeScore(*leaves[1]); }), TvoRetPosBug);
+}
+
+TEST_F(QueueBasicsTest, LookupsAndTheScoreOrderHoldThroughGrowthAndRemovals) {
+    // Enough nodes for the node index to grow several times, distinct first scores in a scattered
+    // order, every third node removed last first and then queued again with a new score.
+    Node& root = Root();
+    std::vector<Node*> forks;
+    for (int f = 0; f < 3; ++f) forks.push_back(&Fork(root, 0.0));
+    const int n = 300;
+    std::vector<Node*> leaves;
+    std::vector<double> score;
+    std::vector<bool> queued(n, true);
+    for (int k = 0; k < n; ++k) {
+        leaves.push_back(&Leaf(*forks[k % 3], 0.0));
+        score.push_back(static_cast<double>((k * 37) % n));
+        Queue(*leaves.back(), score.back(), score.back(), score.back());
+    }
+    for (int k = n - 2; k >= 0; k -= 3) {
+        queue->Remove(*leaves[k], false);
+        queued[k] = false;
+    }
+    const auto expectQueue = [&] {
+        std::vector<int> ks;
+        for (int k = 0; k < n; ++k) {
+            if (queued[k]) {
+                ks.push_back(k);
+                EXPECT_EQ(queue->GetNodeScore(*leaves[k]), score[k]) << k;
+            } else {
+                EXPECT_EQ(Code([&] { queue->GetNodeScore(*leaves[k]); }), TvoRetPosBug) << k;
+                queue->Remove(*leaves[k], true);
+            }
+        }
+        std::sort(ks.begin(), ks.end(), [&](int a, int b) { return score[a] < score[b]; });
+        std::vector<long long> ids;
+        for (int k : ks) ids.push_back(leaves[k]->GetId());
+        EXPECT_EQ(peer.ScoreOrder(), ids);
+        EXPECT_EQ(queue->GetQueueSize(), static_cast<long long>(ks.size()));
+        for (int i = 0; i < NodeQueuePeer::kNumIndices; ++i) EXPECT_EQ(peer.IndexSize(i), ks.size()) << i;
+    };
+    expectQueue();
+    for (int k = 1; k < n; k += 3) {
+        score[k] = -1.0 - k;
+        queued[k] = true;
+        Queue(*leaves[k], score[k], score[k], score[k]);
+        // Refused: the node is queued already.
+        Queue(*leaves[k], 1e6, 1e6, 1e6);
+    }
+    expectQueue();
 }
 
 TEST_F(QueueBasicsTest, ScoreLookupRefusesANodeWithChildren) {

@@ -3,6 +3,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -292,6 +293,54 @@ TEST_F(TreePruneTest, PruningAnOnlyChildRemovesTheChainWithNoticesDeepestFirst) 
     EXPECT_TRUE(t.GetPruneSet().empty());
 }
 
+TEST_F(TreePruneTest, SetsHoldThroughGrowthAndScatteredRemovals) {
+    // Enough leaves for the id and node indices to grow several times, a quarter of them pruned
+    // last first: the leaf order, the counts, the best bound, the id lookups and the branch index
+    // keep exactly the leaves that stay.
+    Tree& t = MakeTree();
+    t.SetRoot(*MakeRoot());
+    std::vector<Node*> forks;
+    for (int f = 0; f < 3; ++f) forks.push_back(&Child(root, 0.0, true, 3));
+    const int n = 300;
+    std::vector<Node*> leaves;
+    for (int k = 0; k < n; ++k) leaves.push_back(&Child(forks[k % 3], 1.0 + (k * 37) % n, k % 2 == 0, k % 3));
+    const std::vector<Node*> before = Leaves();
+    ASSERT_EQ(before.size(), static_cast<size_t>(n));
+    std::vector<bool> stays(n, true);
+    for (int k = n - 1; k >= 0; --k)
+        if (k % 4 == 1) {
+            t.PruneNode(*leaves[k], TvoNodeTypePruneInt);
+            stays[k] = false;
+        }
+    // Ids: the root 0, the forks 1 to 3, leaf k has k + 4.
+    std::vector<Node*> kept;
+    for (Node* l : before)
+        if (stays[l->GetId() - 4]) kept.push_back(l);
+    EXPECT_EQ(Leaves(), kept);
+    EXPECT_EQ(t.GetNumLeaves(), static_cast<long long>(kept.size()));
+    EXPECT_EQ(t.GetNumNodes(), static_cast<long long>(kept.size()) + 4);
+    EXPECT_EQ(t.GetBestBound(), 1.0);
+    const auto& byId = t.GetNodeBestSet().get<ById>();
+    for (int k = 0; k < n; ++k) EXPECT_EQ(byId.count(leaves[k]->GetId()), stays[k] ? 1u : 0u) << k;
+    const double tol = 1e-6;
+    for (int v = 0; v < 3; ++v) {
+        std::vector<Node*> want;
+        for (int k = v; k < n; k += 3)
+            if (stays[k]) want.push_back(leaves[k]);
+        TvoVector<Node*> found(MemStl<Node*>(&tools.GetMem()->GetMemAlloc(), MemStatMipTree));
+        EXPECT_EQ(t.BranchRangePrune(v, TvoBndFx, 1.5, 1.5, found, tol), static_cast<long long>(want.size()));
+        EXPECT_EQ(std::vector<Node*>(found.begin(), found.end()), want) << "variable " << v;
+    }
+
+    // The best leaf re-keyed: the ascending order's front is the next best that stays.
+    t.UpdateNodeLPBound(*leaves[0], 1000.0);
+    int next = -1;
+    for (int k = 1; k < n; ++k)
+        if (stays[k] && (next < 0 || leaves[k]->GetLPBound() < leaves[next]->GetLPBound())) next = k;
+    EXPECT_EQ(t.GetNodeBestSet().get<ByBoundAsc>().begin()->node, leaves[next]);
+    EXPECT_EQ(t.GetNodeBestSet().get<ByBoundDesc>().begin()->node, leaves[0]);
+}
+
 TEST_F(TreePruneTest, BranchRangePruneFindsStrictConflictsOnly) {
     Tree& t = MakeTree();
     t.SetRoot(*MakeRoot());
@@ -363,6 +412,33 @@ TEST_F(TreePruneTest, LpBoundUpdatesReKeyWithoutRefreshingTheBestBound) {
     // b lost its only child and went with it; the removal refreshed the bound from a alone.
     EXPECT_EQ(t.GetBestBound(), 4.0);
     EXPECT_EQ(b.GetType(), TvoNodeTypePruneInt);
+}
+
+TEST_F(TreePruneTest, LpBoundUpdateToTheSameBoundKeepsTheOrdersAndAZeroTakesItsSign) {
+    Tree& t = MakeTree();
+    t.SetRoot(*MakeRoot());
+    Node& a = Child(root, 2.0);
+    Node& b = Child(root, 2.0);
+    Node& z = Child(root, 0.0);
+    const auto& byId = t.GetNodeBestSet().get<ById>();
+    const auto& asc = t.GetNodeBestSet().get<ByBoundAsc>();
+    const auto& desc = t.GetNodeBestSet().get<ByBoundDesc>();
+    t.UpdateNodeLPBound(b, 2.0);
+    t.UpdateNodeLPBound(a, 2.0);
+    EXPECT_EQ(desc.begin()->node, &a);
+    EXPECT_EQ(std::next(desc.begin())->node, &b);
+    // A changed bound is still re-keyed.
+    t.UpdateNodeLPBound(b, 2.5);
+    EXPECT_EQ(desc.begin()->node, &b);
+    EXPECT_EQ(byId.find(b.GetId())->bound, 2.5);
+    // Zeros of either sign compare equal, yet the entry takes the new one.
+    const double zeros[3] = {-0.0, -0.0, 0.0};
+    for (double v : zeros) {
+        t.UpdateNodeLPBound(z, v);
+        EXPECT_EQ(std::signbit(byId.find(z.GetId())->bound), std::signbit(v));
+        EXPECT_EQ(asc.begin()->node, &z);
+        EXPECT_EQ(std::signbit(asc.begin()->bound), std::signbit(v));
+    }
 }
 
 TEST_F(TreePruneTest, CurrentMaxDepthFollowsEveryLeafChange) {
