@@ -1,11 +1,9 @@
 // Simplex: basic values and duals recomputed with the factor, as refinements of the values held.
 // Included by simplex.cpp only.
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "rowcol/fakerowcoldata.h"
+#include "simplex/extendedstores.h"
 #include "simplex/simplex.h"
 #include "simplex/simplexinternal.h"
 #include "simplex/storedvectors.h"
@@ -16,23 +14,6 @@
 #include "tools/helperarray.h"
 
 namespace tvo {
-
-namespace {
-
-// Zeroes an extended value, where it fills 16 bytes with one 16-byte store: an x87 store of an
-// extended value is microcoded and several times slower, and the all-zero bits are the +0 it
-// would store.
-inline void ZeroExtended(long double* p) {
-#if defined(__SSE2__)
-    if constexpr (sizeof(long double) == sizeof(__m128i)) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_setzero_si128());
-        return;
-    }
-#endif
-    *p = 0;
-}
-
-}  // namespace
 
 // With R = B xb + (nonbasic columns times their values) and N the nonbasic part alone, solves
 // B d = -R and adds d to xb. When R is larger than N, xb is taken as 0 (then R is N).
@@ -94,8 +75,8 @@ void Simplex<SimReal>::SimCalcPrimal(SimReal droptol) {
         const long double ltol = droptol;
         for (int i = 0; i < m; ++i) {
             if (std::fabs(res[i]) > ltol) rhs.AddIdx(i, static_cast<SimReal>(-res[i]));
-            ZeroExtended(r + i);
-            ZeroExtended(nb + i);
+            extended::Zero(r + i);
+            extended::Zero(nb + i);
         }
         if (rhs.size_ > 0) {
             SparseVector<SimReal, true> d(tools_, m, 0);

@@ -1,6 +1,9 @@
 #include "tools/helperarray.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "tools/tools.h"
@@ -120,7 +123,55 @@ int AgreeingDigits(long double a, long double b) {
     return DigitsOfRatio(static_cast<double>(r));
 }
 
+namespace {
+
+// The x87 extended layout: 64 significand bits with the integer bit, then sign and 15 exponent
+// bits.
+constexpr bool kExtendedX87 = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && sizeof(long double) == 16;
+
+// |*p| as one unsigned number of its exponent and significand: for the values arithmetic makes
+// (zero, denormal, normal, infinite) magnitudes order as these numbers do. Not a number gives 0,
+// so that it never counts.
+inline unsigned __int128 MagnitudeKey(const long double* p) {
+    std::uint64_t significand;
+    std::uint16_t signexp;
+    std::memcpy(&significand, p, sizeof(significand));
+    std::memcpy(&signexp, reinterpret_cast<const unsigned char*>(p) + 8, sizeof(signexp));
+    const std::uint64_t exp = signexp & 0x7fffu;
+    const bool nan = exp == 0x7fff && significand != (std::uint64_t{1} << 63);
+    const unsigned __int128 key = (static_cast<unsigned __int128>(exp) << 64) | significand;
+    return nan ? 0 : key;
+}
+
+// The non-negative value of a magnitude key.
+inline long double FromMagnitudeKey(unsigned __int128 key) {
+    long double v = 0;
+    const std::uint64_t significand = static_cast<std::uint64_t>(key);
+    const std::uint16_t exp = static_cast<std::uint16_t>(key >> 64);
+    std::memcpy(&v, &significand, sizeof(significand));
+    std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &exp, sizeof(exp));
+    return v;
+}
+
+}  // namespace
+
+// By integer keys where the layout allows: the x87 comparisons and moves formed a long chain
+// of dependent steps. The largest key is the bits of the largest magnitude, so both ways give
+// the same values.
 void MaxAbsOfTwo(int n, const long double* x, const long double* y, long double& maxX, long double& maxY) {
+    if constexpr (kExtendedX87) {
+        unsigned __int128 kx = 0;
+        unsigned __int128 ky = 0;
+        for (int i = 0; i < n; ++i) {
+            const unsigned __int128 a = MagnitudeKey(x + i);
+            const unsigned __int128 b = MagnitudeKey(y + i);
+            kx = a > kx ? a : kx;
+            ky = b > ky ? b : ky;
+        }
+        maxX = FromMagnitudeKey(kx);
+        maxY = FromMagnitudeKey(ky);
+        return;
+    }
     long double mx = 0;
     long double my = 0;
     for (int i = 0; i < n; ++i) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -204,6 +206,50 @@ TEST_F(HelperArray, AgreeingDigitsAndMaxAbs) {
     MaxAbsOfTwo(1, x, y, maxX, maxY);
     EXPECT_EQ(maxX, 3);
     EXPECT_EQ(maxY, 0);
+
+    // Magnitudes across the ranges, against the plain comparisons, to the value bits: the largest
+    // sits first, last or in between, beside zeros of both signs, denormals, infinities and NaN.
+    const long double linf = std::numeric_limits<long double>::infinity();
+    const long double tiny = std::numeric_limits<long double>::denorm_min();
+    const long double smallest = std::numeric_limits<long double>::min();
+    const std::vector<std::vector<long double>> rows = {
+        {0.0L, -0.0L},
+        {-0.0L},
+        {tiny, 2 * tiny, -3 * tiny},
+        {smallest, -tiny * 5, smallest * (1 - std::numeric_limits<long double>::epsilon())},
+        {1.0L, std::nextafter(1.0L, 2.0L), -1.0L},
+        {-std::nextafter(1.0L, 2.0L), 1.0L},
+        {1e-4000L, -1e4000L, 1e3000L},
+        {std::nanl(""), -std::nanl(""), 0.5L},
+        {-linf, 7.0L, std::nanl("")},
+        {2.5L, linf},
+        {1.0L / 3, -2.0L / 3, 0.1L, -0.7L}};
+    auto valueBytes = [](long double v) {
+        std::vector<unsigned char> b(10);
+        std::memcpy(b.data(), &v, 10);
+        return b;
+    };
+    for (std::size_t a = 0; a < rows.size(); ++a) {
+        const std::vector<long double>& u = rows[a];
+        const std::vector<long double>& w = rows[(a + 3) % rows.size()];
+        const int k = static_cast<int>(std::min(u.size(), w.size()));
+        long double wantX = 0;
+        long double wantY = 0;
+        for (int i = 0; i < k; ++i) {
+            if (std::fabs(u[i]) > wantX) wantX = std::fabs(u[i]);
+            if (std::fabs(w[i]) > wantY) wantY = std::fabs(w[i]);
+        }
+        MaxAbsOfTwo(k, u.data(), w.data(), maxX, maxY);
+        EXPECT_EQ(valueBytes(maxX), valueBytes(wantX)) << a;
+        EXPECT_EQ(valueBytes(maxY), valueBytes(wantY)) << a;
+    }
+    const long double mixed[] = {-0.25L, 1e-4000L, -1e4000L, linf, std::nanl("")};
+    const long double wants[] = {0.25L, 0.25L, 1e4000L, linf, linf};
+    for (int k = 1; k <= 5; ++k) {
+        MaxAbsOfTwo(k, mixed, mixed, maxX, maxY);
+        EXPECT_EQ(maxX, wants[k - 1]) << k;
+        EXPECT_EQ(maxY, wants[k - 1]) << k;
+    }
 }
 
 }  // namespace

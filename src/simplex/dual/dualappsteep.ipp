@@ -7,6 +7,7 @@
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/dual/dualappsteep.h"
 #include "simplex/dual/rowselectorcommon.h"
+#include "simplex/extendedstores.h"
 #include "simplex/lu/lu.h"
 #include "simplex/pivotlog.h"
 #include "solution/sol.h"
@@ -45,7 +46,7 @@ template <class SimReal>
 void SelectAppSteepesteEdge<SimReal>::InitSelector() {
     TVO_TRY {
         this->TakeArrays();
-        std::fill(weights_, weights_ + cons_, 1.0L);
+        extended::Fill(weights_, cons_, 1.0L);
     }
     TVO_CATCH
 }

@@ -1,12 +1,14 @@
 // SelectSteepesteEdge: construction, weights, candidates and the updates after a pivot or a
 // refactorization. Included by rowselectors.cpp only.
 #include <algorithm>
+#include <type_traits>
 
 #include "logging/log.h"
 #include "memmanager/memman.h"
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/dual/dualsteep.h"
 #include "simplex/dual/rowselectorcommon.h"
+#include "simplex/extendedstores.h"
 #include "simplex/lu/lu.h"
 #include "simplex/pivotlog.h"
 #include "solution/sol.h"
@@ -56,13 +58,17 @@ void SelectSteepesteEdge<SimReal>::InitSelector() {
         if (lu_->GetDualWeightsKind() == 1) {
             TVO_DEBUG_ASSERT(lu_->GetDim() == cons_);
             const SimReal* stored = lu_->GetDualWeights();
-            for (int p = 0; p < cons_; ++p) {
-                long double w = static_cast<long double>(stored[p]);
-                w = w <= steepedge::kMaxWeight ? w : steepedge::kMaxWeight;  // not a number: 1e50
-                weights_[p] = std::max(w, steepedge::kMinWeight);
+            if constexpr (std::is_same_v<SimReal, double>) {
+                extended::WidenWithin(stored, cons_, steepedge::kMinWeight, steepedge::kMaxWeight, weights_);
+            } else {
+                for (int p = 0; p < cons_; ++p) {
+                    long double w = static_cast<long double>(stored[p]);
+                    w = w <= steepedge::kMaxWeight ? w : steepedge::kMaxWeight;  // not a number: 1e50
+                    weights_[p] = std::max(w, steepedge::kMinWeight);
+                }
             }
         } else {
-            std::fill(weights_, weights_ + cons_, 1.0L);
+            extended::Fill(weights_, cons_, 1.0L);
         }
     }
     TVO_CATCH

@@ -187,8 +187,9 @@ template <class SimReal>
 
 // The largest of most and the n values of w, skipping any that is not a number. Four running
 // maxima over interleaved entries shorten the chain of dependent steps; a maximum does not
-// depend on the order in which it is taken.
-inline double MaxOfValues(double most, const double* w, int n) {
+// depend on the order in which it is taken. Out of line: inlined into the simplex set-up, one of
+// the four maxima lived on the stack.
+[[gnu::noinline]] inline double MaxOfValues(double most, const double* w, int n) {
     double a = most, b = most, c = most, d = most;
     int i = 0;
     for (; i + 4 <= n; i += 4) {

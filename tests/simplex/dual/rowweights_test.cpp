@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "rowselectortestsupport.h"
+#include "simplex/extendedstores.h"
 
 namespace tvo {
 
@@ -411,6 +412,68 @@ TYPED_TEST(RowWeightsTest, ApproximateWeightsStayInRange) {
             ASSERT_GE(sel->GetWeights()[p], 1.0L) << it << " " << p;
             ASSERT_LE(sel->GetWeights()[p], 1e50L) << it << " " << p;
         }
+    }
+}
+
+// The extended stores against the plain long double assignments, to the value bits: start weights
+// within the clamping bounds of the exact selector and just outside them, the doubles next to
+// both bounds, zero, negative, subnormal, infinite and NaN input, and a range that takes the plain
+// loop (lo below the normal doubles).
+TEST(ExtendedStores, WidenWithinAndFillMatchPlainStores) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double hi = static_cast<double>(1e50L);
+    const double lo = static_cast<double>(1e-4L);
+    const std::vector<double> from = {2.5,
+                                      1.0 / 3.0,
+                                      1e-4,
+                                      lo,
+                                      std::nextafter(lo, 0.0),
+                                      std::nextafter(lo, 1.0),
+                                      hi,
+                                      std::nextafter(hi, 0.0),
+                                      std::nextafter(hi, inf),
+                                      1e60,
+                                      0.0,
+                                      -0.0,
+                                      -7.0,
+                                      std::numeric_limits<double>::denorm_min(),
+                                      std::numeric_limits<double>::min(),
+                                      std::numeric_limits<double>::max(),
+                                      inf,
+                                      -inf,
+                                      nan};
+    const int n = static_cast<int>(from.size());
+    const struct {
+        long double lo;
+        long double hi;
+    } ranges[] = {{1e-4L, 1e50L}, {1.0L, 1.0L}, {0.1L, 1e300L}, {1e-320L, 1e50L}, {0.0L, 1.0L}};
+    auto valueBytes = [](long double v) {
+        std::vector<unsigned char> b(10);
+        std::memcpy(b.data(), &v, 10);
+        return b;
+    };
+    for (const auto& r : ranges) {
+        SCOPED_TRACE(static_cast<double>(r.lo));
+        std::vector<long double> got(n, 5.0L);
+        extended::WidenWithin(from.data(), n, r.lo, r.hi, got.data());
+        for (int i = 0; i < n; ++i) {
+            long double want = static_cast<long double>(from[i]);
+            want = want <= r.hi ? want : r.hi;
+            want = std::max(want, r.lo);
+            EXPECT_EQ(valueBytes(got[i]), valueBytes(want)) << i << " " << from[i];
+            EXPECT_GE(got[i], r.lo) << i;
+            EXPECT_LE(got[i], r.hi) << i;
+        }
+    }
+    for (const long double v : {1.0L, 0.0L, -2.5L, 1e-4L, 1e50L}) {
+        std::vector<long double> got(5, 3.0L);
+        extended::Fill(got.data(), 4, v);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(valueBytes(got[i]), valueBytes(v)) << i;
+        EXPECT_EQ(got[4], 3.0L);  // past the count, untouched
+        extended::Zero(got.data() + 1);
+        EXPECT_EQ(valueBytes(got[1]), valueBytes(0.0L));
+        EXPECT_FALSE(std::signbit(got[1]));
     }
 }
 
