@@ -1,5 +1,6 @@
 // The information items of one branch-and-cut run and the solution status at its end.
 #include <cfloat>
+#include <cstddef>
 
 #include "mip/branchcut.h"
 #include "mip/mipinfotables.h"
@@ -10,6 +11,21 @@
 #include "tree/tree.h"
 
 namespace tvo {
+
+namespace {
+
+// Each time item appears once in the table, so the slot of its entry is the one StatGetTime
+// finds for it.
+constexpr bool TimeItemsDistinct() {
+    const std::size_t n = sizeof(mipinfo::kTimeItemSlots) / sizeof(mipinfo::kTimeItemSlots[0]);
+    for (std::size_t a = 0; a < n; ++a)
+        for (std::size_t b = a + 1; b < n; ++b)
+            if (mipinfo::kTimeItemSlots[a].item == mipinfo::kTimeItemSlots[b].item) return false;
+    return true;
+}
+static_assert(TimeItemsDistinct(), "a time item listed twice");
+
+}  // namespace
 
 SolFound BranchCut::StatGetUpperBoundMethod() {
     TVO_TRY {
@@ -34,8 +50,11 @@ void BranchCut::SetUpInfoItems(Info<long long>& intInfo, Info<double>& dbInfo) {
         dbInfo.Item(TvoInfoDbMipRootFinalSumInf).Value() = statDb_[BranchCutStatDbRootFinalSumInf];
         dbInfo.Item(TvoInfoDbMipRootInitialBound).Value() = user(statDb_[BranchCutStatDbRootInitialBound]);
         dbInfo.Item(TvoInfoDbMipRootFinalBound).Value() = user(statDb_[BranchCutStatDbRootFinalBound]);
+        // A slot-backed item reads its slot straight from the table, without StatGetTime's search
+        // for it; the clocks go through StatGetTime.
         for (const mipinfo::TimeItemSlot& t : mipinfo::kTimeItemSlots)
-            dbInfo.Item(t.item).Value() = StatGetTime(t.item, true);
+            dbInfo.Item(t.item).Value() =
+                t.slot < 0 ? StatGetTime(t.item, true) : StatGetTimeSlot(t.slot, true);
 
         intInfo.Item(TvoInfoIntMipSolSta).Value() = 0;
         if (statInt_[BranchCutStatIntNumSol] < 1) {

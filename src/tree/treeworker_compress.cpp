@@ -440,6 +440,8 @@ void TreeWorker::ComSetUpBasIdx() {
         const unsigned stamp = headStamp_;
         int* h = sol.ModifyBasisHead();
         double* xb = sol.ModifyXb();
+        const char* const keyArrays[2] = {ks, kx};
+        const double* const valueArrays[2] = {xs, xx};
         // The check writes the basic values of a fitting head as it goes; a rebuild below writes
         // every position again.
         auto headFits = [&]() {
@@ -449,28 +451,30 @@ void TreeWorker::ComSetUpBasIdx() {
                 if (static_cast<unsigned>(b) >= static_cast<unsigned>(total) || marks[b] == stamp)
                     return false;
                 marks[b] = stamp;
-                if (b < rows) {
-                    if (ks[b] != TvoStaBa) return false;
-                    xb[p] = xs[b];
-                } else {
-                    if (kx[b - rows] != TvoStaBa) return false;
-                    xb[p] = xx[b - rows];
-                }
+                // Row or column by indexing the family's arrays, not by a branch: rows and
+                // columns follow each other in the head without a pattern.
+                const int col = b >= rows ? 1 : 0;
+                const int k = b - col * rows;
+                if (keyArrays[col][k] != TvoStaBa) return false;
+                xb[p] = valueArrays[col][k];
             }
             return true;
         };
         if (headFits()) return;
+        // Each item is written at the next position, which moves on only for a basic one: an
+        // entry written for a nonbasic item is written over by the next one or by the fill below.
         int p = 0;
-        for (int i = 0; i < rows && p < rows; ++i)
-            if (ks[i] == TvoStaBa) {
-                h[p] = i;
-                xb[p++] = xs[i];
-            }
-        for (int k = 0; k < lpVars_ && p < rows; ++k)
-            if (kx[k] == TvoStaBa) {
-                h[p] = rows + k;
-                xb[p++] = xx[k];
-            }
+        for (int i = 0; i < rows && p < rows; ++i) {
+            h[p] = i;
+            xb[p] = xs[i];
+            p += ks[i] == TvoStaBa ? 1 : 0;
+        }
+        const int lpVars = lpVars_;
+        for (int k = 0; k < lpVars && p < rows; ++k) {
+            h[p] = rows + k;
+            xb[p] = xx[k];
+            p += kx[k] == TvoStaBa ? 1 : 0;
+        }
         for (; p < rows; ++p) {
             h[p] = total;
             xb[p] = 0.0;

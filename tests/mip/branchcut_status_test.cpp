@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <utility>
 
 #include "mip/mipdriverfixture.h"
+#include "mip/mipinfotables.h"
 #include "support/testsupport.h"
 
 namespace tvo {
@@ -132,6 +134,39 @@ TEST(BranchCutStatusTest, UpperBoundMethodNeedsASolutionOfThisRun) {
     EXPECT_EQ(test::ExcCodeOf([&] { b.StatGetUpperBoundMethod(); }), TvoRetPosBug) << "slot 75 is still 0";
     b.StatAddInt(BranchCutStatIntNumSol, 1);
     EXPECT_EQ(b.StatGetUpperBoundMethod(), SolFoundDiving);
+}
+
+// The time items: each slot-backed one with its slot plus the carried total of earlier runs (two
+// items share slot 12), the clocks with their offsets.
+TEST(BranchCutStatusTest, InfoTimeItemsFromTheirSlotsAndTheClocks) {
+    DriverProblem p;
+    BranchCut& b = p.MakeDriver();
+    p.GrowTree(0);
+    b.StatSetDb(BranchCutStatDbObjScale, 1.0);
+    for (int t = 0; t < kBranchCutTimeSlots; ++t) {
+        b.StatSetTimeSlot(t, t + 1.0);
+        b.StatSetPrevTimeSlot(t, 100.0 * (t + 1));
+    }
+    b.SetTimeOffset(true, 7.0);
+    b.SetTimeOffset(false, 3.0);
+    b.SetUpInfoItems(p.intInfo, p.dbInfo);
+    const std::pair<TvoInfoDb, double> expected[] = {
+        {TvoInfoDbMipLpTime, 101.0},          {TvoInfoDbMipLpLexTime, 202.0},
+        {TvoInfoDbMipTreeMoveTime, 404.0},    {TvoInfoDbMipHeuristicTime, 505.0},
+        {TvoInfoDbMipSelectBasisTime, 909.0}, {TvoInfoDbMipNodeCompressTime, 1212.0},
+        {TvoInfoDbMipSubMippingTime, 1313.0}, {TvoInfoDbMipHeuristicSubMipTime, 1313.0},
+    };
+    for (const auto& [item, seconds] : expected) EXPECT_EQ(p.dbInfo.Item(item).Value(), seconds) << item;
+    int slotItems = 0;
+    for (const mipinfo::TimeItemSlot& t : mipinfo::kTimeItemSlots) {
+        if (t.slot < 0) continue;
+        ++slotItems;
+        EXPECT_EQ(p.dbInfo.Item(t.item).Value(), 101.0 * (t.slot + 1)) << t.item;
+    }
+    EXPECT_EQ(slotItems, 14);
+    EXPECT_GE(p.dbInfo.Item(TvoInfoDbMipTime).Value(), 7.0);
+    EXPECT_GE(p.dbInfo.Item(TvoInfoDbMipBranchCutTime).Value(), 3.0);
+    EXPECT_LT(p.dbInfo.Item(TvoInfoDbMipBranchCutTime).Value(), 3.0 + 600.0);
 }
 
 }  // namespace

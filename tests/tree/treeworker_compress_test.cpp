@@ -372,6 +372,22 @@ TEST(TreeWorkerCompressTest, BasisHeadCheckOnMoreItemsThanOneKeyBlock) {
          },
          false},
         {"an item below 0", [&](Sol<double>& s) { s.ModifyBasisHead()[lastColPos] = -1; }, false},
+        {"a column twice and three more basic keys than positions",
+         [&](Sol<double>& s) {
+             s.ModifyBasisHead()[lastRowPos] = head[static_cast<std::size_t>(lastColPos)];
+             int turned = 0;
+             for (int k = 0; k < cols && turned < 2; ++k)
+                 if (s.GetKx()[k] != TvoStaBa) {
+                     s.ModifyKx()[k] = TvoStaBa;
+                     ++turned;
+                 }
+             for (int i = 0; i < rows && turned < 3; ++i)
+                 if (s.GetKs()[i] != TvoStaBa) {
+                     s.ModifyKs()[i] = TvoStaBa;
+                     ++turned;
+                 }
+         },
+         false},
         {"the placeholder", [&](Sol<double>& s) { s.ModifyBasisHead()[lastColPos] = total; }, false},
         {"the solve's head again", [](Sol<double>&) {}, true},
     };
