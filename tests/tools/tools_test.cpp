@@ -209,6 +209,44 @@ TEST(ToolsRandomTest, DescendingDrawsMatchSingleDraws) {
     }
 }
 
+// Remainder32 against the % operator: edge numerators (0, around d and its multiples, around 2^31,
+// the top of the range) and a stream of mixed ones, for small, prime and power-of-two divisors, the
+// engine's modulus and the ends of the range.
+TEST(ToolsRandomTest, MultipliedRemainderMatchesTheOperator) {
+    const std::uint32_t divisors[] = {1u,          2u,          3u,          7u,          199u,
+                                      200u,        4093u,       65521u,      1000003u,    1073741824u,
+                                      2147483629u, 2147483647u, 2147483648u, 4294967291u, 4294967295u};
+    const std::uint32_t top = 0xffffffffu;
+    for (const std::uint32_t d : divisors) {
+        const Remainder32 remainder(d);
+        const std::uint32_t edges[] = {0u,
+                                       1u,
+                                       d - 1,
+                                       d,
+                                       d + 1,
+                                       2 * d - 1,
+                                       2 * d,
+                                       top / d * d,
+                                       top / d * d - 1,
+                                       1u << 30,
+                                       (1u << 31) - 1,
+                                       1u << 31,
+                                       (1u << 31) + 1,
+                                       top - d,
+                                       top - 1,
+                                       top};
+        for (const std::uint32_t a : edges) ASSERT_EQ(remainder.Of(a), a % d) << a << " mod " << d;
+        std::uint64_t state = 88172645463325252ULL ^ d;
+        for (int i = 0; i < 100000; ++i) {
+            state ^= state << 13;
+            state ^= state >> 7;
+            state ^= state << 17;
+            const auto a = static_cast<std::uint32_t>(state >> (i % 3 == 0 ? 34 : 32));
+            ASSERT_EQ(remainder.Of(a), a % d) << a << " mod " << d;
+        }
+    }
+}
+
 // Paired real draws against the draws one at a time: equal doubles bit for bit in the same order
 // and equal end states, for no pair, one, a scoring block's count and a long stream, from small
 // states and from states next to the modulus (where a step of the squared multiplier wraps).
