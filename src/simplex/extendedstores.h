@@ -13,11 +13,13 @@
 #include <emmintrin.h>
 #endif
 
+#include "tools/extendedlayout.h"
+
 namespace tvo {
 namespace extended {
 
 #if defined(__SSE2__)
-constexpr bool kSseStores = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && sizeof(long double) == 16;
+constexpr bool kSseStores = kLongDoubleIsX87;
 #else
 constexpr bool kSseStores = false;
 #endif

@@ -1,11 +1,11 @@
 #include "tools/helperarray.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "tools/extendedlayout.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -125,10 +125,6 @@ int AgreeingDigits(long double a, long double b) {
 
 namespace {
 
-// The x87 extended layout: 64 significand bits with the integer bit, then sign and 15 exponent
-// bits.
-constexpr bool kExtendedX87 = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && sizeof(long double) == 16;
-
 // |*p| as one unsigned number of its exponent and significand: for the values arithmetic makes
 // (zero, denormal, normal, infinite) magnitudes order as these numbers do. Not a number gives 0,
 // so that it never counts.
@@ -159,7 +155,7 @@ inline long double FromMagnitudeKey(unsigned __int128 key) {
 // of dependent steps. The largest key is the bits of the largest magnitude, so both ways give
 // the same values.
 void MaxAbsOfTwo(int n, const long double* x, const long double* y, long double& maxX, long double& maxY) {
-    if constexpr (kExtendedX87) {
+    if constexpr (kLongDoubleIsX87) {
         unsigned __int128 kx = 0;
         unsigned __int128 ky = 0;
         for (int i = 0; i < n; ++i) {
