@@ -47,6 +47,7 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       binCnt_(TreeAlloc<int>(tools)),
       nonIntCoefCnt_(TreeAlloc<int>(tools)),
       rowGcd_(TreeAlloc<double>(tools)),
+      rowQuiet_(TreeAlloc<unsigned>(tools)),
       objSupport_(tools, n, kColPool),
       dualLo_(TreeAlloc<double>(tools)),
       dualUp_(TreeAlloc<double>(tools)),
@@ -124,6 +125,8 @@ bool DomainPropagation::Reset(int m, int n, const RowColData* consRef, const Row
     binCnt_.assign(m, 0);
     nonIntCoefCnt_.assign(m, 0);
     rowGcd_.assign(m, 0.0);
+    rowQuiet_.assign(m, 0u);
+    quietEpoch_ = 0;
     objMinFin_ = 0.0;
     objMinInf_ = 0;
     objMaxFin_ = 0.0;

@@ -224,6 +224,7 @@ void DomainPropagation::FreeConsInMatrix(int i) {
     intCnt_[i] = binCnt_[i] = nonUnitCnt_[i] = nonIntCoefCnt_[i] = 0;
     rowGcd_[i] = 0;
     rowLen_[i] = 0;
+    MarkRowMoved(i);
     singletonRows_.RemoveIdx(i);
     emptyRows_.RemoveIdx(i);
     chgRows_.RemoveIdx(i);
@@ -234,6 +235,7 @@ void DomainPropagation::UnFreeConsInMatrix(int i) {
     if (i < 0 || i >= numCons_) TVO_THROW(TvoRetPosBug);
     const int full = rowMatrix_->GetVecLen(i);
     rowLen_[i] = 0;
+    MarkRowMoved(i);
     work_ += full;
     const char* vkeys = vars_.GetKeys();
     for (int p = 0; p < full; ++p) {
@@ -277,6 +279,7 @@ void DomainPropagation::FixVarsInMatrix(int j, double value) {
         const int r = colMatrix_->GetVecIdx(j)[p];
         const double a = colMatrix_->GetVecVal(j)[p];
         fixedAct_[r] += value * a;
+        MarkRowMoved(r);
         if (ckeys[r] == TvoBndFr) continue;
         if (a != 0) {
             if (IsIntType(type)) --intCnt_[r];
@@ -317,6 +320,7 @@ void DomainPropagation::UnFixVarsInMatrix(int j, double value) {
         const int r = colMatrix_->GetVecIdx(j)[p];
         const double a = colMatrix_->GetVecVal(j)[p];
         fixedAct_[r] -= value * a;
+        MarkRowMoved(r);
         if (ckeys[r] == TvoBndFr) continue;
         AddCounts(counts, r, type, a, tolIntCoef_);
         SwapEntries(false, j, p, colLen_[j]);

@@ -260,6 +260,15 @@ void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
     }
 }
 
+void DomainPropagation::BeginQuietRows() {
+    // The epoch takes the bits above the three of the steps; before it wraps every entry is
+    // cleared.
+    if (++quietEpoch_ >= (1u << 29)) {
+        std::fill(rowQuiet_.begin(), rowQuiet_.end(), 0u);
+        quietEpoch_ = 1;
+    }
+}
+
 void DomainPropagation::RecordedRowPass(IntVector& queue, IntVector& touched, SparseVector<char, false>& keys,
                                         SparseVector<double, false>& los, SparseVector<double, false>& ups,
                                         DomainPropRet& state, bool* again) {
@@ -275,9 +284,26 @@ void DomainPropagation::RecordedRowPass(IntVector& queue, IntVector& touched, Sp
             los.Clear();
             ups.Clear();
         }
-        DebugStep(L"row propagation", queue.items_[t]);
-        const DomainPropRet r = DoPrimalBoundReductionDom(queue.items_[t], tab, touched, keys, los, ups);
+        const int row = queue.items_[t];
+        DebugStep(L"row propagation", row);
+        // The row's propagation reads only its bounds, sums and entries and its columns' bounds
+        // and types, under the call's fixed parameters: a row that recorded nothing earlier in
+        // this call and has not moved since records nothing again, after the same work.
+        const unsigned quiet = QuietBits(row) >> 1;
+        if (quiet != 0) {
+            work_ += static_cast<long long>(quiet - 1) * rowLen_[row];
+            dirty = false;
+            continue;
+        }
+        const long long workBefore = work_;
+        const DomainPropRet r = DoPrimalBoundReductionDom(row, tab, touched, keys, los, ups);
         dirty = touched.size_ > 0;
+        if (!dirty && r == DomainPropRetNone) {
+            const long long spent = work_ - workBefore;
+            const long long len = rowLen_[row];
+            const unsigned code = spent == 0 ? 1u : spent == len ? 2u : spent == 2 * len ? 3u : 0u;
+            if (code != 0) NoteRowQuiet(row, code << 1);
+        }
         if (touched.size_ > 0 && state == DomainPropRetNone) state = DomainPropRetReduced;
         work_ += touched.size_;
         // An empty recording settles to r itself; most rows leave none.
@@ -295,6 +321,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReduction(SparseVector<int, false>
     TVO_TRY {
         DomainPropRet state = DomainPropRetNone;
         bool again = true;
+        BeginQuietRows();
         IntVector& queue = primalQueue_;
         Recording& rec = rowRec_;
         queue.Clear();
@@ -400,6 +427,7 @@ DomainPropRet DomainPropagation::DoEasyPrimalBoundReduction(SparseVector<int, fa
     TVO_TRY {
         DomainPropRet state = DomainPropRetNone;
         if (maxRounds <= 0 || work_ >= workLimit_) return state;
+        BeginQuietRows();
         IntVector& queue = primalQueue_;
         Recording& rec = rowRec_;
         queue.Clear();

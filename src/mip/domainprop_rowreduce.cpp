@@ -41,7 +41,7 @@ double DomainPropagation::RecalcFixedAct(int i) {
 
 double DomainPropagation::RecalcFixedAct(int i, const int* idx, const double* val) {
     const double f = InactiveActivity(idx, val, rowLen_[i], rowMatrix_->GetVecLen(i), vars_.GetLos());
-    fixedAct_[i] = f;
+    StoreFixedAct(i, f);
     return f;
 }
 
@@ -108,6 +108,9 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             DebugStep(L"row singleton", i);
             const char rkey = rkeys[i];
             if (rowLen_[i] != 1 || rkey == TvoBndFr) continue;
+            // A row that gave nothing earlier in this call and has not moved since gives nothing
+            // again: its fixed activity, recomputed from the same bounds, is the one stored then.
+            if ((QuietBits(i) & kQuietSingleton) != 0) continue;
             const int* idx = rowMatrix_->GetVecIdx(i);
             const double* val = rowMatrix_->GetVecVal(i);
             const int j = idx[0];
@@ -115,7 +118,7 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             // RecalcFixedAct in place (the row's active part is its first entry): it runs for every
             // singleton row of every round.
             const double f = InactiveActivity(idx, val, 1, rowMatrix_->GetVecLen(i), vlos);
-            fixedAct_[i] = f;
+            StoreFixedAct(i, f);
             const double rlo = rlos[i];
             const double rup = rups[i];
             double lower = -DBL_MAX, upper = DBL_MAX;
@@ -187,6 +190,8 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
                 UpdatePrimalBounds(i, rkey, rlo, rup, TvoBndFr, rlo, rup, true, true);
                 BumpStat(DomainPropStatFreeCons);
                 result = DomainPropRetReduced;
+            } else if (!changed) {
+                NoteRowQuiet(i, kQuietSingleton);
             }
         }
         return result;

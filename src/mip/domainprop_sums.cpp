@@ -123,6 +123,7 @@ void DomainPropagation::CalcPrimalSums() {
 }
 
 void DomainPropagation::CalcPrimalI(int i) {
+    MarkRowMoved(i);
     minActFin_[i] = maxActFin_[i] = fixedAct_[i] = rowGcd_[i] = 0;
     minActInf_[i] = maxActInf_[i] = 0;
     nonUnitCnt_[i] = intCnt_[i] = binCnt_[i] = nonIntCoefCnt_[i] = 0;

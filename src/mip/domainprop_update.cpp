@@ -76,13 +76,14 @@ private:
 
 // The row pass of a column bound move where every moved term is finite before and after: the
 // same operations as MoveTerm in the same order, without its tests per entry. kLower and kUpper
-// select the moved sides; the lower bound feeds minFin for a > 0, maxFin for a < 0. Inline: on
-// short columns the call's set-up costs as much as the pass.
+// select the moved sides; the lower bound feeds minFin for a > 0, maxFin for a < 0; every listed
+// row's quiet entry is cleared. Inline: on short columns the call's set-up costs as much as the
+// pass.
 template <bool kLower, bool kUpper>
 [[gnu::always_inline]] inline void MoveFiniteTerms(int len, const int* idx, const double* val,
-                                                   const char* ckeys, IntVector& chgRows, double* minFin,
-                                                   double* maxFin, double oldLo, double newLo, double oldUp,
-                                                   double newUp) {
+                                                   const char* ckeys, IntVector& chgRows, unsigned* quiet,
+                                                   double* minFin, double* maxFin, double oldLo, double newLo,
+                                                   double oldUp, double newUp) {
     // An empty column lists nothing, and the list of a problem without rows has no marks.
     if (len <= 0) return;
     RowListAppender rows(chgRows);
@@ -90,6 +91,7 @@ template <bool kLower, bool kUpper>
         const int r = idx[p];
         if (ckeys[r] == TvoBndFr) continue;
         rows.AddIfAbsent(r);
+        quiet[r] = 0;
         const double a = val[p];
         if (a == 0) continue;
         double& loFin = a > 0 ? minFin[r] : maxFin[r];
@@ -153,6 +155,7 @@ void DomainPropagation::UpdatePrimalBoundsSlackUp(int i, char oldKey, char newKe
 void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo, double oldUp, char newKey,
                                                 double newLo, double newUp, bool record, bool updateDual) {
     if (debugCheck_ != nullptr) DebugCheckBounds(i, newKey, newLo, newUp);
+    MarkRowMoved(i);
     UpdatePrimalBoundsSlackLo(i, oldKey, newKey, oldLo, newLo, updateDual);
     // Both sides refresh the row's dual bounds from newKey alone, so the second refresh finds
     // them set and changes nothing; only a NaN row cost, never equal to itself, makes it act.
@@ -202,14 +205,14 @@ void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo
     const bool upFinite = !upper || (oldHasUp && newHasUp);
     if (loFinite && upFinite) {
         if (lower && upper)
-            MoveFiniteTerms<true, true>(len, idx, val, ckeys, chgRows_, minActFin_.data(), maxActFin_.data(),
-                                        oldLo, newLo, oldUp, newUp);
+            MoveFiniteTerms<true, true>(len, idx, val, ckeys, chgRows_, rowQuiet_.data(), minActFin_.data(),
+                                        maxActFin_.data(), oldLo, newLo, oldUp, newUp);
         else if (lower)
-            MoveFiniteTerms<true, false>(len, idx, val, ckeys, chgRows_, minActFin_.data(), maxActFin_.data(),
-                                         oldLo, newLo, oldUp, newUp);
+            MoveFiniteTerms<true, false>(len, idx, val, ckeys, chgRows_, rowQuiet_.data(), minActFin_.data(),
+                                         maxActFin_.data(), oldLo, newLo, oldUp, newUp);
         else
-            MoveFiniteTerms<false, true>(len, idx, val, ckeys, chgRows_, minActFin_.data(), maxActFin_.data(),
-                                         oldLo, newLo, oldUp, newUp);
+            MoveFiniteTerms<false, true>(len, idx, val, ckeys, chgRows_, rowQuiet_.data(), minActFin_.data(),
+                                         maxActFin_.data(), oldLo, newLo, oldUp, newUp);
     } else {
         // The lower bound feeds the minimum for a > 0, the maximum for a < 0; the upper the
         // reverse. Each sum of a row takes one side only, so the sides may share the pass.
@@ -217,6 +220,7 @@ void DomainPropagation::UpdatePrimalBoundsSlack(int i, char oldKey, double oldLo
             const int r = idx[p];
             if (ckeys[r] == TvoBndFr) continue;
             chgRows_.AddIfAbsent(r);
+            MarkRowMoved(r);
             const double a = val[p];
             if (a == 0) continue;
             double& loFin = a > 0 ? minActFin_[r] : maxActFin_[r];
@@ -351,6 +355,7 @@ void DomainPropagation::UpdatePrimalTypesOrg(int j, char oldType, char newType, 
     for (int p = 0; p < colLen_[j]; ++p) {
         const int r = idx[p];
         const double a = val[p];
+        MarkRowMoved(r);
         intCnt_[r] += dInt;
         binCnt_[r] += dBin;
         RetestImpliedInt(r);

@@ -16,6 +16,7 @@
 #define TVO_MIP_DOMAINPROPAGATION_H
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "memmanager/memstl.h"
@@ -444,6 +445,12 @@ public:
     Vec<int> binCnt_;
     Vec<int> nonIntCoefCnt_;
     Vec<double> rowGcd_;  // 0: none yet; -1: stale, recomputed by its users
+    // Per row, steps of the current primal reduction call that found nothing in the row, valid
+    // while (entry >> 3) equals quietEpoch_: kQuietSingleton, and in bits 1-2 the recorded row
+    // propagation with the work it counted (1: none, 2: the row length, 3: twice it). Every move
+    // of a row's bounds, sums, entries or of its columns' bounds or types clears the entry.
+    Vec<unsigned> rowQuiet_;
+    unsigned quietEpoch_ = 0;
 
     // Objective summaries.
     double objMinFin_;
@@ -621,6 +628,21 @@ private:
     double RecalcFixedAct(int i);
     // The same with row i's index and value arrays already at hand.
     double RecalcFixedAct(int i, const int* idx, const double* val);
+    // Quiet rows (rowQuiet_): a new epoch for each primal reduction call, whose steps run with
+    // fixed parameters and tables.
+    static constexpr unsigned kQuietSingleton = 1;
+    void BeginQuietRows();
+    void MarkRowMoved(int i) { rowQuiet_[i] = 0; }
+    unsigned QuietBits(int i) const {
+        const unsigned v = rowQuiet_[i];
+        return (v >> 3) == quietEpoch_ ? (v & 7u) : 0u;
+    }
+    void NoteRowQuiet(int i, unsigned bits) { rowQuiet_[i] = (quietEpoch_ << 3) | QuietBits(i) | bits; }
+    // Stores row i's fixed activity; a value that differs in any bit moves the row.
+    void StoreFixedAct(int i, double f) {
+        if (std::memcmp(&f, &fixedAct_[i], sizeof f) != 0) MarkRowMoved(i);
+        fixedAct_[i] = f;
+    }
     // Recorded propagation of every queued row, settled one by one.
     void RecordedRowPass(IntVector& queue, IntVector& touched, SparseVector<char, false>& keys,
                          SparseVector<double, false>& los, SparseVector<double, false>& ups,

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
+#include "domainprop_random.h"
 #include "mip/domainpropagation.h"
 #include "support/testsupport.h"
 #include "tools/helperbounds.h"
@@ -737,6 +740,104 @@ TEST(DomainPropPrimalTest, CutOffFromTheObjectivePassEndsTheCall) {
     EXPECT_EQ(p.DoPrimalBoundReduction(keep), DomainPropRetCutOff);
     p.RevertActivity(true);
     ASSERT_EQ(test::ExcCodeOf([&] { p.Debug(true); }, 0), 0);
+}
+
+// The steps a row is quiet for in the current primal reduction call (rowQuiet_).
+unsigned QuietOf(const DomainPropagation& p, int i) {
+    const unsigned v = p.rowQuiet_[i];
+    return (v >> 3) == p.quietEpoch_ ? (v & 7u) : 0u;
+}
+
+// After a call, every row its steps passed over as quiet still gives nothing: its recorded
+// propagation records nothing after the work it was passed over with, and its singleton step
+// moves no bound. A move of a column then leaves none of the column's rows quiet.
+void CheckQuietRowsGiveNothing(PrimalProp& q, const Dense& a, int& recorded, int& singletons) {
+    DomainPropagation& p = *q.prop;
+    PrimalProp::Rec rec(q);
+    for (int i = 0; i < q.m; ++i) {
+        const unsigned quiet = QuietOf(p, i);
+        if ((quiet >> 1) != 0) {
+            SCOPED_TRACE(i);
+            ++recorded;
+            const long long before = p.work_;
+            EXPECT_EQ(p.DoPrimalBoundReductionDom(i, rec.touched, rec.keys, rec.los, rec.ups),
+                      DomainPropRetNone);
+            EXPECT_EQ(rec.touched.size_, 0);
+            EXPECT_EQ(p.work_ - before, static_cast<long long>((quiet >> 1) - 1) * p.rowLen_[i]);
+        }
+        if ((quiet & 1u) != 0) {
+            SCOPED_TRACE(i);
+            ++singletons;
+            EXPECT_EQ(p.rowLen_[i], 1);
+            // The step again on this row alone: the other singleton rows are passed over.
+            std::vector<unsigned> saved(p.rowQuiet_.begin(), p.rowQuiet_.end());
+            for (int k = 0; k < q.m; ++k) p.rowQuiet_[k] = k == i ? 0u : (p.quietEpoch_ << 3) | 1u;
+            const std::vector<double> los(p.vars_.GetLos(), p.vars_.GetLos() + q.n);
+            const std::vector<double> ups(p.vars_.GetUps(), p.vars_.GetUps() + q.n);
+            const double fixed = p.fixedAct_[i];
+            EXPECT_EQ(p.DoRowSingletons(), DomainPropRetNone);
+            EXPECT_EQ(std::vector<double>(p.vars_.GetLos(), p.vars_.GetLos() + q.n), los);
+            EXPECT_EQ(std::vector<double>(p.vars_.GetUps(), p.vars_.GetUps() + q.n), ups);
+            EXPECT_EQ(std::memcmp(&fixed, &p.fixedAct_[i], sizeof fixed), 0);
+            std::copy(saved.begin(), saved.end(), p.rowQuiet_.begin());
+        }
+    }
+    // Every column bound move clears the quiet entries of the column's rows.
+    for (int j = 0; j < q.n; ++j) {
+        const char key = q.Key(j);
+        if (key != TvoBndRa || !(q.Up(j) - q.Lo(j) >= 1)) continue;
+        p.UpdatePrimalBounds(q.m + j, key, q.Lo(j), q.Up(j) - 0.5, true, true);
+        for (int i = 0; i < q.m; ++i) {
+            if (a[i][j] != 0 && p.cons_.GetKeys()[i] != TvoBndFr) {
+                EXPECT_EQ(QuietOf(p, i), 0u) << i << " " << j;
+            }
+        }
+        break;
+    }
+}
+
+// x + y <= 3 tightens y, which the second row (y + z <= 20) then sees in the same pass and gives
+// nothing for; the next round lists that row again, unmoved. The singleton z <= 12 gives nothing
+// in every round.
+TEST(DomainPropPrimalTest, UnmovedRowsArePassedOverWithTheSameOutcome) {
+    PrimalProp q;
+    const LpItem box{TvoBndRa, 0, 10, 0};
+    const Dense a = {{1, 1, 0}, {0, 1, 1}, {0, 0, 1}};
+    DomainPropagation& p = q.Make({{TvoBndUp, 0, 3, 0}, {TvoBndUp, 0, 20, 0}, {TvoBndUp, 0, 12, 0}},
+                                  {box, box, box}, a, {kC, kC, kC});
+    p.SetTightSlacks(false);
+    p.SetWorkLimit(LLONG_MAX);
+    SparseVector<int, false> keep(&q.tools, q.m, 0);
+    EXPECT_EQ(p.DoPrimalBoundReduction(keep), DomainPropRetReduced);
+    EXPECT_NEAR(q.Up(0), 3, 1e-12);
+    EXPECT_NEAR(q.Up(1), 3, 1e-12);
+    EXPECT_EQ(q.Up(2), 10);
+    EXPECT_NE(QuietOf(p, 1) >> 1, 0u);
+    EXPECT_NE(QuietOf(p, 2) & 1u, 0u);
+    int recorded = 0, singletons = 0;
+    CheckQuietRowsGiveNothing(q, a, recorded, singletons);
+    q.CheckAndRevert();
+}
+
+TEST(DomainPropPrimalTest, QuietRowsOfRandomMipsGiveNothing) {
+    int recorded = 0, singletons = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        RandomPropMip r(seed);
+        if (r.m == 0) continue;
+        PrimalProp q;
+        DomainPropagation& p = q.Make(r.rows, r.cols, r.a, r.types);
+        p.SetTightSlacks(seed % 2 == 0);
+        p.SetWorkLimit(LLONG_MAX);
+        SparseVector<int, false> keep(&q.tools, q.m, 0);
+        const DomainPropRet ret = p.DoPrimalBoundReduction(keep);
+        if (ret == DomainPropRetPrimalInfeasible || ret == DomainPropRetCutOff) continue;
+        CheckQuietRowsGiveNothing(q, r.a, recorded, singletons);
+        ASSERT_EQ(test::ExcCodeOf([&] { p.Debug(false); }, 0), 0);
+    }
+    // The check is not empty: both steps passed rows over.
+    EXPECT_GT(recorded, 0);
+    EXPECT_GT(singletons, 0);
 }
 
 TEST(DomainPropPrimalTest, EasyFormWorkAndRounds) {
