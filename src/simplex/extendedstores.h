@@ -69,9 +69,11 @@ inline void Fill(long double* first, int n, long double v) {
 }
 
 // to[i] = from[i] widened, then hi where it is not at most hi (not a number included), then lo
-// where it is below lo. The fast way compares in double against the doubles that bound the
-// same sets, which needs 0 < lo <= hi, both finite, with lo at least the smallest normal double.
-inline void WidenWithin(const double* from, int n, long double lo, long double hi, long double* to) {
+// where it is below lo; returns whether every value lay within [lo, hi] (none was replaced). The
+// fast way compares in double against the doubles that bound the same sets, which needs
+// 0 < lo <= hi, both finite, with lo at least the smallest normal double.
+inline bool WidenWithin(const double* from, int n, long double lo, long double hi, long double* to) {
+    bool within = true;
 #if defined(__SSE2__)
     if constexpr (kSseStores) {
         if (lo >= static_cast<long double>(DBL_MIN) && lo <= hi && hi <= static_cast<long double>(DBL_MAX)) {
@@ -84,22 +86,33 @@ inline void WidenWithin(const double* from, int n, long double lo, long double h
             const __m128i lobits = Bits(lo);
             for (int i = 0; i < n; ++i) {
                 const double d = from[i];
-                if (!(d <= below))
+                if (!(d <= below)) {
                     StoreBits(to + i, hibits);
-                else if (d < above)
+                    within = false;
+                } else if (d < above) {
                     StoreBits(to + i, lobits);
-                else
+                    within = false;
+                } else {
                     StoreBits(to + i, NormalBits(d));
+                }
             }
-            return;
+            return within;
         }
     }
 #endif
     for (int i = 0; i < n; ++i) {
-        long double w = static_cast<long double>(from[i]);
-        w = w <= hi ? w : hi;
-        to[i] = w < lo ? lo : w;
+        const long double w = static_cast<long double>(from[i]);
+        if (!(w <= hi)) {
+            to[i] = hi < lo ? lo : hi;
+            within = false;
+        } else if (w < lo) {
+            to[i] = lo;
+            within = false;
+        } else {
+            to[i] = w;
+        }
     }
+    return within;
 }
 
 }  // namespace extended

@@ -815,6 +815,9 @@ public:
     void UpdateDebugSolOnPath();
     void FinishBasisSelection(BasisSelectRet result);
     void LoadDualWeights();
+    // The factor's dimension as LoadDualWeights leaves it (with its checks), the weights not
+    // loaded.
+    void SizeFactorForDualWeights();
     void StoreCutOrder();
 
     // --- heuristics dispatch ----------------------------------------------------------------------

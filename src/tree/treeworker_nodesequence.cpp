@@ -406,7 +406,10 @@ void NodeSequence::SetUp() {
         w_.DoLocalCompress();
         w_.DoLocalCompress();
         w_.StoreCutOrder();
-        w_.LoadDualWeights();
+        // The weights are loaded at the end of the set-up, at every position; until then they are
+        // only moved along by refactorizations and never read, so the factor only takes the node
+        // LP's dimension here.
+        w_.SizeFactorForDualWeights();
         w_.ValidateSolAndLu(false);
         w_.ValidateDualSol(false);
         w_.ValidatePrimSol(true);

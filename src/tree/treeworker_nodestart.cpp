@@ -73,6 +73,18 @@ void TreeWorker::StoreCutOrder() {
     std::fill(cutOrder_.begin() + used, cutOrder_.begin() + static_cast<std::ptrdiff_t>(maxCuts_), 0);
 }
 
+void TreeWorker::SizeFactorForDualWeights() {
+    TVO_TRY {
+        if (!lpSol_->IsDefined()) return;
+        const int rows = lpCons_ + numLpCuts_;
+        loadWeights_.resize(static_cast<std::size_t>(rows), 0.0);
+        const int* head = lpSol_->GetBasisHead();
+        if (rows > 0 && (head == nullptr || lpSol_->GetNumCons() < rows)) TVO_THROW(TvoRetPosBug);
+        if (lu_->GetDim() != rows) lu_->SetDim(rows);
+    }
+    TVO_CATCH
+}
+
 void TreeWorker::LoadDualWeights() {
     TVO_TRY {
         if (!lpSol_->IsDefined()) return;

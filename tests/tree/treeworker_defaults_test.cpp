@@ -340,6 +340,50 @@ TEST_F(BranchStatsFixture, LoadDualWeightsMapsCutRowsBehindTheItems) {
     Peer::SetNumLpCuts(*x, 0);
 }
 
+// Sizing the factor ahead of the load gives it the node LP's dimension and leaves its weights
+// alone; the load after it ends where a load alone does, with the node LP's rows and without.
+TEST_F(BranchStatsFixture, SizingTheFactorKeepsItsWeightsAndTheLoadAfterItAgrees) {
+    for (const int cuts : {0, 3}) {
+        SCOPED_TRACE(cuts);
+        std::vector<double> alone;
+        for (const bool sizedFirst : {false, true}) {
+            WorkerProblem q;
+            std::unique_ptr<TreeWorker> x = q.Make();
+            Peer::SetNumLpCuts(*x, cuts);
+            Sol<double>& lp = x->GetLpSol();
+            const int rows = q.m + cuts;
+            if (lp.GetNumCons() < rows) lp.ExpandCons(rows - lp.GetNumCons());
+            int* head = lp.ModifyBasisHead();
+            for (int i = 0; i < rows; ++i) head[i] = i;
+            head[1] = rows + 2;  // column 2
+            TvoVector<double>& stored = x->GetDualWeights();
+            for (std::size_t k = 0; k < stored.size(); ++k) stored[k] = 2.0 + static_cast<double>(k);
+            Lu<double>& lu = x->GetLu();
+            if (lu.GetDim() != q.m) lu.SetDim(q.m);
+            std::vector<double> seeded(static_cast<std::size_t>(q.m));
+            for (int i = 0; i < q.m; ++i) seeded[static_cast<std::size_t>(i)] = 0.5 + i;
+            lu.SetDualWeights(seeded.data());
+            if (sizedFirst) {
+                x->SizeFactorForDualWeights();
+                EXPECT_EQ(lu.GetDim(), rows);
+                // Kept when the dimension stays; a new dimension starts at 1.
+                for (int i = 0; i < rows; ++i)
+                    EXPECT_EQ(lu.GetDualWeights()[i], cuts == 0 ? seeded[static_cast<std::size_t>(i)] : 1.0)
+                        << i;
+            }
+            x->LoadDualWeights();
+            ASSERT_EQ(lu.GetDim(), rows);
+            std::vector<double> loaded(lu.GetDualWeights(), lu.GetDualWeights() + rows);
+            EXPECT_EQ(loaded[1], stored[static_cast<std::size_t>(q.m + 2)]);
+            if (!sizedFirst)
+                alone = loaded;
+            else
+                EXPECT_EQ(loaded, alone);
+            Peer::SetNumLpCuts(*x, 0);
+        }
+    }
+}
+
 // A basic node-LP column loads the weight of the problem column the column map names, in order or not.
 TEST_F(BranchStatsFixture, LoadDualWeightsReadsColumnsThroughTheColumnMap) {
     const std::vector<int> perms[] = {{0, 1, 2}, {1, 2, 0}};

@@ -542,7 +542,8 @@ void DualSimplex<SimReal>::HandBack(LoopState& /*st*/) {
                                   : prmint_->GetElem(TvoPrmIntSimDualPrice).Get(ParamCur);
             if (price == TvoSimPriceAppSteep)
                 this->lu_->SaveDualWeights(appSteepEdgeSelector_.GetWeights(), 2);
-            else if (price == TvoSimPriceFree || price == TvoSimPriceSteep)
+            else if ((price == TvoSimPriceFree || price == TvoSimPriceSteep) &&
+                     !steepEdgeSelector_.StoredWeightsCurrent())
                 this->lu_->SaveDualWeights(steepEdgeSelector_.GetWeights(), 1);
         }
 

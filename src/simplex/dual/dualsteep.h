@@ -42,6 +42,10 @@ public:
     // this selector (state 1), clamped into [1e-4, 1e50], otherwise 1.
     void InitSelector();
     void SetFlag(bool flag) { flag_ = flag; }
+    // Whether the factor's steepest-edge weights still widen to exactly this selector's weights:
+    // the weights were taken from there within the clamping bounds, neither side has changed them
+    // since, and the factor's tag still names them. Saving them back would change nothing then.
+    bool StoredWeightsCurrent() const;
 
     // Candidate state of position p from its basic value and the bounds of its basic variable.
     void UpdateXbI(int p, SimReal tol);
@@ -114,6 +118,11 @@ private:
 
     BinaryHeap<int, long double, BinCmpMax<long double>> heap_;
     bool flag_;
+    // Set by InitSelector when every stored weight was taken unclamped; any write to the weights
+    // clears it. The factor's array and its version at that time.
+    bool weightsAsStored_;
+    const SimReal* storedWeights_;
+    unsigned long long storedVersion_;
 
     friend struct RowSelectorTestPeer;
 };

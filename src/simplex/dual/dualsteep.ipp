@@ -47,7 +47,10 @@ SelectSteepesteEdge<SimReal>::SelectSteepesteEdge(Tools* tools, Log* /*log*/, in
     : RowSelectorState<SimReal>(tools, m, n, prmdb, cons, vars, amatrix, lu, sol, simcmd, pivotlog,
                                 maxBranchWeight),
       heap_(tools, 1, 0),
-      flag_(true) {}
+      flag_(true),
+      weightsAsStored_(false),
+      storedWeights_(nullptr),
+      storedVersion_(0) {}
 
 template <class SimReal>
 void SelectSteepesteEdge<SimReal>::InitSelector() {
@@ -55,11 +58,17 @@ void SelectSteepesteEdge<SimReal>::InitSelector() {
         // Once per run; a repeated call keeps the heap and arrays it already holds.
         if (weights_ == nullptr) heap_.Init();
         this->TakeArrays();
+        weightsAsStored_ = false;
         if (lu_->GetDualWeightsKind() == 1) {
             TVO_DEBUG_ASSERT(lu_->GetDim() == cons_);
             const SimReal* stored = lu_->GetDualWeights();
             if constexpr (std::is_same_v<SimReal, double>) {
-                extended::WidenWithin(stored, cons_, steepedge::kMinWeight, steepedge::kMaxWeight, weights_);
+                // Unclamped, each weight is the stored double widened, which narrows back to it.
+                weightsAsStored_ = extended::WidenWithin(stored, cons_, steepedge::kMinWeight,
+                                                         steepedge::kMaxWeight, weights_) &&
+                                   lu_->GetDim() == cons_;
+                storedWeights_ = stored;
+                storedVersion_ = lu_->GetDualWeightsVersion();
             } else {
                 for (int p = 0; p < cons_; ++p) {
                     long double w = static_cast<long double>(stored[p]);
@@ -72,6 +81,12 @@ void SelectSteepesteEdge<SimReal>::InitSelector() {
         }
     }
     TVO_CATCH
+}
+
+template <class SimReal>
+bool SelectSteepesteEdge<SimReal>::StoredWeightsCurrent() const {
+    return weightsAsStored_ && lu_->GetDualWeightsKind() == 1 && lu_->GetDim() == cons_ &&
+           lu_->GetDualWeights() == storedWeights_ && lu_->GetDualWeightsVersion() == storedVersion_;
 }
 
 template <class SimReal>
@@ -244,6 +259,7 @@ void SelectSteepesteEdge<SimReal>::PivotUpdate(bool below, const SparseVector<Si
     }
 
     long double* weights = weights_;
+    if constexpr (Weights) weightsAsStored_ = false;
     SimReal* xb = nullptr;
     const Item* entries = alpha.items_;
     const int size = alpha.size_;
@@ -317,6 +333,7 @@ void SelectSteepesteEdge<SimReal>::ReOrder(const int* perm) {
         this->MoveRowIds(perm);
         rowselect::MoveByPermutation(tools_, cons_, perm, sol_->ModifyXb());
         rowselect::MoveByPermutationExchange(tools_, cons_, perm, weights_);
+        weightsAsStored_ = false;
         heap_.ReOrder(perm);
         candidates_.ReIndex(perm);
     }

@@ -66,6 +66,7 @@ Lu<LuReal>::Lu(Tools* tools, const Matrix* amatrix)
       colhashes_(nullptr),
       dualweightskind_(4),
       dualweights_(nullptr),
+      dualweightsversion_(0),
       urowgrowth_(1.2),
       ucolgrowth_(1.2),
       lgrowth_(1.2),
@@ -111,6 +112,7 @@ void Lu<LuReal>::SetDim(int m) {
                 basishead_[i] = 0;
             }
             dim_ = m;
+            ++dualweightsversion_;
         }
         colperm_.SetDim(m);
         rowperm_.SetDim(m);
@@ -126,6 +128,7 @@ void Lu<LuReal>::Clear() {
         hashvalid_ = false;
         isfactorized_ = false;
         dualweightskind_ = 4;
+        ++dualweightsversion_;
         FreeOwnArrays();
         rowperm_.Clear();
         colperm_.Clear();
@@ -302,6 +305,7 @@ void Lu<LuReal>::Copy(const Lu& other) {
             if (hashvalid_) CopyArray(colhashes_, other.colhashes_, m);
         }
         CopyArray(dualweights_, other.dualweights_, m);
+        ++dualweightsversion_;
         urowgrowth_ = other.urowgrowth_;
         ucolgrowth_ = other.ucolgrowth_;
         lgrowth_ = other.lgrowth_;

@@ -181,6 +181,10 @@ public:
     void SaveDualWeights(const long double* w, int kind);
     int GetDualWeightsKind() const { return dualweightskind_; }
     void SetDualWeightsKind(int kind) { dualweightskind_ = kind; }
+    // Advanced by every change of the weights' values or order made here (a write through
+    // GetDualWeights is the writer's own): equal readings with no such write between them
+    // vouch for the same weights.
+    unsigned long long GetDualWeightsVersion() const { return dualweightsversion_; }
     // Weights and tag of a factor of the other precision and the same dimension (otherwise
     // nothing); into a double factor with the range test of SaveDualWeights.
     template <class Other>
@@ -334,6 +338,7 @@ private:
     unsigned long* colhashes_;  // m
     int dualweightskind_;       // 1 dual steepest edge, 2 approximate, 4 none
     LuReal* dualweights_;       // m
+    unsigned long long dualweightsversion_;
     LuReal urowgrowth_;
     LuReal ucolgrowth_;
     LuReal lgrowth_;

@@ -88,6 +88,7 @@ LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
                 LuReal* moved = movedPool.GetPtr();
                 for (int j = 0; j < m; ++j) moved[basisperm_[j]] = dualweights_[j];
                 std::copy_n(moved, m, dualweights_);
+                ++dualweightsversion_;
             }
             if (status_ == LuResOk) isfactorized_ = true;
             marko_.Trash();

@@ -87,12 +87,15 @@ LuReal Lu<LuReal>::GetCondEst() const {
 template <class LuReal>
 void Lu<LuReal>::SetDualWeights(const LuReal* w) {
     if (dim_ > 0) std::copy_n(w, dim_, dualweights_);
+    ++dualweightsversion_;
 }
 
 // No handlers: a weight out of range surfaces as the conversion's own failure, which the caller's
 // guard reports.
 template <class LuReal>
 void Lu<LuReal>::SaveDualWeights(const long double* w, int kind) {
+    // Advanced first: a conversion that fails part way has changed weights too.
+    ++dualweightsversion_;
     for (int i = 0; i < dim_; ++i) dualweights_[i] = ConvertWeight<LuReal>(w[i]);
     dualweightskind_ = kind;
 }
@@ -101,6 +104,8 @@ template <class LuReal>
 template <class Other>
 void Lu<LuReal>::CopyDualWeights(const Lu<Other>& other) {
     if (other.dim_ != dim_) return;
+    // Advanced first: a conversion that fails part way has changed weights too.
+    ++dualweightsversion_;
     for (int i = 0; i < dim_; ++i) dualweights_[i] = ConvertWeight<LuReal>(other.dualweights_[i]);
     dualweightskind_ = other.dualweightskind_;
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <type_traits>
 #include <vector>
 
 #include "rowselectortestsupport.h"
@@ -137,6 +138,85 @@ TYPED_TEST(RowWeightsTest, StartWeights) {
         }
         EXPECT_EQ(steep->GetNumberPrimalInf(), 0);
         EXPECT_EQ(app->GetNumberPrimalInf(), 0);
+    }
+}
+
+// The exact selector vouches that the factor still holds its weights (so that saving them back
+// would change nothing) only while the weights came in unclamped and neither side has touched
+// them since; then the save indeed leaves every stored bit as it was.
+TYPED_TEST(RowWeightsTest, StoredWeightsCurrentOnlyWhileUnchanged) {
+    typedef TypeParam R;
+    const int m = 4, n = 5;
+    enum class Step { None, PrimalOnly, WeightUpdate, ReOrder, FactorSet, Refactor, Retag };
+    const std::vector<double> inRange = {1.0, 2.5, 1e-3, 1e40};
+    const struct {
+        const char* what;
+        int kind;
+        std::vector<double> stored;
+        Step step;
+        bool current;  // for the double selector; the long double one never vouches
+    } cases[] = {
+        {"untouched", 1, inRange, Step::None, true},
+        {"primal update only", 1, inRange, Step::PrimalOnly, true},
+        {"weight update", 1, inRange, Step::WeightUpdate, false},
+        {"renumbered", 1, inRange, Step::ReOrder, false},
+        {"factor's weights set again", 1, inRange, Step::FactorSet, false},
+        {"refactored with the weights", 1, inRange, Step::Refactor, false},
+        {"retagged", 1, inRange, Step::Retag, false},
+        {"one clamped below", 1, {1.0, 2.5, 1e-5, 3.0}, Step::None, false},
+        {"one clamped above", 1, {1.0, 1e60, 2.0, 3.0}, Step::None, false},
+        {"not a number", 1, {1.0, std::numeric_limits<double>::quiet_NaN(), 2.0, 3.0}, Step::None, false},
+        {"approximate tag", 2, inRange, Step::None, false},
+    };
+    const std::vector<double> costcons(m, 0.0), costvars(n, 0.0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bed = DenseBed<R>(m, n, 5);
+        FactorizeBasis(*bed);
+        Lu<R>& lu = *bed->prob.lu;
+        std::vector<R> stored(c.stored.begin(), c.stored.end());
+        lu.SetDualWeights(stored.data());
+        lu.SetDualWeightsKind(c.kind);
+        auto sel = bed->template Make<SelectSteepesteEdge<R>>();
+        sel->InitSelector();
+        SparseVector<R, true> rho(&bed->prob.tools, m, 0), alpha(&bed->prob.tools, m, 0);
+        rho.AddIdx(1, 1);
+        alpha.AddIdx(1, 2);
+        R redcost = 0;
+        const int identity[m] = {0, 1, 2, 3};
+        switch (c.step) {
+            case Step::None:
+                break;
+            case Step::PrimalOnly:
+                sel->UpdateXb(false, rho, alpha, 1, 0.5L, 2.0L, static_cast<R>(1e-9), costcons.data(),
+                              costvars.data(), redcost);
+                break;
+            case Step::WeightUpdate:
+                sel->UpdateWeightsAndXb(false, rho, alpha, 1, 0.5L, 2.0L, 1.0L, static_cast<R>(1e-9),
+                                        costcons.data(), costvars.data(), redcost);
+                break;
+            case Step::ReOrder:
+                sel->ReOrder(identity);
+                break;
+            case Step::FactorSet:
+                lu.SetDualWeights(stored.data());
+                break;
+            case Step::Refactor:
+                ASSERT_EQ(lu.Factorize(bed->prob.sol->ModifyBasisHead(), true), 0);
+                break;
+            case Step::Retag:
+                lu.SetDualWeightsKind(2);
+                break;
+        }
+        const bool want = c.current && std::is_same_v<R, double>;
+        EXPECT_EQ(sel->StoredWeightsCurrent(), want);
+        if (!want) continue;
+        std::vector<unsigned char> before(sizeof(R) * m), after(sizeof(R) * m);
+        std::memcpy(before.data(), lu.GetDualWeights(), before.size());
+        lu.SaveDualWeights(sel->GetWeights(), 1);
+        std::memcpy(after.data(), lu.GetDualWeights(), after.size());
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(lu.GetDualWeightsKind(), 1);
     }
 }
 
@@ -456,15 +536,31 @@ TEST(ExtendedStores, WidenWithinAndFillMatchPlainStores) {
     for (const auto& r : ranges) {
         SCOPED_TRACE(static_cast<double>(r.lo));
         std::vector<long double> got(n, 5.0L);
-        extended::WidenWithin(from.data(), n, r.lo, r.hi, got.data());
+        const bool allWithin = extended::WidenWithin(from.data(), n, r.lo, r.hi, got.data());
+        bool wantAllWithin = true;
         for (int i = 0; i < n; ++i) {
-            long double want = static_cast<long double>(from[i]);
-            want = want <= r.hi ? want : r.hi;
+            const long double wide = static_cast<long double>(from[i]);
+            long double want = wide <= r.hi ? wide : r.hi;
             want = std::max(want, r.lo);
             EXPECT_EQ(valueBytes(got[i]), valueBytes(want)) << i << " " << from[i];
             EXPECT_GE(got[i], r.lo) << i;
             EXPECT_LE(got[i], r.hi) << i;
+            // Alone, a value is reported within exactly when it was stored as it came.
+            const bool within = wide >= r.lo && wide <= r.hi;
+            long double one = 5.0L;
+            EXPECT_EQ(extended::WidenWithin(&from[i], 1, r.lo, r.hi, &one), within) << i << " " << from[i];
+            EXPECT_EQ(valueBytes(one), valueBytes(want)) << i;
+            wantAllWithin = wantAllWithin && within;
         }
+        EXPECT_EQ(allWithin, wantAllWithin);
+        // The values within the range on their own: all of them reported within.
+        std::vector<double> inside;
+        for (const double d : from)
+            if (static_cast<long double>(d) >= r.lo && static_cast<long double>(d) <= r.hi)
+                inside.push_back(d);
+        std::vector<long double> kept(inside.size());
+        EXPECT_TRUE(
+            extended::WidenWithin(inside.data(), static_cast<int>(inside.size()), r.lo, r.hi, kept.data()));
     }
     for (const long double v : {1.0L, 0.0L, -2.5L, 1e-4L, 1e50L}) {
         std::vector<long double> got(5, 3.0L);
