@@ -371,7 +371,7 @@ private:
         unsigned long long lastuse = 0;  // of keptclock_; the least recent slot is refilled
         bool valid = false;
     };
-    static constexpr int kNumKeptFactors = 8;
+    static constexpr int kNumKeptFactors = 16;
     KeptFactor kept_[kNumKeptFactors];
     unsigned long long keptclock_;
     // Test hook: a method per stage (U, L; the update row in slot 2), -1 to choose as usual.

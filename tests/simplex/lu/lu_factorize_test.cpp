@@ -320,7 +320,7 @@ TYPED_TEST(LuFactorizeTest, ABasisGivenAgainGetsTheFactorOfItsFirstFactorization
         }
         if (between == ManyOtherBases) {
             // More factorizations of other bases than the factor keeps copies of.
-            for (int t = 0; t < 12; ++t) FactorizeRandomStart(lu, m, 90, 0.3 + 0.05 * t, pr.gen);
+            for (int t = 0; t < 24; ++t) FactorizeRandomStart(lu, m, 90, 0.3 + 0.02 * t, pr.gen);
         }
         if (between == Updates || between == OtherBasisThenUpdates) {
             int made = 0;
