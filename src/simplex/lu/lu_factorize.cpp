@@ -15,8 +15,8 @@ namespace tvo {
 
 namespace {
 
-// Bases up to this many rows keep a copy of their last factorization: node LPs give the same
-// start basis to sibling nodes, and the copy costs a small factor's size, not a large one's.
+// Bases up to this many rows keep copies of their last few factorizations: node LPs give the
+// same start basis to sibling nodes, and a copy costs a small factor's size, not a large one's.
 constexpr int kKeepFactorMaxDim = 1000;
 
 // A hash of a basis head that tells most different heads apart before they are compared.
