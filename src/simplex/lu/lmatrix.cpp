@@ -248,6 +248,42 @@ void L<LuReal>::SetUpRow(const int* perm, const int* inv) {
 }
 
 template <class LuReal>
+void L<LuReal>::CopyRowsOf(const L& other) {
+    TVO_TRY {
+        ResetUpdateIndex();
+        const int m = dim_;
+        if (other.dim_ != m) TVO_THROW(TvoRetPosBug);
+        const long long t = m > 0 ? other.rowbegin_[m] : 0;
+        if (t > rowmaxnz_) {
+            // Grown as SetUpRow grows it.
+            const long long cap =
+                static_cast<long long>(static_cast<double>(t) + 0.3 * static_cast<double>(rowmaxnz_));
+            LuFree(tools_, rowidx_, __FILE__, __LINE__);
+            LuFree(tools_, rowval_, __FILE__, __LINE__);
+            rowmaxnz_ = 0;
+            rowidx_ = LuAlloc<int>(tools_, cap, __FILE__, __LINE__);
+            rowval_ = LuAlloc<LuReal>(tools_, cap, __FILE__, __LINE__);
+            rowmaxnz_ = cap;
+        }
+        std::copy_n(other.rowbegin_, m + 1, rowbegin_);
+        if (m > 0) {
+            std::copy_n(other.perm_, m, perm_);
+            std::copy_n(other.inv_, m, inv_);
+        }
+        if (t > 0) {
+            std::copy_n(other.rowidx_, t, rowidx_);
+            std::copy_n(other.rowval_, t, rowval_);
+        }
+        firstpos_ = other.firstpos_;
+        rowfirstpos_ = other.rowfirstpos_;
+        numlrows_ = other.numlrows_;
+        minlrowstep_ = other.minlrowstep_;
+        maxlrowstep_ = other.maxlrowstep_;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
 void L<LuReal>::ResetUpdateIndex() {
     updindexed_ = 0;
     updexact_ = true;

@@ -35,6 +35,10 @@ public:
     // Builds the row-wise copy of the factorization's etas and the position bounds from the row
     // permutation (position -> row) and its inverse.
     void SetUpRow(const int* perm, const int* inv);
+    // The row-wise copy, position bounds and permutation copies of a factor of the same
+    // dimension whose copy SetUpRow built from the factorization etas this one holds already:
+    // what SetUpRow would build here, without the build.
+    void CopyRowsOf(const L& other);
     // Brings the index of the update etas by row up to date with the etas made since its last
     // call. False when it cannot stand in for a pass over every update eta: a multiplier that is
     // not finite (times a zero it is not zero) or more update entries than an int counts.

@@ -71,6 +71,7 @@ Lu<LuReal>::Lu(Tools* tools, const Matrix* amatrix)
       ucolgrowth_(1.2),
       lgrowth_(1.2),
       solvemarks_(nullptr),
+      keptclock_(0),
       forcedmethod_{-1, -1, -1} {
     TVO_TRY {
         SetDim(0);
@@ -130,6 +131,8 @@ void Lu<LuReal>::Clear() {
         dualweightskind_ = 4;
         ++dualweightsversion_;
         FreeOwnArrays();
+        for (KeptFactor& k : kept_)
+            if (k.lu != nullptr) k.lu->Clear();
         rowperm_.Clear();
         colperm_.Clear();
         marko_.Clear();
@@ -155,6 +158,14 @@ void Lu<LuReal>::FreeOwnArrays() {
         LuFree(tools_, posofslot_, __FILE__, __LINE__);
         LuFree(tools_, slotofpos_, __FILE__, __LINE__);
         slotmapcap_ = 0;
+        for (KeptFactor& k : kept_) {
+            k.valid = false;
+            LuFree(tools_, k.input, __FILE__, __LINE__);
+            LuFree(tools_, k.colsize, __FILE__, __LINE__);
+            LuFree(tools_, k.colidx, __FILE__, __LINE__);
+            LuFree(tools_, k.colval, __FILE__, __LINE__);
+            k.colcap = 0;
+        }
     }
     TVO_CATCH
 }
@@ -208,6 +219,17 @@ template <class LuReal>
 void Lu<LuReal>::Copy(const Lu& other) {
     TVO_TRY {
         if (&other == this) return;
+        CopyFactor(other, false);
+        CopyArray(dualweights_, other.dualweights_, dim_);
+        ++dualweightsversion_;
+        solvestats_.CopyFrom(other.solvestats_);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::CopyFactor(const Lu& other, bool freshSource) {
+    TVO_TRY {
         // A factorized source's U stores are copied whole below, starts, counts and rooms too:
         // they need no zeroing first.
         TrashFactor(other.isfactorized_);
@@ -258,7 +280,10 @@ void Lu<LuReal>::Copy(const Lu& other) {
             }
             CopyArray(l_.piv_, ol.piv_, etas);
             if (m > 0) CopyArray(l_.vecof_, ol.vecof_, m);
-            l_.SetUpRow(ol.perm_, ol.inv_);
+            if (freshSource)
+                l_.CopyRowsOf(ol);
+            else
+                l_.SetUpRow(ol.perm_, ol.inv_);
             l_.nz_ = ol.nz_;  // the row-wise build counts only the factorization's etas
 
             u_.SetDim(other.u_.dim_);
@@ -304,12 +329,9 @@ void Lu<LuReal>::Copy(const Lu& other) {
             hashvalid_ = other.hashvalid_;
             if (hashvalid_) CopyArray(colhashes_, other.colhashes_, m);
         }
-        CopyArray(dualweights_, other.dualweights_, m);
-        ++dualweightsversion_;
         urowgrowth_ = other.urowgrowth_;
         ucolgrowth_ = other.ucolgrowth_;
         lgrowth_ = other.lgrowth_;
-        solvestats_.CopyFrom(other.solvestats_);
     }
     TVO_CATCH
 }
@@ -330,14 +352,15 @@ template Lu<double>::Lu(Tools*, const Matrix*);
 template Lu<long double>::Lu(Tools*, const Matrix*);
 template Lu<double>::~Lu();
 template Lu<long double>::~Lu();
-#define TVO_LU_INSTANTIATE(T)                \
-    template void Lu<T>::SetDim(int);        \
-    template void Lu<T>::Clear();            \
-    template void Lu<T>::TrashLu();          \
-    template void Lu<T>::TrashFactor(bool);  \
-    template void Lu<T>::Swap(Lu<T>&);       \
-    template void Lu<T>::Copy(const Lu<T>&); \
-    template void Lu<T>::ResetSolveStats();  \
+#define TVO_LU_INSTANTIATE(T)                            \
+    template void Lu<T>::SetDim(int);                    \
+    template void Lu<T>::Clear();                        \
+    template void Lu<T>::TrashLu();                      \
+    template void Lu<T>::TrashFactor(bool);              \
+    template void Lu<T>::Swap(Lu<T>&);                   \
+    template void Lu<T>::Copy(const Lu<T>&);             \
+    template void Lu<T>::CopyFactor(const Lu<T>&, bool); \
+    template void Lu<T>::ResetSolveStats();              \
     template T Lu<T>::ClampMarkoTol(T);
 TVO_LU_INSTANTIATE(double)
 TVO_LU_INSTANTIATE(long double)

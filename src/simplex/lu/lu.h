@@ -25,6 +25,8 @@
 #ifndef TVO_SIMPLEX_LU_LU_H
 #define TVO_SIMPLEX_LU_LU_H
 
+#include <memory>
+
 #include "simplex/lu/lmatrix.h"
 #include "simplex/lu/lusolvestats.h"
 #include "simplex/lu/markowitz.h"
@@ -198,6 +200,18 @@ public:
 private:
     // Frees the arrays the factorization holds beside its parts.
     void FreeOwnArrays();
+    // Copy without the dual weights and the solve statistics: the factor alone. A fresh source
+    // is a complete factorization (or a copy of one) without updates: its row-wise L is taken
+    // as it is instead of being built again from the same etas.
+    void CopyFactor(const Lu& other, bool freshSource);
+    // The kept copies of recent factorizations (lu_factorize.cpp): the one made from this head
+    // (of the given hash) on the same stored columns with the same parameters, or -1; taking
+    // one back as Factorize would have left the factor; keeping the one just made in slot k,
+    // whose input the factorization wrote at its start.
+    int FindKeptFactor(const int* basis, unsigned long long hash);
+    void TakeKeptFactor(int k, int* basis, bool permuteweights);
+    int KeptSlotFor(unsigned long long hash);
+    void KeepFactor(int k);
     // TrashLu; with refill the U stores keep their starts, counts and rooms for the set-up of
     // the factorization that follows, which writes each of them before it reads it.
     void TrashFactor(bool refill);
@@ -344,6 +358,27 @@ private:
     LuReal lgrowth_;
     LuSolveStats solvestats_;
     int* solvemarks_;  // step bitmap of the semi-sparse solves, all zero between calls
+    // Copies of the last few complete factorizations of a small basis, each with what it was
+    // made from: the head as given and the stored entries of its structural columns (per
+    // position, in order). Factorizing is a function of these and of the parameters the copy
+    // holds, so a basis given again unchanged gets its copy back instead of a new factorization.
+    // Sibling nodes start from their parent's basis, and the search returns to recent ones.
+    struct KeptFactor {
+        std::unique_ptr<Lu> lu;
+        int* input = nullptr;    // dim of lu
+        int* colsize = nullptr;  // per position, stored entries of its column; 0 for a slack
+        int* colidx = nullptr;
+        double* colval = nullptr;
+        long long colcap = 0;
+        int numcols = 0;
+        int numstored = 0;
+        unsigned long long inputhash = 0;
+        unsigned long long lastuse = 0;  // of keptclock_; the least recent slot is refilled
+        bool valid = false;
+    };
+    static constexpr int kNumKeptFactors = 16;
+    KeptFactor kept_[kNumKeptFactors];
+    unsigned long long keptclock_;
     // Test hook: a method per stage (U, L; the update row in slot 2), -1 to choose as usual.
     int forcedmethod_[3];
 

@@ -3,18 +3,47 @@
 // pivot rows and builds the row-wise L and the valued column-wise U for the solves.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "simplex/lu/lu.h"
 #include "simplex/lu/lu_pivotstep.h"
+#include "simplex/lu/lumatrixcols.h"
 #include "simplex/lu/lumem.h"
 #include "smartptr/smartptr.h"
 
 namespace tvo {
 
+namespace {
+
+// Bases up to this many rows keep copies of their last few factorizations: node LPs give the
+// same start basis to sibling nodes, and a copy costs a small factor's size, not a large one's.
+constexpr int kKeepFactorMaxDim = 1000;
+
+// A hash of a basis head that tells most different heads apart before they are compared.
+unsigned long long HeadHash(const int* head, int m) {
+    unsigned long long h = 14695981039346656037ULL;
+    for (int i = 0; i < m; ++i) h = (h ^ static_cast<unsigned>(head[i])) * 1099511628211ULL;
+    return h;
+}
+
+}  // namespace
+
 template <class LuReal>
 LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
     TVO_TRY {
         const int m = dim_;
+        const bool keep = m > 0 && m <= kKeepFactorMaxDim;
+        int slot = -1;
+        if (keep) {
+            const unsigned long long hash = HeadHash(basis, m);
+            const int found = FindKeptFactor(basis, hash);
+            if (found >= 0) {
+                TakeKeptFactor(found, basis, permuteweights);
+                return status_;
+            }
+            slot = KeptSlotFor(hash);
+            std::copy_n(basis, m, kept_[slot].input);
+        }
         numupdates_ = 0;
         colsingend_ = 0;
         slackcolsingend_ = 0;
@@ -92,6 +121,7 @@ LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
             }
             if (status_ == LuResOk) isfactorized_ = true;
             marko_.Trash();
+            if (slot >= 0 && status_ == LuResOk) KeepFactor(slot);
             return status_;
         } catch (...) {
             // Give the heaps' pooled storage back; the original failure is the one to report.
@@ -106,6 +136,144 @@ LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
             isfactorized_ = false;
             throw;
         }
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+int Lu<LuReal>::FindKeptFactor(const int* basis, unsigned long long hash) {
+    TVO_TRY {
+        const int m = dim_;
+        for (int s = 0; s < kNumKeptFactors; ++s) {
+            const KeptFactor& e = kept_[s];
+            if (!e.valid || e.inputhash != hash) continue;
+            const Lu& k = *e.lu;
+            // Everything a factorization reads besides the basis columns: the dimension, the
+            // matrix, the thresholds, the search depth and the growth factors of the stores.
+            if (k.dim_ != m || k.amatrix_ != amatrix_ || amatrix_ == nullptr) continue;
+            if (!(k.droptol_ == droptol_ && k.markotol_ == markotol_ && k.searchdepth_ == searchdepth_ &&
+                  k.urowgrowth_ == urowgrowth_ && k.ucolgrowth_ == ucolgrowth_ && k.lgrowth_ == lgrowth_ &&
+                  k.u_.row_.growth_ == u_.row_.growth_ && k.u_.col_.growth_ == u_.col_.growth_))
+                continue;
+            if (!std::equal(basis, basis + m, e.input)) continue;
+            LuMatrixColumns cols(tools_, *amatrix_);
+            if (cols.NumCols() != e.numcols || cols.NumStored() != e.numstored) continue;
+            bool same = true;
+            long long at = 0;
+            for (int i = 0; i < m && same; ++i) {
+                const int c = basis[i] - m;
+                if (c < 0 || c >= e.numcols) continue;
+                if (c >= e.numstored) {
+                    same = false;
+                    break;
+                }
+                const int* rows;
+                const double* vals;
+                const int n = cols.Stored(c, rows, vals);
+                if (n != e.colsize[i]) {
+                    same = false;
+                    break;
+                }
+                // Bit for bit: the factorization would read exactly these entries.
+                if (n > 0 &&
+                    (std::memcmp(rows, e.colidx + at, sizeof(int) * static_cast<size_t>(n)) != 0 ||
+                     std::memcmp(vals, e.colval + at, sizeof(double) * static_cast<size_t>(n)) != 0)) {
+                    same = false;
+                    break;
+                }
+                at += n;
+            }
+            if (same) return s;
+        }
+        return -1;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+int Lu<LuReal>::KeptSlotFor(unsigned long long hash) {
+    TVO_TRY {
+        const int m = dim_;
+        int s = 0;
+        for (int t = 0; t < kNumKeptFactors; ++t) {
+            if (!kept_[t].valid) {
+                s = t;
+                break;
+            }
+            if (kept_[t].lastuse < kept_[s].lastuse) s = t;
+        }
+        KeptFactor& e = kept_[s];
+        e.valid = false;
+        e.inputhash = hash;
+        if (e.input == nullptr) e.input = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
+        if (e.colsize == nullptr) e.colsize = LuAlloc<int>(tools_, m, __FILE__, __LINE__);
+        return s;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::TakeKeptFactor(int k, int* basis, bool permuteweights) {
+    TVO_TRY {
+        const int m = dim_;
+        kept_[k].lastuse = ++keptclock_;
+        // The update limit is no input of a factorization: it stays.
+        const int maxUpdates = maxupdates_;
+        CopyFactor(*kept_[k].lu, true);
+        maxupdates_ = maxUpdates;
+        // What the factorization does beside the factor: it starts the current solve counts
+        // afresh, returns the renumbered head and moves the weights with it.
+        solvestats_.ZeroCurrent();
+        std::copy_n(basishead_, m, basis);
+        if (permuteweights) {
+            LuCheckRowPool(tools_, m);
+            SmartPtrPool<LuReal> movedPool(tools_, 0, __FILE__, __LINE__);
+            LuReal* moved = movedPool.GetPtr();
+            for (int j = 0; j < m; ++j) moved[basisperm_[j]] = dualweights_[j];
+            std::copy_n(moved, m, dualweights_);
+            ++dualweightsversion_;
+        }
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::KeepFactor(int k) {
+    TVO_TRY {
+        const int m = dim_;
+        KeptFactor& e = kept_[k];
+        LuMatrixColumns cols(tools_, *amatrix_);
+        const int numCols = cols.NumCols();
+        const int numStored = cols.NumStored();
+        long long at = 0;
+        for (int i = 0; i < m; ++i) {
+            const int c = e.input[i] - m;
+            e.colsize[i] = 0;
+            if (c < 0 || c >= numCols) continue;
+            // A factorization reading a column beyond the stored ones fails.
+            if (c >= numStored) TVO_THROW(TvoRetPosBug);
+            const int* rows;
+            const double* vals;
+            const int n = cols.Stored(c, rows, vals);
+            if (at + n > e.colcap) {
+                const long long cap = std::max<long long>(at + n, e.colcap + e.colcap / 2 + 64);
+                e.colidx = LuRealloc(tools_, e.colidx, e.colcap, cap, __FILE__, __LINE__);
+                e.colval = LuRealloc(tools_, e.colval, e.colcap, cap, __FILE__, __LINE__);
+                e.colcap = cap;
+            }
+            e.colsize[i] = n;
+            if (n > 0) {
+                std::memcpy(e.colidx + at, rows, sizeof(int) * static_cast<size_t>(n));
+                std::memcpy(e.colval + at, vals, sizeof(double) * static_cast<size_t>(n));
+            }
+            at += n;
+        }
+        e.numcols = numCols;
+        e.numstored = numStored;
+        if (e.lu == nullptr) e.lu = std::make_unique<Lu>(tools_, amatrix_);
+        e.lu->CopyFactor(*this, true);
+        e.lastuse = ++keptclock_;
+        e.valid = true;
     }
     TVO_CATCH
 }
@@ -278,11 +446,15 @@ long long Lu<LuReal>::SetUpUCol() {
     TVO_CATCH
 }
 
-#define TVO_LU_INSTANTIATE(T)                    \
-    template LuRes Lu<T>::Factorize(int*, bool); \
-    template void Lu<T>::PatchSingular();        \
-    template void Lu<T>::PermuteTrick(int*);     \
-    template void Lu<T>::PermuteB(int*);         \
+#define TVO_LU_INSTANTIATE(T)                                           \
+    template LuRes Lu<T>::Factorize(int*, bool);                        \
+    template int Lu<T>::FindKeptFactor(const int*, unsigned long long); \
+    template int Lu<T>::KeptSlotFor(unsigned long long);                \
+    template void Lu<T>::TakeKeptFactor(int, int*, bool);               \
+    template void Lu<T>::KeepFactor(int);                               \
+    template void Lu<T>::PatchSingular();                               \
+    template void Lu<T>::PermuteTrick(int*);                            \
+    template void Lu<T>::PermuteB(int*);                                \
     template long long Lu<T>::SetUpUCol();
 TVO_LU_INSTANTIATE(double)
 TVO_LU_INSTANTIATE(long double)

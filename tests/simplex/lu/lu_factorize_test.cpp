@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "simplex/lu/lusolvetestsupport.h"
 #include "simplex/lu/lutestsupport.h"
 
 namespace tvo {
@@ -232,6 +233,180 @@ TYPED_TEST(LuFactorizeTest, FailureLeavesTheFactorCleanForTheNextCall) {
     ASSERT_EQ(lu.Factorize(good.data(), true), 0);
     ExpectFactorRebuildsBasis(lu, ctx, good);
     EXPECT_FALSE(mem.PoolsInUse(0, false));
+}
+
+// A small problem with a start basis given in an order of its own, so that the factorization
+// renumbers it.
+struct RepeatProblem {
+    RepeatProblem(int m, int n, unsigned seed, int maxEntries = 4)
+        : gen(seed), ctx(m, MakeColumns(m, n, gen, maxEntries)) {}
+    std::mt19937 gen;
+    LuContext ctx;
+};
+
+// Bitwise agreement of two factors of one basis: the renumbered head, the renumbering, the moved
+// weights, the entry counts, and forward and backward solves of a few right-hand sides (which also
+// must solve the basis within a tolerance).
+template <class R>
+void ExpectSameFactor(Lu<R>& got, Lu<R>& want, const LuContext& ctx, const std::vector<int>& head,
+                      std::mt19937& gen) {
+    typedef LuTestPeer<R> P;
+    const int m = got.GetDim();
+    ASSERT_EQ(want.GetDim(), m);
+    for (int j = 0; j < m; ++j) {
+        EXPECT_EQ(got.GetBasisPerm()[j], want.GetBasisPerm()[j]);
+        EXPECT_EQ(P::DualWeights(got)[j], P::DualWeights(want)[j]);
+    }
+    EXPECT_EQ(got.GetUNz(), want.GetUNz());
+    EXPECT_EQ(got.GetLNz(), want.GetLNz());
+    EXPECT_EQ(got.GetNumUpdates(), 0);
+    ExpectFactorRebuildsBasis(got, ctx, head);
+    const DenseBasis dense(ctx, head);
+    Tools* tools = const_cast<Tools*>(&ctx.tools);
+    for (int k : {1, 3, m}) {
+        const DenseEntries rhs = RandomRhs(m, k, gen);
+        SparseVector<R, true> in(tools, m, 0), a(tools, m, 0), b(tools, m, 0);
+        FillVector(in, rhs);
+        for (bool forward : {true, false}) {
+            if (forward) {
+                got.FtranAuto(in, a, FtranXb, static_cast<R>(1e-14), nullptr, false);
+                want.FtranAuto(in, b, FtranXb, static_cast<R>(1e-14), nullptr, false);
+            } else {
+                got.BtranAuto(in, a, BtranY, static_cast<R>(1e-14), false);
+                want.BtranAuto(in, b, BtranY, static_cast<R>(1e-14), false);
+            }
+            const std::vector<long double> ref =
+                forward ? dense.Ftran(Densify(rhs, m)) : dense.Btran(Densify(rhs, m));
+            EXPECT_LE(RelativeError(a, ref), 1e-9)
+                << (forward ? "forward" : "backward") << ", " << k << " entries";
+            ASSERT_EQ(a.size_, b.size_);
+            for (int p = 0; p < a.size_; ++p) {
+                EXPECT_EQ(a.items_[p].idx, b.items_[p].idx);
+                EXPECT_EQ(a.items_[p].val, b.items_[p].val);
+            }
+        }
+    }
+}
+
+// A basis factorized again from the same head on unchanged columns gets the factor of its first
+// factorization back, whatever the factor went through in between; a fresh factor of the same
+// head is the reference, bit for bit.
+TYPED_TEST(LuFactorizeTest, ABasisGivenAgainGetsTheFactorOfItsFirstFactorization) {
+    typedef LuTestPeer<TypeParam> P;
+    enum Between { Nothing, Updates, CopyOfAnother, Trashed, OtherBasisThenUpdates, ManyOtherBases };
+    const Between cases[] = {Nothing, Updates, CopyOfAnother, Trashed, OtherBasisThenUpdates, ManyOtherBases};
+    for (Between between : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << static_cast<int>(between));
+        const int m = 40;
+        RepeatProblem pr(m, 90, 17u + static_cast<unsigned>(between));
+        const LuContext& ctx = pr.ctx;
+        Lu<TypeParam> lu(const_cast<Tools*>(&ctx.tools), ctx.a.get());
+        lu.SetDim(m);
+        std::vector<int> input = FactorizeRandomStart(lu, m, 90, 0.7, pr.gen);
+        std::shuffle(input.begin(), input.end(), pr.gen);
+        auto setWeights = [&](Lu<TypeParam>& f) {
+            for (int j = 0; j < m; ++j) P::DualWeights(f)[j] = TypeParam(j + 1);
+        };
+        setWeights(lu);
+        std::vector<int> first = input;
+        ASSERT_EQ(lu.Factorize(first.data(), true), 0);
+
+        std::vector<int> head = first;
+        if (between == OtherBasisThenUpdates) {
+            // Another basis factorized and updated: the second factorization of the input
+            // must not take that one's factor.
+            std::vector<int> other = FactorizeRandomStart(lu, m, 90, 0.5, pr.gen);
+            head = other;
+        }
+        if (between == ManyOtherBases) {
+            // More factorizations of other bases than the factor keeps copies of.
+            for (int t = 0; t < 24; ++t) FactorizeRandomStart(lu, m, 90, 0.3 + 0.02 * t, pr.gen);
+        }
+        if (between == Updates || between == OtherBasisThenUpdates) {
+            int made = 0;
+            for (int t = 0; t < 12; ++t) {
+                const int res = SimplexStep(lu, ctx, head, pr.gen);
+                ASSERT_TRUE(res == -1 || res == 0) << res;
+                if (res == 0) ++made;
+            }
+            EXPECT_GT(made, 0);
+        }
+        if (between == CopyOfAnother) {
+            Lu<TypeParam> other(const_cast<Tools*>(&ctx.tools), ctx.a.get());
+            other.SetDim(m);
+            FactorizeRandomStart(other, m, 90, 0.4, pr.gen);
+            lu.Copy(other);
+        }
+        if (between == Trashed) lu.TrashLu();
+
+        setWeights(lu);
+        // The update limit is the owner's setting, no input of the factorization.
+        lu.SetMaxUpdates(7);
+        std::vector<int> again = input;
+        ASSERT_EQ(lu.Factorize(again.data(), true), 0);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(lu.GetMaxUpdates(), 7);
+
+        Lu<TypeParam> fresh(const_cast<Tools*>(&ctx.tools), ctx.a.get());
+        fresh.SetDim(m);
+        setWeights(fresh);
+        std::vector<int> ref = input;
+        ASSERT_EQ(fresh.Factorize(ref.data(), true), 0);
+        EXPECT_EQ(again, ref);
+        ExpectSameFactor(lu, fresh, ctx, ref, pr.gen);
+    }
+}
+
+// A head given again after something a factorization reads has changed is factorized afresh:
+// a changed value of a basis column in the same matrix, the same positions in another order, a
+// changed Markowitz threshold.
+TYPED_TEST(LuFactorizeTest, AChangedInputIsFactorizedAfresh) {
+    typedef LuTestPeer<TypeParam> P;
+    enum Change { ColumnValue, PositionOrder, MarkowitzThreshold };
+    for (Change change : {ColumnValue, PositionOrder, MarkowitzThreshold}) {
+        SCOPED_TRACE(testing::Message() << "change " << static_cast<int>(change));
+        const int m = 30;
+        // Columns of up to 10 entries leave a kernel in which the threshold decides pivots.
+        RepeatProblem pr(m, 70, 1u + static_cast<unsigned>(change), 10);
+        LuContext& ctx = pr.ctx;
+        Lu<TypeParam> lu(&ctx.tools, ctx.a.get());
+        lu.SetDim(m);
+        std::vector<int> input = FactorizeRandomStart(lu, m, 70, 0.8, pr.gen);
+        std::shuffle(input.begin(), input.end(), pr.gen);
+        std::vector<int> first = input;
+        ASSERT_EQ(lu.Factorize(first.data(), false), 0);
+        ASSERT_EQ(lu.GetNumUpdates(), 0);
+
+        if (change == ColumnValue) {
+            // The largest entry of the first structural column doubles, in place.
+            int pos = 0;
+            while (input[pos] < m) ++pos;
+            const int c = input[pos] - m;
+            auto& col = ctx.cols[c];
+            auto big = std::max_element(col.begin(), col.end(), [](const auto& x, const auto& y) {
+                return std::fabs(x.second) < std::fabs(y.second);
+            });
+            big->second *= 2;
+            ctx.a->ApiSetIJ(big->first, c, big->second, false);
+        } else if (change == PositionOrder) {
+            std::reverse(input.begin(), input.end());
+        } else {
+            lu.SetMarkoTol(TypeParam(0.9));
+        }
+        const TypeParam marko = lu.GetMarkoTol();
+        std::vector<int> again = input;
+        ASSERT_EQ(lu.Factorize(again.data(), false), 0);
+        EXPECT_EQ(lu.GetMarkoTol(), marko);
+
+        Lu<TypeParam> fresh(&ctx.tools, ctx.a.get());
+        fresh.SetDim(m);
+        fresh.SetMarkoTol(marko);
+        for (int j = 0; j < m; ++j) P::DualWeights(fresh)[j] = P::DualWeights(lu)[j];
+        std::vector<int> ref = input;
+        ASSERT_EQ(fresh.Factorize(ref.data(), false), 0);
+        EXPECT_EQ(again, ref);
+        ExpectSameFactor(lu, fresh, ctx, ref, pr.gen);
+    }
 }
 
 TYPED_TEST(LuFactorizeTest, NoMatrixIsAnInternalError) {
