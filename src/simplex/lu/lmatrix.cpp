@@ -182,22 +182,29 @@ long long L<LuReal>::SetUpVec(int len, int piv, bool fromfactor) {
 }
 
 template <class LuReal>
+void L<LuReal>::ReserveRowStore(long long t) {
+    TVO_TRY {
+        if (t <= rowmaxnz_) return;
+        // Grown as idx_ and val_ are: refactorizations of one basis size then find room.
+        const long long cap =
+            static_cast<long long>(static_cast<double>(t) + 0.3 * static_cast<double>(rowmaxnz_));
+        LuFree(tools_, rowidx_, __FILE__, __LINE__);
+        LuFree(tools_, rowval_, __FILE__, __LINE__);
+        rowmaxnz_ = 0;
+        rowidx_ = LuAlloc<int>(tools_, cap, __FILE__, __LINE__);
+        rowval_ = LuAlloc<LuReal>(tools_, cap, __FILE__, __LINE__);
+        rowmaxnz_ = cap;
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
 void L<LuReal>::SetUpRow(const int* perm, const int* inv) {
     TVO_TRY {
         ResetUpdateIndex();
         const int m = dim_;
         const long long t = begin_ != nullptr ? begin_[numfact_] : 0;
-        if (t > rowmaxnz_) {
-            // Grown as idx_ and val_ are: refactorizations of one basis size then find room.
-            const long long cap =
-                static_cast<long long>(static_cast<double>(t) + 0.3 * static_cast<double>(rowmaxnz_));
-            LuFree(tools_, rowidx_, __FILE__, __LINE__);
-            LuFree(tools_, rowval_, __FILE__, __LINE__);
-            rowmaxnz_ = 0;
-            rowidx_ = LuAlloc<int>(tools_, cap, __FILE__, __LINE__);
-            rowval_ = LuAlloc<LuReal>(tools_, cap, __FILE__, __LINE__);
-            rowmaxnz_ = cap;
-        }
+        ReserveRowStore(t);
 
         // Array by array: for all the compiler knows the arrays overlap, so a joint loop would
         // store element by element.
@@ -254,17 +261,7 @@ void L<LuReal>::CopyRowsOf(const L& other) {
         const int m = dim_;
         if (other.dim_ != m) TVO_THROW(TvoRetPosBug);
         const long long t = m > 0 ? other.rowbegin_[m] : 0;
-        if (t > rowmaxnz_) {
-            // Grown as SetUpRow grows it.
-            const long long cap =
-                static_cast<long long>(static_cast<double>(t) + 0.3 * static_cast<double>(rowmaxnz_));
-            LuFree(tools_, rowidx_, __FILE__, __LINE__);
-            LuFree(tools_, rowval_, __FILE__, __LINE__);
-            rowmaxnz_ = 0;
-            rowidx_ = LuAlloc<int>(tools_, cap, __FILE__, __LINE__);
-            rowval_ = LuAlloc<LuReal>(tools_, cap, __FILE__, __LINE__);
-            rowmaxnz_ = cap;
-        }
+        ReserveRowStore(t);
         std::copy_n(other.rowbegin_, m + 1, rowbegin_);
         if (m > 0) {
             std::copy_n(other.perm_, m, perm_);

@@ -39,6 +39,8 @@ public:
     // dimension whose copy SetUpRow built from the factorization etas this one holds already:
     // what SetUpRow would build here, without the build.
     void CopyRowsOf(const L& other);
+    // Room for t entries of the row-wise copy (the old entries are not kept).
+    void ReserveRowStore(long long t);
     // Brings the index of the update etas by row up to date with the etas made since its last
     // call. False when it cannot stand in for a pass over every update eta: a multiplier that is
     // not finite (times a zero it is not zero) or more update entries than an int counts.

@@ -212,6 +212,8 @@ private:
     void TakeKeptFactor(int k, int* basis, bool permuteweights);
     int KeptSlotFor(unsigned long long hash);
     void KeepFactor(int k);
+    // The dual weights follow the positions of the factorization's renumbered head.
+    void MoveWeightsWithBasis();
     // TrashLu; with refill the U stores keep their starts, counts and rooms for the set-up of
     // the factorization that follows, which writes each of them before it reads it.
     void TrashFactor(bool refill);

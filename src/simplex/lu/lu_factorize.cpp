@@ -111,14 +111,7 @@ LuRes Lu<LuReal>::Factorize(int* basis, bool permuteweights) {
                 SetUpUCol();
             }
             l_.factnz_ = l_.nz_;
-            if (permuteweights && status_ == LuResOk) {
-                LuCheckRowPool(tools_, m);
-                SmartPtrPool<LuReal> movedPool(tools_, 0, __FILE__, __LINE__);
-                LuReal* moved = movedPool.GetPtr();
-                for (int j = 0; j < m; ++j) moved[basisperm_[j]] = dualweights_[j];
-                std::copy_n(moved, m, dualweights_);
-                ++dualweightsversion_;
-            }
+            if (permuteweights && status_ == LuResOk) MoveWeightsWithBasis();
             if (status_ == LuResOk) isfactorized_ = true;
             marko_.Trash();
             if (slot >= 0 && status_ == LuResOk) KeepFactor(slot);
@@ -225,14 +218,21 @@ void Lu<LuReal>::TakeKeptFactor(int k, int* basis, bool permuteweights) {
         // afresh, returns the renumbered head and moves the weights with it.
         solvestats_.ZeroCurrent();
         std::copy_n(basishead_, m, basis);
-        if (permuteweights) {
-            LuCheckRowPool(tools_, m);
-            SmartPtrPool<LuReal> movedPool(tools_, 0, __FILE__, __LINE__);
-            LuReal* moved = movedPool.GetPtr();
-            for (int j = 0; j < m; ++j) moved[basisperm_[j]] = dualweights_[j];
-            std::copy_n(moved, m, dualweights_);
-            ++dualweightsversion_;
-        }
+        if (permuteweights) MoveWeightsWithBasis();
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
+void Lu<LuReal>::MoveWeightsWithBasis() {
+    TVO_TRY {
+        const int m = dim_;
+        LuCheckRowPool(tools_, m);
+        SmartPtrPool<LuReal> movedPool(tools_, 0, __FILE__, __LINE__);
+        LuReal* moved = movedPool.GetPtr();
+        for (int j = 0; j < m; ++j) moved[basisperm_[j]] = dualweights_[j];
+        std::copy_n(moved, m, dualweights_);
+        ++dualweightsversion_;
     }
     TVO_CATCH
 }
@@ -452,6 +452,7 @@ long long Lu<LuReal>::SetUpUCol() {
     template int Lu<T>::KeptSlotFor(unsigned long long);                \
     template void Lu<T>::TakeKeptFactor(int, int*, bool);               \
     template void Lu<T>::KeepFactor(int);                               \
+    template void Lu<T>::MoveWeightsWithBasis();                        \
     template void Lu<T>::PatchSingular();                               \
     template void Lu<T>::PermuteTrick(int*);                            \
     template void Lu<T>::PermuteB(int*);                                \
