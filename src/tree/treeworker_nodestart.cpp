@@ -88,12 +88,11 @@ void TreeWorker::SizeFactorForDualWeights() {
 void TreeWorker::LoadDualWeights() {
     TVO_TRY {
         if (!lpSol_->IsDefined()) return;
+        SizeFactorForDualWeights();
         const int lpRows = lpCons_;
         const int rows = lpCons_ + numLpCuts_;
         const int cols = lpVars_;
-        loadWeights_.resize(static_cast<std::size_t>(rows), 0.0);
         const int* head = lpSol_->GetBasisHead();
-        if (rows > 0 && (head == nullptr || lpSol_->GetNumCons() < rows)) TVO_THROW(TvoRetPosBug);
         // Stored weights are kept for every item, so they are always there to be used. The arrays
         // are read through pointers taken once: the stores could otherwise alias the members and
         // reload them per position.
@@ -112,7 +111,6 @@ void TreeWorker::LoadDualWeights() {
             GatherHeadWeightsInOrder(rows, head, ranges, stored, load);
         else
             GatherHeadWeights(rows, head, ranges, permCons, permVars, stored, numStored, load);
-        if (lu_->GetDim() != rows) lu_->SetDim(rows);
         if (rows > 0) lu_->SetDualWeights(loadWeights_.data());
     }
     TVO_CATCH
