@@ -107,15 +107,25 @@ std::vector<RayFixture> RayFixtures() {
         {"RayOfAnEmptyColumn",
          Lp({{0, 1, -1, 0}, {0, 0, 1, -1}, {0, -1, 0, 1}}, {1, 0, 0}, {kInf, kInf, kInf}, {-1, 0, 0, 0},
             {0, 0, 0, 0}, {kInf, kInf, kInf, kInf}),
-         {1, 0, 0, 0}, TvoSolStatPrimInf, TvoSolStatIntInf},
+         {1, 0, 0, 0},
+         TvoSolStatPrimInf,
+         TvoSolStatIntInf},
         {"RayThroughARow",
          Lp({{1, -1, 0, 0, 0}, {0, 0, 1, -1, 0}, {0, 0, 0, 1, -1}, {0, 0, -1, 0, 1}}, {-kInf, 1, 0, 0},
             {0, kInf, kInf, kInf}, {-1, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {kInf, kInf, kInf, kInf, kInf}),
-         {1, 1, 0, 0, 0}, TvoSolStatPrimInf, TvoSolStatIntInf},
-        {"RowOnAFixedColumn", Lp({{0, 1}, {1, 0}}, {1, 0}, {kInf, kInf}, {-1, 0}, {0, 0}, {kInf, 0}), {1, 0},
-         TvoSolStatPrimInf, TvoSolStatIntInf},
-        {"Unbounded", Lp({{1, -1, 0}, {0, 1, 1}}, {-kInf, 1}, {0, kInf}, {-1, 0, 1}, {0, 0, 0}, {kInf, kInf, kInf}),
-         {1, 1, 0}, TvoSolStatDualInf, TvoSolStatIntUnBndInf},
+         {1, 1, 0, 0, 0},
+         TvoSolStatPrimInf,
+         TvoSolStatIntInf},
+        {"RowOnAFixedColumn",
+         Lp({{0, 1}, {1, 0}}, {1, 0}, {kInf, kInf}, {-1, 0}, {0, 0}, {kInf, 0}),
+         {1, 0},
+         TvoSolStatPrimInf,
+         TvoSolStatIntInf},
+        {"Unbounded",
+         Lp({{1, -1, 0}, {0, 1, 1}}, {-kInf, 1}, {0, kInf}, {-1, 0, 1}, {0, 0, 0}, {kInf, kInf, kInf}),
+         {1, 1, 0},
+         TvoSolStatDualInf,
+         TvoSolStatIntUnBndInf},
     };
 }
 
@@ -165,7 +175,8 @@ TEST(DualInfeasibleVerdict, ARayWithoutAFeasiblePointIsPrimalInfeasible) {
     for (const RayFixture& f : RayFixtures()) {
         ASSERT_TRUE(IsImprovingRay(f.lp, f.ray)) << f.name;
         const RefStatus ref = refsolver::SolveReference(f.lp).status;
-        ASSERT_EQ(ref, f.lpStatus == TvoSolStatDualInf ? RefStatus::Unbounded : RefStatus::Infeasible) << f.name;
+        ASSERT_EQ(ref, f.lpStatus == TvoSolStatDualInf ? RefStatus::Unbounded : RefStatus::Infeasible)
+            << f.name;
         for (const auto& setting : kPresolveSettings) {
             SCOPED_TRACE(std::string(f.name) + ", " + setting.first);
             const Outcome lp = Solve(f.lp, setting.second);
