@@ -110,6 +110,7 @@ bool Optimizer::ProvePrimalInfeasible(bool relax, bool keepProof) {
             DbParamAtDefault loCut(dbParams_, TvoPrmDbSimObjLoCut);
             const double objConst = objConst_;
             objConst_ = 0.0;
+            returnCode_ = TvoRetOk;
             try {
                 sol_.Undefine();
                 SolveThroughPresolve(IntParam(TvoPrmIntSimQuadPrecision) == 1);
@@ -120,10 +121,11 @@ bool Optimizer::ProvePrimalInfeasible(bool relax, bool keepProof) {
             }
             objConst_ = objConst;
         }
-        // The check's own stops and limits are not the run's: the verdict it checked stands then.
+        // Only a check that ended normally decides; its stops and limits are not the run's, and
+        // the verdict it checked stands after them.
+        const bool infeasible = returnCode_ == TvoRetOk && status == TvoSolStatPrimInf;
         returnCode_ = verdictCode;
 
-        const bool infeasible = verdictCode == TvoRetOk && status == TvoSolStatPrimInf;
         if (!infeasible || !keepProof) {
             sol_.Copy(verdict, false);
             intInfo_.CopyItems(verdictInt);
