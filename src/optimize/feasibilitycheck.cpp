@@ -5,16 +5,21 @@
 // more with its objective at zero: the dual simplex then starts dual feasible and ends with a
 // feasible point or with a proof that there is none.
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
+#include "logging/log.h"
 #include "optimize/optimize.h"
 #include "rowcol/rowcoldata.h"
+#include "simplex/lu/lu.h"
 #include "solution/sol.h"
 #include "solution/solutionpool.h"
 #include "tools/exc.h"
 #include "tools/info.h"
 #include "tools/param.h"
+#include "tools/randomgenerator.h"
+#include "tools/simhistory.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -70,20 +75,25 @@ private:
     std::vector<char> saved_;
 };
 
-// A parameter at its built-in value for the check, the current value put back on every way out.
-class DbParamAtDefault {
+// A parameter at its built-in value.
+void ToDefault(Param<double>& params, int which) {
+    ParamElem<double>& elem = params.GetElem(which);
+    elem.Get(ParamCur) = elem.Get(ParamDef);
+}
+
+// The log silent while the check solves: its lines ("Solution is optimal" for a problem about to
+// be reported unbounded) would read as the run's own verdict. The level comes back on every way
+// out.
+class SilentLog {
 public:
-    DbParamAtDefault(Param<double>& params, int which)
-        : value_(params.GetElem(which).Get(ParamCur)), saved_(value_) {
-        value_ = params.GetElem(which).Get(ParamDef);
-    }
-    ~DbParamAtDefault() { value_ = saved_; }
-    DbParamAtDefault(const DbParamAtDefault&) = delete;
-    DbParamAtDefault& operator=(const DbParamAtDefault&) = delete;
+    explicit SilentLog(Log& log) : log_(log), level_(log.GetLogLevel()) { log.SetLogLevel(0); }
+    ~SilentLog() { log_.SetLogLevel(level_); }
+    SilentLog(const SilentLog&) = delete;
+    SilentLog& operator=(const SilentLog&) = delete;
 
 private:
-    double& value_;
-    double saved_;
+    Log& log_;
+    int level_;
 };
 
 }  // namespace
@@ -93,50 +103,65 @@ bool Optimizer::ProvePrimalInfeasible(bool relax, bool keepProof) {
         tools_.Logs(TvoStrInfo, LogSrcOptimizer, false)
             << (relax ? L"Checking primal feasibility of the LP relaxation" : L"Checking primal feasibility")
             << std::endl;
-        const Sol<double> verdict(sol_);
-        Info<long long> verdictInt;
-        Info<double> verdictDb;
-        verdictInt.CopyItems(intInfo_);
-        verdictDb.CopyItems(dbInfo_);
-        const int verdictCode = returnCode_;
+        // The check solves in an optimizer of its own, over the model's rows, columns and matrix
+        // but with its own parameters, history, factors, solutions and items: the passes adjust
+        // those as they go, and the verdict's run and whatever follows it keep theirs.
+        Param<int> intParams(intParams_);
+        Param<double> dbParams(dbParams_);
+        // The caller's cut-offs are about the real objective: none stops the check.
+        ToDefault(dbParams, TvoPrmDbSimObjUpCut);
+        ToDefault(dbParams, TvoPrmDbSimObjLoCut);
+        intParams.GetElem(TvoPrmIntLogLevel).Get(ParamCur) = 0;
+        intParams.GetElem(TvoPrmIntSimLogLevel).Get(ParamCur) = 0;
+        Info<long long> intInfo(intInfo_);
+        Info<double> dbInfo(dbInfo_);
+        SimHistory history;
+        Lu<double> lu(&tools_, &matrixCols_);
+        Lu<long double> luQuad(&tools_, &matrixCols_);
+        lu.SetDim(numCons_);
+        luQuad.SetDim(numCons_);
+        Sol<double> sol(sol_);
+        Sol<long double> solQuad(solQuad_);
+        sol.Undefine();
+        solQuad.Undefine();
+        // Nor does it move the random sequence: a re-solve on shuffled entries, or a later
+        // frame, draws as it would have without it.
+        Tools::Generator& generator = tools_.GetGenerator();
+        const std::uint32_t draws = generator.State();
 
-        TvoSolStatus status = TvoSolStatUnk;
+        int code = TvoRetOk;
         {
             ZeroedObjective consObj(consData_);
             ZeroedObjective varsObj(varsData_);
             RelaxedTypes types(varsData_, relax);
-            // The caller's cut-offs are about the real objective: none stops the check.
-            DbParamAtDefault upCut(dbParams_, TvoPrmDbSimObjUpCut);
-            DbParamAtDefault loCut(dbParams_, TvoPrmDbSimObjLoCut);
-            const double objConst = objConst_;
-            objConst_ = 0.0;
-            returnCode_ = TvoRetOk;
-            try {
-                sol_.Undefine();
-                SolveThroughPresolve(IntParam(TvoPrmIntSimQuadPrecision) == 1);
-                status = sol_.GetSolStatus();
-            } catch (...) {
-                objConst_ = objConst;
-                throw;
-            }
-            objConst_ = objConst;
+            SilentLog silent(tools_.GetLog());
+            Optimizer check(tools_, numCons_, numVars_, intParams, dbParams, consData_, varsData_, 0.0,
+                            matrixCols_, matrixRows_, numSos_, sosTypes_, sosMatrix_, history, mipHistory_,
+                            lu, luQuad, sol, solQuad, solPool_, intInfo, dbInfo, nullptr, callback_,
+                            callbackUserData_);
+            // The matrices are the model's: the run after the check finds their entries in the
+            // order it would have found them in.
+            check.SetKeepEntryOrder(true);
+            check.SolveThroughPresolve(intParams.GetElem(TvoPrmIntSimQuadPrecision).Get(ParamCur) == 1);
+            code = check.GetReturnCode();
         }
-        // Only a check that ended normally decides; its stops and limits are not the run's, and
-        // the verdict it checked stands after them.
-        const bool infeasible = returnCode_ == TvoRetOk && status == TvoSolStatPrimInf;
-        returnCode_ = verdictCode;
+        generator.Seed(draws);
 
-        if (!infeasible || !keepProof) {
-            sol_.Copy(verdict, false);
-            intInfo_.CopyItems(verdictInt);
-            dbInfo_.CopyItems(verdictDb);
+        // Only a check that ended normally decides; its stops and limits are not the run's.
+        const TvoSolStatus status = sol.GetSolStatus();
+        const bool infeasible = code == TvoRetOk && status == TvoSolStatPrimInf;
+        if (infeasible && keepProof) {
+            sol_.Copy(sol, false);
+            intInfo_.CopyItems(intInfo);
+            dbInfo_.CopyItems(dbInfo);
         }
         const wchar_t* text = nullptr;
         if (infeasible) {
-            text = relax ? L"No primal feasible point of the LP relaxation: problem is integer infeasible"
-                         : L"No primal feasible point: problem is primal infeasible";
-        } else if (status == TvoSolStatOpt) {
-            text = relax ? L"LP relaxation is primal feasible" : L"Problem is primal feasible and unbounded";
+            text = relax ? L"Problem is integer infeasible: the LP relaxation has no feasible point"
+                         : L"Problem is primal infeasible: it has no feasible point";
+        } else if (code == TvoRetOk && status == TvoSolStatOpt) {
+            text = relax ? L"Found a feasible point of the LP relaxation"
+                         : L"Found a feasible point: problem is unbounded";
         } else {
             text = L"Primal feasibility not decided";
         }

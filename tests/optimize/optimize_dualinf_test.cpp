@@ -189,22 +189,40 @@ TEST(DualInfeasibleVerdict, ARayWithoutAFeasiblePointIsPrimalInfeasible) {
     }
 }
 
-// A Netlib infeasible LP with a ray as well: presolve finds the ray, the dual simplex with
-// presolve off too.
+void CollectLog(TvoStream, const wchar_t* text, void* handle) {
+    static_cast<std::wstring*>(handle)->append(text);
+}
+
+// A Netlib infeasible LP with a ray as well: presolve finds the ray, and the dual simplex with
+// presolve off. The line of the step that found it stays; the check's conclusion follows it.
 TEST(DualInfeasibleVerdict, Cplex1IsPrimalInfeasible) {
     const std::string file = datatest::kDataDir + "/faults/cplex1.mps";
     if (!std::ifstream(file).good()) GTEST_SKIP() << "file not present";
-    for (const auto& setting : kPresolveSettings) {
-        SCOPED_TRACE(setting.first);
+    const struct {
+        const char* name;
+        int presolve;
+        const wchar_t* rayLine;
+    } kRuns[] = {
+        {"presolve on", 1, L"Problem is dual infeasible"},
+        {"presolve off", 0, L"Problem has been proven dual infeasible"},
+    };
+    for (const auto& run : kRuns) {
+        SCOPED_TRACE(run.name);
         TvoModel model = nullptr;
         ASSERT_EQ(TvoMakeModel(nullptr, &model), TvoRetOk);
         ASSERT_EQ(TvoSetIntParam(model, TvoPrmIntLogLevel, 0), TvoRetOk);
         ASSERT_EQ(TvoReadProblem(model, file.c_str()), TvoRetOk);
-        for (const auto& p : setting.second) ASSERT_EQ(TvoSetIntParam(model, p.first, p.second), TvoRetOk);
+        std::wstring log;
+        ASSERT_EQ(TvoSetIntParam(model, TvoPrmIntLogLevel, 5), TvoRetOk);
+        ASSERT_EQ(TvoSetLoggingCallbackW(model, &CollectLog, &log), TvoRetOk);
+        ASSERT_EQ(TvoSetIntParam(model, TvoPrmIntPresolve, run.presolve), TvoRetOk);
         EXPECT_EQ(TvoOptimize(model), TvoRetOk);
         TvoSolStatus status = TvoSolStatUnk;
         EXPECT_EQ(TvoGetSolStatus(model, &status), TvoRetOk);
         EXPECT_EQ(status, TvoSolStatPrimInf);
+        const std::size_t conclusion = log.rfind(L"Problem is primal infeasible");
+        EXPECT_NE(conclusion, std::wstring::npos);
+        EXPECT_LT(log.find(run.rayLine), conclusion);
         TvoFreeModel(nullptr, &model);
     }
 }

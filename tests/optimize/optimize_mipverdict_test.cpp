@@ -300,7 +300,22 @@ std::vector<Built> BuiltCases() {
     Built unboundedByPresolve = unbounded;
     unboundedByPresolve.name = "unbounded by presolve";
     unboundedByPresolve.params.clear();
-    return {byPresolve, lpInfeasible, evenSum, limit, unbounded, unboundedByPresolve};
+    // min -x with x in no row, y >= 3 and y <= 2: a ray along x, but no feasible point.
+    const Built rayInfeasible{"infeasible with a ray at the root",
+                              {-1.0, 0.0},
+                              {-1.0, 5.0},
+                              {{0.0, 1.0}, {0.0, 1.0}},
+                              {TvoBndLo, TvoBndUp},
+                              {3.0, 0.0},
+                              {0.0, 2.0},
+                              presolveOff,
+                              TvoSolStatIntInf,
+                              TvoRetOk};
+    Built rayInfeasibleByPresolve = rayInfeasible;
+    rayInfeasibleByPresolve.name = "infeasible with a ray by presolve";
+    rayInfeasibleByPresolve.params.clear();
+    return {byPresolve, lpInfeasible,        evenSum,       limit,
+            unbounded,  unboundedByPresolve, rayInfeasible, rayInfeasibleByPresolve};
 }
 
 TEST(MipVerdictTest, EachStagesVerdictIsReportedAlike) {
