@@ -300,14 +300,15 @@ std::vector<Built> BuiltCases() {
     Built unboundedByPresolve = unbounded;
     unboundedByPresolve.name = "unbounded by presolve";
     unboundedByPresolve.params.clear();
-    // min -x with x in no row, y >= 3 and y <= 2: a ray along x, but no feasible point.
+    // min -x with x in no row; y1 - y2 >= 1, y2 - y3 >= 0 and y3 - y1 >= 0 add up to 0 >= 1: a ray
+    // along x, but no feasible point.
     const Built rayInfeasible{"infeasible with a ray at the root",
-                              {-1.0, 0.0},
-                              {-1.0, 5.0},
-                              {{0.0, 1.0}, {0.0, 1.0}},
-                              {TvoBndLo, TvoBndUp},
-                              {3.0, 0.0},
-                              {0.0, 2.0},
+                              {-1.0, 0.0, 0.0, 0.0},
+                              {-1.0, -1.0, -1.0, -1.0},
+                              {{0.0, 1.0, -1.0, 0.0}, {0.0, 0.0, 1.0, -1.0}, {0.0, -1.0, 0.0, 1.0}},
+                              {TvoBndLo, TvoBndLo, TvoBndLo},
+                              {1.0, 0.0, 0.0},
+                              {0.0, 0.0, 0.0},
                               presolveOff,
                               TvoSolStatIntInf,
                               TvoRetOk};
