@@ -95,9 +95,10 @@ private:
     // The long double re-solve of the model's own problem from the postsolved solution.
     void CleanUpSolve(bool quad, bool startPoint);
     // Solves the problem once more from scratch with its objective at zero (relax: also with every
-    // column continuous) and logs what that shows. True when it proves that there is no feasible
-    // point; the solution then holds that proof when keepProof is set. Otherwise, and in every
-    // other case, the solution, the information items and the return code are those of before.
+    // column continuous), silently and on scratch state of its own, and logs what that shows.
+    // True when it proves that there is no feasible point; with keepProof the solution and the
+    // information items then hold that proof. In every other case the solution, the items and
+    // the return code stay as they were.
     bool ProvePrimalInfeasible(bool relax, bool keepProof);
     // A dual infeasible verdict of a run that ended normally stands only with a feasible point;
     // without one the problem is reported primal infeasible.
