@@ -132,7 +132,10 @@ void Optimizer::OptimizeLP() {
                     << L"Solving LP problem as a network problem." << std::endl;
                 SolveNetwork();
             } else {
+                // The network simplex proves unboundedness only from a feasible flow; presolve
+                // and the dual simplex prove dual infeasibility alone.
                 SolveThroughPresolve(quad);
+                ConfirmDualInfeasibleLP();
             }
 
             flip.Undo();

@@ -14,6 +14,7 @@
 //   frameguards.h     the frame's closing and maximization guards
 //   optimizelp.cpp    the simplex passes of the LP frame and its clean-up re-solve
 //   networksolve.cpp  the network solve (SolveNetwork)
+//   feasibilitycheck.cpp  the primal feasibility check behind an unbounded verdict
 #ifndef TVO_OPTIMIZE_OPTIMIZE_H
 #define TVO_OPTIMIZE_OPTIMIZE_H
 
@@ -93,6 +94,18 @@ private:
     bool SolveTransformed(LpTransform& transform, bool quad, bool startPoint);
     // The long double re-solve of the model's own problem from the postsolved solution.
     void CleanUpSolve(bool quad, bool startPoint);
+    // Solves the problem once more from scratch with its objective at zero (relax: also with every
+    // column continuous), silently and on scratch state of its own, and logs what that shows.
+    // True when it proves that there is no feasible point; with keepProof the solution and the
+    // information items then hold that proof. In every other case the solution, the items and
+    // the return code stay as they were.
+    bool ProvePrimalInfeasible(bool relax, bool keepProof);
+    // A dual infeasible verdict of a run that ended normally stands only with a feasible point;
+    // without one the problem is reported primal infeasible.
+    void ConfirmDualInfeasibleLP();
+    // An "integer infeasible or unbounded" verdict without any integer solution becomes integer
+    // infeasible when the LP relaxation has no feasible point.
+    void ConfirmUnboundedMIP();
     void RecordStatus(int status) {
         if (status != 0) returnCode_ = status;
     }

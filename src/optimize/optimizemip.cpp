@@ -41,6 +41,7 @@ void Optimizer::OptimizeMIP() {
                 mip->Optimize();
                 RecordStatus(mip->GetReturnCode());
             }
+            ConfirmUnboundedMIP();
 
             flip.Undo();
         }

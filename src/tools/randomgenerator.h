@@ -165,6 +165,8 @@ public:
     }
     // Sets the engine's state; x must lie in 1 .. 2147483646.
     void Seed(std::uint32_t x) { engine_.seed(x); }
+    // The engine's state, which Seed takes back.
+    std::uint32_t State() const { return engine_.State(); }
 
 private:
     static double UnitOf(std::uint32_t x) {

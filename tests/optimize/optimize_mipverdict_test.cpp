@@ -300,7 +300,23 @@ std::vector<Built> BuiltCases() {
     Built unboundedByPresolve = unbounded;
     unboundedByPresolve.name = "unbounded by presolve";
     unboundedByPresolve.params.clear();
-    return {byPresolve, lpInfeasible, evenSum, limit, unbounded, unboundedByPresolve};
+    // min -x with x in no row; y1 - y2 >= 1, y2 - y3 >= 0 and y3 - y1 >= 0 add up to 0 >= 1: a ray
+    // along x, but no feasible point.
+    const Built rayInfeasible{"infeasible with a ray at the root",
+                              {-1.0, 0.0, 0.0, 0.0},
+                              {-1.0, -1.0, -1.0, -1.0},
+                              {{0.0, 1.0, -1.0, 0.0}, {0.0, 0.0, 1.0, -1.0}, {0.0, -1.0, 0.0, 1.0}},
+                              {TvoBndLo, TvoBndLo, TvoBndLo},
+                              {1.0, 0.0, 0.0},
+                              {0.0, 0.0, 0.0},
+                              presolveOff,
+                              TvoSolStatIntInf,
+                              TvoRetOk};
+    Built rayInfeasibleByPresolve = rayInfeasible;
+    rayInfeasibleByPresolve.name = "infeasible with a ray by presolve";
+    rayInfeasibleByPresolve.params.clear();
+    return {byPresolve, lpInfeasible,        evenSum,       limit,
+            unbounded,  unboundedByPresolve, rayInfeasible, rayInfeasibleByPresolve};
 }
 
 TEST(MipVerdictTest, EachStagesVerdictIsReportedAlike) {

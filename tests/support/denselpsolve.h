@@ -48,8 +48,9 @@ struct Outcome {
 
 using IntParams = std::vector<std::pair<TvoParamInt, int>>;
 
-// The LP through the public interface, with integer parameters set before the solve.
-inline Outcome Solve(const refsolver::DenseLp& lp, const IntParams& params) {
+// The LP through the public interface, with integer parameters set before the solve; with integer
+// set, every column is an integer column and the problem is solved as a MIP.
+inline Outcome Solve(const refsolver::DenseLp& lp, const IntParams& params, bool integer = false) {
     Outcome out;
     TvoModel model = nullptr;
     EXPECT_EQ(TvoMakeModel(nullptr, &model), TvoRetOk);
@@ -76,6 +77,9 @@ inline Outcome Solve(const refsolver::DenseLp& lp, const IntParams& params) {
                             static_cast<int>(idx.size()), idx.empty() ? &noIdx : idx.data(),
                             val.empty() ? &noVal : val.data()),
                   TvoRetOk);
+    }
+    if (integer) {
+        for (int j = 0; j < lp.n; ++j) EXPECT_EQ(TvoSetTypeVarsI(model, j, TvoVarTypeInt), TvoRetOk);
     }
     for (const auto& p : params) EXPECT_EQ(TvoSetIntParam(model, p.first, p.second), TvoRetOk);
     out.code = TvoOptimize(model);
