@@ -65,6 +65,7 @@ void Usage(std::FILE* out) {
                  "  --write FILE         write the model after the solve; the format follows the extension\n"
                  "                       (.lp, .mps, optionally followed by .gz)\n"
                  "  --sol FILE           write the solution file (.sol, optionally .sol.gz) after the solve\n"
+                 "                       (none with --no-solve)\n"
                  "  --no-solve           read (and with --write convert) the model without solving it\n"
                  "  --version            print the library's version and exit\n"
                  "  --help               print this text and exit\n"
