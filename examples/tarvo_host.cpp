@@ -1,15 +1,21 @@
 // Command-line host of libtarvo43, written against the exported interface only.
 //
-// Reads the problem file (.lp, .mps or .net, each optionally .gz), prints the model's statistics
-// through the library's log, solves it (a solution read with --readsol is the start point) and
-// prints the solution status and objective; on request it writes the model in another format and
-// the solution file. Parameters are set by name before the model is read. See Usage() for the
-// flags and the exit codes.
+// Reads the problem file (.lp, .mps or .net, each optionally .gz), solves it (a solution read with
+// --readsol is the start point) and prints the solution status, the objective, the time and the
+// iterations; on request it writes the model in another format and the solution file. Parameters
+// are set by name before the model is read. Every file named on the command line is checked before
+// the model is read, so a mistyped output path is reported before a long solve and the other
+// outputs are still written. See Usage() for the flags and the exit codes.
 //
 // The host is written against the exported interface, with one exception: the meaning texts of
 // the return codes, which the interface does not hand out, come from the library's own
 // return-code table, compiled into the host.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -45,31 +51,41 @@ void Usage(std::FILE* out) {
     std::fprintf(out,
                  "usage: tarvo_host [options] <model file>\n"
                  "\n"
-                 "Reads an LP, MPS or network file (optionally .gz), solves it and prints the solution\n"
-                 "status (its name and what it means, e.g. \"TvoSolStatIntFeas (integer feasible,\n"
-                 "stopped at the time limit)\") and the objective; for a mixed-integer program also\n"
-                 "the best bound, the gap in percent and the node count.\n"
+                 "Reads an LP, MPS or network file (.lp, .mps, .net, optionally followed by .gz), solves\n"
+                 "it and prints the solution status (its name and what it means, e.g. \"TvoSolStatIntFeas\n"
+                 "(integer feasible, stopped at the time limit)\") and the objective; for a mixed-integer\n"
+                 "program also the best bound, the gap in percent and the node count; then the simplex\n"
+                 "iterations and the time of the solve.\n"
                  "\n"
                  "options:\n"
                  "  --param Name=Value   set a parameter by its name, e.g. TvoPrmIntLogLevel=0 (repeatable)\n"
-                 "  --readsol FILE       read a solution file as the start point\n"
-                 "  --debugsol FILE      read a known solution of a MIP; the search reports on the debug\n"
-                 "                       stream (and stops) where a change cuts it off\n"
-                 "  --write FILE         write the model; the format follows the extension (.lp, .mps)\n"
-                 "  --sol FILE           write the solution file after the solve\n"
+                 "  --readsol FILE       read a solution file (.sol) as the start point\n"
+                 "  --debugsol FILE      read a known solution (.sol) of a MIP; the search reports on the\n"
+                 "                       debug stream (and stops) where a change cuts it off\n"
+                 "  --write FILE         write the model after the solve; the format follows the extension\n"
+                 "                       (.lp, .mps, optionally followed by .gz)\n"
+                 "  --sol FILE           write the solution file (.sol, optionally .sol.gz) after the solve\n"
+                 "                       (none with --no-solve)\n"
                  "  --no-solve           read (and with --write convert) the model without solving it\n"
                  "  --version            print the library's version and exit\n"
                  "  --help               print this text and exit\n"
                  "\n"
                  "exit codes:\n"
                  "  0  success (a solve that stopped on a limit still prints its status and succeeds)\n"
-                 "  1  the library reported an error (reading, solving or writing)\n"
+                 "  1  a file could not be read or written, or the library reported an error (reading,\n"
+                 "     solving or writing)\n"
                  "  2  usage error: unknown option, missing value, unknown parameter or bad value\n"
                  "\n"
-                 "The library's log goes to standard output. A library error is named in one line on\n"
-                 "standard error: the file, the step and the meaning of the return code. The library's\n"
-                 "full error report with its back-trace is shown only when TvoPrmIntLogLevel is above\n"
-                 "its default 5, e.g. --param TvoPrmIntLogLevel=6.\n");
+                 "Every file is checked before the model is read: an input that cannot be read ends the\n"
+                 "run; an output that cannot be written is reported at once, the solve goes on, the\n"
+                 "other outputs are written and the exit code is 1. Each failure is one line on standard\n"
+                 "error: the file, what was being done and why (the system's reason, or the meaning of\n"
+                 "the library's return code).\n"
+                 "\n"
+                 "The library's log goes to standard output. Above TvoPrmIntLogLevel's default 5, e.g.\n"
+                 "--param TvoPrmIntLogLevel=6, the host also prints the model's statistics (bounds and\n"
+                 "coefficient ranges of the constraints and variables, the non-zero pattern) before the\n"
+                 "solve, and the library's full error report with its back-trace after a failed call.\n");
 }
 
 // Names the fault in one line, then the usage.
@@ -138,19 +154,19 @@ std::string EnumName(TvoModel model, int group, int value) {
     return name.data();
 }
 
-// The model file, named in every error line.
-const char* gModelFile = "";
-
 // The library's log, passed on to standard output. A failed call ends with the library's error
 // report (the code, its name and description, then the back-trace); the host names the failure in
 // its own one-line error instead, so the report is passed on only at a log level above the
 // default. Everything else on the error stream, such as a reader naming the faulty line, is
-// passed on at every level. Worker threads of a solve may log at the same time, hence the lock.
+// passed on at every level. The library logs on the thread of the call; the lock keeps the filter
+// whole should that ever change.
 struct LogFilter {
     std::mutex lock;
     bool showReport = false;
     bool inReport = false;      // dropping the rest of a report
     bool blankPending = false;  // an empty error line held back: a report opens with one
+    bool probing = false;       // reading an item that may be unset: its warning is held back
+    bool warned = false;        // a warning came while probing
 };
 LogFilter gLogFilter;
 
@@ -162,6 +178,10 @@ void PassBlank(LogFilter& filter) {
 void LogToStdout(TvoStream stream, const char* text, void* handle) {
     LogFilter& filter = *static_cast<LogFilter*>(handle);
     const std::lock_guard<std::mutex> hold(filter.lock);
+    if (filter.probing && stream == TvoStrWarning) {
+        filter.warned = true;
+        return;
+    }
     if (stream == TvoStrError && !filter.showReport) {
         if (filter.inReport) return;
         if (std::strcmp(text, "\n") == 0) {
@@ -196,14 +216,96 @@ std::string Meaning(int code) {
     return text;
 }
 
+// One error line on standard error: the file, what was being done, why.
+void FileError(const char* file, const std::string& what, const std::string& why) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "tarvo_host: %s: %s: %s\n", file, what.c_str(), why.c_str());
+}
+
+// The files of the command line: which extensions the library takes for each (each optionally
+// followed by .gz) and whether it is read or written.
+struct FileRole {
+    const char* action;  // what the check finds in the way of, e.g. "cannot read the problem"
+    const char* step;    // the library call's step, e.g. "reading the problem"
+    bool write;
+    std::vector<std::string> extensions;
+};
+const FileRole kReadProblem{"cannot read the problem", "reading the problem", false, {".lp", ".mps", ".net"}};
+const FileRole kReadSolution{"cannot read the solution", "reading the solution", false, {".sol"}};
+const FileRole kReadDebugSolution{
+    "cannot read the debug solution", "reading the debug solution", false, {".sol"}};
+const FileRole kWriteProblem{"cannot write the problem", "writing the problem", true, {".lp", ".mps"}};
+const FileRole kWriteSolution{"cannot write the solution", "writing the solution", true, {".sol"}};
+
+// The extension as the library tells it: from the last point of the last path component, after a
+// final .gz is taken off.
+std::string Extension(const std::string& path) {
+    auto last = [](const std::string& p) {
+        const std::string name = p.substr(p.find_last_of('/') + 1);
+        const std::size_t dot = name.find_last_of('.');
+        return name == "." || name == ".." || dot == std::string::npos ? std::string() : name.substr(dot);
+    };
+    const std::string ext = last(path);
+    return ext == ".gz" ? last(path.substr(0, path.size() - 3)) : ext;
+}
+
+// The system's reason why the file cannot be read, or written into, as an errno value; 0 when
+// nothing is in the way. Nothing is created or changed.
+int FileObstacle(const char* path, bool write) {
+    struct stat st{};
+    if (stat(path, &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return EISDIR;
+        // Non-blocking: a pipe without its other end opens at once (or fails) instead of waiting.
+        const int fd = open(path, (write ? O_WRONLY : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) return errno;
+        close(fd);
+        return 0;
+    }
+    if (!write || errno != ENOENT) return errno;
+    // A new file: its folder must exist and take new entries.
+    const std::string name = path;
+    const std::size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    if (stat(folder.c_str(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
+// True when the file has an extension of its role and can be read or written; otherwise names it,
+// the step and the reason in one error line.
+bool CheckFile(const char* path, const FileRole& role) {
+    const std::string ext = Extension(path);
+    bool known = false;
+    std::string list;
+    for (std::size_t k = 0; k < role.extensions.size(); ++k) {
+        known = known || ext == role.extensions[k];
+        list += (k == 0 ? "" : k + 1 == role.extensions.size() ? " or " : ", ") + role.extensions[k];
+    }
+    const int obstacle = FileObstacle(path, role.write);
+    if (obstacle != 0) {
+        FileError(path, role.action, std::strerror(obstacle));
+        return false;
+    }
+    if (!known) {
+        FileError(path, role.action,
+                  (ext.empty() ? std::string("no extension") : "unsupported extension " + ext) +
+                      " (expected " + list + ", optionally followed by .gz)");
+        return false;
+    }
+    return true;
+}
+
 // True when the call succeeded; otherwise names the file, the step and the meaning of the return
-// code in one line.
-bool Check(TvoModel model, int rc, const char* step) {
+// code in one line. A file that could not be found or opened is named with the system's reason,
+// when there is one by now.
+bool Check(TvoModel model, int rc, const char* file, const char* step, bool write = false) {
     EndOfCall();
     if (rc == TvoRetOk) return true;
-    std::fflush(stdout);
-    std::fprintf(stderr, "tarvo_host: %s: %s failed: %s (code %d %s)\n", gModelFile, step,
-                 Meaning(rc).c_str(), rc, EnumName(model, kGroupReturn, rc).c_str());
+    std::string why = Meaning(rc);
+    const int obstacle = rc == TvoRetNoFile || rc == TvoRetOpenFile ? FileObstacle(file, write) : 0;
+    if (obstacle != 0) why = std::strerror(obstacle);
+    FileError(file, std::string(step) + " failed",
+              why + " (code " + std::to_string(rc) + " " + EnumName(model, kGroupReturn, rc) + ")");
     return false;
 }
 
@@ -256,28 +358,32 @@ const char* StatusPhrase(TvoSolStatus status) {
     }
 }
 
-// The solution status with its phrase (and how the solve stopped, when it stopped early) and, for
-// a solution with values, the objective.
-bool PrintResult(TvoModel model, const char* stop) {
+// The solution status with its phrase (and how the solve stopped, when it stopped early), for a
+// solution with values the objective, for a MIP the bound, the gap and the nodes; then the simplex
+// iterations and the seconds of the solve.
+bool PrintResult(TvoModel model, const char* file, const char* stop, double seconds) {
     TvoSolStatus status = TvoSolStatUnk;
-    if (!Check(model, TvoGetSolStatus(model, &status), "reading the solution status")) return false;
+    if (!Check(model, TvoGetSolStatus(model, &status), file, "reading the solution status")) return false;
     std::printf("Solution status : %s (%s%s%s)\n", EnumName(model, kGroupSolStatus, status).c_str(),
                 StatusPhrase(status), stop != nullptr ? ", " : "", stop != nullptr ? stop : "");
     if (status == TvoSolStatOpt || status == TvoSolStatPrimFeas || status == TvoSolStatIntFeas) {
         double obj = 0.0;
-        if (!Check(model, TvoGetDbInfo(model, TvoInfoDbPrimObj, &obj), "reading the objective")) return false;
+        if (!Check(model, TvoGetDbInfo(model, TvoInfoDbPrimObj, &obj), file, "reading the objective"))
+            return false;
         // Adding 0.0 prints a zero objective of a maximization as 0, not -0.
         std::printf("Objective       : %.10g\n", obj + 0.0);
     }
     TvoProType type = TvoProTypeLp;
-    if (!Check(model, TvoGetProbType(model, &type), "reading the problem type")) return false;
-    if (type == TvoProTypeMip) {
+    if (!Check(model, TvoGetProbType(model, &type), file, "reading the problem type")) return false;
+    const bool mip = type == TvoProTypeMip;
+    if (mip) {
         double bound = 0.0;
         double gap = 0.0;
         long long nodes = 0;
-        if (!Check(model, TvoGetDbInfo(model, TvoInfoDbMipBoundLP, &bound), "reading the best bound") ||
-            !Check(model, TvoGetDbInfo(model, TvoInfoDbMipGapRel, &gap), "reading the gap") ||
-            !Check(model, TvoGetIntInfo64(model, TvoInfoIntMipNodesSolved, &nodes), "reading the node count"))
+        if (!Check(model, TvoGetDbInfo(model, TvoInfoDbMipBoundLP, &bound), file, "reading the best bound") ||
+            !Check(model, TvoGetDbInfo(model, TvoInfoDbMipGapRel, &gap), file, "reading the gap") ||
+            !Check(model, TvoGetIntInfo64(model, TvoInfoIntMipNodesSolved, &nodes), file,
+                   "reading the node count"))
             return false;
         std::printf("Best bound      : %.10g\n", bound + 0.0);
         // Without an incumbent the gap is open: the largest double stands for it.
@@ -287,6 +393,27 @@ bool PrintResult(TvoModel model, const char* stop) {
             std::printf("Gap             : none\n");
         std::printf("Nodes           : %lld\n", nodes);
     }
+    // The network simplex counts no simplex iterations: the item stays unset, and the library
+    // warns when it is read.
+    long long iterations = 0;
+    {
+        const std::lock_guard<std::mutex> hold(gLogFilter.lock);
+        gLogFilter.probing = true;
+        gLogFilter.warned = false;
+    }
+    const int rc = TvoGetIntInfo64(model, mip ? TvoInfoIntMipSimIter : TvoInfoIntSimIter, &iterations);
+    bool unset = false;
+    {
+        const std::lock_guard<std::mutex> hold(gLogFilter.lock);
+        gLogFilter.probing = false;
+        unset = gLogFilter.warned;
+    }
+    if (!Check(model, rc, file, "reading the iteration count")) return false;
+    if (unset)
+        std::printf("Iterations      : not counted (network simplex)\n");
+    else
+        std::printf("Iterations      : %lld\n", iterations);
+    std::printf("Solve time      : %.3f s\n", seconds);
     return true;
 }
 
@@ -308,7 +435,7 @@ bool IsParamName(TvoModel model, const std::string& name, bool isDouble) {
 
 // "Name=Value": the name must be a parameter of the library and the value a whole number of the
 // parameter's type; nothing is read as 0 by default. Returns the exit code.
-int SetParam(TvoModel model, const std::string& setting) {
+int SetParam(TvoModel model, const char* file, const std::string& setting) {
     const std::size_t eq = setting.find('=');
     if (eq == std::string::npos) {
         UsageError("parameter setting " + setting + " is not Name=Value");
@@ -339,53 +466,81 @@ int SetParam(TvoModel model, const std::string& setting) {
         }
         rc = TvoSetIntParamString(model, static_cast<int>(v), name.c_str());
     }
-    return Check(model, rc, ("setting " + setting).c_str()) ? kExitOk : kExitLibrary;
+    return Check(model, rc, file, ("setting " + setting).c_str()) ? kExitOk : kExitLibrary;
+}
+
+// The model's statistics, for a log level above the default.
+bool PrintStatistics(TvoModel model, const char* file) {
+    return Check(model, TvoPrintConsInfo(model, TvoStrInfo), file, "printing the constraints") &&
+           Check(model, TvoPrintVarsInfo(model, TvoStrInfo), file, "printing the variables") &&
+           Check(model, TvoPrintAInfo(model, TvoStrInfo), file, "printing the matrix");
 }
 
 int Run(TvoModel model, const Options& opt) {
+    const char* file = opt.model;
     int defaultLevel = 0;
-    if (!Check(model, TvoGetIntParam(model, TvoPrmIntLogLevel, &defaultLevel), "reading the log level"))
+    if (!Check(model, TvoGetIntParam(model, TvoPrmIntLogLevel, &defaultLevel), file, "reading the log level"))
         return kExitLibrary;
     for (const std::string& p : opt.params) {
-        const int code = SetParam(model, p);
+        const int code = SetParam(model, file, p);
         if (code != kExitOk) return code;
     }
     int level = 0;
-    if (!Check(model, TvoGetIntParam(model, TvoPrmIntLogLevel, &level), "reading the log level"))
+    if (!Check(model, TvoGetIntParam(model, TvoPrmIntLogLevel, &level), file, "reading the log level"))
         return kExitLibrary;
     {
         const std::lock_guard<std::mutex> hold(gLogFilter.lock);
         gLogFilter.showReport = level > defaultLevel;
     }
-    if (!Check(model, TvoReadProblem(model, opt.model), "reading the problem")) return kExitLibrary;
-    if (!Check(model, TvoPrintConsInfo(model, TvoStrInfo), "printing the constraints") ||
-        !Check(model, TvoPrintVarsInfo(model, TvoStrInfo), "printing the variables") ||
-        !Check(model, TvoPrintAInfo(model, TvoStrInfo), "printing the matrix"))
+    // Every file before the model is read: an input that cannot be read ends the run, an output
+    // that cannot be written is reported now and left out after the solve.
+    if (!CheckFile(opt.model, kReadProblem) ||
+        (opt.readSol != nullptr && !CheckFile(opt.readSol, kReadSolution)) ||
+        (opt.debugSol != nullptr && !CheckFile(opt.debugSol, kReadDebugSolution)))
         return kExitLibrary;
-    if (opt.readSol != nullptr && !Check(model, TvoReadSolution(model, opt.readSol), "reading the solution"))
+    const bool writeModel = opt.writeModel != nullptr && CheckFile(opt.writeModel, kWriteProblem);
+    const bool writeSol = opt.solve && opt.writeSol != nullptr && CheckFile(opt.writeSol, kWriteSolution);
+    int status =
+        (opt.writeModel != nullptr && !writeModel) || (opt.solve && opt.writeSol != nullptr && !writeSol)
+            ? kExitLibrary
+            : kExitOk;
+
+    if (!Check(model, TvoReadProblem(model, file), file, kReadProblem.step)) return kExitLibrary;
+    if (level > defaultLevel && !PrintStatistics(model, file)) return kExitLibrary;
+    if (opt.readSol != nullptr &&
+        !Check(model, TvoReadSolution(model, opt.readSol), opt.readSol, kReadSolution.step))
         return kExitLibrary;
     if (opt.debugSol != nullptr &&
-        !Check(model, TvoReadMipDebugSol(model, opt.debugSol), "reading the debug solution"))
+        !Check(model, TvoReadMipDebugSol(model, opt.debugSol), opt.debugSol, kReadDebugSolution.step))
         return kExitLibrary;
 
+    int rc = TvoRetOk;
+    double seconds = 0.0;
     if (opt.solve) {
-        const int rc = TvoOptimize(model);
+        const auto start = std::chrono::steady_clock::now();
+        rc = TvoOptimize(model);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EndOfCall();
-        const char* stop = StopPhrase(rc);
-        if (stop != nullptr)
-            std::printf("Stopped early   : %s\n", EnumName(model, kGroupReturn, rc).c_str());
-        else if (!Check(model, rc, "optimizing"))
-            return kExitLibrary;
-        if (!PrintResult(model, stop)) return kExitLibrary;
     }
+    const char* stop = StopPhrase(rc);
+    const bool solved = opt.solve && (stop != nullptr || Check(model, rc, file, "optimizing"));
+    if (opt.solve && !solved) status = kExitLibrary;
 
-    if (opt.writeModel != nullptr &&
-        !Check(model, TvoWriteProblem(model, opt.writeModel), "writing the problem"))
-        return kExitLibrary;
-    if (opt.solve && opt.writeSol != nullptr &&
-        !Check(model, TvoWriteSolution(model, opt.writeSol), "writing the solution"))
-        return kExitLibrary;
-    return kExitOk;
+    // Each output on its own: a failure of one leaves the others written. The model is written
+    // even after a failed solve; a solution only after a solve that left one.
+    if (writeModel &&
+        !Check(model, TvoWriteProblem(model, opt.writeModel), opt.writeModel, kWriteProblem.step, true))
+        status = kExitLibrary;
+    if (writeSol && solved &&
+        !Check(model, TvoWriteSolution(model, opt.writeSol), opt.writeSol, kWriteSolution.step, true))
+        status = kExitLibrary;
+
+    // The result comes last, after the writers' log lines.
+    if (solved) {
+        if (stop != nullptr) std::printf("Stopped early   : %s\n", EnumName(model, kGroupReturn, rc).c_str());
+        if (!PrintResult(model, file, stop, seconds)) status = kExitLibrary;
+    }
+    return status;
 }
 
 }  // namespace
@@ -403,7 +558,6 @@ int main(int argc, char** argv) {
         std::printf("%d.%d.%d\n", major, minor, build);
         return kExitOk;
     }
-    gModelFile = opt.model;
     TvoEnv env = nullptr;
     TvoModel model = nullptr;
     if (TvoMakeEnv(&env) != TvoRetOk || TvoMakeModel(env, &model) != TvoRetOk ||

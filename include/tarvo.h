@@ -3,7 +3,8 @@
  * Every exported function returns a TvoReturn code (0, TvoRetOk, on success) unless stated
  * otherwise, and hands its results back through pointer arguments. No exception ever leaves
  * the library. Narrow strings are UTF-8; functions ending in W take wide (32-bit) strings.
- * Log callbacks may be entered from several threads during a mixed-integer solve.
+ * Log callbacks are entered on the thread of the call that logs: the mixed-integer search runs
+ * its one worker on the calling thread.
  */
 #ifndef TARVO_H
 #define TARVO_H

@@ -5,7 +5,7 @@
 set -euo pipefail
 PACKAGES=(cmake g++ make pkg-config clang-format-19
   libboost-dev libboost-thread-dev libboost-iostreams-dev libboost-filesystem-dev
-  libboost-serialization-dev libboost-system-dev libboost-chrono-dev libboost-random-dev
+  libboost-serialization-dev
   libpoco-dev libpugixml-dev rapidjson-dev zlib1g-dev libgtest-dev)
 for arg in "$@"; do
   case "$arg" in

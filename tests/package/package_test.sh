@@ -18,6 +18,12 @@ for plugin in libtarvo43_http.so libtarvo43_threads.so; do
   [[ -f $(dirname "$LIB")/$plugin ]] || { echo "plug-in $plugin not beside the library"; exit 1; }
 done
 [[ -f $PREFIX/include/tarvo.h && -f $PREFIX/include/tarvo_api.def ]] || { echo "headers missing"; exit 1; }
+# The documentation with the reference pages beside it, its links leading to what is installed.
+DOC=$PREFIX/share/doc/libtarvo43
+for page in file-formats.md parameters.md return-codes.md information-items.md; do
+  [[ -s $DOC/$page ]] || { echo "$DOC/$page missing"; exit 1; }
+done
+bash "$(dirname "$0")/../docs/links_test.sh" "$DOC"/*.md
 
 # The objective a consumer printed, against the known optimum.
 check() {
