@@ -167,7 +167,6 @@ void Model::Clear(bool full) {
             numsos_ = 0;
             sostype_.clear();
             sosmat_.reset();
-            cleared_ = false;
             discstorage_.reset();
             lptransform_.reset();
             miptransform_.reset();
@@ -175,6 +174,9 @@ void Model::Clear(bool full) {
             presolvedmodel_.reset();
             // Work vectors cached for the old sizes go too, however the last run ended.
             tools_.GetMem()->SetSize(0, 0, 0);
+            // Re-armed only once the body is through: a clear that fails on its way leaves the flag
+            // as it was, so that the clear after the failure does not start yet another one.
+            cleared_ = false;
         });
 }
 
