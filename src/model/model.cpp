@@ -227,6 +227,18 @@ void Model::ClearAfterFailure(int code) {
     cleared_ = true;
 }
 
+void Model::RefuseIfBusy() {
+    if (!IsBusy()) return;
+    try {
+        tools_.Logs(TvoStrWarning, LogSrcGeneral, false)
+            << L"The model is being optimized, hence it can not be changed until the optimization returns."
+            << std::endl;
+    } catch (const std::exception&) {
+        // The refusal matters more than its notice.
+    }
+    TVO_THROW(TvoRetUserError);
+}
+
 void Model::HandleGuardExc(Exc& e, bool outermost) {
     if (!IsArgRefusal(e)) ClearAfterFailure(e.code_);
     if (outermost) {
