@@ -124,6 +124,26 @@ TEST(BranchAndCutSearch, TwoWorkersReachTheOptimumOfOne) {
     }
 }
 
+// Without determinism the master takes results and hands out nodes while the other worker runs:
+// a node in process on one worker is never read for another worker's queue (a data race under
+// ThreadSanitizer).
+TEST(BranchAndCutSearch, TwoWorkersWithoutDeterminismReachTheOptimum) {
+    std::mt19937 gen(2025);
+    for (int trial = 0; trial < 24; ++trial) {
+        SCOPED_TRACE(trial);
+        RandomMip r(gen);
+        r.p->SetInt(TvoPrmIntMipCuts, TvoMipCutsOff);
+        r.p->SetInt(TvoPrmIntMipDeterministic, 0);
+        TwoWorkers two;
+        BranchCut& d = r.p->MakeDriver();
+        d.BranchAndCut();
+        EXPECT_EQ(d.GetStopCode(), TvoRetOk);
+        ASSERT_GT(r.p->pool.GetSize(), 0);
+        EXPECT_NEAR(r.p->pool.GetObj(0), r.optimum, 1e-6);
+        EXPECT_EQ(SolStatus(*r.p), TvoSolStatOpt);
+    }
+}
+
 // --- the root's dual weights ---
 
 // At the end of the root: the driver's worker start values and the root worker's row and column
