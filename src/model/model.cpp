@@ -210,6 +210,10 @@ wchar_t* Model::WideBuf(std::size_t n) {
 
 void Model::ClearAfterFailure(int code) {
     if (cleared_ || (code != TvoRetSpace && code != TvoRetPosBug)) return;
+    // Not under a running solve: a failure of the solve itself clears the model in the frame of
+    // the optimize call, once the solve has unwound; a call from the callback that failed leaves
+    // the solve its model.
+    if (IsBusy()) return;
     // Set first: a failure inside the clear below must not start another one.
     cleared_ = true;
     try {

@@ -15,10 +15,12 @@ static const char* const kLp =
     "Minimize\n obj: x + 2 y + 3 z\nSubject To\n c1: x + y >= 2\n c2: y + z >= 1\n c3: x - z <= 1.5\n"
     "Bounds\n 0 <= x <= 10\n 0 <= y <= 10\n 0 <= z <= 10\nEnd\n";
 /* max 8 a + 11 b + 6 c + 4 d + 5 e, 5 a + 7 b + 4 c + 3 d + 6 e <= 14, 3 a + 2 b + 5 c + 4 d + 3 e <= 9,
- * binaries: optimum 19 (a and b), by enumeration. */
+ * binaries: optimum 19 (a and b), by enumeration. The redundant row and the column f that only
+ * presolve takes out leave the model's stores out of step while branch and cut runs. */
 static const char* const kMip =
     "Maximize\n obj: 8 a + 11 b + 6 c + 4 d + 5 e\nSubject To\n k1: 5 a + 7 b + 4 c + 3 d + 6 e <= 14\n"
-    " k2: 3 a + 2 b + 5 c + 4 d + 3 e <= 9\nBinary\n a b c d e\nEnd\n";
+    " k2: 3 a + 2 b + 5 c + 4 d + 3 e <= 9\n k3: a + b + c + d + e <= 10\n k4: a + f <= 1\n"
+    "Binary\n a b c d e f\nEnd\n";
 static const char* const kFile = "callback_edit_c.lp";
 
 typedef enum {
@@ -161,59 +163,63 @@ static void Load(TvoModel model, const char* text) {
 
 int main(void) {
     TvoEnv env = NULL;
-    int mip, a;
+    int debug, mip, a;
     double optimum[2];
 
     assert(TvoMakeEnv(&env) == TvoRetOk);
     optimum[0] = SolveAlone(env, kLp);
     optimum[1] = SolveAlone(env, kMip);
     assert(fabs(optimum[0] - 3.0) < 1e-6 && fabs(optimum[1] - 19.0) < 1e-6);
-    for (mip = 0; mip < 2; ++mip) {
-        const char* text = mip ? kMip : kLp;
-        for (a = 0; a < kCases; ++a) {
-            Run run;
-            int m0 = 0, n0 = 0, m = -1, n = -1;
-            double obj = 0.0, c0 = 0.0, c = 0.0;
-            const int allowed = a == kQueries || a == kOtherModel;
-            memset(&run, 0, sizeof run);
-            run.env = env;
-            run.action = (Action)a;
-            run.mip = mip;
-            run.code = -1;
-            assert(TvoMakeModel(env, &run.model) == TvoRetOk);
-            assert(TvoMakeModel(env, &run.other) == TvoRetOk);
-            assert(TvoSetIntParam(run.model, TvoPrmIntLogLevel, 0) == TvoRetOk);
-            assert(TvoSetIntParam(run.other, TvoPrmIntLogLevel, 0) == TvoRetOk);
-            Load(run.model, text);
-            /* The file to read, and something of the other model's own for a swap to move. */
-            assert(TvoWriteProblem(run.model, kFile) == TvoRetOk);
-            Load(run.other, kLp);
-            assert(TvoGetCons(run.model, &m0) == TvoRetOk && TvoGetVars(run.model, &n0) == TvoRetOk);
-            assert(TvoGetObjVarsI(run.model, 0, &c0) == TvoRetOk);
-            assert(TvoSetOptimizeCallback(run.model, Callback, &run) == TvoRetOk);
+    /* Debug mode adds checks of the model's stores, which are the solve's while it runs. */
+    for (debug = 0; debug < 2; ++debug) {
+        for (mip = 0; mip < 2; ++mip) {
+            const char* text = mip ? kMip : kLp;
+            for (a = 0; a < kCases; ++a) {
+                Run run;
+                int m0 = 0, n0 = 0, m = -1, n = -1;
+                double obj = 0.0, c0 = 0.0, c = 0.0;
+                const int allowed = a == kQueries || a == kOtherModel;
+                memset(&run, 0, sizeof run);
+                run.env = env;
+                run.action = (Action)a;
+                run.mip = mip;
+                run.code = -1;
+                assert(TvoMakeModel(env, &run.model) == TvoRetOk);
+                assert(TvoMakeModel(env, &run.other) == TvoRetOk);
+                assert(TvoSetIntParam(run.model, TvoPrmIntLogLevel, 0) == TvoRetOk);
+                assert(TvoSetIntParam(run.other, TvoPrmIntLogLevel, 0) == TvoRetOk);
+                assert(TvoSetIntParam(run.model, TvoPrmIntDebug, debug) == TvoRetOk);
+                Load(run.model, text);
+                /* The file to read, and something of the other model's own for a swap to move. */
+                assert(TvoWriteProblem(run.model, kFile) == TvoRetOk);
+                Load(run.other, kLp);
+                assert(TvoGetCons(run.model, &m0) == TvoRetOk && TvoGetVars(run.model, &n0) == TvoRetOk);
+                assert(TvoGetObjVarsI(run.model, 0, &c0) == TvoRetOk);
+                assert(TvoSetOptimizeCallback(run.model, Callback, &run) == TvoRetOk);
 
-            assert(TvoOptimize(run.model) == TvoRetOk);
-            if (run.calls == 0 || run.code != (allowed ? TvoRetOk : TvoRetUserError)) {
-                fprintf(stderr, "%s, %s: %d calls, code %d\n", mip ? "MIP" : "LP", kNames[a], run.calls,
-                        run.code);
-                assert(0);
+                assert(TvoOptimize(run.model) == TvoRetOk);
+                if (run.calls == 0 || run.code != (allowed ? TvoRetOk : TvoRetUserError)) {
+                    fprintf(stderr, "%s, %s, debug %d: %d calls, code %d\n", mip ? "MIP" : "LP", kNames[a],
+                            debug, run.calls, run.code);
+                    assert(0);
+                }
+                /* The outer solve ends at the model's own optimum with the model as it was. */
+                assert(TvoGetDbInfo(run.model, TvoInfoDbPrimObj, &obj) == TvoRetOk);
+                assert(fabs(obj - optimum[mip]) < 1e-6);
+                assert(TvoGetCons(run.model, &m) == TvoRetOk && m == m0);
+                assert(TvoGetVars(run.model, &n) == TvoRetOk && n == n0);
+                assert(TvoGetObjVarsI(run.model, 0, &c) == TvoRetOk && c == c0);
+                assert(TvoGetIntParam(run.model, TvoPrmIntLogLevel, &n) == TvoRetOk && n == 0);
+                /* The other model kept its own problem, and with the solve over the call goes through. */
+                if (!allowed) {
+                    assert(TvoGetCons(run.other, &m) == TvoRetOk && m == 3);
+                    assert(TvoSetOptimizeCallback(run.model, NULL, NULL) == TvoRetOk);
+                    run.calls = 1;
+                    assert(Act(&run, NULL) == TvoRetOk);
+                }
+                if (run.model != NULL) assert(TvoFreeModel(env, &run.model) == TvoRetOk);
+                assert(TvoFreeModel(env, &run.other) == TvoRetOk);
             }
-            /* The outer solve ends at the model's own optimum with the model as it was. */
-            assert(TvoGetDbInfo(run.model, TvoInfoDbPrimObj, &obj) == TvoRetOk);
-            assert(fabs(obj - optimum[mip]) < 1e-6);
-            assert(TvoGetCons(run.model, &m) == TvoRetOk && m == m0);
-            assert(TvoGetVars(run.model, &n) == TvoRetOk && n == n0);
-            assert(TvoGetObjVarsI(run.model, 0, &c) == TvoRetOk && c == c0);
-            assert(TvoGetIntParam(run.model, TvoPrmIntLogLevel, &n) == TvoRetOk && n == 0);
-            /* The other model kept its own problem, and with the solve over the call goes through. */
-            if (!allowed) {
-                assert(TvoGetCons(run.other, &m) == TvoRetOk && m == 3);
-                assert(TvoSetOptimizeCallback(run.model, NULL, NULL) == TvoRetOk);
-                run.calls = 1;
-                assert(Act(&run, NULL) == TvoRetOk);
-            }
-            if (run.model != NULL) assert(TvoFreeModel(env, &run.model) == TvoRetOk);
-            assert(TvoFreeModel(env, &run.other) == TvoRetOk);
         }
     }
     remove(kFile);

@@ -168,6 +168,31 @@ TEST_F(GuardTest, AClearThatFailsInsideEndsOnceWithTheModelCleared) {
     EXPECT_FALSE(ModelPeer::Cleared(M()));
 }
 
+TEST_F(GuardTest, AModelUnderOptimizationIsNeitherClearedNorSizeCheckedUntilItReturns) {
+    SetDebug(1);
+    ModelPeer::AddCons(M(), 2, TvoVarTypeCont);
+    ModelPeer::SetBusy(M(), true);
+    // A failure of a call from the callback leaves the running solve its model.
+    const int code = ModelPeer::CallGuarded(M(), [](bool) {}, [] { TVO_THROW(TvoRetPosBug); });
+    EXPECT_EQ(code, TvoRetPosBug);
+    EXPECT_EQ(ModelPeer::NumCons(M()), 2);
+    EXPECT_FALSE(ModelPeer::Cleared(M()));
+    // Stores out of step, as a solve keeps them, fail no query.
+    ModelPeer::SetNumCons(M(), 1);
+    int m = -1;
+    EXPECT_EQ(TvoGetCons(model_, &m), TvoRetOk);
+    EXPECT_EQ(m, 1);
+    // A change is refused and changes nothing.
+    log_.clear();
+    EXPECT_EQ(TvoAddEmptyCons(model_, 1), TvoRetUserError);
+    EXPECT_EQ(Count(L"The model is being optimized"), 1);
+    EXPECT_EQ(ModelPeer::NumCons(M()), 1);
+    ModelPeer::SetBusy(M(), false);
+    // Once the solve is over, the same stores fail the check and the model is cleared.
+    EXPECT_EQ(TvoGetCons(model_, &m), TvoRetPosBug);
+    EXPECT_EQ(ModelPeer::NumCons(M()), 0);
+}
+
 TEST_F(GuardTest, NullModelHandleIsRefused) {
     int n = 0;
     EXPECT_EQ(TvoGetCons(nullptr, &n), TvoRetNullPtr);
