@@ -108,39 +108,25 @@ TEST(BranchAndCutSearch, TwoWorkersReachTheOptimumOfOne) {
         ASSERT_GT(single.p->pool.GetSize(), 0);
         EXPECT_NEAR(single.p->pool.GetObj(0), single.optimum, 1e-6);
 
-        // The same program again, searched by two workers on pool threads.
-        std::mt19937 again(2024);
-        for (int k = 0; k < trial; ++k) RandomMip skip(again);
-        RandomMip twin(again);
-        twin.p->SetInt(TvoPrmIntMipCuts, TvoMipCutsOff);
-        TwoWorkers two;
-        BranchCut& d = twin.p->MakeDriver();
-        d.BranchAndCut();
-        EXPECT_EQ(twin.p->tree->GetNumWorkers(), 2);
-        EXPECT_EQ(d.GetStopCode(), TvoRetOk);
-        ASSERT_GT(twin.p->pool.GetSize(), 0);
-        EXPECT_NEAR(twin.p->pool.GetObj(0), single.p->pool.GetObj(0), 1e-6);
-        EXPECT_EQ(SolStatus(*twin.p), TvoSolStatOpt);
-    }
-}
-
-// Without determinism the master takes results and hands out nodes while the other worker runs:
-// a node in process on one worker is never read for another worker's queue (a data race under
-// ThreadSanitizer).
-TEST(BranchAndCutSearch, TwoWorkersWithoutDeterminismReachTheOptimum) {
-    std::mt19937 gen(2025);
-    for (int trial = 0; trial < 24; ++trial) {
-        SCOPED_TRACE(trial);
-        RandomMip r(gen);
-        r.p->SetInt(TvoPrmIntMipCuts, TvoMipCutsOff);
-        r.p->SetInt(TvoPrmIntMipDeterministic, 0);
-        TwoWorkers two;
-        BranchCut& d = r.p->MakeDriver();
-        d.BranchAndCut();
-        EXPECT_EQ(d.GetStopCode(), TvoRetOk);
-        ASSERT_GT(r.p->pool.GetSize(), 0);
-        EXPECT_NEAR(r.p->pool.GetObj(0), r.optimum, 1e-6);
-        EXPECT_EQ(SolStatus(*r.p), TvoSolStatOpt);
+        // The same program again, searched by two workers on pool threads. Without determinism
+        // the master also prunes a busy worker's node by the incumbent, reading the LP bound the
+        // worker is writing (a data race under ThreadSanitizer while the bound was a plain double).
+        for (int deterministic : {1, 0}) {
+            SCOPED_TRACE(deterministic);
+            std::mt19937 again(2024);
+            for (int k = 0; k < trial; ++k) RandomMip skip(again);
+            RandomMip twin(again);
+            twin.p->SetInt(TvoPrmIntMipCuts, TvoMipCutsOff);
+            twin.p->SetInt(TvoPrmIntMipDeterministic, deterministic);
+            TwoWorkers two;
+            BranchCut& d = twin.p->MakeDriver();
+            d.BranchAndCut();
+            EXPECT_EQ(twin.p->tree->GetNumWorkers(), 2);
+            EXPECT_EQ(d.GetStopCode(), TvoRetOk);
+            ASSERT_GT(twin.p->pool.GetSize(), 0);
+            EXPECT_NEAR(twin.p->pool.GetObj(0), single.p->pool.GetObj(0), 1e-6);
+            EXPECT_EQ(SolStatus(*twin.p), TvoSolStatOpt);
+        }
     }
 }
 
