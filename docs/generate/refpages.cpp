@@ -113,9 +113,9 @@ void WriteReturnCodes(std::ostream& out) {
         << "reading a problem or a solution, clearing, adding or deleting items, changing the objective,\n"
         << "bounds, sides, types, names, the matrix, parameters, the solution or the pool, logging set-up,\n"
         << "tight mode, the remote-service settings, and the optimization functions, a nested `TvoOptimize`\n"
-        << "of the same model among them. `TvoClone`\n"
-        << "of the model, `TvoClone` or `TvoSwap` onto it and `TvoFreeModel` of it are refused the same way.\n"
-        << "Queries, the callback functions and every call on another model stay open to the callback.\n";
+        << "of the same model among them. `TvoClone` of the model, `TvoClone` or `TvoSwap` onto it and\n"
+        << "`TvoFreeModel` of it are refused the same way. Queries, the callback functions and every call on\n"
+        << "another model stay open to the callback.\n";
 }
 
 void WriteInformationItems(std::ostream& out) {
