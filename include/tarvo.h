@@ -725,7 +725,7 @@ TVO_API int TvoFreeEnv(TvoEnv* env);
 /* Makes a model bound to env (which may be null) into *model (written only on success); 2 out of
  * memory, 26 for a null model. */
 TVO_API int TvoMakeModel(TvoEnv env, TvoModel* model);
-/* Frees *model when not null and sets it to null; env is not used; 0, or 26 for a null model. */
+/* Frees *model when not null and sets it to null (env unused); 26 for a null model, 52 while optimized. */
 TVO_API int TvoFreeModel(TvoEnv env, TvoModel* model);
 
 /* The functions that work on a model and the queries of the optimize callback, from the library's

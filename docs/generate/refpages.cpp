@@ -106,6 +106,16 @@ void WriteReturnCodes(std::ostream& out) {
         out << "| " << values[k] << " | `" << name << "` | " << Narrow(tvo::RetCodeDescription(values[k]))
             << " |\n";
     }
+    out << "\n## A model that is being optimized\n\n"
+        << "While an optimization runs on a model, a call from its optimize callback that would change the\n"
+        << "model returns 52 (`TvoRetUserError`) and writes one line on the warning stream; the model and the\n"
+        << "running solve stay as they were. These are the functions marked `TVO_FN_EDIT` in `tarvo_api.def`:\n"
+        << "reading a problem or a solution, clearing, adding or deleting items, changing the objective,\n"
+        << "bounds, sides, types, names, the matrix, parameters, the solution or the pool, logging set-up,\n"
+        << "tight mode, the remote-service settings, and the optimization functions, a nested `TvoOptimize`\n"
+        << "of the same model among them. `TvoClone` of the model, `TvoClone` or `TvoSwap` onto it and\n"
+        << "`TvoFreeModel` of it are refused the same way. Queries, the callback functions and every call on\n"
+        << "another model stay open to the callback.\n";
 }
 
 void WriteInformationItems(std::ostream& out) {

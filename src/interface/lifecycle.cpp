@@ -27,6 +27,8 @@ TVO_API int TvoMakeModel(TvoEnv env, TvoModel* model) {
 TVO_API int TvoFreeModel(TvoEnv env, TvoModel* model) {
     (void)env;
     return ::tvo::GuardExport(model, [&] {
+        // A model under its own optimization is not freed from its callback.
+        if (*model != nullptr) ::tvo::ModelOf(*model)->RefuseIfBusy();
         delete ::tvo::ModelOf(*model);
         *model = nullptr;
     });

@@ -30,7 +30,7 @@ void CallbackQuery::CopyProblem(bool nodeLp, bool root, Model* model) {
     TvoDebugNULL(model);
     TreeWorker& w = Worker();
     // The model being optimized (or sent to the remote service) is never exchanged under it.
-    if (model->IsBusy()) TVO_THROW(TvoRetUserError);
+    model->RefuseIfBusy();
     Env* env = model->GetTools().GetEnv();
     // The exchange below needs an environment on both sides.
     if (env == nullptr) TVO_THROW(TvoRetPosBug);

@@ -167,7 +167,6 @@ void Model::Clear(bool full) {
             numsos_ = 0;
             sostype_.clear();
             sosmat_.reset();
-            cleared_ = false;
             discstorage_.reset();
             lptransform_.reset();
             miptransform_.reset();
@@ -175,6 +174,9 @@ void Model::Clear(bool full) {
             presolvedmodel_.reset();
             // Work vectors cached for the old sizes go too, however the last run ended.
             tools_.GetMem()->SetSize(0, 0, 0);
+            // Re-armed only once the body is through: a clear that fails on its way leaves the flag
+            // as it was, so that the clear after the failure does not start yet another one.
+            cleared_ = false;
         });
 }
 
@@ -208,6 +210,10 @@ wchar_t* Model::WideBuf(std::size_t n) {
 
 void Model::ClearAfterFailure(int code) {
     if (cleared_ || (code != TvoRetSpace && code != TvoRetPosBug)) return;
+    // Not under a running solve: a failure of the solve itself clears the model in the frame of
+    // the optimize call, once the solve has unwound; a call from the callback that failed leaves
+    // the solve its model.
+    if (IsBusy()) return;
     // Set first: a failure inside the clear below must not start another one.
     cleared_ = true;
     try {
@@ -223,6 +229,18 @@ void Model::ClearAfterFailure(int code) {
         // The failure that led here is the one the host hears of.
     }
     cleared_ = true;
+}
+
+void Model::RefuseIfBusy() {
+    if (!IsBusy()) return;
+    try {
+        tools_.Logs(TvoStrWarning, LogSrcGeneral, false)
+            << L"The model is being optimized, hence it can not be changed until the optimization returns."
+            << std::endl;
+    } catch (const std::exception&) {
+        // The refusal matters more than its notice.
+    }
+    TVO_THROW(TvoRetUserError);
 }
 
 void Model::HandleGuardExc(Exc& e, bool outermost) {

@@ -433,6 +433,9 @@ public:
     // While an optimization or a remote-service operation runs on the model, the callback queries
     // that would replace its contents refuse it.
     bool IsBusy() const { return busy_ > 0; }
+    // Unguarded, for the exported functions that change the model and for the model a copy or an
+    // exchange would change: while the model is busy, one warning line and code 52, nothing changed.
+    void RefuseIfBusy();
 
     // ---- Presolve state, rounding, fixed-MIP re-solve, conversion (model_presolve.cpp) ----
     // Replaces the problem by its presolved (for a linear program possibly dualized) form and

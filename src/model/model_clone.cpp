@@ -123,6 +123,7 @@ void Model::Clone(Model* target) {
         TVO_GUARD_SITE, GuardNoSizeCheck,
         [&](bool) {
             TvoDebugNULL(target);
+            target->RefuseIfBusy();
             // Refused before anything is copied: the swap into the target would refuse it.
             if (env_ == nullptr || target->env_ == nullptr) TVO_THROW(TvoRetPosBug);
         },
@@ -141,6 +142,7 @@ void Model::Swap(Model* other) {
         TVO_GUARD_SITE, GuardSizeAfter,
         [&](bool) {
             TvoDebugNULL(other);
+            other->RefuseIfBusy();
             if (other != this && (env_ == nullptr || other->env_ == nullptr)) TVO_THROW(TvoRetPosBug);
         },
         [&] {

@@ -13,7 +13,7 @@
 // caller's arguments and never clears the model, even when a nested call carries it outwards.
 //
 // Only the outermost call on a model writes the error report; out of memory and internal errors
-// clear the model once until Clear(bool) re-arms it.
+// clear the model once until Clear(bool) re-arms it, never while an optimization runs on it.
 #ifndef TVO_MODEL_MODELGUARD_H
 #define TVO_MODEL_MODELGUARD_H
 
@@ -43,10 +43,12 @@ inline void Model::Guard(const GuardSite& site, int sizeChecks, Checks&& checks,
             MarkArgRefusal();
             throw;
         }
-        if (debug && (sizeChecks & GuardSizeBefore)) DebugCheckSizes();
+        // While an optimization runs on the model its stores are the solve's, in step again only
+        // when it returns: a query from the callback checks nothing about them.
+        if (debug && (sizeChecks & GuardSizeBefore) && !IsBusy()) DebugCheckSizes();
         body();
         // Read again: the body may have switched debug mode.
-        if ((sizeChecks & GuardSizeAfter) && DebugMode()) DebugCheckSizes();
+        if ((sizeChecks & GuardSizeAfter) && DebugMode() && !IsBusy()) DebugCheckSizes();
     } catch (...) {
         GuardFail(site, outermost);
     }

@@ -43,7 +43,7 @@ Node::Node(Tools& tools, long long id, char type, Node* parent, double lpBound, 
     parent->AddChild(*this);
     depth_ = parent->depth_ + 1;
     upperBound_ = parent->upperBound_;
-    numFrac_ = parent->numFrac_;
+    SetNumFrac(parent->GetNumFrac());
     fracSum_ = parent->fracSum_;
     numSols_ = parent->numSols_;
 }

@@ -111,12 +111,12 @@ public:
         const char t = GetType();
         return t >= TvoNodeTypePrune && t <= TvoNodeTypePruneRedCost;
     }
-    double GetLPBound() const { return lpBound_; }
-    void SetLPBound(double v) { lpBound_ = v; }
+    double GetLPBound() const { return lpBound_.load(std::memory_order_relaxed); }
+    void SetLPBound(double v) { lpBound_.store(v, std::memory_order_relaxed); }
     double GetUpperBound() const { return upperBound_; }
     void SetUpperBound(double v) { upperBound_ = v; }
-    int GetNumFrac() const { return numFrac_; }
-    void SetNumFrac(int v) { numFrac_ = v; }
+    int GetNumFrac() const { return numFrac_.load(std::memory_order_relaxed); }
+    void SetNumFrac(int v) { numFrac_.store(v, std::memory_order_relaxed); }
     double GetFracSum() const { return fracSum_; }
     void SetFracSum(double v) { fracSum_ = v; }
     int GetNumSols() const { return numSols_; }
@@ -215,9 +215,13 @@ private:
     Node* parent_;
     ChildList children_;
     double branchVarX_;
-    double lpBound_;
+    // The worker on the node writes these two while the master may read them: to prune the node
+    // early by the incumbent without determinism, and to queue it for another worker from an
+    // activity record older than the hand-out (the record of the hand-out removes it again). Any
+    // recent value serves either read.
+    std::atomic<double> lpBound_;
     double upperBound_;
-    int numFrac_;
+    std::atomic<int> numFrac_;
     double fracSum_;
     int numSols_;
     long long eventCount_;

@@ -128,7 +128,7 @@ const Node* Node::SelectAdaptiveChild(double norm, bool useLpBound, double wSize
     const double scale = std::fabs(norm);
     for (const Node& c : children_) {
         if (!IsCandidate(c)) continue;
-        const double v = useLpBound ? c.lpBound_ : c.subtreeScore_;
+        const double v = useLpBound ? c.GetLPBound() : c.subtreeScore_;
         double score = v / scale;
         score =
             score - wEvents * static_cast<double>(eventCount_) / (static_cast<double>(c.eventCount_) + 1.0);

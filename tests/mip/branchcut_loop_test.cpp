@@ -108,19 +108,25 @@ TEST(BranchAndCutSearch, TwoWorkersReachTheOptimumOfOne) {
         ASSERT_GT(single.p->pool.GetSize(), 0);
         EXPECT_NEAR(single.p->pool.GetObj(0), single.optimum, 1e-6);
 
-        // The same program again, searched by two workers on pool threads.
-        std::mt19937 again(2024);
-        for (int k = 0; k < trial; ++k) RandomMip skip(again);
-        RandomMip twin(again);
-        twin.p->SetInt(TvoPrmIntMipCuts, TvoMipCutsOff);
-        TwoWorkers two;
-        BranchCut& d = twin.p->MakeDriver();
-        d.BranchAndCut();
-        EXPECT_EQ(twin.p->tree->GetNumWorkers(), 2);
-        EXPECT_EQ(d.GetStopCode(), TvoRetOk);
-        ASSERT_GT(twin.p->pool.GetSize(), 0);
-        EXPECT_NEAR(twin.p->pool.GetObj(0), single.p->pool.GetObj(0), 1e-6);
-        EXPECT_EQ(SolStatus(*twin.p), TvoSolStatOpt);
+        // The same program again, searched by two workers on pool threads. Without determinism
+        // the master also prunes a busy worker's node by the incumbent, reading the LP bound the
+        // worker is writing (a data race under ThreadSanitizer while the bound was a plain double).
+        for (int deterministic : {1, 0}) {
+            SCOPED_TRACE(deterministic);
+            std::mt19937 again(2024);
+            for (int k = 0; k < trial; ++k) RandomMip skip(again);
+            RandomMip twin(again);
+            twin.p->SetInt(TvoPrmIntMipCuts, TvoMipCutsOff);
+            twin.p->SetInt(TvoPrmIntMipDeterministic, deterministic);
+            TwoWorkers two;
+            BranchCut& d = twin.p->MakeDriver();
+            d.BranchAndCut();
+            EXPECT_EQ(twin.p->tree->GetNumWorkers(), 2);
+            EXPECT_EQ(d.GetStopCode(), TvoRetOk);
+            ASSERT_GT(twin.p->pool.GetSize(), 0);
+            EXPECT_NEAR(twin.p->pool.GetObj(0), single.p->pool.GetObj(0), 1e-6);
+            EXPECT_EQ(SolStatus(*twin.p), TvoSolStatOpt);
+        }
     }
 }
 

@@ -498,4 +498,20 @@ TEST(ExportedNames, EveryFunctionOfTheListIsBuilt) {
     for (const char* name : kAllExported) EXPECT_TRUE(have.count(name)) << name << " is not built";
 }
 
+// A model function whose name says it changes the model is in the table's class of those that
+// a model under optimization refuses.
+TEST(ExportedNames, EveryModelFunctionNamedForAChangeIsMarkedAsOne) {
+    std::vector<std::string> plain;
+#define TVO_FN(name, params, method, args) plain.push_back(#name);
+#define TVO_FN_EDIT(name, params, method, args)
+#include "tarvo_api.def"
+#undef TVO_FN_EDIT
+#undef TVO_FN
+    ASSERT_FALSE(plain.empty());
+    for (const std::string& name : plain)
+        for (const char* change :
+             {"TvoSet", "TvoAdd", "TvoDel", "TvoRead", "TvoClear", "TvoTight", "TvoCloudSet"})
+            EXPECT_NE(name.rfind(change, 0), 0u) << name << " changes the model but is not marked";
+}
+
 }  // namespace

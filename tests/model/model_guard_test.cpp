@@ -2,6 +2,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "memmanager/memman.h"
 #include "model_testutil.h"
 #include "tools/excinfo.h"
 
@@ -148,6 +149,48 @@ TEST_F(GuardTest, RefusedArgumentNeverClearsEvenWithCode33FromANestedCall) {
     EXPECT_FALSE(Has(L"The function Clear()"));
     EXPECT_EQ(ModelPeer::NumCons(m), 2);
     EXPECT_EQ(Count(L"Tarvo returned : 33"), 1);
+}
+
+TEST_F(GuardTest, AClearThatFailsInsideEndsOnceWithTheModelCleared) {
+    ModelPeer::AddCons(M(), 2, TvoVarTypeCont);
+    // A mark array still held, as by a solve under way, keeps the work vectors from being resized.
+    MemManager* mem = ModelPeer::GetTools(M()).GetMem();
+    mem->SetSize(8, 8, 16);
+    MarkArray* held = mem->AllocMarkArray(0, __FILE__, __LINE__);
+    EXPECT_EQ(TvoClear(model_), TvoRetPosBug);
+    EXPECT_EQ(Count(L"Tarvo returned : 33"), 1);
+    EXPECT_EQ(Count(kBugLine), 1);
+    EXPECT_EQ(ModelPeer::NumCons(M()), 0);
+    EXPECT_TRUE(ModelPeer::Outer(M()));
+    mem->FreeMarkArray(held, 0, __FILE__, __LINE__);
+    // Once the marks are back, a clear goes through and re-arms the clear after a failure.
+    EXPECT_EQ(TvoClear(model_), TvoRetOk);
+    EXPECT_FALSE(ModelPeer::Cleared(M()));
+}
+
+TEST_F(GuardTest, AModelUnderOptimizationIsNeitherClearedNorSizeCheckedUntilItReturns) {
+    SetDebug(1);
+    ModelPeer::AddCons(M(), 2, TvoVarTypeCont);
+    ModelPeer::SetBusy(M(), true);
+    // A failure of a call from the callback leaves the running solve its model.
+    const int code = ModelPeer::CallGuarded(M(), [](bool) {}, [] { TVO_THROW(TvoRetPosBug); });
+    EXPECT_EQ(code, TvoRetPosBug);
+    EXPECT_EQ(ModelPeer::NumCons(M()), 2);
+    EXPECT_FALSE(ModelPeer::Cleared(M()));
+    // Stores out of step, as a solve keeps them, fail no query.
+    ModelPeer::SetNumCons(M(), 1);
+    int m = -1;
+    EXPECT_EQ(TvoGetCons(model_, &m), TvoRetOk);
+    EXPECT_EQ(m, 1);
+    // A change is refused and changes nothing.
+    log_.clear();
+    EXPECT_EQ(TvoAddEmptyCons(model_, 1), TvoRetUserError);
+    EXPECT_EQ(Count(L"The model is being optimized"), 1);
+    EXPECT_EQ(ModelPeer::NumCons(M()), 1);
+    ModelPeer::SetBusy(M(), false);
+    // Once the solve is over, the same stores fail the check and the model is cleared.
+    EXPECT_EQ(TvoGetCons(model_, &m), TvoRetPosBug);
+    EXPECT_EQ(ModelPeer::NumCons(M()), 0);
 }
 
 TEST_F(GuardTest, NullModelHandleIsRefused) {

@@ -35,6 +35,8 @@ public:
     // Breaks the agreement between the constraint count and its stores.
     static void SetNumCons(Model& m, int n) { m.numcons_ = n; }
     static void SetNumSos(Model& m, int n) { m.numsos_ = n; }
+    // Marks the model busy, as an optimization running on it does, or takes the mark back.
+    static void SetBusy(Model& m, bool busy) { m.busy_ += busy ? 1 : -1; }
 
     // Appends k items of one type to every store of a family, keeping the stores in step.
     static void AddVars(Model& m, int k, TvoVarType type) {
