@@ -107,10 +107,11 @@ bool FlowCover::Lift(Items& it, int n, double lambda, double ml, double small, i
         // Every breakpoint of the negative lifting function and the excess come from sums of the
         // row's capacities, so a capacity that equals a breakpoint can read just above it after
         // rounding; where delta + rho[i] is 0 the function jumps there by up to lambda, and a value
-        // from the wrong side of the jump cuts off feasible points (a lone S- item whose capacity
-        // is the cover's whole right-hand side is lifted by lambda instead of 0). A smaller lifting
-        // value is always valid, so the function is also read a little below the capacity, far
-        // beyond the rounding of those sums, and the lower value is kept.
+        // from the wrong side of the jump cuts off feasible points (one S+ item, the largest of the
+        // sequence, against one S- item on a zero right-hand side puts the S- capacity at
+        // M[1] - lambda, where the value is 0, and read just above it the item is lifted by
+        // lambda). A smaller lifting value is always valid, so the function is also read a little
+        // below the capacity, far beyond the rounding of those sums, and the lower value is kept.
         double magnitude = 1 + std::fabs(d0);
         for (int k = 0; k < n; ++k)
             if (it.u[k] < 1e30) magnitude += it.u[k];
