@@ -104,6 +104,18 @@ bool FlowCover::Lift(Items& it, int n, double lambda, double ml, double small, i
     violation = currentViolation();
     if (std::fabs(violation) > tolViol) {
         const double D = d0 + beta;
+        // Every breakpoint of the negative lifting function and the excess come from sums of the
+        // row's capacities, so a capacity that equals a breakpoint can read just above it after
+        // rounding; where delta + rho[i] is 0 the function jumps there by up to lambda, and a value
+        // from the wrong side of the jump cuts off feasible points (one S+ item, the largest of the
+        // sequence, against one S- item on a zero right-hand side puts the S- capacity at
+        // M[1] - lambda, where the value is 0, and read just above it the item is lifted by
+        // lambda). A smaller lifting value is always valid, so the function is also read a little
+        // below the capacity, far beyond the rounding of those sums, and the lower value is kept.
+        double magnitude = 1 + std::fabs(d0);
+        for (int k = 0; k < n; ++k)
+            if (it.u[k] < 1e30) magnitude += it.u[k];
+        const double below = 1e-9 * magnitude;
         for (int k = 0; k < n; ++k) {
             if (it.sign[k] > 0 && it.label[k] != 1) {
                 double alpha = 0, betaOut = 0;
@@ -111,8 +123,10 @@ bool FlowCover::Lift(Items& it, int n, double lambda, double ml, double small, i
                 it.cy[k] = alpha;
                 it.cx[k] = -betaOut;
             } else if (it.sign[k] < 0 && it.label[k] == 1) {
-                double f = 0;
+                double f = 0, fBelow = 0;
                 LiftNegative(f, t, r, M.data(), rho.data(), it.u[k], D, lambda, delta);
+                LiftNegative(fBelow, t, r, M.data(), rho.data(), it.u[k] - below, D, lambda, delta);
+                f = std::min(f, fBelow);
                 if (f > eps) {
                     beta -= f;
                     it.cx[k] = -f;

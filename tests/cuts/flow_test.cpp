@@ -157,6 +157,70 @@ TEST(FlowCoverCut, CoverItemAsLargeAsTheRightHandSideLeavesAPositiveExcess) {
     EXPECT_NEAR(violation, 0.5, 1e-12);
 }
 
+// Largest value of sum c[j] y[j] over the flows y with 0 <= y <= cap and sum a[j] y[j] <= rhs, or
+// -DBL_MAX when there is none: the optimum lies at a vertex, where every flow but at most one sits
+// at a bound and that one closes the row.
+double MaxOverFlowRow(const std::vector<double>& c, const std::vector<double>& a,
+                      const std::vector<double>& cap, double rhs) {
+    const int n = static_cast<int>(c.size());
+    double best = -DBL_MAX;
+    for (int mask = 0; mask < (1 << n); ++mask)
+        for (int open = -1; open < n; ++open) {
+            std::vector<double> y(n);
+            double act = 0;
+            for (int j = 0; j < n; ++j) {
+                y[j] = (mask & (1 << j)) ? cap[j] : 0;
+                if (j != open) act += a[j] * y[j];
+            }
+            if (open >= 0) {
+                if (a[open] == 0) continue;
+                y[open] = (rhs - act) / a[open];
+                if (y[open] < 0 || y[open] > cap[open]) continue;
+                act = rhs;
+            } else if (act > rhs + 1e-9 * (1 + std::fabs(rhs))) {
+                continue;
+            }
+            double v = 0;
+            for (int j = 0; j < n; ++j) v += c[j] * y[j];
+            best = std::max(best, v);
+        }
+    return best;
+}
+
+TEST(FlowCoverCut, CoverThatFillsTheRightHandSideWithOneNegativeItemStaysValid) {
+    // -y0 + y1 - y2 <= 0 with y_j <= u_j z for one binary z shared by the three flows (a flow
+    // balance row), at an LP point where y1 exceeds its switched bound. The cover is y1 against
+    // y0, whose capacity is exactly what the excess leaves: y0 sits on a jump of the negative
+    // lifting function, and these capacities make the rounded sums read it on the upper side.
+    const double u[3] = {12351.805900192998, 14694.413061700498, 9688.8141295206042};
+    const std::vector<double> a = {-1, 1, -1};
+    const double x[4] = {188.76167469515531, 188.76167469515531, 0, 0.0030564222951755728};
+    CutWorkerFixture w(1, 4);
+    for (int j = 0; j < 3; ++j) {
+        w.SetVar(j, TvoVarTypeCont, TvoBndRa, 0, u[j]);
+        ASSERT_TRUE(w.logics.AddVariableBound(w.numCons + j, true, w.numCons + 3, u[j], 0));
+    }
+    w.SetVar(3, TvoVarTypeBin, TvoBndRa, 0, 1);
+    for (int j = 0; j < 4; ++j) w.SetValue(j, x[j]);
+    w.SetCons(0, TvoBndUp, -DBL_MAX, 0, {0, 1, 2}, a);
+    w.BuildMatrices();
+    FlowCover cover(w.worker, true);
+    SparseVector<double, false> cut(&w.tools, w.numVars, 1);
+    const int ind[3] = {0, 1, 2};
+    std::vector<double> coef = a;
+    double cutRhs = 0, violation = 0;
+    ASSERT_TRUE(cover.GenerateACut(3, ind, coef.data(), 1, 0, cutRhs, cut, violation, false));
+    std::vector<double> dense(4, 0.0);
+    for (int p = 0; p < cut.size_; ++p) dense[cut.items_[p].idx] = cut.items_[p].val;
+    for (int z = 0; z <= 1; ++z) {
+        const std::vector<double> cap = {u[0] * z, u[1] * z, u[2] * z};
+        const double most = MaxOverFlowRow({dense[0], dense[1], dense[2]}, a, cap, 0);
+        EXPECT_LE(most + dense[3] * z, cutRhs + 1e-6) << "z=" << z;
+    }
+    // Still a cut: the switched bound y1 <= u1 z that the point violates.
+    EXPECT_GT(violation, FlowCoverTolViol);
+}
+
 TEST(FlowCoverCut, ClassifiesRowSides) {
     struct Case {
         const char* what;
