@@ -6,8 +6,10 @@
 # solution, and a debug check that fires (a cut, reduction or fixing that cuts the solution off)
 # is printed with the library's debug lines. A measurement with long runs, not a test.
 #
-# Usage: bench/run_mip_settings.sh [--debugsol] [--tmlim S] [--jobs N] [model.mps.gz ...]
-# Without models: every MIP of ../shared/data/mip.
+# Usage: bench/run_mip_settings.sh [--debugsol] [--tmlim S] [--jobs N] [--answers FILE] [model ...]
+# Without models: every MIP of ../shared/data/mip. --answers FILE takes the right answers from a
+# table of `name,answer` lines instead (an objective, `infeasible`, or `verdict` where any verdict
+# without an internal error is right): bench/mip/faults_answers.csv holds those of ../shared/data/faults.
 set -uo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 DATA="${TVO_DATA_DIR:-$ROOT/../shared/data}"
@@ -15,12 +17,14 @@ HOST="${TVO_HOST:-$ROOT/build/tarvo_host}"
 DEBUGSOL=0
 TMLIM=120
 JOBS=3
+ANSWERS=""
 MODELS=()
 while [ $# -gt 0 ]; do
     case "$1" in
         --debugsol) DEBUGSOL=1 ;;
         --tmlim) TMLIM="$2"; shift ;;
         --jobs) JOBS="$2"; shift ;;
+        --answers) ANSWERS="$2"; shift ;;
         -*) echo "unknown option $1" >&2; exit 2 ;;
         *) MODELS+=("$1") ;;
     esac
@@ -57,13 +61,20 @@ run_one() {
     "$HOST" "${args[@]}" "$model" >"$log" 2>&1
     local rc=$?
     local known status obj bound verdict
-    known="$(grep "^mip[^,]*/$name.mps.gz," "$DATA/known_optima.csv" | cut -d, -f3)"
+    if [ -n "$ANSWERS" ]; then
+        known="$(grep "^$name," "$ANSWERS" | cut -d, -f2)"
+    else
+        known="$(grep "^mip[^,]*/$name.mps.gz," "$DATA/known_optima.csv" | cut -d, -f3)"
+    fi
     status="$(sed -n 's/^Solution status : //p' "$log")"
     obj="$(sed -n 's/^Objective *: //p' "$log")"
     bound="$(sed -n 's/^Best bound *: //p' "$log")"
     verdict="$(awk -v k="$known" -v s="$status" -v o="$obj" -v b="$bound" -v rc="$rc" -v max="$(zcat -f "$model" | grep -A1 '^OBJSENSE' | grep -c 'MAX')" 'BEGIN {
         if (rc != 0) { print "ERROR"; exit }
         if (k == "") { print "no-known-optimum"; exit }
+        if (k == "verdict") { print "ok"; exit }
+        if (k == "infeasible") { print (s ~ /^TvoSolStat(Int)?Inf( |$)/ ? "ok" : (s ~ /^TvoSolStatIntFeas|^TvoSolStatOpt/ ? "WRONG-FEASIBLE" : "open")); exit }
+        if (s ~ /^TvoSolStat(Int|Prim)Inf( |$)/) { print "WRONG-INFEASIBLE"; exit }
         tol = 1e-6 * (k < 0 ? -k : k) + 1e-6
         if (s ~ /^TvoSolStatOpt( |$)/) { d = o - k; if (d < 0) d = -d; print (d <= tol ? "ok" : "WRONG-OPTIMUM"); exit }
         m = max > 0 ? -1 : 1
@@ -78,7 +89,7 @@ run_one() {
     fi
 }
 export -f run_one
-export OUT TMLIM DEBUGSOL ROOT DATA HOST
+export OUT TMLIM DEBUGSOL ROOT DATA HOST ANSWERS
 
 for model in "${MODELS[@]}"; do
     for setting in "${SETTINGS[@]}"; do printf '%s\t%s\n' "$model" "$setting"; done
