@@ -165,6 +165,10 @@ void Model::Presolve() {
         [&] {
             // Everything is built beside the model; the model's problem and an earlier state change
             // only once the presolved model is complete.
+            // Presolve calls the optimize callback; a change to the model from there would be lost
+            // when the presolved problem replaces it, so it is refused as under an optimization.
+            const BusyMark busy(*this);
+            std::unique_ptr<Model> fresh;
             std::unique_ptr<Model> clone(new Model(env_));
             Clone(clone.get());
             Model& c = *clone;
@@ -180,7 +184,6 @@ void Model::Presolve() {
             const bool mip = type != TvoProTypeLp;
             LpPresolveRun run;
             MipPresolveRun mipRun;
-            std::unique_ptr<Model> fresh;
             if (mip) {
                 c.PresolveMipInPlace(mipRun, &c.cbhandle_);
                 c.infoint_.Reset();

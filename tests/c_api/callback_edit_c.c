@@ -222,6 +222,29 @@ int main(void) {
             }
         }
     }
+    /* TvoPresolve runs the same callback: a change made from it would be dropped when the presolved
+     * problem replaces the model's, so it is refused the same way. */
+    for (mip = 0; mip < 2; ++mip) {
+        Run run;
+        int n = -1;
+        memset(&run, 0, sizeof run);
+        run.env = env;
+        run.action = kDelVars;
+        run.code = -1;
+        assert(TvoMakeModel(env, &run.model) == TvoRetOk);
+        assert(TvoSetIntParam(run.model, TvoPrmIntLogLevel, 0) == TvoRetOk);
+        Load(run.model, mip ? kMip : kLp);
+        assert(TvoSetOptimizeCallback(run.model, Callback, &run) == TvoRetOk);
+        assert(TvoPresolve(run.model) == TvoRetOk);
+        if (run.calls == 0 || run.code != TvoRetUserError) {
+            fprintf(stderr, "presolve of the %s: %d calls, code %d\n", mip ? "MIP" : "LP", run.calls,
+                    run.code);
+            assert(0);
+        }
+        assert(TvoPostsolve(run.model) == TvoRetOk);
+        assert(TvoGetVars(run.model, &n) == TvoRetOk && n == (mip ? 6 : 3));
+        assert(TvoFreeModel(env, &run.model) == TvoRetOk);
+    }
     remove(kFile);
     assert(TvoFreeEnv(&env) == TvoRetOk);
     return 0;
