@@ -107,8 +107,8 @@ void WriteReturnCodes(std::ostream& out) {
             << " |\n";
     }
     out << "\n## A model that is being optimized\n\n"
-        << "While an optimization runs on a model, a call from its optimize callback that would change the\n"
-        << "model returns 52 (`TvoRetUserError`) and writes one line on the warning stream; the model and the\n"
+        << "While an optimization or a `TvoPresolve` (which calls the optimize callback too) runs on a model,\n"
+        << "a call from its optimize callback that would change the model returns 52 (`TvoRetUserError`) and writes one line on the warning stream; the model and the\n"
         << "running solve stay as they were. These are the functions marked `TVO_FN_EDIT` in `tarvo_api.def`:\n"
         << "reading a problem or a solution, clearing, adding or deleting items, changing the objective,\n"
         << "bounds, sides, types, names, the matrix, parameters, the solution or the pool, logging set-up,\n"
