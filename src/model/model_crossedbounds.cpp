@@ -1,8 +1,9 @@
 // The empty-box test of the optimize entry: an item whose lower bound lies above its upper bound by
 // more than the primal tolerance, or whose active bound lies at infinity on the side no finite
-// value reaches (a lower bound at or above 1e30, an upper bound at or below -1e30), makes the
-// problem infeasible before any solve, so no solver ever sees (or reports an optimum for) an empty
-// box, nor computes with an infinite bound it would have to meet.
+// value reaches (a lower bound at or above 1e30, an upper bound at or below -1e30, either bound of
+// a fixed item at or beyond +-1e30), makes the problem infeasible before any solve, so no solver
+// ever sees (or reports an optimum for) an empty box, nor computes with an infinite bound it would
+// have to meet.
 #include <ostream>
 
 #include "model/model.h"
@@ -30,8 +31,11 @@ bool Model::OptimizeFindCrossedBound() {
                 const bool hasUp = HasUpBound(keys[i]);
                 // Only a key that makes both bounds active can cross them.
                 const bool crossed = hasLo && hasUp && los[i] - ups[i] > tol;
-                const bool loAtInfinity = hasLo && los[i] >= kInfinity;
-                const bool upAtInfinity = hasUp && ups[i] <= -kInfinity;
+                // A fixed item is to equal each of its bounds: one at infinity on either side is
+                // out of reach.
+                const bool fixed = keys[i] == TvoBndFx;
+                const bool loAtInfinity = hasLo && (los[i] >= kInfinity || (fixed && los[i] <= -kInfinity));
+                const bool upAtInfinity = hasUp && (ups[i] <= -kInfinity || (fixed && ups[i] >= kInfinity));
                 if (!crossed && !loAtInfinity && !upAtInfinity) continue;
                 std::wostream& os = tools_.Logs(TvoStrInfo, LogSrcGeneral, false);
                 os << label << i;

@@ -2,7 +2,9 @@
 // presolve off; bit 2: debug mode; the rest is the text) is optimized under short limits (time,
 // simplex iterations, nodes), so that the faults of a solve on what a reader lets through are
 // within reach. Optimize may end with a verdict, a limit or a refusal of the data, never with an
-// internal error, and keeps the model as read (only running out of memory may clear it).
+// internal error, and keeps the model as read (only running out of memory may clear it); a
+// solution it reports has an objective that is a number.
+#include <cmath>
 #include <string>
 
 #include "fuzz_common.h"
@@ -59,5 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (code == TvoRetPosBug || code == TvoRetUnkError)
         tvofuzz::Fail("optimize gave an internal error", code);
     if (code != TvoRetSpace && CountsOf(model) != before) tvofuzz::Fail("optimize changed the model", code);
+    // A solution's objective is a number.
+    TvoSolStatus status = TvoSolStatUnk;
+    if (TvoGetSolStatus(model, &status) != TvoRetOk) tvofuzz::Fail("reading the status", -1);
+    if (code == TvoRetOk && (status == TvoSolStatOpt || status == TvoSolStatIntFeas)) {
+        double objective = 0.0;
+        if (TvoGetDbInfo(model, TvoInfoDbPrimObj, &objective) != TvoRetOk)
+            tvofuzz::Fail("reading the objective", -1);
+        if (std::isnan(objective)) tvofuzz::Fail("a solution's objective is not a number", status);
+    }
     return 0;
 }

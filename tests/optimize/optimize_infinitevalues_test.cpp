@@ -177,19 +177,29 @@ const Case kCases[] = {
      TvoRetOk, TvoSolStatPrimInf, kNotChecked, L"Constraint 0 (c1) has lower bound 1.0000000e+50", false},
     {"ApiVariableFixedAtMinusInfinity", Source::Api, "",
      [](TvoModel m) { Bounds(m, true, 0, TvoBndFx, -kInf, -kInf); }, TvoRetOk, TvoSolStatPrimInf, kNotChecked,
-     L"Variable 0 has upper bound -inf", false},
+     L"Variable 0 has lower bound -inf", false},
     {"ApiVariableRangedAtInfinity", Source::Api, "",
      [](TvoModel m) { Bounds(m, true, 1, TvoBndRa, kInf, kInf); }, TvoRetOk, TvoSolStatPrimInf, kNotChecked,
      L"Variable 1 has lower bound inf", false},
     {"ApiConstraintFixedAtInfinity", Source::Api, "",
      [](TvoModel m) { Bounds(m, false, 0, TvoBndFx, kInf, kInf); }, TvoRetOk, TvoSolStatPrimInf, kNotChecked,
      L"Constraint 0 has lower bound inf", false},
+    {"ApiConstraintFixedOverTheWholeLine", Source::Api, "",
+     [](TvoModel m) { Bounds(m, false, 0, TvoBndFx, -kInf, kInf); }, TvoRetOk, TvoSolStatPrimInf, kNotChecked,
+     L"Constraint 0 has lower bound -inf", false},
     // Infinities on the side that bounds nothing: solved as without them.
     {"MpsFreeSidesAtInfinity", Source::Mps, kFreeSidesAtInfinity.c_str(), nullptr, TvoRetOk, TvoSolStatOpt,
      1.0, nullptr, false},
     {"ApiRangeOverTheWholeLine", Source::Api, "",
      [](TvoModel m) { Bounds(m, true, 0, TvoBndRa, -kInf, kInf); }, TvoRetOk, TvoSolStatOpt, 1.0, nullptr,
      false},
+    // A network (the column has -1 in a and 1 in b): the network simplex, which runs before
+    // presolve, takes the lower bound -inf as none. min -2x s.t. -x <= 5, x <= 3: x = 3.
+    {"MpsNetworkArcWithLowerBoundAtMinusInfinity", Source::Mps,
+     "NAME net\nROWS\n N obj\n L a\n L b\nCOLUMNS\n    x  obj  -2  a  -1\n    x  b  1\nRHS\n    rhs  a  5  b "
+     " 3\n"
+     "BOUNDS\n LO bnd x -inf\nENDATA\n",
+     nullptr, TvoRetOk, TvoSolStatOpt, -6.0, L"Solving LP problem as a network problem", false},
     // Coefficients are refused as not finite.
     {"MpsInfiniteObjective", Source::Mps,
      "NAME o\nROWS\n N obj\n G c1\nCOLUMNS\n x obj inf c1 1\nRHS\n rhs c1 1\nENDATA\n", nullptr, TvoRetNan,
