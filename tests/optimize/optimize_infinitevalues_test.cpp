@@ -209,6 +209,12 @@ const Case kCases[] = {
      TvoSolStatUnk, kNotChecked, L"has a coefficient that is not a finite number", false},
     {"MpsCoefficientNearDoubleMax", Source::Mps, kCoefficientNearDoubleMax, nullptr, TvoRetOk, TvoSolStatOpt,
      0.0, nullptr, true},
+    // min 1e308 x - 1e308 y s.t. x - y = 0, x + y <= 4: both terms overflow the double range at
+    // x = y = 2, the objective 0 does not.
+    {"MpsObjectiveTermsBeyondDoubleRange", Source::Mps,
+     "NAME ovf\nROWS\n N obj\n E a\n L b\nCOLUMNS\n    x  obj  1e308  a  1\n    x  b  1\n"
+     "    y  obj  -1e308  a  -1\n    y  b  1\nRHS\n    rhs  b  4\nENDATA\n",
+     nullptr, TvoRetOk, TvoSolStatOpt, 0.0, nullptr, false},
     // The collection's models of these faults (afiro with the value put in).
     {"FaultFileInfBound", Source::DataFile, "faults/inf_bound.mps", nullptr, TvoRetOk, TvoSolStatPrimInf,
      kNotChecked, L"Variable 0 (X01) has lower bound inf", false},
