@@ -11,21 +11,6 @@
 
 namespace {
 
-struct Counts {
-    int cons = 0;
-    int vars = 0;
-    int sos = 0;
-    bool operator!=(const Counts& o) const { return cons != o.cons || vars != o.vars || sos != o.sos; }
-};
-
-Counts CountsOf(TvoModel model) {
-    Counts c;
-    if (TvoGetCons(model, &c.cons) != TvoRetOk || TvoGetVars(model, &c.vars) != TvoRetOk ||
-        TvoGetSos(model, &c.sos) != TvoRetOk)
-        tvofuzz::Fail("counting the model", -1);
-    return c;
-}
-
 void Set(TvoModel model, TvoParamInt p, int v) {
     if (TvoSetIntParam(model, p, v) != TvoRetOk) tvofuzz::Fail("setting an integer parameter", p);
 }
@@ -56,11 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Set(model, TvoPrmIntMipMaxSimIter, 2000);
     Set(model, TvoPrmIntMipMaxNodes, 20);
 
-    const Counts before = CountsOf(model);
+    const tvofuzz::Counts before = tvofuzz::CountsOf(model);
     const int code = TvoOptimize(model);
     if (code == TvoRetPosBug || code == TvoRetUnkError)
         tvofuzz::Fail("optimize gave an internal error", code);
-    if (code != TvoRetSpace && CountsOf(model) != before) tvofuzz::Fail("optimize changed the model", code);
+    if (code != TvoRetSpace && tvofuzz::CountsOf(model) != before)
+        tvofuzz::Fail("optimize changed the model", code);
     // A solution's objective is a number.
     TvoSolStatus status = TvoSolStatUnk;
     if (TvoGetSolStatus(model, &status) != TvoRetOk) tvofuzz::Fail("reading the status", -1);

@@ -207,6 +207,9 @@ const Case kCases[] = {
     {"MpsInfiniteCoefficient", Source::Mps,
      "NAME a\nROWS\n N obj\n G c1\nCOLUMNS\n x obj 1 c1 -inf\nRHS\n rhs c1 1\nENDATA\n", nullptr, TvoRetNan,
      TvoSolStatUnk, kNotChecked, L"has a coefficient that is not a finite number", false},
+    {"ApiInfiniteCoefficient", Source::Api, "",
+     [](TvoModel m) { ASSERT_EQ(TvoSetAIJ(m, 0, 1, -kInf), TvoRetOk); }, TvoRetNan, TvoSolStatUnk,
+     kNotChecked, L"Variable 1 has a coefficient that is not a finite number", false},
     {"MpsCoefficientNearDoubleMax", Source::Mps, kCoefficientNearDoubleMax, nullptr, TvoRetOk, TvoSolStatOpt,
      0.0, nullptr, true},
     // min 1e308 x - 1e308 y s.t. x - y = 0, x + y <= 4: both terms overflow the double range at
