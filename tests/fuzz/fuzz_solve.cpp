@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t choice = data[0];
     const TvoProblemFormat format = (choice & 1) ? TvoProblemFormatMps : TvoProblemFormatLp;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    // A read keeps the parameters: each run sets every one it depends on.
+    // Parameters outlive a read: every run reads outside debug mode and then sets what it solves with.
     Set(model, TvoPrmIntDebug, 0);
     const int read =
         TvoReadStringProblem(model, text.c_str(), TvoCompressionTypeNone, TvoEncodingTypeNone, format);
