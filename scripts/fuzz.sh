@@ -13,7 +13,7 @@ SEEDS="$DIR/fuzz-seeds"
 DATA="$ROOT/../shared/data"
 MODE="${1:-10}"
 WORKERS="${FUZZ_WORKERS:-2}"
-TARGETS=(lp mps dimacs sol strings roundtrip)
+TARGETS=(lp mps dimacs sol strings roundtrip solve)
 
 probe="$(mktemp -d)"
 if ! command -v clang++ >/dev/null ||
@@ -42,6 +42,7 @@ add_mps() {  # name, text file
   cp "$2" "$SEEDS/mps/$1.mps"
   { printf '\001'; cat "$2"; } >"$SEEDS/strings/$1"
   { printf '\001'; cat "$2"; } >"$SEEDS/roundtrip/$1"
+  { printf '\001'; cat "$2"; } >"$SEEDS/solve/$1"
 }
 for f in "$ROOT"/examples/models/*.mps; do add_mps "$(basename "$f" .mps)" "$f"; done
 if [[ -d "$DATA" ]]; then
@@ -57,6 +58,7 @@ fi
 for f in "$ROOT"/tests/fuzz/seeds/lp/*; do
   { printf '\000'; cat "$f"; } >"$SEEDS/strings/lp_$(basename "$f")"
   { printf '\000'; cat "$f"; } >"$SEEDS/roundtrip/lp_$(basename "$f")"
+  { printf '\000'; cat "$f"; } >"$SEEDS/solve/lp_$(basename "$f")"
 done
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -664,7 +664,9 @@ private:
     // Debug bound checks of every constraint, then every variable: 43 at the first failure.
     void OptimizeCheckBounds();
     // True, after one log line naming it, when some constraint or variable has its lower bound
-    // above its upper bound by more than the primal tolerance (model_crossedbounds.cpp).
+    // above its upper bound by more than the primal tolerance, or an active lower bound at or above
+    // 1e30 or upper bound at or below -1e30, or is fixed with a bound at infinity
+    // (model_crossedbounds.cpp).
     bool OptimizeFindCrossedBound();
     // Every-mode data checks (model_optimizecheck.cpp), on the column-wise matrix: 27 for a bound,
     // coefficient or right-hand side that is not a number and for an infinite objective, 22 for two

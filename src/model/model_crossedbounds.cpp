@@ -1,6 +1,9 @@
-// The crossed-bounds test of the optimize entry: an item whose lower bound lies above its upper
-// bound by more than the primal tolerance makes the problem infeasible before any solve, so no
-// solver ever sees (or reports an optimum for) an empty box.
+// The empty-box test of the optimize entry: an item whose lower bound lies above its upper bound by
+// more than the primal tolerance, or whose active bound lies at infinity on the side no finite
+// value reaches (a lower bound at or above 1e30, an upper bound at or below -1e30, either bound of
+// a fixed item at or beyond +-1e30), makes the problem infeasible before any solve, so no solver
+// ever sees (or reports an optimum for) an empty box, nor computes with an infinite bound it would
+// have to meet.
 #include <ostream>
 
 #include "model/model.h"
@@ -8,6 +11,13 @@
 #include "tools/helperbounds.h"
 
 namespace tvo {
+
+namespace {
+
+// Magnitudes from here on are infinite, as the readers and the debug bound check take them.
+constexpr double kInfinity = 1e30;
+
+}  // namespace
 
 bool Model::OptimizeFindCrossedBound() {
     TVO_TRY {
@@ -17,14 +27,27 @@ bool Model::OptimizeFindCrossedBound() {
             const double* los = data.GetLos();
             const double* ups = data.GetUps();
             for (int i = 0; i < count; ++i) {
+                const bool hasLo = HasLoBound(keys[i]);
+                const bool hasUp = HasUpBound(keys[i]);
                 // Only a key that makes both bounds active can cross them.
-                if (!HasLoBound(keys[i]) || !HasUpBound(keys[i]) || !(los[i] - ups[i] > tol)) continue;
+                const bool crossed = hasLo && hasUp && los[i] - ups[i] > tol;
+                // A fixed item is to equal each of its bounds: one at infinity on either side is
+                // out of reach.
+                const bool fixed = keys[i] == TvoBndFx;
+                const bool loAtInfinity = hasLo && (los[i] >= kInfinity || (fixed && los[i] <= -kInfinity));
+                const bool upAtInfinity = hasUp && (ups[i] <= -kInfinity || (fixed && ups[i] >= kInfinity));
+                if (!crossed && !loAtInfinity && !upAtInfinity) continue;
                 std::wostream& os = tools_.Logs(TvoStrInfo, LogSrcGeneral, false);
                 os << label << i;
                 const wchar_t* name = i < names.GetSize() ? names.GetName(i) : nullptr;
                 if (name != nullptr && name[0] != L'\0') os << L" (" << name << L")";
-                os << L" has lower bound " << los[i] << L" above its upper bound " << ups[i]
-                   << L": the problem is primal infeasible" << std::endl;
+                if (loAtInfinity)
+                    os << L" has lower bound " << los[i] << L", no finite value reaches it";
+                else if (upAtInfinity)
+                    os << L" has upper bound " << ups[i] << L", no finite value reaches it";
+                else
+                    os << L" has lower bound " << los[i] << L" above its upper bound " << ups[i];
+                os << L": the problem is primal infeasible" << std::endl;
                 return true;
             }
             return false;

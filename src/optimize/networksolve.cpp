@@ -17,6 +17,7 @@
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
 #include "tools/excinfo.h"
+#include "tools/helperbounds.h"
 #include "tools/info.h"
 #include "tools/param.h"
 #include "tools/tools.h"
@@ -61,9 +62,25 @@ private:
     bool active_;
 };
 
+// Magnitudes from here on are infinite.
+constexpr double kInfinity = 1e30;
+
+// The key of an item without its sides at infinity where they bound nothing (a lower bound at or
+// below -1e30, an upper bound at or above 1e30): the network simplex computes with the bounds of
+// its key, and an infinite one would make its flows and objective NaN.
+char KeyWithoutInfiniteSides(char key, double lo, double up) {
+    const bool loOff = HasLoBound(key) && lo <= -kInfinity;
+    const bool upOff = HasUpBound(key) && up >= kInfinity;
+    if (key == TvoBndFx || (!loOff && !upOff)) return key;
+    const bool hasLo = HasLoBound(key) && !loOff;
+    const bool hasUp = HasUpBound(key) && !upOff;
+    if (hasLo) return TvoBndLo;
+    return hasUp ? TvoBndUp : TvoBndFr;
+}
+
 NetEdge<double> MakeArc(char key, double lo, double up, double cost, int from, int to) {
     NetEdge<double> a{};
-    a.boundKey = static_cast<TvoBoundKey>(key);
+    a.boundKey = static_cast<TvoBoundKey>(KeyWithoutInfiniteSides(key, lo, up));
     a.status = TvoStaUn;
     a.up = up;
     a.lo = lo;

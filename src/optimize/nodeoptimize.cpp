@@ -187,7 +187,7 @@ void NodeOptimizer::Solve(LpTransform& transform, bool quad, bool startPoint) {
             simplex.Optimize();
             StageTightenings(simplex, transform.GetScaleVars());
             RecordStatus(forcedStatus_ != 0 ? forcedStatus_ : simplex.GetStatus());
-            CopyBackFromQuad(transform);
+            if (!CopyBackFromQuad(transform)) RecordStatus(TvoRetNumerical);
         };
 
         if (quad) {
@@ -265,7 +265,7 @@ void NodeOptimizer::CleanUp(bool quad, bool startPoint) {
             RecordStatus(forcedStatus_ != 0 ? forcedStatus_ : simplex.GetStatus());
         }
         lu_.CopyParams(luQuad_);
-        sol_.Copy(solQuad_, false);
+        if (!CopySolFromQuad(sol_, solQuad_)) RecordStatus(TvoRetNumerical);
     }
     TVO_CATCH
 }

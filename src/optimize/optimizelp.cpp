@@ -112,7 +112,7 @@ bool Optimizer::SolveTransformed(LpTransform& transform, bool quad, bool startPo
             simplex.SetIsQuad();
             simplex.Optimize();
             RecordStatus(simplex.GetStatus());
-            CopyBackFromQuad(transform);
+            if (!CopyBackFromQuad(transform)) RecordStatus(TvoRetNumerical);
             return startPoint;
         }
 
@@ -143,7 +143,7 @@ bool Optimizer::SolveTransformed(LpTransform& transform, bool quad, bool startPo
             quadSimplex.SetIsQuad();
             quadSimplex.Optimize();
             RecordStatus(quadSimplex.GetStatus());
-            CopyBackFromQuad(transform);
+            if (!CopyBackFromQuad(transform)) RecordStatus(TvoRetNumerical);
         }
         return cleanUpStart;
     }
@@ -178,7 +178,7 @@ void Optimizer::CleanUpSolve(bool quad, bool startPoint) {
             RecordStatus(simplex.GetStatus());
         }
         lu_.CopyParams(luQuad_);
-        sol_.Copy(solQuad_, false);
+        if (!CopySolFromQuad(sol_, solQuad_)) RecordStatus(TvoRetNumerical);
     }
     TVO_CATCH
 }

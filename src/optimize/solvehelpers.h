@@ -8,6 +8,8 @@
 #include <ostream>
 #include <sstream>
 
+#include <boost/numeric/conversion/cast.hpp>
+
 #include "logging/log.h"
 #include "model/callbackhandle.h"
 #include "simplex/lu/lu.h"
@@ -35,14 +37,28 @@ inline void PrepareQuad(LpTransform& transform) {
     transform.GetSolQuad()->Copy(*transform.GetSol(), false);
 }
 
-// And hand their result back.
-inline void CopyBackFromQuad(LpTransform& transform) {
+// Hands a long double solution back to its double record. Data with values near the largest
+// double (a coefficient of 1e308) can give the long double run a value beyond it, a reduced cost
+// say, which no double holds: then the record is left not defined and the answer is false, for
+// the caller to report the numerical trouble it is rather than a fault.
+inline bool CopySolFromQuad(Sol<double>& sol, const Sol<long double>& solQuad) {
+    try {
+        sol.Copy(solQuad, false);
+        return true;
+    } catch (const boost::numeric::bad_numeric_cast&) {
+        return false;
+    }
+}
+
+// And hand their result back; false as CopySolFromQuad.
+inline bool CopyBackFromQuad(LpTransform& transform) {
     Lu<double>& lu = *transform.GetLu();
     const Lu<long double>& luQuad = *transform.GetLuQuad();
-    transform.GetSol()->Copy(*transform.GetSolQuad(), false);
+    const bool copied = CopySolFromQuad(*transform.GetSol(), *transform.GetSolQuad());
     lu.SetDim(transform.GetNumCons());
     lu.CopyDualWeights(luQuad);
     lu.CopyParams(luQuad);
+    return copied;
 }
 
 // "Optimizer Time  : " with the seconds, formatted apart so that the log stream keeps its own

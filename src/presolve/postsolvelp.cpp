@@ -28,8 +28,12 @@ bool HasUpper(char key) {
 }
 
 // Whether a restored value may replace the current one: presolve and postsolve may leave drift of
-// max(1e-6, 1e-8 |copy|) behind, anything more means an action undid its change wrongly.
+// max(1e-6, 1e-8 |copy|) behind, anything more means an action undid its change wrongly. Equal
+// values are close whatever they are (two equal infinities differ by NaN, not by 0); an infinity
+// is close to nothing else, though its allowance would be infinite.
 bool CloseToCopy(double copy, double current) {
+    if (copy == current) return true;
+    if (std::isinf(copy) || std::isinf(current)) return false;
     return std::fabs(copy - current) <= std::max(1e-6, 1e-8 * std::fabs(copy));
 }
 

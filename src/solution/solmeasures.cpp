@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "matrix/matrix.h"
 #include "memmanager/memman.h"
@@ -252,6 +253,17 @@ double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColDa
                 if (kx[j] != TvoStaBa) obj += cx[j] * xx[j];
         } else {
             obj = PlainPrimalObjSum(m, n, cs, cx, xs, xx);
+            if constexpr (std::is_same_v<SolReal, double>) {
+                // Terms near the end of the double range can overflow a sum whose total lies
+                // within it (1e308 x - 1e308 y at x = y = 2 gives inf - inf): taken again in
+                // long double, whose range holds every product of two doubles.
+                if (!std::isfinite(obj)) {
+                    long double wide = 0;
+                    for (int i = 0; i < m; ++i) wide += static_cast<long double>(cs[i]) * xs[i];
+                    for (int j = 0; j < n; ++j) wide += static_cast<long double>(cx[j]) * xx[j];
+                    obj = static_cast<double>(wide);
+                }
+            }
         }
         return static_cast<double>(obj);
     }

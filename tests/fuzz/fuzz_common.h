@@ -1,5 +1,5 @@
-// What the libFuzzer targets share: a quiet model made once per process, and the input written to
-// a file of the process's own scratch folder, for the entries that read files.
+// What the libFuzzer targets share: a quiet model made once per process, a model's counts, and the
+// input written to a file of the process's own scratch folder, for the entries that read files.
 #ifndef TVO_TESTS_FUZZ_FUZZ_COMMON_H
 #define TVO_TESTS_FUZZ_FUZZ_COMMON_H
 
@@ -25,6 +25,22 @@ inline void Fail(const char* what, int code) {
 // A bad input is a read error of its kind, never an internal error.
 inline void CheckReadCode(int code) {
     if (code == TvoRetPosBug) Fail("a reader gave an internal error", code);
+}
+
+// How many constraints, variables and sets a model holds.
+struct Counts {
+    int cons = 0;
+    int vars = 0;
+    int sos = 0;
+    bool operator!=(const Counts& o) const { return cons != o.cons || vars != o.vars || sos != o.sos; }
+};
+
+inline Counts CountsOf(TvoModel model) {
+    Counts c;
+    if (TvoGetCons(model, &c.cons) != TvoRetOk || TvoGetVars(model, &c.vars) != TvoRetOk ||
+        TvoGetSos(model, &c.sos) != TvoRetOk)
+        Fail("counting the model", -1);
+    return c;
 }
 
 inline TvoModel MakeQuietModel() {

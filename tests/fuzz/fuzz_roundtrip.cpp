@@ -15,6 +15,9 @@
 
 namespace {
 
+using tvofuzz::Counts;
+using tvofuzz::CountsOf;
+
 TvoModel KeepingFreeRows(TvoModel model) {
     for (TvoParamInt p : {TvoPrmIntLpWriteFreeCons, TvoPrmIntMpsWriteFreeCons, TvoPrmIntLpReadFreeCons,
                           TvoPrmIntMpsReadFreeCons}) {
@@ -22,12 +25,6 @@ TvoModel KeepingFreeRows(TvoModel model) {
     }
     return model;
 }
-
-struct Counts {
-    int cons = 0;
-    int vars = 0;
-    int sos = 0;
-};
 
 // The length of the longest constraint or variable name (wide characters).
 int LongestName(TvoModel model, const Counts& c) {
@@ -76,14 +73,6 @@ int VarsWithoutLine(TvoModel model, int vars) {
         if (!written) ++absent;
     }
     return absent;
-}
-
-Counts CountsOf(TvoModel model) {
-    Counts c;
-    if (TvoGetCons(model, &c.cons) != TvoRetOk || TvoGetVars(model, &c.vars) != TvoRetOk ||
-        TvoGetSos(model, &c.sos) != TvoRetOk)
-        tvofuzz::Fail("counting the model", -1);
-    return c;
 }
 
 void RoundTrip(TvoModel source, TvoModel target, TvoProblemFormat format) {

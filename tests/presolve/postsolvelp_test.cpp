@@ -2,6 +2,7 @@
 // entries and bounds, the bounds presolve removed, the clean-up verdict and the debug copy.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,36 @@ TEST_F(PostsolveTest, DriftBeyondAllowanceIsAnInternalError) {
         EXPECT_EQ(RaisedCode([&] { p.PostSolveLP(); }), TvoRetPosBug);
         *c.entry = kept;
         p.PostSolveLP();  // nothing left to undo, nothing checked
+    }
+}
+
+// An active bound at infinity is its copy when both are the same infinity, and drift otherwise.
+TEST_F(PostsolveTest, EqualInfinitiesAreNoDriftAndAnInfinityIsNoOtherValue) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double* entry;
+        double copy;
+        double current;
+        int code;
+    };
+    const Case cases[] = {
+        {&cons.GetLosRW()[0], inf, inf, TvoRetOk},      {&cons.GetUpsRW()[2], -inf, -inf, TvoRetOk},
+        {&cons.GetLosRW()[0], inf, 1.0, TvoRetPosBug},  {&cons.GetLosRW()[0], 1.0, inf, TvoRetPosBug},
+        {&cons.GetUpsRW()[2], -inf, inf, TvoRetPosBug},
+    };
+    for (const Case& c : cases) {
+        const double kept = *c.entry;
+        *c.entry = c.copy;
+        InternPresolve& p = Make();
+        p.PreSolveLP();
+        p.SaveOrigData();
+        PushRecord();
+        *c.entry = c.current;
+        EXPECT_EQ(RaisedCode([&] { p.PostSolveLP(); }), c.code) << c.copy << " / " << c.current;
+        if (c.code == TvoRetOk) {
+            EXPECT_EQ(*c.entry, c.copy);
+        }
+        *c.entry = kept;
     }
 }
 
