@@ -13,6 +13,7 @@ namespace tvo {
 void CliqueGraph::CollectImplications(int var, bool varComplemented, bool reportComplemented, double bound,
                                       bool checkSizes, TvoVector<int>& idx, TvoVector<double>& bnd) {
     TVO_TRY {
+        Settle();
         CheckIndex(var);
         // The seen set is sized by the context; a graph larger than that cannot be served.
         if (static_cast<unsigned long>(dimension_) > tools_->GetMem()->GetSize(2)) TVO_THROW(TvoRetPosBug);
@@ -73,6 +74,7 @@ void CliqueGraph::GetImplicationsUpUp(int var, TvoVector<int>& idx, TvoVector<do
 
 double CliqueGraph::GetImpliedBound(int var, bool varAtUp, bool askUp, int other) {
     TVO_TRY {
+        Settle();
         CheckIndex(var);
         CheckIndex(other);
         const double none = askUp ? DBL_MAX : -DBL_MAX;

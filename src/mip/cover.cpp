@@ -1,4 +1,5 @@
-// A single cover: filling, hashing, state tests and the permanent removal of a member.
+// A single cover: filling, hashing, state tests and the permanent removal of members, one or a
+// batch at a time.
 #include <algorithm>
 #include <cmath>
 
@@ -144,32 +145,79 @@ bool Cover::CheckFix(int var, int nCons, const char* rowKeys, const double* rowV
 bool Cover::PermanentFix(int idx, double value, bool counted, bool atZero) {
     (void)value;
     TVO_TRY {
-        hash_ = 0;
-        int found = -1;
-        for (int k = 0; k < length_; ++k) {
-            if (members_[k] == idx) {
-                if (!directions_[k]) --numPositive_;
-                found = k;
-                continue;
-            }
-            hash_ = CoverHashStep(hash_, members_[k], directions_[k] ? 1 : 0);
+        const Drop drop{length_ == 0 ? -1 : FindMember(idx), counted, atZero};
+        if (length_ > 0 && drop.pos < 0) {
+            // Not a member: the list stays, its hash recomputed.
+            hash_ = ComputeHash();
+            return false;
         }
+        return PermanentFixAll(&drop, length_ == 0 ? 0 : 1);
+    }
+    TVO_CATCH
+}
+
+int Cover::FindMember(int idx) const {
+    // The list is ascending by index, each index once; a list written out of order through the
+    // writable accessors is still searched in full.
+    auto it = std::lower_bound(members_.begin(), members_.end(), idx);
+    if (it != members_.end() && *it == idx) return static_cast<int>(it - members_.begin());
+    for (std::size_t k = 0; k < members_.size(); ++k)
+        if (members_[k] == idx) return static_cast<int>(k);
+    return -1;
+}
+
+std::uint64_t Cover::HashWithout(const Drop* drops, int n) const {
+    std::uint64_t seed = 0;
+    int next = 0;
+    for (std::size_t k = 0; k < members_.size(); ++k) {
+        if (next < n && static_cast<std::size_t>(drops[next].pos) == k) {
+            ++next;
+            continue;
+        }
+        seed = CoverHashStep(seed, members_[k], directions_[k] ? 1 : 0);
+    }
+    return seed;
+}
+
+bool Cover::PermanentFixAll(const Drop* drops, int n) {
+    TVO_TRY {
         if (length_ == 0) {
+            hash_ = 0;
             numAtOne_ = 0;
             numAtZero_ = 0;
             return true;
         }
-        if (found < 0) return false;
-        if (counted) {
-            if (atZero)
-                --numAtZero_;
-            else
-                --numAtOne_;
+        for (int d = 0; d < n; ++d) {
+            const int pos = drops[d].pos;
+            if (pos < 0 || pos >= length_ || (d > 0 && pos <= drops[d - 1].pos)) TVO_THROW(TvoRetPosBug);
         }
-        members_.erase(members_.begin() + found);
-        directions_.erase(directions_.begin() + found);
-        if (atZero) --rhs_;
-        --length_;
+        // Counts, rhs and the positive count are sums over the removed members: their order does
+        // not matter.
+        for (int d = 0; d < n; ++d) {
+            if (!directions_[drops[d].pos]) --numPositive_;
+            if (drops[d].counted) {
+                if (drops[d].atZero)
+                    --numAtZero_;
+                else
+                    --numAtOne_;
+            }
+            if (drops[d].atZero) --rhs_;
+        }
+        std::size_t kept = 0;
+        int next = 0;
+        for (std::size_t k = 0; k < members_.size(); ++k) {
+            if (next < n && static_cast<std::size_t>(drops[next].pos) == k) {
+                ++next;
+                continue;
+            }
+            members_[kept] = members_[k];
+            directions_[kept] = directions_[k];
+            ++kept;
+        }
+        members_.resize(kept);
+        directions_.resize(kept);
+        length_ -= n;
+        hash_ = ComputeHash();
         if (length_ == 0) {
             numAtOne_ = 0;
             numAtZero_ = 0;

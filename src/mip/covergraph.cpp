@@ -37,7 +37,16 @@ CoverGraph::CoverGraph(Tools* tools, int dimension)
       fixList_(Alloc()),
       infList_(Alloc()),
       infeasible_(false),
-      spare_(Alloc()) {
+      spare_(Alloc()),
+      pending_(Alloc()),
+      applying_(Alloc()),
+      shrunk_(Alloc()),
+      shrunkDrops_(Alloc()),
+      drops_(Alloc()),
+      newHashes_(Alloc()),
+      seenItems_(Alloc()),
+      seenTaken_(Alloc()),
+      shrunkOf_(Alloc()) {
     TVO_TRY {
         posLists_.assign(static_cast<std::size_t>(dimension_), CoverList(Alloc()));
         negLists_.assign(static_cast<std::size_t>(dimension_), CoverList(Alloc()));
@@ -62,6 +71,7 @@ void CoverGraph::CheckIndex(int idx) const {
 }
 
 CoverGraph::CoverList& CoverGraph::GetComplementedList(int idx) {
+    Settle();
     CheckIndex(idx);
     return negLists_[idx];
 }
@@ -132,6 +142,7 @@ void CoverGraph::EnterSets(const Cover& c) {
 
 bool CoverGraph::HasStrongerDuplicate(const Cover& c) {
     TVO_TRY {
+        Settle();
         auto it = hashIndex_.find(c.hash_);
         if (it == hashIndex_.end()) return false;
         return SlotCover(it->second, c.hash_)->rhs_ <= c.rhs_;
@@ -141,6 +152,7 @@ bool CoverGraph::HasStrongerDuplicate(const Cover& c) {
 
 bool CoverGraph::HasStrongerCover(const Cover& c) {
     TVO_TRY {
+        Settle();
         for (int k = 0; k < c.length_; ++k) {
             const int m = c.members_[k];
             CheckIndex(m);
@@ -185,6 +197,7 @@ bool CoverGraph::HasStrongerCover(const Cover& c) {
 
 bool CoverGraph::AddCover(const Cover& c) {
     TVO_TRY {
+        Settle();
         if (c.length_ < 2) return false;
         if (HasStrongerDuplicate(c)) return false;
         if (HasStrongerCover(c)) return false;
@@ -270,6 +283,7 @@ void CoverGraph::RemoveEntry(int idx, bool complemented, const Cover* c) {
 
 void CoverGraph::DelCover(const Cover& c, int skipIdx, bool eraseHash, std::int64_t slot) {
     TVO_TRY {
+        Settle();
         const std::uint64_t hash = c.hash_;
         fixList_.erase(hash);
         infList_.erase(hash);
@@ -303,6 +317,7 @@ void CoverGraph::DelCover(const Cover& c, int skipIdx, bool eraseHash, std::int6
 
 Cover* CoverGraph::FindCoverByHashRW(std::uint64_t hash) {
     TVO_TRY {
+        Settle();
         auto it = hashIndex_.find(hash);
         if (it == hashIndex_.end()) return nullptr;
         return SlotCover(it->second, hash);
@@ -312,6 +327,7 @@ Cover* CoverGraph::FindCoverByHashRW(std::uint64_t hash) {
 
 void CoverGraph::DelVarEntries(int item) {
     TVO_TRY {
+        Settle();
         if (item < 0) return;
         CheckIndex(item);
         for (bool complemented : {false, true}) {
@@ -354,6 +370,8 @@ void CoverGraph::AppendMapped(const Cover& old, Cover& scratch, const int* membe
 
 void CoverGraph::Append(CoverGraph& other, const int* indexMap, const int* rowMap) {
     TVO_TRY {
+        Settle();
+        other.Settle();
         const std::size_t slots = other.covers_.size();
         if (indexMap == nullptr) {
             for (std::size_t p = 0; p < slots; ++p)
@@ -392,6 +410,8 @@ void CoverGraph::Append(CoverGraph& other, int nCons, int nVars, int otherNCons,
                         const int* indexMap, const int* rowMap) {
     (void)otherNVars;
     TVO_TRY {
+        Settle();
+        other.Settle();
         const long long space = static_cast<long long>(nCons) + nVars;
         Cover scratch(tools_, dimension_);
         TvoVector<int> work{MemStl<int>(Alloc())};
@@ -433,6 +453,7 @@ void CoverGraph::Append(CoverGraph& other, int nCons, int nVars, int otherNCons,
 
 void CoverGraph::Clear() {
     TVO_TRY {
+        Settle();
         std::size_t live = 0;
         for (const Cover* c : covers_)
             if (c != nullptr) ++live;

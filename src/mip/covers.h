@@ -123,6 +123,22 @@ public:
     // now empty. value is not read.
     bool PermanentFix(int idx, double value, bool counted, bool atZero);
 
+    // A member that a batch of permanent fixings removes: its position in the member list and
+    // the two flags PermanentFix takes for it.
+    struct Drop {
+        int pos;
+        bool counted;
+        bool atZero;
+    };
+    // The position of member idx, -1 when the cover does not hold it.
+    int FindMember(int idx) const;
+    // The hash the list would have without the members at the drops' positions (ascending).
+    std::uint64_t HashWithout(const Drop* drops, int n) const;
+    // Removes the members at the drops' positions (distinct, ascending) with the state
+    // PermanentFix leaves after removing them one at a time, in any order: the survivors keep
+    // their order and the hash is computed once. True when the cover is now empty.
+    bool PermanentFixAll(const Drop* drops, int n);
+
 private:
     friend class CoverGraph;
     friend struct CoverTestPeer;
@@ -161,10 +177,22 @@ public:
     void Clear();
 
     int GetDimension() const { return dimension_; }
-    std::int64_t GetNumCovers() const { return numCovers_; }
-    bool IsInfeasible() const { return infeasible_; }
-    HashSet& GetTightCovers() { return fixList_; }
-    HashSet& GetViolatedCovers() { return infList_; }
+    std::int64_t GetNumCovers() {
+        Settle();
+        return numCovers_;
+    }
+    bool IsInfeasible() {
+        Settle();
+        return infeasible_;
+    }
+    HashSet& GetTightCovers() {
+        Settle();
+        return fixList_;
+    }
+    HashSet& GetViolatedCovers() {
+        Settle();
+        return infList_;
+    }
     // The covers holding idx complemented (code 33 for an index outside the graph).
     CoverList& GetComplementedList(int idx);
 
@@ -180,7 +208,10 @@ public:
     // the index entry found by that lookup.
     void DelCover(const Cover& c, int skipIdx, bool eraseHash, std::int64_t slot);
     Cover* FindCoverByHashRW(std::uint64_t hash);
-    void EraseTight(std::uint64_t hash) { fixList_.erase(hash); }
+    void EraseTight(std::uint64_t hash) {
+        Settle();
+        fixList_.erase(hash);
+    }
     // Erases every occurrence entry of item; nothing for a negative item; the covers stay.
     void DelVarEntries(int item);
     // The graph keeps no index by row: nothing to do.
@@ -199,6 +230,10 @@ public:
     void LocalUnFix(int idx, double value);
     bool CanFix(int idx, double value, const Cover** blocking);
     void ResetLocalFix();
+    // Records the removal of idx, fixed at value for good, from every cover (code 33 for an
+    // index outside the graph). The fixings recorded since the graph was last read are applied
+    // together before any other operation reads or changes the graph, with the state that
+    // applying each at once in the order of the calls leaves.
     void PermanentFix(int idx, double value, bool counted, bool detachOnly);
     // Checks every cover against the variable values of sol; the first violated one is written
     // to standard output and raises code 33. nVars is not read.
@@ -213,6 +248,10 @@ public:
 
 protected:
     CoverList& List(int idx, bool complemented) { return complemented ? negLists_[idx] : posLists_[idx]; }
+    // Applies the recorded permanent fixings; every operation but PermanentFix calls it first.
+    void Settle() {
+        if (!pending_.empty()) ApplyPending();
+    }
     char& SortedFlag(int idx, bool complemented) { return complemented ? negSorted_[idx] : posSorted_[idx]; }
     // Sorts the list by cover id unless it is marked sorted, then marks it.
     void SortList(int idx, bool complemented);
@@ -242,6 +281,55 @@ private:
     // Covers a clear took out, kept with their storage for the next fill: a search node empties
     // its graph and fills it again at every node.
     CoverList spare_;
+
+    // A permanent fixing recorded and not yet applied: the arguments of PermanentFix.
+    struct PendingFix {
+        int idx;
+        double value;
+        bool counted;
+        bool detachOnly;
+    };
+    // A cover the recorded fixings shrink: its slot, its hash before them and after them, its
+    // removed members (a range of drops_ once sorted), and whether it may merge on the way.
+    struct Shrunk {
+        Cover* cover;
+        std::int64_t slot;
+        std::uint64_t oldHash;
+        std::uint64_t newHash;
+        std::size_t first;
+        std::size_t count;
+        bool merges;
+    };
+    // One removed member of shrunk cover `shrunk` while the fixings are gathered.
+    struct ShrunkDrop {
+        int shrunk;
+        Cover::Drop drop;
+    };
+    TvoVector<PendingFix> pending_;
+    TvoVector<PendingFix> applying_;
+    TvoVector<Shrunk> shrunk_;
+    TvoVector<ShrunkDrop> shrunkDrops_;
+    TvoVector<Cover::Drop> drops_;
+    TvoVector<std::pair<std::uint64_t, int>> newHashes_;
+    TvoVector<int> seenItems_;
+    TvoVector<char> seenTaken_;
+    // For each slot, its entry in shrunk_ while fixings are applied; -1 otherwise.
+    TvoVector<int> shrunkOf_;
+    bool anyMerge_ = false;
+
+    // Applies the fixings of pending_ with the state of applying them one at a time: each
+    // cover shrinks once by all its fixed members, but the covers that may merge on the way
+    // (come to equal another) go through the fixings one at a time.
+    void ApplyPending();
+    // Gathers the shrunk covers of applying_ into shrunk_ and drops_ and marks those that may
+    // merge; false when a fixing meets an inconsistency, which the fixings one at a time report.
+    bool GatherShrunk();
+    // Whether idx is met for the first time in applying_ (seenItems_ and seenTaken_).
+    bool TakeFirst(int idx);
+    // One permanent fixing applied at once.
+    void PermanentFixNow(int idx, double value, bool counted, bool detachOnly);
+    // Its step for one cover c of idx's list, the member at zero when zero.
+    void FixInCover(Cover* c, int idx, double value, bool zero, bool counted, bool detachOnly);
 
     Cover* NewCover(const Cover& c);
     void FreeCover(Cover* c);

@@ -79,6 +79,7 @@ void CoverGraph::FindCovering(int offset, int n, const int* vars, const int* sig
                               bool onlyRowless, bool onlyOtherRows, int row, long long maxWork,
                               long long maxFound) {
     TVO_TRY {
+        Settle();
         for (int t = 0; t < n; ++t) {
             const int idx = offset + vars[t];
             CheckIndex(idx);

@@ -1,6 +1,7 @@
 // A single cover: hash, filling, state tests, fractional members and the fixing check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -163,6 +164,85 @@ TEST_F(CoverTest, PermanentFixShrinksTheList) {
     EXPECT_EQ(0, c.GetLength());
     EXPECT_EQ(0, c.GetRhs());
     EXPECT_EQ(0u, c.GetHash());
+}
+
+// Removing a set of members at once leaves what removing them one at a time leaves, in any
+// order: members in their order, directions, hash, rhs, counts and the emptied verdict.
+TEST_F(CoverTest, PermanentFixAllEqualsOneAtATime) {
+    struct Removal {
+        int idx;
+        bool counted;
+        bool atZero;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Lit> lits;
+        int rhs, atZero, atOne;
+        std::vector<Removal> removals;  // in the order of the one-at-a-time run
+    };
+    const std::vector<Case> cases = {
+        {"one in the middle", {{1, 0}, {4, 1}, {6, 0}, {8, 1}}, 2, 0, 0, {{4, false, false}}},
+        {"first and last", {{1, 0}, {4, 1}, {6, 0}, {8, 1}}, 2, 0, 0, {{8, false, true}, {1, false, false}}},
+        {"counted at zero and one",
+         {{0, 1}, {2, 0}, {3, 0}, {5, 1}, {9, 0}},
+         3,
+         2,
+         1,
+         {{3, true, true}, {0, true, false}, {9, true, true}}},
+        {"all but one", {{2, 0}, {3, 1}, {7, 0}}, 1, 0, 0, {{7, false, true}, {2, false, true}}},
+        {"all: emptied, rhs below zero",
+         {{2, 0}, {3, 1}, {7, 0}},
+         1,
+         1,
+         1,
+         {{3, true, false}, {7, false, true}, {2, true, true}}},
+        {"none", {{2, 0}, {3, 1}}, 1, 0, 0, {}},
+    };
+    for (const Case& t : cases) {
+        Cover one(&ctx_.tools, 10);
+        Cover all(&ctx_.tools, 10);
+        for (Cover* c : {&one, &all}) {
+            FillCover(*c, t.lits, t.rhs, 3);
+            c->SetNumAtZero(t.atZero);
+            c->SetNumAtOne(t.atOne);
+        }
+        bool emptiedOne = false;
+        std::vector<Cover::Drop> drops;
+        for (const Removal& r : t.removals) {
+            drops.push_back(Cover::Drop{all.FindMember(r.idx), r.counted, r.atZero});
+            emptiedOne = one.PermanentFix(r.idx, 0.0, r.counted, r.atZero);
+        }
+        std::sort(drops.begin(), drops.end(),
+                  [](const Cover::Drop& a, const Cover::Drop& b) { return a.pos < b.pos; });
+        EXPECT_EQ(all.HashWithout(drops.data(), static_cast<int>(drops.size())), one.GetHash()) << t.name;
+        const bool emptiedAll = all.PermanentFixAll(drops.data(), static_cast<int>(drops.size()));
+        EXPECT_EQ(emptiedOne, emptiedAll) << t.name;
+        EXPECT_EQ(LitsOf(one), LitsOf(all)) << t.name;
+        EXPECT_EQ(one.GetHash(), all.GetHash()) << t.name;
+        EXPECT_EQ(all.ComputeHash(), all.GetHash()) << t.name;
+        EXPECT_EQ(one.GetLength(), all.GetLength()) << t.name;
+        EXPECT_EQ(one.GetRhs(), all.GetRhs()) << t.name;
+        EXPECT_EQ(one.GetNumAtZero(), all.GetNumAtZero()) << t.name;
+        EXPECT_EQ(one.GetNumAtOne(), all.GetNumAtOne()) << t.name;
+        EXPECT_EQ(one.GetNumPositive(), all.GetNumPositive()) << t.name;
+    }
+}
+
+TEST_F(CoverTest, FindMemberAndBadDrops) {
+    Cover c(&ctx_.tools, 10);
+    FillCover(c, {{6, 0}, {2, 1}, {4, 0}}, 1);
+    EXPECT_EQ(0, c.FindMember(2));
+    EXPECT_EQ(2, c.FindMember(6));
+    EXPECT_EQ(-1, c.FindMember(5));
+    // A list written out of order through the writable accessor is still searched.
+    std::swap(c.GetMembers()[0], c.GetMembers()[2]);
+    EXPECT_EQ(0, c.FindMember(6));
+    EXPECT_EQ(2, c.FindMember(2));
+    const Cover::Drop twice[2] = {{1, false, false}, {1, false, false}};
+    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.PermanentFixAll(twice, 2); }));
+    const Cover::Drop outside[1] = {{3, false, false}};
+    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { c.PermanentFixAll(outside, 1); }));
+    EXPECT_EQ(3, c.GetLength()) << "refused before any change";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -265,6 +266,140 @@ TEST_F(CoverFixTest, DebugWritesTheViolatedCover) {
     ASSERT_TRUE(Add({{0, 0}, {nCons + 1, 0}}, 1));
     x[2] = 0.0;
     EXPECT_EQ(TvoRetPosBug, CodeOf([&] { g_.Debug(nCons, 3, sol); }));
+}
+
+// Everything a reader of the graph can see, covers named by id: slots, index, sets, lists with
+// their order and sorted marks, the infeasible flag.
+std::string GraphState(CoverGraph& g) {
+    std::ostringstream out;
+    out << "covers " << g.GetNumCovers() << " infeasible " << g.IsInfeasible() << " index "
+        << CoverTestPeer::IndexSize(g) << "\n";
+    const CoverGraph::CoverList& slots = CoverTestPeer::Slots(g);
+    for (std::size_t s = 0; s < slots.size(); ++s) {
+        const Cover* c = slots[s];
+        out << "slot " << s << ":";
+        if (c == nullptr) {
+            out << " -\n";
+            continue;
+        }
+        for (const Lit& l : LitsOf(*c)) out << " " << l.first << "/" << l.second;
+        out << " rhs " << c->GetRhs() << " row " << c->GetRow() << " zero " << c->GetNumAtZero() << " one "
+            << c->GetNumAtOne() << " pos " << c->GetNumPositive() << " hash " << c->GetHash() << " id "
+            << CoverTestPeer::Id(*c) << " found " << (g.FindCoverByHashRW(c->GetHash()) == c) << " fresh "
+            << (c->ComputeHash() == c->GetHash()) << "\n";
+    }
+    for (const std::uint64_t h : g.GetTightCovers()) out << "tight " << h << "\n";
+    for (const std::uint64_t h : g.GetViolatedCovers()) out << "violated " << h << "\n";
+    for (int i = 0; i < g.GetDimension(); ++i) {
+        for (int d = 0; d < 2; ++d) {
+            const CoverGraph::CoverList& list = d ? CoverTestPeer::Neg(g, i) : CoverTestPeer::Pos(g, i);
+            const char mark = d ? CoverTestPeer::NegSorted(g, i) : CoverTestPeer::PosSorted(g, i);
+            if (list.empty() && mark == 0) continue;
+            out << "list " << i << "/" << d << " sorted " << int(mark) << ":";
+            for (const Cover* c : list) out << " " << CoverTestPeer::Id(*c);
+            out << "\n";
+        }
+    }
+    return out.str();
+}
+
+struct StoredCover {
+    std::vector<Lit> lits;
+    int rhs;
+    int row;
+};
+struct Fixing {
+    int idx;
+    double value;
+    bool counted;  // fixed locally at the same value first
+};
+
+// The fixings applied together (recorded, then read once) leave the graph as applying each
+// before the next is recorded does: shrinking, tight and violated covers, emptied ones, merges
+// (where the order decides the survivor and its row), repeated and unheld indices.
+TEST(CoverFixBatchTest, FixingsTogetherLeaveTheStateOfOneAtATime) {
+    struct Case {
+        const char* name;
+        std::vector<StoredCover> covers;
+        std::vector<Fixing> fixings;
+    };
+    const std::vector<Case> cases = {
+        {"shrink, tight, violated",
+         {{{{1, 0}, {2, 0}, {3, 0}, {4, 1}}, 2, 0},
+          {{{1, 1}, {5, 0}, {6, 0}}, 1, 1},
+          {{{2, 0}, {6, 1}}, 1, 2}},
+         {{1, 0.0, false}, {2, 0.0, true}, {6, 0.0, false}}},
+        {"emptied with and without room",
+         {{{{1, 0}, {2, 0}}, 1, 0}, {{{3, 1}, {4, 1}}, 1, 1}},
+         {{1, 0.0, false}, {3, 0.0, false}, {2, 0.0, false}, {4, 1.0, true}}},
+        {"merge into an unchanged cover",
+         {{{{2, 0}, {3, 0}}, 1, 8}, {{{1, 0}, {2, 0}, {3, 0}}, 1, 4}},
+         {{1, 0.0, false}, {5, 1.0, false}}},
+        {"merge on the way: the first equal survives",
+         {{{{1, 0}, {2, 0}, {7, 0}}, 2, 0}, {{{2, 0}, {7, 0}}, 1, 1}},
+         {{1, 1.0, false}, {2, 1.0, false}}},
+        {"merge with a shared member left",
+         {{{{3, 0}, {7, 1}}, 1, 1}, {{{3, 0}, {4, 0}, {7, 1}}, 1, 0}},
+         {{4, 1.0, false}, {3, 1.0, false}}},
+        {"equal only at the end",
+         {{{{1, 0}, {5, 0}, {6, 0}}, 2, 0}, {{{2, 0}, {5, 0}, {6, 0}}, 2, 1}},
+         {{1, 0.0, false}, {2, 1.0, false}}},
+        {"repeated and unheld indices",
+         {{{{1, 0}, {2, 1}, {3, 0}}, 1, 0}, {{{2, 0}, {3, 1}, {4, 0}}, 1, 1}},
+         {{2, 1.0, false}, {9, 0.0, false}, {2, 0.0, false}, {4, 0.0, false}}},
+    };
+    for (const Case& t : cases) {
+        LogicContext ctx;
+        CoverGraph one(&ctx.tools, 12);
+        CoverGraph all(&ctx.tools, 12);
+        for (CoverGraph* g : {&one, &all}) {
+            for (const StoredCover& c : t.covers)
+                ASSERT_TRUE(Add(ctx.tools, *g, c.lits, c.rhs, c.row)) << t.name;
+            for (const Fixing& f : t.fixings)
+                if (f.counted) g->LocalFix(f.idx, f.value);
+        }
+        for (const Fixing& f : t.fixings) {
+            one.PermanentFix(f.idx, f.value, f.counted, false);
+            one.GetNumCovers();
+            all.PermanentFix(f.idx, f.value, f.counted, false);
+        }
+        EXPECT_EQ(GraphState(one), GraphState(all)) << t.name;
+    }
+}
+
+// The same on random stores and fixing sequences, many covers sharing members.
+TEST(CoverFixBatchTest, RandomFixingsTogetherLeaveTheStateOfOneAtATime) {
+    std::mt19937 rng(119);
+    const int dim = 14;
+    for (int round = 0; round < 300; ++round) {
+        LogicContext ctx;
+        CoverGraph one(&ctx.tools, dim);
+        CoverGraph all(&ctx.tools, dim);
+        const int numCovers = 2 + static_cast<int>(rng() % 10);
+        for (int c = 0; c < numCovers; ++c) {
+            std::vector<Lit> lits;
+            for (int i = 0; i < dim; ++i)
+                if (rng() % 3 == 0) lits.emplace_back(i, static_cast<int>(rng() % 4 == 0));
+            const int rhs = 1 + static_cast<int>(rng() % 3);
+            for (CoverGraph* g : {&one, &all}) Add(ctx.tools, *g, lits, rhs, c);
+        }
+        std::vector<Fixing> fixings;
+        const int numFix = 1 + static_cast<int>(rng() % 8);
+        for (int f = 0; f < numFix; ++f) {
+            const int idx = static_cast<int>(rng() % dim);
+            fixings.push_back({idx, static_cast<double>(rng() % 2), rng() % 3 == 0});
+        }
+        for (CoverGraph* g : {&one, &all})
+            for (const Fixing& f : fixings)
+                if (f.counted) g->LocalFix(f.idx, f.value);
+        ASSERT_EQ(GraphState(one), GraphState(all)) << round;
+        for (const Fixing& f : fixings) {
+            one.PermanentFix(f.idx, f.value, f.counted, false);
+            one.GetNumCovers();
+            all.PermanentFix(f.idx, f.value, f.counted, false);
+        }
+        ASSERT_EQ(GraphState(one), GraphState(all)) << round;
+    }
 }
 
 }  // namespace

@@ -31,19 +31,26 @@ struct CoverTestPeer {
     static void SetHash(Cover& c, std::uint64_t h) { c.hash_ = h; }
     static void SetRhs(Cover& c, int rhs) { c.rhs_ = rhs; }
     static std::int64_t Id(const Cover& c) { return c.id_; }
-    static char PosSorted(const CoverGraph& g, int i) { return g.posSorted_[i]; }
-    static char NegSorted(const CoverGraph& g, int i) { return g.negSorted_[i]; }
-    static const CoverGraph::CoverList& Pos(const CoverGraph& g, int i) { return g.posLists_[i]; }
-    static const CoverGraph::CoverList& Neg(const CoverGraph& g, int i) { return g.negLists_[i]; }
-    static std::size_t IndexSize(const CoverGraph& g) { return g.hashIndex_.size(); }
+    // The graph's internals are read as its own operations read them: after the permanent
+    // fixings it recorded are applied.
+    static const CoverGraph& Settled(const CoverGraph& g) {
+        const_cast<CoverGraph&>(g).Settle();
+        return g;
+    }
+    static char PosSorted(const CoverGraph& g, int i) { return Settled(g).posSorted_[i]; }
+    static char NegSorted(const CoverGraph& g, int i) { return Settled(g).negSorted_[i]; }
+    static const CoverGraph::CoverList& Pos(const CoverGraph& g, int i) { return Settled(g).posLists_[i]; }
+    static const CoverGraph::CoverList& Neg(const CoverGraph& g, int i) { return Settled(g).negLists_[i]; }
+    static std::size_t IndexSize(const CoverGraph& g) { return Settled(g).hashIndex_.size(); }
     // The slot table: a deleted cover leaves a null slot.
-    static const CoverGraph::CoverList& Slots(const CoverGraph& g) { return g.covers_; }
+    static const CoverGraph::CoverList& Slots(const CoverGraph& g) { return Settled(g).covers_; }
     static std::int64_t NextId(const CoverGraph& g) { return g.nextId_; }
     // The covers a clear kept for the next fill.
     static const CoverGraph::CoverList& Spare(const CoverGraph& g) { return g.spare_; }
 
     // The graph's invariants: slot count, index entries, occurrence entries, sorted marks.
     static ::testing::AssertionResult Check(const CoverGraph& g) {
+        Settled(g);
         std::int64_t live = 0;
         for (std::size_t s = 0; s < g.covers_.size(); ++s) {
             const Cover* c = g.covers_[s];

@@ -7,6 +7,8 @@
 // level and seed perturb the same way.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "logging/log.h"
 #include "matrix/matrix.h"
@@ -43,6 +45,33 @@ struct BoundSizes {
             same = false;
     }
 };
+
+// Whether more than a quarter of the n magnitudes |value(j)| are distinct nonzero values, as
+// counting the changes along the sorted magnitudes decides it (no nonzero one counts as one
+// value). The values go into an open-addressing set in table (room for n doubles, zero marking
+// a free slot), which stops at the first value past the quarter: linear time where the sort
+// took n log n. The set never fills: it stops at n / 4 + 1 values in more than n / 2 slots.
+template <class Value>
+bool ManyDistinct(double* table, int n, Value value) {
+    std::size_t cap = 1;
+    while (2 * cap <= static_cast<std::size_t>(n)) cap *= 2;
+    std::fill(table, table + cap, 0.0);
+    const std::size_t mask = cap - 1;
+    long long distinct = 0;
+    for (int j = 0; j < n; ++j) {
+        const double a = std::fabs(value(j));
+        if (a == 0) continue;
+        std::uint64_t bits;
+        std::memcpy(&bits, &a, sizeof bits);
+        std::size_t at = static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+        while (table[at] != 0 && table[at] != a) at = (at + 1) & mask;
+        if (table[at] == a) continue;
+        table[at] = a;
+        ++distinct;
+        if (n < 4 * distinct) return true;
+    }
+    return n < 4 * std::max(distinct, 1LL);
+}
 
 }  // namespace dualperturb
 
@@ -102,27 +131,23 @@ void DualSimplex<SimReal>::Perturb() {
         // The costs may already be varied enough.
         const bool hot = this->GetHotStart();
         if ((!hot && lev >= 50) || (hot && lev > 50)) {
-            SmartPtrPool<double> work(tools_, 1, __FILE__, __LINE__);
-            double* v = work.GetPtr();
             int nonzeros = 0;
             double sum = 0;
             for (int j = 0; j < n; ++j) {
-                v[j] = std::fabs(cost[j] * colScale(j));
-                if (v[j] != 0) {
+                if (std::fabs(cost[j] * colScale(j)) != 0) {
                     ++nonzeros;
                     sum += std::fabs(cost[j]);
                 }
             }
             avg = nonzeros > 0 ? sum / nonzeros : 1;
-            std::sort(v, v + n);
-            int distinct = 1;
-            const double* first = std::find_if(v, v + n, [](double a) { return a != 0; });
-            if (first != v + n) {
-                distinct = 1;
-                for (const double* p = first + 1; p < v + n; ++p)
-                    if (*p != *(p - 1)) ++distinct;
+            // Only whether more than a quarter of the magnitudes differ matters, and only below
+            // level 80.
+            if (lev < 80 && n > 0) {
+                SmartPtrPool<double> work(tools_, 1, __FILE__, __LINE__);
+                if (dualperturb::ManyDistinct(work.GetPtr(), n, [&](int j) { return cost[j] * colScale(j); }))
+                    return;
             }
-            if (n < 4 * distinct && lev < 80) return;
+            if (n == 0 && lev < 80) return;
         }
 
         int lmax = 0;

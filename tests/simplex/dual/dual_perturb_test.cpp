@@ -133,6 +133,39 @@ TYPED_TEST(DualPerturbTest, VariedCostsCancelTheMiddleLevels) {
     }
 }
 
+// Varied enough means more than a quarter of the cost magnitudes are distinct nonzero values:
+// zeros are left out, a cost and its negative are one magnitude, and no nonzero cost counts as
+// one value.
+TYPED_TEST(DualPerturbTest, VariedCostsCountDistinctNonzeroMagnitudes) {
+    typedef TypeParam R;
+    struct Case {
+        std::vector<double> costs;
+        bool perturbs;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1, 2, 2, 2, 2}, true},      // 2 of 8: not more than a quarter
+        {{1, 1, 1, 1, 2, 2, 3, 3}, false},     // 3 of 8
+        {{1, -1, 1, -1, 2, -2, 2, 3}, false},  // 3 magnitudes
+        {{1, -1, 1, -1, 2, -2, 2, -2}, true},  // 2 magnitudes
+        {{0, 0, 0, 0, 0, 0, 0, 0}, true},      // none nonzero: one value
+        {{0, 0, 0, 0, 0, 5, 6, 7}, false},     // zeros are not a value
+        {{0, 0, 0, 0, 0, 0, 6, 7}, true},      //
+        {{1, 2, 3}, false},                    // short lists
+        {{4}, false},                          //
+        {{0}, false},                          //
+    };
+    for (const Case& k : cases) {
+        std::vector<TestItem> cols;
+        for (double c : k.costs) cols.push_back(Item(TvoBndLo, 0, kInf, c));
+        SimProblem<R> p({Item(TvoBndRa, 0, 1)}, cols, std::vector<TestCol>(cols.size(), ModeColumn(1)));
+        auto ds = MakeModeDual(p);
+        ModeSlackBasis(p, *ds);
+        ModePeer::Level(*ds) = 60;
+        ds->Perturb();
+        EXPECT_EQ(ds->GetIsPerturbed(), k.perturbs) << ::testing::PrintToString(k.costs);
+    }
+}
+
 TYPED_TEST(DualPerturbTest, RunStartDecidesWhenToPerturb) {
     typedef DualSimplex<TypeParam> D;
     typedef typename D::PerturbTiming T;
