@@ -612,8 +612,10 @@ public:
     SolutionPool& GetNodeSolPool();
     SolutionPool& GetInfeasibleSolutionPool();
     // The single entry of integer solutions into the worker's pool; true when the pool took sol.
+    // With refused given, *refused tells whether sol failed the rows, bounds and integrality test
+    // (as against a pool that held it already or had no room for it).
     bool AddSol2Pool(const Sol<double>& sol, SolFound method, double obj, bool force, bool inLpSpace,
-                     bool improve, bool polish);
+                     bool improve, bool polish, bool* refused = nullptr);
     // Offers the worker's pool every solution of source whose id it does not hold, each as
     // AddSol2Pool with force on, of the problem's space.
     void TakeSolutionsOffered(const SolutionPool& source);

@@ -922,16 +922,18 @@ NodeStep NodeSequence::CloseLp() {
     }
     SolutionPool& pool = w_.GetSolutionPool();
     const double before = PoolBest(pool);
-    const bool taken =
-        w_.AddSol2Pool(*w_.nodeLpSol_, static_cast<SolFound>(0), lpObj_, true, false, true, true);
-    // The node closes on its integral point either way; with the debug solution inside, a refused
-    // point is the first thing to look at (the node's point not being the LP's).
-    if (!taken && DebugValid())
+    bool refused = false;
+    w_.AddSol2Pool(*w_.nodeLpSol_, static_cast<SolFound>(0), lpObj_, true, false, true, true, &refused);
+    if (refused && DebugValid())
         log_.Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
             << L"Integral node LP point refused by the solution check, LP objective : " << lpObj_
             << std::endl;
     if (PoolBest(pool) < before - kImproveTol) NewIncumbentHeuristics();
-    if (result_ == 0) result_ = BasisSelectRetIntegral;
+    // The node closes on its LP point only when that point is a solution: one the check refused
+    // (its rows missed beyond the tolerance) says nothing of the node's best solution, and closing
+    // on its objective would drop the subtree with it. The node is not solved; the driver gives it
+    // another chance and, failing that, ends the search without an optimality claim.
+    if (result_ == 0) result_ = refused ? BasisSelectRetNumerical : BasisSelectRetIntegral;
     CloseStats();
     return NodeStep::Finish;
 }

@@ -69,11 +69,38 @@ bool WithinBounds(char k, double v, double lo, double up, double tol) {
     return true;
 }
 
-// Whether s passes the primal test against cons and vars: largest row residual within
-// maxResidual, no basic item outside its bounds, and every row and column value within its
-// bounds (tolerance tol).
+// Share of a row's term magnitude (the sum of |a_ij x_j|) its recomputed activity may differ from
+// the stored one by beyond the absolute limit: the node LP's activities come from its scaled and
+// shifted rows, and on a row whose terms reach 1e8 their rounding alone exceeds an absolute 1e-5.
+constexpr double kRelResidual = 1e-9;
+
+// Whether every row's stored activity of s matches A x within maxResidual plus kRelResidual of the
+// row's term magnitude.
+bool RowResidualsWithin(int m, const Matrix& byRow, const Sol<double>& s, double maxResidual) {
+    const double* xx = s.GetXx();
+    const double* xs = s.GetXs();
+    for (int i = 0; i < m; ++i) {
+        const int* idx = byRow.GetVecIdx(i);
+        const double* val = byRow.GetVecVal(i);
+        long double activity = 0.0L;
+        long double magnitude = 0.0L;
+        for (int k = 0; k < byRow.GetVecLen(i); ++k) {
+            const long double term = static_cast<long double>(val[k]) * xx[idx[k]];
+            activity += term;
+            magnitude += std::fabs(term);
+        }
+        const long double limit = maxResidual + kRelResidual * magnitude;
+        if (!(std::fabs(activity - xs[i]) <= limit)) return false;
+    }
+    return true;
+}
+
+// Whether s passes the primal test against cons and vars: every row residual within maxResidual
+// (relative to the row's terms on large rows), no basic item outside its bounds, and every row
+// and column value within its bounds (tolerance tol).
 bool SolPassesPrimalTest(Tools& tools, int m, int n, const RowColData& cons, const RowColData& vars,
-                         const Matrix& byCol, double tol, const Sol<double>& s, double maxResidual) {
+                         const Matrix& byCol, const Matrix& byRow, double tol, const Sol<double>& s,
+                         double maxResidual) {
     double maxBasViol = 0.0;
     double maxNonBasDist = 0.0;
     double maxSuperBasic = 0.0;
@@ -83,7 +110,8 @@ bool SolPassesPrimalTest(Tools& tools, int m, int n, const RowColData& cons, con
     int numResidual = 0;
     CalcSolPrimalQuality(&tools, m, n, cons, vars, byCol, tol, s, &maxBasViol, &maxNonBasDist, &maxSuperBasic,
                          &residual, &numBasViol, &numInvalidKeys, &numResidual);
-    if (!(residual <= maxResidual) || numBasViol > 0) return false;
+    if (numBasViol > 0 || residual != residual) return false;
+    if (!(residual <= maxResidual) && !RowResidualsWithin(m, byRow, s, maxResidual)) return false;
     const double* xs = s.GetXs();
     const double* xx = s.GetXx();
     for (int i = 0; i < m; ++i)
@@ -105,7 +133,8 @@ bool TreeWorker::InLocalRowList(int i) const {
 }
 
 bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj, bool force, bool inLpSpace,
-                             bool improve, bool polish) {
+                             bool improve, bool polish, bool* refused) {
+    if (refused != nullptr) *refused = false;
     const int m = numCons_;
     const int n = numVars_;
     SolutionPool& pool = *ownPool_;
@@ -166,9 +195,9 @@ bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj
     const double* xs0 = s.GetXs();
     for (int j = 0; j < n && accept; ++j) accept = std::isfinite(xx0[j]);
     for (int i = 0; i < m && accept; ++i) accept = std::isfinite(xs0[i]);
-    accept = accept &&
-             SolPassesPrimalTest(*tools_, m, n, improve ? *globalCons_ : ProblemCons(),
-                                 improve ? *globalVars_ : ProblemVars(), *matrixByCol_, tol, s, 10.0 * tol);
+    accept = accept && SolPassesPrimalTest(*tools_, m, n, improve ? *globalCons_ : ProblemCons(),
+                                           improve ? *globalVars_ : ProblemVars(), *matrixByCol_,
+                                           *matrixByRow_, tol, s, 10.0 * tol);
     if (accept && improve) {
         // Integer columns rounded half away from zero, kept only when the rows stay exact.
         Sol<double> unrounded(s);
@@ -192,6 +221,7 @@ bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj
             if (IsIntegerType(types[j])) accept = std::fabs(xr[j] - std::round(xr[j])) <= tolInt;
     }
     if (!accept) {
+        if (refused != nullptr) *refused = true;
         statInt_[TreeWorkerStatItemIntNumSolInPool] = pool.GetSize();
         return false;
     }

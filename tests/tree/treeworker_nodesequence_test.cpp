@@ -98,6 +98,19 @@ TEST_F(NodeSequenceFixture, IntegralRootLpGoesToThePoolWithTheCallbacksInOrder) 
     EXPECT_FALSE(Peer::Busy(*w));
 }
 
+// The same integral LP point, but the problem's row x1 + x2 >= 1.5 (the tree's global rows, which
+// the check reads) refuses it: the node's best solution is unknown, so the node must not close on
+// the point's objective as an integral one and drop its subtree.
+TEST_F(NodeSequenceFixture, IntegralLpPointTheCheckRefusesLeavesTheNodeUnsolved) {
+    Make(false);
+    w->GetGlobalCons().GetLosRW()[1] = 1.5;
+    const BasisSelectRet r = w->BasisSelection();
+    EXPECT_NE(r, BasisSelectRetIntegral);
+    EXPECT_EQ(r, BasisSelectRetNumerical);
+    EXPECT_EQ(w->GetSolutionPool().GetSize(), 0);
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 1);
+}
+
 TEST_F(NodeSequenceFixture, UserStopInTheNodeLpIsNoCutOff) {
     script.stopWhere = TvoWhereOptMipNodeOptEnd;
     Make();

@@ -85,6 +85,32 @@ TEST(TreeWorkerSolutionsTest, CheckedPathRefusesResidualsNonFiniteAndFractionalV
     EXPECT_EQ(PoolStat(*w), 1);
 }
 
+// The stored activity may differ from A x by the residual limit, and on a row whose terms are
+// large by a tiny share of them more: 1e6 x0 + x1 at x0 = 1000 has terms near 1e9, where the node
+// LP's scaled and shifted activities carry rounding above 1e-5; a small row keeps the absolute limit.
+TEST(TreeWorkerSolutionsTest, RowResidualLimitGrowsWithTheRowsTerms) {
+    struct Case {
+        int row;
+        double offset;
+        bool taken;
+    };
+    for (const Case& c : {Case{0, 5e-5, true}, Case{0, -5e-5, true}, Case{0, 10.0, false},
+                          Case{1, 5e-5, false}, Case{1, 9e-6, true}}) {
+        LpTestProblem p;
+        NotificationQueue queue;
+        p.Build({{TvoBndUp, 0, 2e9, 0}, {TvoBndUp, 0, 1e4, 0}},
+                {{TvoBndRa, 0, 1000, 1}, {TvoBndRa, 0, 1000, 1}}, {{1e6, 1}, {1, 1}});
+        p.vars.GetTypesRW()[0] = TvoVarTypeInt;
+        auto w = MakeWorker(p, queue, nullptr, nullptr, nullptr);
+        TreeWorkerTestPeer::RemoveLocalRow(*w, 0);
+        TreeWorkerTestPeer::RemoveLocalRow(*w, 1);
+        Sol<double> s = p.Point({1000, 5});
+        s.ModifyXs()[c.row] += c.offset;
+        EXPECT_EQ(w->AddSol2Pool(s, SolFoundNodeLp, 1005.0, true, false, true, false), c.taken)
+            << "row " << c.row << " offset " << c.offset;
+    }
+}
+
 TEST(TreeWorkerSolutionsTest, IntegerValuesRoundedOnlyWhileRowsStayExact) {
     // Rows use the integer columns: rounding 3.0000005 moves activities by more than 1e-7, so the
     // pool gets the value as given (it is integer within the integrality tolerance).
