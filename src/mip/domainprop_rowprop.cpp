@@ -26,11 +26,12 @@ bool FiniteUp(char key, double up) {
 }
 
 // Candidates within 1e-9 of zero become zero; next to a huge activity they are widened outwards
-// (sign -1 lowers a lower bound, +1 raises an upper bound) by its rounding error.
-double SnapCandidate(double t, double act, double sign) {
+// (sign -1 lowers a lower bound, +1 raises an upper bound) by its rounding error, and always by
+// widen, the rounding error of the row's sums over the column's coefficient.
+double SnapCandidate(double t, double act, double sign, double widen) {
     if (std::fabs(t) < 1e-9) return 0;
     if (std::fabs(act) > 1e8) t += sign * 1e-9 * std::fabs(act);
-    return t;
+    return t + sign * widen;
 }
 
 // The number of leading entries of a row none of which can give a candidate that passes the first
@@ -115,6 +116,7 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     SparseVector<double, false>& ups, int j, double a, RowPropView& view) {
     const bool integer = !lpMode_ && IsIntegerType(view.types[j]);
     auto limit = [a] { return std::min(1e5 / std::fabs(a), 1e6); };
+    auto widen = [a, &view] { return view.err / std::fabs(a); };
     // An applied candidate moves the view's sums through a copy, see RowPropSums. Inline, like the
     // two tests: a call would take the view's address.
     auto apply = [&](bool lower, double t) __attribute__((always_inline)) {
@@ -154,7 +156,8 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
                 t = (view.lo - view.actMax) / a;
                 have = !(HasLoBound(key) && t >= limit());
             }
-            if (have && !tryLo(SnapCandidate(t, view.actMax, -1))) return DomainPropRetPrimalInfeasible;
+            if (have && !tryLo(SnapCandidate(t, view.actMax, -1, widen())))
+                return DomainPropRetPrimalInfeasible;
         } else if (a < 0) {
             bool have = false;
             double t = 0;
@@ -165,7 +168,8 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
                 t = (view.lo - view.actMax) / a;
                 have = !(HasUpBound(key) && t <= -limit());
             }
-            if (have && !tryUp(SnapCandidate(t, view.actMax, 1))) return DomainPropRetPrimalInfeasible;
+            if (have && !tryUp(SnapCandidate(t, view.actMax, 1, widen())))
+                return DomainPropRetPrimalInfeasible;
         }
     }
     if (view.upSide) {
@@ -180,7 +184,8 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
                 t = (view.up - view.actMin) / a;
                 have = !(HasUpBound(key) && t <= -limit());
             }
-            if (have && !tryUp(SnapCandidate(t, view.actMin, 1))) return DomainPropRetPrimalInfeasible;
+            if (have && !tryUp(SnapCandidate(t, view.actMin, 1, widen())))
+                return DomainPropRetPrimalInfeasible;
         } else if (a < 0) {
             bool have = false;
             double t = 0;
@@ -191,7 +196,8 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
                 t = (view.up - view.actMin) / a;
                 have = !(HasLoBound(key) && t >= limit());
             }
-            if (have && !tryLo(SnapCandidate(t, view.actMin, -1))) return DomainPropRetPrimalInfeasible;
+            if (have && !tryLo(SnapCandidate(t, view.actMin, -1, widen())))
+                return DomainPropRetPrimalInfeasible;
         }
     }
     return DomainPropRetNone;
@@ -241,11 +247,14 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
         work_ += len;
         actMax = actMin = 0;
         infMax = infMin = 0;
+        double mag = 0;
         for (int p = 0; p < len; ++p) {
             const int j = idx[p];
             const double a = val[p];
             const bool fl = FiniteLo(vkeys[j], vlos[j]);
             const bool fu = FiniteUp(vkeys[j], vups[j]);
+            if (fl) mag += std::fabs(a * vlos[j]);
+            if (fu) mag += std::fabs(a * vups[j]);
             if (a > 0) {
                 fu ? actMax += a * vups[j] : ++infMax;
                 fl ? actMin += a * vlos[j] : ++infMin;
@@ -254,6 +263,9 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
                 fl ? actMax += a * vlos[j] : ++infMax;
             }
         }
+        // The fixed columns' terms, which the row's fixed activity sums.
+        const int full = rowMatrix_->GetVecLen(i);
+        for (int p = len; p < full; ++p) mag += std::fabs(val[p] * vlos[idx[p]]);
         actMax += fixedAct_[i];
         actMin += fixedAct_[i];
         if (infMin > 1 && infMax > 1) return DomainPropRetNone;
@@ -285,7 +297,21 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
                 if (first == len) return DomainPropRetNone;
             }
         }
-        RowPropView view{types, vkeys, vlos, vups, infMax, infMin, actMax, actMin, loSide, upSide, lo, up};
+        if (loSide) mag = std::max(mag, std::fabs(lo));
+        if (upSide) mag = std::max(mag, std::fabs(up));
+        RowPropView view{types,
+                         vkeys,
+                         vlos,
+                         vups,
+                         infMax,
+                         infMin,
+                         actMax,
+                         actMin,
+                         loSide,
+                         upSide,
+                         lo,
+                         up,
+                         kPropSumRelErr * mag};
         for (int p = first; p < len; ++p) {
             const DomainPropRet r =
                 DoPrimalBoundReductionDomVar(touched, keys, los, ups, idx[p], val[p], view);
@@ -393,8 +419,10 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched
             const double* vlos = vars_.GetLos();
             const double* vups = vars_.GetUps();
             const bool cutSide = cut < kLargeBound;
-            RowPropView view{types,  vkeys,  vlos,  vups,    infMax,   infMin,
-                             actMax, actMin, false, cutSide, -DBL_MAX, cut};
+            // The cutoff's sums are widened by 1e-8 of their magnitude above, far beyond their
+            // rounding error.
+            RowPropView view{types,  vkeys, vlos,    vups,     infMax, infMin, actMax,
+                             actMin, false, cutSide, -DBL_MAX, cut,    0.0};
             // Only the cutoff side gives candidates; quiet leading columns are passed over as in a
             // row.
             const int size = objSupport_.size_;

@@ -26,17 +26,27 @@ bool WholeQuotient(double a, double b, double tol) {
 }
 
 // The activity of a row's inactive entries from..len at the columns' lower bounds, summed in entry
-// order.
-double InactiveActivity(const int* idx, const double* val, int from, int len, const double* lo) {
+// order; mag, when given, takes the sum of the terms' magnitudes.
+double InactiveActivity(const int* idx, const double* val, int from, int len, const double* lo,
+                        double* mag = nullptr) {
     double f = 0;
-    for (int p = from; p < len; ++p) f += val[p] * lo[idx[p]];
+    double m = 0;
+    for (int p = from; p < len; ++p) {
+        const double term = val[p] * lo[idx[p]];
+        f += term;
+        m += std::fabs(term);
+    }
+    if (mag != nullptr) *mag = m;
     return f;
 }
 
 }  // namespace
 
-double DomainPropagation::RecalcFixedAct(int i) {
-    return RecalcFixedAct(i, rowMatrix_->GetVecIdx(i), rowMatrix_->GetVecVal(i));
+double DomainPropagation::RecalcFixedAct(int i, double* mag) {
+    const double f = InactiveActivity(rowMatrix_->GetVecIdx(i), rowMatrix_->GetVecVal(i), rowLen_[i],
+                                      rowMatrix_->GetVecLen(i), vars_.GetLos(), mag);
+    StoreFixedAct(i, f);
+    return f;
 }
 
 double DomainPropagation::RecalcFixedAct(int i, const int* idx, const double* val) {
@@ -117,17 +127,22 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             const double a = val[0];
             // RecalcFixedAct in place (the row's active part is its first entry): it runs for every
             // singleton row of every round.
-            const double f = InactiveActivity(idx, val, 1, rowMatrix_->GetVecLen(i), vlos);
+            double mag = 0;
+            const double f = InactiveActivity(idx, val, 1, rowMatrix_->GetVecLen(i), vlos, &mag);
             StoreFixedAct(i, f);
             const double rlo = rlos[i];
             const double rup = rups[i];
+            if (HasLoBound(rkey)) mag = std::max(mag, std::fabs(rlo));
+            if (HasUpBound(rkey)) mag = std::max(mag, std::fabs(rup));
+            // Each bound is widened by the rounding error of the side less the fixed activity.
+            const double widen = kPropSumRelErr * mag / std::fabs(a);
             double lower = -DBL_MAX, upper = DBL_MAX;
             if (a > tolCoef_) {
-                if (HasLoBound(rkey)) lower = (rlo - f) / a;
-                if (HasUpBound(rkey)) upper = (rup - f) / a;
+                if (HasLoBound(rkey)) lower = (rlo - f) / a - widen;
+                if (HasUpBound(rkey)) upper = (rup - f) / a + widen;
             } else if (a < -tolCoef_) {
-                if (HasLoBound(rkey)) upper = (rlo - f) / a;
-                if (HasUpBound(rkey)) lower = (rup - f) / a;
+                if (HasLoBound(rkey)) upper = (rlo - f) / a + widen;
+                if (HasUpBound(rkey)) lower = (rup - f) / a - widen;
             }
             const char type = types[j];
             if (IsIntegerType(type)) {
