@@ -26,12 +26,11 @@ bool FiniteUp(char key, double up) {
 }
 
 // Candidates within 1e-9 of zero become zero; next to a huge activity they are widened outwards
-// (sign -1 lowers a lower bound, +1 raises an upper bound) by its rounding error, and always by
-// widen, the rounding error of the row's sums over the column's coefficient.
-double SnapCandidate(double t, double act, double sign, double widen) {
+// (sign -1 lowers a lower bound, +1 raises an upper bound) by its rounding error.
+double SnapCandidate(double t, double act, double sign) {
     if (std::fabs(t) < 1e-9) return 0;
     if (std::fabs(act) > 1e8) t += sign * 1e-9 * std::fabs(act);
-    return t + sign * widen;
+    return t;
 }
 
 // The number of leading entries of a row none of which can give a candidate that passes the first
@@ -116,6 +115,8 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     SparseVector<double, false>& ups, int j, double a, RowPropView& view) {
     const bool integer = !lpMode_ && IsIntegerType(view.types[j]);
     auto limit = [a] { return std::min(1e5 / std::fabs(a), 1e6); };
+    // An integer candidate is rounded past the rounding error of the row's sums over the entry,
+    // so that one a little above a whole number through that error still gives that number.
     auto widen = [a, &view] { return view.err / std::fabs(a); };
     // An applied candidate moves the view's sums through a copy, see RowPropSums. Inline, like the
     // two tests: a call would take the view's address.
@@ -134,12 +135,12 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
         return ok;
     };
     auto tryLo = [&](double t) __attribute__((always_inline)) {
-        if (integer) t = std::ceil(t - tolInt_);
+        if (integer) t = std::ceil(t - tolInt_ - widen());
         if (HasLoBound(view.keys[j]) && !(t > view.los[j] + kBoundGainTol)) return true;
         return apply(true, t);
     };
     auto tryUp = [&](double t) __attribute__((always_inline)) {
-        if (integer) t = std::floor(t + tolInt_);
+        if (integer) t = std::floor(t + tolInt_ + widen());
         if (HasUpBound(view.keys[j]) && !(t < view.ups[j] - kBoundGainTol)) return true;
         return apply(false, t);
     };
@@ -156,8 +157,7 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
                 t = (view.lo - view.actMax) / a;
                 have = !(HasLoBound(key) && t >= limit());
             }
-            if (have && !tryLo(SnapCandidate(t, view.actMax, -1, widen())))
-                return DomainPropRetPrimalInfeasible;
+            if (have && !tryLo(SnapCandidate(t, view.actMax, -1))) return DomainPropRetPrimalInfeasible;
         } else if (a < 0) {
             bool have = false;
             double t = 0;
@@ -168,8 +168,7 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
                 t = (view.lo - view.actMax) / a;
                 have = !(HasUpBound(key) && t <= -limit());
             }
-            if (have && !tryUp(SnapCandidate(t, view.actMax, 1, widen())))
-                return DomainPropRetPrimalInfeasible;
+            if (have && !tryUp(SnapCandidate(t, view.actMax, 1))) return DomainPropRetPrimalInfeasible;
         }
     }
     if (view.upSide) {
@@ -184,8 +183,7 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
                 t = (view.up - view.actMin) / a;
                 have = !(HasUpBound(key) && t <= -limit());
             }
-            if (have && !tryUp(SnapCandidate(t, view.actMin, 1, widen())))
-                return DomainPropRetPrimalInfeasible;
+            if (have && !tryUp(SnapCandidate(t, view.actMin, 1))) return DomainPropRetPrimalInfeasible;
         } else if (a < 0) {
             bool have = false;
             double t = 0;
@@ -196,8 +194,7 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
                 t = (view.up - view.actMin) / a;
                 have = !(HasLoBound(key) && t >= limit());
             }
-            if (have && !tryLo(SnapCandidate(t, view.actMin, -1, widen())))
-                return DomainPropRetPrimalInfeasible;
+            if (have && !tryLo(SnapCandidate(t, view.actMin, -1))) return DomainPropRetPrimalInfeasible;
         }
     }
     return DomainPropRetNone;

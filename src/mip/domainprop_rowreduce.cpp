@@ -132,22 +132,22 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             StoreFixedAct(i, f);
             const double rlo = rlos[i];
             const double rup = rups[i];
-            if (HasLoBound(rkey)) mag = std::max(mag, std::fabs(rlo));
-            if (HasUpBound(rkey)) mag = std::max(mag, std::fabs(rup));
-            // Each bound is widened by the rounding error of the side less the fixed activity.
-            const double widen = kPropSumRelErr * mag / std::fabs(a);
             double lower = -DBL_MAX, upper = DBL_MAX;
             if (a > tolCoef_) {
-                if (HasLoBound(rkey)) lower = (rlo - f) / a - widen;
-                if (HasUpBound(rkey)) upper = (rup - f) / a + widen;
+                if (HasLoBound(rkey)) lower = (rlo - f) / a;
+                if (HasUpBound(rkey)) upper = (rup - f) / a;
             } else if (a < -tolCoef_) {
-                if (HasLoBound(rkey)) upper = (rlo - f) / a + widen;
-                if (HasUpBound(rkey)) lower = (rup - f) / a - widen;
+                if (HasLoBound(rkey)) upper = (rlo - f) / a;
+                if (HasUpBound(rkey)) lower = (rup - f) / a;
             }
             const char type = types[j];
             if (IsIntegerType(type)) {
-                if (lower > -DBL_MAX) lower = std::ceil(lower - tolInt_);
-                if (upper < DBL_MAX) upper = std::floor(upper + tolInt_);
+                // Rounded past the rounding error of the side less the fixed activity, over a.
+                if (HasLoBound(rkey)) mag = std::max(mag, std::fabs(rlo));
+                if (HasUpBound(rkey)) mag = std::max(mag, std::fabs(rup));
+                const double widen = kPropSumRelErr * mag / std::fabs(a);
+                if (lower > -DBL_MAX) lower = std::ceil(lower - tolInt_ - widen);
+                if (upper < DBL_MAX) upper = std::floor(upper + tolInt_ + widen);
             }
             const char oldKey = vkeys[j];
             const double oldLo = vlos[j];
