@@ -221,18 +221,24 @@ void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
         }
     }
     // Rounding onto the lattice F + step * z of the values the row's activity can take.
-    const double f = RecalcFixedAct(i);
+    double mag = 0;
+    const double f = RecalcFixedAct(i, &mag);
     const double lo = cons_.GetLos()[i];
     const double up = cons_.GetUps()[i];
+    if (HasLoBound(k)) mag = std::max(mag, std::fabs(lo));
+    if (HasUpBound(k)) mag = std::max(mag, std::fabs(up));
+    // A side's place on the lattice is off by the rounding error of the side less f, in steps: the
+    // rounding allows for it, so that a side on a lattice point is not taken past it.
+    const double widen = kPropSumRelErr * mag / step;
     if (k == TvoBndFx) {
-        if (!IsIntegral((lo - f) / step, 100 * tol)) {
+        if (!IsIntegral((lo - f) / step, std::max(100 * tol, widen))) {
             BumpStat(DomainPropStatGcdTights);
             state = DomainPropRetPrimalInfeasible;
         }
         return;
     }
     if (HasLoBound(k) && lo - f != 0) {
-        double nl = f + step * std::ceil((lo - f) / step - tolInt_);
+        double nl = f + step * std::ceil((lo - f) / step - tolInt_ - widen);
         if (nl > lo + tol) {
             if (HasUpBound(k) && std::fabs(up - nl) < tol) nl = up;
             UpdatePrimalBounds(i, k, lo, up, k, nl, up, true, true);
@@ -243,7 +249,7 @@ void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
     const double lo2 = cons_.GetLos()[i];
     const double up2 = cons_.GetUps()[i];
     if (HasUpBound(k2) && k2 != TvoBndFx && up2 - f != 0) {
-        double nu = f + step * std::floor((up2 - f) / step + tolInt_);
+        double nu = f + step * std::floor((up2 - f) / step + tolInt_ + widen);
         if (nu < up2 - tol) {
             char nk = k2;
             if (HasLoBound(k2) && std::fabs(nu - lo2) < tol) {

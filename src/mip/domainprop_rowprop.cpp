@@ -115,6 +115,9 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     SparseVector<double, false>& ups, int j, double a, RowPropView& view) {
     const bool integer = !lpMode_ && IsIntegerType(view.types[j]);
     auto limit = [a] { return std::min(1e5 / std::fabs(a), 1e6); };
+    // An integer candidate is rounded past the rounding error of the row's sums over the entry,
+    // so that one a little above a whole number through that error still gives that number.
+    auto widen = [a, &view] { return view.err / std::fabs(a); };
     // An applied candidate moves the view's sums through a copy, see RowPropSums. Inline, like the
     // two tests: a call would take the view's address.
     auto apply = [&](bool lower, double t) __attribute__((always_inline)) {
@@ -132,12 +135,12 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
         return ok;
     };
     auto tryLo = [&](double t) __attribute__((always_inline)) {
-        if (integer) t = std::ceil(t - tolInt_);
+        if (integer) t = std::ceil(t - tolInt_ - widen());
         if (HasLoBound(view.keys[j]) && !(t > view.los[j] + kBoundGainTol)) return true;
         return apply(true, t);
     };
     auto tryUp = [&](double t) __attribute__((always_inline)) {
-        if (integer) t = std::floor(t + tolInt_);
+        if (integer) t = std::floor(t + tolInt_ + widen());
         if (HasUpBound(view.keys[j]) && !(t < view.ups[j] - kBoundGainTol)) return true;
         return apply(false, t);
     };
@@ -241,11 +244,14 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
         work_ += len;
         actMax = actMin = 0;
         infMax = infMin = 0;
+        double mag = 0;
         for (int p = 0; p < len; ++p) {
             const int j = idx[p];
             const double a = val[p];
             const bool fl = FiniteLo(vkeys[j], vlos[j]);
             const bool fu = FiniteUp(vkeys[j], vups[j]);
+            if (fl) mag += std::fabs(a * vlos[j]);
+            if (fu) mag += std::fabs(a * vups[j]);
             if (a > 0) {
                 fu ? actMax += a * vups[j] : ++infMax;
                 fl ? actMin += a * vlos[j] : ++infMin;
@@ -254,6 +260,9 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
                 fl ? actMax += a * vlos[j] : ++infMax;
             }
         }
+        // The fixed columns' terms, which the row's fixed activity sums.
+        const int full = rowMatrix_->GetVecLen(i);
+        for (int p = len; p < full; ++p) mag += std::fabs(val[p] * vlos[idx[p]]);
         actMax += fixedAct_[i];
         actMin += fixedAct_[i];
         if (infMin > 1 && infMax > 1) return DomainPropRetNone;
@@ -285,7 +294,21 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
                 if (first == len) return DomainPropRetNone;
             }
         }
-        RowPropView view{types, vkeys, vlos, vups, infMax, infMin, actMax, actMin, loSide, upSide, lo, up};
+        if (loSide) mag = std::max(mag, std::fabs(lo));
+        if (upSide) mag = std::max(mag, std::fabs(up));
+        RowPropView view{types,
+                         vkeys,
+                         vlos,
+                         vups,
+                         infMax,
+                         infMin,
+                         actMax,
+                         actMin,
+                         loSide,
+                         upSide,
+                         lo,
+                         up,
+                         kPropSumRelErr * mag};
         for (int p = first; p < len; ++p) {
             const DomainPropRet r =
                 DoPrimalBoundReductionDomVar(touched, keys, los, ups, idx[p], val[p], view);
@@ -393,8 +416,10 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched
             const double* vlos = vars_.GetLos();
             const double* vups = vars_.GetUps();
             const bool cutSide = cut < kLargeBound;
-            RowPropView view{types,  vkeys,  vlos,  vups,    infMax,   infMin,
-                             actMax, actMin, false, cutSide, -DBL_MAX, cut};
+            // The cutoff's sums are widened by 1e-8 of their magnitude above, far beyond their
+            // rounding error.
+            RowPropView view{types,  vkeys, vlos,    vups,     infMax, infMin, actMax,
+                             actMin, false, cutSide, -DBL_MAX, cut,    0.0};
             // Only the cutoff side gives candidates; quiet leading columns are passed over as in a
             // row.
             const int size = objSupport_.size_;

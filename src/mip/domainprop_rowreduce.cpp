@@ -26,17 +26,27 @@ bool WholeQuotient(double a, double b, double tol) {
 }
 
 // The activity of a row's inactive entries from..len at the columns' lower bounds, summed in entry
-// order.
-double InactiveActivity(const int* idx, const double* val, int from, int len, const double* lo) {
+// order; mag, when given, takes the sum of the terms' magnitudes.
+double InactiveActivity(const int* idx, const double* val, int from, int len, const double* lo,
+                        double* mag = nullptr) {
     double f = 0;
-    for (int p = from; p < len; ++p) f += val[p] * lo[idx[p]];
+    double m = 0;
+    for (int p = from; p < len; ++p) {
+        const double term = val[p] * lo[idx[p]];
+        f += term;
+        m += std::fabs(term);
+    }
+    if (mag != nullptr) *mag = m;
     return f;
 }
 
 }  // namespace
 
-double DomainPropagation::RecalcFixedAct(int i) {
-    return RecalcFixedAct(i, rowMatrix_->GetVecIdx(i), rowMatrix_->GetVecVal(i));
+double DomainPropagation::RecalcFixedAct(int i, double* mag) {
+    const double f = InactiveActivity(rowMatrix_->GetVecIdx(i), rowMatrix_->GetVecVal(i), rowLen_[i],
+                                      rowMatrix_->GetVecLen(i), vars_.GetLos(), mag);
+    StoreFixedAct(i, f);
+    return f;
 }
 
 double DomainPropagation::RecalcFixedAct(int i, const int* idx, const double* val) {
@@ -117,7 +127,8 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             const double a = val[0];
             // RecalcFixedAct in place (the row's active part is its first entry): it runs for every
             // singleton row of every round.
-            const double f = InactiveActivity(idx, val, 1, rowMatrix_->GetVecLen(i), vlos);
+            double mag = 0;
+            const double f = InactiveActivity(idx, val, 1, rowMatrix_->GetVecLen(i), vlos, &mag);
             StoreFixedAct(i, f);
             const double rlo = rlos[i];
             const double rup = rups[i];
@@ -131,8 +142,12 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             }
             const char type = types[j];
             if (IsIntegerType(type)) {
-                if (lower > -DBL_MAX) lower = std::ceil(lower - tolInt_);
-                if (upper < DBL_MAX) upper = std::floor(upper + tolInt_);
+                // Rounded past the rounding error of the side less the fixed activity, over a.
+                if (HasLoBound(rkey)) mag = std::max(mag, std::fabs(rlo));
+                if (HasUpBound(rkey)) mag = std::max(mag, std::fabs(rup));
+                const double widen = kPropSumRelErr * mag / std::fabs(a);
+                if (lower > -DBL_MAX) lower = std::ceil(lower - tolInt_ - widen);
+                if (upper < DBL_MAX) upper = std::floor(upper + tolInt_ + widen);
             }
             const char oldKey = vkeys[j];
             const double oldLo = vlos[j];

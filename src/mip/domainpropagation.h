@@ -38,6 +38,15 @@ class Param;
 template <class SolReal>
 class Sol;
 
+// The rounding error of a row's activity sums relative to the row's magnitude (its largest side
+// or the sum of its terms' magnitudes): some thousands of times the double's epsilon, enough for
+// sums of many terms and for the fixed activity carried along from earlier changes. A candidate
+// is a difference of such sums divided by one coefficient, so a small coefficient in a row of
+// large terms magnifies that error past the integrality tolerance (an entry of 3e-3 beside terms
+// of 6e7: an error of 4e-9 in the sums is 1.2e-6 in the column), and an integer bound rounded
+// from it would pass over a feasible value.
+constexpr double kPropSumRelErr = 1e-12;
+
 enum DomainPropRet : int {
     DomainPropRetNone = 0,
     DomainPropRetCutOff = 1,
@@ -586,6 +595,9 @@ private:
         bool upSide;
         double lo;
         double up;
+        // What the rounding of the view's sums can be off by, in the row's units; a candidate is
+        // widened by it over its coefficient.
+        double err;
     };
     // One column of one row view; the sums and counts of the view follow each applied bound.
     // Defined inline in domainprop_rowprop.cpp, its only user.
@@ -624,8 +636,9 @@ private:
     bool ForcingMovesWithinTol(int i, double slack);
     void RelaxOrTightenSlacks(int i, SparseVector<int, false>* keepSides, DomainPropRet& state, bool* again);
     void RoundIntegralRow(int i, DomainPropRet& state);
-    // Exact fixed activity of row i over its inactive entries, stored.
-    double RecalcFixedAct(int i);
+    // Exact fixed activity of row i over its inactive entries, stored; mag, when given, takes the
+    // sum of the entries' magnitudes at those bounds.
+    double RecalcFixedAct(int i, double* mag = nullptr);
     // The same with row i's index and value arrays already at hand.
     double RecalcFixedAct(int i, const int* idx, const double* val);
     // Quiet rows (rowQuiet_): a new epoch for each primal reduction call, whose steps run with

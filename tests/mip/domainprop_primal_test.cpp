@@ -544,6 +544,41 @@ TEST(DomainPropPrimalTest, RowSingletonAfterFixings) {
     q.CheckAndRevert();
 }
 
+// 0.002859 x0 + 90.16 x1 + 84910 x2 >= 56877346.701962 with x1 = -137 and x2 = 670 fixed: the side
+// is the row's activity at x0 = -482 (as a tightening to the activity leaves it), so x0 = -482 is
+// feasible. Its terms of 6e7 leave the side less the fixed activity off by some 1e-9, which over
+// the small entry is more than the integrality tolerance: the integer bound of x0 derived by the
+// row propagation, by the row singleton step and by a whole pass (with the rounding of the side
+// onto the row's lattice) must keep -482.
+TEST(DomainPropPrimalTest, SmallEntryBesideLargeTermsKeepsItsIntegerPoint) {
+    const double side = 0.002859 * -482.0 + (90.16 * -137.0 + 84910.0 * 670.0);
+    enum Step { kRowProp, kSingleton, kPass };
+    for (Step step : {kRowProp, kSingleton, kPass}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        PrimalProp q;
+        DomainPropagation& p =
+            q.Make({{TvoBndRa, side, side + 0.1, 0}},
+                   {{TvoBndRa, -513, -448, 0}, {TvoBndRa, -443, 18, 0}, {TvoBndRa, 614, 710, 0}},
+                   {{0.002859, 90.16, 84910}}, {kI, kI, kI}, 1e-6, 1e-6);
+        p.UpdatePrimalBounds(1 + 1, TvoBndFx, -137, -137, true, true);
+        p.UpdatePrimalBounds(1 + 2, TvoBndFx, 670, 670, true, true);
+        if (step == kRowProp) {
+            PrimalProp::Rec r(q);
+            EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+        } else if (step == kSingleton) {
+            EXPECT_NE(p.DoRowSingletons(), DomainPropRetPrimalInfeasible);
+        } else {
+            // The whole pass, whose rounding of the side onto the lattice of x0's steps may move
+            // it only onto the point at or below it.
+            SparseVector<int, false> keep(&q.tools, q.m, 0);
+            EXPECT_NE(p.DoPrimalBoundReduction(keep), DomainPropRetPrimalInfeasible);
+            EXPECT_LE(p.cons_.GetLos()[0], side);
+        }
+        EXPECT_LE(q.Lo(0), -482);
+        EXPECT_GE(q.Up(0), -482);
+    }
+}
+
 TEST(DomainPropPrimalTest, ImpliedIntegers) {
     struct Case {
         std::vector<double> row;
