@@ -112,10 +112,15 @@ double MixedMagnitude(Rng& rng, int loExp, int hiExp) {
     return e >= 0 ? mantissa * scale : mantissa / scale;
 }
 
-// Rounds v outwards to one decimal: down for a lower side, up for an upper one.
+// Rounds v outwards to one decimal: down for a lower side, up for an upper one. The double nearest
+// the decimal can fall on the other side of v (by up to half its spacing, 7e-9 at 1e8), which
+// would leave a row tight at the drawn point cutting it off by that much: the side then moves on
+// to the next double outwards.
 double Decimal(long double v, bool up) {
     const long double tenths = up ? std::ceil(v * 10) : std::floor(v * 10);
-    return static_cast<double>(tenths / 10);
+    double side = static_cast<double>(tenths / 10);
+    while (up ? side < v : side > v) side = std::nextafter(side, up ? kInf : -kInf);
+    return side;
 }
 
 RandomMip GenerateWideMip(Rng& rng, std::uint64_t seed, const RandomMipShape& shape) {
@@ -692,7 +697,11 @@ std::string Disagreement(const Answer& expected, const SolveOutcome& got) {
     bool agree = false;
     switch (expected.verdict) {
         case Verdict::Optimal:
-            agree = got.status == TvoSolStatOpt && (got.rc == TvoRetOk || got.rc == TvoRetMipGap) &&
+            // A search stopped by the gap limit before its tree is empty answers integer feasible:
+            // with the optimum's objective that is the same answer.
+            agree = (got.status == TvoSolStatOpt ||
+                     (got.status == TvoSolStatIntFeas && got.rc == TvoRetMipGap)) &&
+                    (got.rc == TvoRetOk || got.rc == TvoRetMipGap) &&
                     std::fabs(got.obj - expected.obj) <= 1e-6 * std::fabs(expected.obj) + 1e-6 &&
                     got.violation <= 1e-5;
             break;
