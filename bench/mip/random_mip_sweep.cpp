@@ -19,8 +19,8 @@
 //   --keep      keep every file, not only the disagreeing ones
 //   --gap G     TvoPrmDbMipTolRelGap for this library's solves (default: the library's default)
 //   --tmlim S   TvoPrmDbOptTimeLimit for this library's solves (default none); a run that stops at
-//               it with an incumbent no better than the reference's optimum is counted as open,
-//               not as a disagreement
+//               it without a point, or with an incumbent no better than the reference's optimum,
+//               is counted as open, not as a disagreement
 // A measurement, not a test: it exits 0 whatever it finds.
 #include <cmath>
 #include <cstdio>
@@ -185,9 +185,10 @@ int main(int argc, char** argv) {
             if (diff.empty()) continue;
             const bool hasOptimum = enumerated ? reference.verdict == Verdict::Optimal : cbc.optimal;
             const double optimum = enumerated ? reference.obj : cbc.obj;
-            if (got.rc == TvoRetTimeLimit && hasOptimum &&
-                (got.status == TvoSolStatUnk || (got.status == TvoSolStatIntFeas && got.violation <= 1e-5 &&
-                                                 got.obj >= optimum - 1e-6 * std::abs(optimum) - 1e-6))) {
+            if (got.rc == TvoRetTimeLimit &&
+                (got.status == TvoSolStatUnk ||
+                 (hasOptimum && got.status == TvoSolStatIntFeas && got.violation <= 1e-5 &&
+                  got.obj >= optimum - 1e-6 * std::abs(optimum) - 1e-6))) {
                 std::printf("%s (%s): open at the limit, %s\n", file.c_str(), setting.name, diff.c_str());
                 ++open[s];
                 continue;

@@ -641,7 +641,10 @@ void Load(TvoModel model, const RandomMip& mip) {
     }
 }
 
-// The worst violation of bounds, rows and integrality by x, and of the reported objective.
+// The worst violation of bounds, rows and integrality by x, and of the reported objective. A row's
+// violation is counted in units of the rounding its terms carry once their magnitudes sum past
+// 1e8 (a relative 1e-13 of that sum, a few hundred units in the last place): a wide program's
+// tight row near 3e8 is met by the optimum only to some 1e-5.
 double Violation(const RandomMip& mip, const std::vector<double>& x, double obj) {
     double worst = 0;
     double z = 0;
@@ -651,9 +654,13 @@ double Violation(const RandomMip& mip, const std::vector<double>& x, double obj)
         z += mip.c[j] * x[j];
     }
     for (int i = 0; i < mip.m; ++i) {
-        double s = 0;
-        for (int j = 0; j < mip.n; ++j) s += mip.a[i][j] * x[j];
-        worst = std::max({worst, mip.rowLo[i] - s, s - mip.rowUp[i]});
+        double s = 0, size = 0;
+        for (int j = 0; j < mip.n; ++j) {
+            s += mip.a[i][j] * x[j];
+            size += std::fabs(mip.a[i][j] * x[j]);
+        }
+        const double unit = std::max(1.0, 1e-8 * size);
+        worst = std::max({worst, (mip.rowLo[i] - s) / unit, (s - mip.rowUp[i]) / unit});
     }
     return std::max(worst, std::fabs(z - obj) / std::max(1.0, std::fabs(obj)));
 }
