@@ -37,6 +37,16 @@ bool Finite(double b) {
     return std::fabs(b) < kInf;
 }
 
+// Shuffles the first count flags (Fisher-Yates, from the back).
+void ShuffleFlags(Rng& rng, int count, std::vector<bool>& flags) {
+    for (int j = count - 1; j > 0; --j) {
+        const int k = rng.Int(0, j);
+        const bool t = flags[j];
+        flags[j] = flags[k];
+        flags[k] = t;
+    }
+}
+
 void DrawIntegerBounds(Rng& rng, int j, RandomMip& mip) {
     if (rng.Chance(0.4)) {
         mip.colLo[j] = 0;
@@ -133,12 +143,7 @@ RandomMip GenerateWideMip(Rng& rng, std::uint64_t seed, const RandomMipShape& sh
     mip.n = nPlain + nBigM;
     mip.isInt.assign(mip.n, true);
     std::fill(mip.isInt.begin() + nInt, mip.isInt.begin() + nPlain, false);
-    for (int j = nPlain - 1; j > 0; --j) {
-        const int k = rng.Int(0, j);
-        const bool t = mip.isInt[j];
-        mip.isInt[j] = mip.isInt[k];
-        mip.isInt[k] = t;
-    }
+    ShuffleFlags(rng, nPlain, mip.isInt);
     mip.colLo.assign(mip.n, 0);
     mip.colUp.assign(mip.n, 1);
     mip.c.assign(mip.n, 0);
@@ -280,12 +285,7 @@ RandomMip GenerateRandomMip(std::uint64_t seed, const RandomMipShape& shape) {
     mip.m = rng.Int(1, shape.maxRows);
     mip.isInt.assign(mip.n, false);
     std::fill(mip.isInt.begin(), mip.isInt.begin() + nInt, true);
-    for (int j = mip.n - 1; j > 0; --j) {
-        const int k = rng.Int(0, j);
-        const bool t = mip.isInt[j];
-        mip.isInt[j] = mip.isInt[k];
-        mip.isInt[k] = t;
-    }
+    ShuffleFlags(rng, mip.n, mip.isInt);
     mip.colLo.assign(mip.n, 0);
     mip.colUp.assign(mip.n, 0);
     mip.c.assign(mip.n, 0);
