@@ -254,24 +254,13 @@ RandomMip GenerateWideMip(Rng& rng, std::uint64_t seed, const RandomMipShape& sh
 
 }  // namespace
 
+// maxPoints (0) is not used by the wide kind.
 RandomMipShape SmallWideShape() {
-    RandomMipShape shape;
-    shape.maxInts = 8;
-    shape.maxConts = 4;
-    shape.maxRows = 6;
-    shape.wide = true;
-    shape.maxBigM = 2;
-    return shape;
+    return {8, 4, 6, 0, true, 2};
 }
 
 RandomMipShape LargeWideShape() {
-    RandomMipShape shape;
-    shape.maxInts = 30;
-    shape.maxConts = 15;
-    shape.maxRows = 30;
-    shape.wide = true;
-    shape.maxBigM = 6;
-    return shape;
+    return {30, 15, 30, 0, true, 6};
 }
 
 RandomMip GenerateRandomMip(std::uint64_t seed, const RandomMipShape& shape) {
