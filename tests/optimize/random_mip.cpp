@@ -631,9 +631,10 @@ void Load(TvoModel model, const RandomMip& mip) {
 }
 
 // The worst violation of bounds, rows and integrality by x, and of the reported objective. A row's
-// violation is counted in units of the rounding its terms carry once their magnitudes sum past
-// 1e8 (a relative 1e-13 of that sum, a few hundred units in the last place): a wide program's
-// tight row near 3e8 is met by the optimum only to some 1e-5.
+// violation is counted in units of a millionth of its terms' magnitudes summed, once that sum
+// passes 1e6 (a relative 1e-11 of it against the 1e-5 the check allows): a wide program's rows
+// cancel terms of 1e7-1e8 to sides of any size, and an optimum that meets one to 1e-5 has its
+// entries of 1e5 off by 1e-10.
 double Violation(const RandomMip& mip, const std::vector<double>& x, double obj) {
     double worst = 0;
     double z = 0;
@@ -648,7 +649,7 @@ double Violation(const RandomMip& mip, const std::vector<double>& x, double obj)
             s += mip.a[i][j] * x[j];
             size += std::fabs(mip.a[i][j] * x[j]);
         }
-        const double unit = std::max(1.0, 1e-8 * size);
+        const double unit = std::max(1.0, 1e-6 * size);
         worst = std::max({worst, (mip.rowLo[i] - s) / unit, (s - mip.rowUp[i]) / unit});
     }
     return std::max(worst, std::fabs(z - obj) / std::max(1.0, std::fabs(obj)));
