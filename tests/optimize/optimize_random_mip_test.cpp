@@ -178,7 +178,10 @@ constexpr long kWideNodes = 3000;
 // The relative gap the wide programs were first solved under (the parameter is in percent).
 constexpr double kWideRelGap = 1e-6;
 
-// The wide programs the reference answers within its budget, with their answers.
+// The wide programs the reference answers within its budget, with their answers. Seed 112 got a
+// worse optimum under five of the six settings: presolve's objective factor took the cost of a
+// column already in no row below the dual tolerance, and the empty-column step fixed it at the
+// wrong end of its range.
 const std::vector<Case>& WideCases() {
     static const std::vector<Case> cases = [] {
         std::vector<Case> all;
