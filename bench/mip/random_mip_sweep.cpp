@@ -4,14 +4,23 @@
 // restarts, node presolve and node probing switched off. Every disagreement is printed with its
 // file, which stays in the folder for reproduction (the others are removed unless --keep).
 //
-// Usage: random_mip_sweep [--first S] [--count N] [--dir D] [--large] [--no-cbc] [--keep]
+// Usage: random_mip_sweep [--first S] [--count N] [--dir D] [--large] [--wide] [--no-cbc] [--keep]
+//                         [--gap G] [--tmlim S]
 //   --first S   first seed (default 1)
 //   --count N   number of seeds (default 2000)
 //   --dir D     folder of the MPS files (default random_mip_sweep in the current folder)
 //   --large     bigger programs (up to 14 integer and 8 continuous columns, 12 rows, wide ranges):
 //               cbc alone is the reference
-//   --no-cbc    enumeration alone is the reference
+//   --wide      the wide kind (integer ranges in -1000..1000 and free ones, big-M rows, entries
+//               from 1e-3 to 1e5 in one row, objective values near 1e6-1e7): at the suite's size
+//               the reference is the tests' branch and bound over the dense reference simplex,
+//               checked against cbc; with --large at about 45 columns and 40 rows, cbc alone
+//   --no-cbc    enumeration (or the branch and bound) alone is the reference
 //   --keep      keep every file, not only the disagreeing ones
+//   --gap G     TvoPrmDbMipTolRelGap for this library's solves (default: the library's default)
+//   --tmlim S   TvoPrmDbOptTimeLimit for this library's solves (default none); a run that stops at
+//               it without a point, or with an incumbent no better than the reference's optimum,
+//               is counted as open, not as a disagreement
 // A measurement, not a test: it exits 0 whatever it finds.
 #include <cmath>
 #include <cstdio>
@@ -94,7 +103,8 @@ int main(int argc, char** argv) {
     std::uint64_t first = 1;
     long count = 2000;
     fs::path dir = "random_mip_sweep";
-    bool large = false, useCbc = true, keep = false;
+    bool large = false, wide = false, useCbc = true, keep = false;
+    double gap = -1, tmlim = -1;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
         if (arg == "--first" && k + 1 < argc) {
@@ -105,14 +115,21 @@ int main(int argc, char** argv) {
             dir = argv[++k];
         } else if (arg == "--large") {
             large = true;
+        } else if (arg == "--wide") {
+            wide = true;
+        } else if (arg == "--gap" && k + 1 < argc) {
+            gap = std::strtod(argv[++k], nullptr);
+        } else if (arg == "--tmlim" && k + 1 < argc) {
+            tmlim = std::strtod(argv[++k], nullptr);
         } else if (arg == "--no-cbc") {
             useCbc = false;
         } else if (arg == "--keep") {
             keep = true;
         } else {
-            std::fprintf(
-                stderr,
-                "usage: random_mip_sweep [--first S] [--count N] [--dir D] [--large] [--no-cbc] [--keep]\n");
+            std::fprintf(stderr,
+                         "usage: random_mip_sweep [--first S] [--count N] [--dir D] [--large] [--wide] "
+                         "[--no-cbc] [--keep] "
+                         "[--gap G] [--tmlim S]\n");
             return 2;
         }
     }
@@ -123,7 +140,9 @@ int main(int argc, char** argv) {
     fs::create_directories(dir);
     tvo::randommip::RandomMipShape shape;
     if (large) shape = {14, 8, 12, 1L << 40};
-    long verdicts[3] = {0, 0, 0}, disagreements[6] = {0, 0, 0, 0, 0, 0}, refDisagreements = 0, unknown = 0;
+    if (wide) shape = large ? tvo::randommip::LargeWideShape() : tvo::randommip::SmallWideShape();
+    long verdicts[3] = {0, 0, 0}, disagreements[6] = {0, 0, 0, 0, 0, 0}, open[6] = {0, 0, 0, 0, 0, 0};
+    long refDisagreements = 0, unknown = 0;
     for (long k = 0; k < count; ++k) {
         const std::uint64_t seed = first + static_cast<std::uint64_t>(k);
         const tvo::randommip::RandomMip mip = tvo::randommip::GenerateRandomMip(seed, shape);
@@ -132,9 +151,12 @@ int main(int argc, char** argv) {
         bool keepFile = keep;
         bool enumerated = false;
         Answer reference;
-        if (!large) {
+        if (!large && !wide) {
             reference = tvo::randommip::SolveByEnumeration(mip);
             enumerated = true;
+        } else if (!large) {
+            enumerated = tvo::randommip::SolveByBranchAndBound(mip, 20000, reference);
+            if (!enumerated) std::printf("%s: the branch and bound gave no answer\n", file.c_str());
         }
         CbcAnswer cbc;
         if (useCbc) {
@@ -142,8 +164,8 @@ int main(int argc, char** argv) {
             if (!cbc.known) {
                 std::printf("%s: cbc gave no verdict\n", file.c_str());
             } else if (enumerated && !CbcAgrees(reference, cbc)) {
-                std::printf("%s: references differ: enumeration %s, cbc %s\n", file.c_str(),
-                            Describe(reference).c_str(),
+                std::printf("%s: references differ: %s %s, cbc %s\n", file.c_str(),
+                            wide ? "branch and bound" : "enumeration", Describe(reference).c_str(),
                             cbc.optimal ? Describe({Verdict::Optimal, cbc.obj}).c_str() : "without optimum");
                 ++refDisagreements;
                 keepFile = true;
@@ -157,10 +179,20 @@ int main(int argc, char** argv) {
         for (int s = 0; s < 6; ++s) {
             const tvo::randommip::Setting& setting = tvo::randommip::kSettings[s];
             const tvo::randommip::SolveOutcome got =
-                tvo::randommip::SolveWithSetting(mip, setting, file.string());
+                tvo::randommip::SolveWithSetting(mip, setting, file.string(), gap, tmlim);
             const std::string diff =
                 enumerated ? tvo::randommip::Disagreement(reference, got) : DisagreementWithCbc(cbc, got);
             if (diff.empty()) continue;
+            const bool hasOptimum = enumerated ? reference.verdict == Verdict::Optimal : cbc.optimal;
+            const double optimum = enumerated ? reference.obj : cbc.obj;
+            if (got.rc == TvoRetTimeLimit &&
+                (got.status == TvoSolStatUnk ||
+                 (hasOptimum && got.status == TvoSolStatIntFeas && got.violation <= 1e-5 &&
+                  got.obj >= optimum - 1e-6 * std::abs(optimum) - 1e-6))) {
+                std::printf("%s (%s): open at the limit, %s\n", file.c_str(), setting.name, diff.c_str());
+                ++open[s];
+                continue;
+            }
             std::printf("%s (%s): %s\n", file.c_str(), setting.name, diff.c_str());
             ++disagreements[s];
             keepFile = true;
@@ -171,9 +203,16 @@ int main(int argc, char** argv) {
     std::printf("%ld programs from seed %llu: %ld optimal, %ld %s, %ld unbounded, %ld without a reference",
                 count, static_cast<unsigned long long>(first), verdicts[0], verdicts[1],
                 large ? "without optimum" : "infeasible", verdicts[2], unknown);
-    if (!large && useCbc) std::printf(", %ld where cbc and enumeration differ", refDisagreements);
+    if (!large && useCbc)
+        std::printf(", %ld where cbc and %s differ", refDisagreements,
+                    wide ? "the branch and bound" : "enumeration");
     std::printf("\ndisagreements:");
     for (int s = 0; s < 6; ++s)
         std::printf(" %s %ld%s", tvo::randommip::kSettings[s].name, disagreements[s], s < 5 ? "," : "\n");
+    if (tmlim > 0) {
+        std::printf("open at the limit:");
+        for (int s = 0; s < 6; ++s)
+            std::printf(" %s %ld%s", tvo::randommip::kSettings[s].name, open[s], s < 5 ? "," : "\n");
+    }
     return 0;
 }

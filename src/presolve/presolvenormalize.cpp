@@ -312,11 +312,11 @@ int InternPresolve::PresolveDoNormalization(PresolveWorkWrapper& work, PresolveS
                         sigma *= 0.001;
                         ++objChanges;
                     }
-                    // The factor stays off when it would take a cost below the dual tolerance.
+                    // The factor stays off when it would take a cost below the dual tolerance: an
+                    // empty column's too, whose cost alone picks the bound it is fixed at.
                     for (int j = 0; j < n && sigma != 1.0; ++j) {
                         const double cost = vars_->GetObj()[j];
-                        if (colCount[j] > 0 && std::fabs(cost) > delta &&
-                            !(std::fabs(cost * sigma) > delta)) {
+                        if (std::fabs(cost) > delta && !(std::fabs(cost * sigma) > delta)) {
                             sigma = 1.0;
                             objChanges = 0;
                         }

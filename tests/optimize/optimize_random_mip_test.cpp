@@ -1,9 +1,14 @@
 // Random small MIPs solved through the public interface under the default setting and with each of
 // presolve, cuts, restarts, node presolve and node probing switched off, checked against the
-// answer found by enumerating the integer points (an LP of the continuous part at each).
+// answer found by enumerating the integer points (an LP of the continuous part at each), and wide
+// ones (integer ranges across -1000..1000 and free integers, big-M rows, entries from 1e-3 to 1e5
+// in one row, objective values near 1e6-1e7) checked against a plain branch and bound over the
+// dense reference simplex.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -25,6 +30,8 @@ using tvo::randommip::kSettings;
 using tvo::randommip::RandomMip;
 using tvo::randommip::RandomMipShape;
 using tvo::randommip::Setting;
+using tvo::randommip::SmallWideShape;
+using tvo::randommip::SolveByBranchAndBound;
 using tvo::randommip::SolveByEnumeration;
 using tvo::randommip::SolveWithSetting;
 using tvo::randommip::ToMps;
@@ -163,6 +170,31 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
+constexpr std::uint64_t kFirstWideSeed = 1;
+constexpr int kWideModels = 150;
+// The reference's node budget: the few programs that need more (equality rows of whole entries
+// over wide ranges, which a search without cuts splits slowly) are left out of the check.
+constexpr long kWideNodes = 3000;
+// The relative gap the wide programs were first solved under (the parameter is in percent).
+constexpr double kWideRelGap = 1e-6;
+
+// The wide programs the reference answers within its budget, with their answers. Seed 112 got a
+// worse optimum under five of the six settings: presolve's objective factor took the cost of a
+// column already in no row below the dual tolerance, and the empty-column step fixed it at the
+// wrong end of its range.
+const std::vector<Case>& WideCases() {
+    static const std::vector<Case> cases = [] {
+        std::vector<Case> all;
+        for (int k = 0; k < kWideModels; ++k) {
+            Case c;
+            c.mip = GenerateRandomMip(kFirstWideSeed + static_cast<std::uint64_t>(k), SmallWideShape());
+            if (SolveByBranchAndBound(c.mip, kWideNodes, c.answer)) all.push_back(c);
+        }
+        return all;
+    }();
+    return cases;
+}
+
 // A hand-made program: min obj x over rows lo <= A x <= up.
 RandomMip Tiny(std::vector<std::vector<double>> a, std::vector<double> rowLo, std::vector<double> rowUp,
                std::vector<double> obj, std::vector<double> colLo, std::vector<double> colUp,
@@ -242,6 +274,59 @@ TEST(RandomMipLargeShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
     }
 }
 
+// The branch and bound, the wide programs' reference, gives the enumeration's answer wherever it
+// gives one on the enumerated programs (it declines those with an unbounded relaxation).
+TEST(RandomMipReferenceTest, TheBranchAndBoundAgreesWithTheEnumeration) {
+    int answered = 0;
+    for (const Case& c : Cases()) {
+        Answer got;
+        if (!SolveByBranchAndBound(c.mip, 100000, got)) continue;
+        ++answered;
+        EXPECT_EQ(got.verdict, c.answer.verdict) << "seed " << c.mip.seed;
+        if (got.verdict == Verdict::Optimal && c.answer.verdict == Verdict::Optimal) {
+            EXPECT_NEAR(got.obj, c.answer.obj, 1e-9 * std::max(1.0, std::fabs(c.answer.obj)))
+                << "seed " << c.mip.seed;
+        }
+    }
+    EXPECT_GT(answered, static_cast<int>(Cases().size()) / 2);
+}
+
+// The wide programs have what they are drawn for: free integer columns and ranges far from zero,
+// big-M rows on binaries, rows whose entries span many orders of magnitude, large optima, and
+// infeasible ones among them; and the reference answers nearly all of them.
+TEST(RandomMipWideShapeTest, TheProgramsHaveTheirShape) {
+    int freeInts = 0, farRanges = 0, bigM = 0, mixedRows = 0, largeOptima = 0, infeasible = 0;
+    for (const Case& c : WideCases()) {
+        const RandomMip& mip = c.mip;
+        for (int j = 0; j < mip.n; ++j) {
+            if (!mip.isInt[j]) continue;
+            if (mip.colLo[j] <= -kInf && mip.colUp[j] >= kInf) ++freeInts;
+            if (std::fabs(mip.colLo[j]) >= 500 || std::fabs(mip.colUp[j]) >= 500) ++farRanges;
+        }
+        for (const std::vector<double>& row : mip.a) {
+            double lo = kInf, hi = 0;
+            for (double v : row)
+                if (v != 0) {
+                    lo = std::min(lo, std::fabs(v));
+                    hi = std::max(hi, std::fabs(v));
+                }
+            if (hi >= 1e4 && std::count_if(row.begin(), row.end(), [](double v) { return v != 0; }) == 2 &&
+                std::count(row.begin(), row.end(), 1.0) == 1)
+                ++bigM;
+            if (hi >= 1e6 * lo) ++mixedRows;
+        }
+        if (c.answer.verdict == Verdict::Optimal && std::fabs(c.answer.obj) >= 1e6) ++largeOptima;
+        if (c.answer.verdict == Verdict::Infeasible) ++infeasible;
+    }
+    EXPECT_GE(WideCases().size(), kWideModels * 9 / 10);
+    EXPECT_GT(freeInts, 0);
+    EXPECT_GT(farRanges, 0);
+    EXPECT_GT(bigM, 0);
+    EXPECT_GT(mixedRows, 0);
+    EXPECT_GT(largeOptima, 0);
+    EXPECT_GT(infeasible, 0);
+}
+
 TEST(RandomMipReferenceTest, TheSameSeedGivesTheSameProgram) {
     const RandomMip a = GenerateRandomMip(77, RandomMipShape());
     const RandomMip b = GenerateRandomMip(77, RandomMipShape());
@@ -281,6 +366,17 @@ std::string SettingName(const ::testing::TestParamInfo<Setting>& info) {
     for (const char* p = info.param.name; *p; ++p)
         if (*p != ' ') name += *p;
     return name;
+}
+
+// The wide programs under the relative gap their kind was first solved with.
+TEST_P(RandomMipSettingTest, EveryWideProgramGetsTheReferenceAnswer) {
+    std::string report;
+    for (const Case& c : WideCases()) {
+        const std::string diff = Disagreement(c.answer, SolveWithSetting(c.mip, GetParam(), "", kWideRelGap));
+        if (!diff.empty()) report += "wide seed " + std::to_string(c.mip.seed) + ": " + diff + "\n";
+    }
+    if (!report.empty())
+        ADD_FAILURE() << GetParam().name << " disagrees with the branch and bound:\n" << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, RandomMipSettingTest, ::testing::ValuesIn(kSettings), SettingName);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <sstream>
 
 #include "simplex/dense_reference_lp.h"
@@ -34,6 +35,16 @@ private:
 
 bool Finite(double b) {
     return std::fabs(b) < kInf;
+}
+
+// Shuffles the first count flags (Fisher-Yates, from the back).
+void ShuffleFlags(Rng& rng, int count, std::vector<bool>& flags) {
+    for (int j = count - 1; j > 0; --j) {
+        const int k = rng.Int(0, j);
+        const bool t = flags[j];
+        flags[j] = flags[k];
+        flags[k] = t;
+    }
 }
 
 void DrawIntegerBounds(Rng& rng, int j, RandomMip& mip) {
@@ -100,10 +111,161 @@ double DrawValue(Rng& rng, int j, const RandomMip& mip) {
     return rng.Int(-10, 10) / 2.0;
 }
 
+// Four significant digits times a power of ten from 10^loExp to 10^hiExp, either sign: the
+// quotient or product of two integers, so the value is the double nearest the decimal and its
+// shortest text is that decimal.
+double MixedMagnitude(Rng& rng, int loExp, int hiExp) {
+    const double mantissa = rng.Int(1000, 9999) * (rng.Chance(0.5) ? 1 : -1);
+    const int e = rng.Int(loExp, hiExp) - 3;
+    double scale = 1;
+    for (int k = 0; k < std::abs(e); ++k) scale *= 10;
+    return e >= 0 ? mantissa * scale : mantissa / scale;
+}
+
+// Rounds v outwards to one decimal: down for a lower side, up for an upper one. The double nearest
+// the decimal can fall on the other side of v (by up to half its spacing, 7e-9 at 1e8), which
+// would leave a row tight at the drawn point cutting it off by that much: the side then moves on
+// to the next double outwards.
+double Decimal(long double v, bool up) {
+    const long double tenths = up ? std::ceil(v * 10) : std::floor(v * 10);
+    double side = static_cast<double>(tenths / 10);
+    while (up ? side < v : side > v) side = std::nextafter(side, up ? kInf : -kInf);
+    return side;
+}
+
+RandomMip GenerateWideMip(Rng& rng, std::uint64_t seed, const RandomMipShape& shape) {
+    RandomMip mip;
+    mip.seed = seed;
+    const int nInt = rng.Int(1, shape.maxInts);
+    const int nCont = rng.Int(0, shape.maxConts);
+    const int nBigM = rng.Int(1, std::max(1, shape.maxBigM));
+    const int nPlain = nInt + nCont;
+    mip.n = nPlain + nBigM;
+    mip.isInt.assign(mip.n, true);
+    std::fill(mip.isInt.begin() + nInt, mip.isInt.begin() + nPlain, false);
+    ShuffleFlags(rng, nPlain, mip.isInt);
+    mip.colLo.assign(mip.n, 0);
+    mip.colUp.assign(mip.n, 1);
+    mip.c.assign(mip.n, 0);
+    std::vector<double> point(mip.n, 0.0);
+    std::vector<int> freeCols;
+    for (int j = 0; j < nPlain; ++j) {
+        if (rng.Chance(mip.isInt[j] ? 0.15 : 0.2)) {
+            mip.colLo[j] = -kInf;
+            mip.colUp[j] = kInf;
+            freeCols.push_back(j);
+        } else if (mip.isInt[j] && rng.Chance(0.1)) {
+            mip.colLo[j] = 0;
+            mip.colUp[j] = 1;
+        } else {
+            const int a = rng.Int(-1000, 1000), b = rng.Int(-1000, 1000);
+            mip.colLo[j] = std::min(a, b);
+            mip.colUp[j] = std::max(a, b);
+        }
+        mip.c[j] = MixedMagnitude(rng, -3, 2);
+        const double lo = Finite(mip.colLo[j]) ? mip.colLo[j] : -1000;
+        const double up = Finite(mip.colUp[j]) ? mip.colUp[j] : 1000;
+        const int steps = static_cast<int>(up - lo) * (mip.isInt[j] ? 1 : 8);
+        point[j] = lo + rng.Int(0, steps) / (mip.isInt[j] ? 1.0 : 8.0);
+    }
+
+    const int nGeneral = rng.Int(1, shape.maxRows);
+    mip.m = nGeneral + nBigM + static_cast<int>(freeCols.size());
+    mip.a.assign(mip.m, std::vector<double>(mip.n, 0.0));
+    mip.rowLo.assign(mip.m, -kInf);
+    mip.rowUp.assign(mip.m, kInf);
+    const double density = 0.15 + 0.35 * rng.Int(0, 100) / 100.0;
+    for (int i = 0; i < nGeneral; ++i) {
+        std::vector<double>& row = mip.a[i];
+        // Some rows are over integer columns alone with small whole entries; the others mix
+        // magnitudes from 1e-3 to 1e5.
+        bool whole = rng.Chance(0.25);
+        for (int j = 0; j < nPlain; ++j) {
+            if (!rng.Chance(density) || (whole && !mip.isInt[j])) continue;
+            row[j] = whole ? rng.Int(2, 20) * (rng.Chance(0.5) ? 1 : -1) : MixedMagnitude(rng, -3, 5);
+        }
+        const bool empty = std::all_of(row.begin(), row.end(), [](double v) { return v == 0; });
+        if (empty) row[rng.Int(0, nPlain - 1)] = MixedMagnitude(rng, -3, 5);
+        whole = whole && !empty;
+        long double activity = 0;
+        double largest = 0;
+        for (int j = 0; j < nPlain; ++j) {
+            activity += static_cast<long double>(row[j]) * point[j];
+            largest = std::max(largest, std::fabs(row[j]));
+        }
+        // Slack in units of the row's largest entry, so that a side can be tight or loose
+        // whatever the row's scale.
+        const double below = rng.Chance(0.3) ? 0 : largest * rng.Int(0, 50000) / 1000.0;
+        const double above = rng.Chance(0.3) ? 0 : largest * rng.Int(0, 50000) / 1000.0;
+        const int kind = rng.Int(0, 19);
+        // An equality only over whole entries: one that mixes magnitudes, with sides in the
+        // millions, is met by integer points within a rounding error of its activity far more
+        // often than exactly, and tells apart nothing but the solvers' tolerances.
+        if (kind < 4 && whole) {
+            mip.rowLo[i] = mip.rowUp[i] = static_cast<double>(activity);
+        } else if (kind < 10) {
+            mip.rowLo[i] = Decimal(activity - below, false);
+        } else if (kind < 16) {
+            mip.rowUp[i] = Decimal(activity + above, true);
+        } else {
+            mip.rowLo[i] = Decimal(activity - below, false);
+            mip.rowUp[i] = Decimal(activity + above, true);
+        }
+        if (rng.Chance(0.05)) {
+            const double shift = largest * rng.Int(1, 4000) / 1000.0 * (rng.Chance(0.5) ? 1 : -1);
+            if (Finite(mip.rowLo[i])) mip.rowLo[i] = Decimal(mip.rowLo[i] + shift, false);
+            if (Finite(mip.rowUp[i])) mip.rowUp[i] = Decimal(mip.rowUp[i] + shift, true);
+        }
+    }
+    // Big-M rows x - M y <= 0 on distinct columns x, with a fixed charge on y.
+    std::vector<int> candidates;
+    for (int j = 0; j < nPlain; ++j)
+        if (mip.colUp[j] > 1) candidates.push_back(j);
+    for (int k = 0; k < nBigM; ++k) {
+        const int i = nGeneral + k;
+        const int y = nPlain + k;
+        mip.c[y] = rng.Int(300, 800);
+        if (candidates.empty()) {
+            mip.a[i][y] = 1;
+            mip.rowUp[i] = 1;
+            continue;
+        }
+        const int pick = rng.Int(0, static_cast<int>(candidates.size()) - 1);
+        const int x = candidates[pick];
+        candidates.erase(candidates.begin() + pick);
+        double bigM = rng.Int(1, 10);
+        for (int e = rng.Int(4, 5); e > 0; --e) bigM *= 10;
+        mip.a[i][x] = 1;
+        mip.a[i][y] = -bigM;
+        mip.rowUp[i] = 0;
+        point[y] = point[x] > 0 ? 1 : 0;
+    }
+    // The rows that hold the free columns.
+    for (std::size_t k = 0; k < freeCols.size(); ++k) {
+        const int i = nGeneral + nBigM + static_cast<int>(k);
+        static const double kReach[] = {1000, 5000, 10000, 100000};
+        const double reach = kReach[rng.Int(0, 3)];
+        mip.a[i][freeCols[k]] = 1;
+        mip.rowLo[i] = -reach;
+        mip.rowUp[i] = reach;
+    }
+    return mip;
+}
+
 }  // namespace
+
+// maxPoints (0) is not used by the wide kind.
+RandomMipShape SmallWideShape() {
+    return {8, 4, 6, 0, true, 2};
+}
+
+RandomMipShape LargeWideShape() {
+    return {30, 15, 30, 0, true, 6};
+}
 
 RandomMip GenerateRandomMip(std::uint64_t seed, const RandomMipShape& shape) {
     Rng rng(seed);
+    if (shape.wide) return GenerateWideMip(rng, seed, shape);
     RandomMip mip;
     mip.seed = seed;
     const int nInt = rng.Int(1, shape.maxInts);
@@ -112,12 +274,7 @@ RandomMip GenerateRandomMip(std::uint64_t seed, const RandomMipShape& shape) {
     mip.m = rng.Int(1, shape.maxRows);
     mip.isInt.assign(mip.n, false);
     std::fill(mip.isInt.begin(), mip.isInt.begin() + nInt, true);
-    for (int j = mip.n - 1; j > 0; --j) {
-        const int k = rng.Int(0, j);
-        const bool t = mip.isInt[j];
-        mip.isInt[j] = mip.isInt[k];
-        mip.isInt[k] = t;
-    }
+    ShuffleFlags(rng, mip.n, mip.isInt);
     mip.colLo.assign(mip.n, 0);
     mip.colUp.assign(mip.n, 0);
     mip.c.assign(mip.n, 0);
@@ -269,6 +426,99 @@ Answer SolveByEnumeration(const RandomMip& mip) {
 
 namespace {
 
+// Solves the relaxation of mip within the column bounds lo..up; the continuous part alone where
+// every integer column is fixed.
+refsolver::RefResult SolveRelaxation(const RandomMip& mip, const std::vector<double>& lo,
+                                     const std::vector<double>& up) {
+    refsolver::DenseLp lp = mip;
+    lp.colLo = lo;
+    lp.colUp = up;
+    return refsolver::SolveReference(lp);
+}
+
+}  // namespace
+
+bool SolveByBranchAndBound(const RandomMip& mip, long maxNodes, Answer& answer) {
+    // Best bound first: the node whose parent's bound is lowest is solved next.
+    struct Node {
+        long double bound;
+        std::vector<double> lo, up;
+    };
+    auto later = [](const Node& a, const Node& b) { return a.bound > b.bound; };
+    std::vector<Node> open{{-std::numeric_limits<long double>::infinity(), mip.colLo, mip.colUp}};
+    auto push = [&](Node&& child) {
+        open.push_back(std::move(child));
+        std::push_heap(open.begin(), open.end(), later);
+    };
+    Answer best;
+    auto dominated = [&](long double bound) {
+        return best.verdict == Verdict::Optimal &&
+               bound >= best.obj - 1e-9 * std::max(1.0, std::fabs(best.obj));
+    };
+    for (long nodes = 0; !open.empty(); ++nodes) {
+        if (nodes >= maxNodes) return false;
+        std::pop_heap(open.begin(), open.end(), later);
+        Node node = std::move(open.back());
+        open.pop_back();
+        if (dominated(node.bound)) continue;
+        const refsolver::RefResult res = SolveRelaxation(mip, node.lo, node.up);
+        if (res.status == refsolver::RefStatus::Unbounded) return false;
+        if (res.status == refsolver::RefStatus::Infeasible || dominated(res.obj)) continue;
+        node.bound = res.obj;
+        // Branch on the most fractional integer column; with none, the point's integer values are
+        // fixed and the continuous part solved again, which gives its exact objective.
+        int branch = -1;
+        long double worst = 1e-9L;
+        for (int j = 0; j < mip.n; ++j) {
+            if (!mip.isInt[j]) continue;
+            const long double frac = std::fabs(res.x[j] - std::round(res.x[j]));
+            if (frac > worst) {
+                worst = frac;
+                branch = j;
+            }
+        }
+        if (branch >= 0) {
+            const double v = static_cast<double>(res.x[branch]);
+            Node down = node, up = node;
+            down.up[branch] = std::floor(v);
+            up.lo[branch] = std::ceil(v);
+            push(std::move(down));
+            push(std::move(up));
+            continue;
+        }
+        Node fixed = node;
+        int loose = -1;
+        for (int j = 0; j < mip.n; ++j) {
+            if (!mip.isInt[j]) continue;
+            fixed.lo[j] = fixed.up[j] = static_cast<double>(std::round(res.x[j]));
+            if (node.lo[j] < node.up[j]) loose = j;
+        }
+        const refsolver::RefResult exact = SolveRelaxation(mip, fixed.lo, fixed.up);
+        if (exact.status == refsolver::RefStatus::Optimal) {
+            if (!dominated(exact.obj)) {
+                best.verdict = Verdict::Optimal;
+                best.obj = static_cast<double>(exact.obj);
+            }
+            if (loose < 0) continue;
+        } else if (loose < 0) {
+            continue;
+        }
+        // The point is integral within 1e-9 but its rounding is not the node's whole answer: the
+        // node splits at one unfixed column's value into below, at and above it.
+        const double r = fixed.lo[loose];
+        Node below = node, at = node, above = node;
+        below.up[loose] = r - 1;
+        at.lo[loose] = at.up[loose] = r;
+        above.lo[loose] = r + 1;
+        for (Node* child : {&below, &above, &at})
+            if (child->lo[loose] <= child->up[loose]) push(std::move(*child));
+    }
+    answer = best;
+    return true;
+}
+
+namespace {
+
 // The shortest decimal text that reads back as v.
 std::string Num(double v) {
     for (int digits = 6;; ++digits) {
@@ -380,7 +630,11 @@ void Load(TvoModel model, const RandomMip& mip) {
     }
 }
 
-// The worst violation of bounds, rows and integrality by x, and of the reported objective.
+// The worst violation of bounds, rows and integrality by x, and of the reported objective. A row's
+// violation is counted in units of a millionth of its terms' magnitudes summed, once that sum
+// passes 1e6 (a relative 1e-11 of it against the 1e-5 the check allows): a wide program's rows
+// cancel terms of 1e7-1e8 to sides of any size, and an optimum that meets one to 1e-5 has its
+// entries of 1e5 off by 1e-10.
 double Violation(const RandomMip& mip, const std::vector<double>& x, double obj) {
     double worst = 0;
     double z = 0;
@@ -390,16 +644,21 @@ double Violation(const RandomMip& mip, const std::vector<double>& x, double obj)
         z += mip.c[j] * x[j];
     }
     for (int i = 0; i < mip.m; ++i) {
-        double s = 0;
-        for (int j = 0; j < mip.n; ++j) s += mip.a[i][j] * x[j];
-        worst = std::max({worst, mip.rowLo[i] - s, s - mip.rowUp[i]});
+        double s = 0, size = 0;
+        for (int j = 0; j < mip.n; ++j) {
+            s += mip.a[i][j] * x[j];
+            size += std::fabs(mip.a[i][j] * x[j]);
+        }
+        const double unit = std::max(1.0, 1e-6 * size);
+        worst = std::max({worst, (mip.rowLo[i] - s) / unit, (s - mip.rowUp[i]) / unit});
     }
     return std::max(worst, std::fabs(z - obj) / std::max(1.0, std::fabs(obj)));
 }
 
 }  // namespace
 
-SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile) {
+SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile,
+                              double relGap, double timeLimit) {
     SolveOutcome out;
     TvoEnv env = nullptr;
     TvoModel model = nullptr;
@@ -415,6 +674,8 @@ SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, cons
         loaded = TvoReadProblem(model, mpsFile.c_str()) == TvoRetOk;
     if (loaded) {
         if (setting.param >= 0) TvoSetIntParam(model, static_cast<TvoParamInt>(setting.param), setting.value);
+        if (relGap > 0) TvoSetDbParam(model, TvoPrmDbMipTolRelGap, relGap);
+        if (timeLimit > 0) TvoSetDbParam(model, TvoPrmDbOptTimeLimit, timeLimit);
         out.rc = TvoOptimize(model);
         TvoGetSolStatus(model, &out.status);
         if (out.status == TvoSolStatOpt || out.status == TvoSolStatIntFeas) {
@@ -433,7 +694,11 @@ std::string Disagreement(const Answer& expected, const SolveOutcome& got) {
     bool agree = false;
     switch (expected.verdict) {
         case Verdict::Optimal:
-            agree = got.status == TvoSolStatOpt && (got.rc == TvoRetOk || got.rc == TvoRetMipGap) &&
+            // A search stopped by the gap limit before its tree is empty answers integer feasible:
+            // with the optimum's objective that is the same answer.
+            agree = (got.status == TvoSolStatOpt ||
+                     (got.status == TvoSolStatIntFeas && got.rc == TvoRetMipGap)) &&
+                    (got.rc == TvoRetOk || got.rc == TvoRetMipGap) &&
                     std::fabs(got.obj - expected.obj) <= 1e-6 * std::fabs(expected.obj) + 1e-6 &&
                     got.violation <= 1e-5;
             break;

@@ -27,13 +27,24 @@ struct RandomMip : refsolver::DenseLp {
 };
 
 // Sizes of the generated programs; the integer columns' ranges are cut until the number of integer
-// points is at most maxPoints.
+// points is at most maxPoints. A wide program instead has integer and continuous ranges anywhere in
+// -1000..1000 or none (each free column then held by a row |x| <= R, so that no wide program is
+// unbounded), rows with entries from 1e-3 to 1e5 side by side, up to maxBigM big-M rows
+// x <= M y on binaries y of their own (M from 1e4 to 1e6) and objective values near 1e6-1e7;
+// maxPoints is not used. The two kinds draw from the same seed independently.
 struct RandomMipShape {
     int maxInts = 10;
     int maxConts = 4;
     int maxRows = 8;
     long maxPoints = 2000;
+    bool wide = false;
+    int maxBigM = 0;
 };
+
+// The wide kind at the size the test suite's reference solves quickly, and at about the size of
+// the programs it was drawn after (for the sweep against cbc).
+RandomMipShape SmallWideShape();
+RandomMipShape LargeWideShape();
 
 RandomMip GenerateRandomMip(std::uint64_t seed, const RandomMipShape& shape);
 
@@ -51,6 +62,14 @@ struct Answer {
 
 // The answer found by enumerating the integer points (the program must be small enough).
 Answer SolveByEnumeration(const RandomMip& mip);
+
+// The answer found by a plain depth-first branch and bound over the dense reference simplex, for
+// programs too wide to enumerate whose relaxation is bounded at every node (the wide ones): a node
+// is dropped only when its bound is not below the incumbent (1e-9 relative), and each integral
+// point's objective is that of the continuous part's LP with the integer columns fixed at it.
+// False, with the answer unset, when the relaxation of some node is unbounded or more than
+// maxNodes nodes would be needed.
+bool SolveByBranchAndBound(const RandomMip& mip, long maxNodes, Answer& answer);
 
 // The program as free MPS text.
 std::string ToMps(const RandomMip& mip, const std::string& name);
@@ -74,8 +93,10 @@ struct SolveOutcome {
 };
 
 // Loads the program into a fresh model (or reads it from mpsFile when one is named), applies the
-// setting, optimizes and reads the outcome back; the point is checked against mip.
-SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile = "");
+// setting, optimizes and reads the outcome back; the point is checked against mip. relGap and
+// timeLimit, where positive, set TvoPrmDbMipTolRelGap and TvoPrmDbOptTimeLimit.
+SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile = "",
+                              double relGap = -1, double timeLimit = -1);
 
 // Empty when the outcome agrees with the answer, else a line saying how they differ.
 std::string Disagreement(const Answer& expected, const SolveOutcome& got);

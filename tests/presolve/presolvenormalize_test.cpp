@@ -169,6 +169,29 @@ TEST_F(NormalizeTest, ObjectiveFactors) {
     }
 }
 
+TEST_F(NormalizeTest, ObjectiveFactorKeepsAnEmptyColumnsCostAboveTheDualTolerance) {
+    // Costs 1e5, 1 and 5e-3 in one row ask for the factor 0.001 (the table above); z, in no row,
+    // costs -5e-4, which the factor would take to -5e-7: the empty-column step that fixes z reads
+    // that as no cost and fixes z at its lower bound instead of its upper one. So the factor stays
+    // off; without z it is taken.
+    for (const bool withEmpty : {false, true}) {
+        SCOPED_TRACE(withEmpty);
+        MipPresolveProblem t;
+        std::vector<LpItem> cols = {{TvoBndRa, 0, 3, 1e5}, {TvoBndRa, 0, 3, 1}, {TvoBndRa, 0, 3, 5e-3}};
+        Dense a = {{1, 1, 1}};
+        if (withEmpty) {
+            cols.push_back({TvoBndRa, 0, 3, -5e-4});
+            a[0].push_back(0);
+        }
+        t.SetUpMip({{TvoBndLo, 0, 0, 0}}, cols, a, std::vector<char>(cols.size(), kInt));
+        t.presolve->PresolveDoNormalization(*t.work, t.presolve->stats_, false);
+        EXPECT_DOUBLE_EQ(t.vars.GetObj()[0], withEmpty ? 1e5 : 100);
+        if (withEmpty) {
+            EXPECT_DOUBLE_EQ(t.vars.GetObj()[3], -5e-4);
+        }
+    }
+}
+
 TEST_F(NormalizeTest, CrossingRoundedEqualityIsInfeasible) {
     // 2x + 2y = 3 over integer columns.
     SetUpMip({{TvoBndFx, 3, 3, 0}}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}}, {{2, 2}}, {kInt, kInt});
