@@ -93,7 +93,7 @@ void PresolveRowDoubletons::Presolve(int row_, int& elimCol_, double elimCoef_, 
                 work.UpdateBoundStatsVar(B, k, nk, stats, false, 0, 0);
                 vars.SetKeyI(B, nk);
             }
-            vars.SetLoI(B, integer ? std::ceil(loCand - work.IntegerRoundingSlack(cb, loCand)) : loCand);
+            vars.SetLoI(B, integer ? std::ceil(loCand - work.IntegerRoundingSlack(cb / ca)) : loCand);
         }
         if (hasUp) {
             const char k = vars.GetKeys()[B];
@@ -102,7 +102,7 @@ void PresolveRowDoubletons::Presolve(int row_, int& elimCol_, double elimCoef_, 
                 work.UpdateBoundStatsVar(B, k, nk, stats, false, 0, 0);
                 vars.SetKeyI(B, nk);
             }
-            vars.SetUpI(B, integer ? std::floor(upCand + work.IntegerRoundingSlack(cb, upCand)) : upCand);
+            vars.SetUpI(B, integer ? std::floor(upCand + work.IntegerRoundingSlack(cb / ca)) : upCand);
         }
         if (vars.GetKeys()[B] == TvoBndRa && vars.GetLos()[B] > vars.GetUps()[B] + work.tolPrim_) {
             p.status_ = p.isMip_ ? TvoSolStatIntInf : TvoSolStatPrimInf;

@@ -55,7 +55,7 @@ void PresolveRowDoubletonWithSingleton::Presolve(int row_, int singletonCol_, in
 
         const bool integer = IsIntegerType(vars.GetTypes()[o]);
         if (hasLoCand) {
-            const double v = integer ? std::ceil(loCand - work.IntegerRoundingSlack(aO, loCand)) : loCand;
+            const double v = integer ? std::ceil(loCand - work.IntegerRoundingSlack(aO / aS)) : loCand;
             const char k = vars.GetKeys()[o];
             if (k != TvoBndLo && k != TvoBndRa) {
                 const char nk = k == TvoBndUp ? TvoBndRa : TvoBndLo;
@@ -65,7 +65,7 @@ void PresolveRowDoubletonWithSingleton::Presolve(int row_, int singletonCol_, in
             vars.SetLoI(o, v);
         }
         if (hasUpCand) {
-            const double v = integer ? std::floor(upCand + work.IntegerRoundingSlack(aO, upCand)) : upCand;
+            const double v = integer ? std::floor(upCand + work.IntegerRoundingSlack(aO / aS)) : upCand;
             const char k = vars.GetKeys()[o];
             if (k != TvoBndUp && k != TvoBndRa) {
                 const char nk = k == TvoBndLo ? TvoBndRa : TvoBndUp;

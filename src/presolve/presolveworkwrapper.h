@@ -137,12 +137,13 @@ public:
     double ImpliedAllowance(bool isMip, double side) const {
         return isMip ? tolZero_ * std::max(1.0, std::fabs(side)) : tolPrim_;
     }
-    // How far an integer column's bound v, implied by a row through its entry coef, may be passed
-    // when it is rounded to the integers. Rounding noise in v, but never more than the row may miss
-    // its side by: the entry turns the slack into coef times as much in the row, and a big-M entry
-    // would otherwise let a rounding drop a side by far more than any tolerance.
-    double IntegerRoundingSlack(double coef, double v) const {
-        return std::min(100.0 * tolInt_, ImpliedAllowance(true, coef * v) / std::fabs(coef));
+
+    // How far an integer column's implied bound may be passed when it is rounded to the integers.
+    // What the bound came from (a row's side, an eliminated column's bound) moves by `rate` per unit
+    // of the column: the slack never lets it be missed by more than the primal tolerance, which a
+    // big-M entry would otherwise turn into a dropped row.
+    double IntegerRoundingSlack(double rate) const {
+        return std::min(100.0 * tolInt_, tolPrim_ / std::fabs(rate));
     }
 
 private:
