@@ -330,7 +330,10 @@ void InternPresolve::DualFixingColumns(int& numFixed, int* colUsedForDual, Preso
                                        PresolveStats& stats, bool singletons) {
     numFixed = 0;
     const RowColData& vars = *work.varsData_;
-    const double tolD = work.tolDual_;
+    // Reduced costs are in the units of the costs as presolve has scaled them; the tolerance that
+    // lets a column sit at a bound it might leave, or proves unboundedness, is the one of the given
+    // objective.
+    const double tolD = work.tolDual_ * std::fabs(objScale_);
     // The work state's arrays and matrix stay where they are while columns are fixed.
     const DualBounds d{work.dualLo_, work.dualUp_, work.dualLoSrc_, work.dualUpSrc_, -1};
     const Matrix& a = *work.matrix_;

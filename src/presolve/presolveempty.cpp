@@ -1,5 +1,7 @@
 // Empty rows and columns: a verdict of infeasibility or unboundedness, or a removal through a
 // free-row or fixed-variable record that the empty-item record undoes itself at postsolve.
+#include <cmath>
+
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
 #include "presolve/presolvenested.h"
@@ -59,16 +61,24 @@ void PresolveEmptyColumn::Presolve(int col_, PresolveStats& stats, PresolveWorkW
         col = col_;
         const double c = vars.GetObj()[col];
         const char k = vars.GetKeys()[col];
-        const double tol = work.tolDual_;
+        // Between two bounds the cost's exact sign picks the bound: the other one would give up
+        // |c| (up - lo) of objective, which a wide range makes large for a cost that the
+        // objective's scaling took below the dual tolerance. Unboundedness is claimed only for a
+        // cost above the tolerance in the problem's own units.
+        const double tol = work.tolDual_ * std::fabs(p.GetObjScale());
+        const bool hasLo = HasLoBound(k);
+        const bool hasUp = HasUpBound(k);
         bool atUpper;
-        if (c > tol) {
+        if (hasLo && hasUp) {
+            atUpper = c < 0.0;
+        } else if (c > tol) {
             atUpper = false;
-            if (!HasLoBound(k)) p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
+            if (!hasLo) p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
         } else if (c < -tol) {
             atUpper = true;
-            if (!HasUpBound(k)) p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
+            if (!hasUp) p.status_ = p.isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf;
         } else {
-            atUpper = !HasLoBound(k) && HasUpBound(k);
+            atUpper = !hasLo && hasUp;
         }
         fixRecorded = false;
         if (p.IsUndecided()) {

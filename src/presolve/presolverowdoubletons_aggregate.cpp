@@ -86,7 +86,6 @@ void PresolveRowDoubletons::Presolve(int row_, int& elimCol_, double elimCoef_, 
         hasUp = hasUp && (!HasUpBound(keptKey) || upCand < keptUp);
         hasLo = hasLo && (!HasLoBound(keptKey) || loCand > keptLo);
         const bool integer = IsIntegerType(vars.GetTypes()[B]);
-        const double allow = 100.0 * work.tolInt_;
         if (hasLo) {
             const char k = vars.GetKeys()[B];
             if (k != TvoBndLo && k != TvoBndRa) {
@@ -94,7 +93,7 @@ void PresolveRowDoubletons::Presolve(int row_, int& elimCol_, double elimCoef_, 
                 work.UpdateBoundStatsVar(B, k, nk, stats, false, 0, 0);
                 vars.SetKeyI(B, nk);
             }
-            vars.SetLoI(B, integer ? std::ceil(loCand - allow) : loCand);
+            vars.SetLoI(B, integer ? std::ceil(loCand - work.IntegerRoundingSlack(cb / ca)) : loCand);
         }
         if (hasUp) {
             const char k = vars.GetKeys()[B];
@@ -103,7 +102,7 @@ void PresolveRowDoubletons::Presolve(int row_, int& elimCol_, double elimCoef_, 
                 work.UpdateBoundStatsVar(B, k, nk, stats, false, 0, 0);
                 vars.SetKeyI(B, nk);
             }
-            vars.SetUpI(B, integer ? std::floor(upCand + allow) : upCand);
+            vars.SetUpI(B, integer ? std::floor(upCand + work.IntegerRoundingSlack(cb / ca)) : upCand);
         }
         if (vars.GetKeys()[B] == TvoBndRa && vars.GetLos()[B] > vars.GetUps()[B] + work.tolPrim_) {
             p.status_ = p.isMip_ ? TvoSolStatIntInf : TvoSolStatPrimInf;

@@ -54,9 +54,8 @@ void PresolveRowDoubletonWithSingleton::Presolve(int row_, int singletonCol_, in
         hasLoCand = hasLoCand && (!HasLoBound(otherKey) || loCand > lO);
 
         const bool integer = IsIntegerType(vars.GetTypes()[o]);
-        const double allow = 100.0 * work.tolInt_;
         if (hasLoCand) {
-            const double v = integer ? std::ceil(loCand - allow) : loCand;
+            const double v = integer ? std::ceil(loCand - work.IntegerRoundingSlack(aO / aS)) : loCand;
             const char k = vars.GetKeys()[o];
             if (k != TvoBndLo && k != TvoBndRa) {
                 const char nk = k == TvoBndUp ? TvoBndRa : TvoBndLo;
@@ -66,7 +65,7 @@ void PresolveRowDoubletonWithSingleton::Presolve(int row_, int singletonCol_, in
             vars.SetLoI(o, v);
         }
         if (hasUpCand) {
-            const double v = integer ? std::floor(upCand + allow) : upCand;
+            const double v = integer ? std::floor(upCand + work.IntegerRoundingSlack(aO / aS)) : upCand;
             const char k = vars.GetKeys()[o];
             if (k != TvoBndUp && k != TvoBndRa) {
                 const char nk = k == TvoBndLo ? TvoBndRa : TvoBndUp;

@@ -163,9 +163,8 @@ void PresolveRowSingleton::Presolve(int row_, PresolveStats& stats, PresolveWork
 
         ImpliedSide side = Implied(rowKey, rowLo, rowUp, coef, work.tolZero_);
         if (IsIntegerType(vars.GetTypes()[col])) {
-            const double allow = 100.0 * work.tolInt_;
-            if (side.hasLo) side.lo = std::ceil(side.lo - allow);
-            if (side.hasUp) side.up = std::floor(side.up + allow);
+            if (side.hasLo) side.lo = std::ceil(side.lo - work.IntegerRoundingSlack(coef));
+            if (side.hasUp) side.up = std::floor(side.up + work.IntegerRoundingSlack(coef));
         }
         const NewBounds b = Apply(side, colKey, colLo, colUp);
         const bool loFinite = HasLoBound(colKey) || b.loNew;

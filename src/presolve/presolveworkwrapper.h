@@ -138,6 +138,14 @@ public:
         return isMip ? tolZero_ * std::max(1.0, std::fabs(side)) : tolPrim_;
     }
 
+    // How far an integer column's implied bound may be passed when it is rounded to the integers.
+    // What the bound came from (a row's side, an eliminated column's bound) moves by `rate` per unit
+    // of the column: the slack never lets it be missed by more than the primal tolerance, which a
+    // big-M entry would otherwise turn into a dropped row.
+    double IntegerRoundingSlack(double rate) const {
+        return std::min(100.0 * tolInt_, tolPrim_ / std::fabs(rate));
+    }
+
 private:
     void FreeArrays();
     // Moves the integer counters away from (sign -1) or to (sign +1) one item of the type.

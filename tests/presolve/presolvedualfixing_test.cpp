@@ -298,6 +298,22 @@ TEST(DualFixing, SignOfTheReducedCostFixesOrProvesUnboundedness) {
     }
 }
 
+// A reduced cost that the objective's scaling took inside the dual tolerance: at scale 1 the
+// column sits at its lower bound within the tolerance; at 1e-6 its -4e-9 is -4e-3 of the given
+// objective per unit, and the column, without an upper bound, is not fixed.
+TEST(DualFixing, ScaledCostsKeepTheToleranceOfTheGivenObjective) {
+    for (const double scale : {1.0, 1e-6}) {
+        SCOPED_TRACE(scale);
+        DualBench t;
+        t.Load({kRa, kRa}, {{TvoBndLo, 0.0, 0.0, 0.5 - 4e-9}}, {{1.0}, {1.0}}, true);
+        t.presolve->objScale_ = scale;
+        t.SetDual(0, true, -1.0, true, 0.25);
+        t.SetDual(1, true, -1.0, true, 0.25);
+        EXPECT_EQ(scale == 1.0 ? 1 : 0, t.FixVars());
+        EXPECT_EQ(TvoSolStatUnk, t.presolve->status_);
+    }
+}
+
 // Rows as above. Round one finds no column to fix; in round two the sweeps bound y2 <= 3 from x,
 // so that w >= 0 of cost 5 over rows 1 and 2 keeps a reduced cost of at least 2 and is fixed at 0.
 TEST(DualFixing, SecondRoundFixesWithTheBoundsTheColumnsGive) {

@@ -370,6 +370,7 @@ TEST_F(ElementaryTest, EmptyColumns) {
         bool mip;
         TvoSolStatus status;
         double value;
+        double objScale = 1.0;  // the factor presolve has scaled the costs by
     };
     const Case cases[] = {
         {TvoBndUp, 0, 4, 0, false, TvoSolStatUnk, 4},
@@ -380,6 +381,13 @@ TEST_F(ElementaryTest, EmptyColumns) {
         {TvoBndUp, 0, 4, 1, true, TvoSolStatIntUnBndInf, 0},
         {TvoBndLo, 2, 0, -1, false, TvoSolStatDualInf, 0},
         {TvoBndRa, -2, 4, -1, false, TvoSolStatUnk, 4},
+        // A cost that scaling took below the dual tolerance still decides between two bounds: the
+        // lower one would lose 44 x 4e-3 of the given objective.
+        {TvoBndRa, 466, 510, -4e-9, true, TvoSolStatUnk, 510, 1e-6},
+        {TvoBndRa, 466, 510, 4e-9, true, TvoSolStatUnk, 466, 1e-6},
+        // Towards a missing bound the tolerance holds in the given objective's units.
+        {TvoBndUp, 0, 4, 4e-9, true, TvoSolStatIntUnBndInf, 0, 1e-6},
+        {TvoBndUp, 0, 4, 4e-9, true, TvoSolStatUnk, 4},
     };
     for (const Case& c : cases) {
         PresolveProblem p;
@@ -392,6 +400,7 @@ TEST_F(ElementaryTest, EmptyColumns) {
         PublishAsGiven(ip);
         ip.isMip_ = c.mip;
         ip.objConst_ = 1.0;
+        ip.objScale_ = c.objScale;
         auto w = p.MakeWork();
         const int cols[] = {0, 1, 2};
         ip.PresolveDoEmptyVars(3, cols, *w);

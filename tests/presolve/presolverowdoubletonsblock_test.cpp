@@ -27,6 +27,18 @@ TEST(RowDoubletonAggregation, CrossingImpliedBoundsEndInfeasibleAndRestoreTheKep
     EXPECT_EQ(t.vars.GetUps()[0], 2.0);
 }
 
+// x + 1e6 y = 1e6 + 5 with x in [0, 4] leaves the integer y in [1.000001, 1.000005]: no integer.
+// A rounding slack of 100 tolInt would fix y at 1, and x = 5 would pass its bound by 1.
+TEST(RowDoubletonAggregation, BigMEntryKeepsTheIntegerRoundingWithinThePrimalTolerance) {
+    AggregationProblem t({{TvoBndFx, 1e6 + 5, 1e6 + 5, 0}}, {{TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 5, 0}},
+                         {{1, 1e6}}, {TvoVarTypeCont, TvoVarTypeInt});
+    t.work->tolInt_ = 1e-6;
+    t.Aggregate(0, 0, 1);
+    EXPECT_FALSE(t.presolve->IsUndecided());
+    EXPECT_EQ(t.vars.GetLos()[1], 2.0);
+    EXPECT_EQ(t.vars.GetUps()[1], 1.0);
+}
+
 TEST(RowDoubletonAggregation, BoundsMoveOntoTheKeptColumn) {
     struct Case {
         const char* what;

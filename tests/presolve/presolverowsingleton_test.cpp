@@ -47,6 +47,13 @@ TEST(RowSingletonTest, RowBecomesColumnBounds) {
         // An integer column ending at [0, 1] becomes a binary; a continuous one does not.
         {{TvoBndUp, 0, 1, 0}, 1, {TvoBndLo, 0, 0, 0}, TvoVarTypeInt, TvoBndRa, 0, 1, TvoVarTypeBin},
         {{TvoBndUp, 0, 1, 0}, 1, {TvoBndLo, 0, 0, 0}, TvoVarTypeCont, TvoBndRa, 0, 1, TvoVarTypeCont},
+        // An integer bound is rounded with a slack that lets the row miss its side by at most the
+        // primal tolerance: 2.1 / 0.3 is 7 and a little, and the big-M row -1e6 x <= -25.5 needs
+        // x >= 2.55e-5, which for an integer is 1, not the 0 that a slack of 100 tolInt gives.
+        {{TvoBndLo, 2.1, 0, 0}, 0.3, {TvoBndRa, 0, 20, 0}, TvoVarTypeInt, TvoBndRa, 7, 20, TvoVarTypeInt},
+        {{TvoBndUp, 0, -25.5, 0}, -1e6, {TvoBndRa, 0, 5, 0}, TvoVarTypeInt, TvoBndRa, 1, 5, TvoVarTypeInt},
+        {{TvoBndLo, 25.5, 0, 0}, 1e6, {TvoBndRa, -5, 5, 0}, TvoVarTypeInt, TvoBndRa, 1, 5, TvoVarTypeInt},
+        {{TvoBndUp, 0, -25.5, 0}, 1e6, {TvoBndRa, -5, 5, 0}, TvoVarTypeInt, TvoBndRa, -5, -1, TvoVarTypeInt},
         // Bounds meeting within tolBound fix the column.
         {{TvoBndRa, 4, 4, 0}, 2, {TvoBndLo, 0, 0, 0}, TvoVarTypeCont, TvoBndFx, 0, 0, TvoVarTypeCont},
     };
