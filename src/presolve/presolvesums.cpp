@@ -17,7 +17,7 @@ namespace {
 
 // A kept value differs from a fresh one (a difference that is not a number does not count).
 bool Moved(long double kept, long double fresh) {
-    return std::fabs(fresh - kept) > 1e-6L;
+    return std::fabs(fresh - kept) > kActivityMoveTol;
 }
 
 // The terms of columns 0 .. n-1 added to the row sums, each column's entries as walk(j, f) gives

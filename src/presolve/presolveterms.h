@@ -10,6 +10,10 @@
 
 namespace tvo {
 
+// Two values of one row's activity sum closer than this are the same sum: a recomputation that
+// moves a kept sum by no more does not count as a change of the row.
+constexpr long double kActivityMoveTol = 1e-6L;
+
 // sign +1 adds, -1 takes out the terms of coefficient a of a column with the given key and bounds
 // to the four sums of one row. Each product is formed in double and then added in long double; a
 // bound the key lacks counts as one infinite term. A zero (or NaN) coefficient changes nothing.

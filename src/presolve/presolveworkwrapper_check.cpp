@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "matrix/matrix.h"
+#include "presolve/presolveterms.h"
 #include "presolve/presolvevecreader.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -28,16 +29,14 @@ void CheckCountList(const IntVector& list, const std::vector<int>& counts, int c
     Expect(list.size_ == expected);
 }
 
-bool CloseSum(long double kept, long double fresh) {
-    return std::fabs(static_cast<double>(kept - fresh)) <=
-           1e-9 * (1.0 + std::fabs(static_cast<double>(fresh)));
-}
-
-bool HasLower(char key) {
-    return key == TvoBndLo || key == TvoBndRa || key == TvoBndFx;
-}
-bool HasUpper(char key) {
-    return key == TvoBndUp || key == TvoBndRa || key == TvoBndFx;
+// A kept sum is updated step by step between recomputations: a row scaling multiplies it while the
+// entries it scales are rounded, and each product carries the rounding of its size. Its error is
+// therefore a few units in the last place of the largest terms the row has held, which a later
+// bound tightening does not shrink: a sum of terms near 1e9 that shrink to units keeps an error
+// near 1e-8. Kept and fresh agree when they are the same sum as the recomputation judges one
+// unmoved, with room for the rounding of the present terms (magnitude: the sum of their sizes).
+bool CloseSum(long double kept, long double fresh, long double magnitude) {
+    return std::fabs(kept - fresh) <= kActivityMoveTol + 1e-12L * magnitude;
 }
 
 }  // namespace
@@ -65,21 +64,16 @@ void CheckPresolveWork(PresolveWorkWrapper& work, const PresolveStats& stats, bo
                 cols.Read(*work.matrixT_, i);
                 long double minFin = 0, maxFin = 0;
                 int minInf = 0, maxInf = 0;
+                // The sizes of the present finite terms, both sides.
+                long double magnitude = 0;
                 for (int t = 0; t < cols.Size(); ++t) {
                     const int j = cols.Idx(t);
                     const double a = cols.Val(t);
                     const char key = varsKeys[j];
                     if (key != TvoBndFx) ++consCount[static_cast<std::size_t>(i)];
-                    // The bound that minimises a * x, and the one that maximises it.
-                    const bool minAtLower = a > 0;
-                    if (minAtLower ? HasLower(key) : HasUpper(key))
-                        minFin += static_cast<long double>(a) * (minAtLower ? lo[j] : up[j]);
-                    else
-                        ++minInf;
-                    if (minAtLower ? HasUpper(key) : HasLower(key))
-                        maxFin += static_cast<long double>(a) * (minAtLower ? up[j] : lo[j]);
-                    else
-                        ++maxInf;
+                    MoveActivityTerms(minFin, maxFin, minInf, maxInf, a, key, lo[j], up[j], 1);
+                    if (HasLoBound(key)) magnitude += std::fabs(a * lo[j]);
+                    if (HasUpBound(key)) magnitude += std::fabs(a * up[j]);
                 }
                 const int c = consCount[static_cast<std::size_t>(i)];
                 nz += c;
@@ -90,7 +84,8 @@ void CheckPresolveWork(PresolveWorkWrapper& work, const PresolveStats& stats, bo
                 fresh.tripletonCons += c == 3;
                 if (sums) {
                     Expect(work.actMinInf_[i] == minInf && work.actMaxInf_[i] == maxInf);
-                    Expect(CloseSum(work.actMin_[i], minFin) && CloseSum(work.actMax_[i], maxFin));
+                    Expect(CloseSum(work.actMin_[i], minFin, magnitude) &&
+                           CloseSum(work.actMax_[i], maxFin, magnitude));
                 }
             }
         }

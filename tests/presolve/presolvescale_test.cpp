@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "mip/logics.h"
+#include "presolve/presolveelementary.h"
 #include "presolvemipfixture.h"
 
 namespace tvo {
@@ -224,6 +226,28 @@ TEST_F(ScaleTest, NegativeRowFactorLeavesAFreeRowAlone) {
     EXPECT_EQ(cons.GetKeys()[4], TvoBndFr);
     EXPECT_EQ(cons.GetLos()[4], lo);
     EXPECT_EQ(cons.GetUps()[4], up);
+}
+
+// Scaling multiplies the kept sums while it rounds the entries it scales, so a kept sum differs
+// from a recount by the rounding of its terms, near 1e-8 for terms near 1e9; bound tightening then
+// shrinks the terms (here the minimum's to 0) but not that difference. The work-state check takes it as the
+// same sum, and still refuses a sum that is really off.
+TEST_F(ScaleTest, KeptSumsOfLargeScaledTermsPassTheCheckAfterTheTermsShrink) {
+    SetUpMip({{TvoBndLo, -1e12, 0, 0}}, {{TvoBndRa, -967, 967, 0}, {TvoBndRa, -758, 694, 0}},
+             {{732000.7, -766500.3}}, {}, false);
+    for (double s : {1 / 3.7, 1 / 1.3, 2.9, 1 / 7.1, 5.3}) PushRow(0, s);
+    for (auto [j, lo, up] : {std::tuple{0, 0.0, 1.0}, std::tuple{1, -1.0, 0.0}}) {
+        PresolveTightBounds* t = presolve->TakeAction<PresolveTightBounds>();
+        t->Presolve(j, TvoBndRa, lo, up, false, presolve->stats_, *work, true);
+        presolve->PushAction(t);
+    }
+    long double mn = 0, mx = 0;
+    int mnInf = 0, mxInf = 0;
+    presolve->CalcPrimalImpliedSums(&mn, &mx, &mnInf, &mxInf, *work, vars, false, false);
+    ASSERT_GT(std::fabs(static_cast<double>(work->actMin_[0] - mn)), 1e-9);  // the drift the scaling left
+    EXPECT_EQ(RaisedCode([&] { CheckPresolveWork(*work, presolve->stats_, true); }), 0);
+    work->actMin_[0] += 1e-3;
+    EXPECT_EQ(RaisedCode([&] { CheckPresolveWork(*work, presolve->stats_, true); }), TvoRetPosBug);
 }
 
 TEST_F(ScaleTest, FactorOneInAWholeSetMakesNoRecordAndKeepsLogics) {
