@@ -963,6 +963,8 @@ public:
     // the LP that excludes the solution, or, when the LP accepts it, that the LP's verdict itself
     // is wrong. cutoff is the one the solve compared with.
     void DebugSolCheckNodeLpVerdict(OptimizeRet lpResult, double cutoff);
+    // False when the debug solution lies in the node LP below the LP's claimed optimum.
+    bool DebugSolCheckNodeLpOptimum(double lpObjective);
     // The step whose bound changes and verdicts the debug checks name (null when none is set).
     const wchar_t* GetDebugSource() const { return debugSource_; }
     void SetDebugSource(const wchar_t* source) { debugSource_ = source; }

@@ -237,6 +237,22 @@ void TreeWorker::DebugSolCheckNodeLpVerdict(OptimizeRet lpResult, double cutoff)
     TVO_CATCH
 }
 
+bool TreeWorker::DebugSolCheckNodeLpOptimum(double lpObjective) {
+    TVO_TRY {
+        double objective = 0.0;
+        if (!DebugSolCheckNodeLp(&objective)) return true;
+        // An optimum above a point the node LP holds is a lost solution no verdict names: the
+        // node's bound then prunes it. The margin follows the objective's size, as the LP's
+        // own tolerances move its value by that much.
+        if (!(lpObjective > objective + 1e-7 * std::max(1.0, std::fabs(objective)))) return true;
+        tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"node LP optimal above the debug solution's objective : " << objective
+            << L" LP optimum : " << lpObjective << std::endl;
+        return false;
+    }
+    TVO_CATCH
+}
+
 void TreeWorker::DebugSolCheckImpl(int j, char side, char impliedKey, int k, double value) {
     TVO_TRY {
         CheckDebugSolSize();
