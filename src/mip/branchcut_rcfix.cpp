@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "logging/log.h"
 #include "matrix/matrix.h"
 #include "mip/branchcut.h"
 #include "mip/domainpropagation.h"
@@ -12,6 +13,7 @@
 #include "simplex/lu/lu.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/info.h"
 #include "tools/simhistory.h"
 #include "tools/tools.h"
@@ -166,6 +168,68 @@ bool BranchCut::RootResolveLp(int& status) {
     TVO_CATCH
 }
 
+double BranchCut::DebugSolObjective() const {
+    if (debugSol_->GetNumVars() != numVars_) TVO_THROW(TvoRetPosBug);
+    const double* dx = debugSol_->GetXx();
+    double objective = objConst_;
+    for (int k = 0; k < numVars_; ++k) objective += varsCopy_->GetObj()[k] * dx[k];
+    return objective;
+}
+
+void BranchCut::DebugSolCheckRootResolve(double lpObj, double cutoff) {
+    TVO_TRY {
+        if (debugSol_ == nullptr) return;
+        const double objective = DebugSolObjective();
+        if (!(objective < cutoff)) return;
+        // The fixings are checked as they are made; the propagation between them here.
+        const RowColData& vars = *varsCopy_;
+        for (int j = 0; j < numVars_; ++j) {
+            const double v = debugSol_->GetXx()[j];
+            const double tol = 1e-6 * std::fmax(1.0, std::fabs(v));
+            const char key = vars.GetKeys()[j];
+            if (!(HasLoBound(key) && v < vars.GetLos()[j] - tol) &&
+                !(HasUpBound(key) && v > vars.GetUps()[j] + tol))
+                continue;
+            tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+                << L"Global propagation after root reduced-cost fixing violating debug sol col : " << j
+                << L" lo : " << vars.GetLos()[j] << L" up : " << vars.GetUps()[j] << L" sol : " << v
+                << std::endl;
+            TVO_THROW(TvoRetPosBug);
+        }
+        // With the solution inside the re-solve's bounds its optimum cannot lie above it.
+        if (!(lpObj > objective + 1e-7 * std::fmax(1.0, std::fabs(objective)))) return;
+        tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"Root LP re-solve optimal above the debug solution's objective : " << objective
+            << L" LP optimum : " << lpObj << std::endl;
+        TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
+void BranchCut::DebugSolCheckRcFix(int j, double x, double rc, double gap, double cutoff) {
+    TVO_TRY {
+        if (debugSol_ == nullptr) return;
+        const RowColData& vars = *varsCopy_;
+        const double* dx = debugSol_->GetXx();
+        const double objective = DebugSolObjective();
+        // Only a solution better than the cutoff must survive the fixing.
+        if (!(objective < cutoff)) return;
+        const double v = dx[j];
+        const double tol = 1e-6 * std::fmax(1.0, std::fabs(v));
+        const char key = vars.GetKeys()[j];
+        const bool below = HasLoBound(key) && v < vars.GetLos()[j] - tol;
+        const bool above = HasUpBound(key) && v > vars.GetUps()[j] + tol;
+        if (!below && !above) return;
+        tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"Root reduced-cost fixing violating debug sol col : " << j << L" lo : " << vars.GetLos()[j]
+            << L" up : " << vars.GetUps()[j] << L" sol : " << v << L" (LP value : " << x
+            << L" reduced cost : " << rc << L" gap : " << gap << L" debug objective : " << objective << L")"
+            << std::endl;
+        TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
 TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInfeasible, bool& lpIntegral,
                                            bool propagateFirst) {
     TVO_TRY {
@@ -210,6 +274,7 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
                                          up);
                     }
                     if (!changed) continue;
+                    DebugSolCheckRcFix(j, x, rc, gap, cutoff);
                     rcFixChanged_.push_back(m + j);
                     const char newKey = vars.GetKeys()[j];
                     counts.Count(oldKey, newKey);
@@ -256,6 +321,7 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
             if (status != 0) return static_cast<TvoReturn>(status);
             if (lp.GetSolStatus() == TvoSolStatOpt) {
                 lpObj = lp.GetPrimalObj(m, n, *consCopy_, vars, objConst_);
+                DebugSolCheckRootResolve(lpObj, cutoff);
                 statDb_[BranchCutStatDbRootLpObj] = lpObj;
                 const double tolInt = dbParams_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
                 if (lp.GetNumFracBasic(*consCopy_, vars, tolInt) == 0) {
