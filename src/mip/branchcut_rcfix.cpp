@@ -2,6 +2,7 @@
 // global bounds, alternated with global propagation and a warm re-solve of the root LP.
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 #include "logging/log.h"
 #include "matrix/matrix.h"
@@ -33,6 +34,60 @@ constexpr double kRangePruneTol = 1e-6;
 constexpr int kSlotRootRcFixed = 92;
 constexpr int kSlotRootRcNewBounds = 93;
 constexpr int kSlotRootRcTightened = 94;
+
+// A bound on the objective of every point inside the bounds, with the reduced costs that go with
+// it in rc. The LP's own objective is no such bound: an optimum within the dual tolerance may keep
+// duals of the wrong sign, and on rows or columns with wide ranges these move the objective by far
+// more than the tolerance. The row duals' Lagrangian bound, with every wrong-signed row dual put
+// back to the row's own cost, holds whatever the signs; -DBL_MAX when a reduced cost meets an
+// infinite bound.
+double LagrangianBound(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& cols,
+                       double objConst, const Sol<double>& lp, std::vector<double>& rc) {
+    rc.assign(static_cast<std::size_t>(n), 0.0);
+    std::vector<double> pi(static_cast<std::size_t>(m), 0.0);
+    long double bound = objConst;
+    for (int i = 0; i < m; ++i) {
+        const char key = cons.GetKeys()[i];
+        const double cost = cons.GetObj()[i];
+        const double y = cost + lp.GetDualCons()[i];
+        // A wrong sign: the row's dual becomes -cost, which leaves its slack no reduced cost.
+        double dual = -cost;
+        if (y > 0.0 && HasLoBound(key)) {
+            bound += static_cast<long double>(y) * cons.GetLos()[i];
+            dual = lp.GetDualCons()[i];
+        } else if (y < 0.0 && HasUpBound(key)) {
+            bound += static_cast<long double>(y) * cons.GetUps()[i];
+            dual = lp.GetDualCons()[i];
+        }
+        pi[static_cast<std::size_t>(i)] = dual;
+    }
+    for (int j = 0; j < n; ++j) {
+        const int* idx = cols.GetVecIdx(j);
+        const double* val = cols.GetVecVal(j);
+        const double c = vars.GetObj()[j];
+        long double yA = 0.0L;
+        long double size = std::fabs(c);
+        for (int k = 0; k < cols.GetVecLen(j); ++k) {
+            if (idx[k] < 0 || idx[k] >= m) continue;
+            const long double t = static_cast<long double>(val[k]) * pi[static_cast<std::size_t>(idx[k])];
+            yA += t;
+            size += std::fabs(t);
+        }
+        double d = static_cast<double>(c - yA);
+        // What is left of cancelling terms is rounding, not a cost.
+        if (std::fabs(d) <= 1e-12 * static_cast<double>(size)) d = 0.0;
+        rc[static_cast<std::size_t>(j)] = d;
+        const char key = vars.GetKeys()[j];
+        if (d > 0.0) {
+            if (!HasLoBound(key)) return -DBL_MAX;
+            bound += static_cast<long double>(d) * vars.GetLos()[j];
+        } else if (d < 0.0) {
+            if (!HasUpBound(key)) return -DBL_MAX;
+            bound += static_cast<long double>(d) * vars.GetUps()[j];
+        }
+    }
+    return static_cast<double>(bound);
+}
 
 // Writes the new key and bounds of variable j into the driver's variable copy and tells the tree,
 // and when asked the propagation and (for a new fixing) the logic store.
@@ -253,12 +308,15 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
         for (int pass = 0; pass < kMaxRcFixPasses; ++pass) {
             RcFixCounts counts;
             if (!primalInfeasible && !dualInfeasible && !propagateFirst) {
-                const double gap = std::fmax(0.0, cutoff - lpObj);
-                for (int j = 0; j < n; ++j) {
+                const double bound = lp.GetNumCons() >= m ? LagrangianBound(m, n, *consCopy_, vars, *matrixByCol_,
+                                                                            objConst_, lp, rcFixCosts_)
+                                                          : -DBL_MAX;
+                const double gap = std::fmax(0.0, cutoff - std::fmin(lpObj, bound));
+                for (int j = 0; j < n && bound > -DBL_MAX; ++j) {
                     const char oldKey = vars.GetKeys()[j];
                     if (oldKey == TvoBndFx || lp.GetKx()[j] == TvoStaBa) continue;
                     const double x = lp.GetXx()[j];
-                    const double rc = lp.GetRc()[j];
+                    const double rc = rcFixCosts_[static_cast<std::size_t>(j)];
                     if (rc >= -tolD && rc <= tolD) continue;
                     const double v = x + gap / rc;
                     bool changed = false;
