@@ -231,7 +231,7 @@ double BranchCut::DebugSolObjective() const {
     return objective;
 }
 
-void BranchCut::DebugSolCheckRootResolve(double lpObj, double cutoff) {
+void BranchCut::DebugSolCheckRootResolve(double lpBound, double cutoff) {
     TVO_TRY {
         if (debugSol_ == nullptr) return;
         const double objective = DebugSolObjective();
@@ -251,11 +251,11 @@ void BranchCut::DebugSolCheckRootResolve(double lpObj, double cutoff) {
                 << std::endl;
             TVO_THROW(TvoRetPosBug);
         }
-        // With the solution inside the re-solve's bounds its optimum cannot lie above it.
-        if (!(lpObj > objective + 1e-7 * std::fmax(1.0, std::fabs(objective)))) return;
+        // With the solution inside the re-solve's bounds no bound on its objective lies above it.
+        if (!(lpBound > objective + 1e-7 * std::fmax(1.0, std::fabs(objective)))) return;
         tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
-            << L"Root LP re-solve optimal above the debug solution's objective : " << objective
-            << L" LP optimum : " << lpObj << std::endl;
+            << L"Root LP re-solve's bound above the debug solution's objective : " << objective
+            << L" LP bound : " << lpBound << std::endl;
         TVO_THROW(TvoRetPosBug);
     }
     TVO_CATCH
@@ -379,7 +379,10 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
             if (status != 0) return static_cast<TvoReturn>(status);
             if (lp.GetSolStatus() == TvoSolStatOpt) {
                 lpObj = lp.GetPrimalObj(m, n, *consCopy_, vars, objConst_);
-                DebugSolCheckRootResolve(lpObj, cutoff);
+                // The LP's optimum may lie above a better point by what its wrong-signed duals allow.
+                DebugSolCheckRootResolve(std::fmin(lpObj, LagrangianBound(m, n, *consCopy_, vars, *matrixByCol_,
+                                                                          objConst_, lp, rcFixCosts_)),
+                                         cutoff);
                 statDb_[BranchCutStatDbRootLpObj] = lpObj;
                 const double tolInt = dbParams_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
                 if (lp.GetNumFracBasic(*consCopy_, vars, tolInt) == 0) {
