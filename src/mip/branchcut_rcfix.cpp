@@ -40,10 +40,11 @@ constexpr int kSlotRootRcTightened = 94;
 // duals of the wrong sign, and on rows or columns with wide ranges these move the objective by far
 // more than the tolerance. The row duals' Lagrangian bound, with every wrong-signed row dual put
 // back to the row's own cost, holds whatever the signs; -DBL_MAX when a reduced cost meets an
-// infinite bound.
+// infinite bound or the solution lacks rows. Dual values of rows past m (cuts) are left out.
 double LagrangianBound(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& cols,
                        double objConst, const Sol<double>& lp, std::vector<double>& rc) {
     rc.assign(static_cast<std::size_t>(n), 0.0);
+    if (lp.GetNumCons() < m) return -DBL_MAX;
     std::vector<double> pi(static_cast<std::size_t>(m), 0.0);
     long double bound = objConst;
     for (int i = 0; i < m; ++i) {
@@ -308,9 +309,8 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
         for (int pass = 0; pass < kMaxRcFixPasses; ++pass) {
             RcFixCounts counts;
             if (!primalInfeasible && !dualInfeasible && !propagateFirst) {
-                const double bound = lp.GetNumCons() >= m ? LagrangianBound(m, n, *consCopy_, vars, *matrixByCol_,
-                                                                            objConst_, lp, rcFixCosts_)
-                                                          : -DBL_MAX;
+                const double bound =
+                    LagrangianBound(m, n, *consCopy_, vars, *matrixByCol_, objConst_, lp, rcFixCosts_);
                 const double gap = std::fmax(0.0, cutoff - std::fmin(lpObj, bound));
                 for (int j = 0; j < n && bound > -DBL_MAX; ++j) {
                     const char oldKey = vars.GetKeys()[j];
@@ -380,9 +380,11 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
             if (lp.GetSolStatus() == TvoSolStatOpt) {
                 lpObj = lp.GetPrimalObj(m, n, *consCopy_, vars, objConst_);
                 // The LP's optimum may lie above a better point by what its wrong-signed duals allow.
-                DebugSolCheckRootResolve(std::fmin(lpObj, LagrangianBound(m, n, *consCopy_, vars, *matrixByCol_,
-                                                                          objConst_, lp, rcFixCosts_)),
-                                         cutoff);
+                if (debugSol_ != nullptr)
+                    DebugSolCheckRootResolve(
+                        std::fmin(lpObj, LagrangianBound(m, n, *consCopy_, vars, *matrixByCol_, objConst_, lp,
+                                                         rcFixCosts_)),
+                        cutoff);
                 statDb_[BranchCutStatDbRootLpObj] = lpObj;
                 const double tolInt = dbParams_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
                 if (lp.GetNumFracBasic(*consCopy_, vars, tolInt) == 0) {
