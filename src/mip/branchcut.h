@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "memmanager/memstl.h"
 #include "mip/miphistory.h"
@@ -329,8 +328,6 @@ private:
     // Scratch of the root reduced-cost fixing: changed combined indices, nodes to prune.
     TvoVector<int> rcFixChanged_;
     TvoVector<Node*> rcFixPrune_;
-    // The reduced costs that go with the fixing's objective bound.
-    std::vector<double> rcFixCosts_;
 
     // --- statistics ---
     // StatGetInt's body, inline for the bulk readers of the slots.

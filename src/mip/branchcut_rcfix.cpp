@@ -1,8 +1,8 @@
 // Reduced-cost fixing at the root: the root LP's reduced costs and the incumbent cutoff tighten
 // global bounds, alternated with global propagation and a warm re-solve of the root LP.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <vector>
 
 #include "logging/log.h"
 #include "matrix/matrix.h"
@@ -35,59 +35,52 @@ constexpr int kSlotRootRcFixed = 92;
 constexpr int kSlotRootRcNewBounds = 93;
 constexpr int kSlotRootRcTightened = 94;
 
-// A bound on the objective of every point inside the bounds, with the reduced costs that go with
-// it in rc. The LP's own objective is no such bound: an optimum within the dual tolerance may keep
-// duals of the wrong sign, and on rows or columns with wide ranges these move the objective by far
-// more than the tolerance. The row duals' Lagrangian bound, with every wrong-signed row dual put
-// back to the row's own cost, holds whatever the signs; -DBL_MAX when a reduced cost meets an
-// infinite bound or the solution lacks rows. Dual values of rows past m (cuts) are left out.
-double LagrangianBound(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& cols,
-                       double objConst, const Sol<double>& lp, std::vector<double>& rc) {
-    rc.assign(static_cast<std::size_t>(n), 0.0);
-    if (lp.GetNumCons() < m) return -DBL_MAX;
-    std::vector<double> pi(static_cast<std::size_t>(m), 0.0);
-    long double bound = objConst;
-    for (int i = 0; i < m; ++i) {
-        const char key = cons.GetKeys()[i];
-        const double cost = cons.GetObj()[i];
-        const double y = cost + lp.GetDualCons()[i];
-        // A wrong sign: the row's dual becomes -cost, which leaves its slack no reduced cost.
-        double dual = -cost;
-        if (y > 0.0 && HasLoBound(key)) {
-            bound += static_cast<long double>(y) * cons.GetLos()[i];
-            dual = lp.GetDualCons()[i];
-        } else if (y < 0.0 && HasUpBound(key)) {
-            bound += static_cast<long double>(y) * cons.GetUps()[i];
-            dual = lp.GetDualCons()[i];
+// How far below the LP's objective a point inside the bounds can go through the non-basic items
+// whose reduced costs have the wrong sign (inside the dual tolerance an optimum may keep such
+// items, and on rows of wide activity they move the objective by far more than the tolerance):
+// each such item's reduced cost times the distance it can move. Returns +inf when an item with a
+// wrong sign can move without limit; rows past m (cuts) count as basic.
+double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
+                          const Sol<double>& lp) {
+    long double allowance = 0.0L;
+    const int rowsHeld = std::min(m, lp.GetNumCons());
+    for (int i = 0; i < rowsHeld; ++i) {
+        const char status = lp.GetKs()[i];
+        const double y = lp.GetY()[i];
+        const bool up = status == TvoStaLo && y < 0.0;
+        const bool down = status == TvoStaUp && y > 0.0;
+        if (!up && !down) continue;
+        // The row's activity can move to its other side or as far as its columns' bounds allow.
+        double reach = 0.0;
+        const int* idx = rows.GetVecIdx(i);
+        const double* val = rows.GetVecVal(i);
+        for (int k = 0; k < rows.GetVecLen(i) && std::isfinite(reach); ++k) {
+            const int j = idx[k];
+            const bool toUp = (val[k] > 0.0) == up;
+            const char key = vars.GetKeys()[j];
+            if (toUp ? !HasUpBound(key) : !HasLoBound(key)) {
+                reach = INFINITY;
+                break;
+            }
+            reach += val[k] * (toUp ? vars.GetUps()[j] : vars.GetLos()[j]);
         }
-        pi[static_cast<std::size_t>(i)] = dual;
+        const char key = cons.GetKeys()[i];
+        if (up && HasUpBound(key)) reach = std::fmin(reach, cons.GetUps()[i]);
+        if (down && HasLoBound(key)) reach = std::fmax(reach, cons.GetLos()[i]);
+        if (!std::isfinite(reach)) return INFINITY;
+        allowance += std::fabs(y) * std::fabs(reach - lp.GetXs()[i]);
     }
     for (int j = 0; j < n; ++j) {
-        const int* idx = cols.GetVecIdx(j);
-        const double* val = cols.GetVecVal(j);
-        const double c = vars.GetObj()[j];
-        long double yA = 0.0L;
-        long double size = std::fabs(c);
-        for (int k = 0; k < cols.GetVecLen(j); ++k) {
-            if (idx[k] < 0 || idx[k] >= m) continue;
-            const long double t = static_cast<long double>(val[k]) * pi[static_cast<std::size_t>(idx[k])];
-            yA += t;
-            size += std::fabs(t);
-        }
-        double d = static_cast<double>(c - yA);
-        // What is left of cancelling terms is rounding, not a cost.
-        if (std::fabs(d) <= 1e-12 * static_cast<double>(size)) d = 0.0;
-        rc[static_cast<std::size_t>(j)] = d;
+        const char status = lp.GetKx()[j];
+        const double d = lp.GetRc()[j];
+        const bool up = status == TvoStaLo && d < 0.0;
+        const bool down = status == TvoStaUp && d > 0.0;
+        if (!up && !down) continue;
         const char key = vars.GetKeys()[j];
-        if (d > 0.0) {
-            if (!HasLoBound(key)) return -DBL_MAX;
-            bound += static_cast<long double>(d) * vars.GetLos()[j];
-        } else if (d < 0.0) {
-            if (!HasUpBound(key)) return -DBL_MAX;
-            bound += static_cast<long double>(d) * vars.GetUps()[j];
-        }
+        if (up ? !HasUpBound(key) : !HasLoBound(key)) return INFINITY;
+        allowance += std::fabs(d) * std::fabs((up ? vars.GetUps()[j] : vars.GetLos()[j]) - lp.GetXx()[j]);
     }
-    return static_cast<double>(bound);
+    return static_cast<double>(allowance);
 }
 
 // Writes the new key and bounds of variable j into the driver's variable copy and tells the tree,
@@ -309,14 +302,14 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
         for (int pass = 0; pass < kMaxRcFixPasses; ++pass) {
             RcFixCounts counts;
             if (!primalInfeasible && !dualInfeasible && !propagateFirst) {
-                const double bound =
-                    LagrangianBound(m, n, *consCopy_, vars, *matrixByCol_, objConst_, lp, rcFixCosts_);
-                const double gap = std::fmax(0.0, cutoff - std::fmin(lpObj, bound));
-                for (int j = 0; j < n && bound > -DBL_MAX; ++j) {
+                // A column whose own sign is wrong is not moved by it (v lies outside its bounds).
+                const double allowance = WrongSignAllowance(m, n, *consCopy_, vars, *matrixByRow_, lp);
+                const double gap = std::fmax(0.0, cutoff - lpObj) + allowance;
+                for (int j = 0; j < n && std::isfinite(gap); ++j) {
                     const char oldKey = vars.GetKeys()[j];
                     if (oldKey == TvoBndFx || lp.GetKx()[j] == TvoStaBa) continue;
                     const double x = lp.GetXx()[j];
-                    const double rc = rcFixCosts_[static_cast<std::size_t>(j)];
+                    const double rc = lp.GetRc()[j];
                     if (rc >= -tolD && rc <= tolD) continue;
                     const double v = x + gap / rc;
                     bool changed = false;
@@ -382,9 +375,7 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
                 // The LP's optimum may lie above a better point by what its wrong-signed duals allow.
                 if (debugSol_ != nullptr)
                     DebugSolCheckRootResolve(
-                        std::fmin(lpObj, LagrangianBound(m, n, *consCopy_, vars, *matrixByCol_, objConst_, lp,
-                                                         rcFixCosts_)),
-                        cutoff);
+                        lpObj - WrongSignAllowance(m, n, *consCopy_, vars, *matrixByRow_, lp), cutoff);
                 statDb_[BranchCutStatDbRootLpObj] = lpObj;
                 const double tolInt = dbParams_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
                 if (lp.GetNumFracBasic(*consCopy_, vars, tolInt) == 0) {

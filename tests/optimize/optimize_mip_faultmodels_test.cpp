@@ -52,8 +52,9 @@ TEST(MipFaultModelTest, EveryModelEndsOptimalAtItsKnownOptimumUnderEverySetting)
                                          ? IntParams{{static_cast<TvoParamInt>(setting.param), setting.value}}
                                          : IntParams{};
             ASSERT_NO_FATAL_FAILURE(tvo::hosttest::ReadWithParams(s.model, path, params));
-            if (model.relGap > 0.0)
+            if (model.relGap > 0.0) {
                 ASSERT_EQ(TvoSetDbParam(s.model, TvoPrmDbMipTolRelGap, model.relGap), TvoRetOk);
+            }
             const MipOutcome out = tvo::hosttest::OptimizeAndReadBack(s.model);
             EXPECT_EQ(out.rc, TvoRetOk);
             EXPECT_EQ(out.status, TvoSolStatOpt);
