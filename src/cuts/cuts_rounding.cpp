@@ -21,13 +21,20 @@ CutReal CutsCgMirGenerator<CutReal>::TolInt() {
 }
 
 template <class CutReal>
-CutReal CutsCgMirGenerator<CutReal>::StCgRound(CutReal a, CutReal f0, CutReal tolInt) const {
-    const double k = std::ceil(1 / f0 - tolInt) - 1;
+CutReal CutsCgMirGenerator<CutReal>::StCgRound(CutReal a, CutReal f0, CutReal tolInt, CutReal tolRow) const {
+    // k and m belong to the row, not to the entry: a range-dependent tolerance, finer for wide
+    // columns, would give entries of one cut different k when 1 / f0 lies near an integer, and
+    // a row rounded with two k is no valid cut.
+    const double k = std::ceil(1 / f0 - tolRow) - 1;
     const double m = k / (1 - f0);
+    // Only the floor rounds up within its tolerance, so only it takes the entry's finer one. The
+    // step above the floor jumps by 1 / (k + 1) where f passes f0, and f0 carries the rounding
+    // of a right-hand side summed from terms near 1e6: the row's tolerance keeps an entry whose
+    // f lies that little above f0 on the lower step, the side a valid cut may always take.
     const double fl = std::floor(a + tolInt);
     const double f = std::max(a - fl, 0.0);
     if (f <= f0 + dbPrm[3]) return fl;
-    return fl + std::ceil((f - f0) * m - tolInt) / (k + 1);
+    return fl + std::ceil((f - f0) * m - tolRow) / (k + 1);
 }
 
 template <class CutReal>
@@ -83,7 +90,7 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
                 zero = integer ? tolInt : 1;
             } else {
                 if (!integer && a < 0) return CutGeneratorRetContNeg;
-                u = integer ? StCgRound(a, f0, tolJ) : 0;
+                u = integer ? StCgRound(a, f0, tolJ, tolInt) : 0;
                 zero = integer ? eps : 1;
             }
             if (std::fabs(u) < zero)
@@ -194,7 +201,7 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
                 if (!row.integral && s < 0) outcome = CutGeneratorRetContSlackNeg;
                 u = !row.integral                     ? 0
                     : kind == CutsCgMirGeneratorCutCg ? std::floor(s + tolS)
-                                                      : StCgRound(s, f0, tolS);
+                                                      : StCgRound(s, f0, tolS, tolInt);
                 break;
         }
         if (outcome != CutGeneratorRetOk) break;
@@ -248,7 +255,7 @@ template const char* CutsCgMirGenerator<double>::RoundingTypes();
 template double CutsCgMirGenerator<double>::TolInt();
 template double CutsCgMirGenerator<double>::GmiRound(double, double, double, bool) const;
 template double CutsCgMirGenerator<double>::MirRound(double, double, double, bool) const;
-template double CutsCgMirGenerator<double>::StCgRound(double, double, double) const;
+template double CutsCgMirGenerator<double>::StCgRound(double, double, double, double) const;
 template void CutsCgMirGenerator<double>::RoundRecord(CutsCgMirGeneratorCut);
 template int CutsCgMirGenerator<double>::RowMemoOf(int, bool, double);
 template void CutsCgMirGenerator<double>::ConvertSlacks(CutsCgMirGeneratorCut);

@@ -80,6 +80,35 @@ double FindScaleMultiplier(int nz, const double* val, double s, double eps) {
     return mult;
 }
 
+// Rounds the entries of a row counted integral (within 1e-9 at most) to the integers and moves
+// each side by the most the rounding can change the activity within the column bounds. Rounding
+// the sides of such a row alone leaves entries like 4 + 8e-10: on a column near 500 the floored
+// side then cuts off the point it passed through by 4e-7, and a row propagated from it moves an
+// integer bound by one. False, with nothing changed, when a needed bound is missing.
+bool RoundToIntegers(char key, double& lo, double& up, int nz, const int* idx, double* val, double eps,
+                     const RowColData& vars) {
+    const char* keys = vars.GetKeys();
+    const double* los = vars.GetLos();
+    const double* ups = vars.GetUps();
+    double rise = 0;  // the largest increase of the activity
+    double fall = 0;  // the largest decrease
+    for (int i = 0; i < nz; ++i) {
+        if (!(std::fabs(val[i]) > eps)) continue;
+        const double d = std::round(val[i]) - val[i];
+        if (d == 0) continue;
+        const int j = idx[i];
+        // An equation would come apart into two sides.
+        if (key == TvoBndFx || !HasLoBound(keys[j]) || !HasUpBound(keys[j])) return false;
+        rise += std::max(d * los[j], d * ups[j]);
+        fall += std::min(d * los[j], d * ups[j]);
+    }
+    for (int i = 0; i < nz; ++i)
+        if (std::fabs(val[i]) > eps) val[i] = std::round(val[i]);
+    if (HasUpBound(key)) up += rise;
+    if (HasLoBound(key)) lo += fall;
+    return true;
+}
+
 }  // namespace
 
 void ScaleCutIntegral(char& key, double& lo, double& up, int& nz, int* idx, double* val, double tolInt,
@@ -101,7 +130,7 @@ void ScaleCutIntegral(char& key, double& lo, double& up, int& nz, int* idx, doub
         if (HasLoBound(key)) lo *= s;
         if (HasUpBound(key)) up *= s;
     }
-    if (allIntegral) {
+    if (allIntegral && RoundToIntegers(key, lo, up, nz, idx, val, eps, vars)) {
         if (HasLoBound(key)) lo = std::ceil(lo - tolInt);
         if (HasUpBound(key)) up = std::floor(up + tolInt);
     }

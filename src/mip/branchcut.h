@@ -233,6 +233,13 @@ public:
 
     // --- root node processing (branchcut_root*.cpp, branchcut_rcfix.cpp) ----------------------------
     DomainPropRet DoDomainPropagation(int& a, int& b, int& c, int& d);
+    // A root reduced-cost fixing of column j (LP value x, reduced cost rc, gap to cutoff) that
+    // cuts off the debug solution while it beats the cutoff: names it and stops.
+    void DebugSolCheckRcFix(int j, double x, double rc, double gap, double cutoff);
+    // A warm re-solve of the root LP during the fixing whose objective bound lies above the debug
+    // solution while that beats the cutoff: names it and stops.
+    void DebugSolCheckRootResolve(double lpBound, double cutoff);
+    double DebugSolObjective() const;
     TvoReturn RootReducedCostFixing(bool& primalInfeasible, bool& dualInfeasible, bool& lpIntegral,
                                     bool propagateFirst);
     bool UpdateGlobalLoBnd(int j, bool updatePropagation, bool updateLogics, double value);

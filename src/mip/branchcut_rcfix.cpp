@@ -1,8 +1,10 @@
 // Reduced-cost fixing at the root: the root LP's reduced costs and the incumbent cutoff tighten
 // global bounds, alternated with global propagation and a warm re-solve of the root LP.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
+#include "logging/log.h"
 #include "matrix/matrix.h"
 #include "mip/branchcut.h"
 #include "mip/domainpropagation.h"
@@ -12,6 +14,7 @@
 #include "simplex/lu/lu.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/info.h"
 #include "tools/simhistory.h"
 #include "tools/tools.h"
@@ -31,6 +34,54 @@ constexpr double kRangePruneTol = 1e-6;
 constexpr int kSlotRootRcFixed = 92;
 constexpr int kSlotRootRcNewBounds = 93;
 constexpr int kSlotRootRcTightened = 94;
+
+// How far below the LP's objective a point inside the bounds can go through the non-basic items
+// whose reduced costs have the wrong sign (inside the dual tolerance an optimum may keep such
+// items, and on rows of wide activity they move the objective by far more than the tolerance):
+// each such item's reduced cost times the distance it can move. Returns +inf when an item with a
+// wrong sign can move without limit; rows past m (cuts) count as basic.
+double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
+                          const Sol<double>& lp) {
+    long double allowance = 0.0L;
+    const int rowsHeld = std::min(m, lp.GetNumCons());
+    for (int i = 0; i < rowsHeld; ++i) {
+        const char status = lp.GetKs()[i];
+        const double y = lp.GetY()[i];
+        const bool up = status == TvoStaLo && y < 0.0;
+        const bool down = status == TvoStaUp && y > 0.0;
+        if (!up && !down) continue;
+        // The row's activity can move to its other side or as far as its columns' bounds allow.
+        double reach = 0.0;
+        const int* idx = rows.GetVecIdx(i);
+        const double* val = rows.GetVecVal(i);
+        for (int k = 0; k < rows.GetVecLen(i) && std::isfinite(reach); ++k) {
+            const int j = idx[k];
+            const bool toUp = (val[k] > 0.0) == up;
+            const char key = vars.GetKeys()[j];
+            if (toUp ? !HasUpBound(key) : !HasLoBound(key)) {
+                reach = INFINITY;
+                break;
+            }
+            reach += val[k] * (toUp ? vars.GetUps()[j] : vars.GetLos()[j]);
+        }
+        const char key = cons.GetKeys()[i];
+        if (up && HasUpBound(key)) reach = std::fmin(reach, cons.GetUps()[i]);
+        if (down && HasLoBound(key)) reach = std::fmax(reach, cons.GetLos()[i]);
+        if (!std::isfinite(reach)) return INFINITY;
+        allowance += std::fabs(y) * std::fabs(reach - lp.GetXs()[i]);
+    }
+    for (int j = 0; j < n; ++j) {
+        const char status = lp.GetKx()[j];
+        const double d = lp.GetRc()[j];
+        const bool up = status == TvoStaLo && d < 0.0;
+        const bool down = status == TvoStaUp && d > 0.0;
+        if (!up && !down) continue;
+        const char key = vars.GetKeys()[j];
+        if (up ? !HasUpBound(key) : !HasLoBound(key)) return INFINITY;
+        allowance += std::fabs(d) * std::fabs((up ? vars.GetUps()[j] : vars.GetLos()[j]) - lp.GetXx()[j]);
+    }
+    return static_cast<double>(allowance);
+}
 
 // Writes the new key and bounds of variable j into the driver's variable copy and tells the tree,
 // and when asked the propagation and (for a new fixing) the logic store.
@@ -166,6 +217,68 @@ bool BranchCut::RootResolveLp(int& status) {
     TVO_CATCH
 }
 
+double BranchCut::DebugSolObjective() const {
+    if (debugSol_->GetNumVars() != numVars_) TVO_THROW(TvoRetPosBug);
+    const double* dx = debugSol_->GetXx();
+    double objective = objConst_;
+    for (int k = 0; k < numVars_; ++k) objective += varsCopy_->GetObj()[k] * dx[k];
+    return objective;
+}
+
+void BranchCut::DebugSolCheckRootResolve(double lpBound, double cutoff) {
+    TVO_TRY {
+        if (debugSol_ == nullptr) return;
+        const double objective = DebugSolObjective();
+        if (!(objective < cutoff)) return;
+        // The fixings are checked as they are made; the propagation between them here.
+        const RowColData& vars = *varsCopy_;
+        for (int j = 0; j < numVars_; ++j) {
+            const double v = debugSol_->GetXx()[j];
+            const double tol = 1e-6 * std::fmax(1.0, std::fabs(v));
+            const char key = vars.GetKeys()[j];
+            if (!(HasLoBound(key) && v < vars.GetLos()[j] - tol) &&
+                !(HasUpBound(key) && v > vars.GetUps()[j] + tol))
+                continue;
+            tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+                << L"Global propagation after root reduced-cost fixing violating debug sol col : " << j
+                << L" lo : " << vars.GetLos()[j] << L" up : " << vars.GetUps()[j] << L" sol : " << v
+                << std::endl;
+            TVO_THROW(TvoRetPosBug);
+        }
+        // With the solution inside the re-solve's bounds no bound on its objective lies above it.
+        if (!(lpBound > objective + 1e-7 * std::fmax(1.0, std::fabs(objective)))) return;
+        tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"Root LP re-solve's bound above the debug solution's objective : " << objective
+            << L" LP bound : " << lpBound << std::endl;
+        TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
+void BranchCut::DebugSolCheckRcFix(int j, double x, double rc, double gap, double cutoff) {
+    TVO_TRY {
+        if (debugSol_ == nullptr) return;
+        const RowColData& vars = *varsCopy_;
+        const double* dx = debugSol_->GetXx();
+        const double objective = DebugSolObjective();
+        // Only a solution better than the cutoff must survive the fixing.
+        if (!(objective < cutoff)) return;
+        const double v = dx[j];
+        const double tol = 1e-6 * std::fmax(1.0, std::fabs(v));
+        const char key = vars.GetKeys()[j];
+        const bool below = HasLoBound(key) && v < vars.GetLos()[j] - tol;
+        const bool above = HasUpBound(key) && v > vars.GetUps()[j] + tol;
+        if (!below && !above) return;
+        tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"Root reduced-cost fixing violating debug sol col : " << j << L" lo : " << vars.GetLos()[j]
+            << L" up : " << vars.GetUps()[j] << L" sol : " << v << L" (LP value : " << x
+            << L" reduced cost : " << rc << L" gap : " << gap << L" debug objective : " << objective << L")"
+            << std::endl;
+        TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
 TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInfeasible, bool& lpIntegral,
                                            bool propagateFirst) {
     TVO_TRY {
@@ -189,8 +302,10 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
         for (int pass = 0; pass < kMaxRcFixPasses; ++pass) {
             RcFixCounts counts;
             if (!primalInfeasible && !dualInfeasible && !propagateFirst) {
-                const double gap = std::fmax(0.0, cutoff - lpObj);
-                for (int j = 0; j < n; ++j) {
+                // A column whose own sign is wrong is not moved by it (v lies outside its bounds).
+                const double allowance = WrongSignAllowance(m, n, *consCopy_, vars, *matrixByRow_, lp);
+                const double gap = std::fmax(0.0, cutoff - lpObj) + allowance;
+                for (int j = 0; j < n && std::isfinite(gap); ++j) {
                     const char oldKey = vars.GetKeys()[j];
                     if (oldKey == TvoBndFx || lp.GetKx()[j] == TvoStaBa) continue;
                     const double x = lp.GetXx()[j];
@@ -210,6 +325,7 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
                                          up);
                     }
                     if (!changed) continue;
+                    DebugSolCheckRcFix(j, x, rc, gap, cutoff);
                     rcFixChanged_.push_back(m + j);
                     const char newKey = vars.GetKeys()[j];
                     counts.Count(oldKey, newKey);
@@ -256,6 +372,10 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
             if (status != 0) return static_cast<TvoReturn>(status);
             if (lp.GetSolStatus() == TvoSolStatOpt) {
                 lpObj = lp.GetPrimalObj(m, n, *consCopy_, vars, objConst_);
+                // The LP's optimum may lie above a better point by what its wrong-signed duals allow.
+                if (debugSol_ != nullptr)
+                    DebugSolCheckRootResolve(
+                        lpObj - WrongSignAllowance(m, n, *consCopy_, vars, *matrixByRow_, lp), cutoff);
                 statDb_[BranchCutStatDbRootLpObj] = lpObj;
                 const double tolInt = dbParams_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
                 if (lp.GetNumFracBasic(*consCopy_, vars, tolInt) == 0) {

@@ -214,15 +214,17 @@ void Mip::SetUpRestart(BranchCut& driver) {
                                               pool.GetFoundMethod(e), true);
                 }
             }
-            if (debugSol_ != nullptr) {
-                savedDebugSol_ = debugSol_;
-                std::unique_ptr<Sol<double>> converted(new Sol<double>(&tools_));
-                converted->ExpandCons(m);
-                converted->ExpandVars(nv);
-                convert(*savedDebugSol_, *converted);
-                restartDebugSol_ = std::move(converted);
-                debugSol_ = restartDebugSol_.get();
-            }
+        }
+        // Converted whether or not a solution was found: the root cuts alone already make the
+        // restart problem's rows differ, and an unconverted debug solution is dropped there.
+        if (debugSol_ != nullptr) {
+            savedDebugSol_ = debugSol_;
+            std::unique_ptr<Sol<double>> converted(new Sol<double>(&tools_));
+            converted->ExpandCons(m);
+            converted->ExpandVars(nv);
+            convert(*savedDebugSol_, *converted);
+            restartDebugSol_ = std::move(converted);
+            debugSol_ = restartDebugSol_.get();
         }
 
         scaleBack.active = false;

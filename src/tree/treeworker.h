@@ -965,6 +965,12 @@ public:
     // the LP that excludes the solution, or, when the LP accepts it, that the LP's verdict itself
     // is wrong. cutoff is the one the solve compared with.
     void DebugSolCheckNodeLpVerdict(OptimizeRet lpResult, double cutoff);
+    // False when the debug solution lies in the node LP below the LP's claimed optimum.
+    bool DebugSolCheckNodeLpOptimum(double lpObjective);
+    // A strong branching trial on item (its bound key, lo, up) whose LP holds the debug solution
+    // closed it or bounded it above the solution's objective: names it and stops.
+    void DebugSolCheckTrialLp(int item, char key, double lo, double up, OptimizeRet lpResult,
+                              double lpObjective, double cutoff);
     // The step whose bound changes and verdicts the debug checks name (null when none is set).
     const wchar_t* GetDebugSource() const { return debugSource_; }
     void SetDebugSource(const wchar_t* source) { debugSource_ = source; }

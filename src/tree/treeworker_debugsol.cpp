@@ -237,6 +237,49 @@ void TreeWorker::DebugSolCheckNodeLpVerdict(OptimizeRet lpResult, double cutoff)
     TVO_CATCH
 }
 
+bool TreeWorker::DebugSolCheckNodeLpOptimum(double lpObjective) {
+    TVO_TRY {
+        double objective = 0.0;
+        if (!DebugSolCheckNodeLp(&objective)) return true;
+        // An optimum above a point the node LP holds is a lost solution no verdict names: the
+        // node's bound then prunes it. The margin follows the objective's size, as the LP's
+        // own tolerances move its value by that much.
+        if (!(lpObjective > objective + 1e-7 * std::max(1.0, std::fabs(objective)))) return true;
+        tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"node LP optimal above the debug solution's objective : " << objective << L" LP optimum : "
+            << lpObjective << std::endl;
+        return false;
+    }
+    TVO_CATCH
+}
+
+void TreeWorker::DebugSolCheckTrialLp(int item, char key, double lo, double up, OptimizeRet lpResult,
+                                      double lpObjective, double cutoff) {
+    TVO_TRY {
+        if (debugSol_ == nullptr || !IsDebugSolValid()) return;
+        CheckDebugSolSize();
+        if (item < numCons_ || item >= numCons_ + numVars_) TVO_THROW(TvoRetPosBug);
+        // Only the trial whose bound holds the debug solution can lose it.
+        const double x = debugSol_->GetXx()[item - numCons_];
+        if (DebugSolOutside(key, lo, up, x, x)) return;
+        const bool closed = lpResult == OptimizeRetPrimInf || lpResult == OptimizeRetCutOff;
+        if (!closed && lpResult != OptimizeRetOptimal) return;
+        double objective = 0.0;
+        if (!DebugSolCheckNodeLp(&objective)) {
+            LogDebugSource();
+            TVO_THROW(TvoRetPosBug);
+        }
+        if (lpResult == OptimizeRetCutOff && !(objective < cutoff)) return;
+        if (lpResult == OptimizeRetOptimal && DebugSolCheckNodeLpOptimum(lpObjective)) return;
+        tools_->GetLog().Logs(TvoStrDebug, LogSrcMip, __FILE__, __LINE__, false)
+            << L"Strong branching trial " << (closed ? L"closed" : L"bounded above the debug solution")
+            << L" with the debug solution in its LP : objective : " << objective << L" LP : " << lpObjective
+            << L" cut-off : " << cutoff << std::endl;
+        TVO_THROW(TvoRetPosBug);
+    }
+    TVO_CATCH
+}
+
 void TreeWorker::DebugSolCheckImpl(int j, char side, char impliedKey, int k, double value) {
     TVO_TRY {
         CheckDebugSolSize();

@@ -737,6 +737,8 @@ NodeStep NodeSequence::LpSolve() {
                                       std::min(lpCutoff_, w_.StatGetDb(TreeWorkerStatItemDbCutOff)));
         InvalidateDebug(lp);
     }
+    if (DebugValid() && lp == OptimizeRetOptimal && !w_.DebugSolCheckNodeLpOptimum(lpObj_))
+        InvalidateDebug(lp);
     if (w_.optimizeCallback_ != nullptr) {
         if (Callback(TvoWhereOptMipNodeOptEnd) != 0)
             lp = OptimizeRetUserTerm;

@@ -14,6 +14,7 @@
 #include "tools/helperbounds.h"
 #include "tools/helpersparse.h"
 #include "tools/tools.h"
+#include "tree/debugsolout.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_make.h"
 #include "vector/sparsevector.h"
@@ -416,6 +417,10 @@ void TreeWorker::OptimizeStrong(
                 lpBndChangeLo_ = nullptr;
                 lpBndChangeUp_ = nullptr;
                 if (t.down) downSolveRet = r;
+                if (debugSol_ != nullptr) {
+                    DebugSourceScope named(*this, L"strong branching trial LP");
+                    DebugSolCheckTrialLp(item, t.key, t.lo, t.up, r, *t.obj, cutoff - tolPrim);
+                }
                 if (learn && (r == OptimizeRetOptimal || r == OptimizeRetIterLimit) && *t.dualFeas) {
                     if (DoReduceCoststrengthening(t.rcCons.n, t.rcCons.idx.data(), t.rcCons.keys.data(),
                                                   t.rcCons.los.data(), t.rcCons.ups.data(), t.rcVars.n,

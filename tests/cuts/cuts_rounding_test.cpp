@@ -123,6 +123,35 @@ TEST(CutsRounding, StrengthenedCg) {
     }
 }
 
+TEST(CutsRounding, StrengthenedCgRoundsARowOneWayWhateverTheColumnRanges) {
+    // Right-hand sides summed from terms near 1e6 come out a few 1e-9 short of the exact one.
+    // The rounding of such a row must equal the exact row's: with f0 just below 1/2 a tolerance
+    // taken per column (finer for the wide one) gave the wide column k = 2 and the narrow one
+    // k = 1, and with f0 just below 0.6 an entry 6e-9 above f0 rose a step; both cut off integer
+    // points of the exact row (seen with big-M rows and bounds -1000..1000).
+    struct Case {
+        double up, exactUp;
+        std::vector<double> a;
+    };
+    const std::vector<Case> cases = {
+        {2.5 - 2.2e-9, 2.5, {0.75, 0.75, 0}},
+        {2.6 - 5.9e-9, 2.6, {0.6 - 1e-13, 1.3, 0}},
+    };
+    for (const Case& c : cases) {
+        std::vector<double> want(3), got(3);
+        for (const bool exact : {true, false}) {
+            RoundFixture f;
+            f.w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 1000);
+            auto& rec = f.Set(CutsCgMirGeneratorCutStCg, c.a, exact ? c.exactUp : c.up);
+            f.g.DoStCgRounding();
+            ASSERT_EQ(f.g.GetRet(CutsCgMirGeneratorCutStCg), CutGeneratorRetOk);
+            EXPECT_EQ(rec.up, std::floor(c.exactUp));
+            for (int j = 0; j < 3; ++j) (exact ? want : got)[j] = rec.vec.Get(j);
+        }
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(got[j], want[j], 1e-9) << "up " << c.up << " column " << j;
+    }
+}
+
 TEST(CutsRounding, CgSlacks) {
     // An integral row x0 + x1 <= 1.5 used with multiplier 0.5 contributes nothing.
     {

@@ -138,6 +138,43 @@ TEST(CutsHelpersScale, CommonDivisorOverLongerRows) {
     }
 }
 
+TEST(CutsHelpersScale, NearIntegralEntriesAreRoundedWithTheSide) {
+    // A Gomory cut on columns in [76, 492] and [-6, 177]; its entries lie within 1e-9 of 4 and -1,
+    // and it passes through (491, -6). Flooring only the side cut that point off by 4e-7.
+    const double a0 = 4.0000000007637126, a1 = -1.0000000002182787, side = 1970.0000003761834;
+    HelperColumns cols({TvoVarTypeInt, TvoVarTypeInt});
+    cols.vars.SetLoI(0, 76);
+    cols.vars.SetUpI(0, 492);
+    cols.vars.SetLoI(1, -6);
+    cols.vars.SetUpI(1, 177);
+    std::vector<int> idx = {0, 1};
+    std::vector<double> val = {a0, a1};
+    int nz = 2;
+    char key = TvoBndUp;
+    double lo = -DBL_MAX, up = side;
+    ScaleCutIntegral(key, lo, up, nz, idx.data(), val.data(), 1e-6, 1e-12, cols.vars);
+    EXPECT_EQ(val[0], 4);
+    EXPECT_EQ(val[1], -1);
+    EXPECT_EQ(up, 1970);
+    // Every integer point of the box on the given row stays on the result.
+    for (int x0 = 76; x0 <= 492; ++x0) {
+        for (int x1 = -6; x1 <= 177; ++x1) {
+            if (!(a0 * x0 + a1 * x1 <= side + 1e-9)) continue;
+            ASSERT_LE(val[0] * x0 + val[1] * x1, up) << x0 << " " << x1;
+        }
+    }
+
+    // Without the bound the rounding needs, the row keeps its entries and sides.
+    HelperColumns open({TvoVarTypeInt, TvoVarTypeInt});
+    open.vars.SetKeyI(1, TvoBndLo);
+    val = {a0, a1};
+    up = side;
+    ScaleCutIntegral(key, lo, up, nz, idx.data(), val.data(), 1e-6, 1e-12, open.vars);
+    EXPECT_EQ(val[0], a0);
+    EXPECT_EQ(val[1], a1);
+    EXPECT_EQ(up, side);
+}
+
 TEST(CutsHelpersScale, SparseFormRefillsTheVectorInOrder) {
     HelperColumns cols({TvoVarTypeInt, TvoVarTypeInt});
     SparseVector<double, false> v(&cols.tools, 2, 1);

@@ -270,7 +270,9 @@ TEST(MipOptimizeTest, RestartHandsThePseudoCostsOverInTheNestedRunsUnits) {
     }
 }
 
-TEST(MipOptimizeTest, DebugSolutionThatDoesNotFitTheRestartProblemIsDropped) {
+// Without a solution found first the restart problem still gains the root cut's row: the debug
+// solution goes over converted, as it does with one, rather than being dropped unchecked.
+TEST(MipOptimizeTest, DebugSolutionIsCarriedIntoTheRestartProblem) {
     for (bool withCut : {false, true}) {
         TwoColumns p(4.0);
         Sol<double> debug = p.Point(2, 2);
@@ -298,7 +300,7 @@ TEST(MipOptimizeTest, DebugSolutionThatDoesNotFitTheRestartProblemIsDropped) {
         mip->Optimize();
         ASSERT_EQ(debugSeen.size(), 2u) << withCut;
         EXPECT_TRUE(debugSeen[0]) << withCut;
-        EXPECT_EQ(debugSeen[1], !withCut) << withCut;
+        EXPECT_TRUE(debugSeen[1]) << withCut;
         EXPECT_EQ(MipTestPeer::DebugSol(*mip), &debug) << withCut;
     }
 }

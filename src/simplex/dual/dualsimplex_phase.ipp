@@ -133,7 +133,11 @@ void RepairPhaseTwoSide(const FakeRowColData& view, int count, char* status, Sim
                 s = TvoStaUn;
         }
         if (s == TvoStaUn) {
-            if (k == TvoBndRa) {
+            if (k == TvoBndRa && d != 0 && std::fabs(d) <= tol) {
+                // Within the tolerance the dual still has a sign, and the bound against it costs
+                // |d| times the width: with rows near 1e7 wide, far more than the tolerance.
+                s = d > 0 ? TvoStaLo : TvoStaUp;
+            } else if (k == TvoBndRa) {
                 const SimReal toLo = std::fabs(saved[i] - static_cast<SimReal>(los[i]));
                 const SimReal toUp = std::fabs(saved[i] - static_cast<SimReal>(ups[i]));
                 s = toLo < toUp ? TvoStaLo : TvoStaUp;

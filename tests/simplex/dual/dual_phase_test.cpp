@@ -108,12 +108,17 @@ TYPED_TEST(DualPhaseTest, PhaseTwoPutsTheNonbasicItemsBackOnTrueBounds) {
         double x2;
     };
     const std::vector<Case> cases = {
-        // Boxed items come back from Fx by their reduced cost; within tolerance or on the wrong
-        // side the bound nearer the saved value wins, the upper one on a tie.
+        // Boxed items come back from Fx by their reduced cost; beyond the tolerance on the wrong
+        // side, or with a zero one, the bound nearer the saved value wins, the upper one on a tie.
+        // Within the tolerance the sign decides: the bound against it costs |d| times the width,
+        // 0.03 for d = 3e-9 on a row 1e7 wide, and no later flip sees a dual that small.
         {Item(TvoBndRa, 0, 4), TvoStaLo, 1, 2 * tol, TvoStaLo, 0},
         {Item(TvoBndRa, 0, 4), TvoStaLo, 2, 2 * tol, TvoStaUp, 4},
         {Item(TvoBndRa, 0, 4), TvoStaLo, 1, -2 * tol, TvoStaUp, 4},
-        {Item(TvoBndRa, 0, 4), TvoStaLo, 3, tol, TvoStaUp, 4},
+        {Item(TvoBndRa, 0, 4), TvoStaLo, 3, 0, TvoStaUp, 4},
+        {Item(TvoBndRa, 0, 4), TvoStaLo, 3, tol, TvoStaLo, 0},
+        {Item(TvoBndRa, 0, 4), TvoStaLo, 1, -0.5 * tol, TvoStaUp, 4},
+        {Item(TvoBndRa, 6e5, 1e7), TvoStaUp, 1e7, 3e-9, TvoStaLo, 6e5},
         {Item(TvoBndFr, -kInf, kInf), TvoStaUp, 5, 0, TvoStaSb, 0},
         {Item(TvoBndLo, 0, kInf), TvoStaUp, 0, -1, TvoStaLo, 0},
         {Item(TvoBndUp, -kInf, 2), TvoStaLo, 2, 1, TvoStaUp, 2},
