@@ -276,7 +276,6 @@ const PrecCase kCases[] = {
     {"NearParallel8Spread", Block::NearParallel, 8, 0, 0, 20, 2, false},
     // Optimal when scaled, inaccurate once unscaled: the clean-up re-solve runs in long double.
     {"Hilbert8Scaled", Block::Hilbert, 8, 0, 1, 0, 1, true},
-    {"Vandermonde8ScaledBoundedSpread", Block::Vandermonde, 8, 4, 1, 20, 3, true},
     {"NearParallel12ScaledBounded", Block::NearParallel, 12, 4, 1, 0, 1, true},
     {"NearParallel10ScaledSpread", Block::NearParallel, 10, 0, 1, 20, 3, true},
     // {"Hilbert9Scaled", Block::Hilbert, 9, 0, 1, 0, 3, false},  // ends "primal infeasible"
@@ -317,6 +316,19 @@ INSTANTIATE_TEST_SUITE_P(IllConditioned, PrecisionSwitchTest, ::testing::ValuesI
                          [](const ::testing::TestParamInfo<PrecCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// Once needed the long double clean-up too; since dual phase one sends a ranged item with a small
+// dual to the bound its sign calls for, the double solve ends accurate by itself. Whichever path it
+// takes, the optimum and the data are what they must be.
+TEST_F(PrecisionTest, ScaledBoundedVandermondeReachesTheOptimum) {
+    const PrecCase c = {"Vandermonde8ScaledBoundedSpread", Block::Vandermonde, 8, 4, 1, 20, 3, true};
+    const BuiltLp lp = Build(c);
+    ASSERT_NO_FATAL_FAILURE(Load(lp));
+    ASSERT_NO_FATAL_FAILURE(SetParams(c));
+    ASSERT_EQ(TvoOptimize(model_), TvoRetOk);
+    ExpectOptimum(lp);
+    EXPECT_TRUE(DataIntact(lp));
+}
 
 // Asked for from the start, long double solves alone: no hand-over is announced.
 TEST_F(PrecisionTest, QuadPrecisionSolvesWithoutSwitching) {
