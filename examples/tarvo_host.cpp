@@ -385,7 +385,12 @@ bool PrintResult(TvoModel model, const char* file, const char* stop, double seco
             !Check(model, TvoGetIntInfo64(model, TvoInfoIntMipNodesSolved, &nodes), file,
                    "reading the node count"))
             return false;
-        std::printf("Best bound      : %.10g\n", bound + 0.0);
+        // A search that proved nothing (an integer infeasible program) leaves the bound at the
+        // largest doubles: no bound to show.
+        if (std::fabs(bound) < 1e300)
+            std::printf("Best bound      : %.10g\n", bound + 0.0);
+        else
+            std::printf("Best bound      : none\n");
         // Without an incumbent the gap is open: the largest double stands for it.
         if (gap < 1e300)
             std::printf("Gap             : %.4g %%\n", gap);

@@ -179,4 +179,25 @@ for line in 'Solution status : TvoSolStatOpt' '^Best bound      : ' '^Gap       
   grep -qE -- "$line" <<<"$out" || { echo "FAIL: no line '$line' after a MIP solve"; failed=1; }
 done
 [[ -s $WORK/mip.sol ]] || { echo "FAIL: no solution file after a MIP solve"; failed=1; }
+
+# An integer infeasible program (2 x = 3, x integer) has no bound to show.
+cat >"$WORK/infeasible.mps" <<'MPS'
+NAME          NOINTEGER
+ROWS
+ N  COST
+ E  HALF
+COLUMNS
+    MARKER                 'MARKER'                 'INTORG'
+    X         COST         1.0   HALF         2.0
+    MARKER                 'MARKER'                 'INTEND'
+RHS
+    RHS       HALF         3.0
+BOUNDS
+ UP BND       X            4.0
+ENDATA
+MPS
+out=$("$HOST" "${Q[@]}" "$WORK/infeasible.mps" 2>&1)
+for line in 'Solution status : TvoSolStatIntInf' '^Best bound      : none$'; do
+  grep -qE -- "$line" <<<"$out" || { echo "FAIL: no line '$line' for an integer infeasible program"; failed=1; }
+done
 exit $failed
