@@ -257,12 +257,8 @@ double CalcSolPrimalObj(Tools* tools, const int& m, const int& n, const RowColDa
                 // Terms near the end of the double range can overflow a sum whose total lies
                 // within it (1e308 x - 1e308 y at x = y = 2 gives inf - inf): taken again in
                 // long double, whose range holds every product of two doubles.
-                if (!std::isfinite(obj)) {
-                    long double wide = 0;
-                    for (int i = 0; i < m; ++i) wide += static_cast<long double>(cs[i]) * xs[i];
-                    for (int j = 0; j < n; ++j) wide += static_cast<long double>(cx[j]) * xx[j];
-                    obj = static_cast<double>(wide);
-                }
+                if (!std::isfinite(obj))
+                    obj = static_cast<double>(PlainPrimalObjSum<SolReal, long double>(m, n, cs, cx, xs, xx));
             }
         }
         return static_cast<double>(obj);

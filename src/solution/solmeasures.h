@@ -18,16 +18,17 @@ class Tools;
 
 // The plain objective sum: slack cost times xs over the constraints, then cost times xx over the
 // variables, in item order. Every figure that must agree with a solution's objective bit for bit
-// (a heuristic's test before it writes its point back) sums through here.
-template <class SolReal>
-inline SolReal PlainPrimalObjSum(int m, int n, const double* cs, const double* cx, const SolReal* xs,
-                                 const SolReal* xx) {
-    SolReal obj = 0;
+// (a heuristic's test before it writes its point back) sums through here. Sum is the type the
+// products are taken and added in (wider than SolReal only for a sum that overflowed).
+template <class SolReal, class Sum = SolReal>
+inline Sum PlainPrimalObjSum(int m, int n, const double* cs, const double* cx, const SolReal* xs,
+                             const SolReal* xx) {
+    Sum obj = 0;
     // Unrolled: the node LP's objective is read after every solve.
 #pragma GCC unroll 4
-    for (int i = 0; i < m; ++i) obj += cs[i] * xs[i];
+    for (int i = 0; i < m; ++i) obj += static_cast<Sum>(cs[i]) * xs[i];
 #pragma GCC unroll 4
-    for (int j = 0; j < n; ++j) obj += cx[j] * xx[j];
+    for (int j = 0; j < n; ++j) obj += static_cast<Sum>(cx[j]) * xx[j];
     return obj;
 }
 
