@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # MIP benchmark: installs cbc for the comparison, builds the benchmark and solves every MIP under
-# ../shared/data/mip (or the models given); arguments go to bench_mip_bench (--no-cbc, --tmlim S,
-# --maxnodes N).
+# ../shared/data/mip (or the models given); arguments go to bench_mip_bench (--no-cbc, --no-areas,
+# --tmlim S, --maxnodes N).
 # A measurement, not a test.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"

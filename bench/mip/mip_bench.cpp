@@ -2,10 +2,11 @@
 // would, checks each objective against the known optima, and solves the same files with cbc in the
 // same run; one line per model, then the shifted geometric means (shift 1 s) and their ratio.
 //
-// Usage: mip_bench [--no-cbc] [--tmlim S] [--maxnodes N] [file.mps[.gz] ...]
+// Usage: mip_bench [--no-cbc] [--no-areas] [--tmlim S] [--maxnodes N] [file.mps[.gz] ...]
 //        (default: every problem under ../shared/data/mip)
 //
 //   --no-cbc    only this library
+//   --no-areas  no sampling of where our solve spends its time
 //   --tmlim S   time limit per model and solver in seconds (default 60); a run that reaches it
 //               counts with the limit as its time
 //   --maxnodes N  node limit for both solvers (TvoPrmIntMipMaxNodes, cbc -maxNodes); a run that
@@ -23,6 +24,14 @@
 // its cuts, the gap to the known optimum closed by them in percent, the cut passes with cuts
 // added, the cuts by family (ours from the log's root summary, cbc's from its generator lines), and
 // cbc's "At root node ... cuts changed objective from A to B in N passes".
+//
+// Where our time goes, one line per model at the end: the root time (from the optimize call to
+// the log's last root summary, "Completed solving the root relaxation", so a restart's root counts
+// as root; "-" when no root ended), the tree's nodes per second (nodes over the time after the
+// root), the CPU samples taken (one per millisecond of CPU time asked for; the kernel's tick may
+// allow fewer, about 250 a second on a 250 Hz kernel) and the five largest areas of the
+// samples in percent, each with its largest function's percent (area_sampler.h gives the rule
+// that groups functions into areas).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -45,6 +54,7 @@
 #include <vector>
 
 #include "../benchcommon.h"
+#include "area_sampler.h"
 #include "tarvo.h"
 
 extern char** environ;
@@ -160,8 +170,22 @@ std::string RootLine(const std::string& name, const RootCuts& r, const std::stri
     return head + r.families;
 }
 
+// The log of one solve, with the time its last root summary arrived.
+struct LogCapture {
+    std::string text;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    double rootEnd = -1.0;  // seconds after start; negative until a root ends
+};
+
+const char kRootEnd[] = "Completed solving the root relaxation";
+
 void CollectLog(TvoStream, const char* text, void* handle) {
-    static_cast<std::string*>(handle)->append(text);
+    auto* log = static_cast<LogCapture*>(handle);
+    const std::size_t before = log->text.size();
+    log->text.append(text);
+    // The marker may have been split between two pieces of text.
+    const std::size_t from = before >= sizeof kRootEnd ? before - sizeof kRootEnd : 0;
+    if (log->text.find(kRootEnd, from) != std::string::npos) log->rootEnd = Seconds(log->start);
 }
 
 struct Outcome {
@@ -174,12 +198,29 @@ struct Outcome {
     bool finished = false;   // proved optimal (or the gap asked for) within the limit
     bool nodeLimit = false;  // stopped on the node limit asked for
     RootCuts root;
+    double rootTime = -1.0;   // ours: when the last root ended, negative without one
+    std::size_t samples = 0;  // ours: CPU samples taken during the solve
+    std::string areas;        // ours: the five largest areas
     double NodesPerSecond() const {
         return nodes > 0 && time > 0.0 ? static_cast<double>(nodes) / time : 0.0;
+    }
+    // Nodes over the time after the root; negative without a root end or a tree.
+    double TreeNodesPerSecond() const {
+        const double tree = time - rootTime;
+        return rootTime >= 0.0 && nodes > 0 && tree > 0.0 ? static_cast<double>(nodes) / tree : -1.0;
     }
     // The time the summary counts: a run stopped on the time limit counts the limit.
     double CountedTime(double tmlim) const { return finished || nodeLimit ? time : std::max(time, tmlim); }
 };
+
+// One line of where our time went.
+std::string TimeLine(const std::string& name, const Outcome& out) {
+    char root[32] = "-", rate[32] = "-", head[128];
+    if (out.rootTime >= 0.0) std::snprintf(root, sizeof root, "%.2f", out.rootTime);
+    if (out.TreeNodesPerSecond() >= 0.0) std::snprintf(rate, sizeof rate, "%.1f", out.TreeNodesPerSecond());
+    std::snprintf(head, sizeof head, "%-14s | %8s %10s %8zu  ", name.c_str(), root, rate, out.samples);
+    return head + out.areas;
+}
 
 std::string CodeName(TvoModel model, int code) {
     if (code == TvoRetOk) return "opt";
@@ -192,20 +233,31 @@ std::string CodeName(TvoModel model, int code) {
     return "code " + std::to_string(code);
 }
 
-Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim, int maxNodes) {
+Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim, int maxNodes, bool sample) {
     Outcome out;
     TvoModel model = nullptr;
     if (TvoMakeModel(env, &model) != TvoRetOk) return out;
     TvoSetLoggingToConsole(model, TvoOff);
-    std::string log;
+    LogCapture log;
     TvoSetLoggingCallback(model, CollectLog, &log);
     TvoSetDbParam(model, TvoPrmDbOptTimeLimit, tmlim);
     TvoSetDbParam(model, TvoPrmDbMipTimeLimit, tmlim);
     if (maxNodes > 0) TvoSetIntParam(model, TvoPrmIntMipMaxNodes, maxNodes);
     int rc = TvoReadProblem(model, file.c_str());
+    // Room for a sample per millisecond of CPU time over twice the limit (threads may add up).
+    const double room = std::max(60.0, 2.0 * tmlim) * 1000.0;
+    sample = sample && areasampler::Start(static_cast<std::size_t>(room));
     const auto start = std::chrono::steady_clock::now();
+    log.start = start;
+    log.rootEnd = -1.0;
     if (rc == TvoRetOk) rc = TvoOptimize(model);
     out.time = Seconds(start);
+    if (sample) {
+        areasampler::Stop();
+        out.samples = areasampler::Taken();
+        out.areas = areasampler::Summary(areasampler::Areas(), 5);
+    }
+    out.rootTime = log.rootEnd;
     out.status = CodeName(model, rc);
     TvoSolStatus status = TvoSolStatUnk;
     if (TvoGetSolStatus(model, &status) == TvoRetOk &&
@@ -217,7 +269,7 @@ Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim, int max
     out.finished = rc == TvoRetOk || rc == TvoRetMipGap;
     out.nodeLimit = rc == TvoRetMaxNodes;
     TvoFreeModel(env, &model);
-    out.root = ParseOurRoot(log);
+    out.root = ParseOurRoot(log.text);
     return out;
 }
 
@@ -303,6 +355,7 @@ std::string Check(const Outcome& out, const std::map<std::string, double>& optim
 
 int main(int argc, char** argv) {
     bool useCbc = true;
+    bool sample = true;
     double tmlim = 60.0;
     int maxNodes = 0;
     std::vector<fs::path> files;
@@ -310,13 +363,16 @@ int main(int argc, char** argv) {
         const std::string arg = argv[k];
         if (arg == "--no-cbc") {
             useCbc = false;
+        } else if (arg == "--no-areas") {
+            sample = false;
         } else if (arg == "--tmlim" && k + 1 < argc) {
             tmlim = std::atof(argv[++k]);
         } else if (arg == "--maxnodes" && k + 1 < argc) {
             maxNodes = std::atoi(argv[++k]);
         } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr,
-                         "usage: mip_bench [--no-cbc] [--tmlim S] [--maxnodes N] [file.mps[.gz] ...]\n");
+            std::fprintf(
+                stderr,
+                "usage: mip_bench [--no-cbc] [--no-areas] [--tmlim S] [--maxnodes N] [file.mps[.gz] ...]\n");
             return 2;
         } else {
             files.push_back(arg);
@@ -339,12 +395,12 @@ int main(int argc, char** argv) {
                 "ours", "objective", "relerr", "check", "nodes", "gap %", "time s", "nodes/s", "cbc",
                 "objective", "relerr", "nodes", "time s", "nodes/s", "ratio");
     std::vector<double> ourTimes, cbcTimes;
-    std::vector<std::string> rootLines;
+    std::vector<std::string> rootLines, timeLines;
     int wrong = 0;
     for (const fs::path& file : files) {
         // The optima are filed under the data folder (mip/, mip-bench/) and the file name.
         const std::string key = file.parent_path().filename().string() + "/" + file.filename().string();
-        const Outcome ours = SolveWithLibrary(env, file, tmlim, maxNodes);
+        const Outcome ours = SolveWithLibrary(env, file, tmlim, maxNodes, sample);
         std::string ourErr;
         const std::string ourCheck = Check(ours, optima, key, &ourErr);
         if (ourCheck == "WRONG") ++wrong;
@@ -356,6 +412,7 @@ int main(int argc, char** argv) {
                     ours.status.c_str(), ours.hasObj ? ours.obj : 0.0, ourErr.c_str(), ourCheck.c_str(),
                     ours.nodes, ours.gap < 1e300 ? ours.gap : -1.0, ours.time, ours.NodesPerSecond());
         rootLines.push_back(RootLine(name, ours.root, GapClosed(ours.root, optima, key)));
+        timeLines.push_back(TimeLine(name, ours));
         if (!cbc.empty()) {
             const Outcome theirs = RunCbc(cbc, Decompressed(file, work), work / "cbc.out", tmlim, maxNodes);
             rootLines.push_back(RootLine("  cbc", theirs.root, GapClosed(theirs.root, optima, key)));
@@ -387,5 +444,10 @@ int main(int argc, char** argv) {
     std::printf("%-14s | %12s %12s %6s %4s  %s\n", "model", "before", "after", "closed", "pass",
                 "cuts by family");
     for (const std::string& line : rootLines) std::printf("%s\n", line.c_str());
+    std::printf(
+        "\nwhere our time goes (root = until the last root summary; tree nodes/s = nodes over the time "
+        "after it;\nareas in %% of the CPU samples, each with its largest function):\n");
+    std::printf("%-14s | %8s %10s %8s  %s\n", "model", "root s", "tree n/s", "samples", "five largest areas");
+    for (const std::string& line : timeLines) std::printf("%s\n", line.c_str());
     return wrong == 0 ? 0 : 1;
 }
