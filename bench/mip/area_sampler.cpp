@@ -149,7 +149,8 @@ std::string Outline(const std::string& s) {
     int depth = 0;
     for (std::size_t k = 0; k < s.size(); ++k) {
         const char c = s[k];
-        if (depth == 0 && s.compare(k, 8, "operator") == 0) {
+        if (depth == 0 && s.compare(k, 8, "operator") == 0 &&
+            (k == 0 || s[k - 1] == ':' || s[k - 1] == ' ')) {
             out += "operator";
             k += 8;
             if (s.compare(k, 2, "()") == 0) {

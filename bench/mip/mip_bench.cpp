@@ -28,13 +28,16 @@
 // Where our time goes, one line per model at the end: the root time (from the optimize call to
 // the log's last root summary, "Completed solving the root relaxation", so a restart's root counts
 // as root; "-" when no root ended), the tree's nodes per second (nodes over the time after the
-// root), the CPU samples taken (one per millisecond of CPU time asked for; the kernel's tick may
-// allow fewer, about 250 a second on a 250 Hz kernel) and the five largest areas of the
-// samples in percent, each with its largest function's percent (area_sampler.h gives the rule
-// that groups functions into areas).
+// root; "-" without a root end or beyond the root node), the CPU time of the solve (user and
+// system, every thread: on a loaded machine the wall times above may be much longer), the CPU
+// samples taken (one per millisecond of CPU time asked for; the kernel's tick may allow fewer,
+// about 250 a second on a 250 Hz kernel) and the five largest areas of the samples in percent,
+// each with its largest function's percent (area_sampler.h gives the rule that groups functions
+// into areas).
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -199,15 +202,16 @@ struct Outcome {
     bool nodeLimit = false;  // stopped on the node limit asked for
     RootCuts root;
     double rootTime = -1.0;   // ours: when the last root ended, negative without one
+    double cpuTime = -1.0;    // ours: CPU seconds of the process during the solve
     std::size_t samples = 0;  // ours: CPU samples taken during the solve
     std::string areas;        // ours: the five largest areas
     double NodesPerSecond() const {
         return nodes > 0 && time > 0.0 ? static_cast<double>(nodes) / time : 0.0;
     }
-    // Nodes over the time after the root; negative without a root end or a tree.
+    // Nodes over the time after the root; negative without a root end or nodes beyond the root.
     double TreeNodesPerSecond() const {
         const double tree = time - rootTime;
-        return rootTime >= 0.0 && nodes > 0 && tree > 0.0 ? static_cast<double>(nodes) / tree : -1.0;
+        return rootTime >= 0.0 && nodes > 1 && tree > 0.0 ? static_cast<double>(nodes) / tree : -1.0;
     }
     // The time the summary counts: a run stopped on the time limit counts the limit.
     double CountedTime(double tmlim) const { return finished || nodeLimit ? time : std::max(time, tmlim); }
@@ -215,11 +219,22 @@ struct Outcome {
 
 // One line of where our time went.
 std::string TimeLine(const std::string& name, const Outcome& out) {
-    char root[32] = "-", rate[32] = "-", head[128];
+    char root[32] = "-", rate[32] = "-", head[160];
     if (out.rootTime >= 0.0) std::snprintf(root, sizeof root, "%.2f", out.rootTime);
     if (out.TreeNodesPerSecond() >= 0.0) std::snprintf(rate, sizeof rate, "%.1f", out.TreeNodesPerSecond());
-    std::snprintf(head, sizeof head, "%-14s | %8s %10s %8zu  ", name.c_str(), root, rate, out.samples);
+    std::snprintf(head, sizeof head, "%-14s | %8s %10s %8.2f %8zu  ", name.c_str(), root, rate, out.cpuTime,
+                  out.samples);
     return head + out.areas;
+}
+
+// User and system time of the process (every thread) so far.
+double CpuSeconds() {
+    rusage use{};
+    getrusage(RUSAGE_SELF, &use);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_usec);
+    };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
 }
 
 std::string CodeName(TvoModel model, int code) {
@@ -247,11 +262,13 @@ Outcome SolveWithLibrary(TvoEnv env, const fs::path& file, double tmlim, int max
     // Room for a sample per millisecond of CPU time over twice the limit (threads may add up).
     const double room = std::max(60.0, 2.0 * tmlim) * 1000.0;
     sample = sample && areasampler::Start(static_cast<std::size_t>(room));
+    const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     log.start = start;
     log.rootEnd = -1.0;
     if (rc == TvoRetOk) rc = TvoOptimize(model);
     out.time = Seconds(start);
+    out.cpuTime = CpuSeconds() - cpuStart;
     if (sample) {
         areasampler::Stop();
         out.samples = areasampler::Taken();
@@ -447,7 +464,8 @@ int main(int argc, char** argv) {
     std::printf(
         "\nwhere our time goes (root = until the last root summary; tree nodes/s = nodes over the time "
         "after it;\nareas in %% of the CPU samples, each with its largest function):\n");
-    std::printf("%-14s | %8s %10s %8s  %s\n", "model", "root s", "tree n/s", "samples", "five largest areas");
+    std::printf("%-14s | %8s %10s %8s %8s  %s\n", "model", "root s", "tree n/s", "cpu s", "samples",
+                "five largest areas");
     for (const std::string& line : timeLines) std::printf("%s\n", line.c_str());
     return wrong == 0 ? 0 : 1;
 }
