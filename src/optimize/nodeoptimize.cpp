@@ -184,6 +184,7 @@ void NodeOptimizer::Solve(LpTransform& transform, bool quad, bool startPoint) {
             }
             simplex.SetIsQuad();
             simplex.SetBoundTightSpares(Spares());
+            simplex.SetPerturbMemo(keptStores_ != nullptr ? &keptStores_->perturb : nullptr);
             simplex.Optimize();
             StageTightenings(simplex, transform.GetScaleVars());
             RecordStatus(forcedStatus_ != 0 ? forcedStatus_ : simplex.GetStatus());
@@ -208,6 +209,7 @@ void NodeOptimizer::Solve(LpTransform& transform, bool quad, bool startPoint) {
         simplex.SetHotStart(startPoint);
         simplex.SetOrgRowColData(transform.GetConsData(), transform.GetVarsData());
         simplex.SetBoundTightSpares(Spares());
+        simplex.SetPerturbMemo(keptStores_ != nullptr ? &keptStores_->perturb : nullptr);
         simplex.Optimize();
         StageTightenings(simplex, transform.GetScaleVars());
         const int status = forcedStatus_ != 0 ? forcedStatus_ : simplex.GetStatus();

@@ -71,7 +71,7 @@ template <class SolReal>
 BoundReducer<SolReal>::BoundReducer(Tools& tools, int numRows, int numCols, const RowColData& origRows,
                                     const RowColData& origCols, RowColData& rows, RowColData& cols,
                                     const Matrix& colMatrix, const Matrix& rowMatrix,
-                                    const Settings& settings)
+                                    const Settings& settings, BoundReductionMemo* memo)
     : tools_(tools),
       numRows_(numRows),
       numCols_(numCols),
@@ -91,6 +91,7 @@ BoundReducer<SolReal>::BoundReducer(Tools& tools, int numRows, int numCols, cons
       rowMoved_(&tools, 2),
       rowChanges_(&tools, 2, __FILE__, __LINE__),
       numRowChanges_(0),
+      memo_(memo),
       work_(0),
       tightenings_(0),
       infeasible_(0) {}
@@ -170,6 +171,7 @@ void BoundReducer<SolReal>::ListChanged(int j, int& numChanged, int* changedCols
     if (listed_.Has(j)) return;
     listed_.Add(j);
     changedCols[numChanged++] = j;
+    if (memo_ != nullptr) memo_->Taint(j);
 }
 
 template <class SolReal>
@@ -191,6 +193,18 @@ void BoundReducer<SolReal>::Run(int numCand, int* candRows, int& numChanged, int
         queueLen = numRows_;
     }
     for (int q = 0; q < queueLen; ++q) queued_.Add(candRows[q]);
+
+    // Kept answers serve calls over all rows only, whose start values they are compared with.
+    const bool tablesPresent = (numRows_ == 0 || rows_.GetKeys() != nullptr) &&
+                               (numCols_ == 0 || (types_ != nullptr && cols_.GetObj() != nullptr));
+    if (memo_ != nullptr && (numCand >= 0 || !tablesPresent)) {
+        memo_->Clear();
+        memo_ = nullptr;
+    }
+    if (memo_ != nullptr)
+        memo_->Begin(
+            numRows_, numCols_, rows_, keys_, los_, ups_, cols_.GetObj(), types_, colMatrix_, rowMatrix_,
+            BoundReductionMemo::Settings{set_.tol, set_.coefThreshold, set_.intTol, set_.roundIntegers});
 
     if (numCand < 0 && set_.columnPass) DualColumnPass(numChanged, changedCols);
     Propagate(candRows, queueLen, numChanged, changedCols, rowSideUsed);
@@ -214,14 +228,23 @@ void BoundReducer<SolReal>::DualColumnPass(int& numChanged, int* changedCols) {
     SmartPtrPool<double> minAct(&tools_, 0, __FILE__, __LINE__);
     SmartPtrPool<double> maxAct(&tools_, 0, __FILE__, __LINE__);
     for (int r = 0; r < numRows_; ++r) {
-        const ActivitySums act = ComputeActivity(r);
+        ActivitySums act;
+        if (memo_ == nullptr || !memo_->KnownActivity(r, act)) {
+            act = ComputeActivity(r);
+            if (memo_ != nullptr) memo_->KeepActivity(r, act);
+        }
         StoreSum(act.minAct, act.minInf, minAct.GetPtr()[r], minInf.GetPtr()[r]);
         StoreSum(act.maxAct, act.maxInf, maxAct.GetPtr()[r], maxInf.GetPtr()[r]);
     }
-    for (int j = 0; j < numCols_; ++j)
-        if (keys_[j] != TvoBndFx)
-            DualColumn(j, minInf.GetPtr(), maxInf.GetPtr(), minAct.GetPtr(), maxAct.GetPtr(), numChanged,
-                       changedCols);
+    // A column's pass reads the start values only (its own bounds, its rows' sides and sums), so
+    // one known to change nothing for equal inputs is left out.
+    for (int j = 0; j < numCols_; ++j) {
+        if (keys_[j] == TvoBndFx || (memo_ != nullptr && memo_->KnownQuietColumn(j))) continue;
+        const int before = numChanged;
+        DualColumn(j, minInf.GetPtr(), maxInf.GetPtr(), minAct.GetPtr(), maxAct.GetPtr(), numChanged,
+                   changedCols);
+        if (memo_ != nullptr) memo_->KeepQuietColumn(j, numChanged == before);
+    }
 }
 
 template <class SolReal>
@@ -353,8 +376,18 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
         if (rKey == TvoBndFr) continue;
 
         ++work_;
-        ActivitySums act = ComputeActivity(r);
-        if (act.minInf >= 2 && act.maxInf >= 2) continue;
+        // A visit known to change nothing for the row's start values is left out; it draws its
+        // number and counts its work as before, so the order of the others stays.
+        if (memo_ != nullptr && memo_->KnownQuietRow(r)) continue;
+        ActivitySums act;
+        if (memo_ == nullptr || !memo_->KnownActivity(r, act)) {
+            act = ComputeActivity(r);
+            if (memo_ != nullptr) memo_->KeepActivity(r, act);
+        }
+        if (act.minInf >= 2 && act.maxInf >= 2) {
+            if (memo_ != nullptr) memo_->KeepQuietRow(r);
+            continue;
+        }
         const double L = rLos[r];
         const double U = rUps[r];
         const long double tol100 = 100.0L * set_.tol;
@@ -386,7 +419,10 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
             loQuiet = loQuiet || loReach;
             upQuiet = upQuiet || upReach;
         }
-        if (loQuiet && upQuiet) continue;
+        if (loQuiet && upQuiet) {
+            if (memo_ != nullptr) memo_->KeepQuietRow(r);
+            continue;
+        }
 
         int tightened = 0;
         numRowChanges_ = 0;
@@ -430,6 +466,7 @@ void BoundReducer<SolReal>::Propagate(int* queue, int queueLen, int& numChanged,
         }
         numRowChanges_ = 0;
         tightenings_ += tightened;
+        if (memo_ != nullptr && tightened == 0 && infeasible_ == 0) memo_->KeepQuietRow(r);
     }
     for (int p = 0; p < queueLen; ++p) queued_.Remove(queue[p]);
 }
@@ -604,12 +641,13 @@ void DoPrimalBoundReduction(Tools& tools, int numCand, int* candRows, int& numCh
                             const RowColData& origRows, const RowColData& origCols, RowColData& rows,
                             RowColData& cols, const Matrix& colMatrix, const Matrix& rowMatrix,
                             Sol<SolReal>* sol, int workFactor, int relaxMode, double tol,
-                            double coefThreshold, double intTol, bool columnPass, bool roundIntegers) {
+                            double coefThreshold, double intTol, bool columnPass, bool roundIntegers,
+                            BoundReductionMemo* memo) {
     TVO_TRY {
         const boundreduction::Settings settings{workFactor, relaxMode,  tol,          coefThreshold,
                                                 intTol,     columnPass, roundIntegers};
         boundreduction::BoundReducer<SolReal> reducer(tools, numRows, numCols, origRows, origCols, rows, cols,
-                                                      colMatrix, rowMatrix, settings);
+                                                      colMatrix, rowMatrix, settings, memo);
         reducer.Run(numCand, candRows, numChanged, changedCols, rowSideUsed, sol);
     }
     TVO_CATCH
@@ -618,11 +656,11 @@ void DoPrimalBoundReduction(Tools& tools, int numCand, int* candRows, int& numCh
 template void DoPrimalBoundReduction<double>(Tools&, int, int*, int&, int*, int*, const int&, const int&,
                                              const RowColData&, const RowColData&, RowColData&, RowColData&,
                                              const Matrix&, const Matrix&, Sol<double>*, int, int, double,
-                                             double, double, bool, bool);
+                                             double, double, bool, bool, BoundReductionMemo*);
 template void DoPrimalBoundReduction<long double>(Tools&, int, int*, int&, int*, int*, const int&, const int&,
                                                   const RowColData&, const RowColData&, RowColData&,
                                                   RowColData&, const Matrix&, const Matrix&,
                                                   Sol<long double>*, int, int, double, double, double, bool,
-                                                  bool);
+                                                  bool, BoundReductionMemo*);
 
 }  // namespace tvo

@@ -6,6 +6,7 @@
 
 #include "matrix/matrix.h"
 #include "presolve/activitysums.h"
+#include "presolve/boundreductionmemo.h"
 #include "rowcol/rowcoldata.h"
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
@@ -55,7 +56,7 @@ class BoundReducer {
 public:
     BoundReducer(Tools& tools, int numRows, int numCols, const RowColData& origRows,
                  const RowColData& origCols, RowColData& rows, RowColData& cols, const Matrix& colMatrix,
-                 const Matrix& rowMatrix, const Settings& settings);
+                 const Matrix& rowMatrix, const Settings& settings, BoundReductionMemo* memo = nullptr);
 
     // The whole call (boundreduction.h).
     void Run(int numCand, int* candRows, int& numChanged, int* changedCols, int* rowSideUsed,
@@ -121,6 +122,9 @@ private:
     MarkSet rowMoved_;  // columns changed by the row being processed
     SmartPtrPool<int> rowChanges_;
     int numRowChanges_;
+
+    // Answers kept from earlier calls over all rows; null when the call keeps none.
+    BoundReductionMemo* memo_;
 
     long long work_;
     long long tightenings_;

@@ -1,8 +1,11 @@
 // Row and column tables kept between the solves of a sequence of related LPs (the node LPs of a
 // search) for the dual simplex's bound-tightened copies: entering that mode refills a kept
-// table instead of allocating a fresh copy at every solve.
+// table instead of allocating a fresh copy at every solve, and its bound reduction reuses the
+// answers of the last one for the rows and columns whose inputs are unchanged.
 #ifndef TVO_SIMPLEX_BOUNDTIGHTSPARES_H
 #define TVO_SIMPLEX_BOUNDTIGHTSPARES_H
+
+#include "presolve/boundreductionmemo.h"
 
 namespace tvo {
 
@@ -23,9 +26,12 @@ public:
     RowColData* CopyOf(const RowColData& src, Side side);
     // Takes an owned table back for a later CopyOf; null is ignored.
     void GiveBack(RowColData* table, Side side) noexcept;
+    // The bound reduction's kept answers for the mode's entry.
+    BoundReductionMemo& ReductionMemo() { return memo_; }
 
 private:
     RowColData* kept_[2] = {nullptr, nullptr};
+    BoundReductionMemo memo_;
 };
 
 }  // namespace tvo

@@ -36,6 +36,7 @@
 namespace tvo {
 
 class BoundTightSpares;
+class PerturbMemo;
 class FakeRowColData;
 class LpTransform;
 class Log;
@@ -156,6 +157,9 @@ public:
     // Tables kept by the caller across solves, refilled for the bound-tightened copies; null:
     // each copy is allocated and deleted. Must outlive the Simplex.
     void SetBoundTightSpares(BoundTightSpares* spares) { tightspares_ = spares; }
+    // The perturbation's answers about the costs, kept by the caller across solves; null: each
+    // run derives them afresh. Must outlive the Simplex.
+    void SetPerturbMemo(PerturbMemo* memo) { perturbmemo_ = memo; }
     bool GetHotStart() const { return hotstart_; }
     void SetHotStart(bool b) { hotstart_ = b; }
     bool GetSwitchToQuad() const { return switchtoquad_; }
@@ -230,6 +234,7 @@ protected:
     RowColData* tightcons_;          // owned (see the file comment)
     RowColData* tightvars_;          // owned
     BoundTightSpares* tightspares_;  // not owned; may be null
+    PerturbMemo* perturbmemo_;       // not owned; may be null
     int numcutofftights_;
     SparseVector<char, false> cutoffkeys_;
     SparseVector<double, false> cutofflos_;

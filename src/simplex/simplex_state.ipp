@@ -34,6 +34,7 @@ Simplex<SimReal>::Simplex(Tools* tools, Log* log, int cons, int vars, Param<int>
       tightcons_(nullptr),
       tightvars_(nullptr),
       tightspares_(nullptr),
+      perturbmemo_(nullptr),
       numcutofftights_(0),
       cutoffkeys_(tools, vars, 1),
       cutofflos_(tools, vars, 1),
@@ -162,6 +163,7 @@ void Simplex<SimReal>::SimUpdateNonInputs(Simplex<T>& src) {
         // The caller's kept tables go with the copies, so the run that ends up holding them
         // gives them back there.
         tightspares_ = src.tightspares_;
+        perturbmemo_ = src.perturbmemo_;
         if (cons_ == src.cons_ && vars_ == src.vars_ && src.numcutofftights_ >= 1) {
             MergeSparse(cutoffkeys_, src.cutoffkeys_);
             MergeSparse(cutofflos_, src.cutofflos_);

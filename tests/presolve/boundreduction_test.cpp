@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
 #include "presolve/boundreduction.h"
+#include "presolve/boundreductionmemo.h"
 #include "smartptr/smartptr.h"
 #include "support/testsupport.h"
 #include "tools/randomgenerator.h"
@@ -27,6 +29,7 @@ struct BoundReductionRun {
     bool roundIntegers = false;
     int numCand = -1;
     int workFactor = 10;
+    BoundReductionMemo* memo = nullptr;
 };
 
 class BoundReductionTest : public ::testing::Test, public LpTestProblem {
@@ -44,7 +47,7 @@ protected:
         DoPrimalBoundReduction<SolReal>(tools, o.numCand, cand.GetPtr(), numChanged, changed.GetPtr(),
                                         sides.data(), m, n, cons, vars, *wRows, *wCols, cols, rows, s,
                                         o.workFactor, o.relaxMode, o.tol, o.coefThreshold, o.intTol,
-                                        o.columnPass, o.roundIntegers);
+                                        o.columnPass, o.roundIntegers, o.memo);
         changedList.assign(changed.GetPtr(), changed.GetPtr() + numChanged);
     }
     void Run(const BoundReductionRun& o) { Run<double>(o, nullptr); }
@@ -453,6 +456,92 @@ TEST_F(BoundReductionTest, SameSeedSameResultInBothPrecisions) {
         ExpectSameBytes(*wCols, firstCols, n);
         EXPECT_EQ(firstList, changedList) << mode;
         EXPECT_EQ(firstSides, sides) << mode;
+    }
+}
+
+// A call that reuses the answers kept by the calls before it ends exactly as a fresh call, while
+// bounds, keys, row sides, costs, types, coefficients and settings change between the calls: the
+// working tables, the changed list, the used sides and the generator's next draw are equal. An
+// answer kept for an input that changed would end differently.
+TEST_F(BoundReductionTest, KeptAnswersEndAsAFreshCall) {
+    {
+        const unsigned seed = 11;
+        BuildRandomProblem(*this, seed);
+        bool anyTightened = false;
+        BoundReductionMemo memo;
+        // Coefficient q of column j, written in both matrices.
+        auto setCoef = [&](int j, int q, double v) {
+            const int i = cols.GetVecIdx(j)[q];
+            cols.ModifyVecVal(j)[q] = v;
+            for (int p = 0; p < rows.GetVecLen(i); ++p)
+                if (rows.GetVecIdx(i)[p] == j) rows.ModifyVecVal(i)[p] = v;
+        };
+        const char key4 = vars.GetKeys()[4];
+        const double lo4 = vars.GetLos()[4], up4 = vars.GetUps()[4];
+        std::vector<std::function<void(BoundReductionRun&)>> steps = {
+            [](BoundReductionRun&) {},
+            [](BoundReductionRun&) {},  // the same inputs again
+            [&](BoundReductionRun&) {
+                vars.SetKeyI(3, TvoBndRa);
+                vars.SetLoI(3, 0.0);
+                vars.SetUpI(3, 0.5);
+            },
+            [&](BoundReductionRun&) {
+                cons.SetKeyI(5, TvoBndRa);
+                cons.SetLoI(5, -1.0);
+                cons.SetUpI(5, 1.0);
+            },
+            [&](BoundReductionRun&) { vars.SetObjI(7, -vars.GetObj()[7] - 1.0); },
+            [&](BoundReductionRun&) {
+                for (int j = 0; j < n; ++j)
+                    if (cols.GetVecLen(j) > 0) {
+                        setCoef(j, 0, 3.0 * cols.GetVecVal(j)[0]);
+                        break;
+                    }
+            },
+            [&](BoundReductionRun&) {
+                vars.SetKeyI(4, TvoBndFx);
+                vars.SetUpI(4, vars.GetLos()[4]);
+            },
+            [&](BoundReductionRun&) {
+                vars.SetKeyI(4, key4);
+                vars.SetLoI(4, lo4);
+                vars.SetUpI(4, up4);
+            },
+            [&](BoundReductionRun& o) { o.tol = 1e-5; },
+            [&](BoundReductionRun& o) {
+                o.roundIntegers = true;
+                SetType(1, TvoVarTypeInt);
+            },
+            [&](BoundReductionRun& o) {
+                o.roundIntegers = true;
+                SetType(2, TvoVarTypeInt);
+            },
+            [&](BoundReductionRun& o) { o.roundIntegers = true; },
+        };
+        int step = 0;
+        for (auto& change : steps) {
+            BoundReductionRun o;
+            o.relaxMode = 5;
+            change(o);
+            tools.GetGenerator().Seed(99);
+            Run(o);
+            const RowColData rowsFresh(*wRows), colsFresh(*wCols);
+            const std::vector<int> listFresh = changedList, sidesFresh = sides;
+            const double drawFresh = tools.GetGenerator()();
+            o.memo = &memo;
+            tools.GetGenerator().Seed(99);
+            Run(o);
+            ExpectSameBytes(*wCols, colsFresh, n);
+            ExpectSameBytes(*wRows, rowsFresh, m);
+            EXPECT_EQ(listFresh, changedList) << seed << " step " << step;
+            EXPECT_EQ(sidesFresh, sides) << seed << " step " << step;
+            EXPECT_EQ(drawFresh, tools.GetGenerator()()) << seed << " step " << step;
+            anyTightened = anyTightened || !listFresh.empty();
+            ++step;
+        }
+        // The calls propagate, so the kept answers of tightening rows are in play.
+        EXPECT_TRUE(anyTightened);
     }
 }
 

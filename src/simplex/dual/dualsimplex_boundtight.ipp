@@ -80,6 +80,30 @@ inline void WriteItem(RowColData& t, int i, char key, double lo, double up) {
     e.up = up;
 }
 
+// Writes keys and bounds of items of a table, in its arrays and its records, for a pass that
+// writes every item: the writable arrays are taken once (each taking marks the table's derived
+// data stale, the records' one its costs too), not once per item.
+class ItemWriter {
+public:
+    explicit ItemWriter(RowColData& t)
+        : keys_(t.GetKeysRW()), los_(t.GetLosRW()), ups_(t.GetUpsRW()), elems_(t.GetElemsRW()) {}
+    void operator()(int i, char key, double lo, double up) const {
+        keys_[i] = key;
+        los_[i] = lo;
+        ups_[i] = up;
+        RowColElem& e = elems_[i];
+        e.key = key;
+        e.lo = lo;
+        e.up = up;
+    }
+
+private:
+    char* keys_;
+    double* los_;
+    double* ups_;
+    RowColElem* elems_;
+};
+
 }  // namespace dualboundtight
 
 template <class SimReal>
@@ -146,7 +170,8 @@ void DualSimplex<SimReal>::EnterBoundTight() {
                     *tools_, -1, rowList.GetPtr(), numChanged, changed.GetPtr(), nullptr, cons_, vars_, cons,
                     vars, *tc, *tv, *amatrix_, *this->rowmatrix_, sol_, 10, 5,
                     prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur),
-                    prmdb_->GetElem(TvoPrmDbSimTolPivot).Get(ParamCur), 0.0, true, false);
+                    prmdb_->GetElem(TvoPrmDbSimTolPivot).Get(ParamCur), 0.0, true, false,
+                    this->tightspares_ != nullptr ? &this->tightspares_->ReductionMemo() : nullptr);
             } catch (...) {
                 this->ReleaseTightCopy(tc, true);
                 this->ReleaseTightCopy(tv, false);
@@ -326,6 +351,9 @@ int DualSimplex<SimReal>::RelaxBoundTightSide(bool isCons, double step, double t
         const double* losP = org.GetLos();
         const double* upsP = org.GetUps();
         int moved = 0;
+        if (count <= 0) return moved;
+        // Every item is written below, once or twice.
+        const dualboundtight::ItemWriter write(copy);
         for (int i = 0; i < count; ++i) {
             char& s = status[i];
             const SimReal d = dual[i];
@@ -350,7 +378,7 @@ int DualSimplex<SimReal>::RelaxBoundTightSide(bool isCons, double step, double t
                     ++moved;
                 }
                 lo = newLo;
-                dualboundtight::WriteItem(copy, i, k, lo, up);
+                write(i, k, lo, up);
                 if (s == TvoStaLo) {
                     x[i] = static_cast<SimReal>(newLo);
                     ++moved;
@@ -370,7 +398,7 @@ int DualSimplex<SimReal>::RelaxBoundTightSide(bool isCons, double step, double t
                     ++moved;
                 }
                 up = newUp;
-                dualboundtight::WriteItem(copy, i, k, lo, up);
+                write(i, k, lo, up);
                 if (s == TvoStaUp) {
                     x[i] = static_cast<SimReal>(newUp);
                     ++moved;
@@ -380,7 +408,7 @@ int DualSimplex<SimReal>::RelaxBoundTightSide(bool isCons, double step, double t
             if (handled) continue;
 
             // Not at a tightened bound: the item gets the problem's data back.
-            dualboundtight::WriteItem(copy, i, kP, loP, upP);
+            write(i, kP, loP, upP);
             if (kP == TvoBndFx || s != TvoStaFx) continue;
             switch (kP) {
                 case TvoBndRa:

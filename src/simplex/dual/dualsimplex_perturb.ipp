@@ -14,6 +14,7 @@
 #include "matrix/matrix.h"
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/dual/dualsimplex.h"
+#include "simplex/perturbmemo.h"
 #include "simplex/simplexinternal.h"
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
@@ -131,21 +132,37 @@ void DualSimplex<SimReal>::Perturb() {
         // The costs may already be varied enough.
         const bool hot = this->GetHotStart();
         if ((!hot && lev >= 50) || (hot && lev > 50)) {
-            int nonzeros = 0;
-            double sum = 0;
-            for (int j = 0; j < n; ++j) {
-                if (std::fabs(cost[j] * colScale(j)) != 0) {
-                    ++nonzeros;
-                    sum += std::fabs(cost[j]);
+            // Both answers depend on the costs and column scales alone, which the runs of a
+            // search mostly share: kept answers for equal inputs are reused.
+            PerturbMemo* memo = this->perturbmemo_;
+            const bool kept = memo != nullptr && memo->Matches(n, cost, scaleVars);
+            if (kept) {
+                avg = memo->Avg();
+            } else {
+                int nonzeros = 0;
+                double sum = 0;
+                for (int j = 0; j < n; ++j) {
+                    if (std::fabs(cost[j] * colScale(j)) != 0) {
+                        ++nonzeros;
+                        sum += std::fabs(cost[j]);
+                    }
                 }
+                avg = nonzeros > 0 ? sum / nonzeros : 1;
+                if (memo != nullptr) memo->Store(n, cost, scaleVars, avg, -1);
             }
-            avg = nonzeros > 0 ? sum / nonzeros : 1;
             // Only whether more than a quarter of the magnitudes differ matters, and only below
             // level 80.
             if (lev < 80 && n > 0) {
-                SmartPtrPool<double> work(tools_, 1, __FILE__, __LINE__);
-                if (dualperturb::ManyDistinct(work.GetPtr(), n, [&](int j) { return cost[j] * colScale(j); }))
-                    return;
+                bool many = false;
+                if (kept && memo->ManyDistinct() >= 0) {
+                    many = memo->ManyDistinct() == 1;
+                } else {
+                    SmartPtrPool<double> work(tools_, 1, __FILE__, __LINE__);
+                    many = dualperturb::ManyDistinct(work.GetPtr(), n,
+                                                     [&](int j) { return cost[j] * colScale(j); });
+                    if (memo != nullptr) memo->SetManyDistinct(many);
+                }
+                if (many) return;
             }
             if (n == 0 && lev < 80) return;
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dualmodetestsupport.h"
+#include "simplex/perturbmemo.h"
 #include "tools/randomgenerator.h"
 
 namespace tvo {
@@ -164,6 +165,77 @@ TYPED_TEST(DualPerturbTest, VariedCostsCountDistinctNonzeroMagnitudes) {
         ds->Perturb();
         EXPECT_EQ(ds->GetIsPerturbed(), k.perturbs) << ::testing::PrintToString(k.costs);
     }
+}
+
+// Runs that share kept answers about the costs perturb exactly as runs that derive them afresh,
+// while the costs change from run to run (one entry, one magnitude, the level asking for the
+// count or not); an answer kept for other costs would perturb differently.
+TYPED_TEST(DualPerturbTest, KeptCostAnswersFollowTheCosts) {
+    typedef TypeParam R;
+    struct Case {
+        std::vector<double> costs;
+        int level;
+    };
+    const Case cases[] = {
+        {{1, 1, 1, 1, 2, 2, 3, 3}, 60},                  // varied: not perturbed
+        {{1, 1, 1, 1, 2, 2, 3, 3}, 60},                  // the same costs again
+        {{1, 1, 1, 1, 2, 2, 2, 2}, 60},                  // two entries changed: perturbed
+        {{1, 1, 1, 1, 2, 2, 2, 3}, 60},                  // one entry changed: varied again
+        {{1, 1, 1, 1, 2, 2, 2, 3}, 85},                  // the count not asked
+        {{1, 1, 1, 1, 2, 2, 2, 2}, 85},                  //
+        {{1, 1, 1, 1, 2, 2, 2, 2}, 60},                  // asked again for costs kept without it
+        {{4e3, 4e3, 4e3, 4e3, 5e3, 5e3, 5e3, 5e3}, 85},  // another mean magnitude
+        {{4e3, 4e3, 4e3, 4e3, 5e3, 5e3, 5e3, 9e4}, 85},  //
+        {{1, 1, 1, 1, 2, 2, 2}, 60},                     // fewer costs
+    };
+    PerturbMemo memo;
+    for (const Case& k : cases) {
+        std::vector<double> got[2];
+        bool perturbed[2] = {false, false};
+        for (int kept = 0; kept < 2; ++kept) {
+            std::vector<TestItem> cols;
+            for (double c : k.costs) cols.push_back(Item(TvoBndLo, 0, kInf, c));
+            SimProblem<R> p({Item(TvoBndRa, 0, 1)}, cols, std::vector<TestCol>(cols.size(), ModeColumn(1)));
+            auto ds = MakeModeDual(p);
+            ModeSlackBasis(p, *ds);
+            if (kept == 1) ds->SetPerturbMemo(&memo);
+            ModePeer::Level(*ds) = k.level;
+            p.tools.SetSeed(5);
+            ds->Perturb();
+            perturbed[kept] = ds->GetIsPerturbed();
+            const double* c = p.fakevars->GetObj();
+            got[kept].assign(c, c + k.costs.size());
+        }
+        const std::string which = ::testing::PrintToString(k.costs) + " level " + std::to_string(k.level);
+        EXPECT_EQ(perturbed[1], perturbed[0]) << which;
+        EXPECT_EQ(got[1], got[0]) << which;
+    }
+}
+
+// The kept answers hold for the very costs and scales they came from, bit for bit.
+TEST(PerturbMemoTest, MatchesOnlyTheInputsItKeeps) {
+    const double cost[3] = {1, 0, 2};
+    const double scale[3] = {1, 2, 4};
+    PerturbMemo memo;
+    EXPECT_FALSE(memo.Matches(3, cost, nullptr));
+    memo.Store(3, cost, nullptr, 1.5, 1);
+    EXPECT_TRUE(memo.Matches(3, cost, nullptr));
+    EXPECT_DOUBLE_EQ(memo.Avg(), 1.5);
+    EXPECT_EQ(memo.ManyDistinct(), 1);
+    const double negZero[3] = {1, -0.0, 2};
+    const double other[3] = {1, 0, 3};
+    EXPECT_FALSE(memo.Matches(3, negZero, nullptr));
+    EXPECT_FALSE(memo.Matches(3, other, nullptr));
+    EXPECT_FALSE(memo.Matches(2, cost, nullptr));
+    EXPECT_FALSE(memo.Matches(3, cost, scale));
+    memo.Store(3, cost, scale, 1.5, -1);
+    EXPECT_TRUE(memo.Matches(3, cost, scale));
+    EXPECT_EQ(memo.ManyDistinct(), -1);
+    const double otherScale[3] = {1, 2, 8};
+    EXPECT_FALSE(memo.Matches(3, cost, otherScale));
+    EXPECT_FALSE(memo.Matches(3, cost, nullptr));
+    memo.Clear();
+    EXPECT_FALSE(memo.Matches(3, cost, scale));
 }
 
 TYPED_TEST(DualPerturbTest, RunStartDecidesWhenToPerturb) {
