@@ -1,0 +1,96 @@
+// Tentative local fixings in the cover graph: recorded instead of counted while a caller tries
+// bounds it takes back, and dropped at the end when they cancel and nothing can tell them apart
+// from their absence.
+#include <algorithm>
+
+#include "mip/covers.h"
+#include "tarvo.h"
+#include "tools/exc.h"
+
+namespace tvo {
+
+void CoverGraph::BeginTentative() {
+    TVO_TRY {
+        if (deferLocal_) TVO_THROW(TvoRetPosBug);
+        deferLocal_ = true;
+    }
+    TVO_CATCH
+}
+
+void CoverGraph::EndTentative() {
+    TVO_TRY {
+        deferLocal_ = false;
+        if (tentative_.empty()) return;
+        // The permanent fixings recorded before the first local one would have been applied by
+        // it: the covers are judged as they stand after them.
+        if (!pending_.empty()) ApplyPending();
+        if (TentativeCancels() && SetsFollowCounts()) {
+            tentative_.clear();
+            return;
+        }
+        ApplyTentative();
+    }
+    TVO_CATCH
+}
+
+void CoverGraph::ApplyTentative() {
+    TVO_TRY {
+        replay_.swap(tentative_);
+        tentative_.clear();
+        // However the replay ends, the record is gone and the scratch is empty.
+        struct Done {
+            TvoVector<TentativeFix>& replay;
+            ~Done() { replay.clear(); }
+        } done{replay_};
+        const bool deferring = deferLocal_;
+        deferLocal_ = false;
+        try {
+            for (const TentativeFix& f : replay_) CountFix(f.idx, f.value, f.delta);
+        } catch (...) {
+            deferLocal_ = deferring;
+            throw;
+        }
+        deferLocal_ = deferring;
+    }
+    TVO_CATCH
+}
+
+bool CoverGraph::TentativeCancels() {
+    // A fixing counts a member at zero or at one by its direction and whether the value is
+    // exactly 0, exactly 1 or neither: per index these three classes must each add up to 0.
+    netFixes_.clear();
+    for (const TentativeFix& f : tentative_) {
+        const int cls = f.value == 0.0 ? 0 : f.value == 1.0 ? 1 : 2;
+        netFixes_.emplace_back(static_cast<std::int64_t>(f.idx) * 3 + cls, f.delta);
+    }
+    std::sort(netFixes_.begin(), netFixes_.end());
+    std::size_t p = 0;
+    while (p < netFixes_.size()) {
+        const std::int64_t key = netFixes_[p].first;
+        int net = 0;
+        for (; p < netFixes_.size() && netFixes_[p].first == key; ++p) net += netFixes_[p].second;
+        if (net != 0) return false;
+    }
+    return true;
+}
+
+bool CoverGraph::SetsFollowCounts() const {
+    // Counts that end where they began leave a cover's set entries as they were, unless a
+    // passing change of its state rewrote entries that disagreed with it: with no such cover
+    // the fixings one at a time leave the sets unchanged.
+    std::size_t tight = 0;
+    std::size_t violated = 0;
+    for (const Cover* c : covers_) {
+        if (c == nullptr) continue;
+        if (c->IsTight()) {
+            if (fixList_.count(c->hash_) == 0) return false;
+            ++tight;
+        } else if (c->IsViolated()) {
+            if (infList_.count(c->hash_) == 0) return false;
+            ++violated;
+        }
+    }
+    return fixList_.size() == tight && infList_.size() == violated;
+}
+
+}  // namespace tvo
