@@ -49,7 +49,7 @@ CoverGraph::CoverGraph(Tools* tools, int dimension)
       shrunkOf_(Alloc()),
       tentative_(Alloc()),
       replay_(Alloc()),
-      netFixes_(Alloc()) {
+      netFix_(Alloc()) {
     TVO_TRY {
         posLists_.assign(static_cast<std::size_t>(dimension_), CoverList(Alloc()));
         negLists_.assign(static_cast<std::size_t>(dimension_), CoverList(Alloc()));

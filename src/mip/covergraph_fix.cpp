@@ -50,7 +50,10 @@ void CoverGraph::LocalFix(int idx, double value) {
     TVO_TRY {
         if (deferLocal_) {
             CheckIndex(idx);
-            tentative_.push_back(TentativeFix{idx, value, 1});
+            // An index in no cover counts nowhere, now or when the record is applied: the lists
+            // only grow through operations that apply the record first.
+            if (!posLists_[idx].empty() || !negLists_[idx].empty())
+                tentative_.push_back(TentativeFix{idx, value, 1});
             return;
         }
         CountFix(idx, value, 1);
@@ -62,7 +65,10 @@ void CoverGraph::LocalUnFix(int idx, double value) {
     TVO_TRY {
         if (deferLocal_) {
             CheckIndex(idx);
-            tentative_.push_back(TentativeFix{idx, value, -1});
+            // An index in no cover counts nowhere, now or when the record is applied: the lists
+            // only grow through operations that apply the record first.
+            if (!posLists_[idx].empty() || !negLists_[idx].empty())
+                tentative_.push_back(TentativeFix{idx, value, -1});
             return;
         }
         CountFix(idx, value, -1);

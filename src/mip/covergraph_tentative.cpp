@@ -1,7 +1,6 @@
 // Tentative local fixings in the cover graph: recorded instead of counted while a caller tries
 // bounds it takes back, and dropped at the end when they cancel and nothing can tell them apart
 // from their absence.
-#include <algorithm>
 
 #include "mip/covers.h"
 #include "tarvo.h"
@@ -58,20 +57,17 @@ void CoverGraph::ApplyTentative() {
 bool CoverGraph::TentativeCancels() {
     // A fixing counts a member at zero or at one by its direction and whether the value is
     // exactly 0, exactly 1 or neither: per index these three classes must each add up to 0.
-    netFixes_.clear();
-    for (const TentativeFix& f : tentative_) {
+    const std::size_t size = static_cast<std::size_t>(dimension_) * 3;
+    if (netFix_.size() < size) netFix_.assign(size, 0);
+    auto slot = [](const TentativeFix& f) {
         const int cls = f.value == 0.0 ? 0 : f.value == 1.0 ? 1 : 2;
-        netFixes_.emplace_back(static_cast<std::int64_t>(f.idx) * 3 + cls, f.delta);
-    }
-    std::sort(netFixes_.begin(), netFixes_.end());
-    std::size_t p = 0;
-    while (p < netFixes_.size()) {
-        const std::int64_t key = netFixes_[p].first;
-        int net = 0;
-        for (; p < netFixes_.size() && netFixes_[p].first == key; ++p) net += netFixes_[p].second;
-        if (net != 0) return false;
-    }
-    return true;
+        return static_cast<std::size_t>(f.idx) * 3 + static_cast<std::size_t>(cls);
+    };
+    for (const TentativeFix& f : tentative_) netFix_[slot(f)] += f.delta;
+    bool cancels = true;
+    for (const TentativeFix& f : tentative_) cancels = cancels && netFix_[slot(f)] == 0;
+    for (const TentativeFix& f : tentative_) netFix_[slot(f)] = 0;
+    return cancels;
 }
 
 bool CoverGraph::SetsFollowCounts() const {

@@ -337,8 +337,9 @@ private:
     bool deferLocal_ = false;
     TvoVector<TentativeFix> tentative_;
     TvoVector<TentativeFix> replay_;
-    // (index and value class, delta) of the recorded fixings, sorted to see whether they cancel.
-    TvoVector<std::pair<std::int64_t, int>> netFixes_;
+    // Per index and value class the sum of the recorded deltas while they are added up; zero
+    // otherwise. Sized on first use.
+    TvoVector<int> netFix_;
 
     // Applies the recorded local fixings in their order, as the calls would have.
     void ApplyTentative();
