@@ -50,10 +50,9 @@ void CoverGraph::LocalFix(int idx, double value) {
     TVO_TRY {
         if (deferLocal_) {
             CheckIndex(idx);
-            // An index in no cover counts nowhere, now or when the record is applied: the lists
-            // only grow through operations that apply the record first.
-            if (!posLists_[idx].empty() || !negLists_[idx].empty())
-                tentative_.push_back(TentativeFix{idx, value, 1});
+            // A graph without covers counts nowhere, now or when the record is applied: covers
+            // only come through operations that apply the record first.
+            if (numCovers_ != 0) tentative_.push_back(TentativeFix{idx, value, 1});
             return;
         }
         CountFix(idx, value, 1);
@@ -65,10 +64,9 @@ void CoverGraph::LocalUnFix(int idx, double value) {
     TVO_TRY {
         if (deferLocal_) {
             CheckIndex(idx);
-            // An index in no cover counts nowhere, now or when the record is applied: the lists
-            // only grow through operations that apply the record first.
-            if (!posLists_[idx].empty() || !negLists_[idx].empty())
-                tentative_.push_back(TentativeFix{idx, value, -1});
+            // A graph without covers counts nowhere, now or when the record is applied: covers
+            // only come through operations that apply the record first.
+            if (numCovers_ != 0) tentative_.push_back(TentativeFix{idx, value, -1});
             return;
         }
         CountFix(idx, value, -1);
