@@ -23,6 +23,12 @@ void CoverGraph::EndTentative() {
         // The permanent fixings recorded before the first local one would have been applied by
         // it: the covers are judged as they stand after them.
         if (!pending_.empty()) ApplyPending();
+        // Telling the record's absence apart costs a look at every cover: a record that meets
+        // fewer covers is applied instead.
+        if (ReplayIsCheaper()) {
+            ApplyTentative();
+            return;
+        }
         if (TentativeCancels() && SetsFollowCounts()) {
             tentative_.clear();
             return;
@@ -52,6 +58,18 @@ void CoverGraph::ApplyTentative() {
         deferLocal_ = deferring;
     }
     TVO_CATCH
+}
+
+bool CoverGraph::ReplayIsCheaper() const {
+    const std::size_t covers = static_cast<std::size_t>(numCovers_);
+    if (tentative_.size() >= covers) return false;
+    std::size_t visits = 0;
+    for (const TentativeFix& f : tentative_) {
+        const std::size_t idx = static_cast<std::size_t>(f.idx);
+        visits += posLists_[idx].size() + negLists_[idx].size();
+        if (visits >= covers) return false;
+    }
+    return true;
 }
 
 bool CoverGraph::TentativeCancels() {

@@ -343,6 +343,8 @@ private:
 
     // Applies the recorded local fixings in their order, as the calls would have.
     void ApplyTentative();
+    // Whether applying the record visits fewer covers than the graph holds.
+    bool ReplayIsCheaper() const;
     // Whether the recorded fixings cancel for every index and value class, so that every
     // cover's counts are back where they started.
     bool TentativeCancels();
