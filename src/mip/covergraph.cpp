@@ -46,7 +46,10 @@ CoverGraph::CoverGraph(Tools* tools, int dimension)
       newHashes_(Alloc()),
       seenItems_(Alloc()),
       seenTaken_(Alloc()),
-      shrunkOf_(Alloc()) {
+      shrunkOf_(Alloc()),
+      tentative_(Alloc()),
+      replay_(Alloc()),
+      netFix_(Alloc()) {
     TVO_TRY {
         posLists_.assign(static_cast<std::size_t>(dimension_), CoverList(Alloc()));
         negLists_.assign(static_cast<std::size_t>(dimension_), CoverList(Alloc()));

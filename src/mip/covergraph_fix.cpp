@@ -48,6 +48,13 @@ void CoverGraph::CountFix(int idx, double value, int delta) {
 
 void CoverGraph::LocalFix(int idx, double value) {
     TVO_TRY {
+        if (deferLocal_) {
+            CheckIndex(idx);
+            // A graph without covers counts nowhere, now or when the record is applied: covers
+            // only come through operations that apply the record first.
+            if (numCovers_ != 0) tentative_.push_back(TentativeFix{idx, value, 1});
+            return;
+        }
         CountFix(idx, value, 1);
     }
     TVO_CATCH
@@ -55,6 +62,13 @@ void CoverGraph::LocalFix(int idx, double value) {
 
 void CoverGraph::LocalUnFix(int idx, double value) {
     TVO_TRY {
+        if (deferLocal_) {
+            CheckIndex(idx);
+            // A graph without covers counts nowhere, now or when the record is applied: covers
+            // only come through operations that apply the record first.
+            if (numCovers_ != 0) tentative_.push_back(TentativeFix{idx, value, -1});
+            return;
+        }
         CountFix(idx, value, -1);
     }
     TVO_CATCH
@@ -92,6 +106,8 @@ void CoverGraph::ResetLocalFix() {
 void CoverGraph::PermanentFix(int idx, double value, bool counted, bool detachOnly) {
     TVO_TRY {
         CheckIndex(idx);
+        // The local fixings recorded before it come first, as they would have.
+        if (!tentative_.empty()) ApplyTentative();
         // Nothing holds idx: the fixing would change nothing, not even a sorted mark.
         if (posLists_[idx].empty() && negLists_[idx].empty()) return;
         pending_.push_back(PendingFix{idx, value, counted, detachOnly});

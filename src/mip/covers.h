@@ -239,6 +239,15 @@ public:
     // to standard output and raises code 33. nVars is not read.
     void Debug(int nCons, int nVars, const Sol<double>& sol);
 
+    // Tentative local fixings (covergraph_tentative.cpp). Between the two calls LocalFix and
+    // LocalUnFix are only recorded; any other operation first applies what was recorded, in
+    // order, as the calls would have. At the end, fixings that all were undone again leave no
+    // trace when every cover's membership in the tight and violated sets agrees with its counts
+    // (then the calls one at a time would have left the graph as it is); otherwise the record is
+    // applied. Not nested.
+    void BeginTentative();
+    void EndTentative();
+
     // Row covering (covers_extract.cpp): the active covers holding more than rhs of the row's
     // literals (literal t: index offset + vars[t], plain when signs[t] != 0); each is appended to
     // found with the positions t it holds. Bounded by maxWork units and maxFound reports.
@@ -248,8 +257,10 @@ public:
 
 protected:
     CoverList& List(int idx, bool complemented) { return complemented ? negLists_[idx] : posLists_[idx]; }
-    // Applies the recorded permanent fixings; every operation but PermanentFix calls it first.
+    // Applies the recorded tentative local fixings and then the recorded permanent ones; every
+    // operation but PermanentFix calls it first (that one applies the local ones itself).
     void Settle() {
+        if (!tentative_.empty()) ApplyTentative();
         if (!pending_.empty()) ApplyPending();
     }
     char& SortedFlag(int idx, bool complemented) { return complemented ? negSorted_[idx] : posSorted_[idx]; }
@@ -316,6 +327,29 @@ private:
     // For each slot, its entry in shrunk_ while fixings are applied; -1 otherwise.
     TvoVector<int> shrunkOf_;
     bool anyMerge_ = false;
+
+    // A local fixing (delta 1) or its undo (delta -1) recorded while deferLocal_ is set.
+    struct TentativeFix {
+        int idx;
+        double value;
+        int delta;
+    };
+    bool deferLocal_ = false;
+    TvoVector<TentativeFix> tentative_;
+    TvoVector<TentativeFix> replay_;
+    // Per index and value class the sum of the recorded deltas while they are added up; zero
+    // otherwise. Sized on first use.
+    TvoVector<int> netFix_;
+
+    // Applies the recorded local fixings in their order, as the calls would have.
+    void ApplyTentative();
+    // Whether applying the record visits fewer covers than the graph holds.
+    bool ReplayIsCheaper() const;
+    // Whether the recorded fixings cancel for every index and value class, so that every
+    // cover's counts are back where they started.
+    bool TentativeCancels();
+    // Whether the tight and violated sets hold exactly the covers that are tight and violated.
+    bool SetsFollowCounts() const;
 
     // Applies the fixings of pending_ with the state of applying them one at a time: each
     // cover shrinks once by all its fixed members, but the covers that may merge on the way

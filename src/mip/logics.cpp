@@ -132,6 +132,28 @@ void Logics::LocalUnFix(int item, bool isBinary, double value) {
     TVO_CATCH
 }
 
+void Logics::BeginTentativeFixes() {
+    TVO_TRY {
+        cliques_.BeginTentative();
+        covers_.BeginTentative();
+    }
+    TVO_CATCH
+}
+
+void Logics::EndTentativeFixes() {
+    TVO_TRY {
+        // Both graphs leave the tentative state, whatever the first one's end raises.
+        try {
+            cliques_.EndTentative();
+        } catch (...) {
+            covers_.EndTentative();
+            throw;
+        }
+        covers_.EndTentative();
+    }
+    TVO_CATCH
+}
+
 // Every forward entry has its mirror, so the partners to visit are read from the other side.
 void Logics::DelImplications(int x) {
     Implications* fwd[2] = {&implGraphLo_, &implGraphUp_};

@@ -39,6 +39,10 @@ public:
     void DelVarGraphs(int item);
     void LocalFix(int item, bool isBinary, double value);
     void LocalUnFix(int item, bool isBinary, double value);
+    // Local fixings made between the two calls and all undone again are, where nothing can tell,
+    // never counted in the graphs (CoverGraph::BeginTentative).
+    void BeginTentativeFixes();
+    void EndTentativeFixes();
     void PermanentFix(int item, bool isBinary, bool graphFlag, bool keepImplications, bool keepVarBounds,
                       double value);
     // Removes the item's implications (binary) and variable bounds; the graphs stay.

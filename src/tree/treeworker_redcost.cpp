@@ -7,6 +7,7 @@
 
 #include "mip/domainpropagation.h"
 #include "mip/inference.h"
+#include "mip/logics.h"
 #include "rowcol/rowcolbounds.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -313,6 +314,31 @@ BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& re
 
         inDive_ = true;
         bool listsSaved = false;
+        // The tentative bounds below are all taken back before the logic stores are read again,
+        // so the stores need not count their fixings (they apply them when read meanwhile).
+        bool tentativeFixes = false;
+        auto endTentativeFixes = [&] {
+            if (!tentativeFixes) return;
+            tentativeFixes = false;
+            try {
+                globalLogics_->EndTentativeFixes();
+            } catch (...) {
+                localLogics_->EndTentativeFixes();
+                throw;
+            }
+            localLogics_->EndTentativeFixes();
+        };
+        // Whatever ends the call early, the stores leave the tentative state; the failure passed
+        // on is the first one.
+        struct EndAtExit {
+            decltype(endTentativeFixes)& end;
+            ~EndAtExit() {
+                try {
+                    end();
+                } catch (...) {
+                }
+            }
+        } endAtExit{endTentativeFixes};
         // Puts the worker back as it was found; after a failure the propagation's own undo may
         // fail as well, and then the local data is put back directly from the copies.
         auto restore = [&](bool afterFailure) {
@@ -337,6 +363,14 @@ BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& re
             inDive_ = savedInDive;
         };
         try {
+            globalLogics_->BeginTentativeFixes();
+            try {
+                localLogics_->BeginTentativeFixes();
+            } catch (...) {
+                globalLogics_->EndTentativeFixes();
+                throw;
+            }
+            tentativeFixes = true;
             prop.SaveChangeLists();
             listsSaved = true;
             StatSetDb(TreeWorkerStatItemDbIncumbent, incumbent);
@@ -367,6 +401,7 @@ BasisSelectRet TreeWorker::DoBoundIntervals(double incumbent, BasisSelectRet& re
             throw;
         }
         restore(false);
+        endTentativeFixes();
         return ret;
     }
     TVO_CATCH

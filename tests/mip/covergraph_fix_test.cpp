@@ -1,7 +1,9 @@
 // Fixings in the cover graph: local counts and their undo against a brute-force state reading,
-// the fixing test, permanent removal with merging and infeasibility, and the debug check.
+// the fixing test, permanent removal with merging and infeasibility, the debug check, and
+// tentative fixings against a twin that counts each at once.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -400,6 +402,142 @@ TEST(CoverFixBatchTest, RandomFixingsTogetherLeaveTheStateOfOneAtATime) {
         }
         ASSERT_EQ(GraphState(one), GraphState(all)) << round;
     }
+}
+
+// Two graphs built alike: `full` counts every fixing, `tent` records them between
+// BeginTentative and EndTentative; each step is applied to both.
+struct TentativeTwins {
+    explicit TentativeTwins(LogicContext& ctx, int dim = 12) : full(&ctx.tools, dim), tent(&ctx.tools, dim) {}
+    template <class F>
+    void Both(F f) {
+        f(full);
+        f(tent);
+    }
+    CoverGraph full;
+    CoverGraph tent;
+};
+
+// A tight cover whose hash cover propagation took out of the set: fixings that pass through
+// another state and come back put it in again, which the record must not lose.
+TEST(CoverTentative, DrainedTightCoverComesBackAsTheFixingsLeaveIt) {
+    LogicContext ctx(4, 12);
+    TentativeTwins t(ctx);
+    t.Both([&](CoverGraph& g) { ASSERT_TRUE(Add(ctx.tools, g, {{1, 0}, {2, 0}, {3, 0}}, 1)); });
+    t.Both([&](CoverGraph& g) {
+        g.LocalFix(1, 0.0);
+        g.GetTightCovers().clear();  // drained, still tight
+    });
+    t.tent.BeginTentative();
+    t.Both([&](CoverGraph& g) {
+        g.LocalFix(2, 0.0);    // violated
+        g.LocalUnFix(2, 0.0);  // tight again: back in the set
+    });
+    t.tent.EndTentative();
+    EXPECT_EQ(1u, t.full.GetTightCovers().size());
+    EXPECT_EQ(GraphState(t.full), GraphState(t.tent));
+
+    // The same round trip without a change of state leaves the drained set alone.
+    t.Both([&](CoverGraph& g) { g.GetTightCovers().clear(); });
+    t.tent.BeginTentative();
+    t.Both([&](CoverGraph& g) {
+        g.LocalFix(4, 0.0);  // in no cover
+        g.LocalUnFix(4, 0.0);
+    });
+    t.tent.EndTentative();
+    EXPECT_EQ(0u, t.full.GetTightCovers().size());
+    EXPECT_EQ(GraphState(t.full), GraphState(t.tent));
+}
+
+// Random graphs, random states of the sets before, and random tentative steps with reads and
+// permanent fixings between them: every read and the end state equal the twin's.
+TEST(CoverTentative, RandomStepsEndAsCountedOneAtATime) {
+    LogicContext ctx(4, 12);
+    std::mt19937 rng(119);
+    const int dim = 10;
+    for (int round = 0; round < 300; ++round) {
+        TentativeTwins t(ctx, dim);
+        const int numCovers = 2 + static_cast<int>(rng() % 8);
+        for (int k = 0; k < numCovers; ++k) {
+            std::vector<Lit> lits;
+            for (int i = 0; i < dim; ++i)
+                if (rng() % 3 == 0) lits.emplace_back(i, static_cast<int>(rng() % 2));
+            if (lits.size() < 2) continue;
+            const int rhs = static_cast<int>(rng() % 3);
+            t.Both([&](CoverGraph& g) { Add(ctx.tools, g, lits, rhs); });
+        }
+        // The state before: some fixings, and sets that may disagree with the counts.
+        std::vector<int> fixedAt(dim, -1);
+        for (int i = 0; i < dim; ++i) {
+            if (rng() % 3 != 0) continue;
+            fixedAt[i] = static_cast<int>(rng() % 2);
+            t.Both([&](CoverGraph& g) { g.LocalFix(i, fixedAt[i]); });
+        }
+        const unsigned spoil = rng() % 4;
+        t.Both([&](CoverGraph& g) {
+            if (spoil == 1) g.GetTightCovers().clear();
+            if (spoil == 2) g.GetViolatedCovers().clear();
+            if (spoil == 3) g.ResetLocalFix();
+        });
+        if (spoil == 3) fixedAt.assign(dim, -1);
+        // Permanent fixings recorded before the tentative ones, applied by the first read.
+        if (rng() % 4 == 0) {
+            const int i = static_cast<int>(rng() % dim);
+            if (fixedAt[i] < 0) t.Both([&](CoverGraph& g) { g.PermanentFix(i, 0.0, false, false); });
+        }
+
+        t.tent.BeginTentative();
+        std::vector<std::pair<int, double>> made;
+        const int steps = static_cast<int>(rng() % 12);
+        for (int s = 0; s < steps; ++s) {
+            const unsigned op = rng() % 10;
+            const int i = static_cast<int>(rng() % dim);
+            if (op < 6) {
+                const double v = rng() % 5 == 0 ? 0.5 : static_cast<double>(rng() % 2);
+                t.Both([&](CoverGraph& g) { g.LocalFix(i, v); });
+                made.emplace_back(i, v);
+            } else if (op == 6 && !made.empty()) {
+                // A changed fixing: unfix at the value made, fix at another.
+                const auto m = made.back();
+                made.pop_back();
+                t.Both([&](CoverGraph& g) {
+                    g.LocalUnFix(m.first, m.second);
+                    g.LocalFix(m.first, 1.0 - m.second);
+                });
+                made.emplace_back(m.first, 1.0 - m.second);
+            } else if (op == 7) {
+                const Cover* blockFull = nullptr;
+                const Cover* blockTent = nullptr;
+                const bool full = t.full.CanFix(i, 0.0, &blockFull);
+                const bool tent = t.tent.CanFix(i, 0.0, &blockTent);
+                ASSERT_EQ(full, tent) << round << " " << s;
+                ASSERT_EQ(blockFull == nullptr, blockTent == nullptr);
+                ASSERT_EQ(GraphState(t.full), GraphState(t.tent)) << round << " " << s;
+            } else if (op == 8 && fixedAt[i] < 0) {
+                t.Both([&](CoverGraph& g) { g.PermanentFix(i, 1.0, false, false); });
+            }
+        }
+        // Mostly everything is taken back, latest first or in index order; sometimes not.
+        const unsigned undo = rng() % 4;
+        if (undo == 1) std::sort(made.begin(), made.end());
+        if (undo != 3) {
+            for (std::size_t p = made.size(); p-- > 0;)
+                t.Both([&](CoverGraph& g) { g.LocalUnFix(made[p].first, made[p].second); });
+        }
+        t.tent.EndTentative();
+        ASSERT_EQ(GraphState(t.full), GraphState(t.tent)) << round;
+        // After the end the graph counts at once again.
+        t.Both([&](CoverGraph& g) { g.LocalFix(0, 0.0); });
+        ASSERT_EQ(GraphState(t.full), GraphState(t.tent)) << round;
+    }
+}
+
+// The record is not nested.
+TEST(CoverTentative, BeginTwiceIsABug) {
+    LogicContext ctx(4, 12);
+    CoverGraph g(&ctx.tools, 10);
+    g.BeginTentative();
+    EXPECT_EQ(TvoRetPosBug, CodeOf([&] { g.BeginTentative(); }));
+    g.EndTentative();
 }
 
 }  // namespace
