@@ -271,7 +271,6 @@ const PrecCase kCases[] = {
     {"Hilbert6Spread", Block::Hilbert, 6, 0, 0, 20, 1, false},
     {"Vandermonde9", Block::Vandermonde, 9, 0, 0, 0, 1, false},
     {"Vandermonde10Bounded", Block::Vandermonde, 10, 4, 0, 0, 3, false},
-    {"Vandermonde7Spread", Block::Vandermonde, 7, 0, 0, 20, 2, false},
     {"NearParallel6BoundedSpread", Block::NearParallel, 6, 4, 0, 20, 3, false},
     {"NearParallel8Spread", Block::NearParallel, 8, 0, 0, 20, 2, false},
     // Optimal when scaled, inaccurate once unscaled: the clean-up re-solve runs in long double.
@@ -317,17 +316,28 @@ INSTANTIATE_TEST_SUITE_P(IllConditioned, PrecisionSwitchTest, ::testing::ValuesI
                              return std::string(info.param.name);
                          });
 
-// Once needed the long double clean-up too; since dual phase one sends a ranged item with a small
-// dual to the bound its sign calls for, the double solve ends accurate by itself. Whichever path it
-// takes, the optimum and the data are what they must be.
-TEST_F(PrecisionTest, ScaledBoundedVandermondeReachesTheOptimum) {
-    const PrecCase c = {"Vandermonde8ScaledBoundedSpread", Block::Vandermonde, 8, 4, 1, 20, 3, true};
-    const BuiltLp lp = Build(c);
-    ASSERT_NO_FATAL_FAILURE(Load(lp));
-    ASSERT_NO_FATAL_FAILURE(SetParams(c));
-    ASSERT_EQ(TvoOptimize(model_), TvoRetOk);
-    ExpectOptimum(lp);
-    EXPECT_TRUE(DataIntact(lp));
+// Once needed long double too. The scaled, bounded case ends accurate in double since dual phase
+// one sends a ranged item with a small dual to the bound its sign calls for; the spread one since
+// phase one boxes a row in the units of its largest entry. Whichever path each takes, the optimum
+// and the data are what they must be.
+TEST_F(PrecisionTest, VandermondeCasesOnceHandedOverReachTheOptimum) {
+    const PrecCase cases[] = {
+        {"Vandermonde8ScaledBoundedSpread", Block::Vandermonde, 8, 4, 1, 20, 3, true},
+        {"Vandermonde7Spread", Block::Vandermonde, 7, 0, 0, 20, 2, false},
+    };
+    for (const PrecCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        log_.clear();
+        SetUp();
+        const BuiltLp lp = Build(c);
+        ASSERT_NO_FATAL_FAILURE(Load(lp));
+        ASSERT_NO_FATAL_FAILURE(SetParams(c));
+        ASSERT_EQ(TvoOptimize(model_), TvoRetOk);
+        EXPECT_FALSE(Has(L"Optimizer returned numerical problems"));
+        ExpectOptimum(lp);
+        EXPECT_TRUE(DataIntact(lp));
+    }
 }
 
 // Asked for from the start, long double solves alone: no hand-over is announced.

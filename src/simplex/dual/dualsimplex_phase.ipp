@@ -5,8 +5,10 @@
 // a bound whatever the sign of its reduced cost; the boxes are temporary parts of the simplex's
 // views, so the problem's own data never changes. The selectors keep reading the true bounds
 // through consView_/varsView_ except while phase one is installed.
+#include <algorithm>
 #include <cmath>
 
+#include "matrix/matrix.h"
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/dual/dualsimplex.h"
 #include "simplex/simplexinternal.h"
@@ -45,14 +47,19 @@ struct PhaseOneSide {
     bool Changed() const { return keys > 0 || los > 0 || ups > 0; }
 };
 
+// With width given, item i's box is widened by width[i] (at least 1).
 inline PhaseOneSide BuildPhaseOneSide(const FakeRowColData& view, int count, char* keys, double* los,
-                                      double* ups) {
+                                      double* ups, const double* width = nullptr) {
     PhaseOneSide side;
     const char* k0 = view.GetKeys();
     const double* l0 = view.GetLos();
     const double* u0 = view.GetUps();
     for (int i = 0; i < count; ++i) {
         PhaseOneBounds(k0[i], keys[i], los[i], ups[i]);
+        if (width != nullptr && width[i] > 1) {
+            los[i] *= width[i];
+            ups[i] *= width[i];
+        }
         if (keys[i] != k0[i]) ++side.keys;
         if (los[i] != l0[i]) ++side.los;
         if (ups[i] != u0[i]) ++side.ups;
@@ -172,8 +179,22 @@ void DualSimplex<SimReal>::SetupPhaseOne() {
         for (int i = 0; i < cons_; ++i) savedConsPrimal_.GetPtr()[i] = xs[i];
         for (int j = 0; j < vars_; ++j) savedVarsPrimal_.GetPtr()[j] = xx[j];
 
+        // A row's box in the units of its activity: on a row with entries near 1e9 a unit box is
+        // crossed by column values inside the primal tolerance, so phase one would accept a point
+        // whose fixed columns are off their boxes and stop with the row's dual still wrong, which
+        // then reads as a dual infeasible (unbounded) problem. Any positive box gives the same
+        // phase-one verdict; the row's largest entry keeps the columns' share of it visible.
+        SmartPtrPool<double> rowWidth(tools_, 0, __FILE__, __LINE__);
+        double* width = rowWidth.GetPtr();
+        for (int i = 0; i < cons_; ++i) width[i] = 0;
+        for (int j = 0; j < vars_; ++j) {
+            const int* idx = amatrix_->GetVecIdx(j);
+            const double* val = amatrix_->GetVecVal(j);
+            for (int k = 0; k < amatrix_->GetVecLen(j); ++k)
+                width[idx[k]] = std::max(width[idx[k]], std::fabs(val[k]));
+        }
         const dualphase::PhaseOneSide consSide = dualphase::BuildPhaseOneSide(
-            *fakecons_, cons_, consKeys.GetPtr(), consLos.GetPtr(), consUps.GetPtr());
+            *fakecons_, cons_, consKeys.GetPtr(), consLos.GetPtr(), consUps.GetPtr(), width);
         const dualphase::PhaseOneSide varsSide = dualphase::BuildPhaseOneSide(
             *fakevars_, vars_, varsKeys.GetPtr(), varsLos.GetPtr(), varsUps.GetPtr());
         dualphase::InstallPhaseOneSide(*fakecons_, consSide, consKeys.GetPtr(), consLos.GetPtr(),

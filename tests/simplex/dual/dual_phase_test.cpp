@@ -96,6 +96,42 @@ TYPED_TEST(DualPhaseTest, PhaseOneInstallsOnlyTheChangedParts) {
     EXPECT_EQ(p.fakevars->GetUps()[1], 1.0);
 }
 
+TYPED_TEST(DualPhaseTest, PhaseOneBoxOfARowIsInTheUnitsOfItsLargestEntry) {
+    typedef TypeParam R;
+    // A unit box on a row with entries near 1e9 is crossed by column moves inside the primal
+    // tolerance: phase one then stopped with the row's dual still of the wrong sign and called a
+    // problem with every column boxed unbounded. The row's box is scaled by its largest entry; a
+    // row with small entries and the columns keep their unit boxes.
+    struct RowCase {
+        TestItem row;
+        TvoBoundKey key1;
+        double lo1;
+        double up1;
+    };
+    const std::vector<RowCase> rows = {
+        {Item(TvoBndLo, 0, kInf), TvoBndRa, 0, 1e9},
+        {Item(TvoBndUp, -kInf, 0), TvoBndRa, -1, 0},
+        {Item(TvoBndFr, -kInf, kInf), TvoBndRa, -3e7, 3e7},
+        {Item(TvoBndRa, 1, 2), TvoBndFx, 0, 0},
+    };
+    std::vector<TestItem> cons;
+    for (const RowCase& c : rows) cons.push_back(c.row);
+    const std::vector<TestCol> cols = {{{0, 1e9}, {1, 0.5}, {2, -3e4}, {3, 1e9}},
+                                       {{0, -2.0}, {1, 0.25}, {2, 1.0}}};
+    SimProblem<R> p(cons, {Item(TvoBndLo, 0, kInf), Item(TvoBndFr, -kInf, kInf)}, cols);
+    auto ds = MakeModeDual(p);
+    ModeSlackBasis(p, *ds);
+    ds->SetupPhaseOne();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(p.fakecons->GetKeys()[i], rows[i].key1) << i;
+        EXPECT_EQ(p.fakecons->GetLos()[i], rows[i].lo1) << i;
+        EXPECT_EQ(p.fakecons->GetUps()[i], rows[i].up1) << i;
+    }
+    EXPECT_EQ(p.fakevars->GetUps()[0], 1.0);
+    EXPECT_EQ(p.fakevars->GetLos()[1], -1000.0);
+    EXPECT_EQ(p.fakevars->GetUps()[1], 1000.0);
+}
+
 TYPED_TEST(DualPhaseTest, PhaseTwoPutsTheNonbasicItemsBackOnTrueBounds) {
     typedef TypeParam R;
     const double tol = 1e-6;
