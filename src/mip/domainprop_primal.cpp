@@ -194,6 +194,21 @@ void DomainPropagation::RelaxOrTightenSlacks(int i, SparseVector<int, false>* ke
     }
 }
 
+double DomainPropagation::LatticeDrift(int len, const int* idx, const double* val, double s) const {
+    const char* keys = vars_.GetKeys();
+    const double* los = vars_.GetLos();
+    const double* ups = vars_.GetUps();
+    double drift = 0;
+    for (int p = 0; p < len; ++p) {
+        const double off = std::fabs(val[p] * s - std::round(val[p] * s)) / s;
+        if (off == 0) continue;
+        const int j = idx[p];
+        if (!HasLoBound(keys[j]) || !HasUpBound(keys[j])) return DBL_MAX;
+        drift += off * std::max(std::fabs(los[j]), std::fabs(ups[j]));
+    }
+    return drift;
+}
+
 void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
     const int len = rowLen_[i];
     if (len <= 0 || intCnt_[i] != len) return;
@@ -211,6 +226,11 @@ void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
             const double s =
                 FindIntegralScale(len, val, MultiplierCandidateCount, MultiplierCandidates, true, 1e10, 1e-8);
             if (!(s >= 1)) return;
+            // The multiplier makes the entries integral only within the search's tolerance: at the
+            // columns' extreme values those remainders move the activity off the lattice, and a side
+            // rounded onto it would cut off points that meet the row. The row is rounded only while
+            // that drift stays within the primal and integrality tolerances.
+            if (LatticeDrift(len, rowMatrix_->GetVecIdx(i), val, s) > std::min(tol, tolInt_)) return;
             step = GcdOfValues(len, val, s) / s;
         } else {
             if (rowGcd_[i] < 0) {

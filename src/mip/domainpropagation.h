@@ -636,6 +636,11 @@ private:
     bool ForcingMovesWithinTol(int i, double slack);
     void RelaxOrTightenSlacks(int i, SparseVector<int, false>* keepSides, DomainPropRet& state, bool* again);
     void RoundIntegralRow(int i, DomainPropRet& state);
+    // How far the activity of len entries (columns idx, coefficients val) can lie off the lattice
+    // that the multiplier s makes of them, at the columns' extreme values: the entries' distances to
+    // integers after scaling, over s, times the largest magnitude their columns take (DBL_MAX when a
+    // column with such an entry has an infinite bound).
+    double LatticeDrift(int len, const int* idx, const double* val, double s) const;
     // Exact fixed activity of row i over its inactive entries, stored; mag, when given, takes the
     // sum of the entries' magnitudes at those bounds.
     double RecalcFixedAct(int i, double* mag = nullptr);

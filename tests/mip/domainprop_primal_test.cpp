@@ -579,6 +579,26 @@ TEST(DomainPropPrimalTest, SmallEntryBesideLargeTermsKeepsItsIntegerPoint) {
     }
 }
 
+// -19 x0 - 3.0000000017341284 x1 - 1.9999999901797165 x2 >= side, half a unit below the activity
+// at x0 = -1451, x1 = 5000, x2 = 0 (a root cut turned into a row keeps such near-integral
+// entries). The multiplier search calls the entries integral, but 1.7e-9 over x1's 5000 moves the
+// activity 8.7e-6 off the integers, beyond the tolerances: a whole pass that rounded the side up
+// onto the integers would cut that point off, and with it x1 = 5000.
+TEST(DomainPropPrimalTest, NearIntegralEntriesKeepTheSideOffTheLattice) {
+    const double a1 = -3.0000000017341284;
+    const double side = -19.0 * -1451.0 + a1 * 5000.0 - 0.5;
+    PrimalProp q;
+    DomainPropagation& p =
+        q.Make({{TvoBndRa, side, 12885, 0}},
+               {{TvoBndRa, -1451, -1444, 0}, {TvoBndRa, 4949, 5000, 0}, {TvoBndRa, 0, 1, 0}},
+               {{-19, a1, -1.9999999901797165}}, {kI, kI, kI}, 1e-6, 1e-6);
+    SparseVector<int, false> keep(&q.tools, q.m, 0);
+    EXPECT_NE(p.DoPrimalBoundReduction(keep), DomainPropRetPrimalInfeasible);
+    EXPECT_LE(p.cons_.GetLos()[0], side);
+    EXPECT_LE(q.Lo(0), -1451);
+    EXPECT_GE(q.Up(1), 5000);
+}
+
 TEST(DomainPropPrimalTest, ImpliedIntegers) {
     struct Case {
         std::vector<double> row;
