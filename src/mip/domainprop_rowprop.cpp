@@ -343,12 +343,14 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
     char nkey = key;
     if (key == TvoBndFr) nkey = TvoBndLo;
     if (key == TvoBndUp) nkey = TvoBndRa;
+    // A range closed within the fixing tolerance keeps the upper bound it had, whatever the entry's
+    // sign (a closed range from an upper bound keeps its lower one alike). The candidate puts its
+    // row exactly on the side it came from, and a big entry carries the distance to the old bound,
+    // up to the tolerance, into the column's other rows: fixed there, the other columns' bounds
+    // from those rows, taken at the old bound, no longer fit.
     if (HasUpBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
         nkey = TvoBndFx;
-        if (a > 0)
-            nlo = nup;
-        else
-            nup = nlo;
+        nlo = nup;
     }
     WriteBounds(vars_, j, nkey, nlo, nup);
     (a > 0 ? sums.actMin : sums.actMax) += (t - old) * a;

@@ -773,6 +773,50 @@ TEST(DomainPropPrimalTest, RowForcingWithinTheToleranceKeepsTheOtherRows) {
     }
 }
 
+// A lower bound candidate that closes a column's range within the fixing tolerance fixes it at
+// the upper bound it had, from either sign of the entry: x in [0, 1] gets 1 - 5e-7 from
+// 1000 x + y >= 1000.9995 and from -1000 x + y <= -999.9995, y in [0, 1].
+TEST(DomainPropPrimalTest, RangeClosedFromBelowIsFixedAtItsUpperBound) {
+    for (const double a : {1000.0, -1000.0}) {
+        SCOPED_TRACE(a);
+        PrimalProp q;
+        const LpItem row = a > 0 ? LpItem{TvoBndLo, 1000.9995, 0, 0} : LpItem{TvoBndUp, 0, -999.9995, 0};
+        DomainPropagation& p = q.Make({row}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}}, {{a, 1}}, {kC, kC});
+        PrimalProp::Rec r(q);
+        EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+        EXPECT_EQ(q.Key(0), TvoBndFx);
+        EXPECT_EQ(q.Lo(0), 1);
+        EXPECT_EQ(q.Up(0), 1);
+        p.SettleRecordedBounds(DomainPropRetNone, r.touched, r.keys, r.los, r.ups, false);
+        q.CheckAndRevert();
+    }
+}
+
+// -509.3 x in [78941.5, 101791.8] and 99.77 x in [-15464.4, -15464.3] leave x in
+// [-155.0005, -155]; 2.136 x + 1672 y <= 571075 and -526700 x - 6247 y <= 79503587.8 then hold
+// only for x within some 1e-10 of -155, with y in [341.7499919, 341.7500479]. The last row's lower
+// bound for x lies 6.7e-7 below -155, within the fixing tolerance: fixed there instead of at -155,
+// the big entry moves y past what the first row allows, and the propagation called the program
+// infeasible.
+TEST(DomainPropPrimalTest, NarrowContinuousRangeBesideABigEntryStaysFeasible) {
+    PrimalProp q;
+    DomainPropagation& p = q.Make({{TvoBndRa, 78941.5, 78941.5 + 22850.3, 0},
+                                   {TvoBndRa, -15464.4, -15464.4 + 0.1000000000003638, 0},
+                                   {TvoBndUp, 0, 571075, 0},
+                                   {TvoBndUp, 0, 79503587.8, 0}},
+                                  {{TvoBndRa, -997, 654, 0}, {TvoBndRa, 19, 909, 0}},
+                                  {{-509.3, 0}, {99.77, 0}, {2.136, 1672}, {-526700, -6247}}, {kC, kC});
+    p.SetWorkLimit(LLONG_MAX);
+    int out[4] = {-1, -1, -1, -1};
+    EXPECT_NE(p.DoDomainPropagation(out[0], out[1], out[2], out[3]), DomainPropRetPrimalInfeasible);
+    EXPECT_LE(q.Lo(0), -155);
+    EXPECT_GE(q.Up(0), -155);
+    // y keeps a point of the feasible range (a zero cost lets the dual side fix it at either end).
+    EXPECT_LE(q.Lo(1), 341.7500478);
+    EXPECT_GE(q.Up(1), 341.7499919);
+    q.CheckAndRevert();
+}
+
 TEST(DomainPropPrimalTest, UnitRowRoundedOntoItsLowerBoundIsFixed) {
     // x + y in [1.2, 2.5] over integers: the rounded upper bound meets the rounded lower one.
     PrimalProp q;
