@@ -300,7 +300,8 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                 double& tolDual = params.Db(TvoPrmDbSimTolDual);
                 tolDual = std::max(kTightTolDual, kTightTolFactor * tolDual);
                 status = solve(false, false);
-                if (status == TvoRetNumerical) primValid_ = dualValid_ = luValid_ = false;
+                // The kept flags told of the first solve's end, not of this one's.
+                primValid_ = dualValid_ = luValid_ = false;
             }
         }
         if (!lpSol_->IsDefined()) TVO_THROW(TvoRetPosBug);
