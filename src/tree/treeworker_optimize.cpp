@@ -38,6 +38,8 @@ constexpr double kCutOffMargin = 1e-8;
 constexpr double kBoundSlack = 1e-9;
 constexpr double kTightTolFactor = 1e-3;
 constexpr double kTightTolDual = 1e-10;
+constexpr long long kTightIterPerItem = 2;
+constexpr long long kTightIterBase = 50;
 constexpr double kFewIterPerNode = 200.0;
 constexpr int kTimerSolve = 0;
 constexpr int kTimerRounding = 3;
@@ -297,9 +299,26 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         if (status == 0 && lpSol_->IsDefined() && lpSol_->GetSolStatus() == TvoSolStatOpt) {
             const double z = lpSol_->GetPrimalObj(lpRows, lpVars_, *lpConsData_, *lpVarsData_, lpObjConst_);
             if (z - LpSolBound(z) > kBoundSlack * std::max(1.0, std::fabs(z))) {
+                // A tolerance the rows' scale cannot hold ends in numerical trouble or runs on:
+                // the first optimum then stands, taken at the bound its duals prove.
+                Sol<double> first(tools_.get());
+                first.Copy(*lpSol_, false);
                 double& tolDual = params.Db(TvoPrmDbSimTolDual);
+                int& maxIter = params.Int(TvoPrmIntSimMaxIter);
+                const double given = tolDual;
+                const int givenIter = maxIter;
                 tolDual = std::max(kTightTolDual, kTightTolFactor * tolDual);
-                status = solve(false, false);
+                // The few pivots that take the items in; a run that cannot settle is cut short.
+                maxIter = static_cast<int>(std::min<long long>(
+                    givenIter,
+                    kTightIterPerItem * (static_cast<long long>(lpRows) + lpVars_) + kTightIterBase));
+                const int again = solve(false, false);
+                tolDual = given;
+                maxIter = givenIter;
+                if (again == 0 && lpSol_->GetSolStatus() == TvoSolStatOpt)
+                    status = again;
+                else
+                    lpSol_->Copy(first, false);
                 // The kept flags told of the first solve's end, not of this one's.
                 primValid_ = dualValid_ = luValid_ = false;
             }
