@@ -12,6 +12,7 @@
 #include "smartptr/smartptr.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/tools.h"
 
 namespace tvo {
@@ -425,6 +426,49 @@ bool SolWithinTolerances(Tools* tools, int m, int n, const RowColData& cons, con
         return true;
     }
     TVO_CATCH
+}
+
+double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
+                          const Sol<double>& lp) {
+    long double allowance = 0.0L;
+    const int rowsHeld = std::min(m, lp.GetNumCons());
+    for (int i = 0; i < rowsHeld; ++i) {
+        const char status = lp.GetKs()[i];
+        const double y = lp.GetY()[i];
+        const bool up = status == TvoStaLo && y < 0.0;
+        const bool down = status == TvoStaUp && y > 0.0;
+        if (!up && !down) continue;
+        // The row's activity can move to its other side or as far as its columns' bounds allow.
+        double reach = 0.0;
+        const int* idx = rows.GetVecIdx(i);
+        const double* val = rows.GetVecVal(i);
+        for (int k = 0; k < rows.GetVecLen(i) && std::isfinite(reach); ++k) {
+            const int j = idx[k];
+            const bool toUp = (val[k] > 0.0) == up;
+            const char key = vars.GetKeys()[j];
+            if (toUp ? !HasUpBound(key) : !HasLoBound(key)) {
+                reach = INFINITY;
+                break;
+            }
+            reach += val[k] * (toUp ? vars.GetUps()[j] : vars.GetLos()[j]);
+        }
+        const char key = cons.GetKeys()[i];
+        if (up && HasUpBound(key)) reach = std::fmin(reach, cons.GetUps()[i]);
+        if (down && HasLoBound(key)) reach = std::fmax(reach, cons.GetLos()[i]);
+        if (!std::isfinite(reach)) return INFINITY;
+        allowance += std::fabs(y) * std::fabs(reach - lp.GetXs()[i]);
+    }
+    for (int j = 0; j < n; ++j) {
+        const char status = lp.GetKx()[j];
+        const double d = lp.GetRc()[j];
+        const bool up = status == TvoStaLo && d < 0.0;
+        const bool down = status == TvoStaUp && d > 0.0;
+        if (!up && !down) continue;
+        const char key = vars.GetKeys()[j];
+        if (up ? !HasUpBound(key) : !HasLoBound(key)) return INFINITY;
+        allowance += std::fabs(d) * std::fabs((up ? vars.GetUps()[j] : vars.GetLos()[j]) - lp.GetXx()[j]);
+    }
+    return static_cast<double>(allowance);
 }
 
 }  // namespace tvo

@@ -76,6 +76,15 @@ void CalcSolDualQuality(Tools* tools, const int& m, const int& n, const RowColDa
 bool SolWithinTolerances(Tools* tools, int m, int n, const RowColData& cons, const RowColData& vars,
                          const Matrix& a, Sol<double>& sol, double primTol, double dualTol);
 
+// How far below the LP's objective a point inside the bounds can go through the non-basic items
+// whose reduced costs have the wrong sign (inside the dual tolerance an optimum may keep such
+// items, and on rows of wide activity they move the objective by far more than the tolerance):
+// each such item's reduced cost times the distance it can move. A row's activity moves to its
+// other side or as far as its columns' bounds allow; rows is the row-ordered matrix. Returns +inf
+// when an item with a wrong sign can move without limit; rows past m (cuts) count as basic.
+double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
+                          const Sol<double>& lp);
+
 }  // namespace tvo
 
 #endif  // TVO_SOLUTION_SOLMEASURES_H

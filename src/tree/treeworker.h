@@ -796,6 +796,9 @@ public:
                          bool useLuValid, bool quadPrecision, bool internalFlag, int perturbLevel,
                          bool shifting, int scale, int scaleHotstart, int numericLevel,
                          bool inCompressedSpace, int roundingLevel, bool useIncumbentCutoff);
+    // The bound the node LP's solution proves: the lower of its primal and dual objectives, less
+    // what its wrong-signed duals allow (WrongSignAllowance); -inf when they allow any amount.
+    double LpSolBound(double primalObj);
     // lpObj is lpSol's objective (GetPrimalObj with these rows, columns and constant).
     HeuristicRet HeuristicsRounding(int level, int numCons, int numVars, int lpRows, int lpCols,
                                     RowColData& lpCons, RowColData& lpVars, Matrix& lpMatrixByCol,

@@ -20,6 +20,7 @@
 #include "simplex/lu/lu.h"
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
+#include "solution/solmeasures.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
 #include "tree/treeworker.h"
@@ -31,6 +32,14 @@ namespace tvo {
 namespace {
 
 constexpr double kCutOffMargin = 1e-8;
+// How far below the node LP's objective its proven bound may lie, relative to the objective,
+// before the LP is solved again with the dual tolerance tightened by the factor (not below the
+// smallest tolerance the parameter takes).
+constexpr double kBoundSlack = 1e-9;
+constexpr double kTightTolFactor = 1e-3;
+constexpr double kTightTolDual = 1e-10;
+constexpr long long kTightIterPerItem = 2;
+constexpr long long kTightIterBase = 50;
 constexpr double kFewIterPerNode = 200.0;
 constexpr int kTimerSolve = 0;
 constexpr int kTimerRounding = 3;
@@ -87,12 +96,12 @@ private:
         TvoPrmIntSimScale,    TvoPrmIntSimScaleHotstart,   TvoPrmIntSimUseQuadInf,
         TvoPrmIntSimLogLevel, TvoPrmIntLogNoModuleMessage, TvoPrmIntSimProb,
         TvoPrmIntObjSense};
-    static constexpr std::array<TvoParamDb, 3> kDbs{TvoPrmDbSimObjUpCut, TvoPrmDbSimTolMarko,
-                                                    TvoPrmDbSimTimeLimit};
+    static constexpr std::array<TvoParamDb, 4> kDbs{TvoPrmDbSimObjUpCut, TvoPrmDbSimTolMarko,
+                                                    TvoPrmDbSimTimeLimit, TvoPrmDbSimTolDual};
     Param<int>& intParam_;
     Param<double>& dbParam_;
     std::array<int, 13> ints_{};
-    std::array<double, 3> dbs_{};
+    std::array<double, 4> dbs_{};
     bool restored_ = false;
 };
 
@@ -284,6 +293,36 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
             primValid_ = dualValid_ = luValid_ = false;
             if (lpSol_->GetSolStatus() == TvoSolStatDualInf) status = TvoRetNumerical;
         }
+        // An optimum whose duals keep the wrong sign within the tolerance on items of wide reach
+        // may lie above points of the node LP by far more than any gap: it is solved once more
+        // from its basis with a tighter dual tolerance, which pivots those items in.
+        if (status == 0 && lpSol_->IsDefined() && lpSol_->GetSolStatus() == TvoSolStatOpt) {
+            const double z = lpSol_->GetPrimalObj(lpRows, lpVars_, *lpConsData_, *lpVarsData_, lpObjConst_);
+            if (z - LpSolBound(z) > kBoundSlack * std::max(1.0, std::fabs(z))) {
+                // A tolerance the rows' scale cannot hold ends in numerical trouble or runs on:
+                // the first optimum then stands, taken at the bound its duals prove.
+                Sol<double> first(tools_.get());
+                first.Copy(*lpSol_, false);
+                double& tolDual = params.Db(TvoPrmDbSimTolDual);
+                int& maxIter = params.Int(TvoPrmIntSimMaxIter);
+                const double given = tolDual;
+                const int givenIter = maxIter;
+                tolDual = std::max(kTightTolDual, kTightTolFactor * tolDual);
+                // The few pivots that take the items in; a run that cannot settle is cut short.
+                maxIter = static_cast<int>(std::min<long long>(
+                    givenIter,
+                    kTightIterPerItem * (static_cast<long long>(lpRows) + lpVars_) + kTightIterBase));
+                const int again = solve(false, false);
+                tolDual = given;
+                maxIter = givenIter;
+                if (again == 0 && lpSol_->GetSolStatus() == TvoSolStatOpt)
+                    status = again;
+                else
+                    lpSol_->Copy(first, false);
+                // The kept flags told of the first solve's end, not of this one's.
+                primValid_ = dualValid_ = luValid_ = false;
+            }
+        }
         if (!lpSol_->IsDefined()) TVO_THROW(TvoRetPosBug);
 
         OptimizeRet result = OptimizeRetUnknown;
@@ -328,12 +367,16 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                 break;
         }
         iterations = intInfo_.Item(TvoInfoIntSimIter).Value();
+        double bound = objValue;
         if (solStatus == TvoSolStatOpt || solStatus == TvoSolStatPrimFeas ||
             solStatus == TvoSolStatDualFeas) {
             objValue = lpSol_->GetPrimalObj(lpRows, lpVars_, *lpConsData_, *lpVarsData_, lpObjConst_);
+            // The cut-off and the caller's node bound take what the duals prove: an optimum within
+            // the dual tolerance may lie above points of the node LP by far more than the gap.
+            bound = dualFeas ? LpSolBound(objValue) : objValue;
             // A user stop stays a user stop whatever the objective.
             if (result != OptimizeRetCutOff && result != OptimizeRetUserTerm && dualFeas &&
-                objValue > cutoff - kCutOffMargin)
+                bound > cutoff - kCutOffMargin)
                 result = OptimizeRetCutOff;
         }
         params.Restore();
@@ -346,6 +389,7 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
             StopTimer(kTimerRounding);
         }
 
+        objValue = bound;
         ComCopySol2Original();
         const Sol<double>& node = *nodeLpSol_;
         for (int i = 0; i < numCons_; ++i) {
@@ -360,6 +404,17 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         }
         keptWeights.Restore();
         return result;
+    }
+    TVO_CATCH
+}
+
+double TreeWorker::LpSolBound(double primalObj) {
+    TVO_TRY {
+        const int lpRows = lpCons_ + numLpCuts_;
+        const double dualObj = lpSol_->GetDualObj(lpRows, lpVars_, *lpConsData_, *lpVarsData_, lpObjConst_);
+        const double allowance =
+            WrongSignAllowance(lpRows, lpVars_, *lpConsData_, *lpVarsData_, *lpMatrixByRow_, *lpSol_);
+        return std::max(-DBL_MAX, std::min(primalObj, dualObj) - allowance);
     }
     TVO_CATCH
 }

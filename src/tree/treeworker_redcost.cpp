@@ -11,6 +11,7 @@
 #include "rowcol/rowcolbounds.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
+#include "solution/solmeasures.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tree/node.h"
@@ -83,13 +84,16 @@ void ForEachRcCandidate(TreeWorker& w, double gap, double tolDual, F f) {
 }
 
 // The node LP's dual objective over its rows (cut rows included) and columns, and the gap to the
-// objective bound.
+// objective bound, widened by what the wrong-signed duals within the tolerance let a point of the
+// node LP fall below that objective (+inf when they let it fall without limit).
 double ReducedCostGap(TreeWorker& w, double bound) {
     const int rows = w.GetNumConsLp();
     const int cols = w.GetNumVarsLp();
-    const double z = w.GetLpSol().GetDualObj(rows, cols, w.GetLpCons(), w.GetLpVars(), w.GetLpObjConst());
+    const Sol<double>& sol = w.GetLpSol();
+    const double z = sol.GetDualObj(rows, cols, w.GetLpCons(), w.GetLpVars(), w.GetLpObjConst());
     const double g = bound - z;
-    return g > 0.0 ? g : 0.0;
+    return (g > 0.0 ? g : 0.0) +
+           WrongSignAllowance(rows, cols, w.GetLpCons(), w.GetLpVars(), w.GetLpMatrixByRow(), sol);
 }
 
 }  // namespace
@@ -108,6 +112,7 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& numCons, int*, char*, 
         const double tolPrim = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
         const double tolDual = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1);
         const double gap = ReducedCostGap(*this, bound);
+        if (!std::isfinite(gap)) return BasisSelectRetBranched;
         const char* lpTypes = lpVarsData_->GetTypes();
         const char* lpKeys = lpVarsData_->GetKeys();
         const char* types = localVars_->GetTypes();
@@ -186,6 +191,7 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& fixed, int& a, int& ne
         const double tolDual = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1);
         if (!DualSolUsable(*this, fromDual, validate)) return BasisSelectRetBranched;
         const double gap = ReducedCostGap(*this, bound);
+        if (!std::isfinite(gap)) return BasisSelectRetBranched;
         const bool root = IsRootNode();
         BasisSelectRet result = BasisSelectRetBranched;
         ForEachRcCandidate(*this, gap, tolDual, [&](const RcCandidate& cand) {

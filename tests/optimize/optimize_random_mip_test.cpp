@@ -148,6 +148,16 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
     {436607, 63},           {611530, -72.07825},    {621089, -46.6275},
 };
 
+// Seeds of the sweep's large wide shape whose programs once got a worse optimum without presolve,
+// with cbc's optima: the node LP, solved on the unscaled rows of activity near 1e8, stopped at an
+// optimum with reduced costs of the wrong sign inside the dual tolerance on rows of range near
+// 1e7 (286, 5028), or at a point its optimality test kept refusing, with primal residuals near
+// 1e7, accepted after twenty refusals (212); its objective lay above points of the node LP by
+// more than the gap, and the node's bound, its cut-off or its closing on an integral point took
+// the optimum with it.
+constexpr LargeSeed kLargeWideFoundBySweep[] = {
+    {212, -278040.52531945}, {286, -97206.00422154}, {5028, -452768.33704511}};
+
 struct Case {
     RandomMip mip;
     Answer answer;
@@ -269,6 +279,21 @@ TEST(RandomMipLargeShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
         for (const Setting& setting : kSettings)
             EXPECT_EQ(
                 Disagreement({Verdict::Optimal, s.optimum, false}, SolveWithSetting(mip, setting, file)), "")
+                << "seed " << s.seed << ", " << setting.name;
+        std::remove(file.c_str());
+    }
+}
+
+TEST(RandomMipLargeWideShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
+    for (const LargeSeed& s : kLargeWideFoundBySweep) {
+        const RandomMip mip = GenerateRandomMip(s.seed, tvo::randommip::LargeWideShape());
+        const std::string name = "rmip_" + std::to_string(s.seed);
+        const std::string file = ::testing::TempDir() + name + "_wide_" + std::to_string(getpid()) + ".mps";
+        std::ofstream(file) << ToMps(mip, name);
+        for (const Setting& setting : kSettings)
+            EXPECT_EQ(Disagreement({Verdict::Optimal, s.optimum, false},
+                                   SolveWithSetting(mip, setting, file, kWideRelGap)),
+                      "")
                 << "seed " << s.seed << ", " << setting.name;
         std::remove(file.c_str());
     }

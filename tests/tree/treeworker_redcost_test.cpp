@@ -187,12 +187,13 @@ TEST(TreeWorkerRedCostTest, CountingFormWithoutBoundOrDualsChangesNothing) {
 }
 
 TEST(TreeWorkerRedCostTest, CountingFormTightensFixesAndCounts) {
-    RcNode t(15.0);
-    // Gap 5: column 0 goes to 2.5 keeping its key, column 1 (huge reduced cost) is fixed at 0;
-    // column 2 is at its lower bound with a negative reduced cost and is left alone.
+    RcNode t(14.0);
+    // Gap 4, widened by 1: column 2 is at its lower bound with a negative reduced cost, left alone,
+    // and would lower the objective by 2 per unit up to its upper bound 0.5. Column 0 goes to 2.5
+    // keeping its key, column 1 (huge reduced cost) is fixed at 0.
     t.Column(0, TvoVarTypeCont, TvoBndRa, 0, 10, TvoStaLo, 2.0);
     t.Column(1, TvoVarTypeCont, TvoBndRa, 0, 10, TvoStaLo, 1e9);
-    t.Column(2, TvoVarTypeCont, TvoBndRa, 0, 10, TvoStaLo, -2.0);
+    t.Column(2, TvoVarTypeCont, TvoBndRa, 0, 0.5, TvoStaLo, -2.0);
     t.DualBound(10.0);
     // The node solution in problem space still shows other reduced costs until it is copied back.
     for (int j = 0; j < t.p.n; ++j) t.w->GetSolNodeLp().ModifyRc()[j] = 99.0;
@@ -211,7 +212,7 @@ TEST(TreeWorkerRedCostTest, CountingFormTightensFixesAndCounts) {
     EXPECT_EQ(t.w->StatGetInt(TreeWorkerStatItemIntNumRCTightBndDelta, false), 1);
     EXPECT_NEAR(t.w->GetLocalVars().GetUps()[0], 2.5, 1e-9);
     EXPECT_EQ(t.w->GetLocalVars().GetKeys()[1], TvoBndFx);
-    EXPECT_EQ(t.w->GetLocalVars().GetUps()[2], 10.0);
+    EXPECT_EQ(t.w->GetLocalVars().GetUps()[2], 0.5);
     for (int c = 0; c < t.w->GetNumVarsLp(); ++c) {
         const int j = t.w->GetLpPermVars()[static_cast<std::size_t>(c)];
         EXPECT_EQ(t.w->GetSolNodeLp().GetRc()[j], t.w->GetLpSol().GetRc()[c]) << j;

@@ -322,14 +322,15 @@ protected:
     bool CutOffReachedBy(double v) const;
     // The objective value v of the current basis as a bound on the run's problem: the duals bound
     // it only as far as they are feasible, so each nonbasic item whose reduced cost has the wrong
-    // sign beyond tolD lowers it by what that item would gain at its other bound; minus infinity
-    // when such an item has no other bound.
-    double DualBoundOf(double v, double tolD) const;
+    // sign, within the dual tolerance too, lowers it by what that item would gain at its other
+    // bound (on a row of wide activity a reduced cost inside the tolerance moves the objective by
+    // far more than the tolerance); minus infinity when such an item has no other bound.
+    double DualBoundOf(double v) const;
     // How the cut-off stands: not reached, reached and proven by the duals, or reached by a value
     // that wrong-signed reduced costs leave unproven.
     enum class CutOff { NotReached, Proven, Unproven };
-    // The cut-off on a fresh objective value, proven by the duals within tolD.
-    CutOff CutOffConfirmed(bool phaseOne, double tolD);
+    // The cut-off on a fresh objective value, proven by the duals.
+    CutOff CutOffConfirmed(bool phaseOne);
     // No entering column: the test for a proof of primal infeasibility.
     PassStep FailedRatio(LoopState& st);
     // After the loop: final cut-off test, long double request, end events.

@@ -286,7 +286,28 @@ void DualSimplex<SimReal>::CheckCutOffBoundTights() {
         SparseVector<double, false>& newUps = this->GetCutOffUps();
         if (kinds.dim_ < vars_ || newLos.dim_ < vars_ || newUps.dim_ < vars_) TVO_THROW(TvoRetPosBug);
         int count = this->GetNumCutOffBoundTights();
-        const SimReal gap = cutoff - z > 0 ? cutoff - z : 0;
+        // Reduced costs of the wrong sign inside the tolerance let a point of the run's problem go
+        // below z by their size times their items' reach, which on rows of wide activity is far
+        // more than the tolerance: the gap takes that in, and an item that can go without limit
+        // leaves no tightening.
+        SimReal allowance = 0;
+        auto allow = [&allowance](char s, SimReal d, char key, double lo, double up) {
+            if (s == TvoStaLo && d < 0) {
+                if (!HasUpper(key)) return false;
+                allowance -= d * static_cast<SimReal>(up - lo);
+            } else if (s == TvoStaUp && d > 0) {
+                if (!HasLower(key)) return false;
+                allowance += d * static_cast<SimReal>(up - lo);
+            }
+            return true;
+        };
+        for (int i = 0; i < cons_; ++i)
+            if (!allow(ks[i], y[i], fakecons_->GetKeys()[i], fakecons_->GetLos()[i], fakecons_->GetUps()[i]))
+                return;
+        for (int j = 0; j < vars_; ++j)
+            if (!allow(kx[j], rc[j], fakevars_->GetKeys()[j], fakevars_->GetLos()[j], fakevars_->GetUps()[j]))
+                return;
+        const SimReal gap = (cutoff - z > 0 ? cutoff - z : 0) + allowance;
         RowColData& copy = *this->tightvars_;
         InstallDueObjectiveCopies();
         bool wrote = false;

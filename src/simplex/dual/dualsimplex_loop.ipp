@@ -19,6 +19,10 @@
 
 namespace tvo {
 
+namespace dualloop {
+constexpr int kMaxIdlePasses = 10000;
+}  // namespace dualloop
+
 template <class SimReal>
 void DualSimplex<SimReal>::Optimize(bool /*unused*/) {
     TVO_TRY {
@@ -26,10 +30,18 @@ void DualSimplex<SimReal>::Optimize(bool /*unused*/) {
         StartRun(st);
         try {
             StartRequests(st);
+            // Passes that end without a pivot: phase changes and checks that undo each other
+            // (seen under a dual tolerance far below what the rows' scale holds) would otherwise
+            // run without end, as they count no iteration against the limit.
+            int idle = 0;
+            int lastIt = st.it;
             while (this->status_ == 0) {
                 const PassStep step = RunPass(st);
                 if (step == PassStep::Leave) break;
                 if (step == PassStep::NextPass) simhistory_->Add(simcmd_);
+                idle = st.it == lastIt ? idle + 1 : 0;
+                lastIt = st.it;
+                if (idle > dualloop::kMaxIdlePasses) this->status_ = TvoRetNumerical;
             }
             EndRun(st);
         } catch (const std::exception&) {

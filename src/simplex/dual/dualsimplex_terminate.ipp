@@ -243,7 +243,7 @@ bool DualSimplex<SimReal>::CutOffReachedBy(double v) const {
 }
 
 template <class SimReal>
-double DualSimplex<SimReal>::DualBoundOf(double v, double tolD) const {
+double DualSimplex<SimReal>::DualBoundOf(double v) const {
     TVO_TRY {
         double bound = v;
         auto deduct = [&](int count, const char* status, const SimReal* x, const SimReal* d,
@@ -255,9 +255,7 @@ double DualSimplex<SimReal>::DualBoundOf(double v, double tolD) const {
                 const char s = status[i];
                 if (s == TvoStaBa || s == TvoStaFx) continue;
                 const double di = static_cast<double>(d[i]);
-                const bool wrong = s == TvoStaLo   ? di < -tolD
-                                   : s == TvoStaUp ? di > tolD
-                                                   : std::fabs(di) > tolD;
+                const bool wrong = s == TvoStaLo ? di < 0.0 : s == TvoStaUp ? di > 0.0 : di != 0.0;
                 if (!wrong) continue;
                 // A positive reduced cost gains at the lower bound, a negative one at the upper.
                 const bool toLower = di > 0;
@@ -277,7 +275,7 @@ double DualSimplex<SimReal>::DualBoundOf(double v, double tolD) const {
 }
 
 template <class SimReal>
-typename DualSimplex<SimReal>::CutOff DualSimplex<SimReal>::CutOffConfirmed(bool phaseOne, double tolD) {
+typename DualSimplex<SimReal>::CutOff DualSimplex<SimReal>::CutOffConfirmed(bool phaseOne) {
     TVO_TRY {
         if (!CutOffReachedBy(simcmd_.value_)) return CutOff::NotReached;
         // The running value may have drifted: the cut-off counts only on a fresh one.
@@ -286,16 +284,16 @@ typename DualSimplex<SimReal>::CutOff DualSimplex<SimReal>::CutOffConfirmed(bool
         // A ratio test that leaves a small pivot-row entry out still moves its reduced cost by
         // the step: with costs near 1e5 and entries near 1e-8 the sign turns by far more than
         // the tolerance, and the basis value of items far from their better bound is no bound.
-        const double bound = DualBoundOf(fresh, tolD);
+        const double bound = DualBoundOf(fresh);
         return std::isfinite(bound) && CutOffReachedBy(bound) ? CutOff::Proven : CutOff::Unproven;
     }
     TVO_CATCH
 }
 
 template <class SimReal>
-typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::CutOffTest(LoopState& st) {
+typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::CutOffTest(LoopState& /*st*/) {
     TVO_TRY {
-        const CutOff cutOff = CutOffConfirmed(false, st.tolD);
+        const CutOff cutOff = CutOffConfirmed(false);
         if (cutOff == CutOff::NotReached) return PassStep::Go;
         if (!HasRemovable()) {
             // Not a result yet: the loop goes on until the duals prove it or the run ends.
@@ -430,7 +428,7 @@ void DualSimplex<SimReal>::EndRun(LoopState& st) {
     TVO_TRY {
         ScaleTolerances(st, 1.0);
         if (this->status_ == 0 && (st.solStatus == TvoSolStatOpt || st.solStatus == TvoSolStatDualFeas) &&
-            CutOffConfirmed(simcmd_.IsSet(SimCmdIsPhaseOne), st.tolD) == CutOff::Proven)
+            CutOffConfirmed(simcmd_.IsSet(SimCmdIsPhaseOne)) == CutOff::Proven)
             this->status_ = TvoRetObjLimit;
 
         // An infeasibility found in double is confirmed by the long double re-solve.

@@ -30,6 +30,9 @@ TYPED_TEST(DualCutOffTest, TheBasisValueCutsOffOnlyWhereTheDualsProveIt) {
     const CutOffCase cases[] = {
         {"feasible duals", TvoBndRa, 1e4, 0.5, true},
         {"wrong sign within the tolerance", TvoBndRa, 1e4, -1e-7, true},
+        // Inside the tolerance too a reduced cost moves the objective by its size times the reach:
+        // 1e-7 over a range of 1e7 takes the bound to 0, below the cut-off.
+        {"wrong sign within the tolerance on a wide range", TvoBndRa, 1e7, -1e-7, false},
         {"wrong sign on a short range still above the cut-off", TvoBndRa, 100, -1e-3, true},
         {"wrong sign on a long range", TvoBndRa, 1e4, -1e-3, false},
         {"wrong sign without an upper bound", TvoBndLo, inf, -1e-3, false},
