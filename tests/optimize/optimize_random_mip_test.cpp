@@ -148,15 +148,23 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
     {436607, 63},           {611530, -72.07825},    {621089, -46.6275},
 };
 
-// Seeds of the sweep's large wide shape whose programs once got a worse optimum without presolve,
-// with cbc's optima: the node LP, solved on the unscaled rows of activity near 1e8, stopped at an
-// optimum with reduced costs of the wrong sign inside the dual tolerance on rows of range near
-// 1e7 (286, 5028), or at a point its optimality test kept refusing, with primal residuals near
-// 1e7, accepted after twenty refusals (212); its objective lay above points of the node LP by
-// more than the gap, and the node's bound, its cut-off or its closing on an integral point took
-// the optimum with it.
+// Seeds of the sweep's large wide shape whose programs once got a false optimum (or a false
+// verdict) under the wide programs' gap, with cbc's optima. Most came from node LPs solved on rows
+// of activity near 1e7-1e8: an optimum with reduced costs of the wrong sign inside the dual
+// tolerance lies above points of the node LP by far more than the gap, and its objective as the
+// node's bound, its cut-off, its reduced-cost strengthening or its closing on an integral point
+// took the optimum with it (282, 286, 306, 5018, 5028, 7039; 212 from a point accepted after
+// twenty refused optimality tests, whose primal objective lay above its dual one). 132: a root cut
+// turned into a row at the restart kept near-integral entries (-3.0000000017 beside -19) and the
+// node propagation rounded the row's side onto the integers. 196: a row propagation fixed a
+// continuous column of a big entry at the end of a range narrower than the fixing tolerance, past
+// what its other rows allow, and the program was called infeasible. 351, 7037: found with the
+// others, right once those were mended.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
-    {212, -278040.52531945}, {286, -97206.00422154}, {5028, -452768.33704511}};
+    {132, -627885.687395705}, {196, 443093.6982},       {212, -278040.52531945},   {282, -1780865.659},
+    {286, -97206.00422154},   {306, 364409.5317399999}, {351, -254938.8914},       {5018, -343900.8796},
+    {5028, -452768.33704511}, {7037, 464642.2046},      {7039, -5044553.92203619},
+};
 
 struct Case {
     RandomMip mip;
