@@ -373,7 +373,11 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
             objValue = lpSol_->GetPrimalObj(lpRows, lpVars_, *lpConsData_, *lpVarsData_, lpObjConst_);
             // The cut-off and the caller's node bound take what the duals prove: an optimum within
             // the dual tolerance may lie above points of the node LP by far more than the gap.
-            bound = dualFeas ? LpSolBound(objValue) : objValue;
+            // Where a wrong-signed item may move without limit there is no finite bound to take:
+            // the value stays the LP's own, as minus infinity would run on into the pseudo costs
+            // and the dive scores (inf - inf) of every node below.
+            const double proven = dualFeas ? LpSolBound(objValue) : objValue;
+            bound = proven > -DBL_MAX ? proven : objValue;
             // A user stop stays a user stop whatever the objective.
             if (result != OptimizeRetCutOff && result != OptimizeRetUserTerm && dualFeas &&
                 bound > cutoff - kCutOffMargin)
