@@ -195,12 +195,16 @@ bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj
     const double* xs0 = s.GetXs();
     for (int j = 0; j < n && accept; ++j) accept = std::isfinite(xx0[j]);
     for (int i = 0; i < m && accept; ++i) accept = std::isfinite(xs0[i]);
-    // A point found here whose integer columns lie within the integrality tolerance is first
-    // tried rounded, with its row activities taken again from the rounded columns: a big-M row
+    const bool finite = accept;
+    accept = accept && SolPassesPrimalTest(*tools_, m, n, improve ? *globalCons_ : ProblemCons(),
+                                           improve ? *globalVars_ : ProblemVars(), *matrixByCol_,
+                                           *matrixByRow_, tol, s, 10.0 * tol);
+    // A point found here whose stored row activities agree with its columns but miss a side is
+    // tried once more rounded, its activities taken again from the rounded columns: a big-M row
     // (x - M y <= b) misses its side by M times y's distance from its integer, beyond the row
     // tolerance, while the rounded point meets it. The rounded point passes the same test.
     bool roundedTaken = false;
-    if (accept && improve) {
+    if (finite && !accept && improve && RowResidualsWithin(m, *matrixByRow_, s, 10.0 * tol)) {
         const char* types = localVars_->GetTypes();
         const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
         Sol<double> rounded(s);
@@ -218,14 +222,10 @@ bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj
             if (SolPassesPrimalTest(*tools_, m, n, *globalCons_, *globalVars_, *matrixByCol_, *matrixByRow_,
                                     tol, rounded, 10.0 * tol)) {
                 s = rounded;
-                roundedTaken = true;
+                roundedTaken = accept = true;
             }
         }
     }
-    accept =
-        accept && (roundedTaken || SolPassesPrimalTest(*tools_, m, n, improve ? *globalCons_ : ProblemCons(),
-                                                       improve ? *globalVars_ : ProblemVars(), *matrixByCol_,
-                                                       *matrixByRow_, tol, s, 10.0 * tol));
     if (accept && improve && !roundedTaken) {
         // Integer columns rounded half away from zero, kept only when the rows stay exact.
         Sol<double> unrounded(s);
