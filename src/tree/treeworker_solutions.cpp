@@ -195,10 +195,38 @@ bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj
     const double* xs0 = s.GetXs();
     for (int j = 0; j < n && accept; ++j) accept = std::isfinite(xx0[j]);
     for (int i = 0; i < m && accept; ++i) accept = std::isfinite(xs0[i]);
+    const bool finite = accept;
     accept = accept && SolPassesPrimalTest(*tools_, m, n, improve ? *globalCons_ : ProblemCons(),
                                            improve ? *globalVars_ : ProblemVars(), *matrixByCol_,
                                            *matrixByRow_, tol, s, 10.0 * tol);
-    if (accept && improve) {
+    // A point found here whose stored row activities agree with its columns but miss a side is
+    // tried once more rounded, its activities taken again from the rounded columns: a big-M row
+    // (x - M y <= b) misses its side by M times y's distance from its integer, beyond the row
+    // tolerance, while the rounded point meets it. The rounded point passes the same test.
+    bool roundedTaken = false;
+    if (finite && !accept && improve && RowResidualsWithin(m, *matrixByRow_, s, 10.0 * tol)) {
+        const char* types = localVars_->GetTypes();
+        const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
+        Sol<double> rounded(s);
+        double* xx = rounded.ModifyXx();
+        bool integral = true;
+        for (int j = 0; j < n && integral; ++j) {
+            if (!IsIntegerType(types[j])) continue;
+            const double x = xx[j];
+            xx[j] = x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
+            integral = std::fabs(x - xx[j]) <= tolInt;
+        }
+        if (integral) {
+            double* xs = rounded.ModifyXs();
+            for (int i = 0; i < m; ++i) xs[i] = RowActivity(*matrixByRow_, i, xx);
+            if (SolPassesPrimalTest(*tools_, m, n, *globalCons_, *globalVars_, *matrixByCol_, *matrixByRow_,
+                                    tol, rounded, 10.0 * tol)) {
+                s = rounded;
+                roundedTaken = accept = true;
+            }
+        }
+    }
+    if (accept && improve && !roundedTaken) {
         // Integer columns rounded half away from zero, kept only when the rows stay exact.
         Sol<double> unrounded(s);
         const char* types = localVars_->GetTypes();

@@ -159,11 +159,13 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // node propagation rounded the row's side onto the integers. 196: a row propagation fixed a
 // continuous column of a big entry at the end of a range narrower than the fixing tolerance, past
 // what its other rows allow, and the program was called infeasible. 351, 7037: found with the
-// others, right once those were mended.
+// others, right once those were mended. 8029: the root LP's integral optimum kept a binary of a
+// big-M row 3e-10 from its integer, so the row missed its side by 2e-5 and the point was refused;
+// the search ended in numerical trouble instead of taking the rounded point, which meets the row.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705}, {196, 443093.6982},       {212, -278040.52531945},   {282, -1780865.659},
     {286, -97206.00422154},   {306, 364409.5317399999}, {351, -254938.8914},       {5018, -343900.8796},
-    {5028, -452768.33704511}, {7037, 464642.2046},      {7039, -5044553.92203619},
+    {5028, -452768.33704511}, {7037, 464642.2046},      {7039, -5044553.92203619}, {8029, -3708066.269},
 };
 
 struct Case {
