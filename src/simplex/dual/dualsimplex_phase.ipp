@@ -20,6 +20,10 @@ namespace tvo {
 
 namespace dualphase {
 
+// The share of a unit phase-one box that a row's activity may move by when its columns are off
+// their boxes by the primal tolerance before the row's box is widened to its largest entry.
+constexpr double kPhaseOneBoxShare = 1e-3;
+
 // The phase-one key and bounds of an item with the given key.
 inline void PhaseOneBounds(char key, char& k, double& lo, double& up) {
     switch (key) {
@@ -184,6 +188,8 @@ void DualSimplex<SimReal>::SetupPhaseOne() {
         // whose fixed columns are off their boxes and stop with the row's dual still wrong, which
         // then reads as a dual infeasible (unbounded) problem. Any positive box gives the same
         // phase-one verdict; the row's largest entry keeps the columns' share of it visible.
+        // Only rows where a column error inside the tolerance moves the activity by a visible
+        // share of the unit box are widened; the others keep the unit box and their paths.
         SmartPtrPool<double> rowWidth(tools_, 0, __FILE__, __LINE__);
         double* width = rowWidth.GetPtr();
         for (int i = 0; i < cons_; ++i) width[i] = 0;
@@ -193,6 +199,8 @@ void DualSimplex<SimReal>::SetupPhaseOne() {
             for (int k = 0; k < amatrix_->GetVecLen(j); ++k)
                 width[idx[k]] = std::max(width[idx[k]], std::fabs(val[k]));
         }
+        for (int i = 0; i < cons_; ++i)
+            if (width[i] * static_cast<double>(tolP) <= dualphase::kPhaseOneBoxShare) width[i] = 0;
         const dualphase::PhaseOneSide consSide = dualphase::BuildPhaseOneSide(
             *fakecons_, cons_, consKeys.GetPtr(), consLos.GetPtr(), consUps.GetPtr(), width);
         const dualphase::PhaseOneSide varsSide = dualphase::BuildPhaseOneSide(
