@@ -121,6 +121,18 @@ bool SolPassesPrimalTest(Tools& tools, int m, int n, const RowColData& cons, con
     return true;
 }
 
+// Rounds the integer columns of xx half away from zero; returns the largest distance moved.
+double RoundIntegerColumns(int n, const char* types, double* xx) {
+    double moved = 0.0;
+    for (int j = 0; j < n; ++j) {
+        if (!IsIntegerType(types[j])) continue;
+        const double x = xx[j];
+        xx[j] = x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
+        moved = std::max(moved, std::fabs(x - xx[j]));
+    }
+    return moved;
+}
+
 }  // namespace
 
 void SetImproveSolutionStandIn(ImproveSolutionStandIn standIn, void* user) {
@@ -209,14 +221,7 @@ bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj
         const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
         Sol<double> rounded(s);
         double* xx = rounded.ModifyXx();
-        bool integral = true;
-        for (int j = 0; j < n && integral; ++j) {
-            if (!IsIntegerType(types[j])) continue;
-            const double x = xx[j];
-            xx[j] = x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
-            integral = std::fabs(x - xx[j]) <= tolInt;
-        }
-        if (integral) {
+        if (RoundIntegerColumns(n, types, xx) <= tolInt) {
             double* xs = rounded.ModifyXs();
             for (int i = 0; i < m; ++i) xs[i] = RowActivity(*matrixByRow_, i, xx);
             if (SolPassesPrimalTest(*tools_, m, n, *globalCons_, *globalVars_, *matrixByCol_, *matrixByRow_,
@@ -230,12 +235,7 @@ bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj
         // Integer columns rounded half away from zero, kept only when the rows stay exact.
         Sol<double> unrounded(s);
         const char* types = localVars_->GetTypes();
-        double* xx = s.ModifyXx();
-        for (int j = 0; j < n; ++j) {
-            if (!IsIntegerType(types[j])) continue;
-            const double x = xx[j];
-            xx[j] = x > 0 ? std::floor(x + 0.5) : std::ceil(x - 0.5);
-        }
+        RoundIntegerColumns(n, types, s.ModifyXx());
         double maxBasViol = 0.0, maxNonBasDist = 0.0, maxSuperBasic = 0.0, residual = 0.0;
         int numBasViol = 0, numInvalidKeys = 0, numResidual = 0;
         CalcSolPrimalQuality(tools_.get(), m, n, *globalCons_, *globalVars_, *matrixByCol_, tol, s,
