@@ -1170,6 +1170,9 @@ private:
     bool primValid_ = false;
     bool dualValid_ = false;
     bool luValid_ = false;
+    // Set for the node-LP solves of a node whose integral optimum the solution check refused:
+    // they run on tighter tolerances (see NodeSequence::CloseLp).
+    bool tightSolve_ = false;
 
     // --- saved basis and the bound-change collector of a node-LP solve ---
     Owned<Lu<double>> savedLu_;

@@ -199,6 +199,7 @@ private:
     int pass_ = 0;
     int solves_ = 0;
     bool solvePending_ = false;
+    bool tightRetried_ = false;
     bool propPending_ = false;
     bool readyToBranch_ = false;
     bool finalPass_ = false;
@@ -679,6 +680,12 @@ OptimizeRet NodeSequence::SolveOnce(bool quiet, long long& iterations) {
 }
 
 NodeStep NodeSequence::LpSolve() {
+    // Tighter tolerances asked for are this step's solves' alone.
+    const bool tight = w_.tightSolve_;
+    struct EndTight {
+        TreeWorker& w;
+        ~EndTight() { w.tightSolve_ = false; }
+    } endTight{w_};
     // LP step 1: in the final pass a result already set ends the node.
     if (finalPass_ && result_ != 0) return NodeStep::Finish;
     propPending_ = false;
@@ -730,6 +737,11 @@ NodeStep NodeSequence::LpSolve() {
                 iterations += more;
             }
         }
+        // Only an optimum or a cut-off of the tighter solve is read: its other verdicts judge
+        // the node on a tolerance finer than the search's, and the node stays in trouble.
+        if (tight && lp != OptimizeRetOptimal && lp != OptimizeRetCutOff && lp != OptimizeRetTimeLimit &&
+            lp != OptimizeRetUserTerm)
+            lp = OptimizeRetNumerical;
     }
     if (DebugValid() && (lp == OptimizeRetPrimInf || lp == OptimizeRetDualInf || lp == OptimizeRetCutOff)) {
         // The solve compares with the lower of its cutoff and the incumbent's.
@@ -931,6 +943,15 @@ NodeStep NodeSequence::CloseLp() {
             << L"Integral node LP point refused by the solution check, LP objective : " << lpObj_
             << std::endl;
     if (PoolBest(pool) < before - kImproveTol) NewIncumbentHeuristics();
+    // An optimum the simplex took within its tolerance on scaled rows may miss a row as given by
+    // the scale's factor more: the node LP is solved once more from its basis on tighter
+    // tolerances, and the node goes on from that solve's point.
+    if (refused && result_ == 0 && !tightRetried_) {
+        tightRetried_ = true;
+        w_.tightSolve_ = true;
+        solvePending_ = true;
+        return NodeStep::LpSolve;
+    }
     // The node closes on its LP point only when that point is a solution: one the check refused
     // (its rows missed beyond the tolerance) says nothing of the node's best solution, and closing
     // on its objective would drop the subtree with it. The node is not solved; the driver gives it

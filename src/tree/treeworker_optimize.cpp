@@ -38,6 +38,7 @@ constexpr double kCutOffMargin = 1e-8;
 constexpr double kBoundSlack = 1e-9;
 constexpr double kTightTolFactor = 1e-3;
 constexpr double kTightTolDual = 1e-10;
+constexpr double kTightTolPrim = 1e-10;
 constexpr long long kTightIterPerItem = 2;
 constexpr long long kTightIterBase = 50;
 constexpr double kFewIterPerNode = 200.0;
@@ -96,12 +97,13 @@ private:
         TvoPrmIntSimScale,    TvoPrmIntSimScaleHotstart,   TvoPrmIntSimUseQuadInf,
         TvoPrmIntSimLogLevel, TvoPrmIntLogNoModuleMessage, TvoPrmIntSimProb,
         TvoPrmIntObjSense};
-    static constexpr std::array<TvoParamDb, 4> kDbs{TvoPrmDbSimObjUpCut, TvoPrmDbSimTolMarko,
-                                                    TvoPrmDbSimTimeLimit, TvoPrmDbSimTolDual};
+    static constexpr std::array<TvoParamDb, 5> kDbs{TvoPrmDbSimObjUpCut, TvoPrmDbSimTolMarko,
+                                                    TvoPrmDbSimTimeLimit, TvoPrmDbSimTolDual,
+                                                    TvoPrmDbSimTolPrim};
     Param<int>& intParam_;
     Param<double>& dbParam_;
-    std::array<int, 13> ints_{};
-    std::array<double, 4> dbs_{};
+    std::array<int, kInts.size()> ints_{};
+    std::array<double, kDbs.size()> dbs_{};
     bool restored_ = false;
 };
 
@@ -224,6 +226,18 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         if (quiet) params.Int(TvoPrmIntSimLogLevel) = 0;
         if (lpRows < 2 * lpVars_) params.Int(TvoPrmIntSimProb) = TvoSimProbPrim;
         if (numericLevel > 5) params.Db(TvoPrmDbSimTolMarko) = std::min(0.7, 2.0 * params.SavedMarko());
+        if (tightSolve_) {
+            // A node's integral optimum missed a row as given: both tolerances tightened, as the
+            // simplex's end takes values within either, for the few pivots that take the slack
+            // out; a run that cannot settle is cut short.
+            double& tolPrim = params.Db(TvoPrmDbSimTolPrim);
+            tolPrim = std::max(kTightTolPrim, kTightTolFactor * tolPrim);
+            double& tolDual = params.Db(TvoPrmDbSimTolDual);
+            tolDual = std::max(kTightTolDual, kTightTolFactor * tolDual);
+            int& maxIter = params.Int(TvoPrmIntSimMaxIter);
+            maxIter = static_cast<int>(std::min<long long>(
+                maxIter, kTightIterPerItem * (static_cast<long long>(lpRows) + lpVars_) + kTightIterBase));
+        }
 
         // The simplex divides the objective it reports by this factor: the scale divisor gives the
         // user's magnitude and, for a maximization solved as its negated minimization, a negative

@@ -101,11 +101,14 @@ constexpr int kModels = 400;
 // objective by 1.35e-6, and presolve's proven optimum lay that far below the optimum. In 766488
 // (node presolve off) a restart's presolve dropped a column's lower bound 0 that its rows implied
 // only to -3.6e-7, within the tolerance: the column, cost 9, then went to -3.6e-7 and the bound
-// fell below the optimum by more than the gap tolerance.
+// fell below the optimum by more than the gap tolerance. 11193 (presolve off) stopped with
+// numerical trouble at its root: the root LP's integral optimum, taken within the simplex's
+// tolerances, missed a row by 2.3e-6 through a continuous column 3.9e-7 past its bound, and the
+// refused point ended the search; the node LP is now solved again on tighter tolerances first.
 constexpr std::uint64_t kFoundBySweep[] = {
-    1558,   1763,   3174,   4970,   300362, 300879, 5861,   665,    2181,   10111,   11787,
-    313035, 310796, 311264, 333181, 333421, 333060, 325352, 330051, 336582, 338871,  369302,
-    444957, 458336, 472211, 500628, 505972, 700285, 785537, 804231, 877645, 1040991, 766488};
+    1558,   1763,   3174,   4970,   300362, 300879, 5861,   665,     2181,   10111,  11787,  313035,
+    310796, 311264, 333181, 333421, 333060, 325352, 330051, 336582,  338871, 369302, 444957, 458336,
+    472211, 500628, 505972, 700285, 785537, 804231, 877645, 1040991, 766488, 11193};
 
 // Seeds of the sweep's larger shape, too large to enumerate, whose programs once got a wrong
 // answer, with their optima (confirmed by another solver and by a run without presolve): a row
