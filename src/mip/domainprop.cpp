@@ -49,6 +49,11 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       rowGcd_(TreeAlloc<double>(tools)),
       rowQuiet_(TreeAlloc<unsigned>(tools)),
       objSupport_(tools, n, kColPool),
+      objGcdTree_(TreeAlloc<double>(tools)),
+      objGcdKind_(TreeAlloc<char>(tools)),
+      objGcdValues_(TreeAlloc<double>(tools)),
+      objGcdDirtyFlag_(TreeAlloc<char>(tools)),
+      objGcdDirty_(TreeAlloc<int>(tools)),
       dualLo_(TreeAlloc<double>(tools)),
       dualUp_(TreeAlloc<double>(tools)),
       dualLoSrc_(TreeAlloc<int>(tools)),
@@ -137,6 +142,7 @@ bool DomainPropagation::Reset(int m, int n, const RowColData* consRef, const Row
     objGcd_ = 0.0;
     objScale_ = 0.0;
     objScaleCall_ = -1;
+    objGcdTreeOk_ = false;
     dualLo_.assign(m, 0.0);
     dualUp_.assign(m, 0.0);
     dualLoSrc_.assign(m, 0);

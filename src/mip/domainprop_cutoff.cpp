@@ -83,26 +83,93 @@ void DomainPropagation::RecalcObjGcd() {
             objGcd_ = 1;
             return;
         }
-        const double* c = vars_.GetObj();
-        const char* types = vars_.GetTypes();
-        for (int t = 0; t < objSupport_.size_; ++t) {
-            const int j = objSupport_.items_[t];
-            if (std::fabs(c[j]) <= 1e-15) {
+        // At scale 1 the members' values are kept in the tree, which follows the fixings and type
+        // changes since its last use; the loop's answer does not depend on the members' order
+        // unless a value is 0 or outside the 32-bit range after rounding (the odd members).
+        if (objScale_ == 1) {
+            SyncObjGcdTree();
+            if (objGcdBad_ > 0) {
                 objGcd_ = 0;
                 objScale_ = 0;
                 return;
             }
-            if (!IsIntegerType(types[j])) continue;
-            const double v = c[j] * objScale_;
-            if (!IsIntegral(v, 1e-12)) {
-                objGcd_ = 0;
-                objScale_ = 0;
+            if (objGcdOdd_ == 0) {
+                objGcd_ = objGcdTree_.Get();
                 return;
             }
-            objGcd_ = objGcd_ == 0 ? RoundHalfAway(std::fabs(v)) : Gcd(objGcd_, v);
         }
+        RecalcObjGcdByLoop();
     }
     TVO_CATCH
+}
+
+void DomainPropagation::RecalcObjGcdByLoop() {
+    const double* c = vars_.GetObj();
+    const char* types = vars_.GetTypes();
+    for (int t = 0; t < objSupport_.size_; ++t) {
+        const int j = objSupport_.items_[t];
+        if (std::fabs(c[j]) <= 1e-15) {
+            objGcd_ = 0;
+            objScale_ = 0;
+            return;
+        }
+        if (!IsIntegerType(types[j])) continue;
+        const double v = c[j] * objScale_;
+        if (!IsIntegral(v, 1e-12)) {
+            objGcd_ = 0;
+            objScale_ = 0;
+            return;
+        }
+        objGcd_ = objGcd_ == 0 ? RoundHalfAway(std::fabs(v)) : Gcd(objGcd_, v);
+    }
+}
+
+char DomainPropagation::ObjGcdSlot(int j, double& value) const {
+    value = 0;
+    if (!objSupport_.IsInVec(j)) return kObjGcdEmpty;
+    const double c = vars_.GetObj()[j];
+    // The loop's two ways to a gcd of 0, met in any order.
+    if (std::fabs(c) <= 1e-15) return kObjGcdBad;
+    if (!IsIntegerType(vars_.GetTypes()[j])) return kObjGcdEmpty;
+    if (!IsIntegral(c, 1e-12)) return kObjGcdBad;
+    const double r = RoundHalfAway(std::fabs(c));
+    if (!(r >= 1 && r <= 2147483647.0)) return kObjGcdOdd;
+    value = r;
+    return kObjGcdValue;
+}
+
+void DomainPropagation::SyncObjGcdTree() {
+    const int n = numVars_;
+    auto count = [&](char kind, int d) {
+        if (kind == kObjGcdBad) objGcdBad_ += d;
+        if (kind == kObjGcdOdd) objGcdOdd_ += d;
+    };
+    if (!objGcdTreeOk_) {
+        objGcdKind_.assign(static_cast<std::size_t>(n), kObjGcdEmpty);
+        objGcdDirtyFlag_.assign(static_cast<std::size_t>(n), 0);
+        objGcdDirty_.clear();
+        objGcdValues_.assign(static_cast<std::size_t>(n), 0.0);
+        objGcdBad_ = objGcdOdd_ = 0;
+        for (int t = 0; t < objSupport_.size_; ++t) {
+            const int j = objSupport_.items_[t];
+            objGcdKind_[j] = ObjGcdSlot(j, objGcdValues_[j]);
+            count(objGcdKind_[j], 1);
+        }
+        objGcdTree_.Reset(n);
+        objGcdTree_.Assign(objGcdValues_.data());
+        objGcdTreeOk_ = true;
+        return;
+    }
+    for (const int j : objGcdDirty_) {
+        objGcdDirtyFlag_[j] = 0;
+        double v = 0;
+        const char kind = ObjGcdSlot(j, v);
+        count(objGcdKind_[j], -1);
+        count(kind, 1);
+        objGcdKind_[j] = kind;
+        objGcdTree_.Set(j, v);
+    }
+    objGcdDirty_.clear();
 }
 
 }  // namespace tvo

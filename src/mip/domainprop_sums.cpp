@@ -82,6 +82,7 @@ void DomainPropagation::CalcPrimalSums() {
     objConstFixed_ = objConst_;
     objGcd_ = 0;
     objScale_ = 0;
+    objGcdTreeOk_ = false;
     numIntObj_ = 0;
     numIntegralObj_ = 0;
 

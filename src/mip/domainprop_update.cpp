@@ -286,6 +286,7 @@ void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, 
         if (c != 0) {
             if (objSupport_.IsInVec(j)) TVO_THROW(TvoRetPosBug);
             objSupport_.AddIdx(j);
+            MarkObjGcdDirty(j);
             if (IsIntType(type)) {
                 objGcd_ = 0;
                 objScale_ = 0;
@@ -300,6 +301,7 @@ void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, 
     } else if (newKey == TvoBndFx) {
         FixVarsInMatrix(j, newLo);
         objSupport_.RemoveIdx(j);
+        MarkObjGcdDirty(j);
         objConstFixed_ += newLo * c;
         if (c != 0 && IsIntType(type)) {
             objGcd_ = 0;
@@ -381,6 +383,7 @@ void DomainPropagation::UpdatePrimalTypesOrg(int j, char oldType, char newType, 
         }
     }
     vars_.GetTypesRW()[j] = newType;
+    MarkObjGcdDirty(j);
     if (record) chgVars_.AddIfAbsent(j);
 }
 

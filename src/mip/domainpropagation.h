@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "memmanager/memstl.h"
+#include "mip/gcdtree.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
@@ -223,6 +224,8 @@ public:
     bool IsObjCoeffInteger();
     bool CanScaleObjCoeffInteger();
     void RecalcObjGcd();
+    // The gcd over the support in its order at the current scale, as RecalcObjGcd without the tree.
+    void RecalcObjGcdByLoop();
 
     // ---- Recorded row and cutoff propagation (domainprop_rowprop.cpp) ----
     // The arrays of the row and column tables. Bound changes write into them in place, so a pass
@@ -472,6 +475,28 @@ public:
     double objGcd_;
     double objScale_;
     long long objScaleCall_;
+    // The objective gcd at scale 1 kept for RecalcObjGcd: per column its slot's kind, the tree of
+    // the members' rounded values, the columns whose membership or type moved since the tree
+    // last followed (flag and list), and the counts of bad and odd members. Reset and the full
+    // sums drop the tree; the next use builds it from the support.
+    static constexpr char kObjGcdEmpty = 0;  // not a member, or a member the loop passes over
+    static constexpr char kObjGcdValue = 1;  // a value in [1, 2^31 - 1]
+    static constexpr char kObjGcdBad = 2;    // the loop ends at it with a gcd of 0
+    static constexpr char kObjGcdOdd = 3;    // 0 or outside the 32-bit range after rounding
+    GcdTree objGcdTree_;
+    Vec<char> objGcdKind_;
+    Vec<double> objGcdValues_;
+    Vec<char> objGcdDirtyFlag_;
+    Vec<int> objGcdDirty_;
+    int objGcdBad_ = 0;
+    int objGcdOdd_ = 0;
+    bool objGcdTreeOk_ = false;
+    // Column j's membership or type moved: the tree takes it again at its next use.
+    void MarkObjGcdDirty(int j) {
+        if (!objGcdTreeOk_ || objGcdDirtyFlag_[j] != 0) return;
+        objGcdDirtyFlag_[j] = 1;
+        objGcdDirty_.push_back(j);
+    }
 
     // Dual summaries.
     Vec<double> dualLo_;
@@ -623,6 +648,9 @@ private:
     bool ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
                         SparseVector<double, false>& ups, int j, char type, char key, double cl, double cu,
                         double a, double t, RowPropSums& sums);
+    // Column j's slot in the objective gcd tree at scale 1 (its kind, and its value for a value).
+    char ObjGcdSlot(int j, double& value) const;
+    void SyncObjGcdTree();
     // One side of the rounding probe; up selects the lower-bound (up) routine.
     bool SimpleRoundRecursive(bool up, int idx, double value, int depth, int maxDepth, int maxRows,
                               long long effort, SparseVector<char, false>& keys,

@@ -8,10 +8,13 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <vector>
 
 #include "domainprop_random.h"
 #include "mip/domainpropagation.h"
+#include "mip/gcdtree.h"
 #include "support/testsupport.h"
 #include "tools/helperbounds.h"
 #include "transform/lptestproblem.h"
@@ -129,6 +132,90 @@ TEST(DomainPropPrimalTest, CutOffBetweenLatticePoints) {
         EXPECT_NEAR(cut, t.expected, 1e-9);
         EXPECT_LT(t.passes, cut - 1e-10);
         EXPECT_GE(t.pruned, cut - 1e-10);
+    }
+}
+
+// Random slot changes against the gcd of the filled slots counted afresh after every change.
+TEST(DomainPropPrimalTest, GcdTreeFollowsSlotChanges) {
+    Tools tools{nullptr};
+    const long long kValues[] = {0, 6, 10, 15, 4, 9, 12, 30, 7, 2147483647, 1};
+    for (const int n : {1, 2, 3, 7, 64}) {
+        SCOPED_TRACE(n);
+        std::mt19937 rng(static_cast<unsigned>(n));
+        GcdTree tree(MemStl<double>(&tools.GetMem()->GetMemAlloc(), MemStatMipTreeWorkers));
+        tree.Reset(n);
+        std::vector<long long> slots(static_cast<std::size_t>(n), 0);
+        EXPECT_EQ(tree.Get(), 0);
+        for (int step = 0; step < 400; ++step) {
+            if (step % 97 == 0) {
+                std::vector<double> all(static_cast<std::size_t>(n));
+                for (int j = 0; j < n; ++j) {
+                    slots[j] = kValues[rng() % 9];
+                    all[j] = static_cast<double>(slots[j]);
+                }
+                tree.Assign(all.data());
+            } else {
+                const int j = static_cast<int>(rng() % static_cast<unsigned>(n));
+                slots[j] = kValues[rng() % 11];
+                tree.Set(j, static_cast<double>(slots[j]));
+            }
+            long long g = 0;
+            for (const long long v : slots) g = std::gcd(g, v);
+            ASSERT_EQ(tree.Get(), static_cast<double>(g)) << "step " << step;
+        }
+    }
+}
+
+// The objective gcd kept under fixings, unfixings, type changes and full sums ends every step as
+// the loop over the support does from scratch: the gcd, the scale and the cutoff from them.
+TEST(DomainPropPrimalTest, ObjectiveGcdAfterChangesAsFresh) {
+    const double kCoefs[] = {6, 10, 15, -4, 9, 12, -30, 4e10, 1e-13, 2.0000000001, 1e-16, 45};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        const int n = 12;
+        std::vector<LpItem> cols;
+        std::vector<char> types;
+        for (int j = 0; j < n; ++j) {
+            // The odd, bad and fractional coefficients only in some problems.
+            const double c = seed % 2 == 0 || j < 7 ? kCoefs[j] : kCoefs[rng() % 7];
+            cols.push_back(LpItem{TvoBndRa, 0, 3, c});
+            types.push_back(j % 5 == 4 ? kC : kI);
+        }
+        PrimalProp q;
+        DomainPropagation& p = q.Make({}, cols, {}, types);
+        p.SetCutOff(200.5);
+        int treeSteps = 0;
+        for (int step = 0; step < 600; ++step) {
+            const int j = static_cast<int>(rng() % n);
+            const int action = static_cast<int>(rng() % 16);
+            if (action == 0) {
+                // Mostly back to integer: a continuous member keeps the gcd from being read.
+                const char type = p.vars_.GetTypes()[j] == kI && rng() % 3 == 0 ? kC : kI;
+                if (type != p.vars_.GetTypes()[j]) p.UpdatePrimalTypes(q.m + j, type, true);
+            } else if (action == 1 && step % 5 == 0) {
+                p.RecalcAllSums();
+            } else if (p.vars_.GetKeys()[j] == TvoBndFx) {
+                p.UpdatePrimalBounds(q.m + j, TvoBndRa, 0, 3, true, true);
+            } else {
+                const double v = static_cast<double>(rng() % 4);
+                p.UpdatePrimalBounds(q.m + j, TvoBndFx, v, v, true, true);
+            }
+            if (step % 3 == 0) continue;  // several changes between some reads
+            const bool integral = p.numIntObj_ == p.objSupport_.size_ &&
+                                  p.numIntegralObj_ == p.objSupport_.size_ && p.objSupport_.size_ > 0;
+            const double cut = p.GetCutOff();
+            if (!integral) continue;
+            const double gcd = p.objGcd_, scale = p.objScale_;
+            p.objGcd_ = 0;
+            p.objScale_ = 1;
+            p.RecalcObjGcdByLoop();
+            ASSERT_EQ(gcd, p.objGcd_) << "step " << step;
+            ASSERT_EQ(scale, p.objScale_) << "step " << step;
+            ASSERT_EQ(cut, p.GetCutOff()) << "step " << step;
+            ++treeSteps;
+        }
+        EXPECT_GT(treeSteps, 20);
     }
 }
 
