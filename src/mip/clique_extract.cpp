@@ -116,6 +116,14 @@ public:
 
     long long Count() const { return count_; }
 
+    // Whether Generate stores nothing for this capacity, told from the two largest weights
+    // (largest, second) without sorting: no pair of items then exceeds the capacity, the sweep's
+    // first test, and the capacity is not small enough to make all items one clique. Rounding is
+    // monotone, so the largest pair sum is the one the sweep tests last.
+    bool StoresNothing(double capacity, double wmin, double largest, double second) const {
+        return !(capacity - tol_ <= wmin) && !(second + largest > capacity + feasTol_);
+    }
+
     void Generate(IdxPair<double>* items, int n, double capacity, double wmin, int row) {
         if (capacity - tol_ <= wmin) {
             members_.clear();
@@ -206,6 +214,9 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
             double fixed = 0.0;
             bool integral = true;
             double wmin = DBL_MAX;
+            // The two largest weights, for the sides that store nothing.
+            double largest = -1.0;
+            double second = -1.0;
             int n = 0;
             for (int p = 0; p < len; ++p) {
                 const int j = rows.Var(i, p);
@@ -222,6 +233,12 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
                     (a > 0 ? sumPos : sumNeg) += w;
                     if (!IsIntegral(w, tol)) integral = false;
                     wmin = std::min(wmin, w);
+                    if (w > largest) {
+                        second = largest;
+                        largest = w;
+                    } else if (w > second) {
+                        second = w;
+                    }
                     ++n;
                 } else {
                     rows.Move(sides, a, j);
@@ -231,16 +248,25 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
             // With integral weights the item sum is an integer and may be rounded to one. The fixed
             // part is taken off before rounding: rounding first and subtracting a fractional fixed
             // part afterwards would tighten the capacity below what the row allows.
+            // A side that stores nothing is passed over without its sort; the upper side's sort
+            // is kept whenever the lower side sweeps, as it orders the lower side's items (equal
+            // weights keep the order the first sort left).
+            double upCapacity = 0.0;
+            double loCapacity = 0.0;
             if (sides.upOk) {
                 const double room = sides.up - fixed;
-                const double capacity = sumNeg + (integral ? std::floor(room + 1e-6) : room);
-                sweep.Generate(items, n, capacity, wmin, i);
+                upCapacity = sumNeg + (integral ? std::floor(room + 1e-6) : room);
             }
             if (sides.loOk) {
-                for (int k = 0; k < n; ++k) items[k].idx = -items[k].idx;
                 const double need = sides.lo - fixed;
-                const double capacity = sumPos - (integral ? std::ceil(need - 1e-6) : need);
-                sweep.Generate(items, n, capacity, wmin, i);
+                loCapacity = sumPos - (integral ? std::ceil(need - 1e-6) : need);
+            }
+            const bool loNothing = !sides.loOk || sweep.StoresNothing(loCapacity, wmin, largest, second);
+            if (sides.upOk && !(loNothing && sweep.StoresNothing(upCapacity, wmin, largest, second)))
+                sweep.Generate(items, n, upCapacity, wmin, i);
+            if (!loNothing) {
+                for (int k = 0; k < n; ++k) items[k].idx = -items[k].idx;
+                sweep.Generate(items, n, loCapacity, wmin, i);
             }
         }
         return sweep.Count();

@@ -58,6 +58,8 @@ void BoundReductionMemo::Reset(int m, int n) {
     quietRow_.assign(static_cast<std::size_t>(m), 0);
     quietCol_.assign(static_cast<std::size_t>(n), 0);
     taint_.assign(static_cast<std::size_t>(m), 0);
+    forgetMark_.assign(static_cast<std::size_t>(m), 0);
+    forgetRows_.clear();
     stamp_ = 1;
 }
 
@@ -158,13 +160,25 @@ void BoundReductionMemo::Begin(int m, int n, const RowColData& rows, const char*
             types[j] == colTypes_[sj])
             continue;
         quietCol_[sj] = 0;
+        // A row shared by many changed columns is forgotten once, after the loop: forgetting only
+        // clears answers, which nothing in this loop reads, so the result is the same.
         const std::size_t end = colStart_[sj] + static_cast<std::size_t>(colLens_[sj]);
-        for (std::size_t p = colStart_[sj]; p < end; ++p) ForgetRow(colIdx_[p]);
+        for (std::size_t p = colStart_[sj]; p < end; ++p) {
+            const int r = colIdx_[p];
+            if (forgetMark_[static_cast<std::size_t>(r)] != 0) continue;
+            forgetMark_[static_cast<std::size_t>(r)] = 1;
+            forgetRows_.push_back(r);
+        }
         colKeys_[sj] = keys[j];
         colLos_[sj] = los[j];
         colUps_[sj] = ups[j];
         colTypes_[sj] = types[j];
     }
+    for (int r : forgetRows_) {
+        ForgetRow(r);
+        forgetMark_[static_cast<std::size_t>(r)] = 0;
+    }
+    forgetRows_.clear();
     // A new call: no row is tainted.
     if (++stamp_ == 0) {
         taint_.assign(taint_.size(), 0);

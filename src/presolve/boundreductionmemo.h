@@ -96,6 +96,9 @@ private:
     std::vector<char> actKnown_;
     std::vector<char> quietRow_;
     std::vector<char> quietCol_;
+    // Rows to forget after the column comparison of Begin, each listed once (marked).
+    std::vector<int> forgetRows_;
+    std::vector<char> forgetMark_;
     // Rows tainted in the current call carry its stamp.
     std::vector<unsigned> taint_;
     unsigned stamp_ = 1;

@@ -118,6 +118,23 @@ TEST(CliqueExtractRows, KnapsackRows) {
              6,
              {{0, 6}, {1, 6}, {2, 6}},
              {{{{0, 1}, {1, 1}, {2, 1}}, 1}}},
+            // Only the two largest weights exceed the capacity, wherever they stand in the row.
+            {"largest pair only", TvoBndUp, 0, 6, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}, {{{{2, 1}, {3, 1}}, 1}}},
+            {"largest pair first", TvoBndUp, 0, 6, {{0, 3}, {1, 4}, {2, 1}}, {{{{0, 1}, {1, 1}}, 1}}},
+            {"largest pair apart", TvoBndUp, 0, 6, {{0, 4}, {1, 1}, {2, 2}, {3, 3}}, {{{{0, 1}, {3, 1}}, 1}}},
+            // Ranged rows where one side stores nothing and the other a clique.
+            {"ranged, lower side only",
+             TvoBndRa,
+             8,
+             100,
+             {{0, 3}, {1, 3}, {2, 2}, {3, 2}},
+             {{{{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 1}}},
+            {"ranged, upper side only",
+             TvoBndRa,
+             0,
+             6,
+             {{0, 1}, {1, 2}, {2, 3}, {3, 4}},
+             {{{{2, 1}, {3, 1}}, 1}}},
         });
 }
 
