@@ -40,6 +40,27 @@ double InactiveActivity(const int* idx, const double* val, int from, int len, co
     return f;
 }
 
+// Whether the singleton row fixed + a x, of bound key rowKey and sides rowLo, rowUp, is met within
+// tol over the column's range (key colKey, bounds colLo, colUp), so that it may be freed.
+bool SingletonRowImplied(char rowKey, double rowLo, double rowUp, double fixed, double a, char colKey,
+                         double colLo, double colUp, double tol) {
+    // The activity's ends over the column's range; an end the range leaves open is infinite.
+    double actMin = -INFINITY;
+    double actMax = INFINITY;
+    if (a > 0.0) {
+        if (HasLoBound(colKey)) actMin = fixed + a * colLo;
+        if (HasUpBound(colKey)) actMax = fixed + a * colUp;
+    } else if (a < 0.0) {
+        if (HasUpBound(colKey)) actMin = fixed + a * colUp;
+        if (HasLoBound(colKey)) actMax = fixed + a * colLo;
+    } else {
+        actMin = actMax = fixed;
+    }
+    if (HasLoBound(rowKey) && !(actMin >= rowLo - tol)) return false;
+    if (HasUpBound(rowKey) && !(actMax <= rowUp + tol)) return false;
+    return true;
+}
+
 }  // namespace
 
 double DomainPropagation::RecalcFixedAct(int i, double* mag) {
@@ -155,9 +176,13 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             char key = oldKey;
             double lj = oldLo, uj = oldUp;
             bool changed = false;
+            // A bound is kept within the tolerance of the row's own only while the row, once
+            // freed, is then missed by no more than the tolerance: an entry of 1e4 turns a column
+            // 1e-7 past the row's bound into a row 1e-3 past its side.
+            const double colTol = std::fabs(a) > 1.0 ? tol / std::fabs(a) : tol;
             if (lower > -DBL_MAX) {
                 if (HasLoBound(key)) {
-                    if (lj < lower - tol) {
+                    if (lj < lower - colTol) {
                         lj = lower;
                         changed = true;
                     }
@@ -169,7 +194,7 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
             }
             if (upper < DBL_MAX) {
                 if (HasUpBound(key)) {
-                    if (upper + tol < uj) {
+                    if (upper + colTol < uj) {
                         uj = upper;
                         changed = true;
                     }
@@ -201,7 +226,12 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
                 BumpStat(DomainPropStatRowSingTights);
                 result = DomainPropRetReduced;
             }
-            if (tightSlacks_ && (lpSol_ == nullptr || lpSol_->GetKs()[i] == TvoStaBa)) {
+            // The row is freed only where the column's range keeps it within the tolerance: a
+            // column fixed inside the fixing tolerance may leave it missed. (An entry too small to
+            // give a bound counts as none.)
+            const bool implied =
+                !(std::fabs(a) > tolCoef_) || SingletonRowImplied(rkey, rlo, rup, f, a, key, lj, uj, tol);
+            if (tightSlacks_ && implied && (lpSol_ == nullptr || lpSol_->GetKs()[i] == TvoStaBa)) {
                 UpdatePrimalBounds(i, rkey, rlo, rup, TvoBndFr, rlo, rup, true, true);
                 BumpStat(DomainPropStatFreeCons);
                 result = DomainPropRetReduced;

@@ -74,6 +74,12 @@ bool WithinBounds(char k, double v, double lo, double up, double tol) {
 // shifted rows, and on a row whose terms reach 1e8 their rounding alone exceeds an absolute 1e-5.
 constexpr double kRelResidual = 1e-9;
 
+// Share of a row's term magnitude its activity from the columns may miss a side by beyond the
+// tolerance: the rounding of double sums over terms of 1e7-1e8 (a few thousand units in the last
+// place), where an absolute 1e-6 asks for a relative 1e-14. A miss such as 2e-3 on terms of 4e5
+// (a column 2e-7 past what the row allows, under an entry of 1e4) stays refused.
+constexpr double kRelSide = 1e-12;
+
 // Whether every row's stored activity of s matches A x within maxResidual plus kRelResidual of the
 // row's term magnitude.
 bool RowResidualsWithin(int m, const Matrix& byRow, const Sol<double>& s, double maxResidual) {
@@ -95,9 +101,31 @@ bool RowResidualsWithin(int m, const Matrix& byRow, const Sol<double>& s, double
     return true;
 }
 
+// Whether row i of byRow, with bound key key and sides lo, up, holds at the columns xx: its
+// activity from the columns, summed in long double, within tol of each side and kRelSide of the
+// sum of its terms' magnitudes.
+bool RowWithinSidesByTerms(const Matrix& byRow, int i, const double* xx, char key, double lo, double up,
+                           double tol) {
+    const int* idx = byRow.GetVecIdx(i);
+    const double* val = byRow.GetVecVal(i);
+    long double activity = 0.0L;
+    long double magnitude = 0.0L;
+    for (int k = 0; k < byRow.GetVecLen(i); ++k) {
+        const long double term = static_cast<long double>(val[k]) * xx[idx[k]];
+        activity += term;
+        magnitude += std::fabs(term);
+    }
+    const long double allowance = tol + kRelSide * magnitude;
+    if (!(activity == activity)) return false;
+    if (HasLoBound(key) && !(activity >= lo - allowance)) return false;
+    if (HasUpBound(key) && !(activity <= up + allowance)) return false;
+    return true;
+}
+
 // Whether s passes the primal test against cons and vars: every row residual within maxResidual
-// (relative to the row's terms on large rows), no basic item outside its bounds, and every row
-// and column value within its bounds (tolerance tol).
+// (relative to the row's terms on large rows), and every row and column value within its bounds
+// (tolerance tol; a row's activity from the columns may also miss a side by the rounding of its
+// terms). The bounds tests cover every item, the basic ones among them.
 bool SolPassesPrimalTest(Tools& tools, int m, int n, const RowColData& cons, const RowColData& vars,
                          const Matrix& byCol, const Matrix& byRow, double tol, const Sol<double>& s,
                          double maxResidual) {
@@ -110,12 +138,15 @@ bool SolPassesPrimalTest(Tools& tools, int m, int n, const RowColData& cons, con
     int numResidual = 0;
     CalcSolPrimalQuality(&tools, m, n, cons, vars, byCol, tol, s, &maxBasViol, &maxNonBasDist, &maxSuperBasic,
                          &residual, &numBasViol, &numInvalidKeys, &numResidual);
-    if (numBasViol > 0 || residual != residual) return false;
+    if (residual != residual) return false;
     if (!(residual <= maxResidual) && !RowResidualsWithin(m, byRow, s, maxResidual)) return false;
     const double* xs = s.GetXs();
     const double* xx = s.GetXx();
+    const char* keys = cons.GetKeys();
     for (int i = 0; i < m; ++i)
-        if (!WithinBounds(cons.GetKeys()[i], xs[i], cons.GetLos()[i], cons.GetUps()[i], tol)) return false;
+        if (!WithinBounds(keys[i], xs[i], cons.GetLos()[i], cons.GetUps()[i], tol) &&
+            !RowWithinSidesByTerms(byRow, i, xx, keys[i], cons.GetLos()[i], cons.GetUps()[i], tol))
+            return false;
     for (int j = 0; j < n; ++j)
         if (!WithinBounds(vars.GetKeys()[j], xx[j], vars.GetLos()[j], vars.GetUps()[j], tol)) return false;
     return true;

@@ -631,6 +631,50 @@ TEST(DomainPropPrimalTest, RowSingletonAfterFixings) {
     q.CheckAndRevert();
 }
 
+// A singleton row is freed only where its column's range then meets it within the tolerance: a
+// bound left within the column tolerance of the row's, or an integer bound rounded onto the
+// row's, may miss the row by the entry times that distance. The first row is a generated
+// program's (-8391.39 x0 - 0.6956 x1 + 0.001 x2 >= 441396.017 with x1 = -1000 and x2 = -505
+// fixed): x0's bound, derived at x2 = -503, lies 2.4e-7 above what x2 = -505 allows, and the
+// freed row was missed by 2e-3 at the node LP's integral optimum.
+TEST(DomainPropPrimalTest, FreedSingletonRowIsMetOverItsColumnsRange) {
+    struct Case {
+        const char* what;
+        LpItem row;
+        std::vector<double> coefs;
+        std::vector<LpItem> cols;
+        std::vector<char> types;
+    };
+    const LpItem fixed1{TvoBndFx, -1000, -1000, 0};
+    const LpItem fixed2{TvoBndFx, -505, -505, 0};
+    const Case cases[] = {
+        {"big entry, continuous column",
+         {TvoBndRa, 441396.01701675093, 542713.60409465584, 0},
+         {-8391.38527, -0.6955596916, 0.001},
+         {{TvoBndRa, -64.75804165, -52.518260829626101, 0}, fixed1, fixed2},
+         {kC, kI, kI}},
+        {"big entry, integer column rounded onto the side",
+         {TvoBndLo, 300000.01, 0, 0},
+         {1e5},
+         {{TvoBndRa, 0, 10, 0}},
+         {kI}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrimalProp q;
+        DomainPropagation& p = q.Make({c.row}, c.cols, {c.coefs}, c.types);
+        ASSERT_NE(p.DoRowSingletons(), DomainPropRetPrimalInfeasible);
+        if (p.cons_.GetKeys()[0] == TvoBndFr) {
+            double fixedAct = 0;
+            for (std::size_t k = 1; k < c.coefs.size(); ++k) fixedAct += c.coefs[k] * c.cols[k].lo;
+            const double a = c.coefs[0];
+            const double worst = fixedAct + a * (a > 0 ? q.Lo(0) : q.Up(0));
+            EXPECT_GE(worst, c.row.lo - q.TolPrim());
+        }
+        q.CheckAndRevert();
+    }
+}
+
 // 0.002859 x0 + 90.16 x1 + 84910 x2 >= 56877346.701962 with x1 = -137 and x2 = 670 fixed: the side
 // is the row's activity at x0 = -482 (as a tightening to the activity leaves it), so x0 = -482 is
 // feasible. Its terms of 6e7 leave the side less the fixed activity off by some 1e-9, which over

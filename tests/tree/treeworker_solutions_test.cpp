@@ -111,6 +111,34 @@ TEST(TreeWorkerSolutionsTest, RowResidualLimitGrowsWithTheRowsTerms) {
     }
 }
 
+// A row's activity from the columns may miss its side by the rounding of a sum of large terms:
+// 1e5 x0 + x1 at x0 = 760 has terms near 7.6e7, where the node LP's basic solution carries
+// rounding of some 1e-6 (a relative 1e-14), and an absolute 1e-6 refuses an integral node LP
+// optimum that ends the search. A miss of the row's terms times a column tolerance (1e-3 there)
+// stays refused, as does any miss beyond the tolerance on a row of small terms.
+TEST(TreeWorkerSolutionsTest, RowSideMissedWithinTheRoundingOfLargeTermsIsTaken) {
+    struct Case {
+        double entry;
+        double miss;
+        bool taken;
+    };
+    for (const Case& c : {Case{1e5, 5e-6, true}, Case{1e5, -5e-6, true}, Case{1e5, 1e-3, false},
+                          Case{1e5, -1e-3, false}, Case{1, 5e-6, false}, Case{1, 5e-7, true}}) {
+        const double activity = c.entry * 760 + 0.5;
+        LpTestProblem p;
+        NotificationQueue queue;
+        // The miss below the lower side for a positive miss, above the upper side for a negative.
+        const LpItem row = c.miss > 0 ? LpItem{TvoBndLo, activity + c.miss, 0, 0}
+                                      : LpItem{TvoBndUp, 0, activity + c.miss, 0};
+        p.Build({row}, {{TvoBndRa, 0, 1000, 1}, {TvoBndRa, 0, 1000, 1}}, {{c.entry, 1}});
+        auto w = MakeWorker(p, queue, nullptr, nullptr, nullptr);
+        TreeWorkerTestPeer::RemoveLocalRow(*w, 0);
+        Sol<double> s = p.Point({760, 0.5});
+        EXPECT_EQ(w->AddSol2Pool(s, SolFoundNodeLp, 760.5, true, false, true, false), c.taken)
+            << "entry " << c.entry << " miss " << c.miss;
+    }
+}
+
 TEST(TreeWorkerSolutionsTest, IntegerValuesRoundedOnlyWhileRowsStayExact) {
     // Rows use the integer columns: rounding 3.0000005 moves activities by more than 1e-7, so the
     // pool gets the value as given (it is integer within the integrality tolerance).
