@@ -108,7 +108,8 @@ TEST_F(NodeSequenceFixture, IntegralLpPointTheCheckRefusesLeavesTheNodeUnsolved)
     EXPECT_NE(r, BasisSelectRetIntegral);
     EXPECT_EQ(r, BasisSelectRetNumerical);
     EXPECT_EQ(w->GetSolutionPool().GetSize(), 0);
-    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 1);
+    // Solved once more on tighter tolerances before the node is given up; once only.
+    EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 2);
 }
 
 TEST_F(NodeSequenceFixture, UserStopInTheNodeLpIsNoCutOff) {
