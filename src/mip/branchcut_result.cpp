@@ -245,6 +245,19 @@ void BranchCut::TakeOverNodeSolutions(SearchState& s, TreeWorker& worker) {
     const double tol = dbParams_.GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
     const double best = found.GetObj(0);
     const double old = statDb_[BranchCutStatDbIncumbent];
+    // The worker's solutions enter the pool first: an integral root LP the fixing below adds may
+    // be the same point within the pool's tolerance, and the one taken first stays.
+    for (int i = 0; i < k; ++i) {
+        const SolFound method = found.GetFoundMethod(i);
+        ++statInt_[method == SolFoundNodeLp
+                       ? BranchCutStatIntFoundBranch
+                       : (method == SolFoundStrongBranch ? BranchCutStatIntFoundStrongBranch
+                                                         : BranchCutStatIntFoundHeuristic)];
+        Sol<double>& sol = found.GetSolution(i);
+        AdjustStatusKeys(sol);
+        solPool_->Add(sol, *consData_, *varsData_, objConst_, found.GetNodeId(i), found.GetNodeProcessId(i),
+                      method, true);
+    }
     if (best < old) {
         StatSetDb(BranchCutStatDbIncumbent, best);
         if (!root.IsPruned()) {
@@ -276,17 +289,6 @@ void BranchCut::TakeOverNodeSolutions(SearchState& s, TreeWorker& worker) {
         }
     }
     if (best < tree_->GetUpperBound()) tree_->SetUpperBound(best);
-    for (int i = 0; i < k; ++i) {
-        const SolFound method = found.GetFoundMethod(i);
-        ++statInt_[method == SolFoundNodeLp
-                       ? BranchCutStatIntFoundBranch
-                       : (method == SolFoundStrongBranch ? BranchCutStatIntFoundStrongBranch
-                                                         : BranchCutStatIntFoundHeuristic)];
-        Sol<double>& sol = found.GetSolution(i);
-        AdjustStatusKeys(sol);
-        solPool_->Add(sol, *consData_, *varsData_, objConst_, found.GetNodeId(i), found.GetNodeProcessId(i),
-                      method, true);
-    }
 }
 
 }  // namespace tvo

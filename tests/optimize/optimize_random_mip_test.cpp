@@ -286,6 +286,22 @@ TEST(RandomMipReferenceTest, TheGeneratedProgramsShowEveryVerdict) {
     EXPECT_TRUE(seen[static_cast<int>(Verdict::Unbounded)]);
 }
 
+// Seed 10064 under the tight gap (presolve off): after the restart a worker's solution made the
+// root LP integral in the reduced-cost fixing, that LP point entered the pool first, and the
+// worker's point, the same within the pool's tolerance but 5e-8 better, was refused as its
+// duplicate: the search ended on an objective its pool no longer held, reported integer feasible.
+TEST(RandomMipReferenceTest, ABetterPointIsNotLostToTheIntegralRootLpAsItsDuplicate) {
+    const RandomMip mip = GenerateRandomMip(10064, RandomMipShape());
+    const Answer answer = SolveByEnumeration(mip);
+    const std::string name = "rmip_10064";
+    const std::string file = ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".mps";
+    std::ofstream(file) << ToMps(mip, name);
+    for (const Setting& setting : kSettings)
+        EXPECT_EQ(Disagreement(answer, SolveWithSetting(mip, setting, file, kWideRelGap)), "")
+            << setting.name;
+    std::remove(file.c_str());
+}
+
 TEST(RandomMipLargeShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
     const RandomMipShape large{14, 8, 12, 1L << 40};
     for (const LargeSeed& s : kLargeFoundBySweep) {
