@@ -361,7 +361,10 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::FailedRatio(LoopSt
         }
 
         // The pivot row as a ray: s collects the bound terms, g what items without the needed
-        // bound contribute; only g within tolD and s at least tolD prove infeasibility.
+        // bound contribute; only g within tolD and s at least tolD prove infeasibility. An item of
+        // g counts at the size of the bound it holds: it moves the row by its entry times its
+        // reach, which is no less than that size (an entry of 1e-10 on a row whose side is 2e8 is
+        // worth 0.02, far more than the proof's margin).
         double s = 0;
         double g = 0;
         auto scan = [&](const SparseVector<SimReal, true>& row, const FakeRowColData& view) {
@@ -375,12 +378,14 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::FailedRatio(LoopSt
                     if (simplexinternal::HasUpper(keys[i]))
                         s += ups[i] * v;
                     else
-                        g += -v;
+                        g += -v *
+                             (simplexinternal::HasLower(keys[i]) ? std::max(1.0, std::fabs(los[i])) : 1.0);
                 } else {
                     if (simplexinternal::HasLower(keys[i]))
                         s += los[i] * v;
                     else
-                        g += v;
+                        g +=
+                            v * (simplexinternal::HasUpper(keys[i]) ? std::max(1.0, std::fabs(ups[i])) : 1.0);
                 }
             }
         };
