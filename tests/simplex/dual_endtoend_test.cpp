@@ -601,6 +601,32 @@ TYPED_TEST(DualEndToEndTest, RayThroughAnItemWithoutTheNeededBoundIsNoProof) {
     }
 }
 
+TYPED_TEST(DualEndToEndTest, RayThroughASmallEntryOnAFarBoundIsNoProof) {
+    typedef TypeParam R;
+    // x1 + 1e-9 x2 >= 2.5 with x1 fixed at 0.5 and x2 >= 1e9: feasible from x2 = 2e9 on. The entry
+    // of x2 lies within the dual tolerance, yet at the size of x2's bound it moves the row by 1,
+    // so the ray that leans on x2's missing upper bound proves nothing (a node LP of a generated
+    // program, entry 8e-11 on a row of side 1.8e8, was called infeasible so).
+    LpCase c{"far ray", {Lo(2.5)}, {Fx(0.5), Lo(1e9, 1)}, {{{0, 1}}, {{0, 1e-9}}}, 0, false, false};
+    LoopRun<R> run(c);
+    run.p->PrmInt(TvoPrmIntSimUseQuadInf) = 1;
+    run.p->PrmInt(TvoPrmIntSimPerturbLevel) = 0;
+    run.p->PrmInt(TvoPrmIntInternal1) = 0;
+    run.p->PrmDb(TvoPrmDbSimTolPivot) = 1e-5;
+    run.p->PrmInt(TvoPrmIntSimMaxIter) = 200;
+    const bool isQuadRun = std::is_same<R, long double>::value;
+    run.s = run.p->Make(false, false, 0.0);
+    run.s->SetOrgRowColData(run.p->consdata.get(), run.p->varsdata.get());
+    if (isQuadRun) run.s->SetIsQuad();
+    run.s->Optimize();
+    EXPECT_NE(run.SolStatus(), TvoSolStatPrimInf);
+    if (!isQuadRun) {
+        EXPECT_EQ(run.Status(), 0);
+        EXPECT_TRUE(run.s->GetSwitchToQuad());
+        EXPECT_EQ(run.p->history.GetTotalCount(SimCmdFailedRatio), 1);
+    }
+}
+
 struct ThrowingCallbackState {
     FakeRowColData* fakecons = nullptr;
     FakeRowColData* fakevars = nullptr;
