@@ -281,6 +281,10 @@ typename DualSimplex<SimReal>::CutOff DualSimplex<SimReal>::CutOffConfirmed(bool
         // The running value may have drifted: the cut-off counts only on a fresh one.
         const double fresh = static_cast<double>(this->SimCalcObj(phaseOne));
         if (!CutOffReachedBy(fresh)) return CutOff::NotReached;
+        // Shifted or perturbed costs make the value the modified problem's: its reduced costs
+        // have the right sign for those costs only, and the true costs' value may lie below the
+        // cut-off by far more than any gap (shifts near 1e2 on costs of rows near 1e8).
+        if (this->GetIsShifted() || this->GetIsPerturbed()) return CutOff::Unproven;
         // A ratio test that leaves a small pivot-row entry out still moves its reduced cost by
         // the step: with costs near 1e5 and entries near 1e-8 the sign turns by far more than
         // the tolerance, and the basis value of items far from their better bound is no bound.
