@@ -80,21 +80,29 @@ constexpr double kRelResidual = 1e-9;
 // (a column 2e-7 past what the row allows, under an entry of 1e4) stays refused.
 constexpr double kRelSide = 1e-12;
 
+// Row i's activity at the columns xx and the sum of its terms' magnitudes, both in long double.
+void RowActivityAndMagnitude(const Matrix& byRow, int i, const double* xx, long double& activity,
+                             long double& magnitude) {
+    const int* idx = byRow.GetVecIdx(i);
+    const double* val = byRow.GetVecVal(i);
+    activity = 0.0L;
+    magnitude = 0.0L;
+    for (int k = 0; k < byRow.GetVecLen(i); ++k) {
+        const long double term = static_cast<long double>(val[k]) * xx[idx[k]];
+        activity += term;
+        magnitude += std::fabs(term);
+    }
+}
+
 // Whether every row's stored activity of s matches A x within maxResidual plus kRelResidual of the
 // row's term magnitude.
 bool RowResidualsWithin(int m, const Matrix& byRow, const Sol<double>& s, double maxResidual) {
     const double* xx = s.GetXx();
     const double* xs = s.GetXs();
     for (int i = 0; i < m; ++i) {
-        const int* idx = byRow.GetVecIdx(i);
-        const double* val = byRow.GetVecVal(i);
         long double activity = 0.0L;
         long double magnitude = 0.0L;
-        for (int k = 0; k < byRow.GetVecLen(i); ++k) {
-            const long double term = static_cast<long double>(val[k]) * xx[idx[k]];
-            activity += term;
-            magnitude += std::fabs(term);
-        }
+        RowActivityAndMagnitude(byRow, i, xx, activity, magnitude);
         const long double limit = maxResidual + kRelResidual * magnitude;
         if (!(std::fabs(activity - xs[i]) <= limit)) return false;
     }
@@ -106,15 +114,9 @@ bool RowResidualsWithin(int m, const Matrix& byRow, const Sol<double>& s, double
 // sum of its terms' magnitudes.
 bool RowWithinSidesByTerms(const Matrix& byRow, int i, const double* xx, char key, double lo, double up,
                            double tol) {
-    const int* idx = byRow.GetVecIdx(i);
-    const double* val = byRow.GetVecVal(i);
     long double activity = 0.0L;
     long double magnitude = 0.0L;
-    for (int k = 0; k < byRow.GetVecLen(i); ++k) {
-        const long double term = static_cast<long double>(val[k]) * xx[idx[k]];
-        activity += term;
-        magnitude += std::fabs(term);
-    }
+    RowActivityAndMagnitude(byRow, i, xx, activity, magnitude);
     const long double allowance = tol + kRelSide * magnitude;
     if (!(activity == activity)) return false;
     if (HasLoBound(key) && !(activity >= lo - allowance)) return false;
