@@ -737,8 +737,8 @@ NodeStep NodeSequence::LpSolve() {
                 iterations += more;
             }
         }
-        // Only an optimum or a cut-off of the tighter solve is read: its other verdicts judge
-        // the node on a tolerance finer than the search's, and the node stays in trouble.
+        // Of the tighter solve only an optimum, a cut-off or a stop is read: its other verdicts
+        // judge the node on a tolerance finer than the search's, and the node stays in trouble.
         if (tight && lp != OptimizeRetOptimal && lp != OptimizeRetCutOff && lp != OptimizeRetTimeLimit &&
             lp != OptimizeRetUserTerm)
             lp = OptimizeRetNumerical;

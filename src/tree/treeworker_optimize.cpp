@@ -37,10 +37,19 @@ constexpr double kCutOffMargin = 1e-8;
 // smallest tolerance the parameter takes).
 constexpr double kBoundSlack = 1e-9;
 constexpr double kTightTolFactor = 1e-3;
-constexpr double kTightTolDual = 1e-10;
-constexpr double kTightTolPrim = 1e-10;
+constexpr double kTightTolFloor = 1e-10;
 constexpr long long kTightIterPerItem = 2;
 constexpr long long kTightIterBase = 50;
+
+// A tolerance tightened for a solve again, and that solve's iteration cap: the few pivots it
+// needs, so that a run the rows' scale cannot settle is cut short.
+void Tighten(double& tol) {
+    tol = std::max(kTightTolFloor, kTightTolFactor * tol);
+}
+void CapTightIterations(int& maxIter, int lpRows, int lpVars) {
+    maxIter = static_cast<int>(std::min<long long>(
+        maxIter, kTightIterPerItem * (static_cast<long long>(lpRows) + lpVars) + kTightIterBase));
+}
 constexpr double kFewIterPerNode = 200.0;
 constexpr int kTimerSolve = 0;
 constexpr int kTimerRounding = 3;
@@ -228,15 +237,10 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         if (numericLevel > 5) params.Db(TvoPrmDbSimTolMarko) = std::min(0.7, 2.0 * params.SavedMarko());
         if (tightSolve_) {
             // A node's integral optimum missed a row as given: both tolerances tightened, as the
-            // simplex's end takes values within either, for the few pivots that take the slack
-            // out; a run that cannot settle is cut short.
-            double& tolPrim = params.Db(TvoPrmDbSimTolPrim);
-            tolPrim = std::max(kTightTolPrim, kTightTolFactor * tolPrim);
-            double& tolDual = params.Db(TvoPrmDbSimTolDual);
-            tolDual = std::max(kTightTolDual, kTightTolFactor * tolDual);
-            int& maxIter = params.Int(TvoPrmIntSimMaxIter);
-            maxIter = static_cast<int>(std::min<long long>(
-                maxIter, kTightIterPerItem * (static_cast<long long>(lpRows) + lpVars_) + kTightIterBase));
+            // simplex's end takes values within either.
+            Tighten(params.Db(TvoPrmDbSimTolPrim));
+            Tighten(params.Db(TvoPrmDbSimTolDual));
+            CapTightIterations(params.Int(TvoPrmIntSimMaxIter), lpRows, lpVars_);
         }
 
         // The simplex divides the objective it reports by this factor: the scale divisor gives the
@@ -321,11 +325,8 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                 int& maxIter = params.Int(TvoPrmIntSimMaxIter);
                 const double given = tolDual;
                 const int givenIter = maxIter;
-                tolDual = std::max(kTightTolDual, kTightTolFactor * tolDual);
-                // The few pivots that take the items in; a run that cannot settle is cut short.
-                maxIter = static_cast<int>(std::min<long long>(
-                    givenIter,
-                    kTightIterPerItem * (static_cast<long long>(lpRows) + lpVars_) + kTightIterBase));
+                Tighten(tolDual);
+                CapTightIterations(maxIter, lpRows, lpVars_);
                 const int again = solve(false, false);
                 tolDual = given;
                 maxIter = givenIter;

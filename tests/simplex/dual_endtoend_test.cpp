@@ -577,11 +577,10 @@ TYPED_TEST(DualEndToEndTest, ObjectiveCutOffWithoutSolutionStopsWithObjLimit) {
     EXPECT_EQ(loose.SolStatus(), TvoSolStatOpt);
 }
 
-TYPED_TEST(DualEndToEndTest, RayThroughAnItemWithoutTheNeededBoundIsNoProof) {
-    typedef TypeParam R;
-    // x1 + 5e-6 x2 >= 1 with x1 fixed at 0.5 and x2 >= 0: feasible, but the entry of x2 lies
-    // below the pivot tolerance, so no column enters and the ray leans on x2's missing bound.
-    LpCase c{"ray", {Lo(1)}, {Fx(0.5), Lo(0, 1)}, {{{0, 1}}, {{0, 5e-6}}}, 0, false, false};
+// A feasible one-row case whose pivot row, with no column to enter, leans on a column's missing
+// bound: no infeasibility proof; the double run goes on in long double and ends optimal.
+template <class R>
+void ExpectRayIsNoProof(const LpCase& c) {
     LoopRun<R> run(c);
     run.p->PrmInt(TvoPrmIntSimUseQuadInf) = 1;
     run.p->PrmInt(TvoPrmIntSimPerturbLevel) = 0;
@@ -601,30 +600,20 @@ TYPED_TEST(DualEndToEndTest, RayThroughAnItemWithoutTheNeededBoundIsNoProof) {
     }
 }
 
+TYPED_TEST(DualEndToEndTest, RayThroughAnItemWithoutTheNeededBoundIsNoProof) {
+    // x1 + 5e-6 x2 >= 1 with x1 fixed at 0.5 and x2 >= 0: feasible, but the entry of x2 lies
+    // below the pivot tolerance, so no column enters and the ray leans on x2's missing bound.
+    LpCase c{"ray", {Lo(1)}, {Fx(0.5), Lo(0, 1)}, {{{0, 1}}, {{0, 5e-6}}}, 0, false, false};
+    ExpectRayIsNoProof<TypeParam>(c);
+}
+
 TYPED_TEST(DualEndToEndTest, RayThroughASmallEntryOnAFarBoundIsNoProof) {
-    typedef TypeParam R;
     // x1 + 1e-9 x2 >= 2.5 with x1 fixed at 0.5 and x2 >= 1e9: feasible from x2 = 2e9 on. The entry
     // of x2 lies within the dual tolerance, yet at the size of x2's bound it moves the row by 1,
     // so the ray that leans on x2's missing upper bound proves nothing (a node LP of a generated
     // program, entry 8e-11 on a row of side 1.8e8, was called infeasible so).
     LpCase c{"far ray", {Lo(2.5)}, {Fx(0.5), Lo(1e9, 1)}, {{{0, 1}}, {{0, 1e-9}}}, 0, false, false};
-    LoopRun<R> run(c);
-    run.p->PrmInt(TvoPrmIntSimUseQuadInf) = 1;
-    run.p->PrmInt(TvoPrmIntSimPerturbLevel) = 0;
-    run.p->PrmInt(TvoPrmIntInternal1) = 0;
-    run.p->PrmDb(TvoPrmDbSimTolPivot) = 1e-5;
-    run.p->PrmInt(TvoPrmIntSimMaxIter) = 200;
-    const bool isQuadRun = std::is_same<R, long double>::value;
-    run.s = run.p->Make(false, false, 0.0);
-    run.s->SetOrgRowColData(run.p->consdata.get(), run.p->varsdata.get());
-    if (isQuadRun) run.s->SetIsQuad();
-    run.s->Optimize();
-    EXPECT_NE(run.SolStatus(), TvoSolStatPrimInf);
-    if (!isQuadRun) {
-        EXPECT_EQ(run.Status(), 0);
-        EXPECT_TRUE(run.s->GetSwitchToQuad());
-        EXPECT_EQ(run.p->history.GetTotalCount(SimCmdFailedRatio), 1);
-    }
+    ExpectRayIsNoProof<TypeParam>(c);
 }
 
 struct ThrowingCallbackState {
