@@ -37,12 +37,22 @@ CutReal CutsCgMirGenerator<CutReal>::StCgRound(CutReal a, CutReal f0, CutReal to
     return fl + std::ceil((f - f0) * m - tolRow) / (k + 1);
 }
 
+// An integer entry just above an integer, as a slack's weight of -1e-5 is above -1, rounds to
+// a value near the integer above it. Taken through the fraction (fl + (fa - f0) / (1 - f0), or
+// 1 - f) that value cancels down from 1 and keeps only the last digits of its size; both
+// roundings take it from the integer above the entry instead, where ce - a is exact. The slack
+// substitution multiplies the coefficient by the row's entries (9e4 on a big-M row) and the
+// cut pool's scaling by as much again: an error of 1e-17 became the cut x <= 667.9999999 y of
+// the valid x <= 668 y, which cut off the point x = 668, y = 1 of an optimum.
 template <class CutReal>
 CutReal CutsCgMirGenerator<CutReal>::MirRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const {
     if (!integer) return a < 0 ? a / (1 - f0) : 0;
     const double fl = std::floor(a + tolInt);
     const double fa = std::max(a - fl, 0.0);
-    return fa > f0 + dbPrm[3] ? fl + (fa - f0) / (1 - f0) : fl;
+    if (!(fa > f0 + dbPrm[3])) return fl;
+    // fl + (fa - f0) / (1 - f0), from the integer above a.
+    const double ce = fl + 1;
+    return ce - (ce - a) / (1 - f0);
 }
 
 template <class CutReal>
@@ -50,7 +60,9 @@ CutReal CutsCgMirGenerator<CutReal>::GmiRound(CutReal a, CutReal f0, CutReal tol
     const double k1 = f0 / (1 - f0);
     if (!integer) return a > 0 ? -a : a * k1;
     const double f = CgMirFraction(a, tolInt);
-    return f <= f0 + dbPrm[3] ? -f : -k1 * (1 - f);
+    if (f <= f0 + dbPrm[3]) return -f;
+    // -k1 (1 - f), the distance 1 - f taken from the integer above a.
+    return -k1 * (std::floor(a + tolInt) + 1 - a);
 }
 
 template <class CutReal>

@@ -257,5 +257,46 @@ TEST(CutsRounding, IntegralityToleranceShrinksWithTheRange) {
     }
 }
 
+TEST(CutsRounding, SlackJustBelowZeroKeepsItsDigits) {
+    // The big-M row x0 - 9e4 x1 <= 0 (x0 integer in 0..668, x1 binary) entered with weight -1/9e4
+    // and f0 = 668/9e4, as a tableau row of a generated program gave them. Its integral slack's
+    // coefficient lies just below 0; taken through the fraction it cancels down from 1 with only
+    // its last digits left, and the substitution's entry 9e4 made the MIR cut x0 <= 667.9999999 x1
+    // of the valid x0 <= 668 x1, which cuts off the point x0 = 668, x1 = 1 that an optimum held.
+    const double f0 = 668 / 9e4;
+    for (const CutsCgMirGeneratorCut kind : {CutsCgMirGeneratorCutMir, CutsCgMirGeneratorCutGmi}) {
+        RoundFixture f;
+        f.w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 668);
+        f.w.SetVar(1, TvoVarTypeInt, TvoBndRa, 0, 1);
+        f.w.SetCons(0, TvoBndUp, 0, 0, {0, 1}, {1, -9e4});
+        f.w.BuildMatrices();
+        f.w.prop.Init(f.w.globalCons, f.w.globalVars);
+        ASSERT_TRUE(f.w.prop.IsRowIntegral(0));
+        f.m0.AddIdx(0, -1 / 9e4);
+        f.g.aggrRows0.AddIdx(0);
+        f.g.aggrSide0.AddIdx(0, 1);
+        const bool mir = kind == CutsCgMirGeneratorCutMir;
+        // The MIR row rounded to x1 <= 0; the GMI one keeps only its side -f0.
+        auto& rec = f.Set(kind, {0, mir ? 1.0 : 0.0, 0}, mir ? 0 : -f0);
+        rec.f0 = f0;
+        if (mir)
+            f.g.ConvertMirSlacks();
+        else
+            f.g.ConvertGmiSlacks();
+        ASSERT_EQ(f.g.GetRet(kind), CutGeneratorRetOk);
+        const double a0 = rec.vec.Get(0);
+        const double a1 = rec.vec.Get(1);
+        // The slack's exact coefficient: -1/(9e4 (1 - f0)) for MIR, f0/(1 - f0) times the weight
+        // for GMI; x0 takes its negation.
+        const double exact = mir ? 1 / (9e4 - 668) : f0 / (1 - f0) / 9e4;
+        EXPECT_NEAR(a0, exact, 1e-14 * exact);
+        if (mir) {
+            EXPECT_NEAR(-a1 / a0, 668, 1e-10);
+            EXPECT_LE(668 * a0 + a1, 1e-15);
+            EXPECT_EQ(rec.up, 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tvo
