@@ -177,8 +177,7 @@ LuRes Simplex<SimReal>::SimLuUpdate(int position, int entering, SimReal pivot,
     TVO_TRY {
         TVO_DEBUG_ASSERT(position >= 0 && position < cons_ && entering >= 0 && entering < cons_ + vars_);
         CapDropTol();
-        return lu_->Update(position, entering, pivot, partial,
-                           static_cast<SimReal>(simplexinternal::kSolveDropTol));
+        return lu_->Update(position, entering, pivot, partial, simplexinternal::SolveDropTol<SimReal>());
     }
     TVO_CATCH
 }

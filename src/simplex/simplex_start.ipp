@@ -101,7 +101,7 @@ void Simplex<SimReal>::InitSlackBasis() {
 
         InitLu();
         SimLuRefac(true, false, false, false, nullptr, false);
-        const SimReal droptol = static_cast<SimReal>(simplexinternal::kSolveDropTol);
+        const SimReal droptol = simplexinternal::SolveDropTol<SimReal>();
         SimCalcPrimal(droptol);
         SimCalcDual(fakecons_->GetObj(), fakevars_->GetObj(), y, ys, rc, droptol);
         SimCalcDualSlacks(fakecons_->GetObj(), fakevars_->GetObj(), y, ys, rc);

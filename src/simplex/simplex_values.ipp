@@ -80,8 +80,7 @@ void Simplex<SimReal>::SimCalcPrimal(SimReal droptol) {
         }
         if (rhs.size_ > 0) {
             SparseVector<SimReal, true> d(tools_, m, 0);
-            lu_->FtranAuto(rhs, d, FtranXb, static_cast<SimReal>(simplexinternal::kSolveDropTol), nullptr,
-                           true);
+            lu_->FtranAuto(rhs, d, FtranXb, simplexinternal::SolveDropTol<SimReal>(), nullptr, true);
             for (int t = 0; t < d.size_; ++t) xb[d.items_[t].idx] += d.items_[t].val;
             d.size_ = 0;
         }
@@ -157,7 +156,7 @@ void Simplex<SimReal>::SimCalcDual(const double* cs, const double* cx, SimReal* 
         }
         if (rhs.size_ > 0) {
             SparseVector<SimReal, true> w(tools_, m, 0);
-            lu_->BtranAuto(rhs, w, BtranY, static_cast<SimReal>(simplexinternal::kSolveDropTol), true);
+            lu_->BtranAuto(rhs, w, BtranY, simplexinternal::SolveDropTol<SimReal>(), true);
             for (int t = 0; t < w.size_; ++t) {
                 const int r = w.items_[t].idx;
                 y[r] += w.items_[t].val;

@@ -2,6 +2,7 @@
 #ifndef TVO_SIMPLEX_SIMPLEXINTERNAL_H
 #define TVO_SIMPLEX_SIMPLEXINTERNAL_H
 
+#include <cfloat>
 #include <type_traits>
 
 #include "simplex/lu/lu.h"
@@ -10,8 +11,20 @@
 namespace tvo {
 namespace simplexinternal {
 
-// Drop tolerance of every solve with the factor and of every factor update.
+// Drop tolerance of every solve with the factor and of every factor update, in double.
 constexpr double kSolveDropTol = 1e-12;
+
+// The drop tolerance in the run's precision: the same multiple of the unit roundoff in both. A
+// long double run that dropped at the double's 1e-12 would lose the digits it runs for: under
+// basis entries near 1e8 a dropped 1e-12 moves a pivot by 1e-4 of its size, and the update's
+// accuracy check refused the same pivot after every fresh factorization.
+template <class SimReal>
+constexpr SimReal SolveDropTol() {
+    if constexpr (std::is_same_v<SimReal, long double>)
+        return 1e-12L * (LDBL_EPSILON / DBL_EPSILON);
+    else
+        return static_cast<SimReal>(kSolveDropTol);
+}
 
 inline bool HasLower(char k) {
     return k == TvoBndLo || k == TvoBndRa || k == TvoBndFx;

@@ -273,6 +273,9 @@ const PrecCase kCases[] = {
     {"Vandermonde10Bounded", Block::Vandermonde, 10, 4, 0, 0, 3, false},
     {"NearParallel6BoundedSpread", Block::NearParallel, 6, 4, 0, 20, 3, false},
     {"NearParallel8Spread", Block::NearParallel, 8, 0, 0, 20, 2, false},
+    // Once ended in numerical trouble: the factor update refused every long double pivot, as the
+    // entering column lost entries below the double's drop tolerance, which long double used too.
+    {"Hilbert7Spread", Block::Hilbert, 7, 0, 0, 20, 1, false},
     // Optimal when scaled, inaccurate once unscaled: the clean-up re-solve runs in long double.
     {"Hilbert8Scaled", Block::Hilbert, 8, 0, 1, 0, 1, true},
     {"NearParallel12ScaledBounded", Block::NearParallel, 12, 4, 1, 0, 1, true},
@@ -297,11 +300,10 @@ TEST_P(PrecisionSwitchTest, DoubleHandsOverAndLongDoubleReachesTheOptimum) {
     EXPECT_TRUE(DataIntact(lp));
 }
 
-// Here every pivot of the long double clean-up re-solve is rejected by the factor update (the
-// entering column loses entries below the solve's drop tolerance): the run gives up with numerical
-// trouble instead of iterating for ever, and the numerical recovery then reaches the optimum.
+// Here the long double clean-up re-solve gives up with numerical trouble instead of iterating for
+// ever, and the numerical recovery then reaches the optimum.
 TEST_F(PrecisionTest, RejectedUpdatesEndTheRunAndTheRecoverySolves) {
-    const PrecCase c = {"Hilbert7Spread", Block::Hilbert, 7, 0, 0, 20, 1, true};
+    const PrecCase c = {"Hilbert7SpreadOther", Block::Hilbert, 7, 0, 0, 20, 2, true};
     const BuiltLp lp = Build(c);
     ASSERT_NO_FATAL_FAILURE(Load(lp));
     ASSERT_NO_FATAL_FAILURE(SetParams(c));

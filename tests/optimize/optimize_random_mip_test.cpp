@@ -172,12 +172,17 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // relative 1.6e-14, and was refused likewise (this library's optimum there, -1025544.2993, meets
 // every row to 1.2e-7 and lies inside the gap of cbc's). 12008: the dual simplex ended a node LP
 // on the cut-off with its cost shifts still in, and the shifted costs' value lay above the true
-// costs' one by about 1e2.
+// costs' one by about 1e2. 11031, 12022, 13017 (node presolve off) ended in numerical trouble: a
+// node LP failed every re-solve twice. The long double runs dropped solve entries below the
+// double's 1e-12, so under basis entries near 1e8 the factor update refused the same pivot after
+// every fresh factorization; and a row whose only way to its bound was an entry of 1.8e-10 on a
+// row slack of range 5e7, below the pivot tolerance, proved no infeasibility and found no pivot.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705}, {196, 443093.6982},       {212, -278040.52531945},   {282, -1780865.659},
     {286, -97206.00422154},   {306, 364409.5317399999}, {351, -254938.8914},       {5018, -343900.8796},
     {5028, -452768.33704511}, {7024, -203784.2551},     {7037, 464642.2046},       {7039, -5044553.92203619},
-    {8029, -3708066.269},     {8035, -1025544.123},     {12008, -487911.99449686},
+    {8029, -3708066.269},     {8035, -1025544.123},     {12008, -487911.99449686}, {11031, -697464.64674586},
+    {12022, -144489.491838},  {13017, 92364.36603152},
 };
 
 struct Case {

@@ -399,6 +399,9 @@ protected:
     // installed only then, or before anything else installs, reverts or re-points a view
     // (perturbation, the bound-tightening mode); a revert drops the request.
     bool objCopiesDue_;
+    // The leaving item of a long double run whose row, with no entry past the pivot tolerance,
+    // proved no infeasibility; its next ratio test looks below that tolerance once (-1: none).
+    int smallPivotItem_;
 };
 
 extern template class DualSimplex<double>;

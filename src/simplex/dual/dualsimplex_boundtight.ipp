@@ -248,7 +248,7 @@ void DualSimplex<SimReal>::CheckCutOffBoundTights() {
             y[i] = sol_->GetY()[i];
         }
         for (int j = 0; j < vars_; ++j) rc[j] = sol_->GetRc()[j];
-        this->SimCalcDual(cCons, cVars, duals.GetPtr(), y, rc, static_cast<SimReal>(1e-12));
+        this->SimCalcDual(cCons, cVars, duals.GetPtr(), y, rc, simplexinternal::SolveDropTol<SimReal>());
         this->SimCalcDualSlacks(cCons, cVars, duals.GetPtr(), y, rc);
 
         auto dualFeasible = [&](char s, SimReal d) {

@@ -5,10 +5,12 @@
 //
 // An early end leaves its reason as a command flag and changes no basis; the main loop reads the
 // flags after the call.
+#include <algorithm>
 #include <cmath>
 
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/dual/dualsimplex.h"
+#include "simplex/simplexinternal.h"
 #include "simplex/storedvectors.h"
 #include "solution/sol.h"
 #include "tools/exc.h"
@@ -23,6 +25,11 @@ namespace dualiter {
 // Entries beyond this many are never compared when testing two columns for equality.
 constexpr int kSameColumnMaxEntries = 9;
 constexpr double kSameColumnTol = 1e-20;
+
+// The pivot tolerance of the one ratio test below it: this share of the tolerance, and no less
+// than this multiple of the solve drop tolerance, where the entries are rounding.
+constexpr double kSmallPivotShare = 1e-3;
+constexpr double kSmallPivotDropMultiple = 1e3;
 
 // The column of a basic or entering item; a logical's is -1 in its own row.
 struct ItemColumn {
@@ -56,12 +63,29 @@ int DualSimplex<SimReal>::ChooseEntering(int r, bool toLower, bool doboundswap, 
         c.xLeave = 0;
         c.rowNorm2 = 0;
         numBoundSwaps_ = 0;
+        const SimReal infeas = delta;
         int q = SelectColumn(r, c.alphaLeave, c.pivotEnter, c.xLeave, delta, toLower, c.rowNorm2,
                              static_cast<SimReal>(-1), doboundswap, true, doshifting);
-        if (q < 0) return q;
-
         double& tolPivot = prmdb_->GetElem(TvoPrmDbSimTolPivot).Get(ParamCur);
         const double tolPiv = tolPivot;
+        if (q == -1 && smallPivotItem_ == LeavingItem()) {
+            // The row proved no infeasibility: what meets it lies in entries below the pivot
+            // tolerance that reach far (1.8e-10 on a row slack of range 5e7). In long double the
+            // ratio test takes them once, down to a thousandth of the tolerance; the pivot checks
+            // and the factor's accuracy check still judge the pivot it finds.
+            smallPivotItem_ = -1;
+            tolPivot = std::max(dualiter::kSmallPivotShare * tolPiv,
+                                dualiter::kSmallPivotDropMultiple *
+                                    static_cast<double>(simplexinternal::SolveDropTol<SimReal>()));
+            numBoundSwaps_ = 0;
+            delta = infeas;
+            q = SelectColumn(r, c.alphaLeave, c.pivotEnter, c.xLeave, delta, toLower, c.rowNorm2,
+                             static_cast<SimReal>(-1), doboundswap, true, doshifting);
+            tolPivot = tolPiv;
+            return q;
+        }
+        if (q < 0) return q;
+
         const int k = simcmd_.iteration_ - simhistory_->GetLastUnset(SimCmdFailedFeasibility);
         const double factor = k > 10 ? 500 : 100;
         if (!(std::fabs(c.pivotEnter) < factor * tolPiv)) return q;
@@ -146,10 +170,10 @@ void DualSimplex<SimReal>::DoOneIter(int r, bool toLower, bool noShift) {
         SimReal delta = toLower ? pLo - sol_->ModifyXb()[r] : sol_->ModifyXb()[r] - pUp;
 
         this->SimCalcUpdatedRowBInv(r, static_cast<SimReal>(toLower ? -1 : 1), rhoR_,
-                                    static_cast<SimReal>(1e-12));
+                                    simplexinternal::SolveDropTol<SimReal>());
         alphaR_.size_ = 0;
         this->SimCalcUpdatedRowA(*amatrix_, *this->rowmatrix_, rhoR_, alphaR_, p, SimShuffleNone,
-                                 static_cast<SimReal>(1e-12), false);
+                                 simplexinternal::SolveDropTol<SimReal>(), false);
 
         // The entering item; a candidate whose column has no entry at r is dropped from the row
         // as long as the factor is fresh.
@@ -194,7 +218,8 @@ void DualSimplex<SimReal>::DoOneIter(int r, bool toLower, bool noShift) {
                 c.pivotEnter = -std::fabs(c.pivotEnter);
 
             d = cq;
-            this->SimCalcUpdatedColumn(q, *amatrix_, alphaQ_, spikeColumn_, d, static_cast<SimReal>(1e-12));
+            this->SimCalcUpdatedColumn(q, *amatrix_, alphaQ_, spikeColumn_, d,
+                                       simplexinternal::SolveDropTol<SimReal>());
             simcmd_.index1_ = q;
 
             alpha = 0;

@@ -254,7 +254,7 @@ void DualSimplex<SimReal>::RecomputeRequested(LoopState& st) {
         if ((it - simhistory_->GetLastSet(SimCmdCalcDual) + 2) % st.dualPeriod == 0)
             simcmd_.Set(SimCmdCalcDual);
         if (simcmd_.IsSet(SimCmdCalcDual)) {
-            this->SimCalcDual(TVO_SIM_CONST(SimReal, 1e-12));
+            this->SimCalcDual(simplexinternal::SolveDropTol<SimReal>());
             st.dualDone = true;
             simcmd_.Set(SimCmdCalcDualSlacks);
             simcmd_.Set(SimCmdCalcObj);
@@ -277,7 +277,7 @@ void DualSimplex<SimReal>::RecomputeRequested(LoopState& st) {
         if (simcmd_.IsSet(SimCmdCalcPrimal)) {
             st.changed = true;
             if (simcmd_.IsSet(SimCmdIsPhaseOne)) TidyPhaseOneNonbasics(st.tolD);
-            this->SimCalcPrimal(TVO_SIM_CONST(SimReal, 1e-12));
+            this->SimCalcPrimal(simplexinternal::SolveDropTol<SimReal>());
             RecalcQueue();
             simcmd_.Unset(SimCmdCalcPrimal);
         }

@@ -45,7 +45,8 @@ DualSimplex<SimReal>::DualSimplex(Tools* tools, Log* log, int cons, int vars, Pa
       swapsToUpper_(tools, 2, __FILE__, __LINE__),
       swapsToLower_(tools, 2, __FILE__, __LINE__),
       boundTightRemovals_(0),
-      objCopiesDue_(false) {
+      objCopiesDue_(false),
+      smallPivotItem_(-1) {
     const int items = cons + vars;
     if (items > 0) {
         std::fill(swapsToUpper_.GetPtr(), swapsToUpper_.GetPtr() + items, 0);

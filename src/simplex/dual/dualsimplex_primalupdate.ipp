@@ -1,6 +1,7 @@
 // The primal side of one dual iteration: x_B along the entering column with the selector's
 // weights, and the bound flips chosen by the ratio test, gathered into one forward solve.
 #include "simplex/dual/dualsimplex.h"
+#include "simplex/simplexinternal.h"
 #include "simplex/storedvectors.h"
 #include "smartptr/smartptr.h"
 #include "tools/assertion.h"
@@ -114,7 +115,7 @@ void DualSimplex<SimReal>::DoBoundSwaps(SimReal tol) {
         if (done > 0) ++numBoundSwapIters_;
         if (numTouched > 0) {
             this->lu_->FtranAutoDirect(numTouched, touched, work, boundSwapColumn_, FtranSwap,
-                                       static_cast<SimReal>(1e-12), nullptr, true);
+                                       simplexinternal::SolveDropTol<SimReal>(), nullptr, true);
             UpdatePrimalSol(boundSwapColumn_, 1);
         }
     }

@@ -401,6 +401,7 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::FailedRatio(LoopSt
             simcmd_.Set(SimCmdCalcDual);
             simcmd_.Set(SimCmdRefac);
             if (this->GetIsQuad()) {
+                smallPivotItem_ = LeavingItem();
                 simcmd_.Set(SimCmdImproveNumerics);
                 if (total > 50) {
                     this->status_ = TvoRetNumerical;

@@ -11,6 +11,7 @@
 #include "simplex/extendedstores.h"
 #include "simplex/lu/lu.h"
 #include "simplex/pivotlog.h"
+#include "simplex/simplexinternal.h"
 #include "solution/sol.h"
 #include "tools/assertion.h"
 #include "tools/exc.h"
@@ -30,9 +31,6 @@ inline long double ClampWeight(long double w) {
     if (!(w >= kMinWeight)) return kMinWeight;
     return std::min(w, kMaxWeight);
 }
-
-// Drop tolerance of the weight-update solve.
-constexpr double kSolveDropTol = 1e-12;
 
 }  // namespace steepedge
 
@@ -303,8 +301,7 @@ void SelectSteepesteEdge<SimReal>::UpdateWeightsAndXb(bool below, SparseVector<S
         // tau = B^-1 rho with the updated factor; not needed when alpha is the single entry at r.
         SparseVector<SimReal, false> tau(tools_, cons_, 0);
         if (alpha.size_ > 1)
-            lu_->FtranAuto(rho, tau, FtranWeiUpd, static_cast<SimReal>(steepedge::kSolveDropTol), nullptr,
-                           true);
+            lu_->FtranAuto(rho, tau, FtranWeiUpd, simplexinternal::SolveDropTol<SimReal>(), nullptr, true);
         PivotUpdate<CompressedUp, true>(below, alpha, r, step, pivot, rownorm2, &tau, tol, costcons, costvars,
                                         redcost);
     }
