@@ -26,6 +26,49 @@ void Keep(std::vector<T>& kept, const T* now, int count) {
     kept.assign(now, now + count);
 }
 
+// Calls changed(v), in increasing order, for each vector v < count of a, which has the kept
+// lengths, whose entries differ from the kept ones at starts[v]. The kept entries lie back to
+// back; a run of vectors that lies back to back in a as well is compared at once, and vector by
+// vector only where the run differs, so the same vectors are found as by a comparison vector by
+// vector (most calls find none, and short vectors cost a comparison call each).
+template <class Changed>
+void ForEachChangedVector(const Matrix& a, int count, const std::vector<int>& lens,
+                          const std::vector<std::size_t>& starts, const std::vector<int>& idx,
+                          const std::vector<double>& val, Changed changed) {
+    int v = 0;
+    while (v < count) {
+        if (lens[static_cast<std::size_t>(v)] <= 0) {
+            ++v;
+            continue;
+        }
+        const int first = v;
+        const int* runIdx = a.GetVecIdx(first);
+        const double* runVal = a.GetVecVal(first);
+        std::size_t total = static_cast<std::size_t>(lens[static_cast<std::size_t>(first)]);
+        int last = first + 1;
+        for (; last < count; ++last) {
+            const int len = lens[static_cast<std::size_t>(last)];
+            if (len <= 0) continue;
+            if (a.GetVecIdx(last) != runIdx + total || a.GetVecVal(last) != runVal + total) break;
+            total += static_cast<std::size_t>(len);
+        }
+        const std::size_t at = starts[static_cast<std::size_t>(first)];
+        if (!(std::memcmp(&idx[at], runIdx, total * sizeof(int)) == 0 &&
+              std::memcmp(&val[at], runVal, total * sizeof(double)) == 0)) {
+            for (int w = first; w < last; ++w) {
+                const std::size_t sw = static_cast<std::size_t>(w);
+                const int len = lens[sw];
+                if (len <= 0) continue;
+                if (SameRange(&idx[starts[sw]], a.GetVecIdx(w), len) &&
+                    SameRange(&val[starts[sw]], a.GetVecVal(w), len))
+                    continue;
+                changed(w);
+            }
+        }
+        v = last;
+    }
+}
+
 // Whether vectors 0..count-1 of a matrix have the kept lengths.
 bool SameLengths(const Matrix& a, int count, const std::vector<int>& lens) {
     if (static_cast<int>(lens.size()) != count) return false;
@@ -111,32 +154,24 @@ void BoundReductionMemo::Begin(int m, int n, const RowColData& rows, const char*
     }
 
     // Row vectors: a changed one changes the row's activity (its columns' answers read it).
-    for (int r = 0; r < m; ++r) {
+    ForEachChangedVector(rowMatrix, m, rowLens_, rowStart_, rowIdx_, rowVal_, [&](int r) {
         const std::size_t sr = static_cast<std::size_t>(r);
-        const int len = rowLens_[sr];
-        if (len <= 0) continue;
+        const std::size_t len = static_cast<std::size_t>(rowLens_[sr]);
         const std::size_t at = rowStart_[sr];
-        if (SameRange(&rowIdx_[at], rowMatrix.GetVecIdx(r), len) &&
-            SameRange(&rowVal_[at], rowMatrix.GetVecVal(r), len))
-            continue;
         ForgetRow(r);  // the columns of the old entries
-        std::memcpy(&rowIdx_[at], rowMatrix.GetVecIdx(r), static_cast<std::size_t>(len) * sizeof(int));
-        std::memcpy(&rowVal_[at], rowMatrix.GetVecVal(r), static_cast<std::size_t>(len) * sizeof(double));
+        std::memcpy(&rowIdx_[at], rowMatrix.GetVecIdx(r), len * sizeof(int));
+        std::memcpy(&rowVal_[at], rowMatrix.GetVecVal(r), len * sizeof(double));
         ForgetRow(r);  // and of the new ones
-    }
+    });
     // Column vectors: a column's dual pass reads its own.
-    for (int j = 0; j < n; ++j) {
+    ForEachChangedVector(colMatrix, n, colLens_, colStart_, colIdx_, colVal_, [&](int j) {
         const std::size_t sj = static_cast<std::size_t>(j);
-        const int len = colLens_[sj];
-        if (len <= 0) continue;
+        const std::size_t len = static_cast<std::size_t>(colLens_[sj]);
         const std::size_t at = colStart_[sj];
-        if (SameRange(&colIdx_[at], colMatrix.GetVecIdx(j), len) &&
-            SameRange(&colVal_[at], colMatrix.GetVecVal(j), len))
-            continue;
         quietCol_[sj] = 0;
-        std::memcpy(&colIdx_[at], colMatrix.GetVecIdx(j), static_cast<std::size_t>(len) * sizeof(int));
-        std::memcpy(&colVal_[at], colMatrix.GetVecVal(j), static_cast<std::size_t>(len) * sizeof(double));
-    }
+        std::memcpy(&colIdx_[at], colMatrix.GetVecIdx(j), len * sizeof(int));
+        std::memcpy(&colVal_[at], colMatrix.GetVecVal(j), len * sizeof(double));
+    });
     // Row sides: the row's visit and its columns' dual passes read them.
     for (int r = 0; r < m; ++r) {
         const std::size_t sr = static_cast<std::size_t>(r);

@@ -311,12 +311,22 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
             primValid_ = dualValid_ = luValid_ = false;
             if (lpSol_->GetSolStatus() == TvoSolStatDualInf) status = TvoRetNumerical;
         }
+        // The objective and proven bound of an optimum that is not solved again: the end below
+        // reads them off the same point and tables, which nothing writes in between.
+        bool keptBound = false;
+        double keptObj = 0;
+        double keptProven = 0;
         // An optimum whose duals keep the wrong sign within the tolerance on items of wide reach
         // may lie above points of the node LP by far more than any gap: it is solved once more
         // from its basis with a tighter dual tolerance, which pivots those items in.
         if (status == 0 && lpSol_->IsDefined() && lpSol_->GetSolStatus() == TvoSolStatOpt) {
             const double z = lpSol_->GetPrimalObj(lpRows, lpVars_, *lpConsData_, *lpVarsData_, lpObjConst_);
-            if (z - LpSolBound(z) > kBoundSlack * std::max(1.0, std::fabs(z))) {
+            const double zProven = LpSolBound(z);
+            if (!(z - zProven > kBoundSlack * std::max(1.0, std::fabs(z)))) {
+                keptBound = true;
+                keptObj = z;
+                keptProven = zProven;
+            } else {
                 // A tolerance the rows' scale cannot hold ends in numerical trouble or runs on:
                 // the first optimum then stands, taken at the bound its duals prove.
                 Sol<double> first(tools_.get());
@@ -385,13 +395,15 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         double bound = objValue;
         if (solStatus == TvoSolStatOpt || solStatus == TvoSolStatPrimFeas ||
             solStatus == TvoSolStatDualFeas) {
-            objValue = lpSol_->GetPrimalObj(lpRows, lpVars_, *lpConsData_, *lpVarsData_, lpObjConst_);
+            objValue = keptBound
+                           ? keptObj
+                           : lpSol_->GetPrimalObj(lpRows, lpVars_, *lpConsData_, *lpVarsData_, lpObjConst_);
             // The cut-off and the caller's node bound take what the duals prove: an optimum within
             // the dual tolerance may lie above points of the node LP by far more than the gap.
             // Where a wrong-signed item may move without limit there is no finite bound to take:
             // the value stays the LP's own, as minus infinity would run on into the pseudo costs
             // and the dive scores (inf - inf) of every node below.
-            const double proven = dualFeas ? LpSolBound(objValue) : objValue;
+            const double proven = !dualFeas ? objValue : keptBound ? keptProven : LpSolBound(objValue);
             bound = proven > -DBL_MAX ? proven : objValue;
             // A user stop stays a user stop whatever the objective.
             if (result != OptimizeRetCutOff && result != OptimizeRetUserTerm && dualFeas &&

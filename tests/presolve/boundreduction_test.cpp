@@ -499,6 +499,19 @@ TEST_F(BoundReductionTest, KeptAnswersEndAsAFreshCall) {
                         break;
                     }
             },
+            // Coefficients inside and at the end of the vectors that lie back to back, which the
+            // memo compares a run at a time.
+            [&](BoundReductionRun&) {
+                const int j = n / 2;
+                if (cols.GetVecLen(j) > 0) setCoef(j, cols.GetVecLen(j) - 1, -2.0 * cols.GetVecVal(j)[0]);
+            },
+            [&](BoundReductionRun&) {
+                for (int j = n - 1; j >= 0; --j)
+                    if (cols.GetVecLen(j) > 0) {
+                        setCoef(j, cols.GetVecLen(j) - 1, 0.5 * cols.GetVecVal(j)[cols.GetVecLen(j) - 1]);
+                        break;
+                    }
+            },
             [&](BoundReductionRun&) {
                 vars.SetKeyI(4, TvoBndFx);
                 vars.SetUpI(4, vars.GetLos()[4]);
