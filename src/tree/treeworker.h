@@ -1170,9 +1170,11 @@ private:
     bool primValid_ = false;
     bool dualValid_ = false;
     bool luValid_ = false;
-    // Set for the node-LP solves of a node whose integral optimum the solution check refused:
-    // they run on tighter tolerances (see NodeSequence::CloseLp).
+    // Set for the node-LP solves of a node whose integral optimum could not close it (the solution
+    // check refused the point, or its proven bound fell short): they run on tighter tolerances,
+    // and for a bound that fell short on the LP scaled as well (see NodeSequence::CloseLp).
     bool tightSolve_ = false;
+    bool scaledSolve_ = false;
 
     // --- saved basis and the bound-change collector of a node-LP solve ---
     Owned<Lu<double>> savedLu_;

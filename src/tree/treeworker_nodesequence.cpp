@@ -31,6 +31,8 @@ namespace {
 
 constexpr double kBoundTestTol = 1e-12;
 constexpr double kImproveTol = 1e-6;
+// The smallest magnitude the relative gap is taken against.
+constexpr double kGapFloor = 1e-6;
 constexpr double kExtractTol = 1e-10;
 constexpr long long kLargest = LLONG_MAX;
 constexpr int kTimerNode = 8;
@@ -150,6 +152,16 @@ private:
     bool CutOffByBound() {
         return w_.StatGetDb(TreeWorkerStatItemDbNodeLpObj) - kBoundTestTol >
                w_.StatGetDb(TreeWorkerStatItemDbCutOff);
+    }
+    // Whether the node LP's proven bound reaches the cut-off within the search's gap tolerances
+    // (the driver's forms: the absolute gap in the user's units, the relative one in percent).
+    bool BoundMeetsCutOff() {
+        const double cutoff = w_.StatGetDb(TreeWorkerStatItemDbCutOff);
+        const double gap = cutoff - lpObj_;
+        if (!(gap > 0.0)) return true;
+        return gap / std::fabs(w_.StatGetDb(TreeWorkerStatItemDbObjScale)) <= DbPrm(TvoPrmDbMipTolAbsGap) ||
+               gap * 100.0 / std::max(kGapFloor, std::max(std::fabs(cutoff), std::fabs(lpObj_))) <=
+                   DbPrm(TvoPrmDbMipTolRelGap);
     }
     bool UpperOrCutoffFinite() {
         return w_.StatGetDb(TreeWorkerStatItemDbIncumbent) < DBL_MAX ||
@@ -680,11 +692,11 @@ OptimizeRet NodeSequence::SolveOnce(bool quiet, long long& iterations) {
 }
 
 NodeStep NodeSequence::LpSolve() {
-    // Tighter tolerances asked for are this step's solves' alone.
+    // Tighter tolerances and scaling asked for are this step's solves' alone.
     const bool tight = w_.tightSolve_;
     struct EndTight {
         TreeWorker& w;
-        ~EndTight() { w.tightSolve_ = false; }
+        ~EndTight() { w.tightSolve_ = w.scaledSolve_ = false; }
     } endTight{w_};
     // LP step 1: in the final pass a result already set ends the node.
     if (finalPass_ && result_ != 0) return NodeStep::Finish;
@@ -952,11 +964,24 @@ NodeStep NodeSequence::CloseLp() {
         solvePending_ = true;
         return NodeStep::LpSolve;
     }
-    // The node closes on its LP point only when that point is a solution: one the check refused
-    // (its rows missed beyond the tolerance) says nothing of the node's best solution, and closing
+    // The point is the node's best solution only as far as the node's bound proves it: the LP's
+    // duals may keep the wrong sign within the tolerance, and the node's points then reach below
+    // the point's objective by what they allow. A bound short of the cut-off by more than the gap
+    // is solved once more on tighter tolerances and on the scaled LP, and the node goes on from
+    // that solve.
+    const bool proven = refused || result_ != 0 || BoundMeetsCutOff();
+    if (!proven && !tightRetried_) {
+        tightRetried_ = true;
+        w_.tightSolve_ = w_.scaledSolve_ = true;
+        solvePending_ = true;
+        return NodeStep::LpSolve;
+    }
+    // The node closes on its LP point only when that point is a solution and the bound proves no
+    // better one in the subtree: a point the check refused (its rows missed beyond the tolerance)
+    // says nothing of the node's best solution, nor does one above its proven bound, and closing
     // on its objective would drop the subtree with it. The node is not solved; the driver gives it
     // another chance and, failing that, ends the search without an optimality claim.
-    if (result_ == 0) result_ = refused ? BasisSelectRetNumerical : BasisSelectRetIntegral;
+    if (result_ == 0) result_ = refused || !proven ? BasisSelectRetNumerical : BasisSelectRetIntegral;
     CloseStats();
     return NodeStep::Finish;
 }
