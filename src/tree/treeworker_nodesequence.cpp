@@ -211,7 +211,7 @@ private:
     int pass_ = 0;
     int solves_ = 0;
     bool solvePending_ = false;
-    bool tightRetried_ = false;
+    bool retried_ = false;
     bool propPending_ = false;
     bool readyToBranch_ = false;
     bool finalPass_ = false;
@@ -693,7 +693,7 @@ OptimizeRet NodeSequence::SolveOnce(bool quiet, long long& iterations) {
 
 NodeStep NodeSequence::LpSolve() {
     // Tighter tolerances and scaling asked for are this step's solves' alone.
-    const bool tight = w_.tightSolve_;
+    const bool retry = w_.tightSolve_ || w_.scaledSolve_;
     struct EndTight {
         TreeWorker& w;
         ~EndTight() { w.tightSolve_ = w.scaledSolve_ = false; }
@@ -749,9 +749,10 @@ NodeStep NodeSequence::LpSolve() {
                 iterations += more;
             }
         }
-        // Of the tighter solve only an optimum, a cut-off or a stop is read: its other verdicts
-        // judge the node on a tolerance finer than the search's, and the node stays in trouble.
-        if (tight && lp != OptimizeRetOptimal && lp != OptimizeRetCutOff && lp != OptimizeRetTimeLimit &&
+        // Of a solve again only an optimum, a cut-off or a stop is read: its other verdicts judge
+        // on tolerances or a scaling other than the search's a node whose point is known (an
+        // integral one), and the node stays in trouble.
+        if (retry && lp != OptimizeRetOptimal && lp != OptimizeRetCutOff && lp != OptimizeRetTimeLimit &&
             lp != OptimizeRetUserTerm)
             lp = OptimizeRetNumerical;
     }
@@ -958,21 +959,21 @@ NodeStep NodeSequence::CloseLp() {
     // An optimum the simplex took within its tolerance on scaled rows may miss a row as given by
     // the scale's factor more: the node LP is solved once more from its basis on tighter
     // tolerances, and the node goes on from that solve's point.
-    if (refused && result_ == 0 && !tightRetried_) {
-        tightRetried_ = true;
+    if (refused && result_ == 0 && !retried_) {
+        retried_ = true;
         w_.tightSolve_ = true;
         solvePending_ = true;
         return NodeStep::LpSolve;
     }
     // The point is the node's best solution only as far as the node's bound proves it: the LP's
     // duals may keep the wrong sign within the tolerance, and the node's points then reach below
-    // the point's objective by what they allow. A bound short of the cut-off by more than the gap
-    // is solved once more on tighter tolerances and on the scaled LP, and the node goes on from
+    // the point's objective by what they allow. A node whose bound falls short of the cut-off by
+    // more than the gap is solved once more from its basis on the scaled LP, and goes on from
     // that solve.
     const bool proven = refused || result_ != 0 || BoundMeetsCutOff();
-    if (!proven && !tightRetried_) {
-        tightRetried_ = true;
-        w_.tightSolve_ = w_.scaledSolve_ = true;
+    if (!proven && !retried_) {
+        retried_ = true;
+        w_.scaledSolve_ = true;
         solvePending_ = true;
         return NodeStep::LpSolve;
     }

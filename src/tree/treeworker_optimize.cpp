@@ -243,8 +243,9 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
             CapTightIterations(params.Int(TvoPrmIntSimMaxIter), lpRows, lpVars_);
         }
         if (scaledSolve_) {
-            // Unscaled, a row of activity near 1e8 keeps a dual of the wrong sign that no
-            // tolerance the simplex takes brings in (its pivots cycle back to the basis they left).
+            // Unscaled, a row of activity near 1e8 can keep a dual of the wrong sign that no
+            // tolerance the simplex takes brings in: on tighter ones its pivots cycle back to the
+            // basis they left. Scaled, the simplex prices the row in its own measure.
             params.Int(TvoPrmIntSimScale) = 1;
             params.Int(TvoPrmIntSimScaleHotstart) = 1;
         }
