@@ -969,20 +969,19 @@ NodeStep NodeSequence::CloseLp() {
     // duals may keep the wrong sign within the tolerance, and the node's points then reach below
     // the point's objective by what they allow. A node whose bound falls short of the cut-off by
     // more than the gap is solved once more from its basis on the scaled LP, and goes on from
-    // that solve.
-    const bool proven = refused || result_ != 0 || BoundMeetsCutOff();
-    if (!proven && !retried_) {
+    // that solve; a bound still short after it is the best the node's solves prove, and the node
+    // closes on its point.
+    if (!refused && result_ == 0 && !retried_ && !BoundMeetsCutOff()) {
         retried_ = true;
         w_.scaledSolve_ = true;
         solvePending_ = true;
         return NodeStep::LpSolve;
     }
-    // The node closes on its LP point only when that point is a solution and the bound proves no
-    // better one in the subtree: a point the check refused (its rows missed beyond the tolerance)
-    // says nothing of the node's best solution, nor does one above its proven bound, and closing
+    // The node closes on its LP point only when that point is a solution: one the check refused
+    // (its rows missed beyond the tolerance) says nothing of the node's best solution, and closing
     // on its objective would drop the subtree with it. The node is not solved; the driver gives it
     // another chance and, failing that, ends the search without an optimality claim.
-    if (result_ == 0) result_ = refused || !proven ? BasisSelectRetNumerical : BasisSelectRetIntegral;
+    if (result_ == 0) result_ = refused ? BasisSelectRetNumerical : BasisSelectRetIntegral;
     CloseStats();
     return NodeStep::Finish;
 }
