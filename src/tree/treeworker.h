@@ -1170,9 +1170,11 @@ private:
     bool primValid_ = false;
     bool dualValid_ = false;
     bool luValid_ = false;
-    // Set for the node-LP solves of a node whose integral optimum the solution check refused:
-    // they run on tighter tolerances (see NodeSequence::CloseLp).
+    // Set for the node-LP solves of a node whose integral optimum could not close it (see
+    // NodeSequence::CloseLp): on tighter tolerances where the solution check refused the point,
+    // on the scaled LP where the LP's proven bound fell short of the point's objective.
     bool tightSolve_ = false;
+    bool scaledSolve_ = false;
 
     // --- saved basis and the bound-change collector of a node-LP solve ---
     Owned<Lu<double>> savedLu_;

@@ -31,6 +31,8 @@ namespace {
 
 constexpr double kBoundTestTol = 1e-12;
 constexpr double kImproveTol = 1e-6;
+// The smallest magnitude the relative gap is taken against.
+constexpr double kGapFloor = 1e-6;
 constexpr double kExtractTol = 1e-10;
 constexpr long long kLargest = LLONG_MAX;
 constexpr int kTimerNode = 8;
@@ -151,6 +153,16 @@ private:
         return w_.StatGetDb(TreeWorkerStatItemDbNodeLpObj) - kBoundTestTol >
                w_.StatGetDb(TreeWorkerStatItemDbCutOff);
     }
+    // Whether the node LP's proven bound reaches the cut-off within the search's gap tolerances
+    // (the driver's forms: the absolute gap in the user's units, the relative one in percent).
+    bool BoundMeetsCutOff() {
+        const double cutoff = w_.StatGetDb(TreeWorkerStatItemDbCutOff);
+        const double gap = cutoff - lpObj_;
+        if (!(gap > 0.0)) return true;
+        return gap / std::fabs(w_.StatGetDb(TreeWorkerStatItemDbObjScale)) <= DbPrm(TvoPrmDbMipTolAbsGap) ||
+               gap * 100.0 / std::max(kGapFloor, std::max(std::fabs(cutoff), std::fabs(lpObj_))) <=
+                   DbPrm(TvoPrmDbMipTolRelGap);
+    }
     bool UpperOrCutoffFinite() {
         return w_.StatGetDb(TreeWorkerStatItemDbIncumbent) < DBL_MAX ||
                w_.StatGetDb(TreeWorkerStatItemDbCutOff) < DBL_MAX;
@@ -199,7 +211,7 @@ private:
     int pass_ = 0;
     int solves_ = 0;
     bool solvePending_ = false;
-    bool tightRetried_ = false;
+    bool retried_ = false;
     bool propPending_ = false;
     bool readyToBranch_ = false;
     bool finalPass_ = false;
@@ -680,11 +692,11 @@ OptimizeRet NodeSequence::SolveOnce(bool quiet, long long& iterations) {
 }
 
 NodeStep NodeSequence::LpSolve() {
-    // Tighter tolerances asked for are this step's solves' alone.
-    const bool tight = w_.tightSolve_;
+    // Tighter tolerances and scaling asked for are this step's solves' alone.
+    const bool retry = w_.tightSolve_ || w_.scaledSolve_;
     struct EndTight {
         TreeWorker& w;
-        ~EndTight() { w.tightSolve_ = false; }
+        ~EndTight() { w.tightSolve_ = w.scaledSolve_ = false; }
     } endTight{w_};
     // LP step 1: in the final pass a result already set ends the node.
     if (finalPass_ && result_ != 0) return NodeStep::Finish;
@@ -737,9 +749,10 @@ NodeStep NodeSequence::LpSolve() {
                 iterations += more;
             }
         }
-        // Of the tighter solve only an optimum, a cut-off or a stop is read: its other verdicts
-        // judge the node on a tolerance finer than the search's, and the node stays in trouble.
-        if (tight && lp != OptimizeRetOptimal && lp != OptimizeRetCutOff && lp != OptimizeRetTimeLimit &&
+        // Of a solve again only an optimum, a cut-off or a stop is read: its other verdicts judge
+        // on tolerances or a scaling other than the search's a node whose point is known (an
+        // integral one), and the node stays in trouble.
+        if (retry && lp != OptimizeRetOptimal && lp != OptimizeRetCutOff && lp != OptimizeRetTimeLimit &&
             lp != OptimizeRetUserTerm)
             lp = OptimizeRetNumerical;
     }
@@ -946,9 +959,21 @@ NodeStep NodeSequence::CloseLp() {
     // An optimum the simplex took within its tolerance on scaled rows may miss a row as given by
     // the scale's factor more: the node LP is solved once more from its basis on tighter
     // tolerances, and the node goes on from that solve's point.
-    if (refused && result_ == 0 && !tightRetried_) {
-        tightRetried_ = true;
+    if (refused && result_ == 0 && !retried_) {
+        retried_ = true;
         w_.tightSolve_ = true;
+        solvePending_ = true;
+        return NodeStep::LpSolve;
+    }
+    // The point is the node's best solution only as far as the node's bound proves it: the LP's
+    // duals may keep the wrong sign within the tolerance, and the node's points then reach below
+    // the point's objective by what they allow. A node whose bound falls short of the cut-off by
+    // more than the gap is solved once more from its basis on the scaled LP, and goes on from
+    // that solve; a bound still short after it is the best the node's solves prove, and the node
+    // closes on its point.
+    if (!refused && result_ == 0 && !retried_ && !BoundMeetsCutOff()) {
+        retried_ = true;
+        w_.scaledSolve_ = true;
         solvePending_ = true;
         return NodeStep::LpSolve;
     }

@@ -242,6 +242,13 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
             Tighten(params.Db(TvoPrmDbSimTolDual));
             CapTightIterations(params.Int(TvoPrmIntSimMaxIter), lpRows, lpVars_);
         }
+        if (scaledSolve_) {
+            // Unscaled, a row of activity near 1e8 can keep a dual of the wrong sign that no
+            // tolerance the simplex takes brings in: on tighter ones its pivots cycle back to the
+            // basis they left. Scaled, the simplex prices the row in its own measure.
+            params.Int(TvoPrmIntSimScale) = 1;
+            params.Int(TvoPrmIntSimScaleHotstart) = 1;
+        }
 
         // The simplex divides the objective it reports by this factor: the scale divisor gives the
         // user's magnitude and, for a maximization solved as its negated minimization, a negative

@@ -342,6 +342,24 @@ TEST(RandomMipLargeWideShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
     }
 }
 
+// Seed 12008 of the large wide shape with node presolve off, held to its gap (the table above
+// allows more): a node LP's integral optimum lay 0.755 above the bound its wrong-signed duals
+// prove, on a row of activity near 9.4e7, and the node closed on the point; the optimum, 0.22
+// better at the same integers, went with it, and a worse point came back as optimal.
+TEST(RandomMipLargeWideShapeTest, AnIntegralNodeLpPointClosesItsNodeOnlyOnItsProvenBound) {
+    const double optimum = -487911.99449686;
+    const RandomMip mip = GenerateRandomMip(12008, tvo::randommip::LargeWideShape());
+    const std::string file = ::testing::TempDir() + "rmip_12008_close_" + std::to_string(getpid()) + ".mps";
+    std::ofstream(file) << ToMps(mip, "rmip_12008");
+    const Setting& nodePresolveOff = kSettings[4];
+    ASSERT_EQ(nodePresolveOff.param, TvoPrmIntMipLocalNodePresolve);
+    const tvo::randommip::SolveOutcome got = SolveWithSetting(mip, nodePresolveOff, file, kWideRelGap);
+    std::remove(file.c_str());
+    EXPECT_EQ(Disagreement({Verdict::Optimal, optimum, false}, got), "");
+    // The gap parameter is in percent.
+    EXPECT_NEAR(got.obj, optimum, kWideRelGap / 100.0 * std::fabs(optimum));
+}
+
 // The branch and bound, the wide programs' reference, gives the enumeration's answer wherever it
 // gives one on the enumerated programs (it declines those with an unbounded relaxation).
 TEST(RandomMipReferenceTest, TheBranchAndBoundAgreesWithTheEnumeration) {
