@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <climits>
+#include <cmath>
 
 #include "branchselect/branch.h"
 #include "heuristic/heuristics.h"
@@ -149,6 +150,31 @@ bool AllColumnsBounded(const RowColData& vars, int n) {
     return true;
 }
 
+// Share of a row's term magnitude (the sum of |a_ij x_j|) by which its activity may differ from
+// the columns' beyond the primal tolerance: the rounding of double sums over terms near 1e8.
+constexpr double kRelRowResidual = 1e-9;
+
+// Whether every row activity of sol matches its columns within tol plus kRelRowResidual of the
+// row's term magnitude, summed in long double. A basic value the dual simplex took from the pivot
+// row, whose entries below the drop tolerance times activities near 1e9 are lost, misses them.
+bool RowsMatchColumns(const Matrix& byRow, const Sol<double>& sol, int rows, double tol) {
+    const double* xx = sol.GetXx();
+    const double* xs = sol.GetXs();
+    for (int i = 0; i < rows; ++i) {
+        const int* idx = byRow.GetVecIdx(i);
+        const double* val = byRow.GetVecVal(i);
+        long double activity = 0.0L;
+        long double magnitude = 0.0L;
+        for (int k = 0; k < byRow.GetVecLen(i); ++k) {
+            const long double term = static_cast<long double>(val[k]) * xx[idx[k]];
+            activity += term;
+            magnitude += std::fabs(term);
+        }
+        if (!(std::fabs(activity - xs[i]) <= tol + kRelRowResidual * magnitude)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void SetNodeSolveObserver(NodeSolveObserver observer, void* user) {
@@ -284,6 +310,12 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         };
 
         int status = solve(true, false);
+        // The re-solve of a node whose integral optimum the solution check refused: an optimum
+        // the dual simplex accepted after its failed optimality tests, whose rows still miss
+        // their columns, is numerical trouble, and the stable settings below solve it again.
+        if (tightSolve_ && status == 0 && lpSol_->GetSolStatus() == TvoSolStatOpt &&
+            !RowsMatchColumns(*lpMatrixByRow_, *lpSol_, lpRows, params.Db(TvoPrmDbSimTolPrim)))
+            status = TvoRetNumerical;
         if (status == TvoRetNumerical) {
             primValid_ = dualValid_ = luValid_ = false;
             if (numericLevel > 4) {

@@ -172,12 +172,16 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // relative 1.6e-14, and was refused likewise (this library's optimum there, -1025544.2993, meets
 // every row to 1.2e-7 and lies inside the gap of cbc's). 12008: the dual simplex ended a node LP
 // on the cut-off with its cost shifts still in, and the shifted costs' value lay above the true
-// costs' one by about 1e2.
+// costs' one by about 1e2. 18011 (presolve off): the dual simplex took a node LP's basic value
+// from its pivot row, whose entries below the drop tolerance against row activities near 2e9 were
+// lost, and accepted the point after its failed optimality tests; its rows missed their columns by
+// 11.7 on terms near 6e7, the integral optimum was refused twice and the search ended in numerical
+// trouble without a solution.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705}, {196, 443093.6982},       {212, -278040.52531945},   {282, -1780865.659},
     {286, -97206.00422154},   {306, 364409.5317399999}, {351, -254938.8914},       {5018, -343900.8796},
     {5028, -452768.33704511}, {7024, -203784.2551},     {7037, 464642.2046},       {7039, -5044553.92203619},
-    {8029, -3708066.269},     {8035, -1025544.123},     {12008, -487911.99449686},
+    {8029, -3708066.269},     {8035, -1025544.123},     {12008, -487911.99449686}, {18011, -2802186.91251276},
 };
 
 struct Case {
