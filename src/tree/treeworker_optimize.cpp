@@ -92,6 +92,7 @@ public:
     int& Int(TvoParamInt p) { return intParam_.GetElem(p).Get(ParamCur); }
     double& Db(TvoParamDb p) { return dbParam_.GetElem(p).Get(ParamCur); }
     double SavedMarko() const { return dbs_[1]; }
+    double SavedTolPrim() const { return dbs_[4]; }
 
     void Restore() {
         if (restored_) return;
@@ -150,8 +151,10 @@ bool AllColumnsBounded(const RowColData& vars, int n) {
     return true;
 }
 
-// Share of a row's term magnitude (the sum of |a_ij x_j|) by which its activity may differ from
-// the columns' beyond the primal tolerance: the rounding of double sums over terms near 1e8.
+// The row residual the solution check of the pool allows: this many primal tolerances, and this
+// share of the row's term magnitude (the sum of |a_ij x_j|) beyond it for the rounding of double
+// sums over terms near 1e8.
+constexpr double kRowResidualTols = 10.0;
 constexpr double kRelRowResidual = 1e-9;
 
 // Whether every row activity of sol matches its columns within tol plus kRelRowResidual of the
@@ -314,7 +317,7 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         // the dual simplex accepted after its failed optimality tests, whose rows still miss
         // their columns, is numerical trouble, and the stable settings below solve it again.
         if (tightSolve_ && status == 0 && lpSol_->GetSolStatus() == TvoSolStatOpt &&
-            !RowsMatchColumns(*lpMatrixByRow_, *lpSol_, lpRows, params.Db(TvoPrmDbSimTolPrim)))
+            !RowsMatchColumns(*lpMatrixByRow_, *lpSol_, lpRows, kRowResidualTols * params.SavedTolPrim()))
             status = TvoRetNumerical;
         if (status == TvoRetNumerical) {
             primValid_ = dualValid_ = luValid_ = false;
