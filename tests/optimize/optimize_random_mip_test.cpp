@@ -177,12 +177,17 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // double's 1e-12, so under basis entries near 1e8 the factor update refused the same pivot after
 // every fresh factorization; and a row whose only way to its bound was an entry of 1.8e-10 on a
 // row slack of range 5e7, below the pivot tolerance, proved no infeasibility and found no pivot.
+// 18011 (presolve off): the dual simplex took a node LP's basic value
+// from its pivot row, whose entries below the drop tolerance against row activities near 2e9 were
+// lost, and accepted the point after its failed optimality tests; its rows missed their columns by
+// 11.7 on terms near 6e7, the integral optimum was refused twice and the search ended in numerical
+// trouble without a solution.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
-    {132, -627885.687395705}, {196, 443093.6982},       {212, -278040.52531945},   {282, -1780865.659},
-    {286, -97206.00422154},   {306, 364409.5317399999}, {351, -254938.8914},       {5018, -343900.8796},
-    {5028, -452768.33704511}, {7024, -203784.2551},     {7037, 464642.2046},       {7039, -5044553.92203619},
-    {8029, -3708066.269},     {8035, -1025544.123},     {12008, -487911.99449686}, {11031, -697464.64674586},
-    {12022, -144489.491838},  {13017, 92364.36603152},
+    {132, -627885.687395705}, {196, 443093.6982},       {212, -278040.52531945},    {282, -1780865.659},
+    {286, -97206.00422154},   {306, 364409.5317399999}, {351, -254938.8914},        {5018, -343900.8796},
+    {5028, -452768.33704511}, {7024, -203784.2551},     {7037, 464642.2046},        {7039, -5044553.92203619},
+    {8029, -3708066.269},     {8035, -1025544.123},     {12008, -487911.99449686},  {11031, -697464.64674586},
+    {12022, -144489.491838},  {13017, 92364.36603152},  {18011, -2802186.91251276},
 };
 
 struct Case {
