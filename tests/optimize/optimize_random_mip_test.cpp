@@ -172,12 +172,14 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // relative 1.6e-14, and was refused likewise (this library's optimum there, -1025544.2993, meets
 // every row to 1.2e-7 and lies inside the gap of cbc's). 12008: the dual simplex ended a node LP
 // on the cut-off with its cost shifts still in, and the shifted costs' value lay above the true
-// costs' one by about 1e2.
+// costs' one by about 1e2. 19016: a strong-branching trial warm-started on a big-M program
+// reached the cut-off on basic values 1e9 off its rows and duals off its basis, and was closed on
+// that value, 1e3 above the trial LP's optimum.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705}, {196, 443093.6982},       {212, -278040.52531945},   {282, -1780865.659},
     {286, -97206.00422154},   {306, 364409.5317399999}, {351, -254938.8914},       {5018, -343900.8796},
     {5028, -452768.33704511}, {7024, -203784.2551},     {7037, 464642.2046},       {7039, -5044553.92203619},
-    {8029, -3708066.269},     {8035, -1025544.123},     {12008, -487911.99449686},
+    {8029, -3708066.269},     {8035, -1025544.123},     {12008, -487911.99449686}, {19016, -437417.20264741},
 };
 
 struct Case {
