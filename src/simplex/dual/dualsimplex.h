@@ -279,7 +279,7 @@ protected:
         double tolPRun;  // the tolerances the run was given
         double tolDRun;
         bool dualInfChecked;  // a phase-one verdict "dual infeasible" was put to the tighter test
-        int cutOffFreshIt;    // iteration whose reached cut-off had the duals and basic values recomputed
+        int cutOffFreshIt;  // last iteration whose reached cut-off had the duals and basic values recomputed
     };
 
     // How a step of a pass ends: go on with the next step, start the next pass with or without

@@ -313,19 +313,25 @@ typename DualSimplex<SimReal>::CutOff DualSimplex<SimReal>::CutOffConfirmed(bool
         // the tolerance, and the basis value of items far from their better bound is no bound.
         // The basic values and the duals are updated by each pivot and drift: a warm-started
         // trial on a big-M program held rows 1e9 off their activities and a basic column's reduced
-        // cost at 0.7, its c'x 1e3 above the node LP's optimum. Both values agree only where the
-        // basis's values and duals do; else both are recomputed once and the test taken again.
+        // cost at 0.7, its c'x 1e3 above the node LP's optimum. The two values agree only where the
+        // basis's values and duals do; the proof takes the lower one less their disagreement, and
+        // where that misses the cut-off both are recomputed (at most every tenth iteration) and
+        // the test is taken again.
         double magnitude = 0.0;
         const double dualValue = DualObjective(phaseOne, magnitude);
-        if (std::fabs(fresh - dualValue) > 1e-9 * std::max({1.0, std::fabs(fresh), magnitude})) {
-            if (st == nullptr || st->cutOffFreshIt == st->it) return CutOff::Unproven;
+        const double disagreement = std::fabs(fresh - dualValue);
+        double value = std::min(fresh, dualValue);
+        if (disagreement > 1e-9 * std::max({1.0, std::fabs(fresh), magnitude})) value -= disagreement;
+        if (!CutOffReachedBy(value)) {
+            if (st == nullptr || (st->cutOffFreshIt >= 0 && st->it - st->cutOffFreshIt < 10))
+                return CutOff::Unproven;
             st->cutOffFreshIt = st->it;
             simcmd_.Set(SimCmdCalcDual);
             simcmd_.Set(SimCmdCalcPrimal);
             simcmd_.Set(SimCmdCalcObj);
             return CutOff::Stale;
         }
-        const double bound = DualBoundOf(std::min(fresh, dualValue));
+        const double bound = DualBoundOf(value);
         return std::isfinite(bound) && CutOffReachedBy(bound) ? CutOff::Proven : CutOff::Unproven;
     }
     TVO_CATCH
