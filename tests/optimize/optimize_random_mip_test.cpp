@@ -181,13 +181,18 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // from its pivot row, whose entries below the drop tolerance against row activities near 2e9 were
 // lost, and accepted the point after its failed optimality tests; its rows missed their columns by
 // 11.7 on terms near 6e7, the integral optimum was refused twice and the search ended in numerical
-// trouble without a solution.
+// trouble without a solution. 19016 (presolve off): a strong-branching trial warm-started on a
+// big-M program reached the cut-off on basic values 1e9 off its rows and duals off its basis, and
+// was closed on that value, 1e3 above the trial LP's optimum. 16302: a false optimum at the root
+// under five settings, right since the cut-off is proven that way.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
-    {132, -627885.687395705}, {196, 443093.6982},       {212, -278040.52531945},    {282, -1780865.659},
-    {286, -97206.00422154},   {306, 364409.5317399999}, {351, -254938.8914},        {5018, -343900.8796},
-    {5028, -452768.33704511}, {7024, -203784.2551},     {7037, 464642.2046},        {7039, -5044553.92203619},
-    {8029, -3708066.269},     {8035, -1025544.123},     {12008, -487911.99449686},  {11031, -697464.64674586},
-    {12022, -144489.491838},  {13017, 92364.36603152},  {18011, -2802186.91251276},
+    {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
+    {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
+    {351, -254938.8914},        {5018, -343900.8796},      {5028, -452768.33704511},
+    {7024, -203784.2551},       {7037, 464642.2046},       {7039, -5044553.92203619},
+    {8029, -3708066.269},       {8035, -1025544.123},      {12008, -487911.99449686},
+    {11031, -697464.64674586},  {12022, -144489.491838},   {13017, 92364.36603152},
+    {18011, -2802186.91251276}, {19016, -437417.20264741}, {16302, -4328105.72588633},
 };
 
 struct Case {

@@ -279,6 +279,7 @@ protected:
         double tolPRun;  // the tolerances the run was given
         double tolDRun;
         bool dualInfChecked;  // a phase-one verdict "dual infeasible" was put to the tighter test
+        int cutOffFreshIt;  // last iteration whose reached cut-off had the duals and basic values recomputed
     };
 
     // How a step of a pass ends: go on with the next step, start the next pass with or without
@@ -326,11 +327,16 @@ protected:
     // bound (on a row of wide activity a reduced cost inside the tolerance moves the objective by
     // far more than the tolerance); minus infinity when such an item has no other bound.
     double DualBoundOf(double v) const;
-    // How the cut-off stands: not reached, reached and proven by the duals, or reached by a value
-    // that wrong-signed reduced costs leave unproven.
-    enum class CutOff { NotReached, Proven, Unproven };
-    // The cut-off on a fresh objective value, proven by the duals.
-    CutOff CutOffConfirmed(bool phaseOne);
+    // The basis's objective value from the nonbasic items' reduced costs and values alone (plus
+    // the constant unless noconst); magnitude receives the sum of the terms' sizes.
+    double DualObjective(bool noconst, double& magnitude) const;
+    // How the cut-off stands: not reached, reached and proven by the duals, reached by a value
+    // that wrong-signed reduced costs leave unproven, or reached on basic values and duals that
+    // disagree, recomputed for the next pass.
+    enum class CutOff { NotReached, Proven, Unproven, Stale };
+    // The cut-off on a fresh objective value, proven by the duals; st (null at the end of a run)
+    // lets drifted values be recomputed once per iteration.
+    CutOff CutOffConfirmed(bool phaseOne, LoopState* st);
     // No entering column: the test for a proof of primal infeasibility.
     PassStep FailedRatio(LoopState& st);
     // After the loop: final cut-off test, long double request, end events.

@@ -67,6 +67,7 @@ void DualSimplex<SimReal>::StartRun(LoopState& st) {
         st.solStatus = TvoSolStatUnk;
         st.refacDone = false;
         st.dualDone = false;
+        st.cutOffFreshIt = -1;
         st.primalPeriod = std::min(5000, std::max(500, static_cast<int>(0.3 * cons_)));
         st.dualPeriod = std::min(10000, std::max(1000, static_cast<int>(0.1 * vars_)));
         st.nInfBefore = 0;

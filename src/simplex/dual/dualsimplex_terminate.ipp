@@ -275,7 +275,30 @@ double DualSimplex<SimReal>::DualBoundOf(double v) const {
 }
 
 template <class SimReal>
-typename DualSimplex<SimReal>::CutOff DualSimplex<SimReal>::CutOffConfirmed(bool phaseOne) {
+double DualSimplex<SimReal>::DualObjective(bool noconst, double& magnitude) const {
+    TVO_TRY {
+        // At any point of the rows c'x = d'x for d = c - A'y: with the basic items' reduced costs
+        // zero, the nonbasic items' terms give the basis's value without its basic values.
+        long double sum = noconst ? 0.0L : static_cast<long double>(this->objconst_);
+        long double size = std::fabs(sum);
+        auto add = [&](int count, const char* status, const SimReal* x, const SimReal* d) {
+            for (int i = 0; i < count; ++i) {
+                if (status[i] == TvoStaBa) continue;
+                const long double term = static_cast<long double>(d[i]) * static_cast<long double>(x[i]);
+                sum += term;
+                size += std::fabs(term);
+            }
+        };
+        add(cons_, sol_->GetKs(), sol_->GetXs(), sol_->GetY());
+        add(vars_, sol_->GetKx(), sol_->GetXx(), sol_->GetRc());
+        magnitude = static_cast<double>(size);
+        return static_cast<double>(sum);
+    }
+    TVO_CATCH
+}
+
+template <class SimReal>
+typename DualSimplex<SimReal>::CutOff DualSimplex<SimReal>::CutOffConfirmed(bool phaseOne, LoopState* st) {
     TVO_TRY {
         if (!CutOffReachedBy(simcmd_.value_)) return CutOff::NotReached;
         // The running value may have drifted: the cut-off counts only on a fresh one.
@@ -288,17 +311,38 @@ typename DualSimplex<SimReal>::CutOff DualSimplex<SimReal>::CutOffConfirmed(bool
         // A ratio test that leaves a small pivot-row entry out still moves its reduced cost by
         // the step: with costs near 1e5 and entries near 1e-8 the sign turns by far more than
         // the tolerance, and the basis value of items far from their better bound is no bound.
-        const double bound = DualBoundOf(fresh);
+        // The basic values and the duals are updated by each pivot and drift: a warm-started
+        // trial on a big-M program held rows 1e9 off their activities and a basic column's reduced
+        // cost at 0.7, its c'x 1e3 above the node LP's optimum. The two values agree only where the
+        // basis's values and duals do; the proof takes the lower one less their disagreement, and
+        // where that misses the cut-off both are recomputed (at most every tenth iteration) and
+        // the test is taken again.
+        double magnitude = 0.0;
+        const double dualValue = DualObjective(phaseOne, magnitude);
+        const double disagreement = std::fabs(fresh - dualValue);
+        double value = std::min(fresh, dualValue);
+        if (disagreement > 1e-9 * std::max({1.0, std::fabs(fresh), magnitude})) value -= disagreement;
+        if (!CutOffReachedBy(value)) {
+            if (st == nullptr || (st->cutOffFreshIt >= 0 && st->it - st->cutOffFreshIt < 10))
+                return CutOff::Unproven;
+            st->cutOffFreshIt = st->it;
+            simcmd_.Set(SimCmdCalcDual);
+            simcmd_.Set(SimCmdCalcPrimal);
+            simcmd_.Set(SimCmdCalcObj);
+            return CutOff::Stale;
+        }
+        const double bound = DualBoundOf(value);
         return std::isfinite(bound) && CutOffReachedBy(bound) ? CutOff::Proven : CutOff::Unproven;
     }
     TVO_CATCH
 }
 
 template <class SimReal>
-typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::CutOffTest(LoopState& /*st*/) {
+typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::CutOffTest(LoopState& st) {
     TVO_TRY {
-        const CutOff cutOff = CutOffConfirmed(false);
+        const CutOff cutOff = CutOffConfirmed(false, &st);
         if (cutOff == CutOff::NotReached) return PassStep::Go;
+        if (cutOff == CutOff::Stale) return PassStep::NextPassNoAdd;
         if (!HasRemovable()) {
             // Not a result yet: the loop goes on until the duals prove it or the run ends.
             if (cutOff == CutOff::Unproven) return PassStep::Go;
@@ -438,7 +482,7 @@ void DualSimplex<SimReal>::EndRun(LoopState& st) {
     TVO_TRY {
         ScaleTolerances(st, 1.0);
         if (this->status_ == 0 && (st.solStatus == TvoSolStatOpt || st.solStatus == TvoSolStatDualFeas) &&
-            CutOffConfirmed(simcmd_.IsSet(SimCmdIsPhaseOne)) == CutOff::Proven)
+            CutOffConfirmed(simcmd_.IsSet(SimCmdIsPhaseOne), nullptr) == CutOff::Proven)
             this->status_ = TvoRetObjLimit;
 
         // An infeasibility found in double is confirmed by the long double re-solve.
