@@ -24,6 +24,7 @@
 #include "solution/solmeasures.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "tree/rowresiduals.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_nodesolve.h"
 #include "vector/sparsevector.h"
@@ -151,32 +152,8 @@ bool AllColumnsBounded(const RowColData& vars, int n) {
     return true;
 }
 
-// The row residual the solution check of the pool allows: this many primal tolerances, and this
-// share of the row's term magnitude (the sum of |a_ij x_j|) beyond it for the rounding of double
-// sums over terms near 1e8.
+// The row residual the pool's solution check allows, in primal tolerances.
 constexpr double kRowResidualTols = 10.0;
-constexpr double kRelRowResidual = 1e-9;
-
-// Whether every row activity of sol matches its columns within tol plus kRelRowResidual of the
-// row's term magnitude, summed in long double. A basic value the dual simplex took from the pivot
-// row, whose entries below the drop tolerance times activities near 1e9 are lost, misses them.
-bool RowsMatchColumns(const Matrix& byRow, const Sol<double>& sol, int rows, double tol) {
-    const double* xx = sol.GetXx();
-    const double* xs = sol.GetXs();
-    for (int i = 0; i < rows; ++i) {
-        const int* idx = byRow.GetVecIdx(i);
-        const double* val = byRow.GetVecVal(i);
-        long double activity = 0.0L;
-        long double magnitude = 0.0L;
-        for (int k = 0; k < byRow.GetVecLen(i); ++k) {
-            const long double term = static_cast<long double>(val[k]) * xx[idx[k]];
-            activity += term;
-            magnitude += std::fabs(term);
-        }
-        if (!(std::fabs(activity - xs[i]) <= tol + kRelRowResidual * magnitude)) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -324,7 +301,7 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
         // the dual simplex accepted after its failed optimality tests, whose rows still miss
         // their columns, is numerical trouble, and the stable settings below solve it again.
         if (tightSolve_ && status == 0 && lpSol_->GetSolStatus() == TvoSolStatOpt &&
-            !RowsMatchColumns(*lpMatrixByRow_, *lpSol_, lpRows, kRowResidualTols * params.SavedTolPrim()))
+            !RowResidualsWithin(lpRows, *lpMatrixByRow_, *lpSol_, kRowResidualTols * params.SavedTolPrim()))
             status = TvoRetNumerical;
         if (status == TvoRetNumerical) {
             primValid_ = dualValid_ = luValid_ = false;

@@ -12,6 +12,7 @@
 #include "tools/helperbounds.h"
 #include "tree/improvesolution.h"
 #include "tree/node.h"
+#include "tree/rowresiduals.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_heuristicstandin.h"
 #include "vector/sparsevector.h"
@@ -94,21 +95,6 @@ void RowActivityAndMagnitude(const Matrix& byRow, int i, const double* xx, long 
     }
 }
 
-// Whether every row's stored activity of s matches A x within maxResidual plus kRelResidual of the
-// row's term magnitude.
-bool RowResidualsWithin(int m, const Matrix& byRow, const Sol<double>& s, double maxResidual) {
-    const double* xx = s.GetXx();
-    const double* xs = s.GetXs();
-    for (int i = 0; i < m; ++i) {
-        long double activity = 0.0L;
-        long double magnitude = 0.0L;
-        RowActivityAndMagnitude(byRow, i, xx, activity, magnitude);
-        const long double limit = maxResidual + kRelResidual * magnitude;
-        if (!(std::fabs(activity - xs[i]) <= limit)) return false;
-    }
-    return true;
-}
-
 // Whether row i of byRow, with bound key key and sides lo, up, holds at the columns xx: its
 // activity from the columns, summed in long double, within tol of each side and kRelSide of the
 // sum of its terms' magnitudes.
@@ -167,6 +153,19 @@ double RoundIntegerColumns(int n, const char* types, double* xx) {
 }
 
 }  // namespace
+
+bool RowResidualsWithin(int m, const Matrix& byRow, const Sol<double>& s, double maxResidual) {
+    const double* xx = s.GetXx();
+    const double* xs = s.GetXs();
+    for (int i = 0; i < m; ++i) {
+        long double activity = 0.0L;
+        long double magnitude = 0.0L;
+        RowActivityAndMagnitude(byRow, i, xx, activity, magnitude);
+        const long double limit = maxResidual + kRelResidual * magnitude;
+        if (!(std::fabs(activity - xs[i]) <= limit)) return false;
+    }
+    return true;
+}
 
 void SetImproveSolutionStandIn(ImproveSolutionStandIn standIn, void* user) {
     g_improveStandIn = standIn;
