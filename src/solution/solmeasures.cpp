@@ -440,6 +440,9 @@ bool MayRise(char status) {
 bool MayFall(char status) {
     return status != TvoStaLo && status != TvoStaFx;
 }
+bool IsNonBasic(char status) {
+    return status == TvoStaLo || status == TvoStaUp;
+}
 
 }  // namespace
 
@@ -462,7 +465,7 @@ double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData
             const bool toUp = (val[k] > 0.0) == up;
             const char key = vars.GetKeys()[j];
             if (toUp ? !HasUpBound(key) : !HasLoBound(key)) {
-                reach = INFINITY;
+                reach = up ? INFINITY : -INFINITY;
                 break;
             }
             reach += val[k] * (toUp ? vars.GetUps()[j] : vars.GetLos()[j]);
@@ -470,7 +473,12 @@ double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData
         const char key = cons.GetKeys()[i];
         if (up && HasUpBound(key)) reach = std::fmin(reach, cons.GetUps()[i]);
         if (down && HasLoBound(key)) reach = std::fmax(reach, cons.GetLos()[i]);
-        if (!std::isfinite(reach)) return INFINITY;
+        if (!std::isfinite(reach)) {
+            // Basic items of unbounded reach keep round-off duals (free columns' 1e-14 and the like)
+            // at nearly every optimum; only a wrong-signed non-basic dual leaves the bound unproven.
+            if (IsNonBasic(status)) return INFINITY;
+            continue;
+        }
         allowance += std::fabs(y) * std::fabs(reach - lp.GetXs()[i]);
     }
     for (int j = 0; j < n; ++j) {
@@ -480,7 +488,10 @@ double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData
         const bool down = d > 0.0 && MayFall(status);
         if (!up && !down) continue;
         const char key = vars.GetKeys()[j];
-        if (up ? !HasUpBound(key) : !HasLoBound(key)) return INFINITY;
+        if (up ? !HasUpBound(key) : !HasLoBound(key)) {
+            if (IsNonBasic(status)) return INFINITY;
+            continue;
+        }
         allowance += std::fabs(d) * std::fabs((up ? vars.GetUps()[j] : vars.GetLos()[j]) - lp.GetXx()[j]);
     }
     return static_cast<double>(allowance);

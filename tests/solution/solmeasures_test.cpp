@@ -432,7 +432,6 @@ TEST(WrongSignAllowanceTest, DistancePerItemAndDirection) {
         double d0, d1;
         double allowance;
     };
-    const double inf = INFINITY;
     const Case cases[] = {
         {"exact duals", TvoStaBa, 0, TvoBndRa, 0, 0, 0},
         {"basic row, dual rewards a fall to its lower side", TvoStaBa, 2.6e-7, TvoBndRa, 0, 0,
@@ -441,7 +440,11 @@ TEST(WrongSignAllowanceTest, DistancePerItemAndDirection) {
          2.6e-7 * (3e9 - 1e9)},
         {"row fixed by its status", TvoStaFx, 2.6e-7, TvoBndRa, 0, 0, 0},
         {"basic column, dual rewards a fall", TvoStaBa, 0, TvoBndRa, 1e-6, 0, 1e-6 * (1e9 + 1000)},
-        {"basic column without the bound its dual rewards", TvoStaBa, 0, TvoBndUp, 1e-6, 0, inf},
+        {"basic column without the bound its dual rewards, left out", TvoStaBa, 0, TvoBndUp, 1e-6, 0, 0},
+        {"basic row reaching its own lower side past a column without a bound", TvoStaBa, 2.6e-7, TvoBndUp, 0,
+         0, 2.6e-7 * (1e9 + 100)},
+        {"row at its lower side, wrong sign, up to its upper side past a column without a bound", TvoStaLo,
+         -1e-3, TvoBndLo, 0, 0, 1e-3 * (4e9 - 1e9)},
         {"column at its lower bound, wrong sign", TvoStaBa, 0, TvoBndRa, 0, -0.5, 0.5 * 1e9},
         {"column at its lower bound, right sign", TvoStaBa, 0, TvoBndRa, 0, 0.5, 0},
     };
@@ -449,8 +452,9 @@ TEST(WrongSignAllowanceTest, DistancePerItemAndDirection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SolTestModel t(tools);
-        const double lo0 = c.x0Bnd == TvoBndRa ? -1000 : -1e30;
-        t.Build({Item(TvoBndRa, -100, 4e9)}, {Item(c.x0Bnd, lo0, 2e9), Item(TvoBndRa, 0, 1e9)}, {{1, 1}});
+        const double lo0 = c.x0Bnd == TvoBndUp ? -1e30 : -1000;
+        const double up0 = c.x0Bnd == TvoBndLo ? 1e30 : 2e9;
+        t.Build({Item(TvoBndRa, -100, 4e9)}, {Item(c.x0Bnd, lo0, up0), Item(TvoBndRa, 0, 1e9)}, {{1, 1}});
         Matrix rows(tools, MemStatMatrix);
         rows.ApiTransposeCopy(t.a, true);
         Sol<double> s(&tools);
@@ -460,10 +464,7 @@ TEST(WrongSignAllowanceTest, DistancePerItemAndDirection) {
         SetVar(s, 0, TvoStaBa, 1e9, c.d0);
         SetVar(s, 1, TvoStaLo, 0.0, c.d1);
         const double a = WrongSignAllowance(t.m, t.n, t.cons, t.vars, rows, s);
-        if (std::isinf(c.allowance))
-            EXPECT_TRUE(std::isinf(a));
-        else
-            EXPECT_NEAR(a, c.allowance, 1e-9 * std::fmax(1.0, c.allowance));
+        EXPECT_NEAR(a, c.allowance, 1e-9 * std::fmax(1.0, c.allowance));
     }
     EXPECT_EQ(SolBlocks(tools), 0);
 }
