@@ -428,6 +428,24 @@ bool SolWithinTolerances(Tools* tools, int m, int n, const RowColData& cons, con
     TVO_CATCH
 }
 
+namespace {
+
+// Whether an item of this status may take a larger (smaller) value in another point: a non-basic
+// item at its lower (upper) bound moves only up (down), a fixed one not at all, and a basic or
+// superbasic one either way. A basic item's dual is zero only in exact arithmetic; on a row of wide
+// activity what is left of it moves the objective as a wrong-signed non-basic dual would.
+bool MayRise(char status) {
+    return status != TvoStaUp && status != TvoStaFx;
+}
+bool MayFall(char status) {
+    return status != TvoStaLo && status != TvoStaFx;
+}
+bool IsNonBasic(char status) {
+    return status == TvoStaLo || status == TvoStaUp;
+}
+
+}  // namespace
+
 double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
                           const Sol<double>& lp) {
     long double allowance = 0.0L;
@@ -435,8 +453,8 @@ double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData
     for (int i = 0; i < rowsHeld; ++i) {
         const char status = lp.GetKs()[i];
         const double y = lp.GetY()[i];
-        const bool up = status == TvoStaLo && y < 0.0;
-        const bool down = status == TvoStaUp && y > 0.0;
+        const bool up = y < 0.0 && MayRise(status);
+        const bool down = y > 0.0 && MayFall(status);
         if (!up && !down) continue;
         // The row's activity can move to its other side or as far as its columns' bounds allow.
         double reach = 0.0;
@@ -447,7 +465,7 @@ double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData
             const bool toUp = (val[k] > 0.0) == up;
             const char key = vars.GetKeys()[j];
             if (toUp ? !HasUpBound(key) : !HasLoBound(key)) {
-                reach = INFINITY;
+                reach = up ? INFINITY : -INFINITY;
                 break;
             }
             reach += val[k] * (toUp ? vars.GetUps()[j] : vars.GetLos()[j]);
@@ -455,17 +473,25 @@ double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData
         const char key = cons.GetKeys()[i];
         if (up && HasUpBound(key)) reach = std::fmin(reach, cons.GetUps()[i]);
         if (down && HasLoBound(key)) reach = std::fmax(reach, cons.GetLos()[i]);
-        if (!std::isfinite(reach)) return INFINITY;
+        if (!std::isfinite(reach)) {
+            // Basic items of unbounded reach keep round-off duals (free columns' 1e-14 and the like)
+            // at nearly every optimum; only a wrong-signed non-basic dual leaves the bound unproven.
+            if (IsNonBasic(status)) return INFINITY;
+            continue;
+        }
         allowance += std::fabs(y) * std::fabs(reach - lp.GetXs()[i]);
     }
     for (int j = 0; j < n; ++j) {
         const char status = lp.GetKx()[j];
         const double d = lp.GetRc()[j];
-        const bool up = status == TvoStaLo && d < 0.0;
-        const bool down = status == TvoStaUp && d > 0.0;
+        const bool up = d < 0.0 && MayRise(status);
+        const bool down = d > 0.0 && MayFall(status);
         if (!up && !down) continue;
         const char key = vars.GetKeys()[j];
-        if (up ? !HasUpBound(key) : !HasLoBound(key)) return INFINITY;
+        if (up ? !HasUpBound(key) : !HasLoBound(key)) {
+            if (IsNonBasic(status)) return INFINITY;
+            continue;
+        }
         allowance += std::fabs(d) * std::fabs((up ? vars.GetUps()[j] : vars.GetLos()[j]) - lp.GetXx()[j]);
     }
     return static_cast<double>(allowance);

@@ -419,5 +419,55 @@ TEST(SolWithinTolerancesTest, ResidualsAgainstTheirOwnTolerance) {
     EXPECT_EQ(SolBlocks(tools), 0);
 }
 
+// How far below the LP's objective a point inside the bounds can go through duals of the wrong
+// sign: a non-basic item moves only away from its bound, a basic one either way, by as far as its
+// bounds (a row's also its columns' bounds) allow. One row -100 <= x0 + x1 <= 4e9 over x0 in
+// [-1000, 2e9] (basic at 1e9) and x1 in [0, 1e9] (at its lower bound); the row is basic at 1e9.
+TEST(WrongSignAllowanceTest, DistancePerItemAndDirection) {
+    struct Case {
+        const char* what;
+        TvoStatusKey rowKey;
+        double y;
+        TvoBoundKey x0Bnd;
+        double d0, d1;
+        double allowance;
+    };
+    const Case cases[] = {
+        {"exact duals", TvoStaBa, 0, TvoBndRa, 0, 0, 0},
+        {"basic row, dual rewards a fall to its lower side", TvoStaBa, 2.6e-7, TvoBndRa, 0, 0,
+         2.6e-7 * (1e9 + 100)},
+        {"basic row, dual rewards a rise to its columns' reach", TvoStaBa, -2.6e-7, TvoBndRa, 0, 0,
+         2.6e-7 * (3e9 - 1e9)},
+        {"row fixed by its status", TvoStaFx, 2.6e-7, TvoBndRa, 0, 0, 0},
+        {"basic column, dual rewards a fall", TvoStaBa, 0, TvoBndRa, 1e-6, 0, 1e-6 * (1e9 + 1000)},
+        {"basic column without the bound its dual rewards, left out", TvoStaBa, 0, TvoBndUp, 1e-6, 0, 0},
+        {"basic row reaching its own lower side past a column without a bound", TvoStaBa, 2.6e-7, TvoBndUp, 0,
+         0, 2.6e-7 * (1e9 + 100)},
+        {"row at its lower side, wrong sign, up to its upper side past a column without a bound", TvoStaLo,
+         -1e-3, TvoBndLo, 0, 0, 1e-3 * (4e9 - 1e9)},
+        {"column at its lower bound, wrong sign", TvoStaBa, 0, TvoBndRa, 0, -0.5, 0.5 * 1e9},
+        {"column at its lower bound, right sign", TvoStaBa, 0, TvoBndRa, 0, 0.5, 0},
+    };
+    Tools tools(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SolTestModel t(tools);
+        const double lo0 = c.x0Bnd == TvoBndUp ? -1e30 : -1000;
+        const double up0 = c.x0Bnd == TvoBndLo ? 1e30 : 2e9;
+        t.Build({Item(TvoBndRa, -100, 4e9)}, {Item(c.x0Bnd, lo0, up0), Item(TvoBndRa, 0, 1e9)}, {{1, 1}});
+        Matrix rows(tools, MemStatMatrix);
+        rows.ApiTransposeCopy(t.a, true);
+        Sol<double> s(&tools);
+        s.ExpandCons(1);
+        s.ExpandVars(2);
+        SetCons(s, 0, c.rowKey, 1e9, c.y);
+        SetVar(s, 0, TvoStaBa, 1e9, c.d0);
+        SetVar(s, 1, TvoStaLo, 0.0, c.d1);
+        const double a = WrongSignAllowance(t.m, t.n, t.cons, t.vars, rows, s);
+        EXPECT_NEAR(a, c.allowance, 1e-9 * std::fmax(1.0, c.allowance));
+    }
+    EXPECT_EQ(SolBlocks(tools), 0);
+}
+
 }  // namespace
 }  // namespace tvo
