@@ -337,21 +337,6 @@ TEST(RandomMipLargeShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
     }
 }
 
-TEST(RandomMipLargeWideShapeTest, SeedsFoundBySweepGetTheirKnownOptima) {
-    for (const LargeSeed& s : kLargeWideFoundBySweep) {
-        const RandomMip mip = GenerateRandomMip(s.seed, tvo::randommip::LargeWideShape());
-        const std::string name = "rmip_" + std::to_string(s.seed);
-        const std::string file = ::testing::TempDir() + name + "_wide_" + std::to_string(getpid()) + ".mps";
-        std::ofstream(file) << ToMps(mip, name);
-        for (const Setting& setting : kSettings)
-            EXPECT_EQ(Disagreement({Verdict::Optimal, s.optimum, false},
-                                   SolveWithSetting(mip, setting, file, kWideRelGap)),
-                      "")
-                << "seed " << s.seed << ", " << setting.name;
-        std::remove(file.c_str());
-    }
-}
-
 // Seed 12008 of the large wide shape with node presolve off, held to its gap (the table above
 // allows more): a node LP's integral optimum lay 0.755 above the bound its wrong-signed duals
 // prove, on a row of activity near 9.4e7, and the node closed on the point; the optimum, 0.22
@@ -476,5 +461,28 @@ TEST_P(RandomMipSettingTest, EveryWideProgramGetsTheReferenceAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, RandomMipSettingTest, ::testing::ValuesIn(kSettings), SettingName);
+
+// The large wide seeds, one setting per test so that the slow table runs in parallel (and within
+// the sanitized build's time limit).
+class RandomMipLargeWideSeedsTest : public ::testing::TestWithParam<Setting> {};
+
+TEST_P(RandomMipLargeWideSeedsTest, SeedsFoundBySweepGetTheirKnownOptima) {
+    const Setting& setting = GetParam();
+    for (const LargeSeed& s : kLargeWideFoundBySweep) {
+        const RandomMip mip = GenerateRandomMip(s.seed, tvo::randommip::LargeWideShape());
+        const std::string name = "rmip_" + std::to_string(s.seed);
+        // The setting and the process id keep parallel tests and test runs apart.
+        const std::string file = ::testing::TempDir() + name + "_wide_" + SettingName({setting, 0}) + "_" +
+                                 std::to_string(getpid()) + ".mps";
+        std::ofstream(file) << ToMps(mip, name);
+        EXPECT_EQ(Disagreement({Verdict::Optimal, s.optimum, false},
+                               SolveWithSetting(mip, setting, file, kWideRelGap)),
+                  "")
+            << "seed " << s.seed << ", " << setting.name;
+        std::remove(file.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RandomMipLargeWideSeedsTest, ::testing::ValuesIn(kSettings), SettingName);
 
 }  // namespace
