@@ -6,6 +6,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "mip/gaptolerances.h"
 #include "mip/mip.h"
 #include "presolve/internpresolve.h"
 #include "solution/sol.h"
@@ -16,12 +17,9 @@
 namespace tvo {
 
 bool Mip::WithinGapTolerances(double a, double b) const {
-    const double gap = std::fabs(a - b);
-    const double absTol = dbParams_.GetElem(TvoPrmDbMipTolAbsGap).Get(ParamCur);
-    const double relTol = dbParams_.GetElem(TvoPrmDbMipTolRelGap).Get(ParamCur);
-    // The driver's forms: the absolute gap in user units, the relative one in percent.
-    return gap / std::fabs(statDb_[BranchCutStatDbObjScale]) <= absTol ||
-           gap * 100.0 / std::max(1e-6, std::max(std::fabs(a), std::fabs(b))) <= relTol;
+    return tvo::WithinGapTolerances(a, b, statDb_[BranchCutStatDbObjScale],
+                                    dbParams_.GetElem(TvoPrmDbMipTolAbsGap).Get(ParamCur),
+                                    dbParams_.GetElem(TvoPrmDbMipTolRelGap).Get(ParamCur));
 }
 
 bool Mip::CheckSearchVerdict(SolutionPool& pool) {

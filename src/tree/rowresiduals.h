@@ -9,6 +9,9 @@ class Matrix;
 template <class SolReal>
 class Sol;
 
+// The row residual a point of the pool may keep, in primal tolerances.
+constexpr double kRowResidualTols = 10.0;
+
 // Whether every one of the m rows' stored activities of s matches A x within maxResidual plus a
 // billionth of the row's term magnitude (the sum of |a_ij x_j|, for the rounding of double sums
 // over terms near 1e8), both summed in long double from byRow.

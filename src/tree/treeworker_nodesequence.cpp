@@ -10,6 +10,7 @@
 #include "cuts/cutpool/cutqueue.h"
 #include "logging/log.h"
 #include "mip/domainpropagation.h"
+#include "mip/gaptolerances.h"
 #include "mip/inference.h"
 #include "mip/logics.h"
 #include "mip/pseudocost.h"
@@ -31,8 +32,6 @@ namespace {
 
 constexpr double kBoundTestTol = 1e-12;
 constexpr double kImproveTol = 1e-6;
-// The smallest magnitude the relative gap is taken against.
-constexpr double kGapFloor = 1e-6;
 constexpr double kExtractTol = 1e-10;
 constexpr long long kLargest = LLONG_MAX;
 constexpr int kTimerNode = 8;
@@ -153,15 +152,12 @@ private:
         return w_.StatGetDb(TreeWorkerStatItemDbNodeLpObj) - kBoundTestTol >
                w_.StatGetDb(TreeWorkerStatItemDbCutOff);
     }
-    // Whether the node LP's proven bound reaches the cut-off within the search's gap tolerances
-    // (the driver's forms: the absolute gap in the user's units, the relative one in percent).
+    // Whether the node LP's proven bound reaches the cut-off within the search's gap tolerances.
     bool BoundMeetsCutOff() {
         const double cutoff = w_.StatGetDb(TreeWorkerStatItemDbCutOff);
-        const double gap = cutoff - lpObj_;
-        if (!(gap > 0.0)) return true;
-        return gap / std::fabs(w_.StatGetDb(TreeWorkerStatItemDbObjScale)) <= DbPrm(TvoPrmDbMipTolAbsGap) ||
-               gap * 100.0 / std::max(kGapFloor, std::max(std::fabs(cutoff), std::fabs(lpObj_))) <=
-                   DbPrm(TvoPrmDbMipTolRelGap);
+        return !(cutoff - lpObj_ > 0.0) ||
+               WithinGapTolerances(cutoff, lpObj_, w_.StatGetDb(TreeWorkerStatItemDbObjScale),
+                                   DbPrm(TvoPrmDbMipTolAbsGap), DbPrm(TvoPrmDbMipTolRelGap));
     }
     bool UpperOrCutoffFinite() {
         return w_.StatGetDb(TreeWorkerStatItemDbIncumbent) < DBL_MAX ||

@@ -152,9 +152,6 @@ bool AllColumnsBounded(const RowColData& vars, int n) {
     return true;
 }
 
-// The row residual the pool's solution check allows, in primal tolerances.
-constexpr double kRowResidualTols = 10.0;
-
 }  // namespace
 
 void SetNodeSolveObserver(NodeSolveObserver observer, void* user) {

@@ -242,13 +242,13 @@ bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj
     const bool finite = accept;
     accept = accept && SolPassesPrimalTest(*tools_, m, n, improve ? *globalCons_ : ProblemCons(),
                                            improve ? *globalVars_ : ProblemVars(), *matrixByCol_,
-                                           *matrixByRow_, tol, s, 10.0 * tol);
+                                           *matrixByRow_, tol, s, kRowResidualTols * tol);
     // A point found here whose stored row activities agree with its columns but miss a side is
     // tried once more rounded, its activities taken again from the rounded columns: a big-M row
     // (x - M y <= b) misses its side by M times y's distance from its integer, beyond the row
     // tolerance, while the rounded point meets it. The rounded point passes the same test.
     bool roundedTaken = false;
-    if (finite && !accept && improve && RowResidualsWithin(m, *matrixByRow_, s, 10.0 * tol)) {
+    if (finite && !accept && improve && RowResidualsWithin(m, *matrixByRow_, s, kRowResidualTols * tol)) {
         const char* types = localVars_->GetTypes();
         const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
         Sol<double> rounded(s);
@@ -257,7 +257,7 @@ bool TreeWorker::AddSol2Pool(const Sol<double>& sol, SolFound method, double obj
             double* xs = rounded.ModifyXs();
             for (int i = 0; i < m; ++i) xs[i] = RowActivity(*matrixByRow_, i, xx);
             if (SolPassesPrimalTest(*tools_, m, n, *globalCons_, *globalVars_, *matrixByCol_, *matrixByRow_,
-                                    tol, rounded, 10.0 * tol)) {
+                                    tol, rounded, kRowResidualTols * tol)) {
                 s = rounded;
                 roundedTaken = accept = true;
             }
