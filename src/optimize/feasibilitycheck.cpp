@@ -3,9 +3,12 @@
 // primal infeasible, whatever its rays. Presolve and the dual simplex prove dual infeasibility
 // without looking for such a point, so before the verdict is reported the problem is solved once
 // more with its objective at zero: the dual simplex then starts dual feasible and ends with a
-// feasible point or with a proof that there is none.
+// feasible point or with a proof that there is none. A mixed-integer program whose relaxation has
+// a feasible point is solved once more as that relaxation with its own objective: a finite
+// optimum there leaves the program no ray, so "infeasible or unbounded" can only be infeasible.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -98,11 +101,9 @@ private:
 
 }  // namespace
 
-bool Optimizer::ProvePrimalInfeasible(bool relax, bool keepProof) {
+int Optimizer::SolveAside(bool relax, bool zeroObjective, Sol<double>& sol, Info<long long>& intInfo,
+                          Info<double>& dbInfo) {
     TVO_TRY {
-        tools_.Logs(TvoStrInfo, LogSrcOptimizer, false)
-            << (relax ? L"Checking primal feasibility of the LP relaxation" : L"Checking primal feasibility")
-            << std::endl;
         // The check solves in an optimizer of its own, over the model's rows, columns and matrix
         // but with its own parameters, history, factors, solutions and items: the passes adjust
         // those as they go, and the verdict's run and whatever follows it keep theirs.
@@ -113,14 +114,11 @@ bool Optimizer::ProvePrimalInfeasible(bool relax, bool keepProof) {
         ToDefault(dbParams, TvoPrmDbSimObjLoCut);
         intParams.GetElem(TvoPrmIntLogLevel).Get(ParamCur) = 0;
         intParams.GetElem(TvoPrmIntSimLogLevel).Get(ParamCur) = 0;
-        Info<long long> intInfo(intInfo_);
-        Info<double> dbInfo(dbInfo_);
         SimHistory history;
         Lu<double> lu(&tools_, &matrixCols_);
         Lu<long double> luQuad(&tools_, &matrixCols_);
         lu.SetDim(numCons_);
         luQuad.SetDim(numCons_);
-        Sol<double> sol(sol_);
         Sol<long double> solQuad(solQuad_);
         sol.Undefine();
         solQuad.Undefine();
@@ -131,8 +129,11 @@ bool Optimizer::ProvePrimalInfeasible(bool relax, bool keepProof) {
 
         int code = TvoRetOk;
         {
-            ZeroedObjective consObj(consData_);
-            ZeroedObjective varsObj(varsData_);
+            std::unique_ptr<ZeroedObjective> consObj, varsObj;
+            if (zeroObjective) {
+                consObj = std::make_unique<ZeroedObjective>(consData_);
+                varsObj = std::make_unique<ZeroedObjective>(varsData_);
+            }
             RelaxedTypes types(varsData_, relax);
             SilentLog silent(tools_.GetLog());
             Optimizer check(tools_, numCons_, numVars_, intParams, dbParams, consData_, varsData_, 0.0,
@@ -146,6 +147,20 @@ bool Optimizer::ProvePrimalInfeasible(bool relax, bool keepProof) {
             code = check.GetReturnCode();
         }
         generator.Seed(draws);
+        return code;
+    }
+    TVO_CATCH
+}
+
+bool Optimizer::ProvePrimalInfeasible(bool relax, bool keepProof) {
+    TVO_TRY {
+        tools_.Logs(TvoStrInfo, LogSrcOptimizer, false)
+            << (relax ? L"Checking primal feasibility of the LP relaxation" : L"Checking primal feasibility")
+            << std::endl;
+        Sol<double> sol(sol_);
+        Info<long long> intInfo(intInfo_);
+        Info<double> dbInfo(dbInfo_);
+        const int code = SolveAside(relax, true, sol, intInfo, dbInfo);
 
         // Only a check that ended normally decides; its stops and limits are not the run's.
         const TvoSolStatus status = sol.GetSolStatus();
@@ -171,6 +186,29 @@ bool Optimizer::ProvePrimalInfeasible(bool relax, bool keepProof) {
     TVO_CATCH
 }
 
+bool Optimizer::RelaxationIsBounded() {
+    TVO_TRY {
+        tools_.Logs(TvoStrInfo, LogSrcOptimizer, false)
+            << L"Checking whether the LP relaxation is bounded" << std::endl;
+        Sol<double> sol(sol_);
+        Info<long long> intInfo(intInfo_);
+        Info<double> dbInfo(dbInfo_);
+        const int code = SolveAside(true, false, sol, intInfo, dbInfo);
+        const TvoSolStatus status = sol.GetSolStatus();
+        const bool bounded = code == TvoRetOk && status == TvoSolStatOpt;
+        const wchar_t* text = nullptr;
+        if (bounded)
+            text = L"Problem is integer infeasible: the LP relaxation is bounded";
+        else if (code == TvoRetOk && status == TvoSolStatDualInf)
+            text = L"The LP relaxation is unbounded";
+        else
+            text = L"Boundedness of the LP relaxation not decided";
+        tools_.Logs(TvoStrInfo, LogSrcOptimizer, false) << text << std::endl;
+        return bounded;
+    }
+    TVO_CATCH
+}
+
 void Optimizer::ConfirmDualInfeasibleLP() {
     TVO_TRY {
         if (returnCode_ != TvoRetOk || sol_.GetSolStatus() != TvoSolStatDualInf) return;
@@ -188,8 +226,11 @@ void Optimizer::ConfirmUnboundedMIP() {
         const char* types = varsData_.GetTypes();
         for (int j = 0; j < varsData_.GetSize(); ++j)
             if (!RelaxesToItsBounds(types[j])) return;
-        // A relaxation without a feasible point leaves none for the integer program either.
-        if (!ProvePrimalInfeasible(true, false)) return;
+        // A relaxation without a feasible point leaves none for the integer program either. One
+        // with a feasible point and a finite optimum has no ray along which the objective falls,
+        // and neither has the integer program: of "infeasible or unbounded" only infeasible
+        // remains.
+        if (!ProvePrimalInfeasible(true, false) && !RelaxationIsBounded()) return;
         sol_.SetSolStatus(TvoSolStatIntInf);
         solPool_.SetSolStatus(TvoSolStatIntInf);
         intInfo_.Item(TvoInfoIntMipSolSta).Value() = TvoSolStatIntInf;

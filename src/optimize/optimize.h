@@ -100,11 +100,18 @@ private:
     // information items then hold that proof. In every other case the solution, the items and
     // the return code stay as they were.
     bool ProvePrimalInfeasible(bool relax, bool keepProof);
+    // Solves the LP relaxation with its own objective in the same way and logs what that shows:
+    // true when it has a finite optimum, so that no ray lowers the objective.
+    bool RelaxationIsBounded();
+    // The solve behind both checks (zeroObjective: with the objective at zero) into sol and the
+    // items given; returns its return code.
+    int SolveAside(bool relax, bool zeroObjective, Sol<double>& sol, Info<long long>& intInfo,
+                   Info<double>& dbInfo);
     // A dual infeasible verdict of a run that ended normally stands only with a feasible point;
     // without one the problem is reported primal infeasible.
     void ConfirmDualInfeasibleLP();
     // An "integer infeasible or unbounded" verdict without any integer solution becomes integer
-    // infeasible when the LP relaxation has no feasible point.
+    // infeasible when the LP relaxation has no feasible point or a finite optimum.
     void ConfirmUnboundedMIP();
     void RecordStatus(int status) {
         if (status != 0) returnCode_ = status;

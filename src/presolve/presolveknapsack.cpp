@@ -305,7 +305,9 @@ void InternPresolve::KnapsackAdvanced(PresolveWorkWrapper& work, PresolveStats& 
                     a.Presolve(row, key, lo, up, true, stats, work, true);
                 });
             };
-            auto infeasible = [&]() { status_ = isMip_ ? TvoSolStatIntUnBndInf : TvoSolStatDualInf; };
+            // Crossing row bounds show that no point meets the row: a proof of infeasibility, not
+            // a ray, so the verdict is never the infeasible-or-unbounded one.
+            auto infeasible = [&]() { status_ = isMip_ ? TvoSolStatIntInf : TvoSolStatPrimInf; };
             // The row's upper bound becomes u: false when it crosses the lower bound.
             auto tightenUp = [&](int row, double u) {
                 char key = cons.GetKeys()[row];

@@ -315,8 +315,22 @@ std::vector<Built> BuiltCases() {
     Built rayInfeasibleByPresolve = rayInfeasible;
     rayInfeasibleByPresolve.name = "infeasible with a ray by presolve";
     rayInfeasibleByPresolve.params.clear();
+    // 13 <= 3x + 5y + 7z <= 14 over binaries: no subset of {3, 5, 7} sums to 13 or 14, while the
+    // relaxation over the unit box is feasible and bounded. Presolve proves the gap in the row
+    // itself, which is infeasibility with no ray to speak of.
+    const Built noSubsetSum{"infeasible row over binaries by presolve",
+                            {1.0, 1.0, 1.0},
+                            {1.0, 1.0, 1.0},
+                            {{3.0, 5.0, 7.0}},
+                            {TvoBndRa},
+                            {13.0},
+                            {14.0},
+                            {},
+                            TvoSolStatIntInf,
+                            TvoRetOk};
     return {byPresolve, lpInfeasible,        evenSum,       limit,
-            unbounded,  unboundedByPresolve, rayInfeasible, rayInfeasibleByPresolve};
+            unbounded,  unboundedByPresolve, rayInfeasible, rayInfeasibleByPresolve,
+            noSubsetSum};
 }
 
 TEST(MipVerdictTest, EachStagesVerdictIsReportedAlike) {

@@ -1,11 +1,12 @@
-// The MIP frame around a stand-in MIP solver: sign handling, messages, codes and the way back
-// after a solver that throws.
+// The MIP frame around a stand-in MIP solver: sign handling, messages, codes, the way back
+// after a solver that throws, and the check of an "infeasible or unbounded" verdict.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "memmanager/memman.h"
 #include "optimize/optimize_testutil.h"
 #include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
@@ -28,6 +29,7 @@ struct MipScript {
     int logLevel = -1;
     bool handleFilled = false;
     int runs = 0;
+    TvoSolStatus verdict = TvoSolStatUnk;  // left in the solution and the pool when set
 };
 
 MipScript* script = nullptr;
@@ -48,6 +50,10 @@ public:
                                setup_.callbackHandle->intInfo == &setup_.intInfo &&
                                setup_.callbackHandle->worker == nullptr;
         if (script->throws) TVO_THROW(TvoRetSpace);
+        if (script->verdict != TvoSolStatUnk) {
+            setup_.sol.SetSolStatus(script->verdict);
+            setup_.solPool.SetSolStatus(script->verdict);
+        }
     }
     int GetReturnCode() const override { return script->returnCode; }
 
@@ -169,6 +175,55 @@ TEST_F(OptimizeMipTest, ThrowingSolverLeavesTheProblemInTheHostsSense) {
     ExpectHostSense();
     EXPECT_EQ(OptimizerPeer::ObjConst(*o), 5.0);
     EXPECT_EQ(ModelPeer::GetTools(M()).GetLogLevel(), 3);
+}
+
+// A solver's "infeasible or unbounded" without a solution is narrowed by the LP relaxation: one
+// without a feasible point, or one with a finite optimum (no ray lowers the objective, so the
+// program cannot be unbounded), leaves integer infeasible; only an unbounded relaxation keeps the
+// verdict. The small problem's relaxation has its optimum at the origin; a column in no row that
+// pays to grow, or a row no point meets, makes it unbounded or infeasible.
+TEST_F(OptimizeMipTest, InfeasibleOrUnboundedVerdictFollowsTheRelaxation) {
+    enum class Change { None, RayColumn, InfeasibleRow };
+    struct Case {
+        const char* name;
+        Change change;
+        bool maximize;
+        TvoSolStatus status;
+    };
+    const Case cases[] = {
+        {"bounded relaxation", Change::None, false, TvoSolStatIntInf},
+        {"bounded relaxation, maximized", Change::None, true, TvoSolStatIntInf},
+        {"unbounded relaxation", Change::RayColumn, false, TvoSolStatIntUnBndInf},
+        {"unbounded relaxation, maximized", Change::RayColumn, true, TvoSolStatIntUnBndInf},
+        {"infeasible relaxation", Change::InfeasibleRow, false, TvoSolStatIntInf},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        // Maximized, the small problem's costs of 3 and 2 reward growth along x1, which the rows
+        // stop at 2: bounded either way. The extra column pays to grow in the case's sense.
+        ASSERT_EQ(TvoSetIntParam(model_, TvoPrmIntObjSense, c.maximize ? TvoObjSenseMax : TvoObjSenseMin),
+                  TvoRetOk);
+        if (c.change == Change::RayColumn) {
+            ASSERT_EQ(TvoAddVar(model_, c.maximize ? 1.0 : -1.0, TvoBndLo, 0.0, 0.0, 0, kNoIdx, kNoVal),
+                      TvoRetOk);
+        }
+        if (c.change == Change::InfeasibleRow) {
+            const int idx[] = {0, 1};
+            const double val[] = {1.0, 1.0};
+            ASSERT_EQ(TvoAddCon(model_, TvoBndLo, 5.0, 0.0, 2, idx, val), TvoRetOk);
+        }
+        script_.verdict = TvoSolStatIntUnBndInf;
+        // The checks solve through presolve, whose vectors come from pools sized for the problem
+        // (at most 3 rows and 3 columns here), as the library's entry sizes them.
+        ModelPeer::GetTools(M()).GetMem()->SetSize(3, 3, 6);
+        std::unique_ptr<Optimizer> o = Make();
+        o->OptimizeMIP();
+        EXPECT_EQ(o->GetReturnCode(), TvoRetOk);
+        EXPECT_EQ(ModelPeer::GetSol(M()).GetSolStatus(), c.status);
+        EXPECT_EQ(ModelPeer::Pool(M()).GetSolStatus(), c.status);
+    }
 }
 
 TEST_F(OptimizeMipTest, TheLibrarySolverRunsTheSolve) {

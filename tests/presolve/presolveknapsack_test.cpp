@@ -154,7 +154,7 @@ TEST_F(KnapsackTest, CrossingBoundsEndTheRun) {
     SetUp({{TvoBndUp, 0, 14, 0}, {TvoBndRa, 13, 14, 0}, {TvoBndUp, 0, 14, 0}},
           {{3, 5, 7}, {3, 5, 7}, {3, 5, 7}});
     Run();
-    EXPECT_EQ(presolve->status_, TvoSolStatIntUnBndInf);
+    EXPECT_EQ(presolve->status_, TvoSolStatIntInf);
     EXPECT_DOUBLE_EQ(cons.GetUps()[0], 12);  // recorded before the failure
     EXPECT_DOUBLE_EQ(cons.GetUps()[1], 14);
     EXPECT_DOUBLE_EQ(cons.GetUps()[2], 14);
@@ -235,7 +235,7 @@ TEST_F(KnapsackTest, EqualityRowTightenedByLogicIsInfeasible) {
     WithLogics();
     AddLogic(Store().GetCliqueGraph(), tools, m, {0, 1, 2}, {0, 0, 0}, 1, 0);
     Run();
-    EXPECT_EQ(presolve->status_, TvoSolStatIntUnBndInf);
+    EXPECT_EQ(presolve->status_, TvoSolStatIntInf);
 }
 
 // The logic bound on its own, over a store of 3 rows and 6 columns.
