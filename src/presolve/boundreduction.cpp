@@ -2,6 +2,7 @@
 // rows (see boundreduction.h); the end of the call is in boundreduction_finish.cpp.
 #include "presolve/boundreduction.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -15,6 +16,11 @@ namespace tvo {
 namespace boundreduction {
 
 namespace {
+
+// The rounding an activity sum may carry, relative to its magnitude: some tens of units in the
+// last place of a double, as its terms are products of doubles and some of the bounds in them
+// were derived with cancellation.
+constexpr long double kSumNoise = 1e-14L;
 
 // A row side is usable only when its bound exists and is not beyond the infinity threshold.
 bool RowHasLo(char k, double l) {
@@ -496,7 +502,15 @@ template <class SolReal>
             if (isLower && HasLoBound(k) && !(f < lim)) return false;
             if (!isLower && HasUpBound(k) && !(f > -lim)) return false;
         }
-        if (integral) f = isLower ? std::ceil(f - set_.tol) : std::floor(f + set_.tol);
+        if (integral) {
+            // The candidate holds the rounding of the activity it came from (other columns'
+            // bounds are doubles, some derived by the dual pass or an earlier row), magnified by
+            // 1 / |a|: an integer that close to it may still be feasible, and rounding past it
+            // would take a whole unit off the column for noise.
+            const long double noise = kSumNoise * mag / std::fabs(al);
+            const long double slack = std::max(static_cast<long double>(set_.tol), noise);
+            f = isLower ? std::ceil(f - slack) : std::floor(f + slack);
+        }
         // A candidate past the double range would store an infinite bound.
         return std::fabs(f) <= static_cast<long double>(DBL_MAX);
     };

@@ -304,6 +304,27 @@ TEST_P(BoundReductionRangedTest, UpperSideStartsFromTheLowerSidesBound) {
 
 INSTANTIATE_TEST_SUITE_P(Table, BoundReductionRangedTest, ::testing::ValuesIn(kRangedCases));
 
+TEST_F(BoundReductionTest, IntegerCandidateNearItsBoundKeepsTheOptimumThroughRoundOff) {
+    // 0.001 x - 61452.92 y in [22888877.28, 25414961.04] (a row as normalization leaves it, to the
+    // bit) over an integer x in [-358, -297] worth lowering and a continuous y in [-952, -304]
+    // worth raising: the optimum has x at -358 and the row at its lower side. The dual pass
+    // raises y to that optimum's value, rounded in double; the candidate for x from the same side
+    // then sits 1.8e-6 above -358, beyond the tolerance, and rounding it up would cut off every
+    // optimum.
+    const double ax = 0x1.0624dd2f1a9fcp-10, ay = -0x1.e019d73d758b4p+15;
+    const double L = 0x1.5d41ad47feb91p+24, U = 0x1.83cd3109865bdp+24;
+    Build({{TvoBndRa, L, U, 0.0}}, {{TvoBndRa, -358.0, -297.0, 1934.0}, {TvoBndRa, -952.0, -304.0, -2319.0}},
+          {{ax, ay}});
+    SetType(0, TvoVarTypeInt);
+    BoundReductionRun o;
+    o.roundIntegers = true;
+    Run(o);
+    EXPECT_EQ(-358.0, Lo(0));
+    const double y = (L - ax * -358.0) / ay;
+    EXPECT_LE(Lo(1), y + 1e-9 * std::fabs(y));
+    EXPECT_GE(Up(1), y - 1e-9 * std::fabs(y));
+}
+
 TEST_F(BoundReductionTest, RandomRelaxationWidensByColumnLength) {
     // x (12 entries): 10 <= x <= 50 from two rows, ten loose rows x + y_i <= 1000. z (1 entry): a
     // ranged row 10 <= z <= 50. w (1 entry, no upper bound of its own): w <= 50.
