@@ -21,6 +21,11 @@
 //   --tmlim S   TvoPrmDbOptTimeLimit for this library's solves (default none); a run that stops at
 //               it without a point, or with an incumbent no better than the reference's optimum,
 //               is counted as open, not as a disagreement
+// An optimum below the reference's whose point holds an integer column off its integer (inside
+// TvoPrmDbMipTolInt) is solved again with that tolerance at 1e-9; where that solve gets the
+// reference's answer, the first one is counted apart as "within the integrality tolerance": on a
+// big-M row an integer column 1e-7 from its integer frees M * 1e-7 of the row, which the
+// tolerance allows, and the reference holds its integers exact.
 // A measurement, not a test: it exits 0 whatever it finds.
 #include <cmath>
 #include <cstdio>
@@ -35,6 +40,9 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// The integrality tolerance of the second solve of an optimum below the reference's.
+constexpr double kExactIntegral = 1e-9;
 using tvo::randommip::Answer;
 using tvo::randommip::Verdict;
 
@@ -142,6 +150,7 @@ int main(int argc, char** argv) {
     if (large) shape = {14, 8, 12, 1L << 40};
     if (wide) shape = large ? tvo::randommip::LargeWideShape() : tvo::randommip::SmallWideShape();
     long verdicts[3] = {0, 0, 0}, disagreements[6] = {0, 0, 0, 0, 0, 0}, open[6] = {0, 0, 0, 0, 0, 0};
+    long withinIntTol[6] = {0, 0, 0, 0, 0, 0};
     long refDisagreements = 0, unknown = 0;
     for (long k = 0; k < count; ++k) {
         const std::uint64_t seed = first + static_cast<std::uint64_t>(k);
@@ -193,6 +202,22 @@ int main(int argc, char** argv) {
                 ++open[s];
                 continue;
             }
+            if (hasOptimum && got.status == TvoSolStatOpt && got.integralityGap > kExactIntegral &&
+                got.obj < optimum - 1e-6 * std::abs(optimum) - 1e-6) {
+                const tvo::randommip::SolveOutcome exact =
+                    tvo::randommip::SolveWithSetting(mip, setting, file.string(), gap, tmlim, kExactIntegral);
+                const std::string exactDiff = enumerated ? tvo::randommip::Disagreement(reference, exact)
+                                                         : DisagreementWithCbc(cbc, exact);
+                if (exactDiff.empty()) {
+                    std::printf(
+                        "%s (%s): within the integrality tolerance (an integer column %.3g from its "
+                        "integer), %s; with TvoPrmDbMipTolInt=%g the reference's answer\n",
+                        file.c_str(), setting.name, got.integralityGap, diff.c_str(), kExactIntegral);
+                    ++withinIntTol[s];
+                    keepFile = true;
+                    continue;
+                }
+            }
             std::printf("%s (%s): %s\n", file.c_str(), setting.name, diff.c_str());
             ++disagreements[s];
             keepFile = true;
@@ -209,6 +234,9 @@ int main(int argc, char** argv) {
     std::printf("\ndisagreements:");
     for (int s = 0; s < 6; ++s)
         std::printf(" %s %ld%s", tvo::randommip::kSettings[s].name, disagreements[s], s < 5 ? "," : "\n");
+    std::printf("within the integrality tolerance:");
+    for (int s = 0; s < 6; ++s)
+        std::printf(" %s %ld%s", tvo::randommip::kSettings[s].name, withinIntTol[s], s < 5 ? "," : "\n");
     if (tmlim > 0) {
         std::printf("open at the limit:");
         for (int s = 0; s < 6; ++s)

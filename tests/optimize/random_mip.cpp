@@ -658,7 +658,7 @@ double Violation(const RandomMip& mip, const std::vector<double>& x, double obj)
 }  // namespace
 
 SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile,
-                              double relGap, double timeLimit) {
+                              double relGap, double timeLimit, double intTol) {
     SolveOutcome out;
     TvoEnv env = nullptr;
     TvoModel model = nullptr;
@@ -676,6 +676,7 @@ SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, cons
         if (setting.param >= 0) TvoSetIntParam(model, static_cast<TvoParamInt>(setting.param), setting.value);
         if (relGap > 0) TvoSetDbParam(model, TvoPrmDbMipTolRelGap, relGap);
         if (timeLimit > 0) TvoSetDbParam(model, TvoPrmDbOptTimeLimit, timeLimit);
+        if (intTol > 0) TvoSetDbParam(model, TvoPrmDbMipTolInt, intTol);
         out.rc = TvoOptimize(model);
         TvoGetSolStatus(model, &out.status);
         if (out.status == TvoSolStatOpt || out.status == TvoSolStatIntFeas) {
@@ -683,6 +684,9 @@ SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, cons
             std::vector<double> x(static_cast<std::size_t>(mip.n) + 1);
             TvoGetSolPrimVars(model, x.data());
             out.violation = Violation(mip, x, out.obj);
+            for (int j = 0; j < mip.n; ++j)
+                if (mip.isInt[j])
+                    out.integralityGap = std::max(out.integralityGap, std::fabs(x[j] - std::round(x[j])));
         }
     }
     TvoFreeModel(env, &model);

@@ -90,13 +90,16 @@ struct SolveOutcome {
     // between its objective and the reported one (only for a point with a solution status that
     // claims one).
     double violation = 0.0;
+    // The largest distance of an integer column of the returned point from its nearest integer.
+    double integralityGap = 0.0;
 };
 
 // Loads the program into a fresh model (or reads it from mpsFile when one is named), applies the
 // setting, optimizes and reads the outcome back; the point is checked against mip. relGap and
-// timeLimit, where positive, set TvoPrmDbMipTolRelGap and TvoPrmDbOptTimeLimit.
+// timeLimit, where positive, set TvoPrmDbMipTolRelGap and TvoPrmDbOptTimeLimit, and intTol
+// TvoPrmDbMipTolInt.
 SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile = "",
-                              double relGap = -1, double timeLimit = -1);
+                              double relGap = -1, double timeLimit = -1, double intTol = -1);
 
 // Empty when the outcome agrees with the answer, else a line saying how they differ.
 std::string Disagreement(const Answer& expected, const SolveOutcome& got);
