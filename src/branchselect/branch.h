@@ -213,6 +213,11 @@ public:
                           double childBound, const double* oldLos, const double* oldUps, const char* newKeys,
                           const double* newLos, const double* newUps, bool down);
 
+    // Replaces the children with the two that split the domain of item c (an integer item)
+    // between the whole numbers split and split + 1, both inside it, each with childBound: the
+    // branching of a node whose LP point is integral but whose bound does not prove it the best.
+    void SplitDomain(int c, double split, double childBound);
+
     // Branches on a clique through candidate c (a variable) when a binding clique qualifies:
     // appends the down child, then the up child, each holding one half of the clique's free
     // members. False, with nothing appended, when no clique applies or one of its free members is
@@ -297,6 +302,9 @@ private:
                                  double incAfter);
     BranchRet CallDecisionCallback(BranchDecision& d);
     void MakeChildren(BranchDecision& d);
+    // Appends the down (up) child of item c at value x: its upper (lower) bound moves to the whole
+    // number at or below (above) x, within the item's current domain.
+    void AddPlainChild(int c, double x, bool down, double tolInt, double tolFeas, double childBound);
     // Tightens the lower (upper) bound of combined index c to value and counts the change.
     bool TightenBound(int c, double value, bool lower, long long& fixCount, BoundChangeCounts& counts);
 

@@ -156,12 +156,8 @@ void Branch::MakeChildren(BranchDecision& d) {
     }
 
     const bool isCons = c < d.numCons;
-    const RowColData& local = isCons ? worker_->GetLocalCons() : worker_->GetLocalVars();
     const int li = isCons ? c : c - d.numCons;
     const double x = isCons ? worker_->GetSolNodeLp().GetXs()[li] : worker_->GetSolNodeLp().GetXx()[li];
-    const char k = local.GetKeys()[li];
-    const double lo = local.GetLos()[li];
-    const double up = local.GetUps()[li];
     double downBound = d.nodeBound;
     double upBound = d.nodeBound;
     if (strongBranched) {
@@ -180,37 +176,65 @@ void Branch::MakeChildren(BranchDecision& d) {
             needUp = !upMade;
         }
     }
+    // The down child comes first also when the clique made only the up side.
+    if (needDown) {
+        AddPlainChild(c, x, true, d.tolInt, d.tolFeas, downBound);
+        std::rotate(branchVars_.begin() + static_cast<std::ptrdiff_t>(before), branchVars_.end() - 1,
+                    branchVars_.end());
+    }
+    if (needUp) AddPlainChild(c, x, false, d.tolInt, d.tolFeas, upBound);
+}
+
+void Branch::AddPlainChild(int c, double x, bool down, double tolInt, double tolFeas, double childBound) {
+    const int numCons = worker_->GetNumCons();
+    const bool isCons = c < numCons;
+    const RowColData& local = isCons ? worker_->GetLocalCons() : worker_->GetLocalVars();
+    const int li = isCons ? c : c - numCons;
+    const char k = local.GetKeys()[li];
+    const double lo = local.GetLos()[li];
+    const double up = local.GetUps()[li];
     // The children split the item's current domain. Bounds tightened since the LP solve can put x
     // outside it: the child on the far side then crosses (and is pruned), the other keeps the
     // domain, and a fixed item never gets a second value.
-    if (needDown) {
-        double newUp = std::floor(x + d.tolInt);
+    if (down) {
+        double newUp = std::floor(x + tolInt);
         if (HasUpBound(k) && newUp > up) newUp = up;
         char newKey =
             k == TvoBndLo ? static_cast<char>(TvoBndRa) : (k == TvoBndFr ? static_cast<char>(TvoBndUp) : k);
         double newLo = lo;
         // Only a child that keeps a lower bound can meet it.
-        if ((newKey == TvoBndRa || newKey == TvoBndFx) && std::fabs(newUp - lo) < d.tolFeas) {
+        if ((newKey == TvoBndRa || newKey == TvoBndFx) && std::fabs(newUp - lo) < tolFeas) {
             newKey = TvoBndFx;
             newLo = newUp;
         }
-        AddBranchVar(c, k, newKey, true, x, lo, up, newLo, newUp, downBound);
-        // The down child comes first also when the clique made only the up side.
-        std::rotate(branchVars_.begin() + static_cast<std::ptrdiff_t>(before), branchVars_.end() - 1,
-                    branchVars_.end());
-    }
-    if (needUp) {
-        double newLo = std::ceil(x - d.tolInt);
+        AddBranchVar(c, k, newKey, true, x, lo, up, newLo, newUp, childBound);
+    } else {
+        double newLo = std::ceil(x - tolInt);
         if (HasLoBound(k) && newLo < lo) newLo = lo;
         char newKey =
             k == TvoBndUp ? static_cast<char>(TvoBndRa) : (k == TvoBndFr ? static_cast<char>(TvoBndLo) : k);
         double newUp = up;
-        if ((newKey == TvoBndRa || newKey == TvoBndFx) && std::fabs(up - newLo) < d.tolFeas) {
+        if ((newKey == TvoBndRa || newKey == TvoBndFx) && std::fabs(up - newLo) < tolFeas) {
             newKey = TvoBndFx;
             newUp = newLo;
         }
-        AddBranchVar(c, k, newKey, false, x, lo, up, newLo, newUp, upBound);
+        AddBranchVar(c, k, newKey, false, x, lo, up, newLo, newUp, childBound);
     }
+}
+
+void Branch::SplitDomain(int c, double split, double childBound) {
+    TVO_TRY {
+        const Param<double>& prm = worker_->GetDbParam();
+        const double tolInt = prm.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
+        const double tolFeas = prm.GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
+        branchVars_.clear();
+        // The value between the two whole numbers: its floor and ceiling are the children's new
+        // bounds, and the distance to either side, which the pseudo-costs divide by, is not nothing.
+        const double x = split + 0.5;
+        AddPlainChild(c, x, true, tolInt, tolFeas, childBound);
+        AddPlainChild(c, x, false, tolInt, tolFeas, childBound);
+    }
+    TVO_CATCH
 }
 
 BranchRet Branch::DoBranch(int rule, TvoVector<int>& vars, TvoVector<double>& fractions,

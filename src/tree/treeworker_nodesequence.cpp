@@ -15,9 +15,11 @@
 #include "mip/logics.h"
 #include "mip/pseudocost.h"
 #include "rowcol/rowcolbounds.h"
+#include "rowcol/rowcoldata.h"
 #include "solution/sol.h"
 #include "solution/solutionpool.h"
 #include "tools/exc.h"
+#include "tools/helperbounds.h"
 #include "tools/tools.h"
 #include "tree/debugsolout.h"
 #include "tree/node.h"
@@ -135,6 +137,40 @@ BasisSelectRet NodeResultOfBranching(int branch) {
     }
 }
 
+// The integer item of the node whose domain, holding two whole numbers or more, is the widest (a
+// missing bound makes it unlimited; the first of equals), as a combined index, and the whole
+// number to split it at: the point's value, moved inside so that both sides keep a part of the
+// domain. -1 when every integer item is fixed.
+int WidestOpenIntegerItem(int numCons, int numVars, const RowColData& cons, const RowColData& vars,
+                          const Sol<double>& point, double tolFeas, double& split) {
+    int best = -1;
+    double bestWidth = 0.0;
+    auto visit = [&](int n, const RowColData& items, const double* values, int offset) {
+        const char* types = items.GetTypes();
+        const char* keys = items.GetKeys();
+        const double* los = items.GetLos();
+        const double* ups = items.GetUps();
+        for (int i = 0; i < n; ++i) {
+            if (!IsIntegerType(types[i]) || keys[i] == TvoBndFx) continue;
+            const bool hasLo = HasLoBound(keys[i]);
+            const bool hasUp = HasUpBound(keys[i]);
+            const double lo = std::ceil(los[i] - tolFeas);
+            const double up = std::floor(ups[i] + tolFeas);
+            const double width = hasLo && hasUp ? up - lo : DBL_MAX;
+            if (!(width >= 1.0) || !(width > bestWidth)) continue;
+            double s = std::round(values[i]);
+            if (hasUp) s = std::min(s, up - 1.0);
+            if (hasLo) s = std::max(s, lo);
+            best = offset + i;
+            bestWidth = width;
+            split = s;
+        }
+    };
+    visit(numCons, cons, point.GetXs(), 0);
+    visit(numVars, vars, point.GetXx(), numCons);
+    return best;
+}
+
 }  // namespace
 
 // One run of the node sequence on a worker: the state of the call and its steps. Each step returns
@@ -194,6 +230,7 @@ private:
     NodeStep EndOfPass();
     NodeStep CutStep();
     NodeStep CloseLp();
+    bool SplitAtPoint();
     NodeStep Branching();
     void Finish();
 
@@ -965,14 +1002,17 @@ NodeStep NodeSequence::CloseLp() {
     // duals may keep the wrong sign within the tolerance, and the node's points then reach below
     // the point's objective by what they allow. A node whose bound falls short of the cut-off by
     // more than the gap is solved once more from its basis on the scaled LP, and goes on from
-    // that solve; a bound still short after it is the best the node's solves prove, and the node
-    // closes on its point.
+    // that solve.
     if (!refused && result_ == 0 && !retried_ && !BoundMeetsCutOff()) {
         retried_ = true;
         w_.scaledSolve_ = true;
         solvePending_ = true;
         return NodeStep::LpSolve;
     }
+    // A bound still short after it leaves the subtree's points below the point unexamined: the
+    // node branches on an integer item at the point's value. A node whose integer items are all
+    // fixed is an LP, whose point is the best its solves can prove, and closes on it.
+    if (!refused && result_ == 0 && !BoundMeetsCutOff() && SplitAtPoint()) return NodeStep::Finish;
     // The node closes on its LP point only when that point is a solution: one the check refused
     // (its rows missed beyond the tolerance) says nothing of the node's best solution, and closing
     // on its objective would drop the subtree with it. The node is not solved; the driver gives it
@@ -980,6 +1020,24 @@ NodeStep NodeSequence::CloseLp() {
     if (result_ == 0) result_ = refused ? BasisSelectRetNumerical : BasisSelectRetIntegral;
     CloseStats();
     return NodeStep::Finish;
+}
+
+// The widest open domain is split first. Each split narrows a domain, and a point at the end of
+// its item's domain is fixed on its side: the splits along the point end with its integer items
+// fixed, where the node closes on it.
+bool NodeSequence::SplitAtPoint() {
+    double split = 0.0;
+    const int c = WidestOpenIntegerItem(w_.numCons_, w_.numVars_, *w_.localCons_, *w_.localVars_,
+                                        *w_.nodeLpSol_, tolPrim_, split);
+    if (c < 0) return false;
+    Branch& engine = *w_.branch_;
+    engine.SplitDomain(c, split, node_.GetLPBound());
+    w_.branchVars_->clear();
+    for (int i = 0; i < engine.GetNumBranchVars(); ++i) w_.branchVars_->push_back(engine.GetBranchVar(i));
+    continue_ = false;
+    result_ = BasisSelectRetBranched;
+    CloseStats();
+    return true;
 }
 
 void NodeSequence::ReadCutResult(CutRet r, bool filtering) {

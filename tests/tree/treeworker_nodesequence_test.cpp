@@ -7,9 +7,11 @@
 #include <random>
 #include <vector>
 
+#include "branchselect/branch.h"
 #include "branchselect/branchlog.h"
 #include "simplex/dense_reference_lp.h"
 #include "support/testsupport.h"
+#include "tools/helperbounds.h"
 #include "tree/node.h"
 #include "tree/treeworkerfixture.h"
 
@@ -110,6 +112,106 @@ TEST_F(NodeSequenceFixture, IntegralLpPointTheCheckRefusesLeavesTheNodeUnsolved)
     EXPECT_EQ(w->GetSolutionPool().GetSize(), 0);
     // Solved once more on tighter tolerances before the node is given up; once only.
     EXPECT_EQ(w->StatGetInt(TreeWorkerStatItemIntNodesSolvedLpDelta, false), 2);
+}
+
+// The rows and costs of the worker problem, with the integers x0, x1 on the given bounds, and
+// continuous columns y = z on [0, 1e8] of costs -5e-10 and 0 (the row y - z = 0 keeps the
+// propagation from fixing y at an end). The cost of y lies below every dual tolerance the simplex
+// takes, even tightened, so the LP optimum leaves y at 0, integral at x = (0, 1, 0) with objective
+// 2, while its duals prove only 0.05 less, far past the gap: the points y > 0 lie below it.
+struct ShortBoundProgram : public LpTestProblem {
+    ShortBoundProgram(LpItem x0, LpItem x1) {
+        Build({{TvoBndUp, 0, 4, 0},
+               {TvoBndLo, 1, 0, 0},
+               {TvoBndRa, -5, 5, 0},
+               {TvoBndUp, 0, 10, 0},
+               {TvoBndFx, 0, 0, 0}},
+              {x0, x1, {TvoBndRa, 0, 10, 3}, {TvoBndRa, 0, 1e8, -5e-10}, {TvoBndRa, 0, 1e8, 0}},
+              {{1, 1, 0, 0, 0}, {0, 1, 1, 0, 0}, {1, 0, -1, 0, 0}, {1, 1, 1, 0, 0}, {0, 0, 0, 1, -1}});
+        vars.GetTypesRW()[0] = TvoVarTypeInt;
+        vars.GetTypesRW()[1] = TvoVarTypeInt;
+    }
+    NotificationQueue queue;
+};
+
+// The node may close on its integral point only where no integer column is left to split: it
+// branches on the widest open integer column at the point's value instead, both children at the
+// bound the duals prove, and a point at the end of its column's domain fixes the column on its
+// side.
+TEST(NodeSequenceShortBound, AnIntegralPointAboveItsProvenBoundSplitsAnOpenIntegerColumn) {
+    struct Child {
+        char key;
+        double lo;
+        double up;
+    };
+    struct Case {
+        const char* what;
+        LpItem x0;
+        LpItem x1;
+        int column;  // -1: the node closes on its point
+        Child down;
+        Child up;
+    };
+    const Case cases[] = {
+        {"equal ranges after propagation (x0 + x1 <= 4): the first column, fixed at the point's 0 below",
+         {TvoBndRa, 0, 10, 1},
+         {TvoBndRa, 0, 10, 2},
+         0,
+         {TvoBndFx, 0, 0},
+         {TvoBndRa, 1, 4}},
+        {"the wider column, split at the point's 1",
+         {TvoBndRa, 0, 2, 1},
+         {TvoBndLo, 0, 0, 2},
+         1,
+         {TvoBndRa, 0, 1},
+         {TvoBndRa, 2, 4}},
+        {"the point at the top of the domain: split below it",
+         {TvoBndFx, 0, 0, 1},
+         {TvoBndRa, 0, 1, 2},
+         1,
+         {TvoBndFx, 0, 0},
+         {TvoBndFx, 1, 1}},
+        {"every integer column fixed: an LP, closed on its point",
+         {TvoBndFx, 0, 0, 1},
+         {TvoBndFx, 1, 1, 2},
+         -1,
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShortBoundProgram q(c.x0, c.x1);
+        std::unique_ptr<TreeWorker> w = MakeWorker(q, q.queue);
+        Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
+        w->SetNode(&root);
+        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+        const BasisSelectRet r = w->BasisSelection();
+        ASSERT_GT(w->GetSolutionPool().GetSize(), 0);
+        EXPECT_NEAR(w->GetSolutionPool().GetObj(0), 2.0, 1e-9);
+        if (c.column < 0) {
+            EXPECT_EQ(r, BasisSelectRetIntegral);
+        } else {
+            ASSERT_EQ(r, BasisSelectRetBranched);
+            ASSERT_EQ(w->GetNumBranches(), 2);
+            const Child want[] = {c.down, c.up};
+            for (int i = 0; i < 2; ++i) {
+                const BranchVar& b = w->GetBranch(i);
+                EXPECT_EQ(b.GetVar(), q.m + c.column) << i;
+                EXPECT_EQ(b.IsDown(), i == 0) << i;
+                EXPECT_EQ(b.GetNewKey(), want[i].key) << i;
+                if (HasLoBound(want[i].key)) {
+                    EXPECT_EQ(b.GetNewLo(), want[i].lo) << i;
+                }
+                if (HasUpBound(want[i].key)) {
+                    EXPECT_EQ(b.GetNewUp(), want[i].up) << i;
+                }
+                // No more than the duals prove.
+                EXPECT_LT(b.GetChildBound(), 2.0 - 1e-3) << i;
+            }
+        }
+        w->SetNode(nullptr);
+    }
 }
 
 TEST_F(NodeSequenceFixture, UserStopInTheNodeLpIsNoCutOff) {
