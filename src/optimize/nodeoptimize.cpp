@@ -210,6 +210,7 @@ void NodeOptimizer::Solve(LpTransform& transform, bool quad, bool startPoint) {
         simplex.SetOrgRowColData(transform.GetConsData(), transform.GetVarsData());
         simplex.SetBoundTightSpares(Spares());
         simplex.SetPerturbMemo(keptStores_ != nullptr ? &keptStores_->perturb : nullptr);
+        simplex.SetDualCheckMemo(keptStores_ != nullptr ? &keptStores_->dualCheck : nullptr);
         simplex.Optimize();
         StageTightenings(simplex, transform.GetScaleVars());
         const int status = forcedStatus_ != 0 ? forcedStatus_ : simplex.GetStatus();

@@ -37,6 +37,7 @@ namespace tvo {
 
 class BoundTightSpares;
 class PerturbMemo;
+class DualCheckMemo;
 class FakeRowColData;
 class LpTransform;
 class Log;
@@ -160,6 +161,9 @@ public:
     // The perturbation's answers about the costs, kept by the caller across solves; null: each
     // run derives them afresh. Must outlive the Simplex.
     void SetPerturbMemo(PerturbMemo* memo) { perturbmemo_ = memo; }
+    // Where the dual runs keep their last dual solution check, kept by the caller across solves
+    // so that its storage is reused; null: every check measures. Must outlive the Simplex.
+    void SetDualCheckMemo(DualCheckMemo* memo) { dualcheckmemo_ = memo; }
     bool GetHotStart() const { return hotstart_; }
     void SetHotStart(bool b) { hotstart_ = b; }
     bool GetSwitchToQuad() const { return switchtoquad_; }
@@ -235,6 +239,8 @@ protected:
     RowColData* tightvars_;          // owned
     BoundTightSpares* tightspares_;  // not owned; may be null
     PerturbMemo* perturbmemo_;       // not owned; may be null
+    DualCheckMemo* dualcheckmemo_;   // not owned; may be null
+    long long dualcheckrun_;         // the run's number in dualcheckmemo_; 0 outside a run
     int numcutofftights_;
     SparseVector<char, false> cutoffkeys_;
     SparseVector<double, false> cutofflos_;

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "rowcol/fakerowcoldata.h"
+#include "simplex/dualcheckmemo.h"
 #include "simplex/simplex.h"
 #include "simplex/solfeas.h"
 #include "simplex/solfeasitems.h"
@@ -177,12 +178,64 @@ void Simplex<SimReal>::SimCheckDualSolQuality(SimReal& maxnonbasinf, SimReal& ma
         maxresidual = 0;
         numinf = 0;
         numresidual = 0;
+        // Everything the figures are read from besides the run's matrix. Bound flips would come
+        // from the statuses, keys and duals alone, so bounds and values need no copy: a check
+        // that flipped nothing is kept, and equal inputs flip nothing again. With nothing to flip
+        // the flipping and the plain check measure alike.
+        DualCheckMemo* memo = dualcheckrun_ != 0 ? dualcheckmemo_ : nullptr;
+        const std::size_t m = static_cast<std::size_t>(cons_ > 0 ? cons_ : 0);
+        const std::size_t n = static_cast<std::size_t>(vars_ > 0 ? vars_ : 0);
+        const DualCheckMemo::Span spans[] = {
+            {&tol, sizeof tol},
+            {&amatrix_, sizeof amatrix_},
+            {sol_->GetY(), m * sizeof(SimReal)},
+            {sol_->GetRc(), n * sizeof(SimReal)},
+            {sol_->GetDualCons(), m * sizeof(SimReal)},
+            {fakevars_->GetObj(), n * sizeof(double)},
+            {fakecons_->GetObj(), m * sizeof(double)},
+            {sol_->GetKs(), m},
+            {sol_->GetKx(), n},
+            {fakecons_->GetKeys(), m},
+            {fakevars_->GetKeys(), n},
+        };
+        constexpr int numSpans = static_cast<int>(sizeof spans / sizeof spans[0]);
+        DualCheckMemo::Figures kept;
+        if (memo != nullptr && memo->Find(dualcheckrun_, spans, numSpans, kept)) {
+            // The record is marked as the check marks it.
+            const TvoSolStatus status = sol_->GetSolStatus();
+            sol_->ModifyKs();
+            sol_->ModifyKx();
+            sol_->ModifyXs();
+            sol_->ModifyXx();
+            if (!flip) sol_->SetSolStatus(status);
+            maxnonbasinf = static_cast<SimReal>(kept.maxnonbasinf);
+            maxbassignviol = static_cast<SimReal>(kept.maxbassignviol);
+            maxbasdual = static_cast<SimReal>(kept.maxbasdual);
+            maxresidual = static_cast<SimReal>(kept.maxresidual);
+            numinf = kept.numinf;
+            numresidual = kept.numresidual;
+            numflips = 0;
+            return;
+        }
         CalcSolDualFeas<SimReal>(tools_, cons_, vars_, *fakecons_, *fakevars_, amatrix_, tol, *sol_,
                                  maxnonbasinf, maxbassignviol, numinf, numflips, flip, objchange);
         const StoredVectors cols = vars_ > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
         DualResiduals(cons_, vars_, cols, sol_->GetKs(), sol_->GetKx(), sol_->GetY(), sol_->GetRc(),
                       sol_->GetDualCons(), fakecons_->GetObj(), fakevars_->GetObj(), tol, maxbasdual,
                       maxresidual, numresidual);
+        if (memo != nullptr) {
+            if (numflips == 0) {
+                kept.maxnonbasinf = maxnonbasinf;
+                kept.maxbassignviol = maxbassignviol;
+                kept.maxbasdual = maxbasdual;
+                kept.maxresidual = maxresidual;
+                kept.numinf = numinf;
+                kept.numresidual = numresidual;
+                memo->Store(dualcheckrun_, spans, numSpans, kept);
+            } else {
+                memo->Forget();
+            }
+        }
     }
     TVO_CATCH
 }

@@ -35,6 +35,8 @@ Simplex<SimReal>::Simplex(Tools* tools, Log* log, int cons, int vars, Param<int>
       tightvars_(nullptr),
       tightspares_(nullptr),
       perturbmemo_(nullptr),
+      dualcheckmemo_(nullptr),
+      dualcheckrun_(0),
       numcutofftights_(0),
       cutoffkeys_(tools, vars, 1),
       cutofflos_(tools, vars, 1),
@@ -164,6 +166,7 @@ void Simplex<SimReal>::SimUpdateNonInputs(Simplex<T>& src) {
         // gives them back there.
         tightspares_ = src.tightspares_;
         perturbmemo_ = src.perturbmemo_;
+        dualcheckmemo_ = src.dualcheckmemo_;
         if (cons_ == src.cons_ && vars_ == src.vars_ && src.numcutofftights_ >= 1) {
             MergeSparse(cutoffkeys_, src.cutoffkeys_);
             MergeSparse(cutofflos_, src.cutofflos_);

@@ -1,6 +1,7 @@
 // Solution quality of the run: residuals, basic duals, objective, and the member checks.
 #include <gtest/gtest.h>
 
+#include "simplex/dualcheckmemo.h"
 #include "simplextestsupport.h"
 
 namespace tvo {
@@ -205,6 +206,75 @@ TYPED_TEST(SimplexQualityTest, DualQualityWithFlipsGivesTheFiguresOfTheSeparateC
             EXPECT_EQ(p->sol->GetKx()[j], q->sol->GetKx()[j]);
             EXPECT_EQ(p->sol->GetXx()[j], q->sol->GetXx()[j]);
         }
+    }
+}
+
+// The figures of a dual check: the four measures and the two counts.
+template <class R>
+struct DualFigures {
+    R v[4] = {0, 0, 0, 0};
+    int c[2] = {0, 0};
+    bool operator==(const DualFigures& o) const {
+        return v[0] == o.v[0] && v[1] == o.v[1] && v[2] == o.v[2] && v[3] == o.v[3] && c[0] == o.c[0] &&
+               c[1] == o.c[1];
+    }
+};
+
+template <class R>
+DualFigures<R> CheckDual(Simplex<R>& s, bool flip, int& flips) {
+    DualFigures<R> f;
+    s.SimCheckDualSolQuality(f.v[0], f.v[1], f.v[2], f.v[3], f.c[0], f.c[1], flips, flip, nullptr);
+    return f;
+}
+
+// A run's kept check answers a second check only while every input it read is as it was: each
+// change below moves some figure, and the second check (with flips, of which there are none)
+// must give what a check without the memo gives on the changed data.
+TYPED_TEST(SimplexQualityTest, KeptDualCheckAnswersOnlyUnchangedInputs) {
+    typedef TypeParam R;
+    typedef SimplexTestPeer<R> Peer;
+    struct Case {
+        const char* name;
+        void (*change)(SimProblem<R>&);
+    };
+    const Case cases[] = {
+        {"nothing", [](SimProblem<R>&) {}},
+        {"reduced cost", [](SimProblem<R>& p) { p.sol->ModifyRc()[1] += 0.25; }},
+        {"row dual", [](SimProblem<R>& p) { p.sol->ModifyDualCons()[1] += 0.5; }},
+        {"dual slack", [](SimProblem<R>& p) { p.sol->ModifyY()[1] = -3; }},
+        {"column cost",
+         [](SimProblem<R>& p) {
+             p.fakevars->SetFakeObj(nullptr);
+             p.fakevars->SetFakeObjI(0, 1.5);
+         }},
+        {"column status", [](SimProblem<R>& p) { p.sol->ModifyKx()[2] = TvoStaLo; }},
+        {"row status", [](SimProblem<R>& p) { p.sol->ModifyKs()[1] = TvoStaLo; }},
+        {"tolerance", [](SimProblem<R>& p) { p.PrmDb(TvoPrmDbSimTolDual) = 1.5; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = Problem<R>();
+        auto q = Problem<R>();
+        for (SimProblem<R>* pr : {p.get(), q.get()}) {
+            SetPoint(*pr);
+            SetDuals(*pr);
+            pr->sol->ModifyKs()[0] = TvoStaLo;  // row 0 then has nothing to flip
+        }
+        auto s = p->Make();
+        DualCheckMemo memo;
+        s->SetDualCheckMemo(&memo);
+        Peer::DualCheckRun(*s) = memo.Begin();
+        int flips = -1;
+        const DualFigures<R> before = CheckDual(*s, false, flips);
+        c.change(*p);
+        c.change(*q);
+        const DualFigures<R> got = CheckDual(*s, true, flips);
+        EXPECT_EQ(flips, 0);
+        auto t = q->Make();
+        int unused = -1;
+        const DualFigures<R> want = CheckDual(*t, false, unused);
+        EXPECT_TRUE(got == want);
+        EXPECT_EQ(got == before, std::string(c.name) == "nothing");
     }
 }
 

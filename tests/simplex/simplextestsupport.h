@@ -42,6 +42,7 @@ struct SimplexTestPeer {
     static SimCmd& Cmd(S& s) { return s.simcmd_; }
     static RowColData*& TightCons(S& s) { return s.tightcons_; }
     static RowColData*& TightVars(S& s) { return s.tightvars_; }
+    static long long& DualCheckRun(S& s) { return s.dualcheckrun_; }
     static double* VarsWork(S& s) { return s.varswork_; }
     static int Cons(const S& s) { return s.cons_; }
     static void RepairPair(S& s, int r, int p) { s.RepairSingularPair(r, p); }

@@ -8,6 +8,7 @@
 #include "logging/log.h"
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/dual/dualsimplex.h"
+#include "simplex/dualcheckmemo.h"
 #include "simplex/simplexinternal.h"
 #include "simplex/solfeas.h"
 #include "solution/sol.h"
@@ -79,6 +80,8 @@ void DualSimplex<SimReal>::StartRun(LoopState& st) {
         st.dualInfChecked = false;
         this->lu_->ResetSolveStats();
         simhistory_->Reset(true);
+        // A check kept by an earlier run was measured over that run's matrix.
+        this->dualcheckrun_ = this->dualcheckmemo_ != nullptr ? this->dualcheckmemo_->Begin() : 0;
 
         const bool nomodule = prmint_->GetElem(TvoPrmIntLogNoModuleMessage).Get(ParamCur) != 0;
         const bool silent = this->nostartlog_ || nomodule;
