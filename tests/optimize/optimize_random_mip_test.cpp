@@ -184,7 +184,11 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // trouble without a solution. 19016 (presolve off): a strong-branching trial warm-started on a
 // big-M program reached the cut-off on basic values 1e9 off its rows and duals off its basis, and
 // was closed on that value, 1e3 above the trial LP's optimum. 16302: a false optimum at the root
-// under five settings, right since the cut-off is proven that way.
+// under five settings, right since the cut-off is proven that way. 24069 (node probing off): a
+// node LP's pivot row held an entry of 8e-12 on a row at its lower side 1.9e5 without an upper
+// one; the long double run neither pivoted on it nor took the row as a proof of infeasibility,
+// though the row's columns hold its activity below 2.2e5, and the search ended in numerical
+// trouble.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -193,6 +197,7 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {8029, -3708066.269},       {8035, -1025544.123},      {12008, -487911.99449686},
     {11031, -697464.64674586},  {12022, -144489.491838},   {13017, 92364.36603152},
     {18011, -2802186.91251276}, {19016, -437417.20264741}, {16302, -4328105.72588633},
+    {24069, -933780.15703238},
 };
 
 struct Case {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "logging/log.h"
+#include "matrix/matrix.h"
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/dual/dualsimplex.h"
 #include "simplex/simplexinternal.h"
@@ -413,15 +414,54 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::FailedRatio(LoopSt
         // g counts at the size of the bound it holds: it moves the row by its entry times its
         // reach, which is no less than that size (an entry of 1e-10 on a row whose side is 2e8 is
         // worth 0.02, far more than the proof's margin).
+        // A row's logical without the bound the proof needs still holds the row's activity, which
+        // its columns' bounds hold to at most the sum of each entry times its column's larger
+        // bound: a term the proof may take at that reach, as no point of the columns' box goes
+        // past it (an entry of 8e-12 on a row at its lower side 1.9e5, whose columns hold it below
+        // 2.2e5, proves nothing by the row's side alone and stalled the run in failed ratio tests).
+        // Infinite where a column of the row lacks a bound, or the row store is not the simplex's.
+        const Matrix* rows = this->rowmatrix_;
+        const FakeRowColData& colView = *fakevars_;
+        auto rowReach = [&](int i) {
+            if (rows == nullptr || rows->GetVecNum() != this->cons_ || i < 0 || i >= rows->GetVecNum())
+                return std::numeric_limits<double>::infinity();
+            const char* ckeys = colView.GetKeys();
+            const double* clos = colView.GetLos();
+            const double* cups = colView.GetUps();
+            int len = 0;
+            const int* idx = nullptr;
+            const double* val = nullptr;
+            rows->GetVecPtr(i, len, idx, val);
+            double reach = 0;
+            for (int e = 0; e < len; ++e) {
+                if (val[e] == 0) continue;
+                const int j = idx[e];
+                if (!simplexinternal::HasLower(ckeys[j]) || !simplexinternal::HasUpper(ckeys[j]))
+                    return std::numeric_limits<double>::infinity();
+                reach += std::fabs(val[e]) * std::max(std::fabs(clos[j]), std::fabs(cups[j]));
+            }
+            // Room for the round-off of the sum.
+            return reach * (1.0 + 1e-9) + 1e-9;
+        };
         double s = 0;
         double g = 0;
         auto scan = [&](const SparseVector<SimReal, true>& row, const FakeRowColData& view) {
             const char* keys = view.GetKeys();
             const double* los = view.GetLos();
             const double* ups = view.GetUps();
+            const bool logicals = &view == fakecons_;
             for (int e = 0; e < row.size_; ++e) {
                 const int i = row.items_[e].idx;
                 const double v = static_cast<double>(row.items_[e].val);
+                const bool needed =
+                    v <= 0 ? simplexinternal::HasUpper(keys[i]) : simplexinternal::HasLower(keys[i]);
+                if (!needed && logicals) {
+                    const double reach = rowReach(i);
+                    if (reach < std::numeric_limits<double>::infinity()) {
+                        s -= std::fabs(v) * reach;
+                        continue;
+                    }
+                }
                 if (v <= 0) {
                     if (simplexinternal::HasUpper(keys[i]))
                         s += ups[i] * v;
