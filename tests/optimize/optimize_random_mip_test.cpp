@@ -15,6 +15,7 @@
 #include <iterator>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "optimize/random_mip.h"
@@ -467,27 +468,33 @@ TEST_P(RandomMipSettingTest, EveryWideProgramGetsTheReferenceAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, RandomMipSettingTest, ::testing::ValuesIn(kSettings), SettingName);
 
-// The large wide seeds, one setting per test so that the slow table runs in parallel (and within
-// the sanitized build's time limit).
-class RandomMipLargeWideSeedsTest : public ::testing::TestWithParam<Setting> {};
+// The large wide seeds, one seed and setting per test: some take 200,000 nodes under one setting,
+// and apart they run in parallel and each within the sanitized build's time limit.
+class RandomMipLargeWideSeedsTest : public ::testing::TestWithParam<std::tuple<Setting, LargeSeed>> {};
 
-TEST_P(RandomMipLargeWideSeedsTest, SeedsFoundBySweepGetTheirKnownOptima) {
-    const Setting& setting = GetParam();
-    for (const LargeSeed& s : kLargeWideFoundBySweep) {
-        const RandomMip mip = GenerateRandomMip(s.seed, tvo::randommip::LargeWideShape());
-        const std::string name = "rmip_" + std::to_string(s.seed);
-        // The setting and the process id keep parallel tests and test runs apart.
-        const std::string file = ::testing::TempDir() + name + "_wide_" + SettingName({setting, 0}) + "_" +
-                                 std::to_string(getpid()) + ".mps";
-        std::ofstream(file) << ToMps(mip, name);
-        EXPECT_EQ(Disagreement({Verdict::Optimal, s.optimum, false},
-                               SolveWithSetting(mip, setting, file, kWideRelGap)),
-                  "")
-            << "seed " << s.seed << ", " << setting.name;
-        std::remove(file.c_str());
-    }
+TEST_P(RandomMipLargeWideSeedsTest, SeedFoundBySweepGetsItsKnownOptimum) {
+    const Setting& setting = std::get<0>(GetParam());
+    const LargeSeed& s = std::get<1>(GetParam());
+    const RandomMip mip = GenerateRandomMip(s.seed, tvo::randommip::LargeWideShape());
+    const std::string name = "rmip_" + std::to_string(s.seed);
+    // The setting and the process id keep parallel tests and test runs apart.
+    const std::string file = ::testing::TempDir() + name + "_wide_" + SettingName({setting, 0}) + "_" +
+                             std::to_string(getpid()) + ".mps";
+    std::ofstream(file) << ToMps(mip, name);
+    EXPECT_EQ(
+        Disagreement({Verdict::Optimal, s.optimum, false}, SolveWithSetting(mip, setting, file, kWideRelGap)),
+        "")
+        << "seed " << s.seed << ", " << setting.name;
+    std::remove(file.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, RandomMipLargeWideSeedsTest, ::testing::ValuesIn(kSettings), SettingName);
+std::string SettingAndSeedName(const ::testing::TestParamInfo<std::tuple<Setting, LargeSeed>>& info) {
+    return SettingName({std::get<0>(info.param), 0}) + "_" + std::to_string(std::get<1>(info.param).seed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RandomMipLargeWideSeedsTest,
+                         ::testing::Combine(::testing::ValuesIn(kSettings),
+                                            ::testing::ValuesIn(kLargeWideFoundBySweep)),
+                         SettingAndSeedName);
 
 }  // namespace
