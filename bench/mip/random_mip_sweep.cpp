@@ -26,6 +26,11 @@
 // reference's answer, the first one is counted apart as "within the integrality tolerance": on a
 // big-M row an integer column 1e-7 from its integer frees M * 1e-7 of the row, which the
 // tolerance allows, and the reference holds its integers exact.
+// A point that meets the reference's objective but misses a row by more than the check's 1e-5 is
+// counted apart as "within the row tolerance" where every miss is within 1e-6 of max(1, |side|)
+// (integrality and the objective within 1e-6 too): the library's final check of a point allows
+// that much, as presolve divides rows by their entries and works to its feasibility tolerance in
+// the divided units.
 // A measurement, not a test: it exits 0 whatever it finds.
 #include <cmath>
 #include <cstdio>
@@ -43,6 +48,9 @@ namespace fs = std::filesystem;
 
 // The integrality tolerance of the second solve of an optimum below the reference's.
 constexpr double kExactIntegral = 1e-9;
+// The miss of a side, in units of max(1, |side|), that the library's final check of a point
+// allows (its default feasibility tolerance).
+constexpr double kRowTolerance = 1e-6;
 using tvo::randommip::Answer;
 using tvo::randommip::Verdict;
 
@@ -150,7 +158,7 @@ int main(int argc, char** argv) {
     if (large) shape = {14, 8, 12, 1L << 40};
     if (wide) shape = large ? tvo::randommip::LargeWideShape() : tvo::randommip::SmallWideShape();
     long verdicts[3] = {0, 0, 0}, disagreements[6] = {0, 0, 0, 0, 0, 0}, open[6] = {0, 0, 0, 0, 0, 0};
-    long withinIntTol[6] = {0, 0, 0, 0, 0, 0};
+    long withinIntTol[6] = {0, 0, 0, 0, 0, 0}, withinRowTol[6] = {0, 0, 0, 0, 0, 0};
     long refDisagreements = 0, unknown = 0;
     for (long k = 0; k < count; ++k) {
         const std::uint64_t seed = first + static_cast<std::uint64_t>(k);
@@ -218,6 +226,20 @@ int main(int argc, char** argv) {
                     continue;
                 }
             }
+            if (got.violation > 0 && got.violationBySide <= kRowTolerance) {
+                tvo::randommip::SolveOutcome asIfMet = got;
+                asIfMet.violation = 0;
+                const std::string metDiff = enumerated ? tvo::randommip::Disagreement(reference, asIfMet)
+                                                       : DisagreementWithCbc(cbc, asIfMet);
+                if (metDiff.empty()) {
+                    std::printf(
+                        "%s (%s): within the row tolerance (a side missed by %.3g of max(1, |side|)), %s\n",
+                        file.c_str(), setting.name, got.violationBySide, diff.c_str());
+                    ++withinRowTol[s];
+                    keepFile = true;
+                    continue;
+                }
+            }
             std::printf("%s (%s): %s\n", file.c_str(), setting.name, diff.c_str());
             ++disagreements[s];
             keepFile = true;
@@ -237,6 +259,9 @@ int main(int argc, char** argv) {
     std::printf("within the integrality tolerance:");
     for (int s = 0; s < 6; ++s)
         std::printf(" %s %ld%s", tvo::randommip::kSettings[s].name, withinIntTol[s], s < 5 ? "," : "\n");
+    std::printf("within the row tolerance:");
+    for (int s = 0; s < 6; ++s)
+        std::printf(" %s %ld%s", tvo::randommip::kSettings[s].name, withinRowTol[s], s < 5 ? "," : "\n");
     if (tmlim > 0) {
         std::printf("open at the limit:");
         for (int s = 0; s < 6; ++s)

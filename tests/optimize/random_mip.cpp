@@ -655,6 +655,31 @@ double Violation(const RandomMip& mip, const std::vector<double>& x, double obj)
     return std::max(worst, std::fabs(z - obj) / std::max(1.0, std::fabs(obj)));
 }
 
+// The worst violation of x as the library's own check of a final point measures it: a miss of a
+// bound or row side in units of max(1, |side|), an integer column's distance from its integer and
+// the reported objective's distance from x's in units of max(1, |objective|).
+double ViolationBySide(const RandomMip& mip, const std::vector<double>& x, double obj) {
+    const auto miss = [](double lo, double v, double up) {
+        double worst = 0;
+        if (Finite(lo)) worst = std::max(worst, (lo - v) / std::max(1.0, std::fabs(lo)));
+        if (Finite(up)) worst = std::max(worst, (v - up) / std::max(1.0, std::fabs(up)));
+        return worst;
+    };
+    double worst = 0;
+    double z = 0;
+    for (int j = 0; j < mip.n; ++j) {
+        worst = std::max(worst, miss(mip.colLo[j], x[j], mip.colUp[j]));
+        if (mip.isInt[j]) worst = std::max(worst, std::fabs(x[j] - std::round(x[j])));
+        z += mip.c[j] * x[j];
+    }
+    for (int i = 0; i < mip.m; ++i) {
+        double s = 0;
+        for (int j = 0; j < mip.n; ++j) s += mip.a[i][j] * x[j];
+        worst = std::max(worst, miss(mip.rowLo[i], s, mip.rowUp[i]));
+    }
+    return std::max(worst, std::fabs(z - obj) / std::max(1.0, std::fabs(obj)));
+}
+
 }  // namespace
 
 SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, const std::string& mpsFile,
@@ -684,6 +709,7 @@ SolveOutcome SolveWithSetting(const RandomMip& mip, const Setting& setting, cons
             std::vector<double> x(static_cast<std::size_t>(mip.n) + 1);
             TvoGetSolPrimVars(model, x.data());
             out.violation = Violation(mip, x, out.obj);
+            out.violationBySide = ViolationBySide(mip, x, out.obj);
             for (int j = 0; j < mip.n; ++j)
                 if (mip.isInt[j])
                     out.integralityGap = std::max(out.integralityGap, std::fabs(x[j] - std::round(x[j])));

@@ -90,6 +90,9 @@ struct SolveOutcome {
     // between its objective and the reported one (only for a point with a solution status that
     // claims one).
     double violation = 0.0;
+    // The same with rows and bounds measured as the library's own check of a final point does: a
+    // miss in units of max(1, |side|).
+    double violationBySide = 0.0;
     // The largest distance of an integer column of the returned point from its nearest integer.
     double integralityGap = 0.0;
 };
