@@ -1,6 +1,7 @@
 // One round of the primal reductions: duplicate column singletons, forcing and implied free rows,
 // implied free column singletons, bound reduction (or implied column bounds) feeding the implied
 // free row test, coefficient strengthening of a MIP and objective tightening.
+#include <algorithm>
 #include <cmath>
 
 #include "matrix/matrix.h"
@@ -131,14 +132,34 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                         // of that order, and the near-fixed column would be fixed at one end of
                         // the noise, off its only feasible value by enough to leave its rows
                         // violated beyond the tolerance (more so once normalization scaled them).
+                        // The reduction labels a range below the tolerance fixed and keeps both
+                        // ends; the tightening then fixes the column at its lower end, which
+                        // moves each of its rows by up to the width times its entry there. Only
+                        // where that stays within the tolerance is the range noise: a width of
+                        // 1e-6 on an entry of 5e4 moves a row by 0.05, which can cut off every
+                        // value the row leaves its other columns.
+                        auto maxLiveEntry = [&](int j) {
+                            double largest = 0.0;
+                            const int len = matrix_->GetVecLen(j);
+                            const int* idx = matrix_->GetVecIdx(j);
+                            const double* val = matrix_->GetVecVal(j);
+                            for (int t = 0; t < len; ++t)
+                                if (work.consCount_[idx[t]] > 0)
+                                    largest = std::max(largest, std::fabs(val[t]));
+                            return largest;
+                        };
                         auto squeezed = [&](int j) {
+                            if (IsIntegerType(vars_->GetTypes()[j])) return false;
+                            const char key = varsCopy.GetKeys()[j];
                             const double width = varsCopy.GetUps()[j] - varsCopy.GetLos()[j];
                             const bool nearFixedBefore =
                                 vars_->GetKeys()[j] == TvoBndFx ||
                                 (vars_->GetKeys()[j] == TvoBndRa &&
                                  vars_->GetUps()[j] - vars_->GetLos()[j] < tolBound_);
-                            return !IsIntegerType(vars_->GetTypes()[j]) &&
-                                   varsCopy.GetKeys()[j] == TvoBndRa && width < tolBound_ && !nearFixedBefore;
+                            if (nearFixedBefore) return false;
+                            if (key == TvoBndRa) return width < tolBound_;
+                            return key == TvoBndFx && width > 0.0 &&
+                                   width * std::max(1.0, maxLiveEntry(j)) >= tolBound_;
                         };
                         for (int j = 0; j < n && IsUndecided(); ++j) {
                             const char oldKey = vars_->GetKeys()[j];
