@@ -244,14 +244,11 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
         work_ += len;
         actMax = actMin = 0;
         infMax = infMin = 0;
-        double mag = 0;
         for (int p = 0; p < len; ++p) {
             const int j = idx[p];
             const double a = val[p];
             const bool fl = FiniteLo(vkeys[j], vlos[j]);
             const bool fu = FiniteUp(vkeys[j], vups[j]);
-            if (fl) mag += std::fabs(a * vlos[j]);
-            if (fu) mag += std::fabs(a * vups[j]);
             if (a > 0) {
                 fu ? actMax += a * vups[j] : ++infMax;
                 fl ? actMin += a * vlos[j] : ++infMin;
@@ -260,9 +257,6 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
                 fl ? actMax += a * vlos[j] : ++infMax;
             }
         }
-        // The fixed columns' terms, which the row's fixed activity sums.
-        const int full = rowMatrix_->GetVecLen(i);
-        for (int p = len; p < full; ++p) mag += std::fabs(val[p] * vlos[idx[p]]);
         actMax += fixedAct_[i];
         actMin += fixedAct_[i];
         if (infMin > 1 && infMax > 1) return DomainPropRetNone;
@@ -294,6 +288,18 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
                 if (first == len) return DomainPropRetNone;
             }
         }
+        // The magnitude of the row's terms serves only the candidates' rounding allowance, so a
+        // quiet row, turned away above, never sums it: the active entries' bound terms in the
+        // order of the sums, then the fixed columns' terms, which the row's fixed activity sums.
+        double mag = 0;
+        for (int p = 0; p < len; ++p) {
+            const int j = idx[p];
+            const double a = val[p];
+            if (FiniteLo(vkeys[j], vlos[j])) mag += std::fabs(a * vlos[j]);
+            if (FiniteUp(vkeys[j], vups[j])) mag += std::fabs(a * vups[j]);
+        }
+        const int full = rowMatrix_->GetVecLen(i);
+        for (int p = len; p < full; ++p) mag += std::fabs(val[p] * vlos[idx[p]]);
         if (loSide) mag = std::max(mag, std::fabs(lo));
         if (upSide) mag = std::max(mag, std::fabs(up));
         RowPropView view{types,

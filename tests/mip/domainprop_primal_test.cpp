@@ -710,6 +710,43 @@ TEST(DomainPropPrimalTest, SmallEntryBesideLargeTermsKeepsItsIntegerPoint) {
     }
 }
 
+// 0.002859 x0 + 90.17 x1 + 84910 x2 - 84910 x3 + 90.17 x4 >= 0.002859 * -482 with x1 = -131,
+// x2 = x3 = 670 and x4 = 131 fixed: the fixed terms cancel, so x0 = -482 meets the side, but their
+// running sum keeps some 3e-9 of their 5.7e7, which over the small entry is beyond the
+// integrality tolerance. The side itself is small: only the fixed columns' terms in the magnitude
+// of the row's sums allow the rounding error that keeps -482 in x0's bounds.
+TEST(DomainPropPrimalTest, SmallEntryBesideLargeFixedTermsKeepsItsIntegerPoint) {
+    const double side = 0.002859 * -482.0;
+    enum Step { kRowProp, kSingleton, kPass };
+    for (Step step : {kRowProp, kSingleton, kPass}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        PrimalProp q;
+        DomainPropagation& p =
+            q.Make({{TvoBndRa, side, side + 0.1, 0}},
+                   {{TvoBndRa, -513, -448, 0},
+                    {TvoBndRa, -443, 18, 0},
+                    {TvoBndRa, 614, 710, 0},
+                    {TvoBndRa, 614, 710, 0},
+                    {TvoBndRa, 0, 443, 0}},
+                   {{0.002859, 90.17, 84910, -84910, 90.17}}, {kI, kI, kI, kI, kI}, 1e-6, 1e-6);
+        p.UpdatePrimalBounds(1 + 1, TvoBndFx, -131, -131, true, true);
+        p.UpdatePrimalBounds(1 + 2, TvoBndFx, 670, 670, true, true);
+        p.UpdatePrimalBounds(1 + 3, TvoBndFx, 670, 670, true, true);
+        p.UpdatePrimalBounds(1 + 4, TvoBndFx, 131, 131, true, true);
+        if (step == kRowProp) {
+            PrimalProp::Rec r(q);
+            EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+        } else if (step == kSingleton) {
+            EXPECT_NE(p.DoRowSingletons(), DomainPropRetPrimalInfeasible);
+        } else {
+            SparseVector<int, false> keep(&q.tools, q.m, 0);
+            EXPECT_NE(p.DoPrimalBoundReduction(keep), DomainPropRetPrimalInfeasible);
+        }
+        EXPECT_LE(q.Lo(0), -482);
+        EXPECT_GE(q.Up(0), -482);
+    }
+}
+
 // -19 x0 - 3.0000000017341284 x1 - 1.9999999901797165 x2 >= side, half a unit below the activity
 // at x0 = -1451, x1 = 5000, x2 = 0 (a root cut turned into a row keeps such near-integral
 // entries). The multiplier search calls the entries integral, but 1.7e-9 over x1's 5000 moves the
