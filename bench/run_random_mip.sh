@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Random-MIP sweep: installs cbc for the comparison, builds the sweep and runs it; arguments go to
-# bench_random_mip_sweep (--first S, --count N, --dir D, --large, --wide, --no-cbc, --keep, --gap G,
-# --tmlim S). Every disagreement is printed with its MPS file. A measurement, not a test.
+# bench_random_mip_sweep (--first S, --count N, --dir D, --large, --wide, --flow, --packing, --no-cbc,
+# --keep, --gap G, --tmlim S). Every disagreement is printed with its MPS file. A measurement, not a
+# test.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$ROOT/scripts/setup.sh" --bench

@@ -4,8 +4,8 @@
 // restarts, node presolve and node probing switched off. Every disagreement is printed with its
 // file, which stays in the folder for reproduction (the others are removed unless --keep).
 //
-// Usage: random_mip_sweep [--first S] [--count N] [--dir D] [--large] [--wide] [--no-cbc] [--keep]
-//                         [--gap G] [--tmlim S]
+// Usage: random_mip_sweep [--first S] [--count N] [--dir D] [--large] [--wide | --flow | --packing]
+//                         [--no-cbc] [--keep] [--gap G] [--tmlim S]
 //   --first S   first seed (default 1)
 //   --count N   number of seeds (default 2000)
 //   --dir D     folder of the MPS files (default random_mip_sweep in the current folder)
@@ -15,6 +15,12 @@
 //               from 1e-3 to 1e5 in one row, objective values near 1e6-1e7): at the suite's size
 //               the reference is the tests' branch and bound over the dense reference simplex,
 //               checked against cbc; with --large at about 45 columns and 40 rows, cbc alone
+//   --flow      fixed-charge networks (arc flows switched by binaries, big-M's and modules of
+//               capacity, node balances, budget knapsacks), up to 20 nodes and 60 arcs, with
+//               --large 40 and 140: cbc alone is the reference
+//   --packing   binaries in set packing, covering and partitioning rows and knapsacks (some
+//               equalities), a few general integers and continuous columns in linking rows, up to
+//               30 integer columns and 16 rows, with --large 75 and 40: cbc alone is the reference
 //   --no-cbc    enumeration (or the branch and bound) alone is the reference
 //   --keep      keep every file, not only the disagreeing ones
 //   --gap G     TvoPrmDbMipTolRelGap for this library's solves (default: the library's default)
@@ -119,7 +125,7 @@ int main(int argc, char** argv) {
     std::uint64_t first = 1;
     long count = 2000;
     fs::path dir = "random_mip_sweep";
-    bool large = false, wide = false, useCbc = true, keep = false;
+    bool large = false, wide = false, flow = false, packing = false, useCbc = true, keep = false;
     double gap = -1, tmlim = -1;
     for (int k = 1; k < argc; ++k) {
         const std::string arg = argv[k];
@@ -133,6 +139,10 @@ int main(int argc, char** argv) {
             large = true;
         } else if (arg == "--wide") {
             wide = true;
+        } else if (arg == "--flow") {
+            flow = true;
+        } else if (arg == "--packing") {
+            packing = true;
         } else if (arg == "--gap" && k + 1 < argc) {
             gap = std::strtod(argv[++k], nullptr);
         } else if (arg == "--tmlim" && k + 1 < argc) {
@@ -143,20 +153,27 @@ int main(int argc, char** argv) {
             keep = true;
         } else {
             std::fprintf(stderr,
-                         "usage: random_mip_sweep [--first S] [--count N] [--dir D] [--large] [--wide] "
-                         "[--no-cbc] [--keep] "
-                         "[--gap G] [--tmlim S]\n");
+                         "usage: random_mip_sweep [--first S] [--count N] [--dir D] [--large] "
+                         "[--wide | --flow | --packing] [--no-cbc] [--keep] [--gap G] [--tmlim S]\n");
             return 2;
         }
     }
-    if (large && !useCbc) {
-        std::fprintf(stderr, "random_mip_sweep: --large needs cbc as the reference\n");
+    if (wide + flow + packing > 1) {
+        std::fprintf(stderr, "random_mip_sweep: --wide, --flow and --packing are different kinds\n");
+        return 2;
+    }
+    // Only the first two kinds at their small size have a reference of their own.
+    const bool cbcAlone = large || flow || packing;
+    if (cbcAlone && !useCbc) {
+        std::fprintf(stderr, "random_mip_sweep: --large, --flow and --packing need cbc as the reference\n");
         return 2;
     }
     fs::create_directories(dir);
     tvo::randommip::RandomMipShape shape;
     if (large) shape = {14, 8, 12, 1L << 40};
     if (wide) shape = large ? tvo::randommip::LargeWideShape() : tvo::randommip::SmallWideShape();
+    if (flow) shape = tvo::randommip::FlowShape(large);
+    if (packing) shape = tvo::randommip::PackingShape(large);
     long verdicts[3] = {0, 0, 0}, disagreements[6] = {0, 0, 0, 0, 0, 0}, open[6] = {0, 0, 0, 0, 0, 0};
     long withinIntTol[6] = {0, 0, 0, 0, 0, 0}, withinRowTol[6] = {0, 0, 0, 0, 0, 0};
     long refDisagreements = 0, unknown = 0;
@@ -168,10 +185,10 @@ int main(int argc, char** argv) {
         bool keepFile = keep;
         bool enumerated = false;
         Answer reference;
-        if (!large && !wide) {
+        if (!cbcAlone && !wide) {
             reference = tvo::randommip::SolveByEnumeration(mip);
             enumerated = true;
-        } else if (!large) {
+        } else if (!cbcAlone) {
             enumerated = tvo::randommip::SolveByBranchAndBound(mip, 20000, reference);
             if (!enumerated) std::printf("%s: the branch and bound gave no answer\n", file.c_str());
         }
@@ -249,8 +266,8 @@ int main(int argc, char** argv) {
     }
     std::printf("%ld programs from seed %llu: %ld optimal, %ld %s, %ld unbounded, %ld without a reference",
                 count, static_cast<unsigned long long>(first), verdicts[0], verdicts[1],
-                large ? "without optimum" : "infeasible", verdicts[2], unknown);
-    if (!large && useCbc)
+                cbcAlone ? "without optimum" : "infeasible", verdicts[2], unknown);
+    if (!cbcAlone && useCbc)
         std::printf(", %ld where cbc and %s differ", refDisagreements,
                     wide ? "the branch and bound" : "enumeration");
     std::printf("\ndisagreements:");

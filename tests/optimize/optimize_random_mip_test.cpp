@@ -415,12 +415,22 @@ TEST(RandomMipWideShapeTest, TheProgramsHaveTheirShape) {
 }
 
 TEST(RandomMipReferenceTest, TheSameSeedGivesTheSameProgram) {
-    const RandomMip a = GenerateRandomMip(77, RandomMipShape());
-    const RandomMip b = GenerateRandomMip(77, RandomMipShape());
-    EXPECT_EQ(a.a, b.a);
-    EXPECT_EQ(a.rowLo, b.rowLo);
-    EXPECT_EQ(a.colUp, b.colUp);
-    EXPECT_EQ(a.isInt, b.isInt);
+    const std::tuple<const char*, RandomMipShape> shapes[] = {
+        {"small", RandomMipShape()},
+        {"flow", tvo::randommip::FlowShape(false)},
+        {"packing", tvo::randommip::PackingShape(false)}};
+    for (const auto& [name, shape] : shapes) {
+        SCOPED_TRACE(name);
+        const RandomMip a = GenerateRandomMip(77, shape);
+        const RandomMip b = GenerateRandomMip(77, shape);
+        EXPECT_EQ(a.a, b.a);
+        EXPECT_EQ(a.c, b.c);
+        EXPECT_EQ(a.rowLo, b.rowLo);
+        EXPECT_EQ(a.rowUp, b.rowUp);
+        EXPECT_EQ(a.colLo, b.colLo);
+        EXPECT_EQ(a.colUp, b.colUp);
+        EXPECT_EQ(a.isInt, b.isInt);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <utility>
 
 #include "simplex/dense_reference_lp.h"
 
@@ -252,6 +253,342 @@ RandomMip GenerateWideMip(Rng& rng, std::uint64_t seed, const RandomMipShape& sh
     return mip;
 }
 
+double Pow10(int e) {
+    double scale = 1;
+    for (int k = 0; k < e; ++k) scale *= 10;
+    return scale;
+}
+
+// A program being drawn row by row: each row is met by the drawn point when it is made, and its
+// sides may be shifted afterwards.
+class Builder {
+public:
+    Builder(RandomMip& mip, std::vector<double>& point) : mip_(mip), point_(point) {}
+
+    int AddColumn(bool isInt, double lo, double up, double cost, double value) {
+        mip_.isInt.push_back(isInt);
+        mip_.colLo.push_back(lo);
+        mip_.colUp.push_back(up);
+        mip_.c.push_back(cost);
+        point_.push_back(value);
+        return mip_.n++;
+    }
+    // Rows are kept sparse until the program is complete.
+    int AddRow(std::vector<std::pair<int, double>> entries, double lo, double up) {
+        rows_.push_back(std::move(entries));
+        mip_.rowLo.push_back(lo);
+        mip_.rowUp.push_back(up);
+        return mip_.m++;
+    }
+    long double Activity(const std::vector<std::pair<int, double>>& entries) const {
+        long double s = 0;
+        for (const auto& [j, v] : entries) s += static_cast<long double>(v) * point_[j];
+        return s;
+    }
+    void Finish() {
+        mip_.a.assign(mip_.m, std::vector<double>(mip_.n, 0.0));
+        for (int i = 0; i < mip_.m; ++i)
+            for (const auto& [j, v] : rows_[i]) mip_.a[i][j] += v;
+    }
+
+private:
+    RandomMip& mip_;
+    std::vector<double>& point_;
+    std::vector<std::vector<std::pair<int, double>>> rows_;
+};
+
+// Draws count distinct items of 0..n-1 (a partial Fisher-Yates shuffle).
+std::vector<int> Sample(Rng& rng, int n, int count) {
+    std::vector<int> items(n);
+    for (int k = 0; k < n; ++k) items[k] = k;
+    count = std::min(count, n);
+    for (int k = 0; k < count; ++k) std::swap(items[k], items[rng.Int(k, n - 1)]);
+    items.resize(count);
+    return items;
+}
+
+RandomMip GenerateFlowMip(Rng& rng, std::uint64_t seed, const RandomMipShape& shape) {
+    RandomMip mip;
+    mip.seed = seed;
+    const int nNodes = rng.Int(std::max(4, shape.maxNodes / 3), shape.maxNodes);
+    const int fewestArcs = std::max(nNodes + nNodes / 2, shape.maxArcs / 4);
+    const int nArcs = rng.Int(fewestArcs, std::max(fewestArcs, shape.maxArcs));
+    // A random spanning tree keeps every node joined to the network, most of its arcs pointing away
+    // from its first nodes (the sources), so that most sinks are in their reach; the other arcs
+    // join random pairs either way (parallel arcs too).
+    std::vector<int> tail(nArcs), head(nArcs);
+    const std::vector<int> order = Sample(rng, nNodes, nNodes);
+    for (int e = 0; e < nArcs; ++e) {
+        int a, b;
+        if (e + 1 < nNodes) {
+            a = order[rng.Int(0, e)];
+            b = order[e + 1];
+            if (rng.Chance(0.2)) std::swap(a, b);
+        } else {
+            a = rng.Int(0, nNodes - 1);
+            b = rng.Int(0, nNodes - 2);
+            if (b >= a) ++b;
+        }
+        tail[e] = a;
+        head[e] = b;
+    }
+    // Arc kinds: switched by a binary, uncapacitated and switched by a big-M, switched by modules
+    // of capacity, or plain.
+    enum Kind { kSwitched, kBigM, kModules, kPlain };
+    std::vector<Kind> kind(nArcs);
+    std::vector<double> cap(nArcs), room(nArcs);
+    for (int e = 0; e < nArcs; ++e) {
+        const int k = rng.Int(0, 19);
+        kind[e] = k < 11 ? kSwitched : (k < 14 ? kBigM : (k < 17 ? kModules : kPlain));
+        cap[e] = rng.Int(10, 99) * Pow10(rng.Int(0, 2));
+        room[e] = kind[e] == kBigM ? kInf : (kind[e] == kModules ? 3 * cap[e] : cap[e]);
+    }
+    // The drawn flow: an amount sent to each sink (about half the other nodes, and a few sinks
+    // again) from one of a few sources, along a shortest path over arcs with room left.
+    std::vector<double> flow(nArcs, 0.0);
+    const int nSources = rng.Int(1, 3);
+    std::vector<int> sinks;
+    for (int k = nSources; k < nNodes; ++k)
+        if (rng.Chance(0.5) || (k + 1 == nNodes && sinks.empty())) sinks.push_back(order[k]);
+    for (int again = rng.Int(0, 4); again > 0; --again)
+        sinks.push_back(sinks[rng.Int(0, static_cast<int>(sinks.size()) - 1)]);
+    double sent = 0;
+    for (const int t : sinks) {
+        const int s = order[rng.Int(0, nSources - 1)];
+        std::vector<int> via(nNodes, -1);
+        std::vector<bool> seen(nNodes, false);
+        std::vector<int> queue{s};
+        seen[s] = true;
+        const int offset = rng.Int(0, nArcs - 1);
+        for (std::size_t q = 0; q < queue.size() && !seen[t]; ++q) {
+            for (int k = 0; k < nArcs; ++k) {
+                const int e = (offset + k) % nArcs;
+                if (tail[e] != queue[q] || seen[head[e]] || room[e] - flow[e] <= 0) continue;
+                seen[head[e]] = true;
+                via[head[e]] = e;
+                queue.push_back(head[e]);
+            }
+        }
+        if (!seen[t]) continue;
+        double amount = rng.Int(1, 99) * Pow10(rng.Int(0, 2));
+        for (int v = t; v != s; v = tail[via[v]]) amount = std::min(amount, room[via[v]] - flow[via[v]]);
+        for (int v = t; v != s; v = tail[via[v]]) flow[via[v]] += amount;
+        sent += amount;
+    }
+
+    std::vector<double> point;
+    Builder build(mip, point);
+    std::vector<int> flowCol(nArcs), switchCol(nArcs, -1);
+    std::vector<double> switchCap(nArcs, 0.0);
+    for (int e = 0; e < nArcs; ++e) {
+        double cost = std::fabs(MixedMagnitude(rng, -2, 0));
+        if (rng.Chance(0.05)) cost = -cost;
+        flowCol[e] = build.AddColumn(false, 0, kind[e] == kBigM ? kInf : room[e], cost, flow[e]);
+        if (kind[e] == kPlain) continue;
+        const double charge = rng.Int(10, 99) * Pow10(rng.Int(2, 3));
+        if (kind[e] == kModules) {
+            switchCol[e] = build.AddColumn(true, 0, 3, charge, std::ceil(flow[e] / cap[e]));
+            switchCap[e] = cap[e];
+            continue;
+        }
+        switchCol[e] = build.AddColumn(true, 0, 1, charge, flow[e] > 0 ? 1 : 0);
+        // A big-M is the flow sent in all (tight), or a round number far above it.
+        switchCap[e] = kind[e] == kSwitched
+                           ? cap[e]
+                           : (rng.Chance(0.4) ? std::max(1.0, sent) : rng.Int(1, 9) * Pow10(rng.Int(5, 6)));
+    }
+    // Node balances, out minus in; a few become ranges around the drawn balance.
+    for (int v = 0; v < nNodes; ++v) {
+        std::vector<std::pair<int, double>> row;
+        for (int e = 0; e < nArcs; ++e) {
+            if (tail[e] == v) row.push_back({flowCol[e], 1.0});
+            if (head[e] == v) row.push_back({flowCol[e], -1.0});
+        }
+        const double balance = static_cast<double>(build.Activity(row));
+        double lo = balance, up = balance;
+        if (rng.Chance(0.12)) {
+            const int reach = static_cast<int>(std::max(1.0, std::fabs(balance) / 2));
+            lo -= rng.Int(0, reach);
+            up += rng.Int(0, reach);
+        }
+        build.AddRow(std::move(row), lo, up);
+    }
+    for (int e = 0; e < nArcs; ++e)
+        if (switchCol[e] >= 0) build.AddRow({{flowCol[e], 1.0}, {switchCol[e], -switchCap[e]}}, -kInf, 0);
+    // Budget knapsacks over the switches, met by the drawn switches with some slack.
+    std::vector<int> switches;
+    for (int e = 0; e < nArcs; ++e)
+        if (switchCol[e] >= 0) switches.push_back(switchCol[e]);
+    const int nBudgets = switches.empty() ? 0 : rng.Int(0, 2);
+    for (int b = 0; b < nBudgets; ++b) {
+        std::vector<std::pair<int, double>> row;
+        const double density = 0.3 + 0.5 * rng.Int(0, 100) / 100.0;
+        double largest = 1;
+        for (int j : switches) {
+            if (!rng.Chance(density)) continue;
+            const double weight = rng.Int(1, 20) * Pow10(rng.Int(0, 1));
+            row.push_back({j, weight});
+            largest = std::max(largest, weight);
+        }
+        if (row.empty()) row.push_back({switches[rng.Int(0, static_cast<int>(switches.size()) - 1)], 1.0});
+        double budget = static_cast<double>(build.Activity(row)) + rng.Int(0, static_cast<int>(3 * largest));
+        if (rng.Chance(0.1)) budget = std::max(0.0, budget - rng.Int(1, static_cast<int>(3 * largest)));
+        build.AddRow(std::move(row), -kInf, budget);
+    }
+    build.Finish();
+    // Now and then a supply moves to another node: the balances still sum to zero, but the
+    // network may not carry it.
+    if (rng.Chance(0.08)) {
+        const int from = rng.Int(0, nNodes - 1), to = rng.Int(0, nNodes - 1);
+        const double amount = rng.Int(1, 99) * Pow10(rng.Int(0, 2));
+        mip.rowLo[from] += amount;
+        mip.rowUp[from] += amount;
+        mip.rowLo[to] -= amount;
+        mip.rowUp[to] -= amount;
+    }
+    return mip;
+}
+
+RandomMip GeneratePackingMip(Rng& rng, std::uint64_t seed, const RandomMipShape& shape) {
+    RandomMip mip;
+    mip.seed = seed;
+    const int nBin = rng.Int(std::max(4, shape.maxInts / 4), shape.maxInts);
+    const int nGeneral = rng.Int(0, std::max(1, shape.maxInts / 10));
+    const int nCont = rng.Int(0, shape.maxConts);
+    // The objective sense: profits to maximise (kept as costs of their negation) favour packing
+    // rows and upper knapsacks; costs to minimise favour covering rows and lower knapsacks, so
+    // that neither optimum is the all-zero or the all-one point as a rule.
+    const bool maximize = rng.Chance(0.5);
+    const double sign = maximize ? -1 : 1;
+    std::vector<double> point;
+    Builder build(mip, point);
+    std::vector<int> bins, generals, conts;
+    const std::vector<int> order = Sample(rng, nBin + nGeneral + nCont, nBin + nGeneral + nCont);
+    for (int k : order) {
+        if (k < nBin) {
+            double cost = rng.Int(1, 999);
+            if (rng.Chance(0.1)) cost = 0;
+            if (rng.Chance(0.15)) cost = -cost;
+            bins.push_back(build.AddColumn(true, 0, 1, sign * cost, rng.Chance(0.35) ? 1 : 0));
+        } else if (k < nBin + nGeneral) {
+            const int lo = rng.Int(-2, 1), up = lo + rng.Int(1, 5);
+            generals.push_back(
+                build.AddColumn(true, lo, up, sign * rng.Int(-20, 20), lo + rng.Int(0, up - lo)));
+        } else {
+            const int up = rng.Int(1, 20);
+            conts.push_back(
+                build.AddColumn(false, 0, up, MixedMagnitude(rng, -1, 1), rng.Int(0, 8 * up) / 8.0));
+        }
+    }
+    auto value = [&](int j) { return point[j]; };
+    const int nRows = rng.Int(std::max(2, shape.maxRows / 4), shape.maxRows);
+    for (int r = 0; r < nRows; ++r) {
+        std::vector<std::pair<int, double>> row;
+        double lo = -kInf, up = kInf;
+        int kind = rng.Int(0, 19);
+        if (kind >= 15 && kind < 18 && conts.empty()) kind = 8;
+        if (kind < 8) {
+            // Over literals x or 1 - x: packing (at most one true), covering (at least one),
+            // partitioning (exactly one) or a cardinality bound; the drawn point's literals are
+            // complemented where it would miss the row.
+            const std::vector<int> picks = Sample(rng, nBin, rng.Int(2, std::min(8, nBin)));
+            std::vector<bool> negated(picks.size());
+            for (std::size_t k = 0; k < picks.size(); ++k) negated[k] = rng.Chance(0.15);
+            auto isTrue = [&](std::size_t k) { return (value(bins[picks[k]]) > 0.5) != negated[k]; };
+            const int pick = rng.Int(0, 99);
+            const int type = maximize ? (pick < 50   ? 0
+                                         : pick < 70 ? 2
+                                         : pick < 85 ? 1
+                                                     : 3)
+                                      : (pick < 50   ? 1
+                                         : pick < 70 ? 2
+                                         : pick < 85 ? 0
+                                                     : 3);
+            int trueCount = 0;
+            for (std::size_t k = 0; k < picks.size(); ++k) {
+                if (!isTrue(k)) continue;
+                if ((type == 0 || type == 2) && trueCount == 1)
+                    negated[k] = !negated[k];
+                else
+                    ++trueCount;
+            }
+            if ((type == 1 || type == 2) && trueCount == 0) {
+                const std::size_t k =
+                    static_cast<std::size_t>(rng.Int(0, static_cast<int>(picks.size()) - 1));
+                negated[k] = !negated[k];
+                trueCount = 1;
+            }
+            int complemented = 0;
+            for (std::size_t k = 0; k < picks.size(); ++k) {
+                row.push_back({bins[picks[k]], negated[k] ? -1.0 : 1.0});
+                complemented += negated[k] ? 1 : 0;
+            }
+            const double most = type == 3 ? std::max(2, trueCount + rng.Int(0, 1)) : 1;
+            if (type != 1) up = most - complemented;
+            if (type == 1 || type == 2) lo = 1 - complemented;
+        } else if (kind < 15) {
+            // A knapsack with integer weights, upper or lower (an equality for kinds 13-14, with
+            // small weights), now and then with a general integer among its items.
+            const bool equality = kind >= 13;
+            const int heaviest =
+                equality ? rng.Int(2, 30) : rng.Int(1, 9) * static_cast<int>(Pow10(rng.Int(1, 2)));
+            const double density = 0.2 + 0.6 * rng.Int(0, 100) / 100.0;
+            for (int j : bins)
+                if (rng.Chance(density)) row.push_back({j, static_cast<double>(rng.Int(1, heaviest))});
+            if (row.empty())
+                row.push_back({bins[rng.Int(0, nBin - 1)], static_cast<double>(rng.Int(1, heaviest))});
+            if (!generals.empty() && rng.Chance(0.3)) {
+                const int g = generals[rng.Int(0, static_cast<int>(generals.size()) - 1)];
+                row.push_back({g, static_cast<double>(rng.Int(1, heaviest) * (rng.Chance(0.3) ? -1 : 1))});
+            }
+            const double activity = static_cast<double>(build.Activity(row));
+            const double slack = rng.Chance(0.3) ? 0 : rng.Int(0, 2 * heaviest);
+            if (equality)
+                lo = up = activity;
+            else if (rng.Chance(maximize ? 0.8 : 0.2))
+                up = activity + slack;
+            else
+                lo = activity - slack;
+        } else if (kind < 18) {
+            // Continuous columns linked to binaries: a variable upper or lower bound of their
+            // weighted sum by binaries' capacities.
+            const std::vector<int> cs = Sample(rng, static_cast<int>(conts.size()), rng.Int(1, 3));
+            for (int k : cs) row.push_back({conts[k], static_cast<double>(rng.Int(1, 9))});
+            const std::vector<int> bs = Sample(rng, nBin, rng.Int(1, 4));
+            for (int k : bs) row.push_back({bins[k], -static_cast<double>(rng.Int(1, 30))});
+            const double activity = static_cast<double>(build.Activity(row));
+            const double slack = rng.Chance(0.4) ? 0 : rng.Int(0, 80) / 8.0;
+            if (rng.Chance(0.6))
+                up = activity + slack;
+            else
+                lo = activity - slack;
+        } else {
+            // A general row over integer columns with small entries of either sign.
+            std::vector<int> ints = bins;
+            ints.insert(ints.end(), generals.begin(), generals.end());
+            const std::vector<int> picks = Sample(rng, static_cast<int>(ints.size()), rng.Int(2, 6));
+            for (int k : picks)
+                row.push_back({ints[k], static_cast<double>(rng.Int(1, 9) * (rng.Chance(0.5) ? 1 : -1))});
+            const double activity = static_cast<double>(build.Activity(row));
+            const int form = rng.Int(0, 2);
+            if (form != 1) up = activity + rng.Int(0, 4);
+            if (form != 0) lo = activity - rng.Int(0, 4);
+        }
+        // The shift that may leave the program infeasible, by a whole amount up to the row's
+        // largest entry.
+        if (rng.Chance(0.05)) {
+            double largest = 1;
+            for (const auto& entry : row) largest = std::max(largest, std::fabs(entry.second));
+            const double shift = rng.Int(1, static_cast<int>(largest)) * (rng.Chance(0.5) ? 1 : -1);
+            if (Finite(lo)) lo += shift;
+            if (Finite(up)) up += shift;
+        }
+        build.AddRow(std::move(row), lo, up);
+    }
+    build.Finish();
+    return mip;
+}
+
 }  // namespace
 
 // maxPoints (0) is not used by the wide kind.
@@ -263,8 +600,27 @@ RandomMipShape LargeWideShape() {
     return {30, 15, 30, 0, true, 6};
 }
 
+RandomMipShape FlowShape(bool large) {
+    RandomMipShape shape;
+    shape.structure = Structure::FixedChargeFlow;
+    shape.maxNodes = large ? 40 : 20;
+    shape.maxArcs = large ? 140 : 60;
+    return shape;
+}
+
+RandomMipShape PackingShape(bool large) {
+    RandomMipShape shape;
+    shape.structure = Structure::Packing;
+    shape.maxInts = large ? 75 : 30;
+    shape.maxConts = large ? 10 : 4;
+    shape.maxRows = large ? 40 : 16;
+    return shape;
+}
+
 RandomMip GenerateRandomMip(std::uint64_t seed, const RandomMipShape& shape) {
     Rng rng(seed);
+    if (shape.structure == Structure::FixedChargeFlow) return GenerateFlowMip(rng, seed, shape);
+    if (shape.structure == Structure::Packing) return GeneratePackingMip(rng, seed, shape);
     if (shape.wide) return GenerateWideMip(rng, seed, shape);
     RandomMip mip;
     mip.seed = seed;

@@ -32,6 +32,22 @@ struct RandomMip : refsolver::DenseLp {
 // unbounded), rows with entries from 1e-3 to 1e5 side by side, up to maxBigM big-M rows
 // x <= M y on binaries y of their own (M from 1e4 to 1e6) and objective values near 1e6-1e7;
 // maxPoints is not used. The two kinds draw from the same seed independently.
+//
+// Two structured kinds draw from the seed independently of both, and are written with every
+// column bounded or held by a row. A fixed-charge network (structure FixedChargeFlow) has up to
+// maxNodes nodes and maxArcs arcs: continuous arc flows, each switched by a binary (x <= u y, u
+// from 10 to 1e4; an arc without capacity by a big-M) or a general integer of modules 0..3 (x <=
+// u z), or unswitched; node balances are equalities (a few ranges), fixed costs from 1e3 to 1e5
+// and flow costs from 1e-2 to 10, and a budget knapsack over the switches now and then. A packing
+// program (structure Packing) has up to maxInts integer columns, mostly binaries, and maxConts
+// continuous ones: set packing, covering and partitioning rows over binaries and their
+// complements, knapsack rows with integer weights (some equalities, some with a general integer),
+// and linking rows with the continuous columns, under a drawn objective sense (a program drawn to
+// maximise profits is kept a minimisation of their negation, since cbc's MPS reader ignores the
+// file's objective sense). The programs have their rows met by a drawn point unless a side was
+// shifted afterwards, so some are infeasible.
+enum class Structure { None, FixedChargeFlow, Packing };
+
 struct RandomMipShape {
     int maxInts = 10;
     int maxConts = 4;
@@ -39,12 +55,19 @@ struct RandomMipShape {
     long maxPoints = 2000;
     bool wide = false;
     int maxBigM = 0;
+    Structure structure = Structure::None;
+    int maxNodes = 0;
+    int maxArcs = 0;
 };
 
 // The wide kind at the size the test suite's reference solves quickly, and at about the size of
 // the programs it was drawn after (for the sweep against cbc).
 RandomMipShape SmallWideShape();
 RandomMipShape LargeWideShape();
+
+// The structured kinds at a size cbc solves in a second or two, and larger.
+RandomMipShape FlowShape(bool large);
+RandomMipShape PackingShape(bool large);
 
 RandomMip GenerateRandomMip(std::uint64_t seed, const RandomMipShape& shape);
 
