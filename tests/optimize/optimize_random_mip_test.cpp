@@ -189,7 +189,10 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // node LP's pivot row held an entry of 8e-12 on a row at its lower side 1.9e5 without an upper
 // one; the long double run neither pivoted on it nor took the row as a proof of infeasibility,
 // though the row's columns hold its activity below 2.2e5, and the search ended in numerical
-// trouble.
+// trouble. 36092 (presolve off): a node LP's integral point was solved again on the scaled LP,
+// whose pivot row's bound terms near 5e9 cancelled to 1.9e-6, two units in their last place; the
+// dual simplex took that as a proof of infeasibility, the node was put back and met it again, and
+// the search ended in numerical trouble.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -198,7 +201,7 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {8029, -3708066.269},       {8035, -1025544.123},      {12008, -487911.99449686},
     {11031, -697464.64674586},  {12022, -144489.491838},   {13017, 92364.36603152},
     {18011, -2802186.91251276}, {19016, -437417.20264741}, {16302, -4328105.72588633},
-    {24069, -933780.15703238},
+    {24069, -933780.15703238},  {36092, -383214.2576273},
 };
 
 struct Case {

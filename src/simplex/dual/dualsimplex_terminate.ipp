@@ -445,6 +445,9 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::FailedRatio(LoopSt
         };
         double s = 0;
         double g = 0;
+        // The sum of the bound terms' sizes: s is only known to within a few of its units in the
+        // last place.
+        double size = 0;
         auto scan = [&](const SparseVector<SimReal, true>& row, const FakeRowColData& view) {
             const char* keys = view.GetKeys();
             const double* los = view.GetLos();
@@ -459,28 +462,39 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::FailedRatio(LoopSt
                     const double reach = rowReach(i);
                     if (reach < std::numeric_limits<double>::infinity()) {
                         s -= std::fabs(v) * reach;
+                        size += std::fabs(v) * reach;
                         continue;
                     }
                 }
                 if (v <= 0) {
-                    if (simplexinternal::HasUpper(keys[i]))
+                    if (simplexinternal::HasUpper(keys[i])) {
                         s += ups[i] * v;
-                    else
+                        size += std::fabs(ups[i] * v);
+                    } else {
                         g += -v *
                              (simplexinternal::HasLower(keys[i]) ? std::max(1.0, std::fabs(los[i])) : 1.0);
+                    }
                 } else {
-                    if (simplexinternal::HasLower(keys[i]))
+                    if (simplexinternal::HasLower(keys[i])) {
                         s += los[i] * v;
-                    else
+                        size += std::fabs(los[i] * v);
+                    } else {
                         g +=
                             v * (simplexinternal::HasUpper(keys[i]) ? std::max(1.0, std::fabs(ups[i])) : 1.0);
+                    }
                 }
             }
         };
         scan(rhoR_, *fakecons_);
         scan(alphaR_, *fakevars_);
 
-        if (g > tolD || s < tolD) {
+        // A margin within the round-off of the sum that gave it proves nothing: terms of 5e9
+        // that cancel to 1.9e-6, two units in their last place, claimed a node LP infeasible
+        // whose integral point the rows hold. The allowance is the bound on the error of a
+        // product and a recursive sum over the row's items.
+        const double roundOff = static_cast<double>(rhoR_.size_ + alphaR_.size_ + 1) *
+                                std::numeric_limits<double>::epsilon() * size;
+        if (g > tolD || s < tolD + roundOff) {
             simcmd_.Set(SimCmdCalcPrimal);
             simcmd_.Set(SimCmdCalcDual);
             simcmd_.Set(SimCmdRefac);
