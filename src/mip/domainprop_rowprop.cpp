@@ -101,6 +101,18 @@ auto RecordedValue(const List& list, int pos) {
 
 }  // namespace
 
+bool DomainPropagation::ClosableRange(int j, double w) const {
+    if (!(w < tolFix_)) return false;
+    // A fixed column leaves its rows' lists, and its value there is then taken as exact: an entry
+    // of 1e4 turns a range of 1e-7 into a row shift of 1e-3, which can cut off every other
+    // column's value that only the far end of the range fits.
+    const int len = colMatrix_->GetVecLen(j);
+    const double* val = colMatrix_->GetVecVal(j);
+    for (int p = 0; p < len; ++p)
+        if (std::fabs(val[p]) * w > tolPrim_) return false;
+    return true;
+}
+
 void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, double up) {
     d.SetKeyI(k, key);
     d.SetLoI(k, lo);
@@ -348,7 +360,7 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
     // row exactly on the side it came from, and a big entry carries the distance to the old bound,
     // up to the tolerance, into the column's other rows: fixed there, the other columns' bounds
     // from those rows, taken at the old bound, no longer fit.
-    if (HasUpBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
+    if (HasUpBound(nkey) && ClosableRange(j, std::fabs(nlo - nup))) {
         nkey = TvoBndFx;
         nlo = nup;
     }
@@ -380,7 +392,7 @@ bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, fa
     char nkey = key;
     if (key == TvoBndFr) nkey = TvoBndUp;
     if (key == TvoBndLo) nkey = TvoBndRa;
-    if (HasLoBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
+    if (HasLoBound(nkey) && ClosableRange(j, std::fabs(nlo - nup))) {
         nkey = TvoBndFx;
         nup = nlo;
     }
@@ -475,7 +487,7 @@ DomainPropRet DomainPropagation::SettleRecordedBounds(DomainPropRet outcome, Int
                 if (row) {
                     if (key == TvoBndFr) BumpStat(DomainPropStatFreeCons);
                 } else {
-                    if (key == TvoBndRa && std::fabs(u - l) < tolFix_) {
+                    if (key == TvoBndRa && ClosableRange(k, std::fabs(u - l))) {
                         key = TvoBndFx;
                         if (objective) u = l;
                     }

@@ -210,7 +210,7 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
                         if (debugCheck_ != nullptr) DebugCheckBounds(numCons_ + j, key, lj, uj);
                         return DomainPropRetPrimalInfeasible;
                     }
-                    if (uj - lj < tolFix_) {
+                    if (ClosableRange(j, uj - lj)) {
                         const double v = lj == oldLo ? lj : uj;
                         key = TvoBndFx;
                         lj = uj = v;

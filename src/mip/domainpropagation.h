@@ -648,6 +648,10 @@ private:
     bool ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
                         SparseVector<double, false>& ups, int j, char type, char key, double cl, double cu,
                         double a, double t, RowPropSums& sums);
+    // Whether column j's range of width w may be closed to one of its ends: w is within the fixing
+    // tolerance and the move to either end shifts none of the column's rows by more than the
+    // primal tolerance.
+    bool ClosableRange(int j, double w) const;
     // Column j's slot in the objective gcd tree at scale 1 (its kind, and its value for a value).
     char ObjGcdSlot(int j, double& value) const;
     void SyncObjGcdTree();
