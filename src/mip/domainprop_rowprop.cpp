@@ -101,15 +101,16 @@ auto RecordedValue(const List& list, int pos) {
 
 }  // namespace
 
-bool DomainPropagation::ClosableRange(int j, double w) const {
+bool DomainPropagation::ClosableRange(int j, double w, int skipRow) const {
     if (!(w < tolFix_)) return false;
     // A fixed column leaves its rows' lists, and its value there is then taken as exact: an entry
-    // of 1e4 turns a range of 1e-7 into a row shift of 1e-3, which can cut off every other
-    // column's value that only the far end of the range fits.
+    // of 1e4 turns a range of 1e-7 into a row shift of 1e-3, which can cut off every value of the
+    // rows' other columns that only the far end of the range fits.
     const int len = colMatrix_->GetVecLen(j);
+    const int* idx = colMatrix_->GetVecIdx(j);
     const double* val = colMatrix_->GetVecVal(j);
     for (int p = 0; p < len; ++p)
-        if (std::fabs(val[p]) * w > tolPrim_) return false;
+        if (idx[p] != skipRow && std::fabs(val[p]) * w > tolPrim_) return false;
     return true;
 }
 
@@ -138,8 +139,10 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
         const char key = view.keys[j];
         const double cl = view.los[j];
         const double cu = view.ups[j];
-        const bool ok = lower ? ApplyRowPropLo(touched, keys, los, ups, j, type, key, cl, cu, a, t, sums)
-                              : ApplyRowPropUp(touched, keys, los, ups, j, type, key, cl, cu, a, t, sums);
+        const bool ok =
+            lower
+                ? ApplyRowPropLo(touched, keys, los, ups, j, type, key, cl, cu, a, t, sums, view.oneSidedRow)
+                : ApplyRowPropUp(touched, keys, los, ups, j, type, key, cl, cu, a, t, sums, view.oneSidedRow);
         view.infMax = sums.infMax;
         view.infMin = sums.infMin;
         view.actMax = sums.actMax;
@@ -320,7 +323,8 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
                          upSide,
                          lo,
                          up,
-                         kPropSumRelErr * mag};
+                         kPropSumRelErr * mag,
+                         loSide != upSide ? i : -1};
         for (int p = first; p < len; ++p) {
             const DomainPropRet r =
                 DoPrimalBoundReductionDomVar(touched, keys, los, ups, idx[p], val[p], view);
@@ -335,7 +339,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
 bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, false>& keys,
                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
                                        int j, char type, char key, double cl, double cu, double a, double t,
-                                       RowPropSums& sums) {
+                                       RowPropSums& sums, int oneSidedRow) {
     if (!DoTightVarLoBound(numCons_ + j, type, key, cl, cu, t)) return true;
     if (!(t > -kLargeBound) || (HasLoBound(key) && !(t > cl + 1e-12))) return true;
     if (HasUpBound(key) && cu < t) {
@@ -360,7 +364,7 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
     // row exactly on the side it came from, and a big entry carries the distance to the old bound,
     // up to the tolerance, into the column's other rows: fixed there, the other columns' bounds
     // from those rows, taken at the old bound, no longer fit.
-    if (HasUpBound(nkey) && ClosableRange(j, std::fabs(nlo - nup))) {
+    if (HasUpBound(nkey) && ClosableRange(j, std::fabs(nlo - nup), oneSidedRow)) {
         nkey = TvoBndFx;
         nlo = nup;
     }
@@ -372,7 +376,7 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
 bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys,
                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
                                        int j, char type, char key, double cl, double cu, double a, double t,
-                                       RowPropSums& sums) {
+                                       RowPropSums& sums, int oneSidedRow) {
     if (!DoTightVarUpBound(numCons_ + j, type, key, cl, cu, t)) return true;
     if (!(t < kLargeBound) || (HasUpBound(key) && !(t < cu - 1e-12))) return true;
     if (HasLoBound(key) && t < cl) {
@@ -392,7 +396,7 @@ bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, fa
     char nkey = key;
     if (key == TvoBndFr) nkey = TvoBndUp;
     if (key == TvoBndLo) nkey = TvoBndRa;
-    if (HasLoBound(nkey) && ClosableRange(j, std::fabs(nlo - nup))) {
+    if (HasLoBound(nkey) && ClosableRange(j, std::fabs(nlo - nup), oneSidedRow)) {
         nkey = TvoBndFx;
         nup = nlo;
     }
@@ -433,7 +437,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched
             // The cutoff's sums are widened by 1e-8 of their magnitude above, far beyond their
             // rounding error.
             RowPropView view{types,  vkeys, vlos,    vups,     infMax, infMin, actMax,
-                             actMin, false, cutSide, -DBL_MAX, cut,    0.0};
+                             actMin, false, cutSide, -DBL_MAX, cut,    0.0,    -1};
             // Only the cutoff side gives candidates; quiet leading columns are passed over as in a
             // row.
             const int size = objSupport_.size_;
@@ -487,7 +491,7 @@ DomainPropRet DomainPropagation::SettleRecordedBounds(DomainPropRet outcome, Int
                 if (row) {
                     if (key == TvoBndFr) BumpStat(DomainPropStatFreeCons);
                 } else {
-                    if (key == TvoBndRa && ClosableRange(k, std::fabs(u - l))) {
+                    if (key == TvoBndRa && ClosableRange(k, std::fabs(u - l), -1)) {
                         key = TvoBndFx;
                         if (objective) u = l;
                     }
