@@ -101,16 +101,41 @@ auto RecordedValue(const List& list, int pos) {
 
 }  // namespace
 
-bool DomainPropagation::ClosableRange(int j, double w, int skipRow) const {
+bool DomainPropagation::ClosableRange(int j, double w, bool keepUpper, int skipRow) const {
     if (!(w < tolFix_)) return false;
     // A fixed column leaves its rows' lists, and its value there is then taken as exact: an entry
     // of 1e4 turns a range of 1e-7 into a row shift of 1e-3, which can cut off every value of the
-    // rows' other columns that only the far end of the range fits.
+    // rows' other columns that only the far end of the range fits. A row whose activity over the
+    // current bounds stays within the side the shift goes towards loses no point.
     const int len = colMatrix_->GetVecLen(j);
     const int* idx = colMatrix_->GetVecIdx(j);
     const double* val = colMatrix_->GetVecVal(j);
-    for (int p = 0; p < len; ++p)
-        if (idx[p] != skipRow && std::fabs(val[p]) * w > tolPrim_) return false;
+    const char* vkeys = vars_.GetKeys();
+    const double* vlos = vars_.GetLos();
+    const double* vups = vars_.GetUps();
+    for (int p = 0; p < len; ++p) {
+        const int r = idx[p];
+        if (r == skipRow || !(std::fabs(val[p]) * w > tolPrim_)) continue;
+        const char rkey = cons_.GetKeys()[r];
+        const bool rises = (val[p] > 0) == keepUpper;
+        if (rises ? !HasUpBound(rkey) : !HasLoBound(rkey)) continue;
+        // The row's largest (rises) or smallest activity over the current bounds.
+        const int rlen = rowMatrix_->GetVecLen(r);
+        const int* ridx = rowMatrix_->GetVecIdx(r);
+        const double* rval = rowMatrix_->GetVecVal(r);
+        double act = 0;
+        bool open = false;
+        for (int q = 0; q < rlen && !open; ++q) {
+            const int c = ridx[q];
+            const bool atUp = (rval[q] > 0) == rises;
+            if (atUp ? !FiniteUp(vkeys[c], vups[c]) : !FiniteLo(vkeys[c], vlos[c]))
+                open = true;
+            else
+                act += rval[q] * (atUp ? vups[c] : vlos[c]);
+        }
+        if (open) return false;
+        if (rises ? act > cons_.GetUps()[r] + tolPrim_ : act < cons_.GetLos()[r] - tolPrim_) return false;
+    }
     return true;
 }
 
@@ -364,7 +389,7 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
     // row exactly on the side it came from, and a big entry carries the distance to the old bound,
     // up to the tolerance, into the column's other rows: fixed there, the other columns' bounds
     // from those rows, taken at the old bound, no longer fit.
-    if (HasUpBound(nkey) && ClosableRange(j, std::fabs(nlo - nup), oneSidedRow)) {
+    if (HasUpBound(nkey) && ClosableRange(j, std::fabs(nlo - nup), true, oneSidedRow)) {
         nkey = TvoBndFx;
         nlo = nup;
     }
@@ -396,7 +421,7 @@ bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, fa
     char nkey = key;
     if (key == TvoBndFr) nkey = TvoBndUp;
     if (key == TvoBndLo) nkey = TvoBndRa;
-    if (HasLoBound(nkey) && ClosableRange(j, std::fabs(nlo - nup), oneSidedRow)) {
+    if (HasLoBound(nkey) && ClosableRange(j, std::fabs(nlo - nup), false, oneSidedRow)) {
         nkey = TvoBndFx;
         nup = nlo;
     }
@@ -491,7 +516,7 @@ DomainPropRet DomainPropagation::SettleRecordedBounds(DomainPropRet outcome, Int
                 if (row) {
                     if (key == TvoBndFr) BumpStat(DomainPropStatFreeCons);
                 } else {
-                    if (key == TvoBndRa && ClosableRange(k, std::fabs(u - l), -1)) {
+                    if (key == TvoBndRa && ClosableRange(k, std::fabs(u - l), false, -1)) {
                         key = TvoBndFx;
                         if (objective) u = l;
                     }

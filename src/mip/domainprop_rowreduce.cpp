@@ -211,7 +211,7 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
                         return DomainPropRetPrimalInfeasible;
                     }
                     // The row's own bounds on the column hold over all of the closed range.
-                    if (ClosableRange(j, uj - lj, i)) {
+                    if (ClosableRange(j, uj - lj, lj != oldLo, i)) {
                         const double v = lj == oldLo ? lj : uj;
                         key = TvoBndFx;
                         lj = uj = v;
