@@ -101,6 +101,44 @@ auto RecordedValue(const List& list, int pos) {
 
 }  // namespace
 
+bool DomainPropagation::ClosableRange(int j, double w, bool keepUpper, int skipRow) const {
+    if (!(w < tolFix_)) return false;
+    // A fixed column leaves its rows' lists, and its value there is then taken as exact: an entry
+    // of 1e4 turns a range of 1e-7 into a row shift of 1e-3, which can cut off every value of the
+    // rows' other columns that only the far end of the range fits. A row whose activity over the
+    // current bounds stays within the side the shift goes towards loses no point.
+    const int len = colMatrix_->GetVecLen(j);
+    const int* idx = colMatrix_->GetVecIdx(j);
+    const double* val = colMatrix_->GetVecVal(j);
+    const char* vkeys = vars_.GetKeys();
+    const double* vlos = vars_.GetLos();
+    const double* vups = vars_.GetUps();
+    for (int p = 0; p < len; ++p) {
+        const int r = idx[p];
+        if (r == skipRow || !(std::fabs(val[p]) * w > tolPrim_)) continue;
+        const char rkey = cons_.GetKeys()[r];
+        const bool rises = (val[p] > 0) == keepUpper;
+        if (rises ? !HasUpBound(rkey) : !HasLoBound(rkey)) continue;
+        // The row's largest (rises) or smallest activity over the current bounds.
+        const int rlen = rowMatrix_->GetVecLen(r);
+        const int* ridx = rowMatrix_->GetVecIdx(r);
+        const double* rval = rowMatrix_->GetVecVal(r);
+        double act = 0;
+        bool open = false;
+        for (int q = 0; q < rlen && !open; ++q) {
+            const int c = ridx[q];
+            const bool atUp = (rval[q] > 0) == rises;
+            if (atUp ? !FiniteUp(vkeys[c], vups[c]) : !FiniteLo(vkeys[c], vlos[c]))
+                open = true;
+            else
+                act += rval[q] * (atUp ? vups[c] : vlos[c]);
+        }
+        if (open) return false;
+        if (rises ? act > cons_.GetUps()[r] + tolPrim_ : act < cons_.GetLos()[r] - tolPrim_) return false;
+    }
+    return true;
+}
+
 void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, double up) {
     d.SetKeyI(k, key);
     d.SetLoI(k, lo);
@@ -126,8 +164,10 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
         const char key = view.keys[j];
         const double cl = view.los[j];
         const double cu = view.ups[j];
-        const bool ok = lower ? ApplyRowPropLo(touched, keys, los, ups, j, type, key, cl, cu, a, t, sums)
-                              : ApplyRowPropUp(touched, keys, los, ups, j, type, key, cl, cu, a, t, sums);
+        const bool ok =
+            lower
+                ? ApplyRowPropLo(touched, keys, los, ups, j, type, key, cl, cu, a, t, sums, view.oneSidedRow)
+                : ApplyRowPropUp(touched, keys, los, ups, j, type, key, cl, cu, a, t, sums, view.oneSidedRow);
         view.infMax = sums.infMax;
         view.infMin = sums.infMin;
         view.actMax = sums.actMax;
@@ -314,7 +354,8 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
                          upSide,
                          lo,
                          up,
-                         kPropSumRelErr * mag};
+                         kPropSumRelErr * mag,
+                         loSide != upSide ? i : -1};
         for (int p = first; p < len; ++p) {
             const DomainPropRet r =
                 DoPrimalBoundReductionDomVar(touched, keys, los, ups, idx[p], val[p], view);
@@ -329,7 +370,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDom(int row, const PropTa
 bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, false>& keys,
                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
                                        int j, char type, char key, double cl, double cu, double a, double t,
-                                       RowPropSums& sums) {
+                                       RowPropSums& sums, int oneSidedRow) {
     if (!DoTightVarLoBound(numCons_ + j, type, key, cl, cu, t)) return true;
     if (!(t > -kLargeBound) || (HasLoBound(key) && !(t > cl + 1e-12))) return true;
     if (HasUpBound(key) && cu < t) {
@@ -354,7 +395,7 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
     // row exactly on the side it came from, and a big entry carries the distance to the old bound,
     // up to the tolerance, into the column's other rows: fixed there, the other columns' bounds
     // from those rows, taken at the old bound, no longer fit.
-    if (HasUpBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
+    if (HasUpBound(nkey) && ClosableRange(j, std::fabs(nlo - nup), true, oneSidedRow)) {
         nkey = TvoBndFx;
         nlo = nup;
     }
@@ -366,7 +407,7 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
 bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys,
                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
                                        int j, char type, char key, double cl, double cu, double a, double t,
-                                       RowPropSums& sums) {
+                                       RowPropSums& sums, int oneSidedRow) {
     if (!DoTightVarUpBound(numCons_ + j, type, key, cl, cu, t)) return true;
     if (!(t < kLargeBound) || (HasUpBound(key) && !(t < cu - 1e-12))) return true;
     if (HasLoBound(key) && t < cl) {
@@ -386,7 +427,7 @@ bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, fa
     char nkey = key;
     if (key == TvoBndFr) nkey = TvoBndUp;
     if (key == TvoBndLo) nkey = TvoBndRa;
-    if (HasLoBound(nkey) && std::fabs(nlo - nup) < tolFix_) {
+    if (HasLoBound(nkey) && ClosableRange(j, std::fabs(nlo - nup), false, oneSidedRow)) {
         nkey = TvoBndFx;
         nup = nlo;
     }
@@ -427,7 +468,7 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched
             // The cutoff's sums are widened by 1e-8 of their magnitude above, far beyond their
             // rounding error.
             RowPropView view{types,  vkeys, vlos,    vups,     infMax, infMin, actMax,
-                             actMin, false, cutSide, -DBL_MAX, cut,    0.0};
+                             actMin, false, cutSide, -DBL_MAX, cut,    0.0,    -1};
             // Only the cutoff side gives candidates; quiet leading columns are passed over as in a
             // row.
             const int size = objSupport_.size_;
@@ -481,7 +522,7 @@ DomainPropRet DomainPropagation::SettleRecordedBounds(DomainPropRet outcome, Int
                 if (row) {
                     if (key == TvoBndFr) BumpStat(DomainPropStatFreeCons);
                 } else {
-                    if (key == TvoBndRa && std::fabs(u - l) < tolFix_) {
+                    if (key == TvoBndRa && ClosableRange(k, std::fabs(u - l), false, -1)) {
                         key = TvoBndFx;
                         if (objective) u = l;
                     }

@@ -210,7 +210,8 @@ DomainPropRet DomainPropagation::DoRowSingletons() {
                         if (debugCheck_ != nullptr) DebugCheckBounds(numCons_ + j, key, lj, uj);
                         return DomainPropRetPrimalInfeasible;
                     }
-                    if (uj - lj < tolFix_) {
+                    // The row's own bounds on the column hold over all of the closed range.
+                    if (ClosableRange(j, uj - lj, lj != oldLo, i)) {
                         const double v = lj == oldLo ? lj : uj;
                         key = TvoBndFx;
                         lj = uj = v;

@@ -623,6 +623,9 @@ private:
         // What the rounding of the view's sums can be off by, in the row's units; a candidate is
         // widened by it over its coefficient.
         double err;
+        // The view's row where it has one side only (a range closed onto the bound it had moves
+        // the row away from that side), else -1.
+        int oneSidedRow;
     };
     // One column of one row view; the sums and counts of the view follow each applied bound.
     // Defined inline in domainprop_rowprop.cpp, its only user.
@@ -644,10 +647,15 @@ private:
     // type, key, cl and cu are the column's current type, key and bounds.
     bool ApplyRowPropLo(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
                         SparseVector<double, false>& ups, int j, char type, char key, double cl, double cu,
-                        double a, double t, RowPropSums& sums);
+                        double a, double t, RowPropSums& sums, int oneSidedRow);
     bool ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
                         SparseVector<double, false>& ups, int j, char type, char key, double cl, double cu,
-                        double a, double t, RowPropSums& sums);
+                        double a, double t, RowPropSums& sums, int oneSidedRow);
+    // Whether column j's range of width w may be closed onto its upper end (keepUpper) or its lower
+    // one: w is within the fixing tolerance, and each of the column's rows but skipRow (one that
+    // the kept end cannot make worse, or -1) is either moved by no more than the primal tolerance
+    // or cannot reach, over the current bounds, the side that the move goes towards.
+    bool ClosableRange(int j, double w, bool keepUpper, int skipRow) const;
     // Column j's slot in the objective gcd tree at scale 1 (its kind, and its value for a value).
     char ObjGcdSlot(int j, double& value) const;
     void SyncObjGcdTree();

@@ -985,6 +985,27 @@ TEST(DomainPropPrimalTest, NarrowContinuousRangeBesideABigEntryStaysFeasible) {
     q.CheckAndRevert();
 }
 
+// 13123.229 x - 0.001 y in [2520080.6993626, 2520080.7011331] with x continuous and y integer in
+// [-701, -691] (a generated program's big-M row as the presolve scaled it): each y fits, x for
+// y = -701 starting at 192.031999875 and x for y = -691 ending at 192.032000772. The row's two
+// sides leave x a range of 9e-7, within the fixing tolerance; fixed at one end, the entry moves
+// the row by 0.012, seven times the row's width, so that the row, now a singleton of y, kept only
+// y = -701 and the search proved a worse point optimal.
+TEST(DomainPropPrimalTest, NarrowRangeOfABigEntryKeepsTheOtherColumnsPoints) {
+    PrimalProp q;
+    DomainPropagation& p = q.Make({{TvoBndRa, 2520080.6993626063, 2520080.7011331446, 0}},
+                                  {{TvoBndRa, 0, 199.492, 0}, {TvoBndRa, -701, -691, 0}},
+                                  {{13123.229461756375, -0.001}}, {kC, kI});
+    p.SetWorkLimit(LLONG_MAX);
+    int out[4] = {-1, -1, -1, -1};
+    EXPECT_NE(p.DoDomainPropagation(out[0], out[1], out[2], out[3]), DomainPropRetPrimalInfeasible);
+    EXPECT_LE(q.Lo(1), -701);
+    EXPECT_GE(q.Up(1), -691);
+    EXPECT_LE(q.Lo(0), (2520080.7011331446 - 0.001 * 701) / 13123.229461756375 + 1e-12);
+    EXPECT_GE(q.Up(0), (2520080.6993626063 - 0.001 * 691) / 13123.229461756375 - 1e-12);
+    q.CheckAndRevert();
+}
+
 TEST(DomainPropPrimalTest, UnitRowRoundedOntoItsLowerBoundIsFixed) {
     // x + y in [1.2, 2.5] over integers: the rounded upper bound meets the rounded lower one.
     PrimalProp q;
