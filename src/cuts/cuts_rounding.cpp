@@ -10,6 +10,20 @@
 
 namespace tvo {
 
+namespace {
+
+// A negative integer entry within the tolerance of 0 is rounded as the negative entry it is (as
+// a continuous one is), not taken as 0: its rounded coefficient, a / (1 - f0) for MIR and k1 a
+// for GMI, is what the substitution of the slack of the row it came from cancels. Taken as 0,
+// the slack's share of the column stays behind, and where the row's other columns cancel it is
+// the whole cut: 1.6e-8 x <= 6.9e-6, which the scaling made x <= 431 and which cut off the point
+// x = 434 of an optimum.
+bool CgMirNegativeNearZero(double a, double tolInt) {
+    return a < 0 && a + tolInt >= 0;
+}
+
+}  // namespace
+
 template <class CutReal>
 const char* CutsCgMirGenerator<CutReal>::RoundingTypes() {
     return (intPrm[2] == 1 ? worker.GetLpVars() : worker.GetLocalVars()).GetTypes();
@@ -46,7 +60,7 @@ CutReal CutsCgMirGenerator<CutReal>::StCgRound(CutReal a, CutReal f0, CutReal to
 // the valid x <= 668 y, which cut off the point x = 668, y = 1 of an optimum.
 template <class CutReal>
 CutReal CutsCgMirGenerator<CutReal>::MirRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const {
-    if (!integer) return a < 0 ? a / (1 - f0) : 0;
+    if (!integer || CgMirNegativeNearZero(a, tolInt)) return a < 0 ? a / (1 - f0) : 0;
     const double fl = std::floor(a + tolInt);
     const double fa = std::max(a - fl, 0.0);
     if (!(fa > f0 + dbPrm[3])) return fl;
@@ -59,6 +73,7 @@ template <class CutReal>
 CutReal CutsCgMirGenerator<CutReal>::GmiRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const {
     const double k1 = f0 / (1 - f0);
     if (!integer) return a > 0 ? -a : a * k1;
+    if (CgMirNegativeNearZero(a, tolInt)) return a * k1;
     const double f = CgMirFraction(a, tolInt);
     if (f <= f0 + dbPrm[3]) return -f;
     // -k1 (1 - f), the distance 1 - f taken from the integer above a.

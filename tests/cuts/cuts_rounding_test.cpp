@@ -2,7 +2,9 @@
 // aggregated rows' slacks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <vector>
 
 #include "cuts/cuts.h"
@@ -295,6 +297,42 @@ TEST(CutsRounding, SlackJustBelowZeroKeepsItsDigits) {
             EXPECT_LE(668 * a0 + a1, 1e-15);
             EXPECT_EQ(rec.up, 0);
         }
+    }
+}
+
+TEST(CutsRounding, NegativeEntryNearZeroIsCancelledByItsSlack) {
+    // The row 1e-8 x0 + x1 <= 2.5 (not integral: its slack is continuous) entered with weight
+    // -0.3: -3e-9 x0 - 0.3 x1 <= -0.75 with f0 = 0.25, x0's entry within the tolerance of 0 (range
+    // 10). Substituting the slack cancels x1 and x0 exactly when x0 is rounded as the negative
+    // entry it is; taken as 0, the slack's share 4e-9 x0 (1e-9 x0 for GMI) <= 0 was left alone,
+    // which scales to x0 <= 0 and cuts off every integer point of the row with x0 > 0.
+    for (const CutsCgMirGeneratorCut kind : {CutsCgMirGeneratorCutMir, CutsCgMirGeneratorCutGmi}) {
+        RoundFixture f;
+        f.w.SetCons(0, TvoBndUp, 0, 2.5, {0, 1}, {1e-8, 1});
+        f.w.BuildMatrices();
+        f.m0.AddIdx(0, -0.3);
+        f.g.aggrRows0.AddIdx(0);
+        f.g.aggrSide0.AddIdx(0, 1);
+        const bool mir = kind == CutsCgMirGeneratorCutMir;
+        auto& rec = f.Set(kind, {-3e-9, -0.3, 0}, -0.75);
+        if (mir) {
+            f.g.DoMirRounding();
+            f.g.ConvertMirSlacks();
+        } else {
+            f.g.DoGmiRounding();
+            f.g.ConvertGmiSlacks();
+        }
+        ASSERT_EQ(f.g.GetRet(kind), CutGeneratorRetOk);
+        // The cut measured against its largest coefficient, as its scaling would make it.
+        double norm = 0;
+        for (int p = 0; p < rec.vec.size_; ++p) norm = std::max(norm, std::fabs(rec.vec.items_[p].val));
+        const double unit = norm > 0 ? 1 / norm : 1;
+        for (int x0 = 0; x0 <= 10; ++x0)
+            for (int x1 = 0; x1 <= 2; ++x1) {
+                const double act = rec.vec.Get(0) * x0 + rec.vec.Get(1) * x1;
+                EXPECT_LE((act - rec.up) * unit, 1e-6)
+                    << (mir ? "MIR" : "GMI") << " at x0 = " << x0 << ", x1 = " << x1;
+            }
     }
 }
 
