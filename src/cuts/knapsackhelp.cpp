@@ -2,6 +2,7 @@
 #include "cuts/knapsackhelp.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "tools/assertion.h"
@@ -173,10 +174,21 @@ bool KnapsackMultiSolver::ScaleRow(int r) {
     int64_t positive = 0;
     int64_t negative = 0;
     if (!ScaleValues(n, w, rowScale_[r], sw, &positive, &negative)) return false;
+    // The scale makes the weights integral only within a tolerance, and at a large scale the
+    // rounded weights of a packing can add up to more than its scaled weight: a packing that
+    // fills the capacity exactly would no longer fit, and the optimum would come out too low.
+    // The capacity takes the whole rounding (and that of the products) on top, so every packing
+    // within the capacity still fits; one that then passes it is refused by FinishRows.
+    double rounding = 0;
+    for (int j = 0; j < n; ++j) {
+        const double exact = w[j] * rowScale_[r];
+        rounding += std::fabs(static_cast<double>(sw[j]) - exact) + std::fabs(exact) * DBL_EPSILON;
+    }
+    const double scaled = capacity_[r] * rowScale_[r];
     // Every packing fits above the positive weights and none below minus the negative ones, so
     // the scaled capacity is clamped to [-negative - 1, positive] without changing which packings
     // fit; it stays an exact integer whatever the caller's capacity.
-    const double c = capacity_[r] * rowScale_[r] + kCapacityTol;
+    const double c = scaled + std::fabs(scaled) * DBL_EPSILON + rounding + kCapacityTol;
     if (std::isnan(c)) return false;
     if (c >= static_cast<double>(positive))
         scaledCapacity_[r] = positive;

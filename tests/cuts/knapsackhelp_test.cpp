@@ -210,6 +210,22 @@ TEST_F(KnapsackMultiSolverTest, ValuesBeyondTheExactRangeLeaveTheIntegerPaths) {
     EXPECT_FALSE(Solve({{3, NAN}, {{1, 2}}, {5}, {}}));
 }
 
+TEST_F(KnapsackMultiSolverTest, PackingThatFillsTheCapacityExactlyFitsAfterScaling) {
+    // Weights of a knapsack row read through variable bounds (multiples of 1/95 with rounding in
+    // the last bits); the three together weigh exactly the capacity in doubles. The scale that
+    // makes them integral is large enough for the rounded weights to add up past the rounded
+    // capacity, which dropped the packing and gave a best of 2: a lifting that trusted that
+    // bound cut off the points that fill the row.
+    const double a = 4622.0000000000009;
+    const double b = 8260.7368421052652;
+    const double c = 23509.610526315799;
+    const double cap = 36392.347368421062;
+    ASSERT_EQ(cap, a + b + c);
+    ASSERT_TRUE(Solve({{1, 1, 1}, {{a, b, c}}, {cap}, {}}));
+    EXPECT_NEAR(3, solver_.GetObjective(), 1e-9);
+    EXPECT_EQ((std::vector<double>{1, 1, 1}), Solution(solver_, 3));
+}
+
 TEST_F(KnapsackMultiSolverTest, WorkLimitOfTheOwnSolvers) {
     // Large distinct weights: the lists grow well past 500 units before an exact fill.
     const Knapsack k = SubsetSumRow(60, 500, 1e6, 1000000);
