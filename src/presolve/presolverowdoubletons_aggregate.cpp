@@ -9,6 +9,7 @@
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
 #include "presolve/presolvenested.h"
+#include "presolve/presolvescale.h"
 #include "presolve/presolvevecreader.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -174,6 +175,9 @@ void PresolveRowDoubletons::Presolve(int row_, int& elimCol_, double elimCoef_, 
                 const double shift = ai * c / ca;
                 if (HasLoBound(k)) cons.SetLoI(i, cons.GetLos()[i] - shift);
                 if (HasUpBound(k)) cons.SetUpI(i, cons.GetUps()[i] - shift);
+                // The row's activity moves by the shift: what the logic store knows of its values
+                // (a bound on it found by probing, carried into a restart's presolve) goes.
+                if (shift != 0) DropScaledFromLogics(p, i, cons.GetTypes()[i] == TvoVarTypeBin, true);
             }
             work.ForEachSol([&](Sol<double>& s) { s.ModifyXs()[i] -= ai * s.GetXx()[A]; });
         }
@@ -296,6 +300,8 @@ void PresolveRowDoubletons::Postsolve(PresolveStats& stats, PostsolveWorkWrapper
             const char k = cons.GetKeys()[i];
             if (HasLoBound(k)) cons.SetLoI(i, cons.GetLos()[i] + shift);
             if (HasUpBound(k)) cons.SetUpI(i, cons.GetUps()[i] + shift);
+            if (shift != 0)
+                DropScaledFromLogics(*post.presolve_, i, cons.GetTypes()[i] == TvoVarTypeBin, true);
             post.ForEachSol([&](Sol<double>& s) { s.ModifyXs()[i] += shift; });
         }
 

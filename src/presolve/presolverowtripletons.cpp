@@ -11,6 +11,7 @@
 #include "presolve/internpresolve.h"
 #include "presolve/postsolveworkwrapper.h"
 #include "presolve/presolvenested.h"
+#include "presolve/presolvescale.h"
 #include "presolve/presolvevecreader.h"
 #include "presolve/presolveworkwrapper.h"
 #include "rowcol/rowcoldata.h"
@@ -143,6 +144,8 @@ void PresolveRowTripletons::Presolve(int row_, int keptCol1_, double keptCoef1_,
                 const double shift = e * b / a3;
                 if (HasLoBound(k)) cons.SetLoI(i, cons.GetLos()[i] - shift);
                 if (HasUpBound(k)) cons.SetUpI(i, cons.GetUps()[i] - shift);
+                // The row's activity moves by the shift, so the logic store's bounds on it go.
+                if (shift != 0) DropScaledFromLogics(p, i, cons.GetTypes()[i] == TvoVarTypeBin, true);
             }
             work.ForEachSol([&](Sol<double>& s) { s.ModifyXs()[i] -= e * s.GetXx()[E]; });
         }
@@ -233,6 +236,8 @@ void PresolveRowTripletons::Postsolve(PresolveStats& stats, PostsolveWorkWrapper
             const char k = cons.GetKeys()[i];
             if (HasLoBound(k)) cons.SetLoI(i, cons.GetLos()[i] + shift);
             if (HasUpBound(k)) cons.SetUpI(i, cons.GetUps()[i] + shift);
+            if (shift != 0)
+                DropScaledFromLogics(*post.presolve_, i, cons.GetTypes()[i] == TvoVarTypeBin, true);
             post.ForEachSol([&](Sol<double>& s) { s.ModifyXs()[i] += shift; });
         }
         col.Read(a, K2);

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "mip/logics.h"
 #include "presolveaggregationfixture.h"
 
 namespace tvo {
@@ -25,6 +26,24 @@ TEST(RowDoubletonAggregation, CrossingImpliedBoundsEndInfeasibleAndRestoreTheKep
     EXPECT_EQ(t.vars.GetUps()[1], 5.0);
     EXPECT_EQ(t.cons.GetKeys()[0], TvoBndFx);
     EXPECT_EQ(t.vars.GetUps()[0], 2.0);
+}
+
+// x0 = 3 - x1 moves row 1's activity by 3; a variable bound on it (one probing found before a
+// restart) would cut off the shifted problem's points. Row 2 holds no x0 and keeps its bound.
+TEST(RowDoubletonAggregation, ShiftedRowsLoseTheirVariableBounds) {
+    const LpItem ten{TvoBndRa, 0, 10, 0};
+    AggregationProblem t({{TvoBndFx, 3, 3, 0}, {TvoBndLo, 1, 0, 0}, {TvoBndUp, 0, 5, 0}},
+                         {ten, ten, ten, ten}, {{1, 1, 0, 0}, {1, 0, 1, 0}, {0, 0, 1, 1}});
+    t.presolve->SetLogics(new Logics(&t.tools, t.m, t.n));
+    Logics& logics = *t.presolve->GetLogics();
+    const int y = t.m + 3;
+    logics.AddVariableBound(1, false, y, 1.0, 0.0);  // x0 + x2 >= x3
+    logics.AddVariableBound(2, true, y, 1.0, 5.0);   // x2 + x3 <= x3 + 5
+    t.Aggregate(0, 0, 1);
+    ASSERT_TRUE(t.presolve->IsUndecided());
+    EXPECT_DOUBLE_EQ(t.cons.GetLos()[1], -2.0);
+    EXPECT_EQ(logics.GetVarBoundsLo().GetVariableBounds(1).GetNum(), 0);
+    EXPECT_EQ(logics.GetVarBoundsUp().GetVariableBounds(2).GetNum(), 1);
 }
 
 // x + 1e6 y = 1e6 + 5 with x in [0, 4] leaves the integer y in [1.000001, 1.000005]: no integer.

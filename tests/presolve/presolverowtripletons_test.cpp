@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "mip/logics.h"
 #include "presolveaggregationfixture.h"
 
 namespace tvo {
@@ -15,6 +16,22 @@ const LpItem kTen{TvoBndRa, 0, 10, 0};
 
 std::vector<const PresolveRowTripletons*> Tripletons(const AggregationProblem& t) {
     return t.RecordsOf<PresolveRowTripletons>(ActRowTripletons);
+}
+
+// x2 = 3 - x0 - x1 moves row 1's activity by 3: its variable bound goes, row 2's (no x2) stays.
+TEST(RowTripletonBlock, ShiftedRowsLoseTheirVariableBounds) {
+    AggregationProblem t({{TvoBndFx, 3, 3, 0}, {TvoBndLo, 1, 0, 0}, {TvoBndUp, 0, 5, 0}},
+                         {kTen, kTen, kFree, kTen}, {{1, 1, 1, 0}, {0, 0, 1, 1}, {1, 0, 0, 1}});
+    t.presolve->SetLogics(new Logics(&t.tools, t.m, t.n));
+    Logics& logics = *t.presolve->GetLogics();
+    const int y = t.m + 3;
+    logics.AddVariableBound(1, false, y, 1.0, 0.0);  // x2 + x3 >= x3
+    logics.AddVariableBound(2, true, y, 1.0, 5.0);   // x0 + x3 <= x3 + 5
+    ASSERT_EQ(t.TripletonBlock({0}), 1);
+    ASSERT_EQ(Tripletons(t)[0]->elimCol, 2);
+    EXPECT_DOUBLE_EQ(t.cons.GetLos()[1], -2.0);
+    EXPECT_EQ(logics.GetVarBoundsLo().GetVariableBounds(1).GetNum(), 0);
+    EXPECT_EQ(logics.GetVarBoundsUp().GetVariableBounds(2).GetNum(), 1);
 }
 
 TEST(RowTripletonBlock, WhichRowsAndColumnsQualify) {
