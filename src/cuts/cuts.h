@@ -371,7 +371,7 @@ private:
     CutReal TolInt();
     CutReal GmiRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const;
     CutReal MirRound(CutReal a, CutReal f0, CutReal tolInt, bool integer) const;
-    CutReal StCgRound(CutReal a, CutReal f0, CutReal tolInt, CutReal tolRow) const;
+    CutReal StCgRound(CutReal a, CutReal f0, CutReal tolRow) const;
     void RoundRecord(CutsCgMirGeneratorCut kind);
     void ConvertSlacks(CutsCgMirGeneratorCut kind);
     CutRecord* Record(CutsCgMirGeneratorCut k);

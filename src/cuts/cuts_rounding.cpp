@@ -35,17 +35,24 @@ CutReal CutsCgMirGenerator<CutReal>::TolInt() {
 }
 
 template <class CutReal>
-CutReal CutsCgMirGenerator<CutReal>::StCgRound(CutReal a, CutReal f0, CutReal tolInt, CutReal tolRow) const {
+CutReal CutsCgMirGenerator<CutReal>::StCgRound(CutReal a, CutReal f0, CutReal tolRow) const {
     // k and m belong to the row, not to the entry: a range-dependent tolerance, finer for wide
     // columns, would give entries of one cut different k when 1 / f0 lies near an integer, and
     // a row rounded with two k is no valid cut.
     const double k = std::ceil(1 / f0 - tolRow) - 1;
     const double m = k / (1 - f0);
-    // Only the floor rounds up within its tolerance, so only it takes the entry's finer one. The
-    // step above the floor jumps by 1 / (k + 1) where f passes f0, and f0 carries the rounding
-    // of a right-hand side summed from terms near 1e6: the row's tolerance keeps an entry whose
-    // f lies that little above f0 on the lower step, the side a valid cut may always take.
-    const double fl = std::floor(a + tolInt);
+    // The step above the floor jumps by 1 / (k + 1) where f passes f0, and f0 carries the
+    // rounding of a right-hand side summed from terms near 1e6: the row's tolerance keeps an
+    // entry whose f lies that little above f0 on the lower step, the side a valid cut may always
+    // take.
+    //
+    // The floor takes no tolerance: the rounding climbs to n - 1 / (k + 1) as a nears n from
+    // below and reaches n only at n, so an entry taken as n within the tolerance rises by
+    // 1 / (k + 1), not by its distance to n. A variable bound's share of 8e-7 made a binary's
+    // entry -2.0000008 and moved the side with it, so that the other binary's fraction lay 8e-7
+    // above f0 = 1.4e-3 (k = 700); with the entry taken as -2 that one's step alone made the cut
+    // -2 x + 2.0014 y' <= 0, which cut off the point x = y' = 1 of an optimum by 1.4e-3.
+    const double fl = std::floor(a);
     const double f = std::max(a - fl, 0.0);
     if (f <= f0 + dbPrm[3]) return fl;
     return fl + std::ceil((f - f0) * m - tolRow) / (k + 1);
@@ -117,7 +124,7 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
                 zero = integer ? tolInt : 1;
             } else {
                 if (!integer && a < 0) return CutGeneratorRetContNeg;
-                u = integer ? StCgRound(a, f0, tolJ, tolInt) : 0;
+                u = integer ? StCgRound(a, f0, tolInt) : 0;
                 zero = integer ? eps : 1;
             }
             if (std::fabs(u) < zero)
@@ -228,7 +235,7 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
                 if (!row.integral && s < 0) outcome = CutGeneratorRetContSlackNeg;
                 u = !row.integral                     ? 0
                     : kind == CutsCgMirGeneratorCutCg ? std::floor(s + tolS)
-                                                      : StCgRound(s, f0, tolS, tolInt);
+                                                      : StCgRound(s, f0, tolInt);
                 break;
         }
         if (outcome != CutGeneratorRetOk) break;
@@ -282,7 +289,7 @@ template const char* CutsCgMirGenerator<double>::RoundingTypes();
 template double CutsCgMirGenerator<double>::TolInt();
 template double CutsCgMirGenerator<double>::GmiRound(double, double, double, bool) const;
 template double CutsCgMirGenerator<double>::MirRound(double, double, double, bool) const;
-template double CutsCgMirGenerator<double>::StCgRound(double, double, double, double) const;
+template double CutsCgMirGenerator<double>::StCgRound(double, double, double) const;
 template void CutsCgMirGenerator<double>::RoundRecord(CutsCgMirGeneratorCut);
 template int CutsCgMirGenerator<double>::RowMemoOf(int, bool, double);
 template void CutsCgMirGenerator<double>::ConvertSlacks(CutsCgMirGeneratorCut);

@@ -336,5 +336,44 @@ TEST(CutsRounding, NegativeEntryNearZeroIsCancelledByItsSlack) {
     }
 }
 
+TEST(CutsRounding, StrengthenedCgRoundsAnEntryJustBelowAnIntegerFromTheFloorBelow) {
+    // Standard-form rows tight at x0 = x1 = 1 (binaries), x0's entry within the tolerance below
+    // an integer n and x1's fraction as little above f0. The strengthened rounding steps by
+    // 1 / (k + 1) where the fraction passes f0 and drops back to n only at n itself, so x0 must
+    // round from n - 1 (to n - 1 / (k + 1)): taken as n, x1's step alone cut off the point. The
+    // first row is a generated flow program's, x0's entry and the side shifted by the variable
+    // bound x2 >= 2 - 2 x0 of the continuous x2, which the rounding drops.
+    struct Case {
+        std::vector<double> a;
+        double up;
+    };
+    const std::vector<Case> cases = {
+        {{-2.0000008005712875, 2.0014282191772046, 4.0028564383544095e-07}, 0.0014274186059171079},
+        {{-1 - 5e-7, 1.4 + 5e-7, 0}, 0.4},
+        {{1 - 5e-7, 0.4 + 5e-7, 0}, 1.4},
+    };
+    for (const Case& c : cases) {
+        RoundFixture f;
+        f.w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 1);
+        f.w.SetVar(1, TvoVarTypeInt, TvoBndRa, 0, 1);
+        auto& rec = f.Set(CutsCgMirGeneratorCutStCg, c.a, c.up);
+        f.g.DoStCgRounding();
+        ASSERT_EQ(f.g.GetRet(CutsCgMirGeneratorCutStCg), CutGeneratorRetOk);
+        EXPECT_FALSE(rec.vec.IsInVec(2));
+        // Every integer point of the row (x2 = 0 is its best) satisfies the cut, measured in
+        // steps of its largest coefficient.
+        double norm = 0;
+        for (int p = 0; p < rec.vec.size_; ++p) norm = std::max(norm, std::fabs(rec.vec.items_[p].val));
+        const double unit = norm > 0 ? 1 / norm : 1;
+        for (int x0 = 0; x0 <= 1; ++x0)
+            for (int x1 = 0; x1 <= 1; ++x1) {
+                if (c.a[0] * x0 + c.a[1] * x1 > c.up + 1e-12) continue;
+                const double act = rec.vec.Get(0) * x0 + rec.vec.Get(1) * x1;
+                EXPECT_LE((act - rec.up) * unit, 1e-6)
+                    << "up " << c.up << " at x0 = " << x0 << ", x1 = " << x1;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace tvo

@@ -204,6 +204,14 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {24069, -933780.15703238},  {36092, -383214.2576273},
 };
 
+// Seeds of the sweep's large flow shape whose programs once got a false optimum, with cbc's
+// optima. 41560 (presolve off): a variable bound's share left a binary's entry 8e-7 below -2 in
+// an aggregated row; the strengthened CG rounding took it as -2, and its cut cut off the optimum
+// by 1.4e-3.
+constexpr LargeSeed kLargeFlowFoundBySweep[] = {
+    {41560, 453145.27079},
+};
+
 struct Case {
     RandomMip mip;
     Answer answer;
@@ -481,24 +489,35 @@ TEST_P(RandomMipSettingTest, EveryWideProgramGetsTheReferenceAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, RandomMipSettingTest, ::testing::ValuesIn(kSettings), SettingName);
 
-// The large wide seeds, one seed and setting per test: some take 200,000 nodes under one setting,
-// and apart they run in parallel and each within the sanitized build's time limit.
-class RandomMipLargeWideSeedsTest : public ::testing::TestWithParam<std::tuple<Setting, LargeSeed>> {};
-
-TEST_P(RandomMipLargeWideSeedsTest, SeedFoundBySweepGetsItsKnownOptimum) {
-    const Setting& setting = std::get<0>(GetParam());
-    const LargeSeed& s = std::get<1>(GetParam());
-    const RandomMip mip = GenerateRandomMip(s.seed, tvo::randommip::LargeWideShape());
+// The large wide and flow seeds, one seed and setting per test: some take 200,000 nodes under one
+// setting, and apart they run in parallel and each within the sanitized build's time limit.
+void ExpectKnownOptimum(const RandomMipShape& shape, const char* shapeName, const Setting& setting,
+                        const LargeSeed& s) {
+    const RandomMip mip = GenerateRandomMip(s.seed, shape);
     const std::string name = "rmip_" + std::to_string(s.seed);
-    // The setting and the process id keep parallel tests and test runs apart.
-    const std::string file = ::testing::TempDir() + name + "_wide_" + SettingName({setting, 0}) + "_" +
-                             std::to_string(getpid()) + ".mps";
+    // The shape, the setting and the process id keep parallel tests and test runs apart.
+    const std::string file = ::testing::TempDir() + name + "_" + shapeName + "_" + SettingName({setting, 0}) +
+                             "_" + std::to_string(getpid()) + ".mps";
     std::ofstream(file) << ToMps(mip, name);
     EXPECT_EQ(
         Disagreement({Verdict::Optimal, s.optimum, false}, SolveWithSetting(mip, setting, file, kWideRelGap)),
         "")
-        << "seed " << s.seed << ", " << setting.name;
+        << shapeName << " seed " << s.seed << ", " << setting.name;
     std::remove(file.c_str());
+}
+
+class RandomMipLargeWideSeedsTest : public ::testing::TestWithParam<std::tuple<Setting, LargeSeed>> {};
+
+TEST_P(RandomMipLargeWideSeedsTest, SeedFoundBySweepGetsItsKnownOptimum) {
+    ExpectKnownOptimum(tvo::randommip::LargeWideShape(), "wide", std::get<0>(GetParam()),
+                       std::get<1>(GetParam()));
+}
+
+class RandomMipLargeFlowSeedsTest : public ::testing::TestWithParam<std::tuple<Setting, LargeSeed>> {};
+
+TEST_P(RandomMipLargeFlowSeedsTest, SeedFoundBySweepGetsItsKnownOptimum) {
+    ExpectKnownOptimum(tvo::randommip::FlowShape(true), "flow", std::get<0>(GetParam()),
+                       std::get<1>(GetParam()));
 }
 
 std::string SettingAndSeedName(const ::testing::TestParamInfo<std::tuple<Setting, LargeSeed>>& info) {
@@ -508,6 +527,10 @@ std::string SettingAndSeedName(const ::testing::TestParamInfo<std::tuple<Setting
 INSTANTIATE_TEST_SUITE_P(Settings, RandomMipLargeWideSeedsTest,
                          ::testing::Combine(::testing::ValuesIn(kSettings),
                                             ::testing::ValuesIn(kLargeWideFoundBySweep)),
+                         SettingAndSeedName);
+INSTANTIATE_TEST_SUITE_P(Settings, RandomMipLargeFlowSeedsTest,
+                         ::testing::Combine(::testing::ValuesIn(kSettings),
+                                            ::testing::ValuesIn(kLargeFlowFoundBySweep)),
                          SettingAndSeedName);
 
 }  // namespace
