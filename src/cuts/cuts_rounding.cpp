@@ -22,6 +22,16 @@ bool CgMirNegativeNearZero(double a, double tolInt) {
     return a < 0 && a + tolInt >= 0;
 }
 
+// The floor of an integer entry in the CG and strengthened CG roundings. An entry within the
+// tolerance below an integer takes that integer, except a negative one near 0, which takes its
+// floor -1: taken as 0, its term leaves the cut while its column still lowers the row's activity,
+// and a row that reaches its side only through such terms loses the points that use them. The
+// strengthened CG row -0.4999988 y0 - 7.9e-7 y1 - 2.1e-8 y2 - 8.9e-7 y3 + ... <= -0.5, met at
+// y = 1, became -0.5 y0 <= -1, which no y0 in 0..1 meets.
+double CgFloor(double a, double tolInt) {
+    return CgMirNegativeNearZero(a, tolInt) ? std::floor(a) : std::floor(a + tolInt);
+}
+
 }  // namespace
 
 template <class CutReal>
@@ -45,7 +55,7 @@ CutReal CutsCgMirGenerator<CutReal>::StCgRound(CutReal a, CutReal f0, CutReal to
     // step above the floor jumps by 1 / (k + 1) where f passes f0, and f0 carries the rounding
     // of a right-hand side summed from terms near 1e6: the row's tolerance keeps an entry whose
     // f lies that little above f0 on the lower step, the side a valid cut may always take.
-    const double fl = std::floor(a + tolInt);
+    const double fl = CgFloor(a, tolInt);
     const double f = std::max(a - fl, 0.0);
     if (f <= f0 + dbPrm[3]) return fl;
     return fl + std::ceil((f - f0) * m - tolRow) / (k + 1);
@@ -113,7 +123,7 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
                 u = MirRound(a, f0, tolJ, integer);
             } else if constexpr (k == CutsCgMirGeneratorCutCg) {
                 if (!integer && a < 0) return CutGeneratorRetContNeg;
-                u = integer ? std::floor(a + tolJ) : 0;
+                u = integer ? CgFloor(a, tolJ) : 0;
                 zero = integer ? tolInt : 1;
             } else {
                 if (!integer && a < 0) return CutGeneratorRetContNeg;
@@ -227,7 +237,7 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
             default:
                 if (!row.integral && s < 0) outcome = CutGeneratorRetContSlackNeg;
                 u = !row.integral                     ? 0
-                    : kind == CutsCgMirGeneratorCutCg ? std::floor(s + tolS)
+                    : kind == CutsCgMirGeneratorCutCg ? CgFloor(s, tolS)
                                                       : StCgRound(s, f0, tolS, tolInt);
                 break;
         }

@@ -336,5 +336,45 @@ TEST(CutsRounding, NegativeEntryNearZeroIsCancelledByItsSlack) {
     }
 }
 
+TEST(CutsRounding, CgNegativeEntryNearZeroTakesItsFloor) {
+    // Rows over three binaries whose point x = (1, 1, 1) is the only one that meets them, and only
+    // through the entries of x1 and x2 within the tolerance of 0: 8e-7 each, 1.6e-6 together,
+    // where the row passes its side by 1.2e-6 without them. Taken as 0, the rounding left the
+    // cut -0.5 x0 <= -1 (strengthened CG, the row a generated program's root aggregated after
+    // its restart) and x0 <= 0 (CG), which both cut the point off.
+    struct Case {
+        CutsCgMirGeneratorCut kind;
+        std::vector<double> a;
+        double up;
+    };
+    const std::vector<Case> cases = {
+        {CutsCgMirGeneratorCutStCg, {-0.4999988, -8e-7, -8e-7}, -0.5},
+        {CutsCgMirGeneratorCutStCg, {1, -8e-7, -8e-7}, 1 - 1.2e-6},
+        {CutsCgMirGeneratorCutCg, {1, -8e-7, -8e-7}, 1 - 1.2e-6},
+    };
+    for (const Case& c : cases) {
+        const bool cg = c.kind == CutsCgMirGeneratorCutCg;
+        RoundFixture f;
+        for (int j = 0; j < 3; ++j) f.w.SetVar(j, TvoVarTypeBin, TvoBndRa, 0, 1);
+        auto& rec = f.Set(c.kind, c.a, c.up);
+        if (cg)
+            f.g.DoCgRounding();
+        else
+            f.g.DoStCgRounding();
+        ASSERT_EQ(f.g.GetRet(c.kind), CutGeneratorRetOk);
+        int feasible = 0;
+        for (int x0 = 0; x0 <= 1; ++x0)
+            for (int x1 = 0; x1 <= 1; ++x1)
+                for (int x2 = 0; x2 <= 1; ++x2) {
+                    if (c.a[0] * x0 + c.a[1] * x1 + c.a[2] * x2 > c.up) continue;
+                    ++feasible;
+                    const double act = rec.vec.Get(0) * x0 + rec.vec.Get(1) * x1 + rec.vec.Get(2) * x2;
+                    EXPECT_LE(act, rec.up + 1e-9) << (cg ? "CG" : "StCg") << " row " << c.a[0] << ", " << c.up
+                                                  << " at x = (" << x0 << ", " << x1 << ", " << x2 << ")";
+                }
+        EXPECT_GT(feasible, 0) << c.a[0] << ", " << c.up;
+    }
+}
+
 }  // namespace
 }  // namespace tvo
