@@ -204,6 +204,16 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {24069, -933780.15703238},  {36092, -383214.2576273},
 };
 
+// Seeds of the sweep's large fixed-charge network shape whose programs once got a false optimum,
+// with cbc's optima. 48027 (presolve off): after the restart the root aggregated the strengthened
+// CG row -0.4999988 y0 - 7.9e-7 y1 - 2.1e-8 y2 - 8.9e-7 y3 + ... <= -0.5 on binaries, which the
+// optimum met at y = 1 only through the three entries within the integrality tolerance of 0; taken
+// as 0, they left the cut -0.5 y0 + ... <= -1, which cut the optimum off, and a point 1851 worse
+// came back as optimal.
+constexpr LargeSeed kLargeFlowFoundBySweep[] = {
+    {48027, 560249.52265},
+};
+
 struct Case {
     RandomMip mip;
     Answer answer;
@@ -485,20 +495,26 @@ INSTANTIATE_TEST_SUITE_P(Settings, RandomMipSettingTest, ::testing::ValuesIn(kSe
 // and apart they run in parallel and each within the sanitized build's time limit.
 class RandomMipLargeWideSeedsTest : public ::testing::TestWithParam<std::tuple<Setting, LargeSeed>> {};
 
-TEST_P(RandomMipLargeWideSeedsTest, SeedFoundBySweepGetsItsKnownOptimum) {
-    const Setting& setting = std::get<0>(GetParam());
-    const LargeSeed& s = std::get<1>(GetParam());
-    const RandomMip mip = GenerateRandomMip(s.seed, tvo::randommip::LargeWideShape());
+// A seed of one of the sweep's shapes, read from its MPS text as the sweep does, under one setting
+// and the wide programs' gap, against its known optimum.
+void ExpectKnownOptimum(const Setting& setting, const LargeSeed& s, const RandomMipShape& shape,
+                        const std::string& kind) {
+    const RandomMip mip = GenerateRandomMip(s.seed, shape);
     const std::string name = "rmip_" + std::to_string(s.seed);
     // The setting and the process id keep parallel tests and test runs apart.
-    const std::string file = ::testing::TempDir() + name + "_wide_" + SettingName({setting, 0}) + "_" +
-                             std::to_string(getpid()) + ".mps";
+    const std::string file = ::testing::TempDir() + name + "_" + kind + "_" + SettingName({setting, 0}) +
+                             "_" + std::to_string(getpid()) + ".mps";
     std::ofstream(file) << ToMps(mip, name);
     EXPECT_EQ(
         Disagreement({Verdict::Optimal, s.optimum, false}, SolveWithSetting(mip, setting, file, kWideRelGap)),
         "")
         << "seed " << s.seed << ", " << setting.name;
     std::remove(file.c_str());
+}
+
+TEST_P(RandomMipLargeWideSeedsTest, SeedFoundBySweepGetsItsKnownOptimum) {
+    ExpectKnownOptimum(std::get<0>(GetParam()), std::get<1>(GetParam()), tvo::randommip::LargeWideShape(),
+                       "wide");
 }
 
 std::string SettingAndSeedName(const ::testing::TestParamInfo<std::tuple<Setting, LargeSeed>>& info) {
@@ -508,6 +524,18 @@ std::string SettingAndSeedName(const ::testing::TestParamInfo<std::tuple<Setting
 INSTANTIATE_TEST_SUITE_P(Settings, RandomMipLargeWideSeedsTest,
                          ::testing::Combine(::testing::ValuesIn(kSettings),
                                             ::testing::ValuesIn(kLargeWideFoundBySweep)),
+                         SettingAndSeedName);
+
+class RandomMipLargeFlowSeedsTest : public ::testing::TestWithParam<std::tuple<Setting, LargeSeed>> {};
+
+TEST_P(RandomMipLargeFlowSeedsTest, SeedFoundBySweepGetsItsKnownOptimum) {
+    ExpectKnownOptimum(std::get<0>(GetParam()), std::get<1>(GetParam()), tvo::randommip::FlowShape(true),
+                       "flow");
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RandomMipLargeFlowSeedsTest,
+                         ::testing::Combine(::testing::ValuesIn(kSettings),
+                                            ::testing::ValuesIn(kLargeFlowFoundBySweep)),
                          SettingAndSeedName);
 
 }  // namespace
