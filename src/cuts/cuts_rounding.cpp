@@ -22,6 +22,15 @@ bool CgMirNegativeNearZero(double a, double tolInt) {
     return a < 0 && a + tolInt >= 0;
 }
 
+// The floor of an integer entry in the CG rounding. An entry within the tolerance below an
+// integer takes that integer, except a negative one near 0, which takes its floor -1: taken as 0,
+// its term leaves the cut while its column still lowers the row's activity, and a row that reaches
+// its side only through such terms loses the points that use them. The row x0 - 8e-7 x1 - 8e-7 x2
+// <= 1 - 1.2e-6 over binaries, met at x = 1, became x0 <= 0.
+double CgFloor(double a, double tolInt) {
+    return CgMirNegativeNearZero(a, tolInt) ? std::floor(a) : std::floor(a + tolInt);
+}
+
 }  // namespace
 
 template <class CutReal>
@@ -120,7 +129,7 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
                 u = MirRound(a, f0, tolJ, integer);
             } else if constexpr (k == CutsCgMirGeneratorCutCg) {
                 if (!integer && a < 0) return CutGeneratorRetContNeg;
-                u = integer ? std::floor(a + tolJ) : 0;
+                u = integer ? CgFloor(a, tolJ) : 0;
                 zero = integer ? tolInt : 1;
             } else {
                 if (!integer && a < 0) return CutGeneratorRetContNeg;
@@ -234,7 +243,7 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
             default:
                 if (!row.integral && s < 0) outcome = CutGeneratorRetContSlackNeg;
                 u = !row.integral                     ? 0
-                    : kind == CutsCgMirGeneratorCutCg ? std::floor(s + tolS)
+                    : kind == CutsCgMirGeneratorCutCg ? CgFloor(s, tolS)
                                                       : StCgRound(s, f0, tolInt);
                 break;
         }

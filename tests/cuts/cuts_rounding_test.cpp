@@ -346,16 +346,22 @@ TEST(CutsRounding, StrengthenedCgRoundsAnEntryJustBelowAnIntegerFromTheFloorBelo
     struct Case {
         std::vector<double> a;
         double up;
+        int range1;  // x1 in 0..range1
     };
     const std::vector<Case> cases = {
-        {{-2.0000008005712875, 2.0014282191772046, 4.0028564383544095e-07}, 0.0014274186059171079},
-        {{-1 - 5e-7, 1.4 + 5e-7, 0}, 0.4},
-        {{1 - 5e-7, 0.4 + 5e-7, 0}, 1.4},
+        {{-2.0000008005712875, 2.0014282191772046, 4.0028564383544095e-07}, 0.0014274186059171079, 1},
+        {{-1 - 5e-7, 1.4 + 5e-7, 0}, 0.4, 1},
+        {{1 - 5e-7, 0.4 + 5e-7, 0}, 1.4, 1},
+        // n = 0: x0's entry the share of a variable bound, x1's just above a small f0 (k large),
+        // the first case another generated flow program's.
+        {{-7.5123484227198469e-07, 0.0016464563626460995, 1.2520580704533077e-07}, 0.0016457051278038275, 1},
+        {{-5e-7, 0.1 + 5e-7, 0}, 0.1, 1},
+        {{-4e-7, 0.02 + 4e-7, 0}, 0.02, 5},
     };
     for (const Case& c : cases) {
         RoundFixture f;
         f.w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 1);
-        f.w.SetVar(1, TvoVarTypeInt, TvoBndRa, 0, 1);
+        f.w.SetVar(1, TvoVarTypeInt, TvoBndRa, 0, c.range1);
         auto& rec = f.Set(CutsCgMirGeneratorCutStCg, c.a, c.up);
         f.g.DoStCgRounding();
         ASSERT_EQ(f.g.GetRet(CutsCgMirGeneratorCutStCg), CutGeneratorRetOk);
@@ -366,12 +372,52 @@ TEST(CutsRounding, StrengthenedCgRoundsAnEntryJustBelowAnIntegerFromTheFloorBelo
         for (int p = 0; p < rec.vec.size_; ++p) norm = std::max(norm, std::fabs(rec.vec.items_[p].val));
         const double unit = norm > 0 ? 1 / norm : 1;
         for (int x0 = 0; x0 <= 1; ++x0)
-            for (int x1 = 0; x1 <= 1; ++x1) {
+            for (int x1 = 0; x1 <= c.range1; ++x1) {
                 if (c.a[0] * x0 + c.a[1] * x1 > c.up + 1e-12) continue;
                 const double act = rec.vec.Get(0) * x0 + rec.vec.Get(1) * x1;
                 EXPECT_LE((act - rec.up) * unit, 1e-6)
                     << "up " << c.up << " at x0 = " << x0 << ", x1 = " << x1;
             }
+    }
+}
+
+TEST(CutsRounding, CgNegativeEntryNearZeroTakesItsFloor) {
+    // Rows over three binaries whose point x = (1, 1, 1) is the only one that meets them, and only
+    // through the entries of x1 and x2 within the tolerance of 0: 8e-7 each, 1.6e-6 together,
+    // where the row passes its side by 1.2e-6 without them. Taken as 0, the rounding left the
+    // cut -0.5 x0 <= -1 (strengthened CG, the row a generated program's root aggregated after
+    // its restart) and x0 <= 0 (CG), which both cut the point off.
+    struct Case {
+        CutsCgMirGeneratorCut kind;
+        std::vector<double> a;
+        double up;
+    };
+    const std::vector<Case> cases = {
+        {CutsCgMirGeneratorCutStCg, {-0.4999988, -8e-7, -8e-7}, -0.5},
+        {CutsCgMirGeneratorCutStCg, {1, -8e-7, -8e-7}, 1 - 1.2e-6},
+        {CutsCgMirGeneratorCutCg, {1, -8e-7, -8e-7}, 1 - 1.2e-6},
+    };
+    for (const Case& c : cases) {
+        const bool cg = c.kind == CutsCgMirGeneratorCutCg;
+        RoundFixture f;
+        for (int j = 0; j < 3; ++j) f.w.SetVar(j, TvoVarTypeBin, TvoBndRa, 0, 1);
+        auto& rec = f.Set(c.kind, c.a, c.up);
+        if (cg)
+            f.g.DoCgRounding();
+        else
+            f.g.DoStCgRounding();
+        ASSERT_EQ(f.g.GetRet(c.kind), CutGeneratorRetOk);
+        int feasible = 0;
+        for (int x0 = 0; x0 <= 1; ++x0)
+            for (int x1 = 0; x1 <= 1; ++x1)
+                for (int x2 = 0; x2 <= 1; ++x2) {
+                    if (c.a[0] * x0 + c.a[1] * x1 + c.a[2] * x2 > c.up) continue;
+                    ++feasible;
+                    const double act = rec.vec.Get(0) * x0 + rec.vec.Get(1) * x1 + rec.vec.Get(2) * x2;
+                    EXPECT_LE(act, rec.up + 1e-9) << (cg ? "CG" : "StCg") << " row " << c.a[0] << ", " << c.up
+                                                  << " at x = (" << x0 << ", " << x1 << ", " << x2 << ")";
+                }
+        EXPECT_GT(feasible, 0) << c.a[0] << ", " << c.up;
     }
 }
 

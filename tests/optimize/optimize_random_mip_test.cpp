@@ -204,12 +204,19 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {24069, -933780.15703238},  {36092, -383214.2576273},
 };
 
-// Seeds of the sweep's large flow shape whose programs once got a false optimum, with cbc's
-// optima. 41560 (presolve off): a variable bound's share left a binary's entry 8e-7 below -2 in
-// an aggregated row; the strengthened CG rounding took it as -2, and its cut cut off the optimum
-// by 1.4e-3.
+// Seeds of the sweep's large flow shape whose programs once got a false optimum (presolve off),
+// with cbc's optima. 41560: a variable bound's share left a binary's entry 8e-7 below -2 in an
+// aggregated row; the strengthened CG rounding took it as -2, and its cut cut off the optimum by
+// 1.4e-3. 40877: the same with an entry of -7.5e-7 taken as 0 while another binary's entry lay
+// 7.5e-7 above f0 = 1.6e-3, and the cut x <= 0 (of the valid x <= y) took the optimum with it.
+// 48027: after the restart the root aggregated the strengthened CG row -0.4999988 y0 - 7.9e-7 y1
+// - 2.1e-8 y2 - 8.9e-7 y3 + ... <= -0.5 on binaries, which the optimum met at y = 1 only through
+// the three entries within the integrality tolerance of 0; taken as 0, they left the cut -0.5 y0
+// + ... <= -1, and a point 1851 worse came back as optimal.
 constexpr LargeSeed kLargeFlowFoundBySweep[] = {
+    {40877, 117557.24557},
     {41560, 453145.27079},
+    {48027, 560249.52265},
 };
 
 struct Case {
