@@ -45,7 +45,14 @@ CutReal CutsCgMirGenerator<CutReal>::StCgRound(CutReal a, CutReal f0, CutReal to
     // step above the floor jumps by 1 / (k + 1) where f passes f0, and f0 carries the rounding
     // of a right-hand side summed from terms near 1e6: the row's tolerance keeps an entry whose
     // f lies that little above f0 on the lower step, the side a valid cut may always take.
-    const double fl = std::floor(a + tolInt);
+    //
+    // A negative entry within the tolerance of 0 is rounded from -1 (to about -1 / (k + 1)), not
+    // taken as 0: an entry whose f lies as little above f0 takes the step 1 / (k + 1), and the
+    // negative entry's -1 / (k + 1) is what keeps the cut valid. The row 1.6465e-3 x - 7.5e-7 y
+    // <= 1.6457e-3 (x, y binary, k = 607, y's entry the share of a variable bound) holds at
+    // x = y = 1; with y's entry taken as 0 the cut was x / 608 <= 0, rounded from -1 it is
+    // (x - y) / 608 <= 0.
+    const double fl = CgMirNegativeNearZero(a, tolInt) ? -1.0 : std::floor(a + tolInt);
     const double f = std::max(a - fl, 0.0);
     if (f <= f0 + dbPrm[3]) return fl;
     return fl + std::ceil((f - f0) * m - tolRow) / (k + 1);
