@@ -336,5 +336,44 @@ TEST(CutsRounding, NegativeEntryNearZeroIsCancelledByItsSlack) {
     }
 }
 
+TEST(CutsRounding, StrengthenedCgRoundsANegativeEntryNearZeroFromMinusOne) {
+    // Standard-form rows whose f0 is small (k large), with x0 just above f0 and x1 (binary) a
+    // negative entry within the tolerance of 0, the share of a variable bound in the first case
+    // (a generated flow program; x2, the continuous column of that bound, is dropped). Each row
+    // holds at x0 = x1 = 1; with x1's entry taken as 0, x0's step of 1 / (k + 1) alone made the
+    // cut x0 <= 0, which cut off that point of an optimum.
+    struct Case {
+        std::vector<double> a;
+        double up;
+        int range0;
+    };
+    const std::vector<Case> cases = {
+        {{0.0016464563626460995, -7.5123484227198469e-07, 1.2520580704533077e-07}, 0.0016457051278038275, 1},
+        {{0.1 + 5e-7, -5e-7, 0}, 0.1, 1},
+        {{0.02 + 4e-7, -4e-7, 0}, 0.02, 5},
+    };
+    for (const Case& c : cases) {
+        RoundFixture f;
+        f.w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, c.range0);
+        f.w.SetVar(1, TvoVarTypeInt, TvoBndRa, 0, 1);
+        auto& rec = f.Set(CutsCgMirGeneratorCutStCg, c.a, c.up);
+        f.g.DoStCgRounding();
+        ASSERT_EQ(f.g.GetRet(CutsCgMirGeneratorCutStCg), CutGeneratorRetOk);
+        EXPECT_FALSE(rec.vec.IsInVec(2));
+        // Every integer point of the row (x2 = 0 is its best) satisfies the cut, which is
+        // measured in steps of its largest coefficient.
+        double norm = 0;
+        for (int p = 0; p < rec.vec.size_; ++p) norm = std::max(norm, std::fabs(rec.vec.items_[p].val));
+        const double unit = norm > 0 ? 1 / norm : 1;
+        for (int x0 = 0; x0 <= c.range0; ++x0)
+            for (int x1 = 0; x1 <= 1; ++x1) {
+                if (c.a[0] * x0 + c.a[1] * x1 > c.up + 1e-12) continue;
+                const double act = rec.vec.Get(0) * x0 + rec.vec.Get(1) * x1;
+                EXPECT_LE((act - rec.up) * unit, 1e-6)
+                    << "f0 " << c.up << " at x0 = " << x0 << ", x1 = " << x1;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace tvo
