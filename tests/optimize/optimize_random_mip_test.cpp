@@ -204,6 +204,14 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {24069, -933780.15703238},  {36092, -383214.2576273},
 };
 
+// Seeds of the sweep's large flow shape whose programs once got a false optimum, with cbc's
+// optima. 40877 (presolve off): a strengthened CG cut of an aggregated cut row took a binary's
+// entry of -7.5e-7, the share of a variable bound, as 0 while f0 was 1.6e-3 and another binary's
+// entry lay 7.5e-7 above f0, and the cut x <= 0 (of the valid x <= y) took the optimum with it.
+constexpr LargeSeed kLargeFlowFoundBySweep[] = {
+    {40877, 117557.24557},
+};
+
 struct Case {
     RandomMip mip;
     Answer answer;
@@ -485,20 +493,25 @@ INSTANTIATE_TEST_SUITE_P(Settings, RandomMipSettingTest, ::testing::ValuesIn(kSe
 // and apart they run in parallel and each within the sanitized build's time limit.
 class RandomMipLargeWideSeedsTest : public ::testing::TestWithParam<std::tuple<Setting, LargeSeed>> {};
 
-TEST_P(RandomMipLargeWideSeedsTest, SeedFoundBySweepGetsItsKnownOptimum) {
-    const Setting& setting = std::get<0>(GetParam());
-    const LargeSeed& s = std::get<1>(GetParam());
-    const RandomMip mip = GenerateRandomMip(s.seed, tvo::randommip::LargeWideShape());
+// One seed of a large shape under one setting, read from its MPS text as the sweep reads it.
+void ExpectKnownOptimum(const RandomMipShape& shape, const char* shapeName, const Setting& setting,
+                        const LargeSeed& s) {
+    const RandomMip mip = GenerateRandomMip(s.seed, shape);
     const std::string name = "rmip_" + std::to_string(s.seed);
-    // The setting and the process id keep parallel tests and test runs apart.
-    const std::string file = ::testing::TempDir() + name + "_wide_" + SettingName({setting, 0}) + "_" +
-                             std::to_string(getpid()) + ".mps";
+    // The shape, the setting and the process id keep parallel tests and test runs apart.
+    const std::string file = ::testing::TempDir() + name + "_" + shapeName + "_" + SettingName({setting, 0}) +
+                             "_" + std::to_string(getpid()) + ".mps";
     std::ofstream(file) << ToMps(mip, name);
     EXPECT_EQ(
         Disagreement({Verdict::Optimal, s.optimum, false}, SolveWithSetting(mip, setting, file, kWideRelGap)),
         "")
         << "seed " << s.seed << ", " << setting.name;
     std::remove(file.c_str());
+}
+
+TEST_P(RandomMipLargeWideSeedsTest, SeedFoundBySweepGetsItsKnownOptimum) {
+    ExpectKnownOptimum(tvo::randommip::LargeWideShape(), "wide", std::get<0>(GetParam()),
+                       std::get<1>(GetParam()));
 }
 
 std::string SettingAndSeedName(const ::testing::TestParamInfo<std::tuple<Setting, LargeSeed>>& info) {
@@ -508,6 +521,18 @@ std::string SettingAndSeedName(const ::testing::TestParamInfo<std::tuple<Setting
 INSTANTIATE_TEST_SUITE_P(Settings, RandomMipLargeWideSeedsTest,
                          ::testing::Combine(::testing::ValuesIn(kSettings),
                                             ::testing::ValuesIn(kLargeWideFoundBySweep)),
+                         SettingAndSeedName);
+
+class RandomMipLargeFlowSeedsTest : public ::testing::TestWithParam<std::tuple<Setting, LargeSeed>> {};
+
+TEST_P(RandomMipLargeFlowSeedsTest, SeedFoundBySweepGetsItsKnownOptimum) {
+    ExpectKnownOptimum(tvo::randommip::FlowShape(true), "flow", std::get<0>(GetParam()),
+                       std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, RandomMipLargeFlowSeedsTest,
+                         ::testing::Combine(::testing::ValuesIn(kSettings),
+                                            ::testing::ValuesIn(kLargeFlowFoundBySweep)),
                          SettingAndSeedName);
 
 }  // namespace
