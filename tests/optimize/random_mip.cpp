@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 #include <utility>
 
 #include "simplex/dense_reference_lp.h"
@@ -792,9 +793,7 @@ refsolver::RefResult SolveRelaxation(const RandomMip& mip, const std::vector<dou
     return refsolver::SolveReference(lp);
 }
 
-}  // namespace
-
-bool SolveByBranchAndBound(const RandomMip& mip, long maxNodes, Answer& answer) {
+bool BranchAndBound(const RandomMip& mip, long maxNodes, Answer& answer) {
     // Best bound first: the node whose parent's bound is lowest is solved next.
     struct Node {
         long double bound;
@@ -871,6 +870,19 @@ bool SolveByBranchAndBound(const RandomMip& mip, long maxNodes, Answer& answer) 
     }
     answer = best;
     return true;
+}
+
+}  // namespace
+
+bool SolveByBranchAndBound(const RandomMip& mip, long maxNodes, Answer& answer) {
+    // The dense reference simplex gives up on a basis its long double elimination finds singular
+    // (entries from 1e-3 to 1e5 in one row): that program has no reference answer, as one past
+    // the node limit has none, instead of ending the whole run.
+    try {
+        return BranchAndBound(mip, maxNodes, answer);
+    } catch (const std::logic_error&) {
+        return false;
+    }
 }
 
 namespace {

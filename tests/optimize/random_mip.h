@@ -90,8 +90,8 @@ Answer SolveByEnumeration(const RandomMip& mip);
 // programs too wide to enumerate whose relaxation is bounded at every node (the wide ones): a node
 // is dropped only when its bound is not below the incumbent (1e-9 relative), and each integral
 // point's objective is that of the continuous part's LP with the integer columns fixed at it.
-// False, with the answer unset, when the relaxation of some node is unbounded or more than
-// maxNodes nodes would be needed.
+// False, with the answer unset, when the relaxation of some node is unbounded, more than maxNodes
+// nodes would be needed or the reference simplex meets a basis it finds singular.
 bool SolveByBranchAndBound(const RandomMip& mip, long maxNodes, Answer& answer);
 
 // The program as free MPS text.
