@@ -23,6 +23,10 @@ namespace tvo {
 
 namespace {
 
+// The width under which a tightened side closes a node bound range (the tree worker's fixing
+// tolerance of its single-side updates).
+constexpr double kCloseTol = 1e-6;
+
 // The bound a better solution must beat: the given one, or the smaller of the incumbent and the
 // cutoff; DBL_MAX when there is none.
 double ObjectiveBound(TreeWorker& w, double given) {
@@ -161,9 +165,11 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& numCons, int*, char*, 
                     result = BasisSelectRetInfeasible;
                     return false;
                 }
+                // Closed, the range keeps the upper bound the column sits at, as an upper
+                // candidate keeps the lower bound (see the counting form below).
                 if (key == TvoBndRa && std::fabs(w - up) < tolPrim) {
                     key = TvoBndFx;
-                    up = w;
+                    w = up;
                 }
                 lo = w;
             }
@@ -211,8 +217,17 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& fixed, int& a, int& ne
                     changed = UpdateLocalUpBnd(item, w, root, d, toPropagation, true);
             } else {
                 if (IsLoBoundTighterRef(item, t, k0, lo, up, w, varMinBnd_[sv], varMaxBnd_[sv], factor,
-                                        tolPrim))
+                                        tolPrim)) {
+                    // A candidate that closes the range fixes the column at the upper bound it
+                    // sits at, as a closing upper candidate fixes it at its lower one. Fixed at the
+                    // candidate instead, a column with a large entry carries the distance (up to
+                    // the fixing tolerance) into its rows, where the other columns' bounds derived
+                    // from them then cut off the points that need the upper bound.
+                    const double localUp = localVars_->GetUps()[sv];
+                    if (HasUpBound(localVars_->GetKeys()[sv]) && std::fabs(w - localUp) < kCloseTol)
+                        w = localUp;
                     changed = UpdateLocalLoBnd(item, w, root, d, toPropagation, true);
+                }
             }
             if (!changed) return true;
             const char k = lpVarsData_->GetKeys()[col];

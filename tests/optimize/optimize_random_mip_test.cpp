@@ -192,7 +192,11 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // trouble. 36092 (presolve off): a node LP's integral point was solved again on the scaled LP,
 // whose pivot row's bound terms near 5e9 cancelled to 1.9e-6, two units in their last place; the
 // dual simplex took that as a proof of infeasibility, the node was put back and met it again, and
-// the search ended in numerical trouble.
+// the search ended in numerical trouble. 42071 (default, node probing off): reduced-cost
+// strengthening raised a continuous column's lower bound to within 6e-7 of its upper one, inside
+// the fixing tolerance, and fixed the column there, not at the upper bound the node LP held it at;
+// its entry of 4.8e4 against one of 1.5e-2 in a row then moved another column's bound by 0.58, off
+// the optimum, and a point 292 worse came back as optimal.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -201,7 +205,7 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {8029, -3708066.269},       {8035, -1025544.123},      {12008, -487911.99449686},
     {11031, -697464.64674586},  {12022, -144489.491838},   {13017, 92364.36603152},
     {18011, -2802186.91251276}, {19016, -437417.20264741}, {16302, -4328105.72588633},
-    {24069, -933780.15703238},  {36092, -383214.2576273},
+    {24069, -933780.15703238},  {36092, -383214.2576273},  {42071, -1366296.05506328},
 };
 
 // Seeds of the sweep's large flow shape whose programs once got a false optimum (presolve off),

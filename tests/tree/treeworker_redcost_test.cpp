@@ -236,6 +236,46 @@ TEST(TreeWorkerRedCostTest, CountingFormStopsAfterTheFirstChangeOnceTheTimeLimit
     EXPECT_EQ(k.c[0], fixed ? 1 : 0);
 }
 
+// A candidate within the fixing tolerance of the column's other bound closes the range at the
+// bound the node LP holds the column at, on either side and in both forms. Closed at a lower
+// candidate 4e-7 below the upper bound instead, a continuous column with an entry of 5e4 in a row
+// moved that row by 2e-2, enough to cut off the optimum through the bounds of its other columns.
+TEST(TreeWorkerRedCostTest, ClosedRangeKeepsTheBoundTheColumnSitsAt) {
+    struct Case {
+        const char* name;
+        bool counting;
+        char status;
+        double rc;
+        double fixedAt;
+    };
+    for (const Case& c : {Case{"list, at the upper bound", false, TvoStaUp, -1e7, 7.0},
+                          Case{"list, at the lower bound", false, TvoStaLo, 1e7, 0.0},
+                          Case{"counting, at the upper bound", true, TvoStaUp, -1e7, 7.0},
+                          Case{"counting, at the lower bound", true, TvoStaLo, 1e7, 0.0}}) {
+        SCOPED_TRACE(c.name);
+        RcNode t(14.0);
+        t.Column(0, TvoVarTypeCont, TvoBndRa, 0, 7, c.status, c.rc);
+        t.DualBound(10.0);
+        if (c.counting) {
+            Counts k;
+            EXPECT_EQ(k.Run(*t.w, false), BasisSelectRetBranched);
+            EXPECT_EQ(k.c[0], 1);
+            for (const RowColData* d : {&t.w->GetLocalVars(), &t.w->GetLpVars()}) {
+                EXPECT_EQ(d->GetKeys()[0], TvoBndFx);
+                EXPECT_EQ(d->GetLos()[0], c.fixedAt);
+                EXPECT_EQ(d->GetUps()[0], c.fixedAt);
+            }
+        } else {
+            std::vector<RcNode::Entry> out;
+            EXPECT_EQ(t.List(out, false), BasisSelectRetBranched);
+            ASSERT_EQ(out.size(), 1u);
+            EXPECT_EQ(out[0].key, TvoBndFx);
+            EXPECT_EQ(out[0].lo, c.fixedAt);
+            EXPECT_EQ(out[0].up, c.fixedAt);
+        }
+    }
+}
+
 TEST(TreeWorkerRedCostTest, CountingFormRecomputesDualsOnlyWhenAllowed) {
     // The worker problem's node LP solved at the root: x1 = 1, objective 2, x0 and x2 at their lower
     // bounds with reduced cost 1. Cutoff 4 leaves a gap of 2, so the integer x0 may go to 2 (the
