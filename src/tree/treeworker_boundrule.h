@@ -12,6 +12,9 @@
 
 namespace tvo {
 
+// The width under which the tree worker's bound operations close a range into a fixed bound.
+constexpr double kBoundFixTol = 1e-6;
+
 // Tightens the lower side of (key, lo, up) of an item of the given type by candidate v: integer
 // items take ceil(v - roundTol); an existing lower bound moves only when v > lo + roundTol; a range
 // whose bounds come within fixTol becomes TvoBndFx at the new lower bound. True when it moved.

@@ -28,7 +28,7 @@ bool TreeWorker::UpdateGlobalBnd(int idx, char key, double lo, double up, bool s
         char newKey = oldKey;
         double newLo = global.GetLos()[k];
         double newUp = global.GetUps()[k];
-        const bool changed = TightenBoundPair(type, newKey, newLo, newUp, key, lo, up, 1e-6, 1e-6);
+        const bool changed = TightenBoundPair(type, newKey, newLo, newUp, key, lo, up, 1e-6, kBoundFixTol);
         if (changed) WriteItemBounds(global, k, newKey, newLo, newUp);
         if (syncLogics && oldKey != TvoBndFx && newKey == TvoBndFx) AnnouncePermanentFix(idx, newLo, true);
         return changed;
@@ -62,8 +62,8 @@ bool TreeWorker::UpdateGlobalSide(int item, double& bound, bool upper, bool loca
     char key = oldKey;
     double lo = global.GetLos()[k];
     double up = global.GetUps()[k];
-    const bool changed = upper ? TightenUpSide(type, key, lo, up, bound, t, 1e-6)
-                               : TightenLoSide(type, key, lo, up, bound, t, 1e-6);
+    const bool changed = upper ? TightenUpSide(type, key, lo, up, bound, t, kBoundFixTol)
+                               : TightenLoSide(type, key, lo, up, bound, t, kBoundFixTol);
     if (!changed) return false;
     WriteItemBounds(global, k, key, lo, up);
     bound = upper ? up : lo;

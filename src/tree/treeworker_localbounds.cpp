@@ -239,7 +239,7 @@ bool TreeWorker::UpdateLocalBnd(int idx, char& key, double& lo, double& up, bool
         char newKey = oldKey;
         double newLo = oldLo;
         double newUp = oldUp;
-        const bool changed = TightenBoundPair(type, newKey, newLo, newUp, key, lo, up, 1e-6, 1e-6);
+        const bool changed = TightenBoundPair(type, newKey, newLo, newUp, key, lo, up, 1e-6, kBoundFixTol);
         if (changed) {
             WriteItemBounds(local, k, newKey, newLo, newUp);
             MirrorToNodeLp(isRow, k, newKey, newLo, newUp);

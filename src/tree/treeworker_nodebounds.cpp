@@ -66,8 +66,8 @@ bool TreeWorker::UpdateLocalSide(int item, double& bound, bool upper, bool alsoG
     char key = oldKey;
     double lo = oldLo;
     double up = oldUp;
-    const bool changed = upper ? TightenUpSide(type, key, lo, up, bound, tol, 1e-6)
-                               : TightenLoSide(type, key, lo, up, bound, tol, 1e-6);
+    const bool changed = upper ? TightenUpSide(type, key, lo, up, bound, tol, kBoundFixTol)
+                               : TightenLoSide(type, key, lo, up, bound, tol, kBoundFixTol);
     if (changed) {
         WriteItemBounds(local, k, key, lo, up);
         // The node-LP copy follows by the same rule with its own type and key.
@@ -80,8 +80,9 @@ bool TreeWorker::UpdateLocalSide(int item, double& bound, bool upper, bool alsoG
             double lpLo = lp.GetLos()[lpIdx];
             double lpUp = lp.GetUps()[lpIdx];
             const char lpType = lp.GetTypes()[lpIdx];
-            const bool lpChanged = upper ? TightenUpSide(lpType, lpKey, lpLo, lpUp, up - shift, tol, 1e-6)
-                                         : TightenLoSide(lpType, lpKey, lpLo, lpUp, lo - shift, tol, 1e-6);
+            const bool lpChanged =
+                upper ? TightenUpSide(lpType, lpKey, lpLo, lpUp, up - shift, tol, kBoundFixTol)
+                      : TightenLoSide(lpType, lpKey, lpLo, lpUp, lo - shift, tol, kBoundFixTol);
             if (lpChanged) WriteItemBounds(lp, lpIdx, lpKey, lpLo, lpUp);
         }
         if (!NodeSolStaysValid(*nodeLpSol_, numCons_, item, key, lo, up)) primValid_ = false;

@@ -17,15 +17,12 @@
 #include "tree/node.h"
 #include "tree/sameitemblock.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_boundrule.h"
 #include "tree/treeworker_spread.h"
 
 namespace tvo {
 
 namespace {
-
-// The width under which a tightened side closes a node bound range (the tree worker's fixing
-// tolerance of its single-side updates).
-constexpr double kCloseTol = 1e-6;
 
 // The bound a better solution must beat: the given one, or the smaller of the incumbent and the
 // cutoff; DBL_MAX when there is none.
@@ -224,7 +221,7 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& fixed, int& a, int& ne
                     // the fixing tolerance) into its rows, where the other columns' bounds derived
                     // from them then cut off the points that need the upper bound.
                     const double localUp = localVars_->GetUps()[sv];
-                    if (HasUpBound(localVars_->GetKeys()[sv]) && std::fabs(w - localUp) < kCloseTol)
+                    if (HasUpBound(localVars_->GetKeys()[sv]) && std::fabs(w - localUp) < kBoundFixTol)
                         w = localUp;
                     changed = UpdateLocalLoBnd(item, w, root, d, toPropagation, true);
                 }
