@@ -154,8 +154,10 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
     const bool integer = !lpMode_ && IsIntegerType(view.types[j]);
     auto limit = [a] { return std::min(1e5 / std::fabs(a), 1e6); };
     // An integer candidate is rounded past the rounding error of the row's sums over the entry,
-    // so that one a little above a whole number through that error still gives that number.
-    auto widen = [a, &view] { return view.err / std::fabs(a); };
+    // so that one a little above a whole number through that error still gives that number, and
+    // past the primal tolerance over the entry: a whole number that leaves the row within the
+    // tolerance stays (a side that presolve reduced from large terms carries their error).
+    auto widen = [this, a, &view] { return (view.err + tolPrim_) / std::fabs(a); };
     // An applied candidate moves the view's sums through a copy, see RowPropSums. Inline, like the
     // two tests: a call would take the view's address.
     auto apply = [&](bool lower, double t) __attribute__((always_inline)) {

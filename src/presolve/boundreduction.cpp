@@ -506,9 +506,12 @@ template <class SolReal>
             // The candidate holds the rounding of the activity it came from (other columns'
             // bounds are doubles, some derived by the dual pass or an earlier row), magnified by
             // 1 / |a|: an integer that close to it may still be feasible, and rounding past it
-            // would take a whole unit off the column for noise.
+            // would take a whole unit off the column for noise. So may an integer that leaves the
+            // row within the tolerance, tol / |a| away: a side reduced by cancellation from large
+            // terms carries an error of the large terms' size.
             const long double noise = kSumNoise * mag / std::fabs(al);
-            const long double slack = std::max(static_cast<long double>(set_.tol), noise);
+            const long double tol = set_.tol;
+            const long double slack = std::max({tol, tol / std::fabs(al), noise});
             f = isLower ? std::ceil(f - slack) : std::floor(f + slack);
         }
         // A candidate past the double range would store an infinite bound.

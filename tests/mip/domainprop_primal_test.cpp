@@ -710,6 +710,19 @@ TEST(DomainPropPrimalTest, SmallEntryBesideLargeTermsKeepsItsIntegerPoint) {
     }
 }
 
+// -0.04 x0 + x1 <= 0.04 * 239 - 8e-7 with x0 integer in [-239, -214] and x1 in [0, 1]: x0 = -239,
+// x1 = 0 leaves the row 8e-7 past its side, within the primal tolerance (presolve leaves sides
+// like it, reduced from terms of 5e8), while the candidate for x0 is 2e-5 above -239, beyond the
+// integrality tolerance: rounding it up would cut that point off.
+TEST(DomainPropPrimalTest, IntegerPointWithinThePrimalToleranceOfTheRowIsKept) {
+    PrimalProp q;
+    DomainPropagation& p = q.Make({{TvoBndUp, 0, 0.04 * 239.0 - 8e-7, 0}},
+                                  {{TvoBndRa, -239, -214, 0}, {TvoBndRa, 0, 1, 0}}, {{-0.04, 1.0}}, {kI, kC});
+    PrimalProp::Rec r(q);
+    EXPECT_EQ(p.DoPrimalBoundReductionDom(0, r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
+    EXPECT_EQ(q.Lo(0), -239);
+}
+
 // 0.002859 x0 + 90.17 x1 + 84910 x2 - 84910 x3 + 90.17 x4 >= 0.002859 * -482 with x1 = -131,
 // x2 = x3 = 670 and x4 = 131 fixed: the fixed terms cancel, so x0 = -482 meets the side, but their
 // running sum keeps some 3e-9 of their 5.7e7, which over the small entry is beyond the

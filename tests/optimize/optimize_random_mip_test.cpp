@@ -503,7 +503,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, RandomMipSettingTest, ::testing::ValuesIn(kSe
 // The large wide and flow seeds, one seed and setting per test: some take 200,000 nodes under one
 // setting, and apart they run in parallel and each within the sanitized build's time limit.
 void ExpectKnownOptimum(const RandomMipShape& shape, const char* shapeName, const Setting& setting,
-                        const LargeSeed& s) {
+                        const LargeSeed& s, double intTol = -1) {
     const RandomMip mip = GenerateRandomMip(s.seed, shape);
     const std::string name = "rmip_" + std::to_string(s.seed);
     // The shape, the setting and the process id keep parallel tests and test runs apart.
@@ -511,10 +511,26 @@ void ExpectKnownOptimum(const RandomMipShape& shape, const char* shapeName, cons
                              "_" + std::to_string(getpid()) + ".mps";
     std::ofstream(file) << ToMps(mip, name);
     EXPECT_EQ(
-        Disagreement({Verdict::Optimal, s.optimum, false}, SolveWithSetting(mip, setting, file, kWideRelGap)),
+        Disagreement({Verdict::Optimal, s.optimum, false},
+                     SolveWithSetting(mip, setting, file, kWideRelGap, -1, intTol)),
         "")
         << shapeName << " seed " << s.seed << ", " << setting.name;
     std::remove(file.c_str());
+}
+
+// Seeds of the small wide shape beyond the enumerated ones whose programs once got a false optimum,
+// with the optima cbc and the branch and bound agree on, solved with integers held to 1e-9: at the
+// default tolerance a search without presolve may take an integer column 1e-7 off its integer on
+// a big-M row, which frees a better point. In 55345 presolve had reduced a row side from terms of
+// 5e8 and left it 3e-7 short of the optimum's activity, within the tolerance; the bound reduction
+// then rounded an integer column's candidate, 7.4e-6 above -239 over an entry of 0.04, up to
+// -238 by a tolerance in the column's units, and a point 7070 worse came back as optimal.
+constexpr LargeSeed kWideFoundBySweep[] = {{55345, -414660.0628}};
+constexpr double kExactIntegral = 1e-9;
+
+TEST_P(RandomMipSettingTest, WideSeedsFoundBySweepGetTheirKnownOptima) {
+    for (const LargeSeed& s : kWideFoundBySweep)
+        ExpectKnownOptimum(SmallWideShape(), "smallwide", GetParam(), s, kExactIntegral);
 }
 
 class RandomMipLargeWideSeedsTest : public ::testing::TestWithParam<std::tuple<Setting, LargeSeed>> {};

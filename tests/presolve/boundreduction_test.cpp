@@ -325,6 +325,21 @@ TEST_F(BoundReductionTest, IntegerCandidateNearItsBoundKeepsTheOptimumThroughRou
     EXPECT_GE(Up(1), y - 1e-9 * std::fabs(y));
 }
 
+TEST_F(BoundReductionTest, IntegerPointWithinTheRowToleranceIsKept) {
+    // -0.04 x + y <= 0.04 * 239 - 8e-7 over an integer x in [-239, -214] and y in [0, 1]: x = -239,
+    // y = 0 leaves the row 8e-7 past its side, within the tolerance (a side that presolve reduced
+    // from terms of 5e8 is off by that much). The candidate for x sits 2e-5 above -239: rounding
+    // it up by a tolerance in x's units would cut that point off.
+    Build({{TvoBndUp, 0.0, 0.04 * 239.0 - 8e-7, 0.0}},
+          {{TvoBndRa, -239.0, -214.0, 0.0}, {TvoBndRa, 0.0, 1.0, 0.0}}, {{-0.04, 1.0}});
+    SetType(0, TvoVarTypeInt);
+    BoundReductionRun o;
+    o.columnPass = false;
+    o.roundIntegers = true;
+    Run(o);
+    EXPECT_EQ(-239.0, Lo(0));
+}
+
 TEST_F(BoundReductionTest, RandomRelaxationWidensByColumnLength) {
     // x (12 entries): 10 <= x <= 50 from two rows, ten loose rows x + y_i <= 1000. z (1 entry): a
     // ranged row 10 <= z <= 50. w (1 entry, no upper bound of its own): w <= 50.
