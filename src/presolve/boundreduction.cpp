@@ -210,7 +210,7 @@ void BoundReducer<SolReal>::Run(int numCand, int* candRows, int& numChanged, int
     if (memo_ != nullptr)
         memo_->Begin(
             numRows_, numCols_, rows_, keys_, los_, ups_, cols_.GetObj(), types_, colMatrix_, rowMatrix_,
-            BoundReductionMemo::Settings{set_.tol, set_.coefThreshold, set_.intTol, set_.roundIntegers});
+            BoundReductionMemo::Settings{set_.tol, set_.coefThreshold, set_.roundIntegers});
 
     if (numCand < 0 && set_.columnPass) DualColumnPass(numChanged, changedCols);
     Propagate(candRows, queueLen, numChanged, changedCols, rowSideUsed);
@@ -324,8 +324,20 @@ void BoundReducer<SolReal>::DualColumn(int j, const int* minInf, const int* maxI
                 lower = false;
         }
         if (integral) {
-            v = std::floor(v + set_.tol);
-            w = std::ceil(w - set_.intTol);
+            // v (w) is as far as the column can be pushed with the row held at its worst: a bound
+            // past it leaves the row short by the distance times |a|, and the solutions short of
+            // the bound are cut off. The rounding to an integer may pass it by the noise the sums
+            // carry and by the tolerance on the row, not by a tolerance in the column's units: with
+            // an entry of 1e6 that leaves the row short by a whole unit.
+            auto slack = [&](bool upperSide) {
+                const long double absA = std::fabs(a);
+                const long double side = upperSide ? rUps[r] : rLos[r];
+                const long double sum = upperSide ? maxAct[r] : minAct[r];
+                const long double noise = kSumNoise * std::max(std::fabs(side), std::fabs(sum)) / absA;
+                return std::max(noise, std::min(static_cast<long double>(set_.tol), set_.tol / absA));
+            };
+            if (raise) v = static_cast<double>(std::floor(v + slack(pos)));
+            if (lower) w = static_cast<double>(std::ceil(w - slack(!pos)));
         }
         if (raise && v < candLo) {
             candLo = v;
@@ -658,11 +670,11 @@ void DoPrimalBoundReduction(Tools& tools, int numCand, int* candRows, int& numCh
                             const RowColData& origRows, const RowColData& origCols, RowColData& rows,
                             RowColData& cols, const Matrix& colMatrix, const Matrix& rowMatrix,
                             Sol<SolReal>* sol, int workFactor, int relaxMode, double tol,
-                            double coefThreshold, double intTol, bool columnPass, bool roundIntegers,
+                            double coefThreshold, bool columnPass, bool roundIntegers,
                             BoundReductionMemo* memo) {
     TVO_TRY {
-        const boundreduction::Settings settings{workFactor, relaxMode,  tol,          coefThreshold,
-                                                intTol,     columnPass, roundIntegers};
+        const boundreduction::Settings settings{workFactor, relaxMode,  tol,
+                                                coefThreshold, columnPass, roundIntegers};
         boundreduction::BoundReducer<SolReal> reducer(tools, numRows, numCols, origRows, origCols, rows, cols,
                                                       colMatrix, rowMatrix, settings, memo);
         reducer.Run(numCand, candRows, numChanged, changedCols, rowSideUsed, sol);
@@ -673,11 +685,11 @@ void DoPrimalBoundReduction(Tools& tools, int numCand, int* candRows, int& numCh
 template void DoPrimalBoundReduction<double>(Tools&, int, int*, int&, int*, int*, const int&, const int&,
                                              const RowColData&, const RowColData&, RowColData&, RowColData&,
                                              const Matrix&, const Matrix&, Sol<double>*, int, int, double,
-                                             double, double, bool, bool, BoundReductionMemo*);
+                                             double, bool, bool, BoundReductionMemo*);
 template void DoPrimalBoundReduction<long double>(Tools&, int, int*, int&, int*, int*, const int&, const int&,
                                                   const RowColData&, const RowColData&, RowColData&,
                                                   RowColData&, const Matrix&, const Matrix&,
-                                                  Sol<long double>*, int, int, double, double, double, bool,
-                                                  bool, BoundReductionMemo*);
+                                                  Sol<long double>*, int, int, double, double, bool, bool,
+                                                  BoundReductionMemo*);
 
 }  // namespace tvo

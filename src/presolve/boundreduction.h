@@ -23,19 +23,19 @@ void DoPrimalBoundReduction(Tools& tools, int numCand, int* candRows, int& numCh
                             const RowColData& origRows, const RowColData& origCols, RowColData& rows,
                             RowColData& cols, const Matrix& colMatrix, const Matrix& rowMatrix,
                             Sol<SolReal>* sol, int workFactor, int relaxMode, double tol,
-                            double coefThreshold, double intTol, bool columnPass, bool roundIntegers,
+                            double coefThreshold, bool columnPass, bool roundIntegers,
                             BoundReductionMemo* memo = nullptr);
 
 extern template void DoPrimalBoundReduction<double>(Tools&, int, int*, int&, int*, int*, const int&,
                                                     const int&, const RowColData&, const RowColData&,
                                                     RowColData&, RowColData&, const Matrix&, const Matrix&,
-                                                    Sol<double>*, int, int, double, double, double, bool,
-                                                    bool, BoundReductionMemo*);
+                                                    Sol<double>*, int, int, double, double, bool, bool,
+                                                    BoundReductionMemo*);
 extern template void DoPrimalBoundReduction<long double>(Tools&, int, int*, int&, int*, int*, const int&,
                                                          const int&, const RowColData&, const RowColData&,
                                                          RowColData&, RowColData&, const Matrix&,
                                                          const Matrix&, Sol<long double>*, int, int, double,
-                                                         double, double, bool, bool, BoundReductionMemo*);
+                                                         double, bool, bool, BoundReductionMemo*);
 
 }  // namespace tvo
 

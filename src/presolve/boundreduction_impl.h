@@ -46,7 +46,6 @@ struct Settings {
     int relaxMode;
     double tol;
     double coefThreshold;
-    double intTol;
     bool columnPass;
     bool roundIntegers;
 };

@@ -122,7 +122,6 @@ void BoundReductionMemo::Begin(int m, int n, const RowColData& rows, const char*
     const double* ru = rows.GetUps();
     const bool sameShape = valid_ && m == m_ && n == n_ && SameBits(settings.tol, settings_.tol) &&
                            SameBits(settings.coefThreshold, settings_.coefThreshold) &&
-                           SameBits(settings.intTol, settings_.intTol) &&
                            settings.roundIntegers == settings_.roundIntegers &&
                            SameLengths(rowMatrix, m, rowLens_) && SameLengths(colMatrix, n, colLens_);
     if (!sameShape) {

@@ -26,7 +26,6 @@ public:
     struct Settings {
         double tol;
         double coefThreshold;
-        double intTol;
         bool roundIntegers;
     };
 
@@ -72,7 +71,7 @@ private:
     bool valid_ = false;
     int m_ = 0;
     int n_ = 0;
-    Settings settings_ = {0, 0, 0, false};
+    Settings settings_ = {0, 0, false};
     // Kept inputs.
     std::vector<char> rowKeys_;
     std::vector<double> rowLos_;

@@ -102,7 +102,7 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                 DoPrimalBoundReduction<double>(
                     *tools_, -1, cand.GetPtr(), numChanged, changed.GetPtr(), rowSide.GetPtr(), numCons_,
                     numVars_, *cons_, *vars_, consCopy, varsCopy, *matrix_, *matrixT_, nullptr,
-                    kReductionWork, kReductionRelax, tolPrim_, tolZero_, tolInt_, kColumnPass, isMip_);
+                    kReductionWork, kReductionRelax, tolPrim_, tolZero_, kColumnPass, isMip_);
                 if (IsUndecided()) {
                     if (isMip_) {
                         // A MIP keeps what the rows imply; an LP only uses it for the tests below.

@@ -24,7 +24,6 @@ struct BoundReductionRun {
     int relaxMode = 0;
     double tol = 1e-6;
     double coefThreshold = 1e-12;
-    double intTol = 1e-6;
     bool columnPass = true;
     bool roundIntegers = false;
     int numCand = -1;
@@ -46,7 +45,7 @@ protected:
         sides.assign(static_cast<std::size_t>(m), 7);
         DoPrimalBoundReduction<SolReal>(tools, o.numCand, cand.GetPtr(), numChanged, changed.GetPtr(),
                                         sides.data(), m, n, cons, vars, *wRows, *wCols, cols, rows, s,
-                                        o.workFactor, o.relaxMode, o.tol, o.coefThreshold, o.intTol,
+                                        o.workFactor, o.relaxMode, o.tol, o.coefThreshold,
                                         o.columnPass, o.roundIntegers, o.memo);
         changedList.assign(changed.GetPtr(), changed.GetPtr() + numChanged);
     }
@@ -101,6 +100,37 @@ TEST_F(BoundReductionTest, DualPassLowersColumnWithPositiveCost) {
     EXPECT_EQ(0.0, Up(0));
     EXPECT_EQ(0, sides[0]);  // the propagation did not use the row
 }
+
+// An integer x in [0, 10] with an entry of 1e6 beside y in [0, 0.4], costing 1, in a >= row: the
+// dual pass may push x only as far as the row allows with y at its worst, 5e-7 short of an
+// integer. A tolerance of 1e-6 in x's units would take that integer and leave the row short by
+// 0.1 at every y (the program came out infeasible), where its optimum lies at the integer before.
+struct DualRoundCase {
+    const char* what;
+    double entry, side, cost;
+    bool raised;
+    double bound;
+};
+const DualRoundCase kDualRoundCases[] = {
+    {"raised", -1e6, -4999999.5, -1.0, true, 4.0},
+    {"lowered", 1e6, 4000000.5, 1.0, false, 5.0},
+};
+
+class BoundReductionDualRoundTest : public BoundReductionTest,
+                                    public ::testing::WithParamInterface<DualRoundCase> {};
+
+TEST_P(BoundReductionDualRoundTest, IntegerBoundRoundsByTheRowsTolerance) {
+    const DualRoundCase& c = GetParam();
+    Build({{TvoBndLo, c.side, 0.0, 0.0}}, {{TvoBndRa, 0.0, 10.0, c.cost}, {TvoBndRa, 0.0, 0.4, 1.0}},
+          {{c.entry, 1.0}});
+    SetType(0, TvoVarTypeInt);
+    BoundReductionRun o;
+    o.roundIntegers = true;
+    Run(o);
+    EXPECT_EQ(c.bound, c.raised ? Lo(0) : Up(0)) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BoundReductionDualRoundTest, ::testing::ValuesIn(kDualRoundCases));
 
 TEST_F(BoundReductionTest, ForcedRowFixesBothColumnsFromItsLowerSide) {
     Build({{TvoBndLo, 2.0, 0.0, 0.0}}, {{TvoBndRa, 0.0, 1.0, 0.0}, {TvoBndRa, 0.0, 1.0, 0.0}}, {{1.0, 1.0}});
@@ -638,7 +668,7 @@ TEST_F(BoundReductionTest, TightenedBoundsKeepEveryFeasiblePoint) {
             int numChanged = 0;
             DoPrimalBoundReduction<double>(p.tools, -1, cand.GetPtr(), numChanged, changed.GetPtr(), nullptr,
                                            p.m, p.n, p.cons, p.vars, wr, wc, p.cols, p.rows, nullptr, 10,
-                                           mode, 1e-9, 1e-12, 0.0, false, false);
+                                           mode, 1e-9, 1e-12, false, false);
             for (const std::vector<double>& x : points)
                 for (int j = 0; j < p.n; ++j) {
                     const char k = wc.GetKeys()[j];

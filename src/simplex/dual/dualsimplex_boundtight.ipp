@@ -170,7 +170,7 @@ void DualSimplex<SimReal>::EnterBoundTight() {
                     *tools_, -1, rowList.GetPtr(), numChanged, changed.GetPtr(), nullptr, cons_, vars_, cons,
                     vars, *tc, *tv, *amatrix_, *this->rowmatrix_, sol_, 10, 5,
                     prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur),
-                    prmdb_->GetElem(TvoPrmDbSimTolPivot).Get(ParamCur), 0.0, true, false,
+                    prmdb_->GetElem(TvoPrmDbSimTolPivot).Get(ParamCur), true, false,
                     this->tightspares_ != nullptr ? &this->tightspares_->ReductionMemo() : nullptr);
             } catch (...) {
                 this->ReleaseTightCopy(tc, true);
