@@ -208,9 +208,9 @@ void BoundReducer<SolReal>::Run(int numCand, int* candRows, int& numChanged, int
         memo_ = nullptr;
     }
     if (memo_ != nullptr)
-        memo_->Begin(
-            numRows_, numCols_, rows_, keys_, los_, ups_, cols_.GetObj(), types_, colMatrix_, rowMatrix_,
-            BoundReductionMemo::Settings{set_.tol, set_.coefThreshold, set_.roundIntegers});
+        memo_->Begin(numRows_, numCols_, rows_, keys_, los_, ups_, cols_.GetObj(), types_, colMatrix_,
+                     rowMatrix_,
+                     BoundReductionMemo::Settings{set_.tol, set_.coefThreshold, set_.roundIntegers});
 
     if (numCand < 0 && set_.columnPass) DualColumnPass(numChanged, changedCols);
     Propagate(candRows, queueLen, numChanged, changedCols, rowSideUsed);
@@ -673,7 +673,7 @@ void DoPrimalBoundReduction(Tools& tools, int numCand, int* candRows, int& numCh
                             double coefThreshold, bool columnPass, bool roundIntegers,
                             BoundReductionMemo* memo) {
     TVO_TRY {
-        const boundreduction::Settings settings{workFactor, relaxMode,  tol,
+        const boundreduction::Settings settings{workFactor,    relaxMode,  tol,
                                                 coefThreshold, columnPass, roundIntegers};
         boundreduction::BoundReducer<SolReal> reducer(tools, numRows, numCols, origRows, origCols, rows, cols,
                                                       colMatrix, rowMatrix, settings, memo);

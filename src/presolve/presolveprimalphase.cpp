@@ -99,10 +99,10 @@ void InternPresolve::PrimalPhase(PresolveWorkWrapper& work, PresolveStats& stats
                 SmartPtrPool<int> changed(tools_, kBothKind, __FILE__, __LINE__);
                 SmartPtrPool<int> rowSide(tools_, kRowKind, __FILE__, __LINE__);
                 int numChanged = 0;
-                DoPrimalBoundReduction<double>(
-                    *tools_, -1, cand.GetPtr(), numChanged, changed.GetPtr(), rowSide.GetPtr(), numCons_,
-                    numVars_, *cons_, *vars_, consCopy, varsCopy, *matrix_, *matrixT_, nullptr,
-                    kReductionWork, kReductionRelax, tolPrim_, tolZero_, kColumnPass, isMip_);
+                DoPrimalBoundReduction<double>(*tools_, -1, cand.GetPtr(), numChanged, changed.GetPtr(),
+                                               rowSide.GetPtr(), numCons_, numVars_, *cons_, *vars_, consCopy,
+                                               varsCopy, *matrix_, *matrixT_, nullptr, kReductionWork,
+                                               kReductionRelax, tolPrim_, tolZero_, kColumnPass, isMip_);
                 if (IsUndecided()) {
                     if (isMip_) {
                         // A MIP keeps what the rows imply; an LP only uses it for the tests below.

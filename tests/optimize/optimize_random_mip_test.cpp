@@ -510,10 +510,9 @@ void ExpectKnownOptimum(const RandomMipShape& shape, const char* shapeName, cons
     const std::string file = ::testing::TempDir() + name + "_" + shapeName + "_" + SettingName({setting, 0}) +
                              "_" + std::to_string(getpid()) + ".mps";
     std::ofstream(file) << ToMps(mip, name);
-    EXPECT_EQ(
-        Disagreement({Verdict::Optimal, s.optimum, false},
-                     SolveWithSetting(mip, setting, file, kWideRelGap, -1, intTol)),
-        "")
+    EXPECT_EQ(Disagreement({Verdict::Optimal, s.optimum, false},
+                           SolveWithSetting(mip, setting, file, kWideRelGap, -1, intTol)),
+              "")
         << shapeName << " seed " << s.seed << ", " << setting.name;
     std::remove(file.c_str());
 }

@@ -45,8 +45,8 @@ protected:
         sides.assign(static_cast<std::size_t>(m), 7);
         DoPrimalBoundReduction<SolReal>(tools, o.numCand, cand.GetPtr(), numChanged, changed.GetPtr(),
                                         sides.data(), m, n, cons, vars, *wRows, *wCols, cols, rows, s,
-                                        o.workFactor, o.relaxMode, o.tol, o.coefThreshold,
-                                        o.columnPass, o.roundIntegers, o.memo);
+                                        o.workFactor, o.relaxMode, o.tol, o.coefThreshold, o.columnPass,
+                                        o.roundIntegers, o.memo);
         changedList.assign(changed.GetPtr(), changed.GetPtr() + numChanged);
     }
     void Run(const BoundReductionRun& o) { Run<double>(o, nullptr); }
