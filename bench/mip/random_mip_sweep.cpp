@@ -37,6 +37,10 @@
 // (integrality and the objective within 1e-6 too): the library's final check of a point allows
 // that much, as presolve divides rows by their entries and works to its feasibility tolerance in
 // the divided units.
+// The six settings are also held against each other: a claim of optimality that another setting's
+// point beats (every row met, every integer column integral to 1e-9) by more than 1e-6 relative is
+// counted apart as "beaten by another setting's point", as the reference may share the worse
+// answer (cbc without its preprocessing misses some optima of the wide kind).
 // A measurement, not a test: it exits 0 whatever it finds.
 #include <cmath>
 #include <cstdio>
@@ -119,6 +123,33 @@ std::string Describe(const Answer& a) {
     return s;
 }
 
+// Prints each setting's claim of optimality that another setting's point beats, and counts it in
+// beaten; true when there was one. The programs minimize.
+bool ReportBeatenClaims(const fs::path& file, const tvo::randommip::SolveOutcome (&outcomes)[6],
+                        long (&beaten)[6]) {
+    int best = -1;
+    for (int s = 0; s < 6; ++s) {
+        const tvo::randommip::SolveOutcome& o = outcomes[s];
+        const bool point = o.status == TvoSolStatOpt || o.status == TvoSolStatIntFeas;
+        if (point && o.violation <= 1e-5 && o.integralityGap <= kExactIntegral &&
+            (best < 0 || o.obj < outcomes[best].obj))
+            best = s;
+    }
+    if (best < 0) return false;
+    const double bestObj = outcomes[best].obj;
+    bool any = false;
+    for (int s = 0; s < 6; ++s) {
+        const tvo::randommip::SolveOutcome& o = outcomes[s];
+        if (o.status != TvoSolStatOpt || !(o.obj > bestObj + 1e-6 * std::abs(bestObj) + 1e-6)) continue;
+        std::printf("%s (%s): beaten by another setting's point: optimal %.10g, the point of %s %.10g\n",
+                    file.c_str(), tvo::randommip::kSettings[s].name, o.obj,
+                    tvo::randommip::kSettings[best].name, bestObj);
+        ++beaten[s];
+        any = true;
+    }
+    return any;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -176,6 +207,7 @@ int main(int argc, char** argv) {
     if (packing) shape = tvo::randommip::PackingShape(large);
     long verdicts[3] = {0, 0, 0}, disagreements[6] = {0, 0, 0, 0, 0, 0}, open[6] = {0, 0, 0, 0, 0, 0};
     long withinIntTol[6] = {0, 0, 0, 0, 0, 0}, withinRowTol[6] = {0, 0, 0, 0, 0, 0};
+    long beaten[6] = {0, 0, 0, 0, 0, 0};
     long refDisagreements = 0, unknown = 0;
     for (long k = 0; k < count; ++k) {
         const std::uint64_t seed = first + static_cast<std::uint64_t>(k);
@@ -210,10 +242,12 @@ int main(int argc, char** argv) {
             continue;
         }
         ++verdicts[enumerated ? static_cast<int>(reference.verdict) : (cbc.optimal ? 0 : 1)];
+        tvo::randommip::SolveOutcome outcomes[6];
         for (int s = 0; s < 6; ++s) {
             const tvo::randommip::Setting& setting = tvo::randommip::kSettings[s];
             const tvo::randommip::SolveOutcome got =
                 tvo::randommip::SolveWithSetting(mip, setting, file.string(), gap, tmlim);
+            outcomes[s] = got;
             const std::string diff =
                 enumerated ? tvo::randommip::Disagreement(reference, got) : DisagreementWithCbc(cbc, got);
             if (diff.empty()) continue;
@@ -261,6 +295,7 @@ int main(int argc, char** argv) {
             ++disagreements[s];
             keepFile = true;
         }
+        if (ReportBeatenClaims(file, outcomes, beaten)) keepFile = true;
         if (!keepFile) fs::remove(file);
         if ((k + 1) % 500 == 0) std::fflush(stdout);
     }
@@ -279,6 +314,9 @@ int main(int argc, char** argv) {
     std::printf("within the row tolerance:");
     for (int s = 0; s < 6; ++s)
         std::printf(" %s %ld%s", tvo::randommip::kSettings[s].name, withinRowTol[s], s < 5 ? "," : "\n");
+    std::printf("beaten by another setting's point:");
+    for (int s = 0; s < 6; ++s)
+        std::printf(" %s %ld%s", tvo::randommip::kSettings[s].name, beaten[s], s < 5 ? "," : "\n");
     if (tmlim > 0) {
         std::printf("open at the limit:");
         for (int s = 0; s < 6; ++s)
