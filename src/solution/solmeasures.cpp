@@ -444,11 +444,14 @@ bool IsNonBasic(char status) {
     return status == TvoStaLo || status == TvoStaUp;
 }
 
-}  // namespace
-
-double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
-                          const Sol<double>& lp) {
-    long double allowance = 0.0L;
+// Calls visit(|dual|, allowance) for each item whose dual has the wrong sign for a move its status
+// lets it make, the allowance being the dual times the distance the item can move (+inf for a
+// non-basic item that can move without limit), in the order of the items, rows first. Basic items
+// of unbounded reach are passed over: they keep round-off duals (free columns' 1e-14 and the like)
+// at nearly every optimum.
+template <class Visit>
+void ForEachWrongSigned(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
+                        const Sol<double>& lp, Visit visit) {
     const int rowsHeld = std::min(m, lp.GetNumCons());
     for (int i = 0; i < rowsHeld; ++i) {
         const char status = lp.GetKs()[i];
@@ -474,12 +477,10 @@ double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData
         if (up && HasUpBound(key)) reach = std::fmin(reach, cons.GetUps()[i]);
         if (down && HasLoBound(key)) reach = std::fmax(reach, cons.GetLos()[i]);
         if (!std::isfinite(reach)) {
-            // Basic items of unbounded reach keep round-off duals (free columns' 1e-14 and the like)
-            // at nearly every optimum; only a wrong-signed non-basic dual leaves the bound unproven.
-            if (IsNonBasic(status)) return INFINITY;
+            if (IsNonBasic(status)) visit(std::fabs(y), static_cast<double>(INFINITY));
             continue;
         }
-        allowance += std::fabs(y) * std::fabs(reach - lp.GetXs()[i]);
+        visit(std::fabs(y), std::fabs(y) * std::fabs(reach - lp.GetXs()[i]));
     }
     for (int j = 0; j < n; ++j) {
         const char status = lp.GetKx()[j];
@@ -489,12 +490,36 @@ double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData
         if (!up && !down) continue;
         const char key = vars.GetKeys()[j];
         if (up ? !HasUpBound(key) : !HasLoBound(key)) {
-            if (IsNonBasic(status)) return INFINITY;
+            if (IsNonBasic(status)) visit(std::fabs(d), static_cast<double>(INFINITY));
             continue;
         }
-        allowance += std::fabs(d) * std::fabs((up ? vars.GetUps()[j] : vars.GetLos()[j]) - lp.GetXx()[j]);
+        visit(std::fabs(d),
+              std::fabs(d) * std::fabs((up ? vars.GetUps()[j] : vars.GetLos()[j]) - lp.GetXx()[j]));
     }
-    return static_cast<double>(allowance);
+}
+
+}  // namespace
+
+double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
+                          const Sol<double>& lp) {
+    long double allowance = 0.0L;
+    bool unlimited = false;
+    ForEachWrongSigned(m, n, cons, vars, rows, lp, [&](double, double share) {
+        if (std::isinf(share))
+            unlimited = true;
+        else
+            allowance += share;
+    });
+    return unlimited ? INFINITY : static_cast<double>(allowance);
+}
+
+double WrongSignCarryingDual(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
+                             const Sol<double>& lp, double slack, double least) {
+    double smallest = INFINITY;
+    ForEachWrongSigned(m, n, cons, vars, rows, lp, [&](double dual, double share) {
+        if (share > slack && dual >= least) smallest = std::fmin(smallest, dual);
+    });
+    return smallest;
 }
 
 }  // namespace tvo

@@ -85,6 +85,12 @@ bool SolWithinTolerances(Tools* tools, int m, int n, const RowColData& cons, con
 double WrongSignAllowance(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
                           const Sol<double>& lp);
 
+// The smallest magnitude, least or more, among the wrong-signed duals that WrongSignAllowance
+// counts whose item alone allows more than slack; +inf when there is none. A solve again leaves
+// such an item where it is unless its dual tolerance lies below this value.
+double WrongSignCarryingDual(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
+                             const Sol<double>& lp, double slack, double least);
+
 }  // namespace tvo
 
 #endif  // TVO_SOLUTION_SOLMEASURES_H

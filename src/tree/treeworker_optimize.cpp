@@ -40,6 +40,9 @@ constexpr double kCutOffMargin = 1e-8;
 constexpr double kBoundSlack = 1e-9;
 constexpr double kTightTolFactor = 1e-3;
 constexpr double kTightTolFloor = 1e-10;
+// The tightened dual tolerance lies at most this share of the smallest dual that leaves the bound
+// unproven, so that the solve again refuses that dual.
+constexpr double kBelowCarrying = 0.5;
 constexpr long long kTightIterPerItem = 2;
 constexpr long long kTightIterBase = 50;
 
@@ -47,6 +50,17 @@ constexpr long long kTightIterBase = 50;
 // needs, so that a run the rows' scale cannot settle is cut short.
 void Tighten(double& tol) {
     tol = std::max(kTightTolFloor, kTightTolFactor * tol);
+}
+// The dual tolerance of the solve again of an optimum whose bound is unproven: tightened as
+// above, and when that still takes the smallest wrong-signed dual that alone leaves more than the
+// slack unproven (carrying), taken below it, as a tolerance that takes that dual ends on the same
+// basis. On a row whose activity can move by 5e10 a dual of 7.7e-10 leaves 40 unproven, and the
+// tolerance tightened from 1e-6 by the factor alone, 1e-9, takes it.
+void TightenBelow(double& tol, double carrying) {
+    Tighten(tol);
+    if (carrying <= tol) {
+        tol = std::max(kTightTolFloor, kBelowCarrying * carrying);
+    }
 }
 void CapTightIterations(int& maxIter, int lpRows, int lpVars) {
     maxIter = static_cast<int>(std::min<long long>(
@@ -351,7 +365,10 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                 int& maxIter = params.Int(TvoPrmIntSimMaxIter);
                 const double given = tolDual;
                 const int givenIter = maxIter;
-                Tighten(tolDual);
+                const double carrying = WrongSignCarryingDual(
+                    lpRows, lpVars_, *lpConsData_, *lpVarsData_, *lpMatrixByRow_, *lpSol_,
+                    kBoundSlack * std::max(1.0, std::fabs(z)), kTightTolFloor / kBelowCarrying);
+                TightenBelow(tolDual, carrying);
                 CapTightIterations(maxIter, lpRows, lpVars_);
                 const int again = solve(false, false);
                 tolDual = given;

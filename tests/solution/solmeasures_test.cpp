@@ -469,5 +469,33 @@ TEST(WrongSignAllowanceTest, DistancePerItemAndDirection) {
     EXPECT_EQ(SolBlocks(tools), 0);
 }
 
+TEST(WrongSignAllowanceTest, CarryingDualIsTheSmallestOfTheItemsPastTheSlack) {
+    // Three wrong-signed items: the basic row (2.6e-7, allowing 2.6e-7 * (1e9 + 100)), column 0
+    // (basic, 1e-12 towards its lower bound, allowing 1e-12 * (1e9 + 1000)) and column 1 (at its
+    // lower bound, -0.5 towards its upper, allowing 0.5 * 1e9).
+    Tools tools(nullptr);
+    {
+        SolTestModel t(tools);
+        t.Build({Item(TvoBndRa, -100, 4e9)}, {Item(TvoBndRa, -1000, 2e9), Item(TvoBndRa, 0, 1e9)}, {{1, 1}});
+        Matrix rows(tools, MemStatMatrix);
+        rows.ApiTransposeCopy(t.a, true);
+        Sol<double> s(&tools);
+        s.ExpandCons(1);
+        s.ExpandVars(2);
+        SetCons(s, 0, TvoStaBa, 1e9, 2.6e-7);
+        SetVar(s, 0, TvoStaBa, 1e9, 1e-12);
+        SetVar(s, 1, TvoStaLo, 0.0, -0.5);
+        auto carrying = [&](double slack, double least) {
+            return WrongSignCarryingDual(t.m, t.n, t.cons, t.vars, rows, s, slack, least);
+        };
+        EXPECT_EQ(carrying(1.0, 0.0), 2.6e-7);
+        EXPECT_EQ(carrying(1e-4, 0.0), 1e-12);
+        EXPECT_EQ(carrying(1e-4, 1e-10), 2.6e-7);
+        EXPECT_EQ(carrying(1e3, 0.0), 0.5);
+        EXPECT_EQ(carrying(1e9, 0.0), INFINITY);
+    }
+    EXPECT_EQ(SolBlocks(tools), 0);
+}
+
 }  // namespace
 }  // namespace tvo

@@ -115,10 +115,11 @@ TEST_F(NodeSequenceFixture, IntegralLpPointTheCheckRefusesLeavesTheNodeUnsolved)
 }
 
 // The rows and costs of the worker problem, with the integers x0, x1 on the given bounds, and
-// continuous columns y = z on [0, 1e8] of costs -5e-10 and 0 (the row y - z = 0 keeps the
+// continuous columns y = z on [0, 1e9] of costs -5e-11 and 0 (the row y - z = 0 keeps the
 // propagation from fixing y at an end). The cost of y lies below every dual tolerance the simplex
-// takes, even tightened, so the LP optimum leaves y at 0, integral at x = (0, 1, 0) with objective
-// 2, while its duals prove only 0.05 less, far past the gap: the points y > 0 lie below it.
+// takes, even tightened to its floor, so the LP optimum leaves y at 0, integral at x = (0, 1, 0)
+// with objective 2, while its duals prove only 0.05 less, far past the gap: the points y > 0 lie
+// below it.
 struct ShortBoundProgram : public LpTestProblem {
     ShortBoundProgram(LpItem x0, LpItem x1) {
         Build({{TvoBndUp, 0, 4, 0},
@@ -126,7 +127,7 @@ struct ShortBoundProgram : public LpTestProblem {
                {TvoBndRa, -5, 5, 0},
                {TvoBndUp, 0, 10, 0},
                {TvoBndFx, 0, 0, 0}},
-              {x0, x1, {TvoBndRa, 0, 10, 3}, {TvoBndRa, 0, 1e8, -5e-10}, {TvoBndRa, 0, 1e8, 0}},
+              {x0, x1, {TvoBndRa, 0, 10, 3}, {TvoBndRa, 0, 1e9, -5e-11}, {TvoBndRa, 0, 1e9, 0}},
               {{1, 1, 0, 0, 0}, {0, 1, 1, 0, 0}, {1, 0, -1, 0, 0}, {1, 1, 1, 0, 0}, {0, 0, 0, 1, -1}});
         vars.GetTypesRW()[0] = TvoVarTypeInt;
         vars.GetTypesRW()[1] = TvoVarTypeInt;

@@ -31,6 +31,7 @@ struct SeenSolve {
     int maxIter;
     double marko;
     double timeLimit;
+    double tolDual;
 };
 
 // Installs itself as the node-solve observer for its lifetime; records every solve and runs the
@@ -49,7 +50,8 @@ struct SolveWatch {
             self->seen.push_back(
                 {ip.GetElem(TvoPrmIntInternal1).Get(ParamCur), ip.GetElem(TvoPrmIntInternal3).Get(ParamCur),
                  ip.GetElem(TvoPrmIntSimMaxIter).Get(ParamCur), dp.GetElem(TvoPrmDbSimTolMarko).Get(ParamCur),
-                 dp.GetElem(TvoPrmDbSimTimeLimit).Get(ParamCur)});
+                 dp.GetElem(TvoPrmDbSimTimeLimit).Get(ParamCur),
+                 dp.GetElem(TvoPrmDbSimTolDual).Get(ParamCur)});
             if (self->forceStatus != 0) NodeOptimizerPeer::ForceStatus(o, self->forceStatus);
         }
         if (self->steer) self->steer(o, after);
@@ -147,6 +149,33 @@ TEST(TreeWorkerOptimizeTest, AnUnboundedClaimOnBoundedColumnsIsSolvedAgainThenNu
             EXPECT_NEAR(r.obj, kWorkerLpOpt, 1e-9);
         }
     }
+}
+
+TEST(TreeWorkerOptimizeTest, AnUnprovenOptimumIsSolvedAgainBelowTheDualThatLeavesItUnproven) {
+    // The first optimum keeps x0 (at its lower bound 0, room up to 10) with the wrong-signed
+    // reduced cost -7.7e-10: the bound it proves lies 7.7e-9 below the objective, more than the
+    // slack of 2e-9. A solve again whose dual tolerance still takes that reduced cost (1e-9, the
+    // default 1e-6 tightened by the factor alone) ends on the same basis and leaves the bound
+    // unproven; the tolerance goes below it.
+    constexpr double kWrongSigned = -7.7e-10;
+    WorkerProblem p;
+    auto w = p.Make();
+    SolveWatch watch(*w);
+    watch.steer = [&](NodeOptimizer&, bool after) {
+        if (after && watch.seen.size() == 1) {
+            ASSERT_EQ(w->GetLpSol().GetKx()[0], TvoStaLo);
+            // Writing a value leaves the status unknown; the solve's verdict stands.
+            w->GetLpSol().ModifyRc()[0] = kWrongSigned;
+            w->GetLpSol().SetSolStatus(TvoSolStatOpt);
+        }
+    };
+    const SolveResult r = NodeSolve(*w, DBL_MAX);
+    ASSERT_EQ(watch.seen.size(), 2u);
+    EXPECT_LT(watch.seen[1].tolDual, -kWrongSigned);
+    EXPECT_GE(watch.seen[1].tolDual, 1e-10);
+    EXPECT_EQ(r.ret, OptimizeRetOptimal);
+    EXPECT_NEAR(r.obj, kWorkerLpOpt, 1e-9);
+    EXPECT_EQ(w->GetDbParam().GetElem(TvoPrmDbSimTolDual).Get(ParamCur), watch.seen[0].tolDual);
 }
 
 TEST(TreeWorkerOptimizeTest, FirstSolveWithoutInternalFlagsWhenNodesAreCheapRetriesWithThem) {
