@@ -196,7 +196,10 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // strengthening raised a continuous column's lower bound to within 6e-7 of its upper one, inside
 // the fixing tolerance, and fixed the column there, not at the upper bound the node LP held it at;
 // its entry of 4.8e4 against one of 1.5e-2 in a row then moved another column's bound by 0.58, off
-// the optimum, and a point 292 worse came back as optimal.
+// the optimum, and a point 292 worse came back as optimal. 62232 (presolve off): a node LP ended
+// "optimal" with a row dual of -7.7e-10 on a row whose activity could move by 5.2e10, 39.7 short
+// of its proven bound; the solve again on a dual tolerance tightened to 1e-9 took the same dual,
+// and the node closed on its integral point, 39.7 worse than the optimum, as optimal.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -206,6 +209,7 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {11031, -697464.64674586},  {12022, -144489.491838},   {13017, 92364.36603152},
     {18011, -2802186.91251276}, {19016, -437417.20264741}, {16302, -4328105.72588633},
     {24069, -933780.15703238},  {36092, -383214.2576273},  {42071, -1366296.05506328},
+    {62232, -3515283.309},
 };
 
 // Seeds of the sweep's large flow shape whose programs once got a false optimum (presolve off),
