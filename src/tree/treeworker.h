@@ -1040,6 +1040,9 @@ private:
     int lpVars_ = 0;
     Param<int> intParam_;
     Param<double> dbParam_;
+    // The pivot tolerance the search was given: a failed small-pivot retry raises the table's
+    // value for every later solve, and the last solve again of a failing node LP goes back to it.
+    double givenTolPivot_ = 0.0;
     SimHistory simHistory_;
     Owned<RowColData> localCons_;
     Owned<RowColData> localVars_;

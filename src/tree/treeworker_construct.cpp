@@ -122,6 +122,7 @@ TreeWorker::TreeWorker(Tools& parent, BranchCut* branchCut, int idx, Tree* tree,
     intParam_.CopyValues(intParam);
     dbParam_.SetUpParams();
     dbParam_.CopyValues(dbParam);
+    givenTolPivot_ = dbParam_.GetElem(TvoPrmDbSimTolPivot).Get(ParamCur);
     localCons_ = rowColCopy(tools, *cons);
     localVars_ = rowColCopy(tools, *vars);
     objConst_ = objConst;

@@ -327,6 +327,19 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                     lpSol_->Undefine();
                     status = solve(false, false);
                 }
+                // A small-pivot retry that failed in an earlier solve leaves the pivot tolerance
+                // raised for the solves after it, up to 8e-7 from 1e-9. A node LP whose only way
+                // to its verdict is a smaller entry (a row logical's -6.6e-11 on a range of 1.8e7)
+                // then fails every solve above, feasible or not: once more from scratch at the
+                // tolerance the search was given. Later solves keep the raised value as before.
+                double& tolPivot = dbParam_.GetElem(TvoPrmDbSimTolPivot).Get(ParamCur);
+                if (status == TvoRetNumerical && tolPivot > givenTolPivot_) {
+                    const double raised = tolPivot;
+                    tolPivot = givenTolPivot_;
+                    lpSol_->Undefine();
+                    status = solve(false, false);
+                    tolPivot = raised;
+                }
                 primValid_ = dualValid_ = luValid_ = false;
             }
         }

@@ -199,7 +199,12 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // the optimum, and a point 292 worse came back as optimal. 62232 (presolve off): a node LP ended
 // "optimal" with a row dual of -7.7e-10 on a row whose activity could move by 5.2e10, 39.7 short
 // of its proven bound; the solve again on a dual tolerance tightened to 1e-9 took the same dual,
-// and the node closed on its integral point, 39.7 worse than the optimum, as optimal.
+// and the node closed on its integral point, 39.7 worse than the optimum, as optimal. 41048
+// (presolve off), 53071 (node presolve off) and 62658 (node probing off): small-pivot retries that
+// failed in earlier solves had raised the pivot tolerance from 1e-9 to near 8e-7 for the rest of
+// the search; at one node the only way to the LP's verdict went through an entry below it (in
+// 53071 a row logical's -6.6e-11 on a range of 1.8e7, in an infeasible node LP), every solve and
+// solve again failed, twice, and the search ended in numerical trouble.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -209,7 +214,8 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {11031, -697464.64674586},  {12022, -144489.491838},   {13017, 92364.36603152},
     {18011, -2802186.91251276}, {19016, -437417.20264741}, {16302, -4328105.72588633},
     {24069, -933780.15703238},  {36092, -383214.2576273},  {42071, -1366296.05506328},
-    {62232, -3515283.309},
+    {62232, -3515283.309},      {41048, 388540.53928763},  {53071, -1208880.045},
+    {62658, -455993.2631},
 };
 
 // Seeds of the sweep's large flow shape whose programs once got a false optimum (presolve off),

@@ -32,6 +32,7 @@ struct SeenSolve {
     double marko;
     double timeLimit;
     double tolDual;
+    double tolPivot;
 };
 
 // Installs itself as the node-solve observer for its lifetime; records every solve and runs the
@@ -50,8 +51,8 @@ struct SolveWatch {
             self->seen.push_back(
                 {ip.GetElem(TvoPrmIntInternal1).Get(ParamCur), ip.GetElem(TvoPrmIntInternal3).Get(ParamCur),
                  ip.GetElem(TvoPrmIntSimMaxIter).Get(ParamCur), dp.GetElem(TvoPrmDbSimTolMarko).Get(ParamCur),
-                 dp.GetElem(TvoPrmDbSimTimeLimit).Get(ParamCur),
-                 dp.GetElem(TvoPrmDbSimTolDual).Get(ParamCur)});
+                 dp.GetElem(TvoPrmDbSimTimeLimit).Get(ParamCur), dp.GetElem(TvoPrmDbSimTolDual).Get(ParamCur),
+                 dp.GetElem(TvoPrmDbSimTolPivot).Get(ParamCur)});
             if (self->forceStatus != 0) NodeOptimizerPeer::ForceStatus(o, self->forceStatus);
         }
         if (self->steer) self->steer(o, after);
@@ -120,6 +121,52 @@ TEST(TreeWorkerOptimizeTest, NumericalTroubleRetriesAtMostThreeTimesWithStableSe
     watch.seen.clear();
     EXPECT_EQ(NodeSolve(*w, DBL_MAX, 4).ret, OptimizeRetNumerical);
     EXPECT_EQ(watch.seen.size(), 1u);
+}
+
+TEST(TreeWorkerOptimizeTest, AfterEveryStableSolveFailedOneMoreSolveTakesTheGivenPivotTolerance) {
+    // An earlier solve's failed small-pivot retry left the pivot tolerance raised. Where the first
+    // solve and the three stable ones all fail, one more solve from scratch runs at the tolerance
+    // the search was given and its verdict stands; the raised value is the later solves' again.
+    // With the tolerance as given nothing more is tried.
+    struct Case {
+        const char* what;
+        double tolPivot;  // the table's value before the node solve
+        int failing;      // solves ending in numerical trouble
+        OptimizeRet want;
+        std::size_t solves;
+    };
+    constexpr double kRaised = 8e-7;
+    const Case cases[] = {
+        {"tolerance as given", -1, 5, OptimizeRetNumerical, 4},
+        {"raised, the last solve fails too", kRaised, 5, OptimizeRetNumerical, 5},
+        {"raised, the last solve succeeds", kRaised, 4, OptimizeRetOptimal, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WorkerProblem p;
+        auto w = p.Make();
+        double& tolPivot = w->GetDbParam().GetElem(TvoPrmDbSimTolPivot).Get(ParamCur);
+        const double given = tolPivot;
+        ASSERT_LT(given, kRaised);
+        if (c.tolPivot > 0) tolPivot = c.tolPivot;
+        const double before = tolPivot;
+        SolveWatch watch(*w);
+        watch.steer = [&](NodeOptimizer& o, bool after) {
+            const int k = static_cast<int>(watch.seen.size()) - 1;
+            if (!after) NodeOptimizerPeer::ForceStatus(o, k < c.failing ? TvoRetNumerical : 0);
+        };
+        const SolveResult r = NodeSolve(*w, DBL_MAX);
+        EXPECT_EQ(r.ret, c.want);
+        ASSERT_EQ(watch.seen.size(), c.solves);
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(watch.seen[k].tolPivot, before) << k;
+        if (c.solves == 5) {
+            EXPECT_EQ(watch.seen[4].tolPivot, given);
+        }
+        if (c.want == OptimizeRetOptimal) {
+            EXPECT_NEAR(r.obj, kWorkerLpOpt, 1e-9);
+        }
+        EXPECT_EQ(tolPivot, before);
+    }
 }
 
 TEST(TreeWorkerOptimizeTest, AnUnboundedClaimOnBoundedColumnsIsSolvedAgainThenNumerical) {
