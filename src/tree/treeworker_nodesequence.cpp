@@ -791,7 +791,8 @@ NodeStep NodeSequence::LpSolve() {
         }
         // Of a solve again only an optimum, a cut-off or a stop is read: its other verdicts judge
         // on tolerances or a scaling other than the search's a node whose point is known (an
-        // integral one), and the node stays in trouble.
+        // integral one). A node solved again on tighter tolerances stays in trouble; one solved
+        // again on the scaled LP goes on from its first solve (AfterFailedScaledSolve).
         if (retry && lp != OptimizeRetOptimal && lp != OptimizeRetCutOff && lp != OptimizeRetTimeLimit &&
             lp != OptimizeRetUserTerm)
             lp = OptimizeRetNumerical;
