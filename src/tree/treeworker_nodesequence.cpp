@@ -231,6 +231,8 @@ private:
     NodeStep CutStep();
     NodeStep CloseLp();
     bool SplitAtPoint();
+    bool SplitAt(int c, double split);
+    NodeStep AfterFailedScaledSolve();
     NodeStep Branching();
     void Finish();
 
@@ -245,6 +247,10 @@ private:
     int solves_ = 0;
     bool solvePending_ = false;
     bool retried_ = false;
+    // The accepted integral point's objective and split, kept for a scaled solve again that fails.
+    double acceptedLpObj_ = 0.0;
+    int acceptedSplitItem_ = -1;
+    double acceptedSplit_ = 0.0;
     bool propPending_ = false;
     bool readyToBranch_ = false;
     bool finalPass_ = false;
@@ -727,6 +733,7 @@ OptimizeRet NodeSequence::SolveOnce(bool quiet, long long& iterations) {
 NodeStep NodeSequence::LpSolve() {
     // Tighter tolerances and scaling asked for are this step's solves' alone.
     const bool retry = w_.tightSolve_ || w_.scaledSolve_;
+    const bool scaled = w_.scaledSolve_;
     struct EndTight {
         TreeWorker& w;
         ~EndTight() { w.tightSolve_ = w.scaledSolve_ = false; }
@@ -784,7 +791,8 @@ NodeStep NodeSequence::LpSolve() {
         }
         // Of a solve again only an optimum, a cut-off or a stop is read: its other verdicts judge
         // on tolerances or a scaling other than the search's a node whose point is known (an
-        // integral one), and the node stays in trouble.
+        // integral one). A node solved again on tighter tolerances stays in trouble; one solved
+        // again on the scaled LP goes on from its first solve (AfterFailedScaledSolve).
         if (retry && lp != OptimizeRetOptimal && lp != OptimizeRetCutOff && lp != OptimizeRetTimeLimit &&
             lp != OptimizeRetUserTerm)
             lp = OptimizeRetNumerical;
@@ -805,6 +813,7 @@ NodeStep NodeSequence::LpSolve() {
     }
     SolveStats(iterations, resolve);
     if (root_ && pass_ == 0) ProgressLine(false);
+    if (scaled && lp == OptimizeRetNumerical) return AfterFailedScaledSolve();
 
     switch (lp) {
         case OptimizeRetUserTerm:
@@ -1005,6 +1014,9 @@ NodeStep NodeSequence::CloseLp() {
     // that solve.
     if (!refused && result_ == 0 && !retried_ && !BoundMeetsCutOff()) {
         retried_ = true;
+        acceptedLpObj_ = lpObj_;
+        acceptedSplitItem_ = WidestOpenIntegerItem(w_.numCons_, w_.numVars_, *w_.localCons_, *w_.localVars_,
+                                                   *w_.nodeLpSol_, tolPrim_, acceptedSplit_);
         w_.scaledSolve_ = true;
         solvePending_ = true;
         return NodeStep::LpSolve;
@@ -1029,6 +1041,10 @@ bool NodeSequence::SplitAtPoint() {
     double split = 0.0;
     const int c = WidestOpenIntegerItem(w_.numCons_, w_.numVars_, *w_.localCons_, *w_.localVars_,
                                         *w_.nodeLpSol_, tolPrim_, split);
+    return SplitAt(c, split);
+}
+
+bool NodeSequence::SplitAt(int c, double split) {
     if (c < 0) return false;
     Branch& engine = *w_.branch_;
     engine.SplitDomain(c, split, node_.GetLPBound());
@@ -1038,6 +1054,20 @@ bool NodeSequence::SplitAtPoint() {
     result_ = BasisSelectRetBranched;
     CloseStats();
     return true;
+}
+
+// A scaled solve again that brings no verdict says nothing new of the node: it stands where its
+// first solve left it, an accepted integral point above a bound short of the cut-off, and goes on
+// as after a solve again whose bound stays short. Given up as numerical, the node would come back
+// to the same point and fail the same way until the search ends in numerical trouble.
+NodeStep NodeSequence::AfterFailedScaledSolve() {
+    ++numNumerical_;
+    lpObj_ = acceptedLpObj_;
+    if (!SplitAt(acceptedSplitItem_, acceptedSplit_)) {
+        result_ = BasisSelectRetIntegral;
+        CloseStats();
+    }
+    return NodeStep::Finish;
 }
 
 void NodeSequence::ReadCutResult(CutRet r, bool filtering) {

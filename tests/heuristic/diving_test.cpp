@@ -12,6 +12,7 @@
 #include "heuristic/divestore.h"
 #include "mip/domainpropagation.h"
 #include "optimize/nodeoptimize.h"
+#include "optimize/nodeoptimizerpeer.h"
 #include "support/testsupport.h"
 #include "tree/heuristicentries.h"
 #include "tree/node.h"
@@ -19,11 +20,6 @@
 #include "tree/treeworkerfixture.h"
 
 namespace tvo {
-
-class NodeOptimizerPeer {
-public:
-    static void ForceStatus(NodeOptimizer& o, int status) { o.forcedStatus_ = status; }
-};
 
 namespace {
 

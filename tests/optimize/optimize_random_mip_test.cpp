@@ -204,7 +204,10 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // failed in earlier solves had raised the pivot tolerance from 1e-9 to near 8e-7 for the rest of
 // the search; at one node the only way to the LP's verdict went through an entry below it (in
 // 53071 a row logical's -6.6e-11 on a range of 1.8e7, in an infeasible node LP), every solve and
-// solve again failed, twice, and the search ended in numerical trouble.
+// solve again failed, twice, and the search ended in numerical trouble. 63838 (cuts off): a node
+// LP's integral point, accepted by the pool, stood above a bound short of the cut-off; its solve
+// again on the scaled LP ended infeasible, a verdict not read of a solve again, so the node was
+// given up as numerical, came back to the same point, and the search ended in numerical trouble.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -215,7 +218,7 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {18011, -2802186.91251276}, {19016, -437417.20264741}, {16302, -4328105.72588633},
     {24069, -933780.15703238},  {36092, -383214.2576273},  {42071, -1366296.05506328},
     {62232, -3515283.309},      {41048, 388540.53928763},  {53071, -1208880.045},
-    {62658, -455993.2631},
+    {62658, -455993.2631},      {63838, -982692.8294},
 };
 
 // Seeds of the sweep's large flow shape whose programs once got a false optimum (presolve off),

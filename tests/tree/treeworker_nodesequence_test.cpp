@@ -9,10 +9,12 @@
 
 #include "branchselect/branch.h"
 #include "branchselect/branchlog.h"
+#include "optimize/nodeoptimizerpeer.h"
 #include "simplex/dense_reference_lp.h"
 #include "support/testsupport.h"
 #include "tools/helperbounds.h"
 #include "tree/node.h"
+#include "tree/treeworker_nodesolve.h"
 #include "tree/treeworkerfixture.h"
 
 namespace tvo {
@@ -135,10 +137,30 @@ struct ShortBoundProgram : public LpTestProblem {
     NotificationQueue queue;
 };
 
+// Puts every scaled node solve (the solve again of a short bound and the stable retries after it)
+// in numerical trouble for its lifetime.
+struct FailScaledSolves {
+    explicit FailScaledSolves(TreeWorker& w) : worker(w) {
+        SetNodeSolveObserver(&FailScaledSolves::Call, this);
+    }
+    ~FailScaledSolves() { SetNodeSolveObserver(nullptr, nullptr); }
+    FailScaledSolves(const FailScaledSolves&) = delete;
+    FailScaledSolves& operator=(const FailScaledSolves&) = delete;
+    static void Call(NodeOptimizer& o, bool after, void* user) {
+        auto* self = static_cast<FailScaledSolves*>(user);
+        if (after || self->worker.GetIntParam().GetElem(TvoPrmIntSimScale).Get(ParamCur) != 1) return;
+        ++self->failed;
+        NodeOptimizerPeer::ForceStatus(o, TvoRetNumerical);
+    }
+    TreeWorker& worker;
+    int failed = 0;
+};
+
 // The node may close on its integral point only where no integer column is left to split: it
 // branches on the widest open integer column at the point's value instead, both children at the
 // bound the duals prove, and a point at the end of its column's domain fixes the column on its
-// side.
+// side. A solve again in numerical trouble leaves the node as its first solve did, with the same
+// outcome: given up instead, it would fail the same way at every try and end the search.
 TEST(NodeSequenceShortBound, AnIntegralPointAboveItsProvenBoundSplitsAnOpenIntegerColumn) {
     struct Child {
         char key;
@@ -179,40 +201,47 @@ TEST(NodeSequenceShortBound, AnIntegralPointAboveItsProvenBoundSplitsAnOpenInteg
          {},
          {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ShortBoundProgram q(c.x0, c.x1);
-        std::unique_ptr<TreeWorker> w = MakeWorker(q, q.queue);
-        Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
-        w->SetNode(&root);
-        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
-        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
-        const BasisSelectRet r = w->BasisSelection();
-        ASSERT_GT(w->GetSolutionPool().GetSize(), 0);
-        EXPECT_NEAR(w->GetSolutionPool().GetObj(0), 2.0, 1e-9);
-        if (c.column < 0) {
-            EXPECT_EQ(r, BasisSelectRetIntegral);
-        } else {
-            ASSERT_EQ(r, BasisSelectRetBranched);
-            ASSERT_EQ(w->GetNumBranches(), 2);
-            const Child want[] = {c.down, c.up};
-            for (int i = 0; i < 2; ++i) {
-                const BranchVar& b = w->GetBranch(i);
-                EXPECT_EQ(b.GetVar(), q.m + c.column) << i;
-                EXPECT_EQ(b.IsDown(), i == 0) << i;
-                EXPECT_EQ(b.GetNewKey(), want[i].key) << i;
-                if (HasLoBound(want[i].key)) {
-                    EXPECT_EQ(b.GetNewLo(), want[i].lo) << i;
-                }
-                if (HasUpBound(want[i].key)) {
-                    EXPECT_EQ(b.GetNewUp(), want[i].up) << i;
-                }
-                // No more than the duals prove.
-                EXPECT_LT(b.GetChildBound(), 2.0 - 1e-3) << i;
+    for (const Case& c : cases)
+        for (const bool failAgain : {false, true}) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(failAgain ? "solve again in numerical trouble" : "solve again optimal");
+            ShortBoundProgram q(c.x0, c.x1);
+            std::unique_ptr<TreeWorker> w = MakeWorker(q, q.queue);
+            Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
+            w->SetNode(&root);
+            w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+            w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+            std::unique_ptr<FailScaledSolves> fail;
+            if (failAgain) fail = std::make_unique<FailScaledSolves>(*w);
+            const BasisSelectRet r = w->BasisSelection();
+            if (fail) {
+                EXPECT_GT(fail->failed, 0);
             }
+            ASSERT_GT(w->GetSolutionPool().GetSize(), 0);
+            EXPECT_NEAR(w->GetSolutionPool().GetObj(0), 2.0, 1e-9);
+            if (c.column < 0) {
+                EXPECT_EQ(r, BasisSelectRetIntegral);
+            } else {
+                ASSERT_EQ(r, BasisSelectRetBranched);
+                ASSERT_EQ(w->GetNumBranches(), 2);
+                const Child want[] = {c.down, c.up};
+                for (int i = 0; i < 2; ++i) {
+                    const BranchVar& b = w->GetBranch(i);
+                    EXPECT_EQ(b.GetVar(), q.m + c.column) << i;
+                    EXPECT_EQ(b.IsDown(), i == 0) << i;
+                    EXPECT_EQ(b.GetNewKey(), want[i].key) << i;
+                    if (HasLoBound(want[i].key)) {
+                        EXPECT_EQ(b.GetNewLo(), want[i].lo) << i;
+                    }
+                    if (HasUpBound(want[i].key)) {
+                        EXPECT_EQ(b.GetNewUp(), want[i].up) << i;
+                    }
+                    // No more than the duals prove.
+                    EXPECT_LT(b.GetChildBound(), 2.0 - 1e-3) << i;
+                }
+            }
+            w->SetNode(nullptr);
         }
-        w->SetNode(nullptr);
-    }
 }
 
 TEST_F(NodeSequenceFixture, UserStopInTheNodeLpIsNoCutOff) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "optimize/nodeoptimize.h"
+#include "optimize/nodeoptimizerpeer.h"
 #include "support/testsupport.h"
 #include "tools/exc.h"
 #include "tree/node.h"
@@ -15,13 +16,6 @@
 #include "tree/treeworkerfixture.h"
 
 namespace tvo {
-
-// Steers a node solve to end with a chosen status.
-class NodeOptimizerPeer {
-public:
-    static void ForceStatus(NodeOptimizer& o, int status) { o.forcedStatus_ = status; }
-};
-
 namespace {
 
 // What one node solve saw of the worker's parameters.
