@@ -43,6 +43,11 @@ constexpr double kTightTolFloor = 1e-10;
 // The tightened dual tolerance lies at most this share of the smallest dual that leaves the bound
 // unproven, so that the solve again refuses that dual.
 constexpr double kBelowCarrying = 0.5;
+// The least dual tolerance taken below such a dual, lower than the general floor: a dual near
+// 5e-11 on a row of wide reach can leave a bound several units unproven, and a node whose integer
+// items are all fixed has no split left to examine the points below its LP point. A solve again
+// the rows' scale cannot settle is capped and leaves the first optimum standing.
+constexpr double kBelowCarryingFloor = 1e-12;
 constexpr long long kTightIterPerItem = 2;
 constexpr long long kTightIterBase = 50;
 
@@ -59,7 +64,7 @@ void Tighten(double& tol) {
 void TightenBelow(double& tol, double carrying) {
     Tighten(tol);
     if (carrying <= tol) {
-        tol = std::max(kTightTolFloor, kBelowCarrying * carrying);
+        tol = std::max(kBelowCarryingFloor, kBelowCarrying * carrying);
     }
 }
 void CapTightIterations(int& maxIter, int lpRows, int lpVars) {
@@ -380,7 +385,7 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                 const int givenIter = maxIter;
                 const double carrying = WrongSignCarryingDual(
                     lpRows, lpVars_, *lpConsData_, *lpVarsData_, *lpMatrixByRow_, *lpSol_,
-                    kBoundSlack * std::max(1.0, std::fabs(z)), kTightTolFloor / kBelowCarrying);
+                    kBoundSlack * std::max(1.0, std::fabs(z)), kBelowCarryingFloor / kBelowCarrying);
                 TightenBelow(tolDual, carrying);
                 CapTightIterations(maxIter, lpRows, lpVars_);
                 const int again = solve(false, false);

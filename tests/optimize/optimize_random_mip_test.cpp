@@ -208,6 +208,9 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // LP's integral point, accepted by the pool, stood above a bound short of the cut-off; its solve
 // again on the scaled LP ended infeasible, a verdict not read of a solve again, so the node was
 // given up as numerical, came back to the same point, and the search ended in numerical trouble.
+// 65292 (five settings): at a node with every integer fixed a wrong-signed dual of 4.9e-11, below
+// the least dual the solve again of an unproven optimum then refused (2e-10), left the bound 3.6
+// short; the node closed on its LP point and a point 1.9 worse came back as optimal.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -218,7 +221,7 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {18011, -2802186.91251276}, {19016, -437417.20264741}, {16302, -4328105.72588633},
     {24069, -933780.15703238},  {36092, -383214.2576273},  {42071, -1366296.05506328},
     {62232, -3515283.309},      {41048, 388540.53928763},  {53071, -1208880.045},
-    {62658, -455993.2631},      {63838, -982692.8294},
+    {62658, -455993.2631},      {63838, -982692.8294},     {65292, -615403.0177},
 };
 
 // Seeds of the sweep's large flow shape whose programs once got a false optimum (presolve off),

@@ -117,19 +117,19 @@ TEST_F(NodeSequenceFixture, IntegralLpPointTheCheckRefusesLeavesTheNodeUnsolved)
 }
 
 // The rows and costs of the worker problem, with the integers x0, x1 on the given bounds, and
-// continuous columns y = z on [0, 1e9] of costs -5e-11 and 0 (the row y - z = 0 keeps the
+// continuous columns y = z on [0, 1e10] of costs -5e-13 and 0 (the row y - z = 0 keeps the
 // propagation from fixing y at an end). The cost of y lies below every dual tolerance the simplex
 // takes, even tightened to its floor, so the LP optimum leaves y at 0, integral at x = (0, 1, 0)
-// with objective 2, while its duals prove only 0.05 less, far past the gap: the points y > 0 lie
+// with objective 2, while its duals prove only 0.005 less, past the gap: the points y > 0 lie
 // below it.
 struct ShortBoundProgram : public LpTestProblem {
-    ShortBoundProgram(LpItem x0, LpItem x1) {
+    ShortBoundProgram(LpItem x0, LpItem x1, double yCost = -5e-13, double yUp = 1e10) {
         Build({{TvoBndUp, 0, 4, 0},
                {TvoBndLo, 1, 0, 0},
                {TvoBndRa, -5, 5, 0},
                {TvoBndUp, 0, 10, 0},
                {TvoBndFx, 0, 0, 0}},
-              {x0, x1, {TvoBndRa, 0, 10, 3}, {TvoBndRa, 0, 1e9, -5e-11}, {TvoBndRa, 0, 1e9, 0}},
+              {x0, x1, {TvoBndRa, 0, 10, 3}, {TvoBndRa, 0, yUp, yCost}, {TvoBndRa, 0, yUp, 0}},
               {{1, 1, 0, 0, 0}, {0, 1, 1, 0, 0}, {1, 0, -1, 0, 0}, {1, 1, 1, 0, 0}, {0, 0, 0, 1, -1}});
         vars.GetTypesRW()[0] = TvoVarTypeInt;
         vars.GetTypesRW()[1] = TvoVarTypeInt;
@@ -242,6 +242,23 @@ TEST(NodeSequenceShortBound, AnIntegralPointAboveItsProvenBoundSplitsAnOpenInteg
             }
             w->SetNode(nullptr);
         }
+}
+
+// With every integer column fixed the node is an LP and closes on its point. A cost of -5e-11 on
+// y, whose column reaches 1e9, lies below the general floor of the tightened dual tolerance but
+// leaves 0.05 unproven: the solve again must refuse it, so that the node's point is the LP's
+// optimum y = 1e9 at 1.95 and not y = 0 at 2, which would lose the better points with the node.
+TEST(NodeSequenceShortBound, AWideDualAboveTheLeastToleranceIsRefusedWhereNoIntegerIsLeftToSplit) {
+    ShortBoundProgram q({TvoBndFx, 0, 0, 1}, {TvoBndFx, 1, 1, 2}, -5e-11, 1e9);
+    std::unique_ptr<TreeWorker> w = MakeWorker(q, q.queue);
+    Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
+    w->SetNode(&root);
+    w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+    w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+    EXPECT_EQ(w->BasisSelection(), BasisSelectRetIntegral);
+    ASSERT_GT(w->GetSolutionPool().GetSize(), 0);
+    EXPECT_NEAR(w->GetSolutionPool().GetObj(0), 1.95, 1e-6);
+    w->SetNode(nullptr);
 }
 
 TEST_F(NodeSequenceFixture, UserStopInTheNodeLpIsNoCutOff) {
