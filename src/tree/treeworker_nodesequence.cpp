@@ -24,6 +24,7 @@
 #include "tree/debugsolout.h"
 #include "tree/node.h"
 #include "tree/nodesequence_phase.h"
+#include "tree/openintegeritem.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_callback.h"
 #include "vector/sparsevector.h"
@@ -137,10 +138,8 @@ BasisSelectRet NodeResultOfBranching(int branch) {
     }
 }
 
-// The integer item of the node whose domain, holding two whole numbers or more, is the widest (a
-// missing bound makes it unlimited; the first of equals), as a combined index, and the whole
-// number to split it at: the point's value, moved inside so that both sides keep a part of the
-// domain. -1 when every integer item is fixed.
+}  // namespace
+
 int WidestOpenIntegerItem(int numCons, int numVars, const RowColData& cons, const RowColData& vars,
                           const Sol<double>& point, double tolFeas, double& split) {
     int best = -1;
@@ -170,8 +169,6 @@ int WidestOpenIntegerItem(int numCons, int numVars, const RowColData& cons, cons
     visit(numVars, vars, point.GetXx(), numCons);
     return best;
 }
-
-}  // namespace
 
 // One run of the node sequence on a worker: the state of the call and its steps. Each step returns
 // the step that follows.

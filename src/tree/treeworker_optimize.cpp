@@ -24,6 +24,7 @@
 #include "solution/solmeasures.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "tree/openintegeritem.h"
 #include "tree/rowresiduals.h"
 #include "tree/treeworker.h"
 #include "tree/treeworker_nodesolve.h"
@@ -43,11 +44,12 @@ constexpr double kTightTolFloor = 1e-10;
 // The tightened dual tolerance lies at most this share of the smallest dual that leaves the bound
 // unproven, so that the solve again refuses that dual.
 constexpr double kBelowCarrying = 0.5;
-// The least dual tolerance taken below such a dual, lower than the general floor: a dual near
-// 5e-11 on a row of wide reach can leave a bound several units unproven, and a node whose integer
-// items are all fixed has no split left to examine the points below its LP point. A solve again
-// the rows' scale cannot settle is capped and leaves the first optimum standing.
-constexpr double kBelowCarryingFloor = 1e-12;
+// The least dual tolerance taken below such a dual at a node whose integer items are all fixed,
+// lower than the general floor: a dual near 5e-11 on a row of wide reach can leave a bound several
+// units unproven, and no split is left there to examine the points below the LP point. (Where an
+// integer item is open, the split at the point does.) A solve again the rows' scale cannot settle
+// is capped and leaves the first optimum standing.
+constexpr double kNoSplitLeftFloor = 1e-12;
 constexpr long long kTightIterPerItem = 2;
 constexpr long long kTightIterBase = 50;
 
@@ -61,10 +63,10 @@ void Tighten(double& tol) {
 // slack unproven (carrying), taken below it, as a tolerance that takes that dual ends on the same
 // basis. On a row whose activity can move by 5e10 a dual of 7.7e-10 leaves 40 unproven, and the
 // tolerance tightened from 1e-6 by the factor alone, 1e-9, takes it.
-void TightenBelow(double& tol, double carrying) {
+void TightenBelow(double& tol, double carrying, double floor) {
     Tighten(tol);
     if (carrying <= tol) {
-        tol = std::max(kBelowCarryingFloor, kBelowCarrying * carrying);
+        tol = std::max(floor, kBelowCarrying * carrying);
     }
 }
 void CapTightIterations(int& maxIter, int lpRows, int lpVars) {
@@ -383,10 +385,14 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                 int& maxIter = params.Int(TvoPrmIntSimMaxIter);
                 const double given = tolDual;
                 const int givenIter = maxIter;
+                double split = 0.0;
+                const bool noSplitLeft = WidestOpenIntegerItem(numCons_, numVars_, *localCons_, *localVars_,
+                                                               *nodeLpSol_, params.SavedTolPrim(), split) < 0;
+                const double floor = noSplitLeft ? kNoSplitLeftFloor : kTightTolFloor;
                 const double carrying = WrongSignCarryingDual(
                     lpRows, lpVars_, *lpConsData_, *lpVarsData_, *lpMatrixByRow_, *lpSol_,
-                    kBoundSlack * std::max(1.0, std::fabs(z)), kBelowCarryingFloor / kBelowCarrying);
-                TightenBelow(tolDual, carrying);
+                    kBoundSlack * std::max(1.0, std::fabs(z)), floor / kBelowCarrying);
+                TightenBelow(tolDual, carrying, floor);
                 CapTightIterations(maxIter, lpRows, lpVars_);
                 const int again = solve(false, false);
                 tolDual = given;
