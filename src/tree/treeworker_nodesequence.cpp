@@ -244,8 +244,7 @@ private:
     int solves_ = 0;
     bool solvePending_ = false;
     bool retried_ = false;
-    // The accepted integral point's objective and split, kept for a scaled solve again that fails.
-    double acceptedLpObj_ = 0.0;
+    // The split at the accepted integral point, kept for a scaled solve again that fails.
     int acceptedSplitItem_ = -1;
     double acceptedSplit_ = 0.0;
     bool propPending_ = false;
@@ -1011,7 +1010,6 @@ NodeStep NodeSequence::CloseLp() {
     // that solve.
     if (!refused && result_ == 0 && !retried_ && !BoundMeetsCutOff()) {
         retried_ = true;
-        acceptedLpObj_ = lpObj_;
         acceptedSplitItem_ = WidestOpenIntegerItem(w_.numCons_, w_.numVars_, *w_.localCons_, *w_.localVars_,
                                                    *w_.nodeLpSol_, tolPrim_, acceptedSplit_);
         w_.scaledSolve_ = true;
@@ -1059,7 +1057,6 @@ bool NodeSequence::SplitAt(int c, double split) {
 // to the same point and fail the same way until the search ends in numerical trouble.
 NodeStep NodeSequence::AfterFailedScaledSolve() {
     ++numNumerical_;
-    lpObj_ = acceptedLpObj_;
     if (!SplitAt(acceptedSplitItem_, acceptedSplit_)) {
         result_ = BasisSelectRetIntegral;
         CloseStats();
