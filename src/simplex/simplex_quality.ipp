@@ -1,6 +1,7 @@
 // Simplex: primal and dual residuals, basic duals and the objective value of the run's solution.
 // Included by simplex.cpp only.
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 #include "rowcol/fakerowcoldata.h"
@@ -68,11 +69,27 @@ void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const
     MeasurePrimalResidual(m, r, tol, maxres, numres);
 }
 
-// The residual of y_i = c_i + pi_i, and its basic dual.
+// A dual residual net of what rounding alone may leave: a unit in the last place of each value it
+// compares and of each term of a column's sum. Duals near a node LP's infeasibility proof reach
+// 1e14, where one unit of a long double is 1.5e-5: no refactorization brings the bare residual
+// under the simplex's 1e-7, and every ratio test of the infeasible node failed on it until the run
+// gave up in numerical trouble. A residual that is not finite stays as it is.
+template <class SimReal>
+inline SimReal BeyondRoundOff(SimReal e, long double allowance) {
+    if (!std::isfinite(e)) return e;
+    const long double net = static_cast<long double>(e) - allowance;
+    return net > 0 ? static_cast<SimReal>(net) : SimReal(0);
+}
+
+// The residual of y_i = c_i + pi_i net of its round-off, and its basic dual.
 template <class SimReal>
 inline void DualRowResidual(char ks, SimReal y, SimReal pi, double cs, SimReal tol, SimReal& maxbasdual,
                             SimReal& maxres, int& numres) {
-    const SimReal e = std::fabs(y - static_cast<SimReal>(cs) - pi);
+    const long double size = std::fabs(static_cast<long double>(y)) +
+                             std::fabs(static_cast<long double>(cs)) +
+                             std::fabs(static_cast<long double>(pi));
+    const SimReal e = BeyondRoundOff(std::fabs(y - static_cast<SimReal>(cs) - pi),
+                                     std::numeric_limits<SimReal>::epsilon() * size);
     if (e > maxres) maxres = e;
     if (e > tol) ++numres;
     if (ks == TvoStaBa && std::fabs(y) > maxbasdual) maxbasdual = std::fabs(y);
@@ -85,12 +102,18 @@ void DualRowResiduals(int m, const char* ks, const SimReal* y, const SimReal* pi
     for (int i = 0; i < m; ++i) DualRowResidual(ks[i], y[i], pi[i], cs[i], tol, maxbasdual, maxres, numres);
 }
 
-// The residual of rc_j = c_j - a_j^T pi from the column's sum a_j^T pi, and its basic dual.
+// The residual of rc_j = c_j - a_j^T pi from the column's sum a_j^T pi of k terms whose sizes add
+// up to mag, net of its round-off, and its basic dual.
 template <class SimReal>
-inline void DualColumnResidual(long double sum, double cx, SimReal rc, char kx, SimReal tol,
-                               SimReal& maxbasdual, SimReal& maxres, int& numres) {
+inline void DualColumnResidual(long double sum, long double mag, int k, double cx, SimReal rc, char kx,
+                               SimReal tol, SimReal& maxbasdual, SimReal& maxres, int& numres) {
     const SimReal s = static_cast<SimReal>(static_cast<long double>(cx) - sum);
-    const SimReal e = std::fabs(rc - s);
+    const long double allowance =
+        (k + 2) * std::numeric_limits<long double>::epsilon() *
+            (std::fabs(static_cast<long double>(cx)) + mag) +
+        std::numeric_limits<SimReal>::epsilon() *
+            (std::fabs(static_cast<long double>(rc)) + std::fabs(static_cast<long double>(s)));
+    const SimReal e = BeyondRoundOff(std::fabs(rc - s), allowance);
     if (e > maxres) maxres = e;
     if (e > tol) ++numres;
     if (kx == TvoStaBa && std::fabs(rc) > maxbasdual) maxbasdual = std::fabs(rc);
@@ -105,33 +128,46 @@ void DualResiduals(int m, int n, const StoredVectors& cols, const char* ks, cons
     for (int j = 0; j < n; ++j) {
         const int* idx = cols.Idx(j);
         const double* val = cols.Val(j);
+        const int k = cols.Size(j);
         long double sum = 0;
+        long double mag = 0;
 #pragma GCC unroll 4
-        for (int e = 0, k = cols.Size(j); e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
-        DualColumnResidual(sum, cx[j], rc[j], kx[j], tol, maxbasdual, maxres, numres);
+        for (int e = 0; e < k; ++e) {
+            const long double term = static_cast<long double>(val[e]) * pi[idx[e]];
+            sum += term;
+            mag += std::fabs(term);
+        }
+        DualColumnResidual(sum, mag, k, cx[j], rc[j], kx[j], tol, maxbasdual, maxres, numres);
     }
 }
 
-// Column j's terms of both residuals: its sum a_j^T pi for the dual residual as in DualResiduals,
-// and its terms of the primal residual r as in PrimalResidual, each in the same order of
-// operations.
+// Column j's terms of both residuals: its sum a_j^T pi (and the sum of the terms' sizes, mag) for
+// the dual residual as in DualResiduals, and its terms of the primal residual r as in
+// PrimalResidual, each in the same order of operations.
 template <class SimReal>
 inline long double ColumnResidualTerms(const StoredVectors& cols, int j, const SimReal* pi, SimReal xjs,
-                                       long double* r) {
+                                       long double* r, long double& mag) {
     const int* idx = cols.Idx(j);
     const double* val = cols.Val(j);
     const int k = cols.Size(j);
     long double sum = 0;
+    mag = 0;
     if (xjs == 0) {  // a NaN is processed
 #pragma GCC unroll 4
-        for (int e = 0; e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
+        for (int e = 0; e < k; ++e) {
+            const long double term = static_cast<long double>(val[e]) * pi[idx[e]];
+            sum += term;
+            mag += std::fabs(term);
+        }
     } else {
         const long double xj = xjs;
 #pragma GCC unroll 4
         for (int e = 0; e < k; ++e) {
             const int i = idx[e];
             const long double v = val[e];
-            sum += v * pi[i];
+            const long double term = v * pi[i];
+            sum += term;
+            mag += std::fabs(term);
             r[i] += xj * v;
         }
     }
@@ -315,8 +351,10 @@ void Simplex<SimReal>::SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbas
                                                     numinf, numflips);
                 feasitems::PrimalItem<SimReal, true, decltype(semi)::value>(
                     kx[j], colKeys[j], xx[j], colTypes, colLos, colUps, j, tolprim, prim);
-                const long double sum = ColumnResidualTerms(cols, j, pi, xx[j], r);
-                DualColumnResidual(sum, cx[j], rc[j], kx[j], toldual, basdual, dualres, numdualres);
+                long double mag = 0;
+                const long double sum = ColumnResidualTerms(cols, j, pi, xx[j], r, mag);
+                DualColumnResidual(sum, mag, cols.Size(j), cx[j], rc[j], kx[j], toldual, basdual, dualres,
+                                   numdualres);
             }
         };
         if (feasitems::AnySemi(m, rowTypes))

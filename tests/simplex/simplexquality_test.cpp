@@ -1,6 +1,9 @@
 // Solution quality of the run: residuals, basic duals, objective, and the member checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "simplex/dualcheckmemo.h"
 #include "simplextestsupport.h"
 
@@ -138,10 +141,42 @@ TYPED_TEST(SimplexQualityTest, DualQualityResidualsAndBasicDuals) {
     EXPECT_NEAR(static_cast<double>(d3), 1e-5, 1e-20);
     EXPECT_EQ(i1, 1);
     EXPECT_EQ(i2, 0);
-    // A wrong reduced cost is a residual.
+    // A wrong reduced cost is a residual (less the round-off of its values, a few units of 1e-16).
     rc[1] += 0.25;
     s->SimCheckDualSolQuality(d1, d2, d3, d4, i1, i2, flips, false, nullptr);
-    EXPECT_NEAR(static_cast<double>(d4), 0.25, 1e-15);
+    EXPECT_NEAR(static_cast<double>(d4), 0.25, 1e-14);
+    EXPECT_EQ(i2, 1);
+}
+
+// Duals near 1e14 (as near an infeasibility proof): a slack and a reduced cost one unit in the last
+// place off their sums are no residual, in either precision; a relative error of 1e-9 still is.
+TYPED_TEST(SimplexQualityTest, DualResidualsWithinTheRoundOffOfLargeDualsAreNone) {
+    typedef TypeParam R;
+    auto p = Problem<R>();
+    SetPoint(*p);
+    p->PrmDb(TvoPrmDbSimTolDual) = 1e-7;
+    Sol<R>& sol = *p->sol;
+    const R big = static_cast<R>(1e14) / 3;
+    R* pi = sol.ModifyDualCons();
+    pi[0] = big;
+    pi[1] = -1;
+    R* y = sol.ModifyY();
+    y[0] = std::nextafter(static_cast<R>(0.5) + big, std::numeric_limits<R>::infinity());
+    y[1] = -1 + -1;
+    R* rc = sol.ModifyRc();
+    rc[0] = std::nextafter(1 - big, -std::numeric_limits<R>::infinity());
+    rc[1] = std::nextafter(2 - (2 * big + 3 * -1), std::numeric_limits<R>::infinity());
+    rc[2] = -1 - (-1 * -1);
+    auto s = p->Make();
+    R d1, d2, d3, d4;
+    int i1, i2, flips;
+    s->SimCheckDualSolQuality(d1, d2, d3, d4, i1, i2, flips, false, nullptr);
+    EXPECT_EQ(d4, 0);
+    EXPECT_EQ(i2, 0);
+    const R wrong = rc[1] * static_cast<R>(1e-9);
+    rc[1] += wrong;
+    s->SimCheckDualSolQuality(d1, d2, d3, d4, i1, i2, flips, false, nullptr);
+    EXPECT_GT(d4, std::fabs(wrong) / 2);
     EXPECT_EQ(i2, 1);
 }
 
@@ -197,7 +232,7 @@ TYPED_TEST(SimplexQualityTest, DualQualityWithFlipsGivesTheFiguresOfTheSeparateC
         EXPECT_EQ(wantCounts[2], c.flips);
         EXPECT_NEAR(static_cast<double>(gotObj), c.objChange, 1e-15);
         EXPECT_EQ(gotObj, wantObj);
-        EXPECT_NEAR(static_cast<double>(got[3]), c.dualRes, 1e-15);
+        EXPECT_NEAR(static_cast<double>(got[3]), c.dualRes, 1e-14);  // less its round-off
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(p->sol->GetKs()[i], q->sol->GetKs()[i]);
             EXPECT_EQ(p->sol->GetXs()[i], q->sol->GetXs()[i]);
