@@ -70,10 +70,10 @@ void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const
 }
 
 // A dual residual net of what rounding alone may leave: a unit in the last place of each value it
-// compares and of each term of a column's sum. Duals near a node LP's infeasibility proof reach
-// 1e14, where one unit of a long double is 1.5e-5: no refactorization brings the bare residual
-// under the simplex's 1e-7, and every ratio test of the infeasible node failed on it until the run
-// gave up in numerical trouble. A residual that is not finite stays as it is.
+// compares. Duals near a node LP's infeasibility proof reach 1e14, where one unit of a long double
+// is 1.5e-5: no refactorization brings the bare residual under the simplex's 1e-7, and every ratio
+// test of the infeasible node failed on it until the run gave up in numerical trouble. A residual
+// that is not finite stays as it is.
 template <class SimReal>
 inline SimReal BeyondRoundOff(SimReal e, long double allowance) {
     if (!std::isfinite(e)) return e;
@@ -102,15 +102,15 @@ void DualRowResiduals(int m, const char* ks, const SimReal* y, const SimReal* pi
     for (int i = 0; i < m; ++i) DualRowResidual(ks[i], y[i], pi[i], cs[i], tol, maxbasdual, maxres, numres);
 }
 
-// The residual of rc_j = c_j - a_j^T pi from the column's sum a_j^T pi of k terms whose sizes add
-// up to mag, net of its round-off, and its basic dual.
+// The residual of rc_j = c_j - a_j^T pi from the column's sum a_j^T pi of k terms, net of its
+// round-off (the sum's own in long double is taken on its value), and its basic dual.
 template <class SimReal>
-inline void DualColumnResidual(long double sum, long double mag, int k, double cx, SimReal rc, char kx,
-                               SimReal tol, SimReal& maxbasdual, SimReal& maxres, int& numres) {
+inline void DualColumnResidual(long double sum, int k, double cx, SimReal rc, char kx, SimReal tol,
+                               SimReal& maxbasdual, SimReal& maxres, int& numres) {
     const SimReal s = static_cast<SimReal>(static_cast<long double>(cx) - sum);
     const long double allowance =
         (k + 2) * std::numeric_limits<long double>::epsilon() *
-            (std::fabs(static_cast<long double>(cx)) + mag) +
+            (std::fabs(static_cast<long double>(cx)) + std::fabs(sum)) +
         std::numeric_limits<SimReal>::epsilon() *
             (std::fabs(static_cast<long double>(rc)) + std::fabs(static_cast<long double>(s)));
     const SimReal e = BeyondRoundOff(std::fabs(rc - s), allowance);
@@ -130,44 +130,32 @@ void DualResiduals(int m, int n, const StoredVectors& cols, const char* ks, cons
         const double* val = cols.Val(j);
         const int k = cols.Size(j);
         long double sum = 0;
-        long double mag = 0;
 #pragma GCC unroll 4
-        for (int e = 0; e < k; ++e) {
-            const long double term = static_cast<long double>(val[e]) * pi[idx[e]];
-            sum += term;
-            mag += std::fabs(term);
-        }
-        DualColumnResidual(sum, mag, k, cx[j], rc[j], kx[j], tol, maxbasdual, maxres, numres);
+        for (int e = 0; e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
+        DualColumnResidual(sum, k, cx[j], rc[j], kx[j], tol, maxbasdual, maxres, numres);
     }
 }
 
-// Column j's terms of both residuals: its sum a_j^T pi (and the sum of the terms' sizes, mag) for
-// the dual residual as in DualResiduals, and its terms of the primal residual r as in
-// PrimalResidual, each in the same order of operations.
+// Column j's terms of both residuals: its sum a_j^T pi for the dual residual as in DualResiduals,
+// and its terms of the primal residual r as in PrimalResidual, each in the same order of
+// operations.
 template <class SimReal>
 inline long double ColumnResidualTerms(const StoredVectors& cols, int j, const SimReal* pi, SimReal xjs,
-                                       long double* r, long double& mag) {
+                                       long double* r) {
     const int* idx = cols.Idx(j);
     const double* val = cols.Val(j);
     const int k = cols.Size(j);
     long double sum = 0;
-    mag = 0;
     if (xjs == 0) {  // a NaN is processed
 #pragma GCC unroll 4
-        for (int e = 0; e < k; ++e) {
-            const long double term = static_cast<long double>(val[e]) * pi[idx[e]];
-            sum += term;
-            mag += std::fabs(term);
-        }
+        for (int e = 0; e < k; ++e) sum += static_cast<long double>(val[e]) * pi[idx[e]];
     } else {
         const long double xj = xjs;
 #pragma GCC unroll 4
         for (int e = 0; e < k; ++e) {
             const int i = idx[e];
             const long double v = val[e];
-            const long double term = v * pi[i];
-            sum += term;
-            mag += std::fabs(term);
+            sum += v * pi[i];
             r[i] += xj * v;
         }
     }
@@ -351,9 +339,8 @@ void Simplex<SimReal>::SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbas
                                                     numinf, numflips);
                 feasitems::PrimalItem<SimReal, true, decltype(semi)::value>(
                     kx[j], colKeys[j], xx[j], colTypes, colLos, colUps, j, tolprim, prim);
-                long double mag = 0;
-                const long double sum = ColumnResidualTerms(cols, j, pi, xx[j], r, mag);
-                DualColumnResidual(sum, mag, cols.Size(j), cx[j], rc[j], kx[j], toldual, basdual, dualres,
+                const long double sum = ColumnResidualTerms(cols, j, pi, xx[j], r);
+                DualColumnResidual(sum, cols.Size(j), cx[j], rc[j], kx[j], toldual, basdual, dualres,
                                    numdualres);
             }
         };

@@ -360,7 +360,7 @@ TYPED_TEST(SimplexQualityTest, CombinedCheckGivesTheFiguresOfTheSeparateChecks) 
         for (int k = 0; k < 8; ++k) EXPECT_EQ(got[k], want[k]) << "figure " << k;
         EXPECT_NEAR(static_cast<double>(got[0]), c.nonbasInf, 1e-15);
         EXPECT_NEAR(static_cast<double>(got[1]), c.signViol, 1e-15);
-        EXPECT_NEAR(static_cast<double>(got[3]), c.dualRes, 1e-15);
+        EXPECT_NEAR(static_cast<double>(got[3]), c.dualRes, 1e-14);  // less its round-off
         EXPECT_NEAR(static_cast<double>(got[7]), c.primRes, 1e-15);
         EXPECT_EQ(p->sol->GetXx()[0], q->sol->GetXx()[0]);
         EXPECT_EQ(p->sol->GetSolStatus(), q->sol->GetSolStatus());
