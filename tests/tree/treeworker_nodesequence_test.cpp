@@ -22,6 +22,13 @@ namespace {
 
 using Peer = TreeWorkerTestPeer;
 
+// Puts the worker on the node with no incumbent and no cutoff yet.
+void StartWithoutIncumbent(TreeWorker& w, Node& node) {
+    w.SetNode(&node);
+    w.StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
+    w.StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+}
+
 // Records every where code; returns stopAt's answer (1) at the stopAt-th call of where stopWhere.
 struct CallbackScript {
     std::vector<int> wheres;
@@ -61,10 +68,7 @@ struct NodeSequenceFixture : public ::testing::Test {
     }
     void Make(bool withCallback = true) {
         w = withCallback ? p.Make(nullptr, &CallbackScript::Call, &script) : p.Make();
-        w->SetNode(&root);
-        // No incumbent and no cutoff yet.
-        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
-        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+        StartWithoutIncumbent(*w, root);
     }
 };
 
@@ -208,9 +212,7 @@ TEST(NodeSequenceShortBound, AnIntegralPointAboveItsProvenBoundSplitsAnOpenInteg
             ShortBoundProgram q(c.x0, c.x1);
             std::unique_ptr<TreeWorker> w = MakeWorker(q, q.queue);
             Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
-            w->SetNode(&root);
-            w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
-            w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+            StartWithoutIncumbent(*w, root);
             std::unique_ptr<FailScaledSolves> fail;
             if (failAgain) fail = std::make_unique<FailScaledSolves>(*w);
             const BasisSelectRet r = w->BasisSelection();
@@ -252,9 +254,7 @@ TEST(NodeSequenceShortBound, AWideDualAboveTheLeastToleranceIsRefusedWhereNoInte
     ShortBoundProgram q({TvoBndFx, 0, 0, 1}, {TvoBndFx, 1, 1, 2}, -5e-11, 1e9);
     std::unique_ptr<TreeWorker> w = MakeWorker(q, q.queue);
     Node root{q.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
-    w->SetNode(&root);
-    w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
-    w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+    StartWithoutIncumbent(*w, root);
     EXPECT_EQ(w->BasisSelection(), BasisSelectRetIntegral);
     ASSERT_GT(w->GetSolutionPool().GetSize(), 0);
     EXPECT_NEAR(w->GetSolutionPool().GetObj(0), 1.95, 1e-6);
@@ -314,9 +314,7 @@ struct ParityRun {
     }
     BasisSelectRet RunRoot() {
         w = MakeWorker(p, p.queue, nullptr, &CallbackScript::Call, &script);
-        w->SetNode(&root);
-        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
-        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+        StartWithoutIncumbent(*w, root);
         return w->BasisSelection();
     }
 };
@@ -442,9 +440,7 @@ TEST(NodeSequenceRootCuts, BoundBetweenRelaxationAndOptimumAndCutsKeepTheOptima)
         const double relaxation = p.Relaxation();
         std::unique_ptr<TreeWorker> w = MakeWorker(p, p.queue);
         Node root{p.tools, 0, TvoNodeTypeProcess, nullptr, -DBL_MAX, false};
-        w->SetNode(&root);
-        w->StatSetDb(TreeWorkerStatItemDbIncumbent, DBL_MAX);
-        w->StatSetDb(TreeWorkerStatItemDbCutOffUser, DBL_MAX);
+        StartWithoutIncumbent(*w, root);
         const BasisSelectRet r = w->BasisSelection();
         // The heuristics may find the optimum and close the root by the incumbent (directly, or
         // through strong branching trials that the incumbent cuts off on both sides); a root that
