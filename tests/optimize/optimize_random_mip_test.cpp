@@ -213,7 +213,11 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // short; the node closed on its LP point and a point 1.9 worse came back as optimal. 65467 (node
 // presolve off): a node LP infeasible by far more than any tolerance took its dual simplex to duals
 // near 1e14, whose dual residual of one unit in the last place (1.5e-5) failed every ratio test's
-// quality check; every solve and solve again ended in numerical trouble, twice.
+// quality check; every solve and solve again ended in numerical trouble, twice. 67088 (presolve
+// off): a node LP infeasible by far more than any tolerance kept failing its optimality tests on a
+// basis whose row logical missed its row (near 1e9) by 1.4e14 through every refactoring; the
+// twentieth failure took that point as optimal, its solve again ran into the iteration cap, and the
+// search ended in numerical trouble.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -225,7 +229,7 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {24069, -933780.15703238},  {36092, -383214.2576273},  {42071, -1366296.05506328},
     {62232, -3515283.309},      {41048, 388540.53928763},  {53071, -1208880.045},
     {62658, -455993.2631},      {63838, -982692.8294},     {65292, -615403.0177},
-    {65467, -1628217.151},
+    {65467, -1628217.151},      {67088, -1200089.716},
 };
 
 // Seeds of the sweep's large flow shape whose programs once got a false optimum (presolve off),

@@ -21,6 +21,12 @@
 
 namespace tvo {
 
+namespace {
+// How far beyond the widened primal tolerance the residual of a point accepted after its
+// optimality tests kept failing may lie: accepted points of hard models stay below 100 times.
+constexpr double kAcceptedResidualFactor = 1e4;
+}  // namespace
+
 template <class SimReal>
 bool DualSimplex<SimReal>::HasRemovable() const {
     return this->GetIsShifted() || this->GetIsBoundTight() || this->GetIsPerturbed();
@@ -208,6 +214,14 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseT
         simcmd_.Set(SimCmdFailedOpt);
         const int failed = h.GetTotalCount(SimCmdFailedOpt);
         if (failed > 19) {
+            // After twenty tries the point stands with the figures its basis gives, unless its
+            // basic values miss their rows by far more than any tolerance: then the basis's solves
+            // are beyond its precision (a row near 1e9 missed by 1.4e14 through every refactoring,
+            // in both precisions) and the point is no point of the LP.
+            if (p4 > kAcceptedResidualFactor * aP) {
+                this->status_ = TvoRetNumerical;
+                return PassStep::Leave;
+            }
             st.solStatus = TvoSolStatOpt;
             this->xbinsol_ = true;
             return PassStep::Leave;
