@@ -23,6 +23,7 @@
 #include "tools/tools.h"
 #include "tree/debugsolout.h"
 #include "tree/node.h"
+#include "tree/nodelpretry.h"
 #include "tree/nodesequence_phase.h"
 #include "tree/openintegeritem.h"
 #include "tree/treeworker.h"
@@ -188,6 +189,7 @@ private:
     NodeStep LpBeforeSolve();
     NodeStep LpSolve();
     OptimizeRet SolveOnce(bool quiet, long long& iterations);
+    bool InfeasibleAtSearchTolerances(bool quiet, long long& iterations);
     void SolveStats(long long iterations, bool resolve);
     NodeStep AfterSolve(OptimizeRet lp, double incumbentBefore);
     // The MIP progress line at the root; with the callback at the log point when asked.
@@ -696,6 +698,33 @@ OptimizeRet NodeSequence::SolveOnce(bool quiet, long long& iterations) {
     return r;
 }
 
+// The node LP infeasible on tightened tolerances after its integral point was refused: a point
+// that took an integer column within the search's tolerance of a bound but beyond the integrality
+// tolerance (9e-7 off a fixed column with an entry of 620 on a range of 1.2e-3) is no solution, and
+// the node may hold none. The verdict stands when the LP whose rows and continuous columns keep
+// the search's tolerance, and whose integer columns keep the integrality tolerance (the solution
+// check's), is infeasible too: the node LP solved on the tightened tolerance again with each side
+// widened by the difference, from the node's basis. A widened side makes no cut or bound stronger,
+// so nothing the node derives from it is wrong for the LP as given.
+bool NodeSequence::InfeasibleAtSearchTolerances(bool quiet, long long& iterations) {
+    const double tight = TightenedTolerance(tolPrim_);
+    const double intTol = std::min(tolPrim_, DbPrm(TvoPrmDbMipTolInt));
+    if (!(intTol >= tight)) return false;
+    OptimizeRet r = OptimizeRetUnknown;
+    {
+        WidenedSides rows(*w_.lpConsData_, w_.lpCons_ + w_.numLpCuts_, nullptr, tolPrim_ - tight, 0.0);
+        WidenedSides cols(*w_.lpVarsData_, w_.lpVars_, w_.lpVarsData_->GetTypes(), tolPrim_ - tight,
+                          intTol - tight);
+        w_.primValid_ = w_.dualValid_ = w_.luValid_ = false;
+        long long more = 0;
+        r = SolveOnce(quiet, more);
+        iterations += more;
+    }
+    // The kept flags told of the widened LP's end.
+    w_.primValid_ = w_.dualValid_ = w_.luValid_ = false;
+    return r == OptimizeRetPrimInf;
+}
+
 NodeStep NodeSequence::LpSolve() {
     // Tighter tolerances and scaling asked for are this step's solves' alone.
     const bool retry = w_.tightSolve_ || w_.scaledSolve_;
@@ -757,10 +786,14 @@ NodeStep NodeSequence::LpSolve() {
         }
         // Of a solve again only an optimum, a cut-off or a stop is read: its other verdicts judge
         // on tolerances or a scaling other than the search's a node whose point is known (an
-        // integral one). A node solved again on tighter tolerances stays in trouble; one solved
-        // again on the scaled LP goes on from its first solve (AfterFailedScaledSolve).
-        if (retry && lp != OptimizeRetOptimal && lp != OptimizeRetCutOff && lp != OptimizeRetTimeLimit &&
-            lp != OptimizeRetUserTerm)
+        // integral one). An infeasible verdict on tighter tolerances stands once the search's own
+        // tolerances confirm it; otherwise a node solved again on tighter tolerances stays in
+        // trouble, and one solved again on the scaled LP goes on from its first solve
+        // (AfterFailedScaledSolve).
+        const bool confirmed =
+            retry && !scaled && lp == OptimizeRetPrimInf && InfeasibleAtSearchTolerances(quiet, iterations);
+        if (retry && !confirmed && lp != OptimizeRetOptimal && lp != OptimizeRetCutOff &&
+            lp != OptimizeRetTimeLimit && lp != OptimizeRetUserTerm)
             lp = OptimizeRetNumerical;
     }
     if (DebugValid() && (lp == OptimizeRetPrimInf || lp == OptimizeRetDualInf || lp == OptimizeRetCutOff)) {

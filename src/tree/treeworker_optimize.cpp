@@ -24,6 +24,7 @@
 #include "solution/solmeasures.h"
 #include "tools/exc.h"
 #include "tools/tools.h"
+#include "tree/nodelpretry.h"
 #include "tree/openintegeritem.h"
 #include "tree/rowresiduals.h"
 #include "tree/treeworker.h"
@@ -39,8 +40,6 @@ constexpr double kCutOffMargin = 1e-8;
 // before the LP is solved again with the dual tolerance tightened by the factor (not below the
 // smallest tolerance the parameter takes).
 constexpr double kBoundSlack = 1e-9;
-constexpr double kTightTolFactor = 1e-3;
-constexpr double kTightTolFloor = 1e-10;
 // The tightened dual tolerance lies at most this share of the smallest dual that leaves the bound
 // unproven, so that the solve again refuses that dual.
 constexpr double kBelowCarrying = 0.5;
@@ -56,7 +55,7 @@ constexpr long long kTightIterBase = 50;
 // A tolerance tightened for a solve again, and that solve's iteration cap: the few pivots it
 // needs, so that a run the rows' scale cannot settle is cut short.
 void Tighten(double& tol) {
-    tol = std::max(kTightTolFloor, kTightTolFactor * tol);
+    tol = TightenedTolerance(tol);
 }
 // The dual tolerance of the solve again of an optimum whose bound is unproven: tightened as
 // above, and when that still takes the smallest wrong-signed dual that alone leaves more than the

@@ -547,8 +547,13 @@ void ExpectKnownOptimum(const RandomMipShape& shape, const char* shapeName, cons
 // a big-M row, which frees a better point. In 55345 presolve had reduced a row side from terms of
 // 5e8 and left it 3e-7 short of the optimum's activity, within the tolerance; the bound reduction
 // then rounded an integer column's candidate, 7.4e-6 above -239 over an entry of 0.04, up to
-// -238 by a tolerance in the column's units, and a point 7070 worse came back as optimal.
-constexpr LargeSeed kWideFoundBySweep[] = {{55345, -414660.0628}};
+// -238 by a tolerance in the column's units, and a point 7070 worse came back as optimal. In 66470
+// and 69274 (node presolve off) a node LP took an integer column 9e-7 past a bound (a fixed one
+// under an entry of 620, one under an entry of 2.1e5), and only so met its rows; the solution check
+// refused the point at this integrality tolerance, the solve again on tightened tolerances found
+// the node infeasible, that verdict was not read, and the search ended in numerical trouble.
+constexpr LargeSeed kWideFoundBySweep[] = {
+    {55345, -414660.0628}, {66470, -94172.49632}, {69274, -172731.1928}};
 constexpr double kExactIntegral = 1e-9;
 
 TEST_P(RandomMipSettingTest, WideSeedsFoundBySweepGetTheirKnownOptima) {
