@@ -1,6 +1,8 @@
 // The node LP's sides widened for one solve and put back as they were.
 #include "tree/nodelpretry.h"
 
+#include <cmath>
+
 #include "memmanager/memman.h"
 #include "rowcol/rowcoldata.h"
 #include "tools/helperbounds.h"
@@ -18,10 +20,13 @@ WidenedSides::WidenedSides(RowColData& data, int count, const char* types, doubl
         const double lo = data.GetLos()[i];
         const double up = data.GetUps()[i];
         kept_.push_back({i, key, lo, up});
-        const double by = types != nullptr && IsIntegerType(types[i]) ? intWiden : widen;
+        // An integer item's value lies within the integrality tolerance of an integer: past an
+        // integral side by at most that, past another side by as much as a continuous item.
+        const bool integer = types != nullptr && IsIntegerType(types[i]);
+        auto by = [&](double side) { return integer && side == std::floor(side) ? intWiden : widen; };
         if (key == TvoBndFx) data.SetKeyI(i, TvoBndRa);
-        if (HasLoBound(key)) data.SetLoI(i, lo - by);
-        if (HasUpBound(key)) data.SetUpI(i, up + by);
+        if (HasLoBound(key)) data.SetLoI(i, lo - by(lo));
+        if (HasUpBound(key)) data.SetUpI(i, up + by(up));
     }
 }
 

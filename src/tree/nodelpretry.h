@@ -20,9 +20,9 @@ inline double TightenedTolerance(double tol) {
 }
 
 // The first `count` items of `data` widened while the object lives: each side an item has moves
-// out by `widen`, and by `intWiden` instead on an item whose type (`types`, null for rows) is an
-// integer one. A fixed item becomes ranged, a free one stays free. The destructor puts back every
-// key and side it changed.
+// out by `widen`, and by `intWiden` instead where the side is integral and the item's type
+// (`types`, null for rows) an integer one. A fixed item becomes ranged, a free one stays free. The
+// destructor puts back every key and side it changed.
 class WidenedSides {
 public:
     WidenedSides(RowColData& data, int count, const char* types, double widen, double intWiden);

@@ -10,30 +10,32 @@
 namespace tvo {
 namespace {
 
-// One item of each key, continuous and integer, widened by 0.5 (continuous) and 0.25 (integer),
-// and put back exactly on leaving, with the records mirroring the arrays throughout.
+// One item of each key, continuous and integer, widened by 0.5 (continuous) and 0.25 (an integer
+// item's integral side; its other sides as a continuous item's), and put back exactly on leaving,
+// with the records mirroring the arrays throughout.
 TEST(WidenedSidesTest, WidensEachSideByItsTypeAndPutsEveryItemBack) {
     CapturedContext ctx;
     RowColData t(ctx.tools, MemStatRowColData);
     const TvoVarType types[] = {TvoVarTypeCont, TvoVarTypeCont, TvoVarTypeCont, TvoVarTypeInt,
-                                TvoVarTypeInt,  TvoVarTypeCont, TvoVarTypeBin};
-    const TvoBoundKey keys[] = {TvoBndLo, TvoBndUp, TvoBndFx, TvoBndFx, TvoBndRa, TvoBndFr, TvoBndRa};
-    const double c[] = {1, 2, 3, 4, 5, 6, 7};
-    const double lo[] = {-1, -2, 3, 4, -5, -6, 0};
-    const double up[] = {10, 20, 3, 4, 50, 60, 1};
-    t.Expand(7, types, keys, c, lo, up, nullptr);
+                                TvoVarTypeInt,  TvoVarTypeCont, TvoVarTypeBin,  TvoVarTypeInt};
+    const TvoBoundKey keys[] = {TvoBndLo, TvoBndUp, TvoBndFx, TvoBndFx,
+                                TvoBndRa, TvoBndFr, TvoBndRa, TvoBndRa};
+    const double c[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const double lo[] = {-1, -2, 3, 4, -5, -6, 0, -1.5};
+    const double up[] = {10, 20, 3, 4, 50, 60, 1, 2};
+    t.Expand(8, types, keys, c, lo, up, nullptr);
     const std::vector<Item> before = Items(t);
 
     struct Expected {
         char key;
         double lo, up;
     };
-    const Expected widened[] = {{TvoBndLo, -1.5, 10},   {TvoBndUp, -2, 20.5},     {TvoBndRa, 2.5, 3.5},
-                                {TvoBndRa, 3.75, 4.25}, {TvoBndRa, -5.25, 50.25}, {TvoBndFr, -6, 60},
-                                {TvoBndRa, -0.25, 1.25}};
+    const Expected widened[] = {{TvoBndLo, -1.5, 10},    {TvoBndUp, -2, 20.5},     {TvoBndRa, 2.5, 3.5},
+                                {TvoBndRa, 3.75, 4.25},  {TvoBndRa, -5.25, 50.25}, {TvoBndFr, -6, 60},
+                                {TvoBndRa, -0.25, 1.25}, {TvoBndRa, -2, 2.25}};
     {
-        WidenedSides sides(t, 7, t.GetTypes(), 0.5, 0.25);
-        for (int i = 0; i < 7; ++i) {
+        WidenedSides sides(t, 8, t.GetTypes(), 0.5, 0.25);
+        for (int i = 0; i < 8; ++i) {
             SCOPED_TRACE(i);
             EXPECT_EQ(t.GetKeys()[i], widened[i].key);
             if (HasLoBound(widened[i].key)) {
@@ -48,7 +50,7 @@ TEST(WidenedSidesTest, WidensEachSideByItsTypeAndPutsEveryItemBack) {
         }
     }
     EXPECT_EQ(Items(t), before);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(t.GetElems()[i].key, t.GetKeys()[i]);
         EXPECT_EQ(t.GetElems()[i].lo, t.GetLos()[i]);
         EXPECT_EQ(t.GetElems()[i].up, t.GetUps()[i]);
