@@ -22,9 +22,19 @@
 namespace tvo {
 
 namespace {
-// How far beyond the widened primal tolerance the residual of a point accepted after its
-// optimality tests kept failing may lie: accepted points of hard models stay below 100 times.
+// How far the primal residual of a point accepted after its optimality tests kept failing may lie
+// beyond the widened primal tolerance (accepted points of hard models stay below 100 times), and
+// beyond that, what share of the point's largest value it may reach, for the rounding of rows
+// whose activities are far above 1e12.
 constexpr double kAcceptedResidualFactor = 1e4;
+constexpr double kAcceptedResidualShare = 1e-3;
+
+template <class SimReal>
+SimReal LargestMagnitude(int count, const SimReal* values) {
+    SimReal largest = 0;
+    for (int i = 0; i < count; ++i) largest = std::max(largest, std::fabs(values[i]));
+    return largest;
+}
 }  // namespace
 
 template <class SimReal>
@@ -215,10 +225,12 @@ typename DualSimplex<SimReal>::PassStep DualSimplex<SimReal>::NoLeavingRowPhaseT
         const int failed = h.GetTotalCount(SimCmdFailedOpt);
         if (failed > 19) {
             // After twenty tries the point stands with the figures its basis gives, unless its
-            // basic values miss their rows by far more than any tolerance: then the basis's solves
-            // are beyond its precision (a row near 1e9 missed by 1.4e14 through every refactoring,
-            // in both precisions) and the point is no point of the LP.
-            if (p4 > kAcceptedResidualFactor * aP) {
+            // basic values miss their rows by far more than any tolerance or rounding: then the
+            // basis's solves are beyond its precision (a row near 1e9 missed by 1.4e14 through
+            // every refactoring, in both precisions) and the point is no point of the LP.
+            if (p4 > kAcceptedResidualFactor * aP &&
+                p4 > kAcceptedResidualShare * std::max(LargestMagnitude(this->cons_, sol_->GetXs()),
+                                                       LargestMagnitude(this->vars_, sol_->GetXx()))) {
                 this->status_ = TvoRetNumerical;
                 return PassStep::Leave;
             }
