@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "rowcol/rowcol_testutil.h"
+#include "support/rowcolrecords.h"
 #include "tools/helperbounds.h"
 
 namespace tvo {
@@ -44,17 +45,11 @@ TEST(WidenedSidesTest, WidensEachSideByItsTypeAndPutsEveryItemBack) {
             if (HasUpBound(widened[i].key)) {
                 EXPECT_DOUBLE_EQ(t.GetUps()[i], widened[i].up);
             }
-            EXPECT_EQ(t.GetElems()[i].key, t.GetKeys()[i]);
-            EXPECT_EQ(t.GetElems()[i].lo, t.GetLos()[i]);
-            EXPECT_EQ(t.GetElems()[i].up, t.GetUps()[i]);
         }
+        ExpectRecordsFollowArrays(t, 8, "widened");
     }
     EXPECT_EQ(Items(t), before);
-    for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(t.GetElems()[i].key, t.GetKeys()[i]);
-        EXPECT_EQ(t.GetElems()[i].lo, t.GetLos()[i]);
-        EXPECT_EQ(t.GetElems()[i].up, t.GetUps()[i]);
-    }
+    ExpectRecordsFollowArrays(t, 8, "put back");
 }
 
 // Rows carry no types: every side moves by the one amount, and only the first `count` items do.
