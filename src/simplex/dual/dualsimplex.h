@@ -339,6 +339,24 @@ protected:
     CutOff CutOffConfirmed(bool phaseOne, LoopState* st);
     // No entering column: the test for a proof of primal infeasibility.
     PassStep FailedRatio(LoopState& st);
+    // The pivot row's ray over the items' bounds: the least value of its form (low), what items
+    // without the bound it needs add (gap), and the sum of the bound terms' sizes.
+    template <class Acc>
+    struct RayBound {
+        Acc low = 0;
+        Acc gap = 0;
+        Acc size = 0;
+    };
+    // The reach of row i's activity over its columns' bounds, infinite where one is missing.
+    double RowReach(int i) const;
+    // Adds item k (a logical or a column) of the ray's form at coefficient value.
+    template <class Acc>
+    void AddRayItem(int k, SimReal value, bool logical, RayBound<Acc>& b) const;
+    // Whether rhoR_ and alphaR_, summed in double, prove the run's LP primal infeasible.
+    bool PivotRowProvesInfeasible(double tolD) const;
+    // Whether rhoR_ proves it with its product with every column formed again, basic ones
+    // included, and the form summed in SimReal.
+    bool FullRayProvesInfeasible(double tolD) const;
     // After the loop: final cut-off test, long double request, end events.
     void EndRun(LoopState& st);
     // Validity flags, removals, interrupt counter, dual weights and solution status.

@@ -18,6 +18,7 @@
 #include "simplex/dual/dualsimplex_ratiotest.ipp"
 #include "simplex/dual/dualsimplex_ratiotestpasses.ipp"
 #include "simplex/dual/dualsimplex_ratiotestswap.ipp"
+#include "simplex/dual/dualsimplex_rayproof.ipp"
 #include "simplex/dual/dualsimplex_refactor.ipp"
 #include "simplex/dual/dualsimplex_rowsel.ipp"
 #include "simplex/dual/dualsimplex_terminate.ipp"
