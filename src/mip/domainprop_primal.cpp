@@ -248,8 +248,12 @@ void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
     if (HasLoBound(k)) mag = std::max(mag, std::fabs(lo));
     if (HasUpBound(k)) mag = std::max(mag, std::fabs(up));
     // A side's place on the lattice is off by the rounding error of the side less f, in steps: the
-    // rounding allows for it, so that a side on a lattice point is not taken past it.
+    // rounding allows for it, so that a side on a lattice point is not taken past it. A side within
+    // the primal tolerance short of a lattice point keeps that point too: the integrality tolerance
+    // is counted in steps, and on a lattice of step 0.008 a cut's side 1e-8 below the activity of
+    // an optimum's point lay 1.3e-6 steps off, past it, and the side was rounded a whole step down.
     const double widen = kPropSumRelErr * mag / step;
+    const double slack = std::max(tolInt_, tol / step);
     if (k == TvoBndFx) {
         if (!IsIntegral((lo - f) / step, std::max(100 * tol, widen))) {
             BumpStat(DomainPropStatGcdTights);
@@ -258,7 +262,7 @@ void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
         return;
     }
     if (HasLoBound(k) && lo - f != 0) {
-        double nl = f + step * std::ceil((lo - f) / step - tolInt_ - widen);
+        double nl = f + step * std::ceil((lo - f) / step - slack - widen);
         if (nl > lo + tol) {
             if (HasUpBound(k) && std::fabs(up - nl) < tol) nl = up;
             UpdatePrimalBounds(i, k, lo, up, k, nl, up, true, true);
@@ -269,7 +273,7 @@ void DomainPropagation::RoundIntegralRow(int i, DomainPropRet& state) {
     const double lo2 = cons_.GetLos()[i];
     const double up2 = cons_.GetUps()[i];
     if (HasUpBound(k2) && k2 != TvoBndFx && up2 - f != 0) {
-        double nu = f + step * std::floor((up2 - f) / step + tolInt_ + widen);
+        double nu = f + step * std::floor((up2 - f) / step + slack + widen);
         if (nu < up2 - tol) {
             char nk = k2;
             if (HasLoBound(k2) && std::fabs(nu - lo2) < tol) {

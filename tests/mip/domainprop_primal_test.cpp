@@ -710,6 +710,22 @@ TEST(DomainPropPrimalTest, SmallEntryBesideLargeTermsKeepsItsIntegerPoint) {
     }
 }
 
+// 0.224 x0 + 0.448 x1 - 0.192 x2 <= 1.568 - 5e-8 over integers: the activity lies on the lattice of
+// step 0.032, and x = (3, 2, 0) reaches 1.568, 5e-8 past the side, within the primal tolerance. In
+// steps the side is 1.6e-6 short of that point, past the integrality tolerance: rounding the side
+// onto the lattice took it a whole step down to 1.536 and cut that point off (a cut's side, left a
+// few 1e-9 short by its construction, so lost an optimum).
+TEST(DomainPropPrimalTest, SideWithinThePrimalToleranceOfALatticePointKeepsIt) {
+    PrimalProp q;
+    DomainPropagation& p = q.Make({{TvoBndUp, 0, 1.568 - 5e-8, 0}},
+                                  {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}, {TvoBndRa, -5, 1, 0}},
+                                  {{0.224, 0.448, -0.192}}, {kI, kI, kI}, 1e-6, 1e-6);
+    p.UpdatePrimalBounds(1 + 2, TvoBndRa, -5, 0, true, true);
+    SparseVector<int, false> keep(&q.tools, q.m, 0);
+    EXPECT_NE(p.DoPrimalBoundReduction(keep), DomainPropRetPrimalInfeasible);
+    EXPECT_GE(p.cons_.GetUps()[0], 1.568 - q.TolPrim());
+}
+
 // -0.04 x0 + x1 <= 0.04 * 239 - 8e-7 with x0 integer in [-239, -214] and x1 in [0, 1]: x0 = -239,
 // x1 = 0 leaves the row 8e-7 past its side, within the primal tolerance (presolve leaves sides
 // like it, reduced from terms of 5e8), while the candidate for x0 is 2e-5 above -239, beyond the
