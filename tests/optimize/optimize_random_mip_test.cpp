@@ -217,7 +217,9 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // off): a node LP infeasible by far more than any tolerance kept failing its optimality tests on a
 // basis whose row logical missed its row (near 1e9) by 1.4e14 through every refactoring; the
 // twentieth failure took that point as optimal, its solve again ran into the iteration cap, and the
-// search ended in numerical trouble.
+// search ended in numerical trouble. 68158 (presolve off): node presolve rounded a cut's side, 1e-8
+// below the optimum's activity on the lattice of step 0.008 its entries make, a whole step down,
+// and a point 3.9 worse came back as optimal.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -229,7 +231,7 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {24069, -933780.15703238},  {36092, -383214.2576273},  {42071, -1366296.05506328},
     {62232, -3515283.309},      {41048, 388540.53928763},  {53071, -1208880.045},
     {62658, -455993.2631},      {63838, -982692.8294},     {65292, -615403.0177},
-    {65467, -1628217.151},      {67088, -1200089.716},
+    {65467, -1628217.151},      {67088, -1200089.716},     {68158, -2454452.037},
 };
 
 // Seeds of the sweep's large flow shape whose programs once got a false optimum (presolve off),
