@@ -1,5 +1,6 @@
 // The CG/MIR generator's roundings of a standard-form row (every column non-negative): Gomory
 // mixed-integer, mixed-integer rounding, Chvátal-Gomory and strengthened Chvátal-Gomory.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <type_traits>
@@ -29,6 +30,18 @@ bool CgMirNegativeNearZero(double a, double tolInt) {
 // <= 1 - 1.2e-6 over binaries, met at x = 1, became x0 <= 0.
 double CgFloor(double a, double tolInt) {
     return CgMirNegativeNearZero(a, tolInt) ? std::floor(a) : std::floor(a + tolInt);
+}
+
+// An integer entry within the tolerance below an integer n is rounded as n, where the exact MIR
+// and GMI functions give a little less: the cut gains exact - rounded on a column of the given
+// range. The side takes that gain times the range, so the cut stays valid where its later
+// scaling and substitutions multiply the gain: the entry -1.0000003 of a row built from big-M
+// rows, taken as -1, became x <= 27 + 0.99999 y on an integer x and a binary y, which cut off an
+// exact optimum at x = 28, y = 1.
+template <class Round>
+double RoundingGain(double a, double tol, double range, Round&& round) {
+    if (!(tol > 0) || std::floor(a + tol) == std::floor(a)) return 0;
+    return std::max(round(tol) - round(0.0), 0.0) * range;
 }
 
 }  // namespace
@@ -111,6 +124,7 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
     }
     TvoVector<int>& removal = roundRemoval;
     removal.clear();
+    double gain = 0;
     // One loop per kind, so that each runs without the kind's switch.
     auto roundEntries = [&](auto kindConstant) {
         constexpr CutsCgMirGeneratorCut k = decltype(kindConstant)::value;
@@ -119,14 +133,18 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
             const int j = vec.items_[p].idx;
             const double a = vec.items_[p].val;
             const bool integer = IsIntegerType(types[j]);
-            const double tolJ =
-                integer ? CgMirRangeTolInt(tolInt, CgMirColumnRange(Column(j, unusedLocal))) : tolInt;
+            const double range = integer ? CgMirColumnRange(Column(j, unusedLocal)) : DBL_MAX;
+            const double tolJ = integer ? CgMirRangeTolInt(tolInt, range) : tolInt;
             double u = 0;
             double zero = eps;
             if constexpr (k == CutsCgMirGeneratorCutGmi) {
                 u = GmiRound(a, f0, tolJ, integer);
+                if (integer)
+                    gain += RoundingGain(a, tolJ, range, [&](double t) { return GmiRound(a, f0, t, true); });
             } else if constexpr (k == CutsCgMirGeneratorCutMir) {
                 u = MirRound(a, f0, tolJ, integer);
+                if (integer)
+                    gain += RoundingGain(a, tolJ, range, [&](double t) { return MirRound(a, f0, t, true); });
             } else if constexpr (k == CutsCgMirGeneratorCutCg) {
                 if (!integer && a < 0) return CutGeneratorRetContNeg;
                 u = integer ? CgFloor(a, tolJ) : 0;
@@ -165,7 +183,7 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
     }
     rec.key = TvoBndUp;
     rec.lo = -DBL_MAX;
-    rec.up = kind == CutsCgMirGeneratorCutGmi ? -f0 : std::floor(rec.up + tolInt);
+    rec.up = (kind == CutsCgMirGeneratorCutGmi ? -f0 : std::floor(rec.up + tolInt)) + gain;
     if (ret[kind] != CutGeneratorRetOk) return;
     for (int j : removal) rec.vec.RemoveIdx(j);
 }
@@ -225,20 +243,29 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
         const CgMirRow& row = rm.row;
         const double s = side < 0 ? -w : w;
         double tolS = tolInt;
+        double slackRange = DBL_MAX;
         if (row.integral) {
             double& range = rm.slackRange[side < 0 ? 1 : 0];
             if (range < 0)
                 range = CgMirSlackRange(row, side < 0, [&](int j) { return Column(j, unusedLocal); });
+            slackRange = range;
             tolS = CgMirRangeTolInt(tolInt, range);
         }
         // The slack's coefficient in the rounded cut.
         double u = 0;
+        double gain = 0;
         switch (kind) {
             case CutsCgMirGeneratorCutGmi:
                 u = GmiRound(s, f0, tolS, row.integral);
+                if (row.integral)
+                    gain =
+                        RoundingGain(s, tolS, slackRange, [&](double t) { return GmiRound(s, f0, t, true); });
                 break;
             case CutsCgMirGeneratorCutMir:
                 u = MirRound(s, f0, tolS, row.integral);
+                if (row.integral)
+                    gain =
+                        RoundingGain(s, tolS, slackRange, [&](double t) { return MirRound(s, f0, t, true); });
                 break;
             default:
                 if (!row.integral && s < 0) outcome = CutGeneratorRetContSlackNeg;
@@ -248,6 +275,7 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
                 break;
         }
         if (outcome != CutGeneratorRetOk) break;
+        rec.up += gain;
         if (std::fabs(u) < eps) continue;
         // The slack of a row at its upper side is rowUp - row, at its lower side row - rowLo.
         const double c = side > 0 ? -u : u;

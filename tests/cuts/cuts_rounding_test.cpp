@@ -86,6 +86,38 @@ TEST(CutsRounding, Mir) {
     EXPECT_EQ(test::ExcCodeOf([&] { f.g.DoMirRounding(); }), TvoRetPosBug);
 }
 
+// An integer entry within the tolerance below an integer is rounded as that integer, a little
+// above the exact function's value; the side rises by the difference times the column's range,
+// so that no point of the box the exact cut keeps is cut off. An entry -1.0000003 taken as -1
+// without it made a cut that the substitutions turned into x <= 27 + 0.99999 y (x integer, y
+// binary), which cut off an exact optimum at x = 28, y = 1.
+TEST(CutsRounding, EntryRoundedUpToAnIntegerRaisesTheSideByItsGain) {
+    struct Case {
+        double a;
+        double range;
+        double mirGain;  // (F(n) - F(a)) range, F the exact MIR function, f0 = 0.3
+        double gmiGain;  // (0 - G(a)) range, G(a) = -f0 (1 - f) / (1 - f0)
+    };
+    const double d = 3e-7;
+    const std::vector<Case> cases = {
+        {-1 - d, 1, d / 0.7, 0.3 * d / 0.7},
+        {2 - d, 2, 2 * d / 0.7, 2 * 0.3 * d / 0.7},
+        {2 + d, 1, 0, 0},  // above the integer both functions are exact
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a);
+        RoundFixture f;
+        f.w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, c.range);
+        auto& mir = f.Set(CutsCgMirGeneratorCutMir, {c.a}, 2.3);
+        f.g.DoMirRounding();
+        EXPECT_EQ(mir.vec.Get(0), std::round(c.a)) << "the tolerance keeps the integer";
+        EXPECT_NEAR(mir.up, 2 + c.mirGain, 1e-15);
+        auto& gmi = f.Set(CutsCgMirGeneratorCutGmi, {c.a}, 2.3);
+        f.g.DoGmiRounding();
+        EXPECT_NEAR(gmi.up, -0.3 + c.gmiGain, 1e-15);
+    }
+}
+
 TEST(CutsRounding, Cg) {
     RoundFixture f;
     auto& rec = f.Set(CutsCgMirGeneratorCutCg, {2.5, 1.7, 0.4}, 4.9);
@@ -252,9 +284,10 @@ TEST(CutsRounding, IntegralityToleranceShrinksWithTheRange) {
             EXPECT_NEAR(rec.vec.Get(1), c, 1e-6 * c);
             EXPECT_NEAR(rec.up, -0.4 + c, 1e-6 * c);
         } else {
-            // On x0 + x1 <= 1 (scaled to 1, slack range 1) the slack counts as integral.
+            // On x0 + x1 <= 1 (scaled to 1, slack range 1) the slack counts as integral; the
+            // side rises by the coefficient it would have had times the slack's range.
             EXPECT_FALSE(rec.vec.IsInVec(0));
-            EXPECT_NEAR(rec.up, -0.4, 1e-12);
+            EXPECT_NEAR(rec.up, -0.4 + (0.4 / 0.6) * 5e-7, 1e-15);
         }
     }
 }

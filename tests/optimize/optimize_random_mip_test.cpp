@@ -219,7 +219,10 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // twentieth failure took that point as optimal, its solve again ran into the iteration cap, and the
 // search ended in numerical trouble. 68158 (presolve off): node presolve rounded a cut's side, 1e-8
 // below the optimum's activity on the lattice of step 0.008 its entries make, a whole step down,
-// and a point 3.9 worse came back as optimal.
+// and a point 3.9 worse came back as optimal. 68134 (default, restarts off, node probing off): an
+// aggregated row's entry -1.0000003 on a binary, taken as -1 by the MIR rounding within its
+// tolerance, left the cut 3.3e-7 too strong; its scaling and propagation made x <= 27 of an integer
+// column that an optimum held at 28, and a point 6.7 worse came back as optimal.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -232,6 +235,7 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {62232, -3515283.309},      {41048, 388540.53928763},  {53071, -1208880.045},
     {62658, -455993.2631},      {63838, -982692.8294},     {65292, -615403.0177},
     {65467, -1628217.151},      {67088, -1200089.716},     {68158, -2454452.037},
+    {68134, -235550.0923},
 };
 
 // Seeds of the sweep's large flow shape whose programs once got a false optimum (presolve off),
