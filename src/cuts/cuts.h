@@ -123,6 +123,9 @@ public:
         CutReal up = 0;
         SparseVector<double, false> vec;
         CutReal f0 = 0;
+        // CG: how far the side's floor lay below the side it was taken from, so that the gains of
+        // the slacks rounded later can still lift it.
+        CutReal floorSlack = 0;
     };
 
     CutsCgMirGenerator(TreeWorker& worker, SparseVector<double, false>& mult0,

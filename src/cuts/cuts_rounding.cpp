@@ -33,7 +33,7 @@ double CgFloor(double a, double tolInt) {
 }
 
 // An integer entry within the tolerance below an integer n is rounded as n, where the exact MIR
-// and GMI functions give a little less: the cut gains exact - rounded on a column of the given
+// and GMI functions give a little less: the cut gains rounded - exact on a column of the given
 // range. The side takes that gain times the range, so the cut stays valid where its later
 // scaling and substitutions multiply the gain: the entry -1.0000003 of a row built from big-M
 // rows, taken as -1, became x <= 27 + 0.99999 y on an integer x and a binary y, which cut off an
@@ -42,6 +42,14 @@ template <class Round>
 double RoundingGain(double a, double tol, double range, Round&& round) {
     if (!(tol > 0) || std::floor(a + tol) == std::floor(a)) return 0;
     return std::max(round(tol) - round(0.0), 0.0) * range;
+}
+
+// The CG rounding's counterpart: an entry a rounded up to u raises the row's side by (u - a)
+// times the column's range, before the side's floor. The floor's own tolerance covers what one
+// such entry moves, not three: binaries at 1 - 6e-7 under the side 3 - 1.79e-6 gave x0 + x1 + x2
+// <= 2, which cuts off x = (1, 1, 1), a point of the row.
+double CgRoundingGain(double a, double u, double range) {
+    return u > a ? (u - a) * range : 0;
 }
 
 }  // namespace
@@ -148,6 +156,7 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
             } else if constexpr (k == CutsCgMirGeneratorCutCg) {
                 if (!integer && a < 0) return CutGeneratorRetContNeg;
                 u = integer ? CgFloor(a, tolJ) : 0;
+                gain += CgRoundingGain(a, u, range);
                 zero = integer ? tolInt : 1;
             } else {
                 if (!integer && a < 0) return CutGeneratorRetContNeg;
@@ -183,7 +192,17 @@ void CutsCgMirGenerator<CutReal>::RoundRecord(CutsCgMirGeneratorCut kind) {
     }
     rec.key = TvoBndUp;
     rec.lo = -DBL_MAX;
-    rec.up = (kind == CutsCgMirGeneratorCutGmi ? -f0 : std::floor(rec.up + tolInt)) + gain;
+    if (kind == CutsCgMirGeneratorCutGmi) {
+        rec.up = -f0 + gain;
+    } else if (kind == CutsCgMirGeneratorCutCg) {
+        // The row with its entries rounded up holds with the side raised by their gains; its CG
+        // cut floors that side.
+        const double side = rec.up + gain + tolInt;
+        rec.up = std::floor(side);
+        rec.floorSlack = side - rec.up;
+    } else {
+        rec.up = std::floor(rec.up + tolInt) + gain;
+    }
     if (ret[kind] != CutGeneratorRetOk) return;
     for (int j : removal) rec.vec.RemoveIdx(j);
 }
@@ -234,6 +253,7 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
     SparseVector<double, false>& vec = rec.vec;
     CutGeneratorRet outcome = CutGeneratorRetOk;
     bool unusedLocal = false;
+    double cgGain = 0;
     UseMemoSpace(lpSpace);
     for (int p = 0; p < rows.size_ && outcome == CutGeneratorRetOk; ++p) {
         const int r = rows.items_[p];
@@ -272,6 +292,8 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
                 u = !row.integral                     ? 0
                     : kind == CutsCgMirGeneratorCutCg ? CgFloor(s, tolS)
                                                       : StCgRound(s, f0, tolInt);
+                if (kind == CutsCgMirGeneratorCutCg && row.integral)
+                    cgGain += CgRoundingGain(s, u, slackRange);
                 break;
         }
         if (outcome != CutGeneratorRetOk) break;
@@ -301,6 +323,8 @@ void CutsCgMirGenerator<CutReal>::ConvertSlacks(CutsCgMirGeneratorCut kind) {
             rec.up -= row.up * u;
         if (failed && row.len > 0) outcome = CutGeneratorRetNoBound;
     }
+    // The slacks' gains lift the CG side's floor where they reach past what it dropped.
+    if (cgGain > 0) rec.up += std::floor(rec.floorSlack + cgGain);
     if (std::fabs(rec.up) < eps) rec.up = 0;
     ret[kind] = outcome;
 }

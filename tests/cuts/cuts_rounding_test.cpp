@@ -14,9 +14,10 @@
 namespace tvo {
 namespace {
 
-// Columns 0 and 1 integer, 2 continuous; one row slot for the slack tests.
+// Columns 0 and 1 integer, 2 continuous; row slots (one unless asked) for the slack tests.
 struct RoundFixture {
-    RoundFixture() : w(1, 3), m0(&w.tools, 1, 0), m1(&w.tools, 1, 0), g(w.worker, m0, m1) {
+    explicit RoundFixture(int rows = 1)
+        : w(rows, 3), m0(&w.tools, rows, 0), m1(&w.tools, rows, 0), g(w.worker, m0, m1) {
         w.SetVar(0, TvoVarTypeInt, TvoBndRa, 0, 10);
         w.SetVar(1, TvoVarTypeInt, TvoBndRa, 0, 10);
         w.SetVar(2, TvoVarTypeCont, TvoBndRa, 0, 10);
@@ -451,6 +452,46 @@ TEST(CutsRounding, CgNegativeEntryNearZeroTakesItsFloor) {
                                                   << " at x = (" << x0 << ", " << x1 << ", " << x2 << ")";
                 }
         EXPECT_GT(feasible, 0) << c.a[0] << ", " << c.up;
+    }
+}
+
+TEST(CutsRounding, CgEntriesRoundedUpRaiseTheSideBeforeItsFloor) {
+    // Each integer entry within the tolerance below 1 is rounded up to 1; the side's floor with
+    // its tolerance covers one such entry, not three. The point x = (1, 1, 1) over binaries meets
+    // both rows below, which lie 1.8e-6 under their sides there, and must meet their cuts.
+    // Columns alone: (1 - 6e-7) (x0 + x1 + x2) <= 3 - 1.79e-6.
+    {
+        RoundFixture f;
+        for (int j = 0; j < 3; ++j) f.w.SetVar(j, TvoVarTypeBin, TvoBndRa, 0, 1);
+        const double a = 1 - 6e-7;
+        auto& rec = f.Set(CutsCgMirGeneratorCutCg, {a, a, a}, 3 - 1.79e-6);
+        f.g.DoCgRounding();
+        ASSERT_EQ(f.g.GetRet(CutsCgMirGeneratorCutCg), CutGeneratorRetOk);
+        EXPECT_GE(rec.up, 3) << "x0 + x1 + x2 <= 2 cuts off x = (1, 1, 1)";
+    }
+    // One column and the slacks of the integral rows x0 <= 1 and x1 <= 1, all with weight
+    // 1 - 6e-7: (1 - 6e-7) (x2 + (1 - x0) + (1 - x1)) <= 3 - 1.79e-6, met at x = (0, 0, 1).
+    {
+        RoundFixture f(2);
+        for (int j = 0; j < 3; ++j) f.w.SetVar(j, TvoVarTypeBin, TvoBndRa, 0, 1);
+        f.w.SetCons(0, TvoBndUp, 0, 1, {0}, {1});
+        f.w.SetCons(1, TvoBndUp, 0, 1, {1}, {1});
+        f.w.BuildMatrices();
+        f.w.prop.Init(f.w.globalCons, f.w.globalVars);
+        const double a = 1 - 6e-7;
+        for (int r = 0; r < 2; ++r) {
+            ASSERT_TRUE(f.w.prop.IsRowIntegral(r));
+            f.m1.AddIdx(r, a);
+            f.g.aggrRows1.AddIdx(r);
+            f.g.aggrSide1.AddIdx(r, 1);
+        }
+        auto& rec = f.Set(CutsCgMirGeneratorCutCg, {0, 0, a}, 3 - 1.79e-6);
+        f.g.DoCgRounding();
+        f.g.ConvertCgSlacks();
+        ASSERT_EQ(f.g.GetRet(CutsCgMirGeneratorCutCg), CutGeneratorRetOk);
+        EXPECT_LE(rec.vec.Get(2), rec.up + 1e-9)
+            << "the cut " << rec.vec.Get(0) << " x0 + " << rec.vec.Get(1) << " x1 + " << rec.vec.Get(2)
+            << " x2 <= " << rec.up << " cuts off x = (0, 0, 1)";
     }
 }
 
