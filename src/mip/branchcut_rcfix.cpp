@@ -31,6 +31,9 @@ namespace {
 constexpr int kMaxRcFixPasses = 10;
 constexpr double kFixTol = 1e-6;
 constexpr double kRangePruneTol = 1e-6;
+// How far below an integral re-solved root LP's objective, relative to it, its wrong-signed duals
+// may let a point lie for the LP's point still to close the root (the node solves' slack).
+constexpr double kIntegralRootSlack = 1e-9;
 // Integer slots of the root's reduced-cost fixings, new bounds and tightened bounds.
 constexpr int kSlotRootRcFixed = 92;
 constexpr int kSlotRootRcNewBounds = 93;
@@ -331,7 +334,13 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
                         lpObj - WrongSignAllowance(m, n, *consCopy_, vars, *matrixByRow_, lp), cutoff);
                 statDb_[BranchCutStatDbRootLpObj] = lpObj;
                 const double tolInt = dbParams_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
-                if (lp.GetNumFracBasic(*consCopy_, vars, tolInt) == 0) {
+                // An integral point closes the root only as the LP's proven optimum: where its
+                // wrong-signed duals let a point of the LP lie below it, the root stays with the
+                // search, whose node solve settles that bound. Taken as proven, an allowance of
+                // 1.8e-3 on a wide column's dual closed the root 1.8 above an optimum.
+                const double allowance = WrongSignAllowance(m, n, *consCopy_, vars, *matrixByRow_, lp);
+                if (lp.GetNumFracBasic(*consCopy_, vars, tolInt) == 0 &&
+                    !(allowance > kIntegralRootSlack * std::fmax(1.0, std::fabs(lpObj)))) {
                     lpIntegral = true;
                     return TvoRetOk;
                 }

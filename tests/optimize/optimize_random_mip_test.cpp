@@ -222,7 +222,9 @@ constexpr LargeSeed kLargeFoundBySweep[] = {
 // and a point 3.9 worse came back as optimal. 68134 (default, restarts off, node probing off): an
 // aggregated row's entry -1.0000003 on a binary, taken as -1 by the MIR rounding within its
 // tolerance, left the cut 3.3e-7 too strong; its scaling and propagation made x <= 27 of an integer
-// column that an optimum held at 28, and a point 6.7 worse came back as optimal.
+// column that an optimum held at 28, and a point 6.7 worse came back as optimal. 68922 (node presolve
+// off): the root LP, solved again after the reduced-cost fixings, ended integral at a point whose
+// wrong-signed duals let a better one lie 1.8 below it; the root closed on that point as optimal.
 constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {132, -627885.687395705},   {196, 443093.6982},        {212, -278040.52531945},
     {282, -1780865.659},        {286, -97206.00422154},    {306, 364409.5317399999},
@@ -235,7 +237,7 @@ constexpr LargeSeed kLargeWideFoundBySweep[] = {
     {62232, -3515283.309},      {41048, 388540.53928763},  {53071, -1208880.045},
     {62658, -455993.2631},      {63838, -982692.8294},     {65292, -615403.0177},
     {65467, -1628217.151},      {67088, -1200089.716},     {68158, -2454452.037},
-    {68134, -235550.0923},
+    {68134, -235550.0923},      {68922, -1000467.084},
 };
 
 // Seeds of the sweep's large flow shape whose programs once got a false optimum (presolve off),
