@@ -329,16 +329,14 @@ TvoReturn BranchCut::RootReducedCostFixing(bool& primalInfeasible, bool& dualInf
             if (lp.GetSolStatus() == TvoSolStatOpt) {
                 lpObj = lp.GetPrimalObj(m, n, *consCopy_, vars, objConst_);
                 // The LP's optimum may lie above a better point by what its wrong-signed duals allow.
-                if (debugSol_ != nullptr)
-                    DebugSolCheckRootResolve(
-                        lpObj - WrongSignAllowance(m, n, *consCopy_, vars, *matrixByRow_, lp), cutoff);
+                const double allowance = WrongSignAllowance(m, n, *consCopy_, vars, *matrixByRow_, lp);
+                if (debugSol_ != nullptr) DebugSolCheckRootResolve(lpObj - allowance, cutoff);
                 statDb_[BranchCutStatDbRootLpObj] = lpObj;
                 const double tolInt = dbParams_.GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
-                // An integral point closes the root only as the LP's proven optimum: where its
-                // wrong-signed duals let a point of the LP lie below it, the root stays with the
-                // search, whose node solve settles that bound. Taken as proven, an allowance of
-                // 1.8e-3 on a wide column's dual closed the root 1.8 above an optimum.
-                const double allowance = WrongSignAllowance(m, n, *consCopy_, vars, *matrixByRow_, lp);
+                // An integral point closes the root only as the LP's proven optimum: where the
+                // allowance lets a point of the LP lie below it, the root stays with the search,
+                // whose node solve settles that bound. Taken as proven, an allowance of 1.8e-3 on a
+                // wide column's dual closed the root 1.8 above an optimum.
                 if (lp.GetNumFracBasic(*consCopy_, vars, tolInt) == 0 &&
                     !(allowance > kIntegralRootSlack * std::fmax(1.0, std::fabs(lpObj)))) {
                     lpIntegral = true;
