@@ -1,5 +1,6 @@
 // Simplex: primal and dual residuals, basic duals and the objective value of the run's solution.
 // Included by simplex.cpp only.
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -81,18 +82,36 @@ inline SimReal BeyondRoundOff(SimReal e, long double allowance) {
     return net > 0 ? static_cast<SimReal>(net) : SimReal(0);
 }
 
+// Whether a bare residual d, of values of magnitude up to big, can move neither the largest
+// residual maxres nor the count above tol, read in SimReal alone. The residual net of its
+// round-off lies between 0 and d (the allowance is not negative, and rounding is monotone), so d
+// at most maxres and tol settles it. So does d within epsilon times big: each allowance below is
+// at least that (its other terms are not negative), and the product is exact above the
+// subnormal range. A NaN or an infinite d fails both tests. Nearly every item ends here, so the
+// long double allowance is only taken where it may decide.
+template <class SimReal>
+inline bool ResidualCannotCount(SimReal d, SimReal big, SimReal maxres, SimReal tol) {
+    if (d <= maxres && d <= tol) return true;
+    constexpr SimReal eps = std::numeric_limits<SimReal>::epsilon();
+    constexpr SimReal normalFloor = std::numeric_limits<SimReal>::min() / eps;
+    return d == 0 || (big >= normalFloor && big <= std::numeric_limits<SimReal>::max() && d <= eps * big);
+}
+
 // The residual of y_i = c_i + pi_i net of its round-off, and its basic dual.
 template <class SimReal>
 inline void DualRowResidual(char ks, SimReal y, SimReal pi, double cs, SimReal tol, SimReal& maxbasdual,
                             SimReal& maxres, int& numres) {
+    if (ks == TvoStaBa && std::fabs(y) > maxbasdual) maxbasdual = std::fabs(y);
+    const SimReal d = std::fabs(y - static_cast<SimReal>(cs) - pi);
+    if (ResidualCannotCount(d, std::max({std::fabs(y), std::fabs(static_cast<SimReal>(cs)), std::fabs(pi)}),
+                            maxres, tol))
+        return;
     const long double size = std::fabs(static_cast<long double>(y)) +
                              std::fabs(static_cast<long double>(cs)) +
                              std::fabs(static_cast<long double>(pi));
-    const SimReal e = BeyondRoundOff(std::fabs(y - static_cast<SimReal>(cs) - pi),
-                                     std::numeric_limits<SimReal>::epsilon() * size);
+    const SimReal e = BeyondRoundOff(d, std::numeric_limits<SimReal>::epsilon() * size);
     if (e > maxres) maxres = e;
     if (e > tol) ++numres;
-    if (ks == TvoStaBa && std::fabs(y) > maxbasdual) maxbasdual = std::fabs(y);
 }
 
 // The residuals of y = c + pi over the rows, and their largest basic dual.
@@ -107,16 +126,18 @@ void DualRowResiduals(int m, const char* ks, const SimReal* y, const SimReal* pi
 template <class SimReal>
 inline void DualColumnResidual(long double sum, int k, double cx, SimReal rc, char kx, SimReal tol,
                                SimReal& maxbasdual, SimReal& maxres, int& numres) {
+    if (kx == TvoStaBa && std::fabs(rc) > maxbasdual) maxbasdual = std::fabs(rc);
     const SimReal s = static_cast<SimReal>(static_cast<long double>(cx) - sum);
+    const SimReal d = std::fabs(rc - s);
+    if (ResidualCannotCount(d, std::max(std::fabs(rc), std::fabs(s)), maxres, tol)) return;
     const long double allowance =
         (k + 2) * std::numeric_limits<long double>::epsilon() *
             (std::fabs(static_cast<long double>(cx)) + std::fabs(sum)) +
         std::numeric_limits<SimReal>::epsilon() *
             (std::fabs(static_cast<long double>(rc)) + std::fabs(static_cast<long double>(s)));
-    const SimReal e = BeyondRoundOff(std::fabs(rc - s), allowance);
+    const SimReal e = BeyondRoundOff(d, allowance);
     if (e > maxres) maxres = e;
     if (e > tol) ++numres;
-    if (kx == TvoStaBa && std::fabs(rc) > maxbasdual) maxbasdual = std::fabs(rc);
 }
 
 // Residuals of y = c + pi (rows) and rc = c - a^T pi (columns), and the largest basic dual.

@@ -148,6 +148,42 @@ TYPED_TEST(SimplexQualityTest, DualQualityResidualsAndBasicDuals) {
     EXPECT_EQ(i2, 1);
 }
 
+// The largest residual and the count above the tolerance over several wrong reduced costs and
+// slacks, in either order of sizes: a smaller residual after a larger one leaves the maximum, one
+// above the tolerance counts wherever it comes, and an infinite one is the maximum.
+TYPED_TEST(SimplexQualityTest, DualResidualMaximumAndCountOverSeveralItems) {
+    typedef TypeParam R;
+    const R inf = std::numeric_limits<R>::infinity();
+    struct Case {
+        R rowErr[2];  // added to y
+        R colErr[3];  // added to rc
+        double maxRes;
+        int count;
+    } cases[] = {
+        {{0, 0}, {5e-8, 3e-8, 2e-8}, 5e-8, 0},    {{0, 0}, {2e-8, 3e-8, 5e-8}, 5e-8, 0},
+        {{4e-8, 0}, {2e-8, 6e-8, 1e-8}, 6e-8, 0}, {{0, 0}, {3e-7, 2e-8, 2e-7}, 3e-7, 2},
+        {{2e-7, 5e-8}, {0, 0, 4e-7}, 4e-7, 2},    {{0, 0}, {1e-8, inf, 0}, HUGE_VAL, 1},
+    };
+    for (const Case& c : cases) {
+        auto p = Problem<R>();
+        SetPoint(*p);
+        SetDuals(*p);
+        p->PrmDb(TvoPrmDbSimTolDual) = 1e-7;
+        R* y = p->sol->ModifyY();
+        for (int i = 0; i < 2; ++i) y[i] += c.rowErr[i];
+        R* rc = p->sol->ModifyRc();
+        for (int j = 0; j < 3; ++j) rc[j] += c.colErr[j];
+        auto s = p->Make();
+        R d1, d2, d3, d4;
+        int i1, i2, flips;
+        s->SimCheckDualSolQuality(d1, d2, d3, d4, i1, i2, flips, false, nullptr);
+        if (std::isinf(c.maxRes))
+            EXPECT_TRUE(std::isinf(d4));
+        else
+            EXPECT_NEAR(static_cast<double>(d4), c.maxRes, 1e-14);  // less round-off of units of 1e-16
+        EXPECT_EQ(i2, c.count);
+    }
+}
 // Duals near 1e14 (as near an infeasibility proof): a slack and a reduced cost one unit in the last
 // place off their sums are no residual, in either precision; a relative error of 1e-9 still is.
 TYPED_TEST(SimplexQualityTest, DualResidualsWithinTheRoundOffOfLargeDualsAreNone) {
