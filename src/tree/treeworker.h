@@ -997,6 +997,10 @@ private:
     inline void MirrorToNodeLp(bool isRow, int k, char key, double lo, double up);
     // UpdateActivityAndSol for an index known to be valid; inline in treeworker_localbounds.cpp.
     inline void TrackItem(int idx);
+    // TrackItem of the rows first .. last - 1 (the columns, by column index), in order; inline in
+    // treeworker_localbounds.cpp.
+    inline void TrackRows(int first, int last);
+    inline void TrackCols(int first, int last);
     // The shared body of UpdateLocalUpBnd (upper) and UpdateLocalLoBnd.
     bool UpdateLocalSide(int item, double& bound, bool upper, bool alsoGlobal, bool updatePropagation,
                          bool updateLogics);

@@ -85,35 +85,74 @@ void CountListChange(char curKey, double curLo, double curUp, char key, double l
 
 // Inline at the bound setters of this file, which have checked idx: it runs for every bound change.
 [[gnu::always_inline]] inline void TreeWorker::TrackItem(int idx) {
-    Sol<double>& nodeSol = *nodeLpSol_;
+    if (idx < numCons_)
+        TrackRows(idx, idx + 1);
+    else
+        TrackCols(idx - numCons_, idx - numCons_ + 1);
+}
+
+// The tables, lists and counts are read through pointers taken once: the stores into the lists
+// may alias anything, which would otherwise reload each of them per row when the whole table is
+// tracked. Nothing here writes a table it reads.
+[[gnu::always_inline]] inline void TreeWorker::TrackRows(int first, int last) {
+    const Sol<double>& nodeSol = *nodeLpSol_;
+    const char* ks = nodeSol.GetKs();
+    const int solRows = nodeSol.GetNumCons();
+    const int* invPerm = lpInvPermCons_.data();
+    const int lpCons = lpCons_;
+    const long long pass = passCount_;
     long long* counts = compressCounts_.data();
-    if (idx < numCons_) {
-        const int i = idx;
-        const bool basic = i < nodeSol.GetNumCons() && nodeSol.GetKs()[i] == TvoStaBa;
+    IndexStampList& globalList = *globalRowList_;
+    IndexStampList& localList = *localRowList_;
+    const char* globalTypes = globalCons_->GetTypes();
+    const double* globalObj = globalCons_->GetObj();
+    const char* globalKeys = globalCons_->GetKeys();
+    const char* localTypes = localCons_->GetTypes();
+    const double* localObj = localCons_->GetObj();
+    const char* localKeys = localCons_->GetKeys();
+    for (int i = first; i < last; ++i) {
+        const bool basic = i < solRows && ks[i] == TvoStaBa;
         // A free basic continuous row without objective entry: the node LP can do without it.
-        auto relevant = [&](const RowColData& d) {
-            return !(basic && !IsIntegerType(d.GetTypes()[i]) && d.GetObj()[i] == 0.0 &&
-                     d.GetKeys()[i] == TvoBndFr);
+        auto relevant = [&](const char* types, const double* obj, const char* keys) {
+            return !(basic && !IsIntegerType(types[i]) && obj[i] == 0.0 && keys[i] == TvoBndFr);
         };
-        const bool inLp = lpInvPermCons_[static_cast<std::size_t>(i)] < lpCons_;
-        Track(*globalRowList_, i, relevant(*globalCons_), inLp, passCount_, counts);
-        Track(*localRowList_, i, relevant(*localCons_), inLp, passCount_, counts + 2);
-    } else {
-        const int v = idx - numCons_;
-        const bool defined = nodeSol.IsDefined() && v < nodeSol.GetNumVars();
-        const int lpIdx = lpInvPermVars_[static_cast<std::size_t>(v)];
-        const char globalKey = globalVars_->GetKeys()[v];
-        const char localKey = localVars_->GetKeys()[v];
-        if (defined && globalKey == TvoBndFx && nodeSol.GetKx()[v] != TvoStaBa)
-            nodeSol.ModifyKx()[v] = TvoStaFx;
-        Sol<double>& lpSol = *lpSol_;
-        if (lpIdx < lpVars_ && localKey == TvoBndFx && lpSol.IsDefined() && lpIdx < lpSol.GetNumVars() &&
-            defined && nodeSol.GetKx()[v] != TvoStaBa)
+        const bool inLp = invPerm[static_cast<std::size_t>(i)] < lpCons;
+        Track(globalList, i, relevant(globalTypes, globalObj, globalKeys), inLp, pass, counts);
+        Track(localList, i, relevant(localTypes, localObj, localKeys), inLp, pass, counts + 2);
+    }
+}
+
+// As TrackRows; the status writes go through the records' writers, each where it is due.
+[[gnu::always_inline]] inline void TreeWorker::TrackCols(int first, int last) {
+    Sol<double>& nodeSol = *nodeLpSol_;
+    Sol<double>& lpSol = *lpSol_;
+    // Writing a status leaves a record defined, so the tests below hold for the whole range.
+    const bool nodeDefined = nodeSol.IsDefined();
+    const int solCols = nodeSol.GetNumVars();
+    const bool lpDefined = lpSol.IsDefined();
+    const int lpSolCols = lpSol.GetNumVars();
+    const int* invPerm = lpInvPermVars_.data();
+    const int lpVars = lpVars_;
+    const long long pass = passCount_;
+    long long* counts = compressCounts_.data();
+    IndexStampList& globalList = *globalColList_;
+    IndexStampList& localList = *localColList_;
+    const char* globalKeys = globalVars_->GetKeys();
+    const char* localKeys = localVars_->GetKeys();
+    const char* kx = nodeSol.GetKx();
+    for (int v = first; v < last; ++v) {
+        const bool defined = nodeDefined && v < solCols;
+        const int lpIdx = invPerm[static_cast<std::size_t>(v)];
+        const char globalKey = globalKeys[v];
+        const char localKey = localKeys[v];
+        if (defined && globalKey == TvoBndFx && kx[v] != TvoStaBa) nodeSol.ModifyKx()[v] = TvoStaFx;
+        if (lpIdx < lpVars && localKey == TvoBndFx && lpDefined && lpIdx < lpSolCols && defined &&
+            kx[v] != TvoStaBa)
             lpSol.ModifyKx()[lpIdx] = TvoStaFx;
-        const bool fixedInSol = defined && nodeSol.GetKx()[v] == TvoStaFx;
-        const bool inLp = lpIdx < lpVars_;
-        Track(*globalColList_, v, !(globalKey == TvoBndFx && fixedInSol), inLp, passCount_, counts + 4);
-        Track(*localColList_, v, !(localKey == TvoBndFx && fixedInSol), inLp, passCount_, counts + 6);
+        const bool fixedInSol = defined && kx[v] == TvoStaFx;
+        const bool inLp = lpIdx < lpVars;
+        Track(globalList, v, !(globalKey == TvoBndFx && fixedInSol), inLp, pass, counts + 4);
+        Track(localList, v, !(localKey == TvoBndFx && fixedInSol), inLp, pass, counts + 6);
     }
 }
 
@@ -273,7 +312,8 @@ void TreeWorker::UpdateActivityAndSol(int idx) {
 
 void TreeWorker::UpdateTracking() {
     TVO_TRY {
-        for (int i = 0; i < numCons_ + numVars_; ++i) TrackItem(i);
+        TrackRows(0, numCons_);
+        TrackCols(0, numVars_);
     }
     TVO_CATCH
 }
