@@ -782,7 +782,8 @@ public:
     BasisSelectRet DoReduceCoststrengthening(int& numCons, int* consIdx, char* consKeys, double* consLo,
                                              double* consUp, int& numVars, int* varIdx, char* varKeys,
                                              double* varLo, double* varUp, bool validateDual,
-                                             bool allowValidate, double factor, bool roundInt);
+                                             bool allowValidate, double factor, bool roundInt,
+                                             bool keptGap = false);
     BasisSelectRet DoReduceCoststrengthening(int& fixed, int& a, int& newKey, int& b, int& sameKey, int& c,
                                              bool fromDual, bool validate, bool d, bool toPropagation,
                                              double cutOff, double e, double factor, bool f);
@@ -799,6 +800,14 @@ public:
     // The bound the node LP's solution proves: the lower of its primal and dual objectives, less
     // what its wrong-signed duals allow (WrongSignAllowance); -inf when they allow any amount.
     double LpSolBound(double primalObj);
+    // The dual objective and the allowance of the last LpSolBound; valid when Optimize ended on
+    // the point and tables they were worked out from (nothing written since). The list form of
+    // DoReduceCoststrengthening called with keptGap right after the solve takes them, once.
+    struct KeptGapParts {
+        bool valid = false;
+        double dualObj = 0;
+        double allowance = 0;
+    };
     // lpObj is lpSol's objective (GetPrimalObj with these rows, columns and constant).
     HeuristicRet HeuristicsRounding(int level, int numCons, int numVars, int lpRows, int lpCols,
                                     RowColData& lpCons, RowColData& lpVars, Matrix& lpMatrixByCol,
@@ -1177,6 +1186,7 @@ private:
     bool primValid_ = false;
     bool dualValid_ = false;
     bool luValid_ = false;
+    KeptGapParts keptGap_;
     // Set for the node-LP solves of a node whose integral optimum could not close it (see
     // NodeSequence::CloseLp): on tighter tolerances where the solution check refused the point,
     // on the scaled LP where the LP's proven bound fell short of the point's objective.

@@ -187,6 +187,7 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
                                  bool useIncumbentCutoff) {
     TVO_TRY {
         StartTimer(kTimerSolve);
+        keptGap_.valid = false;
         const double perNode = static_cast<double>(StatGetInt(TreeWorkerStatItemIntSimIter, false)) /
                                static_cast<double>(StatGetInt(TreeWorkerStatItemIntNodesSolved, false) + 1);
         const bool collect =
@@ -460,6 +461,8 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
             // the value stays the LP's own, as minus infinity would run on into the pseudo costs
             // and the dive scores (inf - inf) of every node below.
             const double proven = !dualFeas ? objValue : keptBound ? keptProven : LpSolBound(objValue);
+            // The last LpSolBound read the final point: the kept one's, or the one just made.
+            keptGap_.valid = dualFeas;
             bound = proven > -DBL_MAX ? proven : objValue;
             // A user stop stays a user stop whatever the objective.
             if (result != OptimizeRetCutOff && result != OptimizeRetUserTerm && dualFeas &&
@@ -471,8 +474,11 @@ OptimizeRet TreeWorker::Optimize(long long iterLimit, double cutoff, long long& 
 
         if (useIncumbentCutoff && result == OptimizeRetOptimal && roundingLevel > 0) {
             StartTimer(kTimerRounding);
-            HeuristicsRounding(roundingLevel, numCons_, numVars_, lpRows, lpVars_, *lpConsData_, *lpVarsData_,
-                               *lpMatrixByCol_, *lpMatrixByRow_, lpObjConst_, *lpSol_, objValue);
+            // Only a rounding that finds nothing leaves the point and the pool as they were.
+            if (HeuristicsRounding(roundingLevel, numCons_, numVars_, lpRows, lpVars_, *lpConsData_,
+                                   *lpVarsData_, *lpMatrixByCol_, *lpMatrixByRow_, lpObjConst_, *lpSol_,
+                                   objValue) != HeuRetNone)
+                keptGap_.valid = false;
             StopTimer(kTimerRounding);
         }
 
@@ -501,6 +507,8 @@ double TreeWorker::LpSolBound(double primalObj) {
         const double dualObj = lpSol_->GetDualObj(lpRows, lpVars_, *lpConsData_, *lpVarsData_, lpObjConst_);
         const double allowance =
             WrongSignAllowance(lpRows, lpVars_, *lpConsData_, *lpVarsData_, *lpMatrixByRow_, *lpSol_);
+        keptGap_.dualObj = dualObj;
+        keptGap_.allowance = allowance;
         return std::max(-DBL_MAX, std::min(primalObj, dualObj) - allowance);
     }
     TVO_CATCH

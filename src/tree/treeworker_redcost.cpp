@@ -87,14 +87,19 @@ void ForEachRcCandidate(TreeWorker& w, double gap, double tolDual, F f) {
 // The node LP's dual objective over its rows (cut rows included) and columns, and the gap to the
 // objective bound, widened by what the wrong-signed duals within the tolerance let a point of the
 // node LP fall below that objective (+inf when they let it fall without limit).
-double ReducedCostGap(TreeWorker& w, double bound) {
+// With kept parts (the same point and tables), their dual objective and allowance stand for both.
+double ReducedCostGap(TreeWorker& w, double bound, const TreeWorker::KeptGapParts* kept = nullptr) {
     const int rows = w.GetNumConsLp();
     const int cols = w.GetNumVarsLp();
     const Sol<double>& sol = w.GetLpSol();
-    const double z = sol.GetDualObj(rows, cols, w.GetLpCons(), w.GetLpVars(), w.GetLpObjConst());
+    const double z = kept != nullptr
+                         ? kept->dualObj
+                         : sol.GetDualObj(rows, cols, w.GetLpCons(), w.GetLpVars(), w.GetLpObjConst());
     const double g = bound - z;
     return (g > 0.0 ? g : 0.0) +
-           WrongSignAllowance(rows, cols, w.GetLpCons(), w.GetLpVars(), w.GetLpMatrixByRow(), sol);
+           (kept != nullptr
+                ? kept->allowance
+                : WrongSignAllowance(rows, cols, w.GetLpCons(), w.GetLpVars(), w.GetLpMatrixByRow(), sol));
 }
 
 }  // namespace
@@ -102,17 +107,21 @@ double ReducedCostGap(TreeWorker& w, double bound) {
 BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& numCons, int*, char*, double*, double*,
                                                      int& numVars, int* varIdx, char* varKeys, double* varLo,
                                                      double* varUp, bool validateDual, bool allowValidate,
-                                                     double factor, bool roundInt) {
+                                                     double factor, bool roundInt, bool keptGap) {
     TVO_TRY {
         numCons = 0;
         numVars = 0;
+        // Taken once: whatever runs next may write the point or the tables.
+        const KeptGapParts kept = keptGap_;
+        keptGap_.valid = false;
         const double bound = ObjectiveBound(*this, DBL_MAX);
         if (!(bound < DBL_MAX)) return BasisSelectRetBranched;
         if (!DualSolUsable(*this, validateDual, allowValidate)) return BasisSelectRetBranched;
         const double tolInt = dbParam_.GetElem(TvoPrmDbMipTolInt).Get(1);
         const double tolPrim = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
         const double tolDual = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1);
-        const double gap = ReducedCostGap(*this, bound);
+        const double gap =
+            ReducedCostGap(*this, bound, keptGap && !validateDual && kept.valid ? &kept : nullptr);
         if (!std::isfinite(gap)) return BasisSelectRetBranched;
         const char* lpTypes = lpVarsData_->GetTypes();
         const char* lpKeys = lpVarsData_->GetKeys();

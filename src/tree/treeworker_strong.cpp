@@ -426,7 +426,7 @@ void TreeWorker::OptimizeStrong(
                                                   t.rcCons.los.data(), t.rcCons.ups.data(), t.rcVars.n,
                                                   t.rcVars.idx.data(), t.rcVars.keys.data(),
                                                   t.rcVars.los.data(), t.rcVars.ups.data(), false, false, 0.2,
-                                                  true) == BasisSelectRetInfeasible)
+                                                  true, debugSol_ == nullptr) == BasisSelectRetInfeasible)
                         r = OptimizeRetPrimInf;
                     FillLocalTypes(t.rcCons, *localCons_);
                     FillLocalTypes(t.rcVars, *localVars_);
