@@ -183,6 +183,41 @@ inline long double ColumnResidualTerms(const StoredVectors& cols, int j, const S
     return sum;
 }
 
+// Column j's terms of the primal residual r alone, as ColumnResidualTerms adds them.
+template <class SimReal>
+inline void ColumnPrimalTerms(const StoredVectors& cols, int j, SimReal xjs, long double* r) {
+    if (xjs == 0) return;  // a NaN is processed
+    const int* idx = cols.Idx(j);
+    const double* val = cols.Val(j);
+    const long double xj = xjs;
+#pragma GCC unroll 4
+    for (int e = 0, k = cols.Size(j); e < k; ++e) r[idx[e]] += xj * static_cast<long double>(val[e]);
+}
+
+// Everything the dual solution check reads besides the run's matrix, as its memo compares it:
+// the tolerance, the matrix's address, duals, dual slacks and reduced costs, both costs, statuses
+// and keys. The spans hold the addresses of tol and amatrix, which must outlive them.
+constexpr int kDualCheckSpans = 11;
+
+template <class SimReal>
+void DualCheckInputs(const SimReal& tol, Matrix* const& amatrix, const Sol<SimReal>& sol,
+                     const FakeRowColData& cons, const FakeRowColData& vars, int rows, int cols,
+                     DualCheckMemo::Span (&spans)[kDualCheckSpans]) {
+    const std::size_t m = static_cast<std::size_t>(rows > 0 ? rows : 0);
+    const std::size_t n = static_cast<std::size_t>(cols > 0 ? cols : 0);
+    spans[0] = {&tol, sizeof tol};
+    spans[1] = {&amatrix, sizeof amatrix};
+    spans[2] = {sol.GetY(), m * sizeof(SimReal)};
+    spans[3] = {sol.GetRc(), n * sizeof(SimReal)};
+    spans[4] = {sol.GetDualCons(), m * sizeof(SimReal)};
+    spans[5] = {vars.GetObj(), n * sizeof(double)};
+    spans[6] = {cons.GetObj(), m * sizeof(double)};
+    spans[7] = {sol.GetKs(), m};
+    spans[8] = {sol.GetKx(), n};
+    spans[9] = {cons.GetKeys(), m};
+    spans[10] = {vars.GetKeys(), n};
+}
+
 }  // namespace
 
 template <class SimReal>
@@ -228,22 +263,9 @@ void Simplex<SimReal>::SimCheckDualSolQuality(SimReal& maxnonbasinf, SimReal& ma
         // that flipped nothing is kept, and equal inputs flip nothing again. With nothing to flip
         // the flipping and the plain check measure alike.
         DualCheckMemo* memo = dualcheckrun_ != 0 ? dualcheckmemo_ : nullptr;
-        const std::size_t m = static_cast<std::size_t>(cons_ > 0 ? cons_ : 0);
-        const std::size_t n = static_cast<std::size_t>(vars_ > 0 ? vars_ : 0);
-        const DualCheckMemo::Span spans[] = {
-            {&tol, sizeof tol},
-            {&amatrix_, sizeof amatrix_},
-            {sol_->GetY(), m * sizeof(SimReal)},
-            {sol_->GetRc(), n * sizeof(SimReal)},
-            {sol_->GetDualCons(), m * sizeof(SimReal)},
-            {fakevars_->GetObj(), n * sizeof(double)},
-            {fakecons_->GetObj(), m * sizeof(double)},
-            {sol_->GetKs(), m},
-            {sol_->GetKx(), n},
-            {fakecons_->GetKeys(), m},
-            {fakevars_->GetKeys(), n},
-        };
-        constexpr int numSpans = static_cast<int>(sizeof spans / sizeof spans[0]);
+        DualCheckMemo::Span spans[kDualCheckSpans];
+        DualCheckInputs(tol, amatrix_, *sol_, *fakecons_, *fakevars_, cons_, vars_, spans);
+        constexpr int numSpans = kDualCheckSpans;
         DualCheckMemo::Figures kept;
         if (memo != nullptr && memo->Find(dualcheckrun_, spans, numSpans, kept)) {
             // The record is marked as the check marks it.
@@ -338,41 +360,72 @@ void Simplex<SimReal>::SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbas
         const double* colUps = fakevars_->GetUps();
         const double* cx = fakevars_->GetObj();
 
+        // The dual figures of a check of these inputs kept by this run are the ones the dual half
+        // would measure (without flips, as a check that flipped nothing is kept); the passes then
+        // take the primal half alone.
+        DualCheckMemo* memo = dualcheckrun_ != 0 ? dualcheckmemo_ : nullptr;
+        DualCheckMemo::Figures kept;
+        bool known = false;
+        if (memo != nullptr) {
+            DualCheckMemo::Span spans[kDualCheckSpans];
+            DualCheckInputs(toldual, amatrix_, *sol_, *fakecons_, *fakevars_, cons_, vars_, spans);
+            known = memo->Find(dualcheckrun_, spans, kDualCheckSpans, kept);
+        }
+
         SmartPtrPool<long double> pool(tools_, 0, __FILE__, __LINE__);
         long double* r = pool.GetPtr();
         const StoredVectors cols = n > 0 ? ReadStoredVectors(*amatrix_) : StoredVectors();
-        // Each pass is compiled with and without the type test of semi-continuous items.
-        auto rowPass = [&](auto semi) {
+        // Each pass is compiled with and without the type test of semi-continuous items, and with
+        // and without the dual half.
+        auto rowPass = [&](auto semi, auto dual) {
             for (int i = 0; i < m; ++i) {
-                feasitems::DualItem<SimReal, false>(i, ks, nullptr, y[i], rowKeys, nullptr, nullptr, nullptr,
-                                                    toldual, zeroFeasible, nullptr, nonbasinf, bassignviol,
-                                                    numinf, numflips);
-                DualRowResidual(ks[i], y[i], pi[i], cs[i], toldual, basdual, dualres, numdualres);
+                if constexpr (decltype(dual)::value) {
+                    feasitems::DualItem<SimReal, false>(i, ks, nullptr, y[i], rowKeys, nullptr, nullptr,
+                                                        nullptr, toldual, zeroFeasible, nullptr, nonbasinf,
+                                                        bassignviol, numinf, numflips);
+                    DualRowResidual(ks[i], y[i], pi[i], cs[i], toldual, basdual, dualres, numdualres);
+                }
                 feasitems::PrimalItem<SimReal, false, decltype(semi)::value>(
                     ks[i], rowKeys[i], xs[i], rowTypes, rowLos, rowUps, i, tolprim, prim);
                 r[i] = PrimalResidualStart(xs[i]);
             }
         };
-        auto columnPass = [&](auto semi) {
+        auto columnPass = [&](auto semi, auto dual) {
             for (int j = 0; j < n; ++j) {
-                feasitems::DualItem<SimReal, false>(j, kx, nullptr, rc[j], colKeys, nullptr, nullptr, nullptr,
-                                                    toldual, zeroFeasible, nullptr, nonbasinf, bassignviol,
-                                                    numinf, numflips);
+                if constexpr (decltype(dual)::value)
+                    feasitems::DualItem<SimReal, false>(j, kx, nullptr, rc[j], colKeys, nullptr, nullptr,
+                                                        nullptr, toldual, zeroFeasible, nullptr, nonbasinf,
+                                                        bassignviol, numinf, numflips);
                 feasitems::PrimalItem<SimReal, true, decltype(semi)::value>(
                     kx[j], colKeys[j], xx[j], colTypes, colLos, colUps, j, tolprim, prim);
-                const long double sum = ColumnResidualTerms(cols, j, pi, xx[j], r);
-                DualColumnResidual(sum, cols.Size(j), cx[j], rc[j], kx[j], toldual, basdual, dualres,
-                                   numdualres);
+                if constexpr (decltype(dual)::value) {
+                    const long double sum = ColumnResidualTerms(cols, j, pi, xx[j], r);
+                    DualColumnResidual(sum, cols.Size(j), cx[j], rc[j], kx[j], toldual, basdual, dualres,
+                                       numdualres);
+                } else {
+                    ColumnPrimalTerms(cols, j, xx[j], r);
+                }
             }
         };
-        if (feasitems::AnySemi(m, rowTypes))
-            rowPass(std::true_type());
-        else
-            rowPass(std::false_type());
-        if (feasitems::AnySemi(n, colTypes))
-            columnPass(std::true_type());
-        else
-            columnPass(std::false_type());
+        auto passes = [&](auto dual) {
+            if (feasitems::AnySemi(m, rowTypes))
+                rowPass(std::true_type(), dual);
+            else
+                rowPass(std::false_type(), dual);
+            if (feasitems::AnySemi(n, colTypes))
+                columnPass(std::true_type(), dual);
+            else
+                columnPass(std::false_type(), dual);
+        };
+        if (known) {
+            passes(std::false_type());
+            nonbasinf = static_cast<SimReal>(kept.maxnonbasinf);
+            bassignviol = static_cast<SimReal>(kept.maxbassignviol);
+            basdual = static_cast<SimReal>(kept.maxbasdual);
+            dualres = static_cast<SimReal>(kept.maxresidual);
+        } else {
+            passes(std::true_type());
+        }
         maxnonbasinf = nonbasinf;
         maxbassignviol = bassignviol;
         maxbasdual = basdual;

@@ -403,6 +403,55 @@ TYPED_TEST(SimplexQualityTest, CombinedCheckGivesTheFiguresOfTheSeparateChecks) 
     }
 }
 
+// The check at the end of a solve takes the dual figures of a check the run kept while that
+// check's inputs are unchanged, and measures the primal half all the same: a change of a primal
+// value moves only the primal figures, a change of a dual input makes it measure both halves.
+TYPED_TEST(SimplexQualityTest, CombinedCheckAfterAKeptDualCheckGivesTheFiguresOfTheSeparateChecks) {
+    typedef TypeParam R;
+    typedef SimplexTestPeer<R> Peer;
+    struct Case {
+        const char* name;
+        void (*change)(Sol<R>&);
+        double dualRes;  // known largest dual residual
+        double primRes;  // known largest primal residual
+    };
+    const Case cases[] = {
+        {"nothing", [](Sol<R>&) {}, 0, 0},
+        {"basic value", [](Sol<R>& sol) { sol.ModifyXb()[0] = 2.5; }, 0, 0.5},
+        {"reduced cost", [](Sol<R>& sol) { sol.ModifyRc()[1] += 0.25; }, 0.25, 0},
+        {"row status", [](Sol<R>& sol) { sol.ModifyKs()[0] = TvoStaLo; }, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = Problem<R>();
+        auto q = Problem<R>();
+        for (SimProblem<R>* pr : {p.get(), q.get()}) {
+            SetPoint(*pr);
+            SetDuals(*pr);
+        }
+        auto s = p->Make();
+        DualCheckMemo memo;
+        s->SetDualCheckMemo(&memo);
+        Peer::DualCheckRun(*s) = memo.Begin();
+        int flips = -1;
+        CheckDual(*s, false, flips);
+        c.change(*p->sol);
+        c.change(*q->sol);
+        R got[8];
+        s->SimCheckSolQuality(got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7]);
+        auto t = q->Make();
+        R want[8];
+        int n1, n2, n3;
+        t->SimCheckDualSolQuality(want[0], want[1], want[2], want[3], n1, n2, n3, false, nullptr);
+        t->SimCopyXbToSol();
+        t->SimCheckPrimSolQuality(want[4], want[5], want[6], want[7], n1, n2, true);
+        for (int k = 0; k < 8; ++k) EXPECT_EQ(got[k], want[k]) << "figure " << k;
+        EXPECT_NEAR(static_cast<double>(got[3]), c.dualRes, 1e-14);
+        EXPECT_NEAR(static_cast<double>(got[7]), c.primRes, 1e-15);
+        EXPECT_EQ(p->sol->GetSolStatus(), q->sol->GetSolStatus());
+    }
+}
+
 // The largest primal residual, by the primal check and by the check at the end of a solve: a row
 // whose residual is NaN is passed over while the others are measured, an infinite one is the
 // maximum, and the sum is taken in extended precision (row 1: 3 x1 - 2^53 is 1 with x1 =
