@@ -452,10 +452,21 @@ bool IsNonBasic(char status) {
 template <class Visit>
 void ForEachWrongSigned(int m, int n, const RowColData& cons, const RowColData& vars, const Matrix& rows,
                         const Sol<double>& lp, Visit visit) {
+    // The arrays are read through pointers taken once: the tables' accessors are not hoisted out
+    // of the loops by the compiler, and nothing here writes them.
+    const char* colKeys = vars.GetKeys();
+    const double* colLos = vars.GetLos();
+    const double* colUps = vars.GetUps();
     const int rowsHeld = std::min(m, lp.GetNumCons());
+    const char* ks = lp.GetKs();
+    const double* ys = lp.GetY();
+    const double* xs = lp.GetXs();
+    const char* rowKeys = cons.GetKeys();
+    const double* rowLos = cons.GetLos();
+    const double* rowUps = cons.GetUps();
     for (int i = 0; i < rowsHeld; ++i) {
-        const char status = lp.GetKs()[i];
-        const double y = lp.GetY()[i];
+        const char status = ks[i];
+        const double y = ys[i];
         const bool up = y < 0.0 && MayRise(status);
         const bool down = y > 0.0 && MayFall(status);
         if (!up && !down) continue;
@@ -463,38 +474,40 @@ void ForEachWrongSigned(int m, int n, const RowColData& cons, const RowColData& 
         double reach = 0.0;
         const int* idx = rows.GetVecIdx(i);
         const double* val = rows.GetVecVal(i);
-        for (int k = 0; k < rows.GetVecLen(i) && std::isfinite(reach); ++k) {
+        for (int k = 0, len = rows.GetVecLen(i); k < len && std::isfinite(reach); ++k) {
             const int j = idx[k];
             const bool toUp = (val[k] > 0.0) == up;
-            const char key = vars.GetKeys()[j];
+            const char key = colKeys[j];
             if (toUp ? !HasUpBound(key) : !HasLoBound(key)) {
                 reach = up ? INFINITY : -INFINITY;
                 break;
             }
-            reach += val[k] * (toUp ? vars.GetUps()[j] : vars.GetLos()[j]);
+            reach += val[k] * (toUp ? colUps[j] : colLos[j]);
         }
-        const char key = cons.GetKeys()[i];
-        if (up && HasUpBound(key)) reach = std::fmin(reach, cons.GetUps()[i]);
-        if (down && HasLoBound(key)) reach = std::fmax(reach, cons.GetLos()[i]);
+        const char key = rowKeys[i];
+        if (up && HasUpBound(key)) reach = std::fmin(reach, rowUps[i]);
+        if (down && HasLoBound(key)) reach = std::fmax(reach, rowLos[i]);
         if (!std::isfinite(reach)) {
             if (IsNonBasic(status)) visit(std::fabs(y), static_cast<double>(INFINITY));
             continue;
         }
-        visit(std::fabs(y), std::fabs(y) * std::fabs(reach - lp.GetXs()[i]));
+        visit(std::fabs(y), std::fabs(y) * std::fabs(reach - xs[i]));
     }
+    const char* kx = lp.GetKx();
+    const double* rc = lp.GetRc();
+    const double* xx = lp.GetXx();
     for (int j = 0; j < n; ++j) {
-        const char status = lp.GetKx()[j];
-        const double d = lp.GetRc()[j];
+        const char status = kx[j];
+        const double d = rc[j];
         const bool up = d < 0.0 && MayRise(status);
         const bool down = d > 0.0 && MayFall(status);
         if (!up && !down) continue;
-        const char key = vars.GetKeys()[j];
+        const char key = colKeys[j];
         if (up ? !HasUpBound(key) : !HasLoBound(key)) {
             if (IsNonBasic(status)) visit(std::fabs(d), static_cast<double>(INFINITY));
             continue;
         }
-        visit(std::fabs(d),
-              std::fabs(d) * std::fabs((up ? vars.GetUps()[j] : vars.GetLos()[j]) - lp.GetXx()[j]));
+        visit(std::fabs(d), std::fabs(d) * std::fabs((up ? colUps[j] : colLos[j]) - xx[j]));
     }
 }
 
