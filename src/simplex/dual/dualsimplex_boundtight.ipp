@@ -375,15 +375,20 @@ int DualSimplex<SimReal>::RelaxBoundTightSide(bool isCons, double step, double t
         if (count <= 0) return moved;
         // Every item is written below, once or twice.
         const dualboundtight::ItemWriter write(copy);
+        // The view's arrays, taken once: the writes below (to the copy the view may read) are of
+        // the item just read, and no write moves an array.
+        const char* keysV = view.GetKeys();
+        const double* losV = view.GetLos();
+        const double* upsV = view.GetUps();
         for (int i = 0; i < count; ++i) {
             char& s = status[i];
             const SimReal d = dual[i];
             const char kP = keysP[i];
             const double loP = losP[i];
             const double upP = upsP[i];
-            char k = view.GetKeys()[i];
-            double lo = view.GetLos()[i];
-            double up = view.GetUps()[i];
+            char k = keysV[i];
+            double lo = losV[i];
+            double up = upsV[i];
             bool handled = false;
 
             if (HasLower(k) && (!HasLower(kP) || lo > loP) && (s == TvoStaLo || s == TvoStaFx)) {
