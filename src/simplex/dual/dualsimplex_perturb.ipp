@@ -167,8 +167,21 @@ void DualSimplex<SimReal>::Perturb() {
             if (n == 0 && lev < 80) return;
         }
 
+        // Candidates sit on a usable bound: the lower side first, else the upper side.
+        enum Side { None, Lower, Upper };
+        auto sideOf = [&](int j) {
+            const char k = keys[j];
+            if (k == TvoBndFx || kx[j] == TvoStaBa) return None;
+            if ((k == TvoBndLo || k == TvoBndRa) && los[j] > -1e10) return Lower;
+            if ((k == TvoBndUp || k == TvoBndRa) && ups[j] < 1e10) return Upper;
+            return None;
+        };
+        // The lengths of the columns and of the candidates in one pass: nothing below writes
+        // what either reads.
         int lmax = 0;
         int lmin = m;
+        int pmax = 0;
+        int pmin = m;
         for (int j = 0; j < n; ++j) {
             if (weights != nullptr) wmax = std::max(wmax, weights[j]);
             const int len = colLength(j);
@@ -176,6 +189,9 @@ void DualSimplex<SimReal>::Perturb() {
                 lmax = std::max(lmax, len);
                 lmin = std::min(lmin, len);
             }
+            if (sideOf(j) == None) continue;
+            pmax = std::max(pmax, len);
+            pmin = std::min(pmin, len);
         }
 
         // Uniform bounds and coefficients make ties likely: perturb relatively more.
@@ -189,6 +205,8 @@ void DualSimplex<SimReal>::Perturb() {
                     cmax = std::max(cmax, a);
                     if (a != 0) cmin = std::min(cmin, a);
                 }
+                // The sizes are read only while all are the same.
+                if (!same) return;
                 if (HasLower(key) && lo != 0 && lo > -1e10) sizes.See(lo, same);
                 if (HasUpper(key) && up != 0 && up < 1e10) sizes.See(up, same);
             };
@@ -231,22 +249,6 @@ void DualSimplex<SimReal>::Perturb() {
         const double lowest = std::min(0.05 * tol, b);
         const double highest = std::min(std::max(1000 * tol, avg * b), 0.1);
 
-        // Candidates sit on a usable bound: the lower side first, else the upper side.
-        enum Side { None, Lower, Upper };
-        auto sideOf = [&](int j) {
-            const char k = keys[j];
-            if (k == TvoBndFx || kx[j] == TvoStaBa) return None;
-            if ((k == TvoBndLo || k == TvoBndRa) && los[j] > -1e10) return Lower;
-            if ((k == TvoBndUp || k == TvoBndRa) && ups[j] < 1e10) return Upper;
-            return None;
-        };
-        int pmax = 0;
-        int pmin = m;
-        for (int j = 0; j < n; ++j) {
-            if (sideOf(j) == None) continue;
-            pmax = std::max(pmax, colLength(j));
-            pmin = std::min(pmin, colLength(j));
-        }
         const int mid = pmax - pmin < 3 ? 0 : 3;
         const int top = mid + 10;
         if (pmin > 8)
