@@ -103,6 +103,9 @@ auto RecordedValue(const List& list, int pos) {
 
 bool DomainPropagation::ClosableRange(int j, double w, bool keepUpper, int skipRow) const {
     if (!(w < tolFix_)) return false;
+    // A range closed exactly shifts no row: every entry's shift |a| * 0 is 0 (NaN for an infinite
+    // entry), which no tolerance of at least 0 exceeds. Most closings are such (binaries fixed).
+    if (w == 0 && !(tolPrim_ < 0)) return true;
     // A fixed column leaves its rows' lists, and its value there is then taken as exact: an entry
     // of 1e4 turns a range of 1e-7 into a row shift of 1e-3, which can cut off every value of the
     // rows' other columns that only the far end of the range fits. A row whose activity over the

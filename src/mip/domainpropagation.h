@@ -291,6 +291,11 @@ public:
     // Whether the tentative bound of item idx lifts the smallest objective above the cutoff.
     bool IsCutOffByUpBound(int idx, double newUp);
     bool IsCutOffByLoBound(int idx, double newLo);
+    // Whether column j's range of width w may be closed onto its upper end (keepUpper) or its lower
+    // one: w is within the fixing tolerance, and each of the column's rows but skipRow (one that
+    // the kept end cannot make worse, or -1) is either moved by no more than the primal tolerance
+    // or cannot reach, over the current bounds, the side that the move goes towards.
+    bool ClosableRange(int j, double w, bool keepUpper, int skipRow) const;
 
     // ---- Dual bound tightening and reduction (domainprop_dualred.cpp) ----
     // Row dual bounds derived from a column (source m + col); each tightened row is added to rows.
@@ -651,11 +656,6 @@ private:
     bool ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
                         SparseVector<double, false>& ups, int j, char type, char key, double cl, double cu,
                         double a, double t, RowPropSums& sums, int oneSidedRow);
-    // Whether column j's range of width w may be closed onto its upper end (keepUpper) or its lower
-    // one: w is within the fixing tolerance, and each of the column's rows but skipRow (one that
-    // the kept end cannot make worse, or -1) is either moved by no more than the primal tolerance
-    // or cannot reach, over the current bounds, the side that the move goes towards.
-    bool ClosableRange(int j, double w, bool keepUpper, int skipRow) const;
     // Column j's slot in the objective gcd tree at scale 1 (its kind, and its value for a value).
     char ObjGcdSlot(int j, double& value) const;
     void SyncObjGcdTree();

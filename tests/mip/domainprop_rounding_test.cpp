@@ -116,6 +116,22 @@ TEST(DomainPropRoundingTest, CutOffTestsOfATentativeBound) {
     EXPECT_FALSE(p.IsCutOffByLoBound(0, 3));
 }
 
+// A range closed exactly closes whatever the column's entries; a range that is only within the
+// fixing tolerance still looks at the rows its entries move.
+TEST(DomainPropRoundingTest, ClosableRangeOfAClosedRange) {
+    RoundProp q;
+    // Row 0: 1e4 x + y <= 1e4; x, y in [0, 1].
+    DomainPropagation& p =
+        q.Make({{TvoBndUp, 0, 1e4, 0}}, {{TvoBndRa, 0, 1, 0}, {TvoBndRa, 0, 1, 0}}, {{1e4, 1}}, {kCt, kCt});
+    EXPECT_TRUE(p.ClosableRange(0, 0.0, true, -1));
+    EXPECT_TRUE(p.ClosableRange(0, -0.0, false, -1));
+    // 1e4 * 5e-7 = 5e-3 moves the row past the tolerance, and its largest activity 1e4 + 1 lies
+    // beyond the side; towards its missing lower side, or with the row skipped, nothing is lost.
+    EXPECT_FALSE(p.ClosableRange(0, 5e-7, true, -1));
+    EXPECT_TRUE(p.ClosableRange(0, 5e-7, false, -1));
+    EXPECT_TRUE(p.ClosableRange(0, 5e-7, true, 0));
+}
+
 TEST(DomainPropRoundingTest, ProbeEdges) {
     RoundProp q;
     // Row 0: y - x <= -1 (x >= y + 1); row 1: x + y <= 8. x, y integer in [0, 5].
