@@ -180,7 +180,15 @@ void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, d
         return ok;
     };
     auto tryLo = [&](double t) __attribute__((always_inline)) {
-        if (integer) t = std::ceil(t - tolInt_ - widen());
+        if (integer) {
+            // The widened value t - tolInt - widen lies at or below t (or is NaN, turned away as
+            // well), so its ceiling gains no more than t's: most candidates are turned away here,
+            // before the division of the widening.
+            if (HasLoBound(view.keys[j]) && !(std::ceil(t) > view.los[j] + kBoundGainTol) && !(tolInt_ < 0) &&
+                !(view.err + tolPrim_ < 0))
+                return true;
+            t = std::ceil(t - tolInt_ - widen());
+        }
         if (HasLoBound(view.keys[j]) && !(t > view.los[j] + kBoundGainTol)) return true;
         return apply(true, t);
     };
