@@ -115,8 +115,7 @@ bool TightenVarLoBound(RowColData& vars, int j, bool apply, double value, double
     return true;
 }
 
-bool DomainPropagation::IsCutOffByBound(int idx, double value, bool upper) {
-    const double c = GetCutOff();
+bool DomainPropagation::IsCutOffByBound(int idx, double value, bool upper, double c) const {
     if (!(c < DBL_MAX) || idx < numCons_) return false;
     const int j = idx - numCons_;
     const char key = vars_.GetKeys()[j];
@@ -132,11 +131,18 @@ bool DomainPropagation::IsCutOffByBound(int idx, double value, bool upper) {
 }
 
 bool DomainPropagation::IsCutOffByUpBound(int idx, double newUp) {
-    return IsCutOffByBound(idx, newUp, true);
+    return IsCutOffByBound(idx, newUp, true, GetCutOff());
 }
 
 bool DomainPropagation::IsCutOffByLoBound(int idx, double newLo) {
-    return IsCutOffByBound(idx, newLo, false);
+    return IsCutOffByBound(idx, newLo, false, GetCutOff());
+}
+
+bool DomainPropagation::CutOffRepeats() const {
+    // Past a first call, only the search for a scale of a fractional objective has effects (its
+    // work, and the call it notes); every other way gives the same value again and changes nothing.
+    return !(std::min(cutOff_, cutOffUser_) < DBL_MAX) || numIntObj_ != objSupport_.size_ ||
+           numIntegralObj_ == objSupport_.size_ || objScale_ != 0;
 }
 
 bool DomainPropagation::SimpleRoundDownRecursive(int idx, double value, int depth, int maxDepth, int maxRows,
@@ -263,12 +269,27 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
         RoundCandidate slots[3];
         long long w = colLen;
         // Writes every listed column's saved key and bounds back.
+        // The four lists are emptied before each row and filled together, so each holds the
+        // item of changed's position t at t.
         auto restoreListed = [&]() {
             for (int t = 0; t < changed.size_; ++t) {
                 const int item = changed.items_[t];
                 if (item < numCons_) TVO_THROW(TvoRetPosBug);
-                WriteBounds(vars_, item - numCons_, sKeys.Get(item), sLos.Get(item), sUps.Get(item));
+                TVO_DEBUG_ASSERT(sKeys.items_[t].idx == item && sLos.items_[t].idx == item &&
+                                 sUps.items_[t].idx == item);
+                WriteBounds(vars_, item - numCons_, sKeys.items_[t].val, sLos.items_[t].val,
+                            sUps.items_[t].val);
             }
+        };
+        // Nothing the rows' propagation writes feeds the cutoff, so while a repeated call would
+        // give the same value without effects, the first one serves the whole loop.
+        double cut = 0;
+        bool cutKept = false;
+        auto cutOff = [&]() {
+            if (cutKept) return cut;
+            cut = GetCutOff();
+            cutKept = CutOffRepeats();
+            return cut;
         };
         int row = 0;
         const PropTables tab = GetPropTables();
@@ -291,18 +312,21 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
                     if (item < numCons_) TVO_THROW(TvoRetPosBug);
                     const int k = item - numCons_;
                     if (!(colLen_[k] + w < effort)) continue;
-                    const char oldKey = sKeys.Get(item);
+                    TVO_DEBUG_ASSERT(sKeys.items_[t].idx == item && sLos.items_[t].idx == item &&
+                                     sUps.items_[t].idx == item);
+                    const char oldKey = sKeys.items_[t].val;
                     const char nowKey = vars_.GetKeys()[k];
                     const double nowLo = vars_.GetLos()[k];
                     const double nowUp = vars_.GetUps()[k];
                     RoundCandidate cand;
                     cand.col = k;
                     cand.integer = IsIntegerType(vars_.GetTypes()[k]);
-                    if (HasLoBound(nowKey) && (!HasLoBound(oldKey) || nowLo > sLos.Get(item) + kProbeTol)) {
+                    if (HasLoBound(nowKey) &&
+                        (!HasLoBound(oldKey) || nowLo > sLos.items_[t].val + kProbeTol)) {
                         cand.raised = true;
                         cand.value = nowLo;
                     } else if (HasUpBound(nowKey) &&
-                               (!HasUpBound(oldKey) || nowUp < sUps.Get(item) - kProbeTol)) {
+                               (!HasUpBound(oldKey) || nowUp < sUps.items_[t].val - kProbeTol)) {
                         cand.raised = false;
                         cand.value = nowUp;
                     } else {
@@ -310,9 +334,7 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
                     }
                     if (!OfferToSlot(slots[0], refs[0], cand) && !OfferToSlot(slots[1], refs[1], cand))
                         OfferToSlot(slots[2], refs[2], cand);
-                    const bool cut = cand.raised ? IsCutOffByLoBound(item, cand.value)
-                                                 : IsCutOffByUpBound(item, cand.value);
-                    if (cut) cutOffFound = true;
+                    if (IsCutOffByBound(item, cand.value, !cand.raised, cutOff())) cutOffFound = true;
                 }
             }
             restoreListed();

@@ -291,6 +291,8 @@ public:
     // Whether the tentative bound of item idx lifts the smallest objective above the cutoff.
     bool IsCutOffByUpBound(int idx, double newUp);
     bool IsCutOffByLoBound(int idx, double newLo);
+    // Whether GetCutOff, called again on unchanged inputs, gives the same value without effects.
+    bool CutOffRepeats() const;
     // Whether column j's range of width w may be closed onto its upper end (keepUpper) or its lower
     // one: w is within the fixing tolerance, and each of the column's rows but skipRow (one that
     // the kept end cannot make worse, or -1) is either moved by no more than the primal tolerance
@@ -664,7 +666,9 @@ private:
                               long long effort, SparseVector<char, false>& keys,
                               SparseVector<double, false>& los, SparseVector<double, false>& ups,
                               bool& cutOffFound);
-    bool IsCutOffByBound(int idx, double value, bool upper);
+    // Whether the bound value on item idx (an upper bound when upper) lifts the least objective
+    // above cutoff c.
+    bool IsCutOffByBound(int idx, double value, bool upper, double c) const;
     // Row pass steps of the primal bound reduction; false ends the pass.
     void ForceRow(int i, bool atMin);
     // Whether fixing row i's columns at its extreme activity, slack short of the side it meets,

@@ -116,6 +116,36 @@ TEST(DomainPropRoundingTest, CutOffTestsOfATentativeBound) {
     EXPECT_FALSE(p.IsCutOffByLoBound(0, 3));
 }
 
+// The probe keeps the first cutoff of a row loop only where a second call would give it again
+// without effects: a fractional objective that no scale makes integral searches again, and counts
+// its work, at every call.
+TEST(DomainPropRoundingTest, CutOffRepeatsOnlyWithoutEffects) {
+    struct Case {
+        double c0, c1;
+        char type;
+        double cutoff;
+        bool repeats;
+    };
+    const double kPi = 3.14159265358979;
+    for (const Case& c :
+         {Case{2, 3, kIt, 10, true}, Case{0.5, 1.5, kIt, 10, true}, Case{kPi, 1, kIt, 10, false},
+          Case{kPi, 1, kIt, DBL_MAX, true}, Case{kPi, 1, kCt, 10, true}}) {
+        SCOPED_TRACE(c.c0);
+        RoundProp q;
+        DomainPropagation& p =
+            q.Make({}, {{TvoBndRa, 0, 4, c.c0}, {TvoBndRa, 0, 3, c.c1}}, {}, {c.type, c.type});
+        p.SetCutOff(c.cutoff);
+        const double first = p.GetCutOff();
+        ASSERT_EQ(p.CutOffRepeats(), c.repeats);
+        const long long work = p.work_;
+        EXPECT_EQ(p.GetCutOff(), first);
+        if (c.repeats)
+            EXPECT_EQ(p.work_, work);
+        else
+            EXPECT_GT(p.work_, work);
+    }
+}
+
 // A range closed exactly closes whatever the column's entries; a range that is only within the
 // fixing tolerance still looks at the rows its entries move.
 TEST(DomainPropRoundingTest, ClosableRangeOfAClosedRange) {
