@@ -142,12 +142,6 @@ bool DomainPropagation::ClosableRange(int j, double w, bool keepUpper, int skipR
     return true;
 }
 
-void DomainPropagation::WriteBounds(RowColData& d, int k, char key, double lo, double up) {
-    d.SetKeyI(k, key);
-    d.SetLoI(k, lo);
-    d.SetUpI(k, up);
-}
-
 // Most candidates do not move the column's bound by the accepted gain; they are turned away here,
 // by the acceptance test's own first condition, before the call that would apply them. Inline:
 // it runs for every entry of every propagated row.

@@ -611,7 +611,12 @@ private:
         ++stats_[item];
     }
     // Writes key and bounds of local item k (row or column table) to the arrays and the record.
-    static void WriteBounds(RowColData& d, int k, char key, double lo, double up);
+    // Inline: the row propagation and the rounding probe write every tentative bound through it.
+    static void WriteBounds(RowColData& d, int k, char key, double lo, double up) {
+        d.SetKeyI(k, key);
+        d.SetLoI(k, lo);
+        d.SetUpI(k, up);
+    }
     // The local column data and the activity range of one row view (a row or the objective
     // cutoff constraint) while its columns are tightened.
     struct RowPropView {
