@@ -101,11 +101,7 @@ auto RecordedValue(const List& list, int pos) {
 
 }  // namespace
 
-bool DomainPropagation::ClosableRange(int j, double w, bool keepUpper, int skipRow) const {
-    if (!(w < tolFix_)) return false;
-    // A range closed exactly shifts no row: every entry's shift |a| * 0 is 0 (NaN for an infinite
-    // entry), which no tolerance of at least 0 exceeds. Most closings are such (binaries fixed).
-    if (w == 0 && !(tolPrim_ < 0)) return true;
+bool DomainPropagation::ClosableRangeRows(int j, double w, bool keepUpper, int skipRow) const {
     // A fixed column leaves its rows' lists, and its value there is then taken as exact: an entry
     // of 1e4 turns a range of 1e-7 into a row shift of 1e-3, which can cut off every value of the
     // rows' other columns that only the far end of the range fits. A row whose activity over the
@@ -378,7 +374,9 @@ bool DomainPropagation::ApplyRowPropLo(IntVector& touched, SparseVector<char, fa
                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
                                        int j, char type, char key, double cl, double cu, double a, double t,
                                        RowPropSums& sums, int oneSidedRow) {
-    if (!DoTightVarLoBound(numCons_ + j, type, key, cl, cu, t)) return true;
+    // The caller's gain test is the acceptance test's first condition, and past it the test
+    // accepts every integer column.
+    if (!IsIntegerType(type) && !DoTightVarLoBound(numCons_ + j, type, key, cl, cu, t)) return true;
     if (!(t > -kLargeBound) || (HasLoBound(key) && !(t > cl + 1e-12))) return true;
     if (HasUpBound(key) && cu < t) {
         if (cu - t < -100 * tolPrim_) {
@@ -415,7 +413,7 @@ bool DomainPropagation::ApplyRowPropUp(IntVector& touched, SparseVector<char, fa
                                        SparseVector<double, false>& los, SparseVector<double, false>& ups,
                                        int j, char type, char key, double cl, double cu, double a, double t,
                                        RowPropSums& sums, int oneSidedRow) {
-    if (!DoTightVarUpBound(numCons_ + j, type, key, cl, cu, t)) return true;
+    if (!IsIntegerType(type) && !DoTightVarUpBound(numCons_ + j, type, key, cl, cu, t)) return true;
     if (!(t < kLargeBound) || (HasUpBound(key) && !(t < cu - 1e-12))) return true;
     if (HasLoBound(key) && t < cl) {
         if (t - cl < -100 * tolPrim_) {

@@ -297,7 +297,17 @@ public:
     // one: w is within the fixing tolerance, and each of the column's rows but skipRow (one that
     // the kept end cannot make worse, or -1) is either moved by no more than the primal tolerance
     // or cannot reach, over the current bounds, the side that the move goes towards.
-    bool ClosableRange(int j, double w, bool keepUpper, int skipRow) const;
+    // Inline: the row propagation asks it for every bound it applies, and most are closed exactly.
+    bool ClosableRange(int j, double w, bool keepUpper, int skipRow) const {
+        if (!(w < tolFix_)) return false;
+        // A range closed exactly shifts no row: every entry's shift |a| * 0 is 0 (NaN for an
+        // infinite entry), which no tolerance of at least 0 exceeds. Most closings are such
+        // (binaries fixed).
+        if (w == 0 && !(tolPrim_ < 0)) return true;
+        return ClosableRangeRows(j, w, keepUpper, skipRow);
+    }
+    // ClosableRange's test of the column's rows.
+    bool ClosableRangeRows(int j, double w, bool keepUpper, int skipRow) const;
 
     // ---- Dual bound tightening and reduction (domainprop_dualred.cpp) ----
     // Row dual bounds derived from a column (source m + col); each tightened row is added to rows.

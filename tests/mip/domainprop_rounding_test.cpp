@@ -162,6 +162,38 @@ TEST(DomainPropRoundingTest, ClosableRangeOfAClosedRange) {
     EXPECT_TRUE(p.ClosableRange(0, 5e-7, true, 0));
 }
 
+// The row propagation applies an integer column's candidate once it gains more than the gain
+// tolerance, without the acceptance test: under every mode of the test (plain, any tightening,
+// reference bounds, present or far) such a candidate is accepted. Continuous columns are asked.
+TEST(DomainPropRoundingTest, AcceptanceTakesEveryGainOfAnIntegerColumn) {
+    RoundProp q;
+    // x integer in [0, 5], y continuous in [0, 5].
+    DomainPropagation& p = q.Make({}, {{TvoBndRa, 0, 5, 0}, {TvoBndRa, 0, 5, 0}}, {}, {kIt, kCt});
+    const double g = DomainPropagation::kBoundGainTol;
+    const double refLo[2] = {0, 0}, refUp[2] = {5, 5};
+    const double farLo[2] = {DBL_MAX, DBL_MAX}, farUp[2] = {-DBL_MAX, -DBL_MAX};
+    struct Mode {
+        bool any;
+        const double* lo;
+        const double* up;
+    };
+    for (const Mode& m : {Mode{false, nullptr, nullptr}, Mode{true, nullptr, nullptr},
+                          Mode{false, refLo, refUp}, Mode{false, farLo, farUp}}) {
+        p.SetAcceptAnyTight(m.any);
+        p.SetTightRefs(nullptr, nullptr, m.up, m.lo);
+        const int x = q.m, y = q.m + 1;
+        for (const double t : {5 - 2 * g, 4.0, 0.0}) {
+            EXPECT_TRUE(p.DoTightVarUpBound(x, kIt, TvoBndRa, 0, 5, t)) << t;
+            EXPECT_TRUE(p.DoTightVarLoBound(x, kIt, TvoBndRa, 0, 5, 5 - t)) << t;
+        }
+        // A continuous column's gain of 2e-6 on a range of 5 falls short of the plain test's share
+        // of the range; the other modes take any gain past the tolerance.
+        EXPECT_EQ(p.DoTightVarUpBound(y, kCt, TvoBndRa, 0, 5, 5 - 2 * g), m.any || m.lo != nullptr);
+    }
+    p.SetAcceptAnyTight(false);
+    p.SetTightRefs(nullptr, nullptr, nullptr, nullptr);
+}
+
 TEST(DomainPropRoundingTest, ProbeEdges) {
     RoundProp q;
     // Row 0: y - x <= -1 (x >= y + 1); row 1: x + y <= 8. x, y integer in [0, 5].
