@@ -296,8 +296,10 @@ HeuristicRet DiveEngine::MainPhase(HeuristicMethod method, int f0) {
                     break;
                 }
                 int r1 = 0, r2 = 0, r3 = 0, r4 = 0, r5 = 0, r6 = 0;
+                // Since the solve the point was only read (the fractional list, the saved basis)
+                // and the path's statistics written.
                 if (w.DoReduceCoststrengthening(r1, r2, r3, r4, r5, r6, false, false, false, true, DBL_MAX,
-                                                -DBL_MAX, 0.2, false) != 0)
+                                                -DBL_MAX, 0.2, false, true) != 0)
                     break;
             } else {
                 undo = true;

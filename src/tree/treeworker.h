@@ -786,7 +786,8 @@ public:
                                              bool keptGap = false);
     BasisSelectRet DoReduceCoststrengthening(int& fixed, int& a, int& newKey, int& b, int& sameKey, int& c,
                                              bool fromDual, bool validate, bool d, bool toPropagation,
-                                             double cutOff, double e, double factor, bool f);
+                                             double cutOff, double e, double factor, bool f,
+                                             bool keptGap = false);
     // The column types, keys and bounds that hold at the node after propagation, into vars.
     BasisSelectRet DoBoundIntervals(double incumbent, BasisSelectRet& ret, RowColBounds& vars);
 
@@ -801,7 +802,7 @@ public:
     // what its wrong-signed duals allow (WrongSignAllowance); -inf when they allow any amount.
     double LpSolBound(double primalObj);
     // The dual objective and the allowance of the last LpSolBound; valid when Optimize ended on
-    // the point and tables they were worked out from (nothing written since). The list form of
+    // the point and tables they were worked out from (nothing written since). Either form of
     // DoReduceCoststrengthening called with keptGap right after the solve takes them, once.
     struct KeptGapParts {
         bool valid = false;

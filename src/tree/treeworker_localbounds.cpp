@@ -418,6 +418,8 @@ void TreeWorker::ApplyOrgBounds(SparseVector<char, false>& keys, SparseVector<do
                                 SparseVector<double, false>& ups, bool alsoGlobal) {
     TVO_TRY {
         const double t = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
+        // The bounds go into the node LP's columns too.
+        if (keys.size_ > 0) keptGap_.valid = false;
         for (int p = 0; p < keys.size_; ++p) {
             const int c = keys.items_[p].idx;
             const char k = keys.items_[p].val;

@@ -176,7 +176,9 @@ private:
     void SetUpPropagation();
     DomainPropRet Propagate(int& c1, int& c2, int& c3, int& c4, bool readyToBranch);
     void InferenceOfBranch(int c1, int c2, int c3, int c4);
-    bool Strengthen(int& ret);
+    // keptGap: called right after the node LP's solve, with nothing written since (see
+    // TreeWorker::KeptGapParts).
+    bool Strengthen(int& ret, bool keptGap = false);
     void ReadHeuristic(HeuristicRet r, HeuTable t, bool afterFilter);
     void NewIncumbentHeuristics() {
         ReadHeuristic(w_.DoHeuristics(HeuristicWhereNewIncumbent, pass_, 6), HeuTable::NewIncumbent, false);
@@ -536,11 +538,11 @@ void NodeSequence::InferenceOfBranch(int c1, int c2, int c3, int c4) {
         w_.UpdateInferenceBranch(node_.GetBranchVar(), node_.IsDownBranch(), c1, c2, c3, c4, 0, 0, 0, true);
 }
 
-bool NodeSequence::Strengthen(int& ret) {
+bool NodeSequence::Strengthen(int& ret, bool keptGap) {
     int fixed = 0, a = 0, newKey = 0, b = 0, sameKey = 0, c = 0;
     DebugSourceScope named(w_, L"reduced cost strengthening");
     ret = w_.DoReduceCoststrengthening(fixed, a, newKey, b, sameKey, c, true, true, true, true, DBL_MAX,
-                                       -DBL_MAX, 0.2, true);
+                                       -DBL_MAX, 0.2, true, keptGap);
     return fixed + a + newKey + b + sameKey + c > 0;
 }
 
@@ -720,8 +722,9 @@ bool NodeSequence::InfeasibleAtSearchTolerances(bool quiet, long long& iteration
         r = SolveOnce(quiet, more);
         iterations += more;
     }
-    // The kept flags told of the widened LP's end.
+    // The kept flags and parts told of the widened LP's end.
     w_.primValid_ = w_.dualValid_ = w_.luValid_ = false;
+    w_.keptGap_.valid = false;
     return r == OptimizeRetPrimInf;
 }
 
@@ -892,7 +895,10 @@ NodeStep NodeSequence::AfterSolve(OptimizeRet lp, double incumbentBefore) {
             if (numFrac_ > 0 && strengthOn_ && !finalPass_ &&
                 std::min(w_.StatGetDb(TreeWorkerStatItemDbIncumbent),
                          w_.StatGetDb(TreeWorkerStatItemDbCutOff)) < DBL_MAX) {
-                const bool changed = Strengthen(ret);
+                // Since the solve only the list of fractional columns was made, unless the
+                // debug checks or a user's callback ran.
+                const bool changed =
+                    Strengthen(ret, w_.debugSol_ == nullptr && w_.optimizeCallback_ == nullptr);
                 node_.SetUpperBound(w_.StatGetDb(TreeWorkerStatItemDbIncumbent));
                 if (ret == 0 && changed) {
                     solvePending_ = true;

@@ -194,15 +194,19 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& numCons, int*, char*, 
 BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& fixed, int& a, int& newKey, int& b, int& sameKey,
                                                      int& c, bool fromDual, bool validate, bool d,
                                                      bool toPropagation, double cutOff, double, double factor,
-                                                     bool) {
+                                                     bool, bool keptGap) {
     TVO_TRY {
         fixed = a = newKey = b = sameKey = c = 0;
+        const KeptGapParts kept = keptGap_;
+        keptGap_.valid = false;
         const double bound = ObjectiveBound(*this, cutOff);
         if (!(bound < DBL_MAX)) return BasisSelectRetBranched;
         const double tolPrim = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
         const double tolDual = dbParam_.GetElem(TvoPrmDbSimTolDual).Get(1);
+        // Duals made valid here are worked out again: the kept parts no longer read them.
+        const bool useKept = keptGap && kept.valid && dualValid_;
         if (!DualSolUsable(*this, fromDual, validate)) return BasisSelectRetBranched;
-        const double gap = ReducedCostGap(*this, bound);
+        const double gap = ReducedCostGap(*this, bound, useKept ? &kept : nullptr);
         if (!std::isfinite(gap)) return BasisSelectRetBranched;
         const bool root = IsRootNode();
         BasisSelectRet result = BasisSelectRetBranched;
