@@ -216,6 +216,16 @@ TYPED_TEST(SimplexQualityTest, DualResidualsWithinTheRoundOffOfLargeDualsAreNone
     EXPECT_EQ(i2, 1);
 }
 
+// The eight figures of the end-of-solve check as the separate checks give them on q's point.
+template <class R>
+void SeparateCheckFigures(SimProblem<R>& q, R (&want)[8]) {
+    auto t = q.Make();
+    int n1, n2, n3;
+    t->SimCheckDualSolQuality(want[0], want[1], want[2], want[3], n1, n2, n3, false, nullptr);
+    t->SimCopyXbToSol();
+    t->SimCheckPrimSolQuality(want[4], want[5], want[6], want[7], n1, n2, true);
+}
+
 // With flips, the one-pass check moves the ranged items whose duals point the other way and gives
 // the figures of the dual check with flips followed by the residuals of the moved point.
 TYPED_TEST(SimplexQualityTest, DualQualityWithFlipsGivesTheFiguresOfTheSeparateChecks) {
@@ -385,14 +395,10 @@ TYPED_TEST(SimplexQualityTest, CombinedCheckGivesTheFiguresOfTheSeparateChecks) 
         SetDuals(*q);
         c.perturb(*q->sol);
         auto s = p->Make();
-        auto t = q->Make();
         R got[8];
         s->SimCheckSolQuality(got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7]);
         R want[8];
-        int n1, n2, n3;
-        t->SimCheckDualSolQuality(want[0], want[1], want[2], want[3], n1, n2, n3, false, nullptr);
-        t->SimCopyXbToSol();
-        t->SimCheckPrimSolQuality(want[4], want[5], want[6], want[7], n1, n2, true);
+        SeparateCheckFigures(*q, want);
         for (int k = 0; k < 8; ++k) EXPECT_EQ(got[k], want[k]) << "figure " << k;
         EXPECT_NEAR(static_cast<double>(got[0]), c.nonbasInf, 1e-15);
         EXPECT_NEAR(static_cast<double>(got[1]), c.signViol, 1e-15);
@@ -439,12 +445,8 @@ TYPED_TEST(SimplexQualityTest, CombinedCheckAfterAKeptDualCheckGivesTheFiguresOf
         c.change(*q->sol);
         R got[8];
         s->SimCheckSolQuality(got[0], got[1], got[2], got[3], got[4], got[5], got[6], got[7]);
-        auto t = q->Make();
         R want[8];
-        int n1, n2, n3;
-        t->SimCheckDualSolQuality(want[0], want[1], want[2], want[3], n1, n2, n3, false, nullptr);
-        t->SimCopyXbToSol();
-        t->SimCheckPrimSolQuality(want[4], want[5], want[6], want[7], n1, n2, true);
+        SeparateCheckFigures(*q, want);
         for (int k = 0; k < 8; ++k) EXPECT_EQ(got[k], want[k]) << "figure " << k;
         EXPECT_NEAR(static_cast<double>(got[3]), c.dualRes, 1e-14);
         EXPECT_NEAR(static_cast<double>(got[7]), c.primRes, 1e-15);
