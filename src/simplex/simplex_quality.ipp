@@ -51,6 +51,17 @@ void MeasurePrimalResidual(int m, const long double* r, SimReal tol, SimReal& ma
     numres = count;
 }
 
+// Column j's terms of the primal residual r alone, as ColumnResidualTerms adds them too.
+template <class SimReal>
+inline void ColumnPrimalTerms(const StoredVectors& cols, int j, SimReal xjs, long double* r) {
+    if (xjs == 0) return;  // a NaN is processed
+    const int* idx = cols.Idx(j);
+    const double* val = cols.Val(j);
+    const long double xj = xjs;
+#pragma GCC unroll 4
+    for (int e = 0, k = cols.Size(j); e < k; ++e) r[idx[e]] += xj * static_cast<long double>(val[e]);
+}
+
 // r = A xx - xs accumulated in long double: its largest magnitude and the entries above tol.
 template <class SimReal>
 void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const SimReal* xs,
@@ -59,14 +70,7 @@ void PrimalResidual(Tools* tools, int m, int n, const StoredVectors& cols, const
     SmartPtrPool<long double> pool(tools, 0, __FILE__, __LINE__);
     long double* r = pool.GetPtr();
     StartPrimalResidual(m, xs, r);
-    for (int j = 0; j < n; ++j) {
-        if (xx[j] == 0) continue;  // a NaN is processed
-        const long double xj = xx[j];
-        const int* idx = cols.Idx(j);
-        const double* val = cols.Val(j);
-#pragma GCC unroll 4
-        for (int e = 0, k = cols.Size(j); e < k; ++e) r[idx[e]] += xj * static_cast<long double>(val[e]);
-    }
+    for (int j = 0; j < n; ++j) ColumnPrimalTerms(cols, j, xx[j], r);
     MeasurePrimalResidual(m, r, tol, maxres, numres);
 }
 
@@ -181,17 +185,6 @@ inline long double ColumnResidualTerms(const StoredVectors& cols, int j, const S
         }
     }
     return sum;
-}
-
-// Column j's terms of the primal residual r alone, as ColumnResidualTerms adds them.
-template <class SimReal>
-inline void ColumnPrimalTerms(const StoredVectors& cols, int j, SimReal xjs, long double* r) {
-    if (xjs == 0) return;  // a NaN is processed
-    const int* idx = cols.Idx(j);
-    const double* val = cols.Val(j);
-    const long double xj = xjs;
-#pragma GCC unroll 4
-    for (int e = 0, k = cols.Size(j); e < k; ++e) r[idx[e]] += xj * static_cast<long double>(val[e]);
 }
 
 // Everything the dual solution check reads besides the run's matrix, as its memo compares it:

@@ -1188,6 +1188,12 @@ private:
     bool dualValid_ = false;
     bool luValid_ = false;
     KeptGapParts keptGap_;
+    // The kept parts for one reader, dropped here: whatever runs next may write the point or the tables.
+    KeptGapParts TakeKeptGap() {
+        const KeptGapParts kept = keptGap_;
+        keptGap_.valid = false;
+        return kept;
+    }
     // Set for the node-LP solves of a node whose integral optimum could not close it (see
     // NodeSequence::CloseLp): on tighter tolerances where the solution check refused the point,
     // on the scaled LP where the LP's proven bound fell short of the point's objective.

@@ -111,9 +111,7 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& numCons, int*, char*, 
     TVO_TRY {
         numCons = 0;
         numVars = 0;
-        // Taken once: whatever runs next may write the point or the tables.
-        const KeptGapParts kept = keptGap_;
-        keptGap_.valid = false;
+        const KeptGapParts kept = TakeKeptGap();
         const double bound = ObjectiveBound(*this, DBL_MAX);
         if (!(bound < DBL_MAX)) return BasisSelectRetBranched;
         if (!DualSolUsable(*this, validateDual, allowValidate)) return BasisSelectRetBranched;
@@ -197,8 +195,7 @@ BasisSelectRet TreeWorker::DoReduceCoststrengthening(int& fixed, int& a, int& ne
                                                      bool, bool keptGap) {
     TVO_TRY {
         fixed = a = newKey = b = sameKey = c = 0;
-        const KeptGapParts kept = keptGap_;
-        keptGap_.valid = false;
+        const KeptGapParts kept = TakeKeptGap();
         const double bound = ObjectiveBound(*this, cutOff);
         if (!(bound < DBL_MAX)) return BasisSelectRetBranched;
         const double tolPrim = dbParam_.GetElem(TvoPrmDbSimTolPrim).Get(1);
