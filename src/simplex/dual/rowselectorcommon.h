@@ -10,6 +10,7 @@
 
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/lu/lu.h"
+#include "simplex/simplexinternal.h"
 #include "simplex/storedvectors.h"
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
@@ -41,18 +42,19 @@ inline BoundArrays ReadBoundArrays(const FakeRowColData& view) {
 template <class SimReal>
 [[gnu::always_inline]] inline SimReal ValueInfeasibility(SimReal x, const BoundArrays& view, int item,
                                                          bool& below) {
+    // Both bounds are read and both differences taken whatever the key, which only chooses among
+    // them (the keys of the basic items vary from position to position): the distance below the
+    // lower bound when the key has one and it is not negative, else 0; then the distance above
+    // the upper bound when the key has one and it is larger, as a test of the key first gives.
     const char key = view.keys[item];
-    SimReal infeas = 0;
-    below = true;
-    if (HasLoBound(key)) {
-        const SimReal d = static_cast<SimReal>(view.los[item]) - x;
-        if (d >= 0) infeas = d;
-    }
-    if (HasUpBound(key)) {
-        infeas = std::max(infeas, x - static_cast<SimReal>(view.ups[item]));
-        below = !(x > static_cast<SimReal>(view.ups[item]));
-    }
-    return infeas;
+    const SimReal lo = static_cast<SimReal>(view.los[item]);
+    const SimReal up = static_cast<SimReal>(view.ups[item]);
+    const SimReal d = lo - x;
+    const SimReal e = x - up;
+    const bool hasUp = HasUpBound(key);
+    const SimReal fromLo = simplexinternal::Choose(HasLoBound(key) & (d >= 0), d, SimReal(0));
+    below = !hasUp | !(x > up);
+    return simplexinternal::Choose(hasUp & (fromLo < e), e, fromLo);
 }
 
 // ValueInfeasibility of the variable basic at position p.

@@ -232,5 +232,52 @@ TEST(RowMeritTables, ColumnLengthAndIntegralityStrengths) {
     }
 }
 
+// The infeasibility of a basic value against its key's bounds, in both precisions: each side
+// only where the key has it (the other array's entry is arbitrary and never counts), the larger
+// side when both are beyond, 0 within the bounds, for a free item and for a value that is not a
+// number, and below false only above an upper bound.
+template <class R>
+class ValueInfeasibilityTest : public ::testing::Test {};
+typedef ::testing::Types<double, long double> BothReals;
+TYPED_TEST_SUITE(ValueInfeasibilityTest, BothReals);
+
+TYPED_TEST(ValueInfeasibilityTest, SidesTakenOnlyWhereTheKeyHasThem) {
+    typedef TypeParam R;
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        char key;
+        double lo;
+        double up;
+        double x;
+        double infeas;
+        bool below;
+    } cases[] = {
+        {TvoBndLo, 1, 1e30, 0.5, 0.5, true},    {TvoBndLo, 1, 1e30, 2, 0, true},
+        {TvoBndLo, -1, -5, 0, 0, true},         {TvoBndLo, 1, -5, 0, 1, true},
+        {TvoBndUp, -1e30, 1, 3, 2, false},      {TvoBndUp, -1e30, 1, 0, 0, true},
+        {TvoBndUp, 5, 1, 0, 0, true},           {TvoBndUp, 5, 1, 1.25, 0.25, false},
+        {TvoBndRa, 0, 10, -2, 2, true},         {TvoBndRa, 0, 10, 12, 2, false},
+        {TvoBndRa, 0, 10, 5, 0, true},          {TvoBndRa, 0, 10, 0, 0, true},
+        {TvoBndRa, 0, 10, 10, 0, true},         {TvoBndRa, -inf, inf, 1, 0, true},
+        {TvoBndRa, 3, 1, 2, 1, false},          {TvoBndFx, 3, 3, 3, 0, true},
+        {TvoBndFx, 3, 3, 4, 1, false},          {TvoBndFx, 3, 3, 2.5, 0.5, true},
+        {TvoBndFr, -1e30, 1e30, 5e30, 0, true}, {TvoBndFr, 10, -10, 0, 0, true},
+        {TvoBndRa, 0, 1, nan, 0, true},         {TvoBndLo, inf, inf, inf, 0, true},
+        {TvoBndUp, -inf, inf, inf, 0, true},    {TvoBndLo, -0.0, 1, 0.0, 0, true},
+    };
+    for (const auto& c : cases) {
+        const char keys[1] = {c.key};
+        const double los[1] = {c.lo};
+        const double ups[1] = {c.up};
+        const rowselect::BoundArrays view{keys, los, ups};
+        bool below = !c.below;
+        const R infeas = rowselect::ValueInfeasibility(static_cast<R>(c.x), view, 0, below);
+        EXPECT_NEAR(static_cast<double>(infeas), c.infeas, 1e-12)
+            << "key " << static_cast<int>(c.key) << " x " << c.x;
+        EXPECT_EQ(below, c.below) << "key " << static_cast<int>(c.key) << " x " << c.x;
+    }
+}
+
 }  // namespace
 }  // namespace tvo
