@@ -83,9 +83,14 @@ bool CoverGraph::TentativeCancels() {
         return static_cast<std::size_t>(f.Idx()) * 3 + static_cast<std::size_t>(f.ValueClass());
     };
     for (const TentativeFix& f : tentative_) netFix_[slot(f)] += f.Delta();
+    // A slot's first record reads its whole sum and clears it: the later ones of the slot read
+    // the zero left, which changes nothing, and every slot ends at zero again.
     bool cancels = true;
-    for (const TentativeFix& f : tentative_) cancels = cancels && netFix_[slot(f)] == 0;
-    for (const TentativeFix& f : tentative_) netFix_[slot(f)] = 0;
+    for (const TentativeFix& f : tentative_) {
+        int& net = netFix_[slot(f)];
+        cancels = cancels && net == 0;
+        net = 0;
+    }
     return cancels;
 }
 
