@@ -208,24 +208,18 @@ bool FilterPropagation::Propagate(SubMipVectors& v, bool withRows) {
 }
 
 void FilterPropagation::CopyBack(SubMipVectors& v, bool withRows) {
-    if (withRows) {
-        const RowColData& d = prop_->GetConsData();
-        for (int i = 0; i < rows_; ++i) {
-            const auto at = static_cast<std::size_t>(i);
-            v.consTypes[at] = d.GetTypes()[i];
-            v.consKeys[at] = d.GetKeys()[i];
-            v.consLos[at] = d.GetLos()[i];
-            v.consUps[at] = d.GetUps()[i];
-        }
-    }
-    const RowColData& d = prop_->GetVarsData();
-    for (int j = 0; j < cols_; ++j) {
-        const auto at = static_cast<std::size_t>(j);
-        v.varTypes[at] = d.GetTypes()[j];
-        v.varKeys[at] = d.GetKeys()[j];
-        v.varLos[at] = d.GetLos()[j];
-        v.varUps[at] = d.GetUps()[j];
-    }
+    // Whole arrays at once: item by item, each store into the vectors would make the compiler
+    // read the propagation's table pointers again.
+    auto copy = [](const RowColData& d, int n, char* types, char* keys, double* los, double* ups) {
+        std::copy_n(d.GetTypes(), n, types);
+        std::copy_n(d.GetKeys(), n, keys);
+        std::copy_n(d.GetLos(), n, los);
+        std::copy_n(d.GetUps(), n, ups);
+    };
+    if (withRows)
+        copy(prop_->GetConsData(), rows_, v.consTypes.data(), v.consKeys.data(), v.consLos.data(),
+             v.consUps.data());
+    copy(prop_->GetVarsData(), cols_, v.varTypes.data(), v.varKeys.data(), v.varLos.data(), v.varUps.data());
 }
 
 }  // namespace tvo

@@ -48,11 +48,11 @@ void CoverGraph::CountFix(int idx, double value, int delta) {
 
 void CoverGraph::LocalFix(int idx, double value) {
     TVO_TRY {
-        if (deferLocal_) {
+        if (deferLocal_ && dimension_ <= kMaxTentativeDimension) {
             CheckIndex(idx);
             // A graph without covers counts nowhere, now or when the record is applied: covers
             // only come through operations that apply the record first.
-            if (numCovers_ != 0) tentative_.push_back(TentativeFix{idx, value, 1});
+            if (numCovers_ != 0) tentative_.push_back(PackFix(idx, value, 1));
             return;
         }
         CountFix(idx, value, 1);
@@ -62,11 +62,11 @@ void CoverGraph::LocalFix(int idx, double value) {
 
 void CoverGraph::LocalUnFix(int idx, double value) {
     TVO_TRY {
-        if (deferLocal_) {
+        if (deferLocal_ && dimension_ <= kMaxTentativeDimension) {
             CheckIndex(idx);
             // A graph without covers counts nowhere, now or when the record is applied: covers
             // only come through operations that apply the record first.
-            if (numCovers_ != 0) tentative_.push_back(TentativeFix{idx, value, -1});
+            if (numCovers_ != 0) tentative_.push_back(PackFix(idx, value, -1));
             return;
         }
         CountFix(idx, value, -1);

@@ -50,7 +50,9 @@ void CoverGraph::ApplyTentative() {
         const bool deferring = deferLocal_;
         deferLocal_ = false;
         try {
-            for (const TentativeFix& f : replay_) CountFix(f.idx, f.value, f.delta);
+            // A value of the class stands for the one recorded: the count reads nothing else.
+            static constexpr double kClassValue[3] = {0.0, 1.0, 0.5};
+            for (const TentativeFix& f : replay_) CountFix(f.Idx(), kClassValue[f.ValueClass()], f.Delta());
         } catch (...) {
             deferLocal_ = deferring;
             throw;
@@ -65,7 +67,7 @@ bool CoverGraph::ReplayIsCheaper() const {
     if (tentative_.size() >= covers) return false;
     std::size_t visits = 0;
     for (const TentativeFix& f : tentative_) {
-        const std::size_t idx = static_cast<std::size_t>(f.idx);
+        const std::size_t idx = static_cast<std::size_t>(f.Idx());
         visits += posLists_[idx].size() + negLists_[idx].size();
         if (visits >= covers) return false;
     }
@@ -78,13 +80,17 @@ bool CoverGraph::TentativeCancels() {
     const std::size_t size = static_cast<std::size_t>(dimension_) * 3;
     if (netFix_.size() < size) netFix_.assign(size, 0);
     auto slot = [](const TentativeFix& f) {
-        const int cls = f.value == 0.0 ? 0 : f.value == 1.0 ? 1 : 2;
-        return static_cast<std::size_t>(f.idx) * 3 + static_cast<std::size_t>(cls);
+        return static_cast<std::size_t>(f.Idx()) * 3 + static_cast<std::size_t>(f.ValueClass());
     };
-    for (const TentativeFix& f : tentative_) netFix_[slot(f)] += f.delta;
+    for (const TentativeFix& f : tentative_) netFix_[slot(f)] += f.Delta();
+    // A slot's first record reads its whole sum and clears it: the later ones of the slot read
+    // the zero left, which changes nothing, and every slot ends at zero again.
     bool cancels = true;
-    for (const TentativeFix& f : tentative_) cancels = cancels && netFix_[slot(f)] == 0;
-    for (const TentativeFix& f : tentative_) netFix_[slot(f)] = 0;
+    for (const TentativeFix& f : tentative_) {
+        int& net = netFix_[slot(f)];
+        cancels = cancels && net == 0;
+        net = 0;
+    }
     return cancels;
 }
 

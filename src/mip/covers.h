@@ -328,12 +328,21 @@ private:
     TvoVector<int> shrunkOf_;
     bool anyMerge_ = false;
 
-    // A local fixing (delta 1) or its undo (delta -1) recorded while deferLocal_ is set.
+    // A local fixing (delta 1) or its undo (delta -1) recorded while deferLocal_ is set. A count
+    // tells values apart only as 0, 1 or other, so the record keeps that class, the index and
+    // the sign in 32 bits: a batch of thousands of fixings then stays small in the cache.
     struct TentativeFix {
-        int idx;
-        double value;
-        int delta;
+        std::uint32_t bits;
+        int Idx() const { return static_cast<int>(bits >> 3); }
+        int ValueClass() const { return static_cast<int>((bits >> 1) & 3u); }
+        int Delta() const { return (bits & 1u) != 0 ? 1 : -1; }
     };
+    static TentativeFix PackFix(int idx, double value, int delta) {
+        const std::uint32_t cls = value == 0.0 ? 0u : value == 1.0 ? 1u : 2u;
+        return TentativeFix{(static_cast<std::uint32_t>(idx) << 3) | (cls << 1) | (delta > 0 ? 1u : 0u)};
+    }
+    // The indices a record can name; a larger graph counts its fixings at once.
+    static constexpr int kMaxTentativeDimension = 1 << 29;
     bool deferLocal_ = false;
     TvoVector<TentativeFix> tentative_;
     TvoVector<TentativeFix> replay_;

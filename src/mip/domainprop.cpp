@@ -84,10 +84,9 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       primalQueue_(tools, m, kRowPool),
       rowRec_(tools, m + n),
       dualRows_(tools, m, kRowPool),
-      roundRows_(TreeAlloc<int>(tools)),
+      roundLog_(TreeAlloc<RoundLogEntry>(tools)),
       roundIntB_(TreeAlloc<int>(tools)),
-      roundMinAct_(TreeAlloc<double>(tools)),
-      roundMaxAct_(TreeAlloc<double>(tools)),
+      roundRowList_(TreeAlloc<int>(tools)),
       crossPosRow_(TreeAlloc<int>(tools)),
       crossPosCol_(TreeAlloc<int>(tools)),
       crossFirst_(TreeAlloc<long long>(tools)),
@@ -193,10 +192,8 @@ bool DomainPropagation::Reset(int m, int n, const RowColData* consRef, const Row
     tolInt_ = dbParams->GetElem(TvoPrmDbMipTolInt).Get(ParamCur);
     tolFix_ = tolPrim_;
     std::fill(stats_, stats_ + kStatCount, 0LL);
-    roundRows_.clear();
+    roundLog_.clear();
     roundIntB_.clear();
-    roundMinAct_.clear();
-    roundMaxAct_.clear();
     crossPosRow_.clear();
     crossPosCol_.clear();
     return true;

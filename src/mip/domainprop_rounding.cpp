@@ -9,7 +9,6 @@
 #include "matrix/matrix.h"
 #include "mip/domainpropagation.h"
 #include "mip/shuffledblockiterator.h"
-#include "smartptr/smartptr.h"
 #include "tools/exc.h"
 #include "tools/helperbounds.h"
 #include "tools/randomgenerator.h"
@@ -18,7 +17,6 @@ namespace tvo {
 
 namespace {
 
-constexpr int kRowPool = 0;
 constexpr double kProbeTol = 1e-6;
 
 // One bound change implied by a sampled row, to be followed one level down.
@@ -168,7 +166,7 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
     if (idx < numCons_ || depth >= maxDepth) return true;
     const double savedObjMaxFin = objMaxFin_, savedObjMinFin = objMinFin_;
     const int savedObjMaxInf = objMaxInf_, savedObjMinInf = objMinInf_;
-    const std::size_t logLength = roundRows_.size();
+    const std::size_t logLength = roundLog_.size();
     const int j = idx - numCons_;
     bool result = true;
     // Puts the objective sums and the finite row sums back as noted on entry.
@@ -177,24 +175,26 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
         objMinFin_ = savedObjMinFin;
         objMaxInf_ = savedObjMaxInf;
         objMinInf_ = savedObjMinInf;
-        for (std::size_t e = roundRows_.size(); e > logLength; --e) {
-            minActFin_[roundRows_[e - 1]] = roundMinAct_[e - 1];
-            maxActFin_[roundRows_[e - 1]] = roundMaxAct_[e - 1];
+        for (std::size_t e = roundLog_.size(); e > logLength; --e) {
+            const RoundLogEntry& noted = roundLog_[e - 1];
+            minActFin_[noted.row] = noted.minAct;
+            maxActFin_[noted.row] = noted.maxAct;
         }
-        roundRows_.resize(logLength);
-        roundMinAct_.resize(logLength);
-        roundMaxAct_.resize(logLength);
+        roundLog_.resize(logLength);
     };
     if (vars_.GetKeys()[j] == TvoBndFx) return true;
 
-    SmartPtrPool<int> rowList(tools_, kRowPool, __FILE__, __LINE__);
-    int listed = 0;
     const int colLen = colLen_[j];
     if (upSide ? IsCutOffByLoBound(idx, value) : IsCutOffByUpBound(idx, value)) cutOffFound = true;
     if (cutOffFound || colLen >= effort) {
         restoreSums();
         return true;
     }
+    // The rows the sampling below may try. Only its loop reads them, and the deeper probes start
+    // after that loop, so one kept list serves every depth.
+    if (roundRowList_.size() < static_cast<std::size_t>(colLen)) roundRowList_.resize(colLen);
+    int* rowList = roundRowList_.data();
+    int listed = 0;
 
     const char key0 = vars_.GetKeys()[j];
     const double lo0 = vars_.GetLos()[j];
@@ -214,6 +214,9 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
     const char* rkeys = cons_.GetKeys();
     const double* rlos = cons_.GetLos();
     const double* rups = cons_.GetUps();
+    // Each entry notes its row's sums before the move, in the column's order.
+    roundLog_.resize(logLength + static_cast<std::size_t>(colLen));
+    RoundLogEntry* log = roundLog_.data() + logLength;
     for (int p = 0; p < colLen; ++p) {
         const int i = colIdx[p];
         const double a = colVal[p];
@@ -230,10 +233,8 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
             const double s = maxActFin_[i] - (has0 ? a * b0 : 0) + a * b1 + fixedAct_[i];
             if (s + 1e-8 * std::fabs(s) < rlos[i] - tolPrim_) result = false;
         }
-        if (rowMatrix_->GetVecLen(i) + colLen < effort) rowList.GetPtr()[listed++] = i;
-        roundRows_.push_back(i);
-        roundMinAct_.push_back(minActFin_[i]);
-        roundMaxAct_.push_back(maxActFin_[i]);
+        if (rowMatrix_->GetVecLen(i) + colLen < effort) rowList[listed++] = i;
+        log[p] = RoundLogEntry{i, minActFin_[i], maxActFin_[i]};
         if (a > 0) {
             if (upSide)
                 MoveTerm(a, has0, b0, has1, b1, minActFin_[i], minActInf_[i]);
@@ -265,7 +266,7 @@ bool DomainPropagation::SimpleRoundRecursive(bool upSide, int idx, double value,
         int refs[3];
         for (int& r : refs) r = static_cast<int>(tools_->GetGenerator()() * numVars_);
         ShuffledBlockIterator rows(tools_);
-        rows.Start(rowList.GetPtr(), listed);
+        rows.Start(rowList, listed);
         RoundCandidate slots[3];
         long long w = colLen;
         // Writes every listed column's saved key and bounds back.

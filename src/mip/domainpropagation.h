@@ -596,10 +596,15 @@ public:
 
     long long stats_[kStatCount];
     // Undo log of the rounding probe: a row and its two finite activity sums before a change.
-    Vec<int> roundRows_;
+    struct RoundLogEntry {
+        int row;
+        double minAct;
+        double maxAct;
+    };
+    Vec<RoundLogEntry> roundLog_;
     Vec<int> roundIntB_;
-    Vec<double> roundMinAct_;
-    Vec<double> roundMaxAct_;
+    // The rows one rounding probe lists for its sampling.
+    Vec<int> roundRowList_;
     // Cross positions: for each stored entry of the row (column) matrix, by storage position, the
     // position of the same entry within its column (row) vector; -1 where unknown. They let a fix
     // or a free find the partner entry without scanning a long vector. Rebuilt by Init; a stale

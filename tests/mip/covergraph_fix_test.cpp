@@ -531,6 +531,38 @@ TEST(CoverTentative, RandomStepsEndAsCountedOneAtATime) {
     }
 }
 
+// The record keeps of a value only what a count reads (exactly 0, exactly 1, other): each value,
+// at the graph's first and last index, replays as the twin counted it, whether a read applies
+// the record or its end does.
+TEST(CoverTentative, RecordedValuesCountAsTheTwinsDo) {
+    LogicContext ctx(4, 12);
+    const int dim = 12;
+    const double values[] = {0.0, -0.0, 1.0, 0.5, std::nan(""), 1e-300, 2.0, -1.0, 1.0 + 1e-15};
+    for (const double v : values) {
+        for (const int i : {0, dim - 1}) {
+            for (const bool readBetween : {false, true}) {
+                TentativeTwins t(ctx, dim);
+                t.Both([&](CoverGraph& g) {
+                    ASSERT_TRUE(Add(ctx.tools, g, {{i, 0}, {1, 0}, {2, 0}}, 1));
+                    ASSERT_TRUE(Add(ctx.tools, g, {{i, 1}, {3, 0}}, 0));
+                });
+                t.tent.BeginTentative();
+                t.Both([&](CoverGraph& g) { g.LocalFix(i, v); });
+                if (readBetween) {
+                    ASSERT_EQ(GraphState(t.full), GraphState(t.tent)) << v << " " << i;
+                }
+                t.Both([&](CoverGraph& g) { g.LocalFix(1, 0.0); });
+                t.tent.EndTentative();
+                ASSERT_EQ(GraphState(t.full), GraphState(t.tent)) << v << " " << i << " " << readBetween;
+                const Cover* plain = Find(ctx.tools, t.tent, {{i, 0}, {1, 0}, {2, 0}});
+                const Cover* compl_ = Find(ctx.tools, t.tent, {{i, 1}, {3, 0}});
+                EXPECT_EQ(v == 0.0 ? 2 : 1, plain->GetNumAtZero()) << v;
+                EXPECT_EQ(v == 1.0 ? 1 : 0, compl_->GetNumAtZero()) << v;
+            }
+        }
+    }
+}
+
 // The record is not nested.
 TEST(CoverTentative, BeginTwiceIsABug) {
     LogicContext ctx(4, 12);

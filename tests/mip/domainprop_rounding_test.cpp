@@ -49,7 +49,7 @@ struct ProbeState {
           los(p.vars_.GetLos(), p.vars_.GetLos() + p.numVars_),
           ups(p.vars_.GetUps(), p.vars_.GetUps() + p.numVars_),
           obj{p.objMinFin_, p.objMaxFin_, double(p.objMinInf_), double(p.objMaxInf_)},
-          logLength(p.roundRows_.size()) {}
+          logLength(p.roundLog_.size()) {}
     bool operator==(const ProbeState& o) const {
         return minFin == o.minFin && maxFin == o.maxFin && minInf == o.minInf && maxInf == o.maxInf &&
                keys == o.keys && los == o.los && ups == o.ups && obj == o.obj && logLength == o.logLength;
