@@ -132,36 +132,60 @@ bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& mem
         const int len = Length(i);
         const int* idx = rowMatrix_.GetVecIdx(i);
         const double* val = rowMatrix_.GetVecVal(i);
-        double s = 1.0;
-        for (int p = 0; p < len; ++p) {
-            const int j = Checked(idx[p]);
-            if (!IsFixed(j) && IsBinary(j) && std::fabs(val[p]) > tol) {
-                s = 1.0 / std::fabs(val[p]);
-                break;
-            }
-        }
-        row.sides = Sides(i, s);
-        row.numPos = 0;
-        row.numNeg = 0;
+        const double s = UnitScale(len, idx, val, tol);
+        // The sides are worked on in a local: through the reference every moved term would
+        // store and reload them.
+        RowSides sides = Sides(i, s);
+        int numPos = 0;
+        int numNeg = 0;
+        bool abandoned = false;
         for (int p = 0; p < len; ++p) {
             const int j = Checked(idx[p]);
             const double g = s * val[p];
             if (IsFixed(j)) {
-                row.sides.SubtractFixed(g * los_[j]);
+                sides.SubtractFixed(g * los_[j]);
             } else if (std::fabs(g) <= tol) {
                 // negligible: neither a member nor moved
             } else if (IsBinary(j) && std::fabs(std::fabs(g) - 1.0) <= tol) {
                 members.push_back(nCons_ + j);
                 dirs.push_back(g > 0 ? 1 : 0);
-                ++(g > 0 ? row.numPos : row.numNeg);
+                ++(g > 0 ? numPos : numNeg);
             } else {
-                Move(row.sides, g, j);
-                if (!row.sides.AnyUsable()) return false;
+                Move(sides, g, j);
+                abandoned = !sides.AnyUsable();
+                if (abandoned) break;
             }
         }
-        return true;
+        row.sides = sides;
+        row.numPos = numPos;
+        row.numNeg = numNeg;
+        return !abandoned;
     }
     TVO_CATCH
+}
+
+bool LogicRows::HasUnitBinaries(int i, double tol, int need) const {
+    const int len = Length(i);
+    const int* idx = rowMatrix_.GetVecIdx(i);
+    const double* val = rowMatrix_.GetVecVal(i);
+    const double s = UnitScale(len, idx, val, tol);
+    int found = 0;
+    for (int p = 0; p < len && found < need; ++p) {
+        const int j = Checked(idx[p]);
+        const double g = s * val[p];
+        // ReadUnitRow's member test, without its moves.
+        if (!IsFixed(j) && !(std::fabs(g) <= tol) && IsBinary(j) && std::fabs(std::fabs(g) - 1.0) <= tol)
+            ++found;
+    }
+    return found >= need;
+}
+
+double LogicRows::UnitScale(int len, const int* idx, const double* val, double tol) const {
+    for (int p = 0; p < len; ++p) {
+        const int j = Checked(idx[p]);
+        if (!IsFixed(j) && IsBinary(j) && std::fabs(val[p]) > tol) return 1.0 / std::fabs(val[p]);
+    }
+    return 1.0;
 }
 
 }  // namespace tvo

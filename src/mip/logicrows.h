@@ -135,6 +135,11 @@ public:
     // Variable of entry p of row i, checked.
     int Var(int i, int p) const { return Checked(rowMatrix_.GetVecIdx(i)[p]); }
     double Coef(int i, int p) const { return rowMatrix_.GetVecVal(i)[p]; }
+    // Row i's variables (unchecked: each read goes through CheckedVar) and coefficients, for loops
+    // that keep them in locals.
+    const int* RowVars(int i) const { return rowMatrix_.GetVecIdx(i); }
+    const double* RowCoefs(int i) const { return rowMatrix_.GetVecVal(i); }
+    int CheckedVar(int j) const { return Checked(j); }
     RowSides Sides(int i, double scale) const { return RowSides(rowKeys_[i], rowLos_[i], rowUps_[i], scale); }
 
     bool IsFixed(int j) const { return keys_[j] == TvoBndFx; }
@@ -160,9 +165,15 @@ public:
     // fixed terms leave the sides, negligible ones are dropped, the rest move into the sides.
     // False when a moved term leaves no side usable (the row is abandoned).
     bool ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members, TvoVector<int>& dirs) const;
+    // Whether ReadUnitRow would collect at least `need` members from row i were it to read the
+    // whole row (it may abandon the row before); its moves are left out, so the rows with fewer
+    // members are passed over in one light pass.
+    bool HasUnitBinaries(int i, double tol, int need) const;
 
 private:
     [[noreturn]] static void ThrowBadEntry();
+    // ReadUnitRow's scale: 1 over the first free binary entry above tol, else 1.
+    double UnitScale(int len, const int* idx, const double* val, double tol) const;
     int Checked(int j) const {
         // One unsigned test: a negative j is beyond every count.
         if (static_cast<unsigned>(j) >= static_cast<unsigned>(nVars_)) ThrowBadEntry();

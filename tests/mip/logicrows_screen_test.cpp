@@ -1,7 +1,10 @@
 // The screening of rows for the logic extraction: which of the four rule lists a row enters, by
-// the types, keys and bounds of its terms, against the rules' own definitions.
+// the types, keys and bounds of its terms, against the rules' own definitions; and the count of a
+// row's unit binary terms that passes over rows before their full reading.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,58 @@ TEST(LogicRowsScreen, ListsFollowTheTermsOfEachRow) {
     for (int r = 0; r < ScreenedRows::kNumRules; ++r) {
         const RuleRows list = read.Rows(static_cast<ScreenedRows::Rule>(r));
         for (int k = 1; k < list.count; ++k) EXPECT_LT(list[k - 1], list[k]) << "list " << r;
+    }
+}
+
+struct UnitCase {
+    const char* name;
+    std::vector<Term> terms;
+    bool read;    // ReadUnitRow's answer (false: the row is abandoned)
+    int members;  // unit binary terms of the whole row after the scaling
+};
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// The row (<= 1) is scaled by its first free binary entry above the tolerance.
+const UnitCase kUnitCases[] = {
+    {"TwoUnits", {Bin01(), Bin01(-1.0)}, true, 2},
+    {"ScaledByTheFirstBinary", {Bin01(2.0), Bin01(-2.0), Bin01(2.0), Bin01(4.0)}, true, 3},
+    {"FixedBinaryGivesNoScale", {{TvoVarTypeBin, TvoBndFx, 1, 1, 5}, Bin01(3.0), Bin01(3.0)}, true, 2},
+    {"NegligibleBinaryGivesNoScale", {Bin01(1e-12), Bin01(4.0), Bin01(4.0)}, true, 2},
+    {"NonUnitWeights", {Bin01(1.0), Bin01(2.0), Bin01(3.0)}, true, 1},
+    {"IntegerIsNoMember", {Int(0, 1), Bin01(), Int(0, 5)}, true, 1},
+    {"NaNWeightIsMoved", {Bin01(), Bin01(kNaN), Bin01()}, true, 2},
+    // A term without the bound the upper side needs abandons the row before its last members.
+    {"AbandonedBeforeLaterMembers", {Bin01(), Cont(TvoBndFr, 0, 0), Bin01(), Bin01()}, false, 3},
+    {"OnlyFixedTerms", {{TvoVarTypeBin, TvoBndFx, 0, 0, 1}, {TvoVarTypeBin, TvoBndFx, 1, 1, 1}}, true, 0},
+};
+
+TEST(LogicRowsUnitRow, CountOfMembersAnswersAsTheFullReading) {
+    LogicContext ctx(32, 64);
+    RowProblem p(ctx.tools);
+    std::vector<int> rowOf;
+    for (const UnitCase& c : kUnitCases) {
+        std::vector<std::pair<int, double>> terms;
+        for (const Term& t : c.terms) terms.emplace_back(p.AddVar(t.type, t.key, t.lo, t.up), t.coef);
+        rowOf.push_back(p.AddRow(TvoBndUp, 0.0, 1.0, terms));
+    }
+    p.Finish();
+    const LogicRows rows(p.NumCons() + p.NumVars(), p.NumCons(), p.NumVars(), p.cons, p.vars, p.rows);
+    const double tol = 1e-9;
+    TvoVector<int> members(MemStl<int>(&ctx.tools.GetMem()->GetMemAlloc(), kLogicStat));
+    TvoVector<int> dirs(MemStl<int>(&ctx.tools.GetMem()->GetMemAlloc(), kLogicStat));
+    for (std::size_t c = 0; c < rowOf.size(); ++c) {
+        SCOPED_TRACE(kUnitCases[c].name);
+        const int row = rowOf[c];
+        members.clear();
+        dirs.clear();
+        UnitRow unit;
+        EXPECT_EQ(rows.ReadUnitRow(row, tol, unit, members, dirs), kUnitCases[c].read);
+        if (kUnitCases[c].read) {
+            EXPECT_EQ(static_cast<int>(members.size()), kUnitCases[c].members);
+        }
+        for (int need = 1; need <= 4; ++need)
+            EXPECT_EQ(rows.HasUnitBinaries(row, tol, need), kUnitCases[c].members >= need) << "need " << need;
     }
 }
 
