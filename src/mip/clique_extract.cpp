@@ -71,7 +71,9 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
             // A clique needs two unit binary members (a screened list holds only such rows).
             if (list.list == nullptr && !rows.HasFreeBinaries(i, 2)) continue;
             // Fewer than two members end the row whatever ReadUnitRow's answer.
-            if (!rows.HasUnitBinaries(i, tol, 2) || !rows.ReadUnitRow(i, tol, row, members, dirs)) continue;
+            if (!rows.MayHaveTwoUnits(i) || !rows.HasUnitBinaries(i, tol, 2) ||
+                !rows.ReadUnitRow(i, tol, row, members, dirs))
+                continue;
             const int m = static_cast<int>(members.size());
             if (m < 2) continue;
             // Upper side: sum over P of x + sum over N of (1 - x) <= up + N, a clique exactly when

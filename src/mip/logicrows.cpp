@@ -88,27 +88,55 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
         if (!BoundAtZero(key, los[j], ups[j])) f |= kCrossing;
         flags[j] = f;
     }
+    out.unitsUntold.resize(static_cast<std::size_t>(nCons));
+    unsigned char* unitsUntold = out.unitsUntold.data();
     constexpr unsigned kAllDead = kCrossing | kNonBinary;
     for (int i = 0; i < nCons; ++i) {
         const int len = lens[i];
+        unitsUntold[i] = 1;
         if (rowKeys[i] == TvoBndFr || len < 2) continue;
         const int* idx = entryIdx + starts[i];
         const double* val = entryVal + starts[i];
         int numFree = 0;
         int numBinaries = 0;
         unsigned seen = 0;  // the flags of the free terms, together
+        // ReadUnitRow's members along the way: its scale is 1 over the first free binary entry
+        // above tol. A free binary entry before that one could be a member by the later scale,
+        // so such a row, like one whose reading breaks off, is left untold.
+        bool scaled = false;
+        double scale = 1.0;
+        bool untold = false;
+        int units = 0;
         for (int p = 0; p < len; ++p) {
             const int j = idx[p];
             // One unsigned test: a negative j is beyond every count.
             if (static_cast<unsigned>(j) >= static_cast<unsigned>(nVars)) ThrowBadEntry();
             const unsigned f = flags[j];
             if ((f & kFixed) != 0) continue;
-            if ((f & kBinary) != 0) ++numBinaries;
+            if ((f & kBinary) != 0) {
+                ++numBinaries;
+                const double v = val[p];
+                if (!scaled) {
+                    scaled = std::fabs(v) > tol;
+                    if (scaled)
+                        scale = 1.0 / std::fabs(v);
+                    else
+                        untold = true;
+                }
+                if (scaled) {
+                    const double g = scale * v;
+                    if (!(std::fabs(g) <= tol) && std::fabs(std::fabs(g) - 1.0) <= tol) ++units;
+                }
+            }
             if (std::fabs(val[p]) <= tol) continue;
             ++numFree;
             seen |= f;
-            if (numFree > 2 && (seen & kAllDead) == kAllDead && numBinaries >= 2) break;
+            if (numFree > 2 && (seen & kAllDead) == kAllDead && numBinaries >= 2) {
+                untold = true;
+                break;
+            }
         }
+        unitsUntold[i] = untold || units >= 2 ? 1 : 0;
         if (numFree == 2 && (seen & kDiscrete) != 0) *varBoundEnd++ = i;
         if (numFree >= 2 && (seen & (kCrossing | kBinary)) == kBinary) *forcingEnd++ = i;
         if (numFree >= 2 && (seen & kNonBinary) == 0) *dominantEnd++ = i;

@@ -44,7 +44,7 @@ struct ScreenedRows {
         kNumRules
     };
 
-    explicit ScreenedRows(const MemStl<int>& alloc) : rows(alloc), varFlags(alloc) {}
+    explicit ScreenedRows(const MemStl<int>& alloc) : rows(alloc), varFlags(alloc), unitsUntold(alloc) {}
 
     // Rule r's rows are the first count[r] of the block of numCons entries at r * numCons.
     TvoVector<int> rows;
@@ -52,6 +52,10 @@ struct ScreenedRows {
     int count[kNumRules] = {};
     // Screen's per-variable flags, kept for the next screening.
     TvoVector<unsigned char> varFlags;
+    // Per row of the clique list: 0 when the row's reading found fewer than two of the unit
+    // binary terms ReadUnitRow collects (HasUnitBinaries(i, tol, 2) is false), else 1 (two or
+    // more, or the reading ended before it could tell).
+    TvoVector<unsigned char> unitsUntold;
 };
 
 // The rows one rule reads: every row (no list) or a screened list.
@@ -145,6 +149,9 @@ public:
     bool IsFixed(int j) const { return keys_[j] == TvoBndFx; }
     bool IsBinary(int j) const { return types_[j] == TvoVarTypeBin; }
     double Lo(int j) const { return los_[j]; }
+    // Whether a screened row of the clique list may have two unit binary terms: false only when
+    // the screening told it has fewer (without screened rows, true).
+    bool MayHaveTwoUnits(int i) const { return screened_ == nullptr || screened_->unitsUntold[i] != 0; }
     // Whether row i has at least `need` entries of unfixed binaries, whatever their coefficients.
     // The extractions that build on binary terms pass over the many rows below their need
     // without reading the row in full.

@@ -115,22 +115,36 @@ struct UnitCase {
     std::vector<Term> terms;
     bool read;    // ReadUnitRow's answer (false: the row is abandoned)
     int members;  // unit binary terms of the whole row after the scaling
+    bool mayTwo;  // the screening's answer: not told to have fewer than two
 };
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The row (<= 1) is scaled by its first free binary entry above the tolerance.
 const UnitCase kUnitCases[] = {
-    {"TwoUnits", {Bin01(), Bin01(-1.0)}, true, 2},
-    {"ScaledByTheFirstBinary", {Bin01(2.0), Bin01(-2.0), Bin01(2.0), Bin01(4.0)}, true, 3},
-    {"FixedBinaryGivesNoScale", {{TvoVarTypeBin, TvoBndFx, 1, 1, 5}, Bin01(3.0), Bin01(3.0)}, true, 2},
-    {"NegligibleBinaryGivesNoScale", {Bin01(1e-12), Bin01(4.0), Bin01(4.0)}, true, 2},
-    {"NonUnitWeights", {Bin01(1.0), Bin01(2.0), Bin01(3.0)}, true, 1},
-    {"IntegerIsNoMember", {Int(0, 1), Bin01(), Int(0, 5)}, true, 1},
-    {"NaNWeightIsMoved", {Bin01(), Bin01(kNaN), Bin01()}, true, 2},
+    {"TwoUnits", {Bin01(), Bin01(-1.0)}, true, 2, true},
+    {"ScaledByTheFirstBinary", {Bin01(2.0), Bin01(-2.0), Bin01(2.0), Bin01(4.0)}, true, 3, true},
+    {"FixedBinaryGivesNoScale", {{TvoVarTypeBin, TvoBndFx, 1, 1, 5}, Bin01(3.0), Bin01(3.0)}, true, 2, true},
+    {"NegligibleBinaryGivesNoScale", {Bin01(1e-12), Bin01(4.0), Bin01(4.0)}, true, 2, true},
+    {"NonUnitWeights", {Bin01(1.0), Bin01(2.0), Bin01(3.0)}, true, 1, false},
+    {"IntegerIsNoMember", {Int(0, 1), Bin01(), Int(0, 5)}, true, 1, false},
+    {"NaNWeightIsMoved", {Bin01(), Bin01(kNaN), Bin01()}, true, 2, true},
+    {"NaNWeightsAreNoMembers", {Bin01(), Bin01(kNaN), Bin01(kNaN)}, true, 1, false},
     // A term without the bound the upper side needs abandons the row before its last members.
-    {"AbandonedBeforeLaterMembers", {Bin01(), Cont(TvoBndFr, 0, 0), Bin01(), Bin01()}, false, 3},
-    {"OnlyFixedTerms", {{TvoVarTypeBin, TvoBndFx, 0, 0, 1}, {TvoVarTypeBin, TvoBndFx, 1, 1, 1}}, true, 0},
+    {"AbandonedBeforeLaterMembers", {Bin01(), Cont(TvoBndFr, 0, 0), Bin01(), Bin01()}, false, 3, true},
+    {"OnlyFixedTerms",
+     {{TvoVarTypeBin, TvoBndFx, 0, 0, 1}, {TvoVarTypeBin, TvoBndFx, 1, 1, 1}},
+     true,
+     0,
+     false},
+    // A binary entry before the scale's one leaves the screening untold, as does a reading that
+    // breaks off once every list is decided.
+    {"NegligibleBinaryBeforeOneMember", {Bin01(1e-12), Bin01(4.0), Bin01(3.0)}, true, 1, true},
+    {"ReadingBrokenOffBeforeOneMember",
+     {Bin01(1.0), Cont(TvoBndFr, 0, 0), Bin01(2.0), Bin01(3.0)},
+     false,
+     1,
+     true},
 };
 
 TEST(LogicRowsUnitRow, CountOfMembersAnswersAsTheFullReading) {
@@ -159,6 +173,15 @@ TEST(LogicRowsUnitRow, CountOfMembersAnswersAsTheFullReading) {
         }
         for (int need = 1; need <= 4; ++need)
             EXPECT_EQ(rows.HasUnitBinaries(row, tol, need), kUnitCases[c].members >= need) << "need " << need;
+    }
+    ScreenedRows screened(MemStl<int>(&ctx.tools.GetMem()->GetMemAlloc(), kLogicStat));
+    rows.Screen(tol, screened);
+    const LogicRows read(p.NumCons() + p.NumVars(), p.NumCons(), p.NumVars(), p.cons, p.vars, p.rows,
+                         &screened);
+    for (std::size_t c = 0; c < rowOf.size(); ++c) {
+        SCOPED_TRACE(kUnitCases[c].name);
+        EXPECT_EQ(read.MayHaveTwoUnits(rowOf[c]), kUnitCases[c].mayTwo);
+        EXPECT_TRUE(rows.MayHaveTwoUnits(rowOf[c])) << "without screened rows every row may";
     }
 }
 
