@@ -36,8 +36,9 @@ enum ScreenFlag : unsigned char {
     kFixed = 1,
     kBinary = 2,
     kNonBinary = 4,
-    kDiscrete = 8,   // binary, integer or semi-integer
-    kCrossing = 16,  // its value may cross 0
+    kDiscrete = 8,    // binary, integer or semi-integer
+    kCrossing = 16,   // its value may cross 0
+    kBelowZero = 32,  // it cannot cross 0 and stays at or below it (ZeroSideDirection -1)
 };
 
 // The type's flags by variable type (continuous, integer, binary, semi-continuous, semi-integer).
@@ -85,15 +86,21 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
         }
         const unsigned char type = static_cast<unsigned char>(types[j]);
         unsigned char f = type < kNumTypeFlags ? kTypeFlags[type] : static_cast<unsigned char>(kNonBinary);
-        if (!BoundAtZero(key, los[j], ups[j])) f |= kCrossing;
+        if (!BoundAtZero(key, los[j], ups[j]))
+            f |= kCrossing;
+        else if (ZeroSideDirection(key, los[j], ups[j]) < 0)
+            f |= kBelowZero;
         flags[j] = f;
     }
     out.unitsUntold.resize(static_cast<std::size_t>(nCons));
     unsigned char* unitsUntold = out.unitsUntold.data();
+    out.forcingUntold.resize(static_cast<std::size_t>(nCons));
+    unsigned char* forcingUntold = out.forcingUntold.data();
     constexpr unsigned kAllDead = kCrossing | kNonBinary;
     for (int i = 0; i < nCons; ++i) {
         const int len = lens[i];
         unitsUntold[i] = 1;
+        forcingUntold[i] = 1;
         if (rowKeys[i] == TvoBndFr || len < 2) continue;
         const int* idx = entryIdx + starts[i];
         const double* val = entryVal + starts[i];
@@ -107,6 +114,10 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
         double scale = 1.0;
         bool untold = false;
         int units = 0;
+        // The forcing rule's counts of free terms whose sign, by the side of 0 their variable
+        // keeps, is positive or not (a * t > 0 there, t = -1 flipping the sign exactly).
+        int numPos = 0;
+        int numNeg = 0;
         for (int p = 0; p < len; ++p) {
             const int j = idx[p];
             // One unsigned test: a negative j is beyond every count.
@@ -131,12 +142,22 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
             if (std::fabs(val[p]) <= tol) continue;
             ++numFree;
             seen |= f;
+            const double a = val[p];
+            if (((f & kBelowZero) != 0 ? -a : a) > 0)
+                ++numPos;
+            else
+                ++numNeg;
             if (numFree > 2 && (seen & kAllDead) == kAllDead && numBinaries >= 2) {
                 untold = true;
                 break;
             }
         }
         unitsUntold[i] = untold || units >= 2 ? 1 : 0;
+        // A forcing pivot is its usable side's one term of that side's sign.
+        const char rowKey = rowKeys[i];
+        const bool loOk = rowKey == TvoBndLo || rowKey == TvoBndRa || rowKey == TvoBndFx;
+        const bool upOk = rowKey == TvoBndUp || rowKey == TvoBndRa || rowKey == TvoBndFx;
+        forcingUntold[i] = untold || (loOk && numPos == 1) || (upOk && numNeg == 1) ? 1 : 0;
         if (numFree == 2 && (seen & kDiscrete) != 0) *varBoundEnd++ = i;
         if (numFree >= 2 && (seen & (kCrossing | kBinary)) == kBinary) *forcingEnd++ = i;
         if (numFree >= 2 && (seen & kNonBinary) == 0) *dominantEnd++ = i;

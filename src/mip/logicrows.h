@@ -44,7 +44,8 @@ struct ScreenedRows {
         kNumRules
     };
 
-    explicit ScreenedRows(const MemStl<int>& alloc) : rows(alloc), varFlags(alloc), unitsUntold(alloc) {}
+    explicit ScreenedRows(const MemStl<int>& alloc)
+        : rows(alloc), varFlags(alloc), unitsUntold(alloc), forcingUntold(alloc) {}
 
     // Rule r's rows are the first count[r] of the block of numCons entries at r * numCons.
     TvoVector<int> rows;
@@ -56,6 +57,9 @@ struct ScreenedRows {
     // binary terms ReadUnitRow collects (HasUnitBinaries(i, tol, 2) is false), else 1 (two or
     // more, or the reading ended before it could tell).
     TvoVector<unsigned char> unitsUntold;
+    // Per row of the forcing list: 0 when the reading found no usable side with exactly one free
+    // term of its sign (so no pivot), else 1 (one there, or the reading ended before it could tell).
+    TvoVector<unsigned char> forcingUntold;
 };
 
 // The rows one rule reads: every row (no list) or a screened list.
@@ -152,6 +156,9 @@ public:
     // Whether a screened row of the clique list may have two unit binary terms: false only when
     // the screening told it has fewer (without screened rows, true).
     bool MayHaveTwoUnits(int i) const { return screened_ == nullptr || screened_->unitsUntold[i] != 0; }
+    // Whether a screened row of the forcing list may have a pivot: false only when the screening
+    // told it has none (without screened rows, true).
+    bool MayHaveForcingPivot(int i) const { return screened_ == nullptr || screened_->forcingUntold[i] != 0; }
     // Whether row i has at least `need` entries of unfixed binaries, whatever their coefficients.
     // The extractions that build on binary terms pass over the many rows below their need
     // without reading the row in full.

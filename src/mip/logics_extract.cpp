@@ -107,7 +107,7 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
     for (int k = 0; k < list.count; ++k) {
         const int r = list[k];
         const int len = rows.Length(r);
-        if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
+        if (rows.RowKey(r) == TvoBndFr || len < 2 || !rows.MayHaveForcingPivot(r)) continue;
         const RowSides sides = rows.Sides(r, 1.0);
         double fixedPart = 0.0;
         int numPos = 0, numNeg = 0, posBin = -1, negBin = -1;

@@ -185,5 +185,54 @@ TEST(LogicRowsUnitRow, CountOfMembersAnswersAsTheFullReading) {
     }
 }
 
+struct ForcingCase {
+    const char* name;
+    TvoBoundKey rowKey;
+    std::vector<Term> terms;
+    bool mayPivot;  // a usable side has exactly one free term of its sign, or the reading broke off
+};
+
+// A term's sign for the forcing rule is its coefficient's, flipped for a variable kept at or
+// below 0.
+const ForcingCase kForcingCases[] = {
+    {"LowerSideWithOnePositive", TvoBndLo, {Bin01(1.0), Bin01(-1.0), Bin01(-1.0)}, true},
+    {"LowerSideWithTwoPositives", TvoBndLo, {Bin01(1.0), Bin01(1.0), Bin01(-1.0)}, false},
+    {"EqualityWithOneNegative", TvoBndFx, {Bin01(1.0), Bin01(1.0), Bin01(-1.0)}, true},
+    {"BelowZeroTermIsFlippedToNegative", TvoBndUp, {Bin01(1.0), {TvoVarTypeCont, TvoBndUp, 0, 0, 2.0}}, true},
+    {"BelowZeroTermIsFlippedToPositive",
+     TvoBndUp,
+     {Bin01(1.0), Bin01(1.0), {TvoVarTypeCont, TvoBndUp, 0, 0, -2.0}},
+     false},
+    {"NaNCountsAsNegative", TvoBndUp, {Bin01(kNaN), Bin01(1.0), Bin01(1.0)}, true},
+    {"UpperSideWithoutNegatives", TvoBndUp, {Bin01(1.0), Bin01(1.0)}, false},
+    {"FixedAndNegligibleTermsDoNotCount",
+     TvoBndUp,
+     {Bin01(1.0), Bin01(1.0), {TvoVarTypeBin, TvoBndFx, 1, 1, -1}, Bin01(-1e-12)},
+     false},
+    {"ReadingBrokenOff", TvoBndUp, {Bin01(1.0), Cont(TvoBndFr, 0, 0), Bin01(1.0), Bin01(1.0)}, true},
+};
+
+TEST(LogicRowsScreen, ForcingPivotIsToldFromTheSignsOfTheFreeTerms) {
+    LogicContext ctx(32, 64);
+    RowProblem p(ctx.tools);
+    std::vector<int> rowOf;
+    for (const ForcingCase& c : kForcingCases) {
+        std::vector<std::pair<int, double>> terms;
+        for (const Term& t : c.terms) terms.emplace_back(p.AddVar(t.type, t.key, t.lo, t.up), t.coef);
+        rowOf.push_back(p.AddRow(c.rowKey, 0.0, 0.0, terms));
+    }
+    p.Finish();
+    const LogicRows rows(p.NumCons() + p.NumVars(), p.NumCons(), p.NumVars(), p.cons, p.vars, p.rows);
+    ScreenedRows screened(MemStl<int>(&ctx.tools.GetMem()->GetMemAlloc(), kLogicStat));
+    rows.Screen(1e-9, screened);
+    const LogicRows read(p.NumCons() + p.NumVars(), p.NumCons(), p.NumVars(), p.cons, p.vars, p.rows,
+                         &screened);
+    for (std::size_t c = 0; c < rowOf.size(); ++c) {
+        SCOPED_TRACE(kForcingCases[c].name);
+        EXPECT_EQ(read.MayHaveForcingPivot(rowOf[c]), kForcingCases[c].mayPivot);
+        EXPECT_TRUE(rows.MayHaveForcingPivot(rowOf[c])) << "without screened rows every row may";
+    }
+}
+
 }  // namespace
 }  // namespace tvo
