@@ -9,6 +9,7 @@
 #include "memmanager/memman.h"
 #include "mip/clique.h"
 #include "mip/logicrows.h"
+#include "rowcol/rowcoldata.h"
 #include "smartptr/smartptr.h"
 #include "tools/helpernum.h"
 #include "tools/tools.h"
@@ -69,7 +70,10 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
             dirs.clear();
             // A clique needs two unit binary members (a screened list holds only such rows).
             if (list.list == nullptr && !rows.HasFreeBinaries(i, 2)) continue;
-            if (!rows.ReadUnitRow(i, tol, row, members, dirs)) continue;
+            // Fewer than two members end the row whatever ReadUnitRow's answer.
+            if (!rows.MayHaveTwoUnits(i) || !rows.HasUnitBinaries(i, tol, 2) ||
+                !rows.ReadUnitRow(i, tol, row, members, dirs))
+                continue;
             const int m = static_cast<int>(members.size());
             if (m < 2) continue;
             // Upper side: sum over P of x + sum over N of (1 - x) <= up + N, a clique exactly when
@@ -185,6 +189,74 @@ private:
     long long count_;
 };
 
+// One row's knapsack items (in items) and the figures its sides are told from.
+struct KnapsackRow {
+    RowSides sides;
+    double sumPos = 0.0;
+    double sumNeg = 0.0;
+    double fixed = 0.0;
+    double wmin = DBL_MAX;
+    // The two largest weights, for the sides that store nothing.
+    double largest = -1.0;
+    double second = -1.0;
+    int n = 0;
+};
+
+// The items of row i: its free binary terms above tol, the fixed terms' sum and the other terms
+// moved into the sides. Kept out of the sweep's loop, whose calls (rounding, sort, stores) would
+// keep every sum of this pass on the stack; the row and the bounds are read through locals for
+// the item stores.
+[[gnu::noinline]] KnapsackRow ReadKnapsackRow(const LogicRows& rows, int i, const char* keys,
+                                              const char* types, const double* los, double tol,
+                                              IdxPair<double>* items, unsigned long itemRoom) {
+    RowSides sides = rows.Sides(i, 1.0);
+    double sumPos = 0.0;
+    double sumNeg = 0.0;
+    double fixed = 0.0;
+    double wmin = DBL_MAX;
+    double largest = -1.0;
+    double second = -1.0;
+    int n = 0;
+    const int len = rows.Length(i);
+    const int* idx = rows.RowVars(i);
+    const double* val = rows.RowCoefs(i);
+    for (int p = 0; p < len; ++p) {
+        const int j = rows.CheckedVar(idx[p]);
+        const double a = val[p];
+        if (keys[j] == TvoBndFx) {
+            fixed += a * los[j];
+        } else if (std::fabs(a) <= tol) {
+            // ignored
+        } else if (types[j] == TvoVarTypeBin) {
+            if (static_cast<unsigned long>(n) >= itemRoom) TVO_THROW(TvoRetPosBug);
+            const double w = std::fabs(a);
+            items[n].idx = a > 0 ? j + 1 : -(j + 1);
+            items[n].val = w;
+            (a > 0 ? sumPos : sumNeg) += w;
+            wmin = std::min(wmin, w);
+            if (w > largest) {
+                second = largest;
+                largest = w;
+            } else if (w > second) {
+                second = w;
+            }
+            ++n;
+        } else {
+            rows.Move(sides, a, j);
+        }
+    }
+    KnapsackRow r;
+    r.sides = sides;
+    r.sumPos = sumPos;
+    r.sumNeg = sumNeg;
+    r.fixed = fixed;
+    r.wmin = wmin;
+    r.largest = largest;
+    r.second = second;
+    r.n = n;
+    return r;
+}
+
 }  // namespace
 
 long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, int nVars,
@@ -200,6 +272,9 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
         SmartPtrPool<IdxPair<double>> itemVec(&tools, 1, __FILE__, __LINE__);
         IdxPair<double>* items = itemVec.GetPtr();
         const unsigned long itemRoom = tools.GetMem()->GetSize(1);
+        const char* keys = vars.GetKeys();
+        const char* types = vars.GetTypes();
+        const double* los = vars.GetLos();
         const RuleRows list = rows.Rows(ScreenedRows::kClique);
         for (int k = 0; k < list.count; ++k) {
             const int i = list[k];
@@ -208,43 +283,16 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
             if (list.list == nullptr &&
                 (len < 2 || rows.RowKey(i) == TvoBndFr || !rows.HasFreeBinaries(i, 2)))
                 continue;
-            RowSides sides = rows.Sides(i, 1.0);
-            double sumPos = 0.0;
-            double sumNeg = 0.0;
-            double fixed = 0.0;
-            bool integral = true;
-            double wmin = DBL_MAX;
-            // The two largest weights, for the sides that store nothing.
-            double largest = -1.0;
-            double second = -1.0;
-            int n = 0;
-            for (int p = 0; p < len; ++p) {
-                const int j = rows.Var(i, p);
-                const double a = rows.Coef(i, p);
-                if (rows.IsFixed(j)) {
-                    fixed += a * rows.Lo(j);
-                } else if (std::fabs(a) <= tol) {
-                    // ignored
-                } else if (rows.IsBinary(j)) {
-                    if (static_cast<unsigned long>(n) >= itemRoom) TVO_THROW(TvoRetPosBug);
-                    const double w = std::fabs(a);
-                    items[n].idx = a > 0 ? j + 1 : -(j + 1);
-                    items[n].val = w;
-                    (a > 0 ? sumPos : sumNeg) += w;
-                    if (!IsIntegral(w, tol)) integral = false;
-                    wmin = std::min(wmin, w);
-                    if (w > largest) {
-                        second = largest;
-                        largest = w;
-                    } else if (w > second) {
-                        second = w;
-                    }
-                    ++n;
-                } else {
-                    rows.Move(sides, a, j);
-                }
-            }
+            const KnapsackRow r = ReadKnapsackRow(rows, i, keys, types, los, tol, items, itemRoom);
+            const RowSides& sides = r.sides;
+            const int n = r.n;
+            const double fixed = r.fixed;
+            const double wmin = r.wmin;
+            const double largest = r.largest;
+            const double second = r.second;
             if (n < 2 || !sides.AnyUsable()) continue;
+            bool integral = true;
+            for (int q = 0; q < n && integral; ++q) integral = IsIntegral(items[q].val, tol);
             // With integral weights the item sum is an integer and may be rounded to one. The fixed
             // part is taken off before rounding: rounding first and subtracting a fractional fixed
             // part afterwards would tighten the capacity below what the row allows.
@@ -255,11 +303,11 @@ long long ExtractCliquesKnapSack(Tools& tools, CliqueGraph& graph, int nCons, in
             double loCapacity = 0.0;
             if (sides.upOk) {
                 const double room = sides.up - fixed;
-                upCapacity = sumNeg + (integral ? std::floor(room + 1e-6) : room);
+                upCapacity = r.sumNeg + (integral ? std::floor(room + 1e-6) : room);
             }
             if (sides.loOk) {
                 const double need = sides.lo - fixed;
-                loCapacity = sumPos - (integral ? std::ceil(need - 1e-6) : need);
+                loCapacity = r.sumPos - (integral ? std::ceil(need - 1e-6) : need);
             }
             const bool loNothing = !sides.loOk || sweep.StoresNothing(loCapacity, wmin, largest, second);
             if (sides.upOk && !(loNothing && sweep.StoresNothing(upCapacity, wmin, largest, second)))

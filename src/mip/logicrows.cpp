@@ -36,8 +36,9 @@ enum ScreenFlag : unsigned char {
     kFixed = 1,
     kBinary = 2,
     kNonBinary = 4,
-    kDiscrete = 8,   // binary, integer or semi-integer
-    kCrossing = 16,  // its value may cross 0
+    kDiscrete = 8,    // binary, integer or semi-integer
+    kCrossing = 16,   // its value may cross 0
+    kBelowZero = 32,  // it cannot cross 0 and stays at or below it (ZeroSideDirection -1)
 };
 
 // The type's flags by variable type (continuous, integer, binary, semi-continuous, semi-integer).
@@ -85,30 +86,78 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
         }
         const unsigned char type = static_cast<unsigned char>(types[j]);
         unsigned char f = type < kNumTypeFlags ? kTypeFlags[type] : static_cast<unsigned char>(kNonBinary);
-        if (!BoundAtZero(key, los[j], ups[j])) f |= kCrossing;
+        if (!BoundAtZero(key, los[j], ups[j]))
+            f |= kCrossing;
+        else if (ZeroSideDirection(key, los[j], ups[j]) < 0)
+            f |= kBelowZero;
         flags[j] = f;
     }
+    out.unitsUntold.resize(static_cast<std::size_t>(nCons));
+    unsigned char* unitsUntold = out.unitsUntold.data();
+    out.forcingUntold.resize(static_cast<std::size_t>(nCons));
+    unsigned char* forcingUntold = out.forcingUntold.data();
     constexpr unsigned kAllDead = kCrossing | kNonBinary;
     for (int i = 0; i < nCons; ++i) {
         const int len = lens[i];
+        unitsUntold[i] = 1;
+        forcingUntold[i] = 1;
         if (rowKeys[i] == TvoBndFr || len < 2) continue;
         const int* idx = entryIdx + starts[i];
         const double* val = entryVal + starts[i];
         int numFree = 0;
         int numBinaries = 0;
         unsigned seen = 0;  // the flags of the free terms, together
+        // ReadUnitRow's members along the way: its scale is 1 over the first free binary entry
+        // above tol. A free binary entry before that one could be a member by the later scale,
+        // so such a row, like one whose reading breaks off, is left untold.
+        bool scaled = false;
+        double scale = 1.0;
+        bool untold = false;
+        int units = 0;
+        // The forcing rule's counts of free terms whose sign, by the side of 0 their variable
+        // keeps, is positive or not (a * t > 0 there, t = -1 flipping the sign exactly).
+        int numPos = 0;
+        int numNeg = 0;
         for (int p = 0; p < len; ++p) {
             const int j = idx[p];
             // One unsigned test: a negative j is beyond every count.
             if (static_cast<unsigned>(j) >= static_cast<unsigned>(nVars)) ThrowBadEntry();
             const unsigned f = flags[j];
             if ((f & kFixed) != 0) continue;
-            if ((f & kBinary) != 0) ++numBinaries;
+            if ((f & kBinary) != 0) {
+                ++numBinaries;
+                const double v = val[p];
+                if (!scaled) {
+                    scaled = std::fabs(v) > tol;
+                    if (scaled)
+                        scale = 1.0 / std::fabs(v);
+                    else
+                        untold = true;
+                }
+                if (scaled) {
+                    const double g = scale * v;
+                    if (!(std::fabs(g) <= tol) && std::fabs(std::fabs(g) - 1.0) <= tol) ++units;
+                }
+            }
             if (std::fabs(val[p]) <= tol) continue;
             ++numFree;
             seen |= f;
-            if (numFree > 2 && (seen & kAllDead) == kAllDead && numBinaries >= 2) break;
+            const double a = val[p];
+            if (((f & kBelowZero) != 0 ? -a : a) > 0)
+                ++numPos;
+            else
+                ++numNeg;
+            if (numFree > 2 && (seen & kAllDead) == kAllDead && numBinaries >= 2) {
+                untold = true;
+                break;
+            }
         }
+        unitsUntold[i] = untold || units >= 2 ? 1 : 0;
+        // A forcing pivot is its usable side's one term of that side's sign.
+        const char rowKey = rowKeys[i];
+        const bool loOk = rowKey == TvoBndLo || rowKey == TvoBndRa || rowKey == TvoBndFx;
+        const bool upOk = rowKey == TvoBndUp || rowKey == TvoBndRa || rowKey == TvoBndFx;
+        forcingUntold[i] = untold || (loOk && numPos == 1) || (upOk && numNeg == 1) ? 1 : 0;
         if (numFree == 2 && (seen & kDiscrete) != 0) *varBoundEnd++ = i;
         if (numFree >= 2 && (seen & (kCrossing | kBinary)) == kBinary) *forcingEnd++ = i;
         if (numFree >= 2 && (seen & kNonBinary) == 0) *dominantEnd++ = i;
@@ -132,36 +181,60 @@ bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& mem
         const int len = Length(i);
         const int* idx = rowMatrix_.GetVecIdx(i);
         const double* val = rowMatrix_.GetVecVal(i);
-        double s = 1.0;
-        for (int p = 0; p < len; ++p) {
-            const int j = Checked(idx[p]);
-            if (!IsFixed(j) && IsBinary(j) && std::fabs(val[p]) > tol) {
-                s = 1.0 / std::fabs(val[p]);
-                break;
-            }
-        }
-        row.sides = Sides(i, s);
-        row.numPos = 0;
-        row.numNeg = 0;
+        const double s = UnitScale(len, idx, val, tol);
+        // The sides are worked on in a local: through the reference every moved term would
+        // store and reload them.
+        RowSides sides = Sides(i, s);
+        int numPos = 0;
+        int numNeg = 0;
+        bool abandoned = false;
         for (int p = 0; p < len; ++p) {
             const int j = Checked(idx[p]);
             const double g = s * val[p];
             if (IsFixed(j)) {
-                row.sides.SubtractFixed(g * los_[j]);
+                sides.SubtractFixed(g * los_[j]);
             } else if (std::fabs(g) <= tol) {
                 // negligible: neither a member nor moved
             } else if (IsBinary(j) && std::fabs(std::fabs(g) - 1.0) <= tol) {
                 members.push_back(nCons_ + j);
                 dirs.push_back(g > 0 ? 1 : 0);
-                ++(g > 0 ? row.numPos : row.numNeg);
+                ++(g > 0 ? numPos : numNeg);
             } else {
-                Move(row.sides, g, j);
-                if (!row.sides.AnyUsable()) return false;
+                Move(sides, g, j);
+                abandoned = !sides.AnyUsable();
+                if (abandoned) break;
             }
         }
-        return true;
+        row.sides = sides;
+        row.numPos = numPos;
+        row.numNeg = numNeg;
+        return !abandoned;
     }
     TVO_CATCH
+}
+
+bool LogicRows::HasUnitBinaries(int i, double tol, int need) const {
+    const int len = Length(i);
+    const int* idx = rowMatrix_.GetVecIdx(i);
+    const double* val = rowMatrix_.GetVecVal(i);
+    const double s = UnitScale(len, idx, val, tol);
+    int found = 0;
+    for (int p = 0; p < len && found < need; ++p) {
+        const int j = Checked(idx[p]);
+        const double g = s * val[p];
+        // ReadUnitRow's member test, without its moves.
+        if (!IsFixed(j) && !(std::fabs(g) <= tol) && IsBinary(j) && std::fabs(std::fabs(g) - 1.0) <= tol)
+            ++found;
+    }
+    return found >= need;
+}
+
+double LogicRows::UnitScale(int len, const int* idx, const double* val, double tol) const {
+    for (int p = 0; p < len; ++p) {
+        const int j = Checked(idx[p]);
+        if (!IsFixed(j) && IsBinary(j) && std::fabs(val[p]) > tol) return 1.0 / std::fabs(val[p]);
+    }
+    return 1.0;
 }
 
 }  // namespace tvo

@@ -44,7 +44,8 @@ struct ScreenedRows {
         kNumRules
     };
 
-    explicit ScreenedRows(const MemStl<int>& alloc) : rows(alloc), varFlags(alloc) {}
+    explicit ScreenedRows(const MemStl<int>& alloc)
+        : rows(alloc), varFlags(alloc), unitsUntold(alloc), forcingUntold(alloc) {}
 
     // Rule r's rows are the first count[r] of the block of numCons entries at r * numCons.
     TvoVector<int> rows;
@@ -52,6 +53,13 @@ struct ScreenedRows {
     int count[kNumRules] = {};
     // Screen's per-variable flags, kept for the next screening.
     TvoVector<unsigned char> varFlags;
+    // Per row of the clique list: 0 when the row's reading found fewer than two of the unit
+    // binary terms ReadUnitRow collects (HasUnitBinaries(i, tol, 2) is false), else 1 (two or
+    // more, or the reading ended before it could tell).
+    TvoVector<unsigned char> unitsUntold;
+    // Per row of the forcing list: 0 when the reading found no usable side with exactly one free
+    // term of its sign (so no pivot), else 1 (one there, or the reading ended before it could tell).
+    TvoVector<unsigned char> forcingUntold;
 };
 
 // The rows one rule reads: every row (no list) or a screened list.
@@ -135,11 +143,22 @@ public:
     // Variable of entry p of row i, checked.
     int Var(int i, int p) const { return Checked(rowMatrix_.GetVecIdx(i)[p]); }
     double Coef(int i, int p) const { return rowMatrix_.GetVecVal(i)[p]; }
+    // Row i's variables (unchecked: each read goes through CheckedVar) and coefficients, for loops
+    // that keep them in locals.
+    const int* RowVars(int i) const { return rowMatrix_.GetVecIdx(i); }
+    const double* RowCoefs(int i) const { return rowMatrix_.GetVecVal(i); }
+    int CheckedVar(int j) const { return Checked(j); }
     RowSides Sides(int i, double scale) const { return RowSides(rowKeys_[i], rowLos_[i], rowUps_[i], scale); }
 
     bool IsFixed(int j) const { return keys_[j] == TvoBndFx; }
     bool IsBinary(int j) const { return types_[j] == TvoVarTypeBin; }
     double Lo(int j) const { return los_[j]; }
+    // Whether a screened row of the clique list may have two unit binary terms: false only when
+    // the screening told it has fewer (without screened rows, true).
+    bool MayHaveTwoUnits(int i) const { return screened_ == nullptr || screened_->unitsUntold[i] != 0; }
+    // Whether a screened row of the forcing list may have a pivot: false only when the screening
+    // told it has none (without screened rows, true).
+    bool MayHaveForcingPivot(int i) const { return screened_ == nullptr || screened_->forcingUntold[i] != 0; }
     // Whether row i has at least `need` entries of unfixed binaries, whatever their coefficients.
     // The extractions that build on binary terms pass over the many rows below their need
     // without reading the row in full.
@@ -160,9 +179,15 @@ public:
     // fixed terms leave the sides, negligible ones are dropped, the rest move into the sides.
     // False when a moved term leaves no side usable (the row is abandoned).
     bool ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& members, TvoVector<int>& dirs) const;
+    // Whether ReadUnitRow would collect at least `need` members from row i were it to read the
+    // whole row (it may abandon the row before); its moves are left out, so the rows with fewer
+    // members are passed over in one light pass.
+    bool HasUnitBinaries(int i, double tol, int need) const;
 
 private:
     [[noreturn]] static void ThrowBadEntry();
+    // ReadUnitRow's scale: 1 over the first free binary entry above tol, else 1.
+    double UnitScale(int len, const int* idx, const double* val, double tol) const;
     int Checked(int j) const {
         // One unsigned test: a negative j is beyond every count.
         if (static_cast<unsigned>(j) >= static_cast<unsigned>(nVars_)) ThrowBadEntry();

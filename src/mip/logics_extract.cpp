@@ -107,11 +107,15 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
     for (int k = 0; k < list.count; ++k) {
         const int r = list[k];
         const int len = rows.Length(r);
-        if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
+        if (rows.RowKey(r) == TvoBndFr || len < 2 || !rows.MayHaveForcingPivot(r)) continue;
+        const RowSides sides = rows.Sides(r, 1.0);
         double fixedPart = 0.0;
         int numPos = 0, numNeg = 0, posBin = -1, negBin = -1;
         bool usable = true;
-        for (int p = 0; p < len && usable; ++p) {
+        // A pivot needs one term of its side's sign; with two on each usable side the row gives
+        // nothing, so its reading ends there.
+        bool decided = false;
+        for (int p = 0; p < len && usable && !decided; ++p) {
             const int j = rows.Var(r, p);
             const double a = rows.Coef(r, p);
             if (std::fabs(a) <= tol) continue;
@@ -129,9 +133,9 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
                 ++numNeg;
                 if (types[j] == TvoVarTypeBin) negBin = j;
             }
+            decided = (!sides.loOk || numPos >= 2) && (!sides.upOk || numNeg >= 2);
         }
-        if (!usable || numPos + numNeg < 2) continue;
-        const RowSides sides = rows.Sides(r, 1.0);
+        if (decided || !usable || numPos + numNeg < 2) continue;
         // Lower side at the fixed part: the one term that can be positive must carry all the
         // others; upper side: the one term that can be negative.
         int pivot = -1;
@@ -150,6 +154,68 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
         }
     }
     return count;
+}
+
+// One row's binary items (in items) and the figures the second rule is told from.
+struct DominantRow {
+    double fixedPart = 0.0, sumPos = 0.0, sumNeg = 0.0;
+    double largest = -1.0, second = -1.0, smallest = -1.0;
+    int largestPos = -1, n = 0;
+    bool allBinary = true, nonUnit = false;
+};
+
+// The items of row r up to its first free term that is not binary. Kept out of the rule's loop,
+// whose store calls would keep every sum of this pass on the stack.
+[[gnu::noinline]] DominantRow ReadDominantRow(const LogicRows& rows, int r, const char* keys,
+                                              const char* types, const double* los, double tol,
+                                              IdxPair<double>* items, unsigned long room) {
+    double fixedPart = 0.0, sumPos = 0.0, sumNeg = 0.0;
+    double largest = -1.0, second = -1.0, smallest = -1.0;
+    int largestPos = -1, n = 0;
+    bool allBinary = true, nonUnit = false;
+    const int len = rows.Length(r);
+    const int* idx = rows.RowVars(r);
+    const double* val = rows.RowCoefs(r);
+    for (int p = 0; p < len && allBinary; ++p) {
+        const int j = rows.CheckedVar(idx[p]);
+        const double a = val[p];
+        if (keys[j] == TvoBndFx) {
+            fixedPart += a * los[j];
+            continue;
+        }
+        if (std::fabs(a) <= tol) continue;
+        if (types[j] != TvoVarTypeBin) {
+            allBinary = false;
+            continue;
+        }
+        if (static_cast<unsigned long>(n) >= room) TVO_THROW(TvoRetPosBug);
+        const double w = std::fabs(a);
+        items[n].idx = a > 0 ? j + 1 : -(j + 1);
+        items[n].val = w;
+        (a > 0 ? sumPos : sumNeg) += w;
+        if (w > largest) {
+            second = largest;
+            largest = w;
+            largestPos = n;
+        } else if (w > second) {
+            second = w;
+        }
+        if (smallest < 0 || w < smallest) smallest = w;
+        if (std::fabs(w - 1.0) > 1e-10) nonUnit = true;
+        ++n;
+    }
+    DominantRow d;
+    d.fixedPart = fixedPart;
+    d.sumPos = sumPos;
+    d.sumNeg = sumNeg;
+    d.largest = largest;
+    d.second = second;
+    d.smallest = smallest;
+    d.largestPos = largestPos;
+    d.n = n;
+    d.allBinary = allBinary;
+    d.nonUnit = nonUnit;
+    return d;
 }
 
 // Second rule: in a row of binaries one weight so large that its literal at 1 leaves no room for
@@ -171,39 +237,11 @@ long long DominantRows(Tools& tools, Logics& logics, const LogicRows& rows, int 
         const int r = list[k];
         const int len = rows.Length(r);
         if (rows.RowKey(r) == TvoBndFr || len < 2) continue;
-        double fixedPart = 0.0, sumPos = 0.0, sumNeg = 0.0;
-        double largest = -1.0, second = -1.0, smallest = -1.0;
-        int largestPos = -1, n = 0;
-        bool allBinary = true, nonUnit = false;
-        for (int p = 0; p < len && allBinary; ++p) {
-            const int j = rows.Var(r, p);
-            const double a = rows.Coef(r, p);
-            if (rows.IsFixed(j)) {
-                fixedPart += a * los[j];
-                continue;
-            }
-            if (std::fabs(a) <= tol) continue;
-            if (types[j] != TvoVarTypeBin) {
-                allBinary = false;
-                continue;
-            }
-            if (static_cast<unsigned long>(n) >= room) TVO_THROW(TvoRetPosBug);
-            const double w = std::fabs(a);
-            items[n].idx = a > 0 ? j + 1 : -(j + 1);
-            items[n].val = w;
-            (a > 0 ? sumPos : sumNeg) += w;
-            if (w > largest) {
-                second = largest;
-                largest = w;
-                largestPos = n;
-            } else if (w > second) {
-                second = w;
-            }
-            if (smallest < 0 || w < smallest) smallest = w;
-            if (std::fabs(w - 1.0) > 1e-10) nonUnit = true;
-            ++n;
-        }
-        if (!allBinary || n == 0 || smallest == largest || !nonUnit || second < 0 ||
+        const DominantRow d = ReadDominantRow(rows, r, keys, types, los, tol, items, room);
+        const double fixedPart = d.fixedPart, sumPos = d.sumPos, sumNeg = d.sumNeg;
+        const double largest = d.largest, second = d.second, smallest = d.smallest;
+        const int largestPos = d.largestPos, n = d.n;
+        if (!d.allBinary || n == 0 || smallest == largest || !d.nonUnit || second < 0 ||
             largest - second <= bigGap)
             continue;
         const RowSides sides = rows.Sides(r, 1.0);

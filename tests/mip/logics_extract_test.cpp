@@ -146,6 +146,19 @@ TEST_F(ExtractTest, ForcingEqualityRowUsesItsUpperSide) {
     EXPECT_EQ(4.0, VbOf(l_->GetVarBoundsUp(), I(x1))[0].a);
 }
 
+// A side's pivot is its one term of the side's sign: two such terms end that side, while the other
+// side of the row still gives its pivot after them.
+TEST_F(ExtractTest, ForcingSideNeedsOneTermOfItsSign) {
+    const int y1 = p_.Bin(), y2 = p_.Bin(), z = p_.Bin();
+    const int u1 = p_.Bin(), u2 = p_.Bin(), v = p_.Bin();
+    p_.AddRow(TvoBndLo, 0, 0, {{y1, 1}, {y2, 1}, {z, -1}});
+    p_.AddRow(TvoBndFx, 0, 0, {{u1, 1}, {u2, 1}, {v, -1}});
+    EXPECT_EQ(2, Run(true));
+    EXPECT_EQ(0.0, Impl(false, 1, v, u1));
+    EXPECT_EQ(0.0, Impl(false, 1, v, u2));
+    EXPECT_EQ(4, l_->GetNumImplications()) << "nothing from the lower side's row";
+}
+
 TEST_F(ExtractTest, ForcingRuleNeedsBoundsAtZero) {
     const int x = p_.AddVar(TvoVarTypeCont, TvoBndRa, 1, 5), z = p_.Bin(), y = p_.Bin();
     p_.AddRow(TvoBndUp, 0, 0, {{x, 1}, {y, 1}, {z, -1}});
