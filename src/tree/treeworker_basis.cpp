@@ -61,7 +61,7 @@ void TreeWorker::LoadBasis(bool loadLu) {
         lpSol_->Copy(*savedSol_, false);
         ComCopySol2Original();
         if (loadLu) {
-            lu_->Copy(*savedLu_);
+            lu_->RestoreCopy(*savedLu_);
             // A copy takes the other factor's matrix; the node LP's factor reads the node LP.
             lu_->SetAMatrix(lpMatrixByCol_.get());
             luValid_ = savedLuValid_;
