@@ -1008,11 +1008,8 @@ private:
     // UpdateActivityAndSol for an index known to be valid; inline in treeworker_localbounds.cpp.
     inline void TrackItem(int idx);
     // TrackItem of the rows first .. last - 1 (the columns, by column index), in order; inline in
-    // treeworker_localbounds.cpp. kPreTest first tests each item for whether anything is due:
-    // over whole tables, where mostly nothing is.
-    template <bool kPreTest>
+    // treeworker_localbounds.cpp.
     inline void TrackRows(int first, int last);
-    template <bool kPreTest>
     inline void TrackCols(int first, int last);
     // The shared body of UpdateLocalUpBnd (upper) and UpdateLocalLoBnd.
     bool UpdateLocalSide(int item, double& bound, bool upper, bool alsoGlobal, bool updatePropagation,

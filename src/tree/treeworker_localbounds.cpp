@@ -21,18 +21,6 @@ namespace tvo {
 
 namespace {
 
-// A tracking list's membership test, its mark array and stamp read once: adding and removing
-// entries write marks (the moved entry keeps a mark at or above the stamp), never the array's
-// place or its stamp, so the pair holds over a whole tracking loop.
-struct ListMembership {
-    explicit ListMembership(const SparseVector<long long, false>& list)
-        : marks(list.mark_ != nullptr ? list.mark_->GetMarks() : nullptr),
-          stamp(list.mark_ != nullptr ? list.mark_->marker_ : 0) {}
-    bool Has(int k) const { return marks[k] >= stamp; }
-    const int* marks;
-    int stamp;
-};
-
 // Item k goes on a tracking list while relevant and off it otherwise; count[0] counts the
 // insertions of items the node LP lacks, count[1] the removals. Inline at its four uses: it runs
 // for every bound change of a node.
@@ -98,15 +86,14 @@ void CountListChange(char curKey, double curLo, double curUp, char key, double l
 // Inline at the bound setters of this file, which have checked idx: it runs for every bound change.
 [[gnu::always_inline]] inline void TreeWorker::TrackItem(int idx) {
     if (idx < numCons_)
-        TrackRows<false>(idx, idx + 1);
+        TrackRows(idx, idx + 1);
     else
-        TrackCols<false>(idx - numCons_, idx - numCons_ + 1);
+        TrackCols(idx - numCons_, idx - numCons_ + 1);
 }
 
 // The tables, lists and counts are read through pointers taken once: the stores into the lists
 // may alias anything, which would otherwise reload each of them per row when the whole table is
 // tracked. Nothing here writes a table it reads.
-template <bool kPreTest>
 [[gnu::always_inline]] inline void TreeWorker::TrackRows(int first, int last) {
     const Sol<double>& nodeSol = *nodeLpSol_;
     const char* ks = nodeSol.GetKs();
@@ -123,28 +110,19 @@ template <bool kPreTest>
     const char* localTypes = localCons_->GetTypes();
     const double* localObj = localCons_->GetObj();
     const char* localKeys = localCons_->GetKeys();
-    const ListMembership inGlobal(globalList);
-    const ListMembership inLocal(localList);
     for (int i = first; i < last; ++i) {
         const bool basic = i < solRows && ks[i] == TvoStaBa;
         // A free basic continuous row without objective entry: the node LP can do without it.
-        // The tests are combined without early exits: the pattern of basic rows is no pattern a
-        // branch could learn.
         auto relevant = [&](const char* types, const double* obj, const char* keys) {
-            return !(basic & !IsIntegerType(types[i]) & (obj[i] == 0.0) & (keys[i] == TvoBndFr));
+            return !(basic && !IsIntegerType(types[i]) && obj[i] == 0.0 && keys[i] == TvoBndFr);
         };
-        const bool relevantGlobal = relevant(globalTypes, globalObj, globalKeys);
-        const bool relevantLocal = relevant(localTypes, localObj, localKeys);
-        // Mostly both lists are as they should be: then Track would change nothing.
-        if (kPreTest && (relevantGlobal == inGlobal.Has(i)) & (relevantLocal == inLocal.Has(i))) continue;
         const bool inLp = invPerm[static_cast<std::size_t>(i)] < lpCons;
-        Track(globalList, i, relevantGlobal, inLp, pass, counts);
-        Track(localList, i, relevantLocal, inLp, pass, counts + 2);
+        Track(globalList, i, relevant(globalTypes, globalObj, globalKeys), inLp, pass, counts);
+        Track(localList, i, relevant(localTypes, localObj, localKeys), inLp, pass, counts + 2);
     }
 }
 
 // As TrackRows; the status writes go through the records' writers, each where it is due.
-template <bool kPreTest>
 [[gnu::always_inline]] inline void TreeWorker::TrackCols(int first, int last) {
     Sol<double>& nodeSol = *nodeLpSol_;
     Sol<double>& lpSol = *lpSol_;
@@ -162,27 +140,11 @@ template <bool kPreTest>
     const char* globalKeys = globalVars_->GetKeys();
     const char* localKeys = localVars_->GetKeys();
     const char* kx = nodeSol.GetKx();
-    const ListMembership inGlobal(globalList);
-    const ListMembership inLocal(localList);
     for (int v = first; v < last; ++v) {
         const bool defined = nodeDefined && v < solCols;
         const int lpIdx = invPerm[static_cast<std::size_t>(v)];
         const char globalKey = globalKeys[v];
         const char localKey = localKeys[v];
-        if constexpr (kPreTest) {
-            // Mostly a column has no status to write and both lists are as they should be: the
-            // steps below would change nothing. The tests are combined without early exits, as
-            // the pattern of fixed columns is no pattern a branch could learn.
-            const char k = defined ? kx[v] : static_cast<char>(TvoStaBa);  // kx may end before v
-            const bool globalFx = globalKey == TvoBndFx;
-            const bool localFx = localKey == TvoBndFx;
-            const bool notBasic = k != TvoStaBa;
-            const bool writes = (defined & globalFx & notBasic) | ((lpIdx < lpVars) & localFx & lpDefined &
-                                                                   (lpIdx < lpSolCols) & defined & notBasic);
-            const bool fixed = defined & (k == TvoStaFx);
-            if (!writes & (!(globalFx & fixed) == inGlobal.Has(v)) & (!(localFx & fixed) == inLocal.Has(v)))
-                continue;
-        }
         if (defined && globalKey == TvoBndFx && kx[v] != TvoStaBa) nodeSol.ModifyKx()[v] = TvoStaFx;
         if (lpIdx < lpVars && localKey == TvoBndFx && lpDefined && lpIdx < lpSolCols && defined &&
             kx[v] != TvoStaBa)
@@ -350,8 +312,8 @@ void TreeWorker::UpdateActivityAndSol(int idx) {
 
 void TreeWorker::UpdateTracking() {
     TVO_TRY {
-        TrackRows<true>(0, numCons_);
-        TrackCols<true>(0, numVars_);
+        TrackRows(0, numCons_);
+        TrackCols(0, numVars_);
     }
     TVO_CATCH
 }
