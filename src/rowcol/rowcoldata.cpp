@@ -30,10 +30,14 @@ constexpr int kMarkStampMax = 2147483647;
 constexpr double kNoMin = std::numeric_limits<double>::max();
 
 // Contents of src into dst's own storage: dst keeps its allocator whatever src's is, and its
-// room when that fits src; only room well beyond src's length goes back.
+// room when that fits src; only room well beyond src's length goes back. Over elements of the
+// same count the copy is one block move; growing constructs the new elements one by one.
 template <class T>
 void AssignContents(std::vector<T, MemStl<T>>& dst, const std::vector<T, MemStl<T>>& src) {
-    dst.assign(src.begin(), src.end());
+    if (dst.size() == src.size())
+        std::copy(src.begin(), src.end(), dst.begin());
+    else
+        dst.assign(src.begin(), src.end());
     TrimVectorCapacity(dst, static_cast<int>(dst.size()), 1.2, 1.05, T());
 }
 
@@ -151,18 +155,28 @@ RowColData& RowColData::operator=(const RowColData& src) {
         if (&src == this) {
             return *this;
         }
-        // The storage stays for the copy: a node's start data takes one at every node.
-        Clear(false);
-        AssignContents(types_, src.types_);
-        AssignContents(keys_, src.keys_);
-        AssignContents(obj_, src.obj_);
-        AssignContents(los_, src.los_);
-        AssignContents(ups_, src.ups_);
-        AssignContents(weights_, src.weights_);
-        AssignContents(elems_, src.elems_);
-        AssignContents(keyList_, src.keyList_);
-        marks_.assign(static_cast<std::size_t>(src.n_), 0);
-        TrimVectorCapacity(marks_, src.n_, 1.2, 1.05, 0);
+        // The storage stays for the copy: a node's start data takes one at every node. The
+        // arrays keep their lengths until each is overwritten, so arrays of the source's length
+        // take a block copy; a failed copy leaves the table empty.
+        n_ = 0;
+        markStamp_ = 0;
+        InvalidateDerived();
+        ObjChanged();
+        try {
+            AssignContents(types_, src.types_);
+            AssignContents(keys_, src.keys_);
+            AssignContents(obj_, src.obj_);
+            AssignContents(los_, src.los_);
+            AssignContents(ups_, src.ups_);
+            AssignContents(weights_, src.weights_);
+            AssignContents(elems_, src.elems_);
+            AssignContents(keyList_, src.keyList_);
+            marks_.assign(static_cast<std::size_t>(src.n_), 0);
+            TrimVectorCapacity(marks_, src.n_, 1.2, 1.05, 0);
+        } catch (...) {
+            Clear(false);
+            throw;
+        }
         n_ = src.n_;
         return *this;
     }

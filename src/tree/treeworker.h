@@ -1201,6 +1201,8 @@ private:
     bool scaledSolve_ = false;
 
     // --- saved basis and the bound-change collector of a node-LP solve ---
+    // Written only by Lu::Copy (SaveBasis, SetBasis) and never solved with, so LoadBasis may
+    // take it back with Lu::RestoreCopy.
     Owned<Lu<double>> savedLu_;
     Owned<Sol<double>> savedSol_;
     TvoVector<double> savedDualWeights_;

@@ -6,6 +6,7 @@
 #include "tools/exc.h"
 #include "tools/tools.h"
 #include "tree/treeworker.h"
+#include "tree/treeworker_headitem.h"
 
 namespace tvo {
 
@@ -18,17 +19,34 @@ double PositionWeight(Lu<double>& lu, int i) {
     return w != nullptr && i < lu.GetDim() ? w[i] : 1.0;
 }
 
-// The weight slot of the item basic at position p of head: constraints, variables, then cut rows.
-// -1 for the placeholder that marks a position without a basic item; code 33 for anything else
-// outside the node LP or the weight vector.
-int BasisWeightSlot(const TreeWorker& worker, const int* head, int p, std::size_t numSlots) {
-    const int b = head[p];
-    if (b == worker.GetNumConsLp() + worker.GetNumVarsLp()) return -1;
-    const int s =
-        b >= 0 ? worker.ConvertIndex(WorkerIndexSpace::BasisHead, WorkerIndexSpace::DualWeight, b) : -1;
-    if (s < 0 || static_cast<std::size_t>(s) >= numSlots) TVO_THROW(TvoRetPosBug);
-    return s;
-}
+// The weight slot of the item basic at a position of the head: constraints, variables, then cut
+// rows. -1 for the placeholder that marks a position without a basic item; code 33 for anything
+// else outside the node LP or the weight vector. The head's ranges and maps are read once for a
+// pass over the head, not asked of the worker at every position.
+class WeightSlots {
+public:
+    WeightSlots(const TreeWorker& worker, std::size_t numSlots)
+        : placeholder_(worker.GetNumConsLp() + worker.GetNumVarsLp()),
+          ranges_(worker.GetNumConsLpNoCuts(), worker.GetNumLpCuts(), worker.GetNumVarsLp(),
+                  worker.GetNumCons(), worker.GetNumVars()),
+          permCons_(worker.GetLpPermCons().data()),
+          permVars_(worker.GetLpPermVars().data()),
+          numSlots_(numSlots) {}
+    int Of(const int* head, int p) const {
+        const int b = head[p];
+        if (b == placeholder_) return -1;
+        const std::ptrdiff_t s = b >= 0 ? HeadItem<false>(b, ranges_, permCons_, permVars_) : -1;
+        if (s < 0 || static_cast<std::size_t>(s) >= numSlots_) TVO_THROW(TvoRetPosBug);
+        return static_cast<int>(s);
+    }
+
+private:
+    int placeholder_;
+    HeadRanges ranges_;
+    const int* permCons_;
+    const int* permVars_;
+    std::size_t numSlots_;
+};
 
 }  // namespace
 
@@ -45,8 +63,9 @@ void TreeWorker::SaveBasis(bool saveLu, bool keepSavedLu) {
         savedDualValid_ = dualValid_;
         const int rows = lpCons_ + numLpCuts_;
         const int* head = lpSol_->GetBasisHead();
+        const WeightSlots slots(*this, savedDualWeights_.size());
         for (int p = 0; p < rows && head != nullptr; ++p) {
-            const int s = BasisWeightSlot(*this, head, p, savedDualWeights_.size());
+            const int s = slots.Of(head, p);
             if (s >= 0) savedDualWeights_[static_cast<std::size_t>(s)] = PositionWeight(*lu_, p);
         }
     }
@@ -61,7 +80,7 @@ void TreeWorker::LoadBasis(bool loadLu) {
         lpSol_->Copy(*savedSol_, false);
         ComCopySol2Original();
         if (loadLu) {
-            lu_->Copy(*savedLu_);
+            lu_->RestoreCopy(*savedLu_);
             // A copy takes the other factor's matrix; the node LP's factor reads the node LP.
             lu_->SetAMatrix(lpMatrixByCol_.get());
             luValid_ = savedLuValid_;
@@ -75,8 +94,9 @@ void TreeWorker::LoadBasis(bool loadLu) {
         SmartPtrPool<double> pool(lpTools_.get(), 0, __FILE__, __LINE__);
         double* w = pool.GetPtr();
         const int* head = lpSol_->GetBasisHead();
+        const WeightSlots slots(*this, savedDualWeights_.size());
         for (int p = 0; p < rows && head != nullptr; ++p) {
-            const int s = BasisWeightSlot(*this, head, p, savedDualWeights_.size());
+            const int s = slots.Of(head, p);
             w[p] = s >= 0 ? savedDualWeights_[static_cast<std::size_t>(s)] : 1.0;
         }
         if (lu_->GetDim() != rows) lu_->SetDim(rows);
@@ -97,8 +117,9 @@ void TreeWorker::GetBasis(Sol<double>& sol, Lu<double>& lu, TvoVector<double>& w
         dualValid = dualValid_;
         const int rows = lpCons_ + numLpCuts_;
         const int* head = lpSol_->GetBasisHead();
+        const WeightSlots slots(*this, weights.size());
         for (int p = 0; p < rows && head != nullptr; ++p) {
-            const int s = BasisWeightSlot(*this, head, p, weights.size());
+            const int s = slots.Of(head, p);
             if (s >= 0) weights[static_cast<std::size_t>(s)] = PositionWeight(*lu_, p);
         }
     }

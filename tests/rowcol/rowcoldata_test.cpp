@@ -189,6 +189,28 @@ TEST_F(RowColDataTest, CopiesAndAssignment) {
     EXPECT_EQ(Items(target), Items(t_));
 }
 
+// The target's own length decides how its arrays are refilled (in place, grown, shrunk); every
+// case gives the source's items, records and key list, cleared marks and an unmarked stamp.
+TEST_F(RowColDataTest, AssignmentOverTargetsOfEveryLength) {
+    AddFive();
+    t_.SetUpKeyList();
+    for (const int length : {0, 3, 5, 8}) {
+        SCOPED_TRACE(length);
+        RowColData target(ctx_.tools, MemStatRowColData);
+        target.Expand(length + 1);
+        for (int i = 0; i <= length; ++i) target.SetLoI(i, -1.0 - i);
+        const int first[] = {0};
+        target.DeleteIdx(1, first);  // leaves marks and a stamp behind
+        target = t_;
+        EXPECT_EQ(Items(target), Items(t_));
+        ExpectMirrored(target);
+        EXPECT_EQ(RowColDataPeer::KeyList(target), RowColDataPeer::KeyList(t_));
+        EXPECT_EQ(RowColDataPeer::Marks(target), (std::vector<int>(5, 0)));
+        EXPECT_EQ(RowColDataPeer::Stamp(target), 0);
+        EXPECT_EQ(target.n_, 5);
+    }
+}
+
 TEST_F(RowColDataTest, NegateObjGivesPositiveZero) {
     const TvoBoundKey keys[] = {TvoBndLo, TvoBndLo, TvoBndLo};
     const double obj[] = {-0.0, 0.0, 2.5};

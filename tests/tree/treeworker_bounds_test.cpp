@@ -345,6 +345,49 @@ TEST_F(TreeWorkerBoundsTest, TrackingListsFollowFixedNonBasicVariables) {
     EXPECT_EQ(last[6] - after[6], 1);
 }
 
+// The whole-table pass gives every column the status and list places the fixing rules ask for,
+// whether its lists were right before (nothing to do) or not: a non-basic column fixed in the
+// whole tree stands fixed and leaves both lists; one fixed at the node only stands fixed in the
+// node LP's record and leaves the local list once its status is fixed; a basic one stays.
+TEST_F(TreeWorkerBoundsTest, WholeTablePassFollowsTheFixingRules) {
+    struct Case {
+        bool globalFix, localFix;
+        char status;
+        bool dropLocal;  // the local list loses the column before the pass
+        char nodeKx, lpKx;
+        bool inGlobal, inLocal;
+    };
+    const Case cases[] = {
+        {false, false, TvoStaLo, false, TvoStaLo, TvoStaLo, true, true},
+        {false, false, TvoStaLo, true, TvoStaLo, TvoStaLo, true, true},
+        {false, true, TvoStaLo, false, TvoStaLo, TvoStaFx, true, true},
+        {false, true, TvoStaFx, false, TvoStaFx, TvoStaFx, true, false},
+        {false, true, TvoStaFx, true, TvoStaFx, TvoStaFx, true, false},
+        {true, true, TvoStaLo, false, TvoStaFx, TvoStaFx, false, false},
+        {true, true, TvoStaBa, true, TvoStaBa, TvoStaBa, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.globalFix << c.localFix << static_cast<int>(c.status) << c.dropLocal);
+        std::unique_ptr<TreeWorker> w = p_.Make();
+        const int j = 2;
+        if (c.globalFix) SetGlobal(*w, X(j), TvoBndFx, 1, 1);
+        if (c.localFix) SetPlain(*w, X(j), TvoBndFx, 1, 1);
+        w->SetSolution(X(j), c.status, 1, 0);
+        if (c.dropLocal && TreeWorkerTestPeer::InLocalColList(*w, j))
+            TreeWorkerTestPeer::RemoveLocalCol(*w, j);
+        w->UpdateTracking();
+        EXPECT_EQ(w->GetSolNodeLp().GetKx()[j], c.nodeKx);
+        EXPECT_EQ(w->GetLpSol().GetKx()[j], c.lpKx);
+        EXPECT_EQ(TreeWorkerTestPeer::InGlobalColList(*w, j), c.inGlobal);
+        EXPECT_EQ(TreeWorkerTestPeer::InLocalColList(*w, j), c.inLocal);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_TRUE(TreeWorkerTestPeer::InGlobalColList(*w, k)) << k;
+            EXPECT_TRUE(TreeWorkerTestPeer::InLocalColList(*w, k)) << k;
+        }
+    }
+}
+
 TEST_F(TreeWorkerBoundsTest, IndexOutOfRangeRaises33WithTheWorkerUnchanged) {
     TreeWorker& w = *w_;
     const int total = w.GetNumCons() + w.GetNumVars();

@@ -350,6 +350,27 @@ TEST(TreeWorkerNodeLpTest, BasisHeadRebuiltFromKeysWhenItDoesNotFit) {
     w->GetBasis(sol, lu, weights, pv, dv, lv);
 }
 
+// The dual weights go with the items basic at their positions: saved, overwritten and loaded
+// back, each position has its own weight again (distinct weights, so a mixed-up slot shows).
+TEST(TreeWorkerNodeLpTest, DualWeightsComeBackWithTheSavedBasis) {
+    WorkerProblem p;
+    auto w = SolvedWorker(p);
+    const int rows = w->GetNumConsLp();
+    Lu<double>& lu = w->GetLu();
+    ASSERT_GT(rows, 1);
+    std::vector<double> weights(static_cast<std::size_t>(rows));
+    for (int q = 0; q < rows; ++q) weights[static_cast<std::size_t>(q)] = 1.5 + 0.25 * q;
+    if (lu.GetDim() != rows) lu.SetDim(rows);
+    lu.SetDualWeights(weights.data());
+    w->SaveBasis(true, false);
+    const std::vector<double> others(static_cast<std::size_t>(rows), 7.0);
+    lu.SetDualWeights(others.data());
+    w->LoadBasis(true);
+    ASSERT_NE(w->GetLu().GetDualWeights(), nullptr);
+    const std::vector<double> loaded(w->GetLu().GetDualWeights(), w->GetLu().GetDualWeights() + rows);
+    EXPECT_EQ(loaded, weights);
+}
+
 TEST(TreeWorkerNodeLpTest, BasisIndexOutsideTheNodeLpRaises) {
     WorkerProblem p;
     auto w = SolvedWorker(p);

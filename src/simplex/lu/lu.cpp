@@ -228,6 +228,18 @@ void Lu<LuReal>::Copy(const Lu& other) {
 }
 
 template <class LuReal>
+void Lu<LuReal>::RestoreCopy(const Lu& saved) {
+    TVO_TRY {
+        if (&saved == this) return;
+        CopyFactor(saved, true);
+        CopyArray(dualweights_, saved.dualweights_, dim_);
+        ++dualweightsversion_;
+        solvestats_.CopyFrom(saved.solvestats_);
+    }
+    TVO_CATCH
+}
+
+template <class LuReal>
 void Lu<LuReal>::CopyFactor(const Lu& other, bool freshSource) {
     TVO_TRY {
         // A factorized source's U stores are copied whole below, starts, counts and rooms too:
@@ -359,6 +371,7 @@ template Lu<long double>::~Lu();
     template void Lu<T>::TrashFactor(bool);              \
     template void Lu<T>::Swap(Lu<T>&);                   \
     template void Lu<T>::Copy(const Lu<T>&);             \
+    template void Lu<T>::RestoreCopy(const Lu<T>&);      \
     template void Lu<T>::CopyFactor(const Lu<T>&, bool); \
     template void Lu<T>::ResetSolveStats();              \
     template T Lu<T>::ClampMarkoTol(T);

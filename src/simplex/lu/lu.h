@@ -87,6 +87,9 @@ public:
     void Swap(Lu& other);
     // Makes this factor a copy of another one of the same precision.
     void Copy(const Lu& other);
+    // Copy of a factor filled by Copy and not changed since (a saved factor): its row-wise L is
+    // the one Copy builds from its etas, so it is taken as it is instead of being built again.
+    void RestoreCopy(const Lu& saved);
 
     bool GetIsFactorized() const { return isfactorized_; }
     void SetIsFactorized(bool f) { isfactorized_ = f; }

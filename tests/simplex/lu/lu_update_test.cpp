@@ -175,6 +175,62 @@ TYPED_TEST(LuUpdateTest, CopyOfAnUpdatedFactorActsAsItsSource) {
     }
 }
 
+// A saved copy of an updated factor taken back by RestoreCopy (its row-wise L taken as it is)
+// and by Copy (the row-wise L built again), each over a used factor, solves and updates exactly
+// as the factor it was saved from does; so does a copy of a factor that was never factorized.
+TYPED_TEST(LuUpdateTest, RestoredCopyActsAsTheSavedFactor) {
+    typedef TypeParam R;
+    for (const int m : {25, 80}) {
+        SCOPED_TRACE(testing::Message() << "m " << m);
+        std::mt19937 gen(7919 + m);
+        LuContext ctx(m, MakeColumns(m, 3 * m, gen));
+        Lu<R> lu(&ctx.tools, ctx.a.get()), saved(&ctx.tools, ctx.a.get());
+        Lu<R> restored(&ctx.tools, ctx.a.get()), copied(&ctx.tools, ctx.a.get());
+        Lu<R> blank(&ctx.tools, ctx.a.get());
+        lu.SetDim(m);
+        restored.SetDim(m);
+        std::vector<int> head = FactorizeRandomStart(lu, m, 3 * m, 0.8, gen);
+        std::vector<int> usedHead = FactorizeRandomStart(restored, m, 3 * m, 0.5, gen);
+        for (int step = 0; step < 30; ++step) {
+            ASSERT_GE(SimplexStep(lu, ctx, head, gen), -1);
+            ASSERT_GE(SimplexStep(restored, ctx, usedHead, gen), -1);
+        }
+        ASSERT_GT(lu.GetNumUpdates(), 0);
+        saved.Copy(lu);
+        restored.RestoreCopy(saved);
+        copied.Copy(saved);
+        ExpectFactorInvariants(restored);
+        std::vector<int> restoredHead = head, copiedHead = head;
+        for (int round = 0; round < 3; ++round) {
+            for (int k : {1, 4, m}) {
+                const DenseEntries rhs = RandomRhs(m, k, gen);
+                SparseVector<R, true> in(&ctx.tools, m, 0), a(&ctx.tools, m, 0), b(&ctx.tools, m, 0),
+                    c(&ctx.tools, m, 0);
+                FillVector(in, rhs);
+                lu.FtranAuto(in, a, FtranXb, static_cast<R>(1e-14), nullptr, true);
+                restored.FtranAuto(in, b, FtranXb, static_cast<R>(1e-14), nullptr, true);
+                copied.FtranAuto(in, c, FtranXb, static_cast<R>(1e-14), nullptr, true);
+                EXPECT_EQ(DenseOf(b, m), DenseOf(a, m)) << "Ftran, " << k;
+                EXPECT_EQ(DenseOf(c, m), DenseOf(a, m)) << "Ftran, " << k;
+                lu.BtranAuto(in, a, BtranY, static_cast<R>(1e-14), true);
+                restored.BtranAuto(in, b, BtranY, static_cast<R>(1e-14), true);
+                copied.BtranAuto(in, c, BtranY, static_cast<R>(1e-14), true);
+                EXPECT_EQ(DenseOf(b, m), DenseOf(a, m)) << "Btran, " << k;
+                EXPECT_EQ(DenseOf(c, m), DenseOf(a, m)) << "Btran, " << k;
+            }
+            std::mt19937 twin = gen, twin2 = gen;
+            const int res = SimplexStep(lu, ctx, head, gen);
+            EXPECT_EQ(SimplexStep(restored, ctx, restoredHead, twin), res);
+            EXPECT_EQ(SimplexStep(copied, ctx, copiedHead, twin2), res);
+            EXPECT_EQ(restoredHead, head);
+            EXPECT_EQ(copiedHead, head);
+        }
+        saved.Copy(blank);
+        restored.RestoreCopy(saved);
+        EXPECT_FALSE(restored.GetIsFactorized());
+    }
+}
+
 // A factor refactorized in the middle of its updates, and a factor with updates of its own then
 // overwritten by a copy, solve after further updates as fresh factorizations of their bases do:
 // nothing of the etas before a refactorization or a copy may steer the later solves.
