@@ -192,14 +192,14 @@ private:
 // One row's knapsack items (in items) and the figures its sides are told from.
 struct KnapsackRow {
     RowSides sides;
-    double sumPos = 0.0;
-    double sumNeg = 0.0;
-    double fixed = 0.0;
-    double wmin = DBL_MAX;
+    double sumPos;
+    double sumNeg;
+    double fixed;
+    double wmin;
     // The two largest weights, for the sides that store nothing.
-    double largest = -1.0;
-    double second = -1.0;
-    int n = 0;
+    double largest;
+    double second;
+    int n;
 };
 
 // The items of row i: its free binary terms above tol, the fixed terms' sum and the other terms
@@ -245,16 +245,7 @@ struct KnapsackRow {
             rows.Move(sides, a, j);
         }
     }
-    KnapsackRow r;
-    r.sides = sides;
-    r.sumPos = sumPos;
-    r.sumNeg = sumNeg;
-    r.fixed = fixed;
-    r.wmin = wmin;
-    r.largest = largest;
-    r.second = second;
-    r.n = n;
-    return r;
+    return KnapsackRow{sides, sumPos, sumNeg, fixed, wmin, largest, second, n};
 }
 
 }  // namespace

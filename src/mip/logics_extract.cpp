@@ -158,10 +158,10 @@ long long ForcingRows(Logics& logics, const LogicRows& rows, int numCons, const 
 
 // One row's binary items (in items) and the figures the second rule is told from.
 struct DominantRow {
-    double fixedPart = 0.0, sumPos = 0.0, sumNeg = 0.0;
-    double largest = -1.0, second = -1.0, smallest = -1.0;
-    int largestPos = -1, n = 0;
-    bool allBinary = true, nonUnit = false;
+    double fixedPart, sumPos, sumNeg;
+    double largest, second, smallest;
+    int largestPos, n;
+    bool allBinary, nonUnit;
 };
 
 // The items of row r up to its first free term that is not binary. Kept out of the rule's loop,
@@ -204,18 +204,8 @@ struct DominantRow {
         if (std::fabs(w - 1.0) > 1e-10) nonUnit = true;
         ++n;
     }
-    DominantRow d;
-    d.fixedPart = fixedPart;
-    d.sumPos = sumPos;
-    d.sumNeg = sumNeg;
-    d.largest = largest;
-    d.second = second;
-    d.smallest = smallest;
-    d.largestPos = largestPos;
-    d.n = n;
-    d.allBinary = allBinary;
-    d.nonUnit = nonUnit;
-    return d;
+    return DominantRow{fixedPart, sumPos,     sumNeg, largest,   second,
+                       smallest,  largestPos, n,      allBinary, nonUnit};
 }
 
 // Second rule: in a row of binaries one weight so large that its literal at 1 leaves no room for
