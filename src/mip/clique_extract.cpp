@@ -71,7 +71,7 @@ long long ExtractCliquesMatrix(Tools& tools, CliqueGraph& graph, int nCons, int 
             // A clique needs two unit binary members (a screened list holds only such rows).
             if (list.list == nullptr && !rows.HasFreeBinaries(i, 2)) continue;
             // Fewer than two members end the row whatever ReadUnitRow's answer.
-            if (!rows.MayHaveTwoUnits(i) || !rows.HasUnitBinaries(i, tol, 2) ||
+            if (!rows.MayHaveTwoUnits(i) || !rows.HasTwoUnitBinaries(i, tol) ||
                 !rows.ReadUnitRow(i, tol, row, members, dirs))
                 continue;
             const int m = static_cast<int>(members.size());

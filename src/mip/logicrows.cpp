@@ -92,14 +92,14 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
             f |= kBelowZero;
         flags[j] = f;
     }
-    out.unitsUntold.resize(static_cast<std::size_t>(nCons));
-    unsigned char* unitsUntold = out.unitsUntold.data();
+    out.units.resize(static_cast<std::size_t>(nCons));
+    unsigned char* units = out.units.data();
     out.forcingUntold.resize(static_cast<std::size_t>(nCons));
     unsigned char* forcingUntold = out.forcingUntold.data();
     constexpr unsigned kAllDead = kCrossing | kNonBinary;
     for (int i = 0; i < nCons; ++i) {
         const int len = lens[i];
-        unitsUntold[i] = 1;
+        units[i] = ScreenedRows::kUnitsUntold;
         forcingUntold[i] = 1;
         if (rowKeys[i] == TvoBndFr || len < 2) continue;
         const int* idx = entryIdx + starts[i];
@@ -113,7 +113,7 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
         bool scaled = false;
         double scale = 1.0;
         bool untold = false;
-        int units = 0;
+        int numUnits = 0;
         // The forcing rule's counts of free terms whose sign, by the side of 0 their variable
         // keeps, is positive or not (a * t > 0 there, t = -1 flipping the sign exactly).
         int numPos = 0;
@@ -134,10 +134,7 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
                     else
                         untold = true;
                 }
-                if (scaled) {
-                    const double g = scale * v;
-                    if (!(std::fabs(g) <= tol) && std::fabs(std::fabs(g) - 1.0) <= tol) ++units;
-                }
+                if (scaled && IsUnitTerm(scale * v, tol)) ++numUnits;
             }
             if (std::fabs(val[p]) <= tol) continue;
             ++numFree;
@@ -152,7 +149,9 @@ void LogicRows::Screen(double tol, ScreenedRows& out) const {
                 break;
             }
         }
-        unitsUntold[i] = untold || units >= 2 ? 1 : 0;
+        units[i] = untold          ? ScreenedRows::kUnitsUntold
+                   : numUnits >= 2 ? ScreenedRows::kTwoUnits
+                                   : ScreenedRows::kFewerThanTwoUnits;
         // A forcing pivot is its usable side's one term of that side's sign.
         const char rowKey = rowKeys[i];
         const bool loOk = rowKey == TvoBndLo || rowKey == TvoBndRa || rowKey == TvoBndFx;
@@ -195,7 +194,7 @@ bool LogicRows::ReadUnitRow(int i, double tol, UnitRow& row, TvoVector<int>& mem
                 sides.SubtractFixed(g * los_[j]);
             } else if (std::fabs(g) <= tol) {
                 // negligible: neither a member nor moved
-            } else if (IsBinary(j) && std::fabs(std::fabs(g) - 1.0) <= tol) {
+            } else if (IsBinary(j) && IsUnitTerm(g, tol)) {
                 members.push_back(nCons_ + j);
                 dirs.push_back(g > 0 ? 1 : 0);
                 ++(g > 0 ? numPos : numNeg);
@@ -223,8 +222,7 @@ bool LogicRows::HasUnitBinaries(int i, double tol, int need) const {
         const int j = Checked(idx[p]);
         const double g = s * val[p];
         // ReadUnitRow's member test, without its moves.
-        if (!IsFixed(j) && !(std::fabs(g) <= tol) && IsBinary(j) && std::fabs(std::fabs(g) - 1.0) <= tol)
-            ++found;
+        if (!IsFixed(j) && IsBinary(j) && IsUnitTerm(g, tol)) ++found;
     }
     return found >= need;
 }

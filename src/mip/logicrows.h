@@ -4,6 +4,8 @@
 #ifndef TVO_MIP_LOGICROWS_H
 #define TVO_MIP_LOGICROWS_H
 
+#include <cmath>
+
 #include "matrix/matrix.h"
 #include "memmanager/memstl.h"
 #include "tarvo.h"
@@ -45,7 +47,7 @@ struct ScreenedRows {
     };
 
     explicit ScreenedRows(const MemStl<int>& alloc)
-        : rows(alloc), varFlags(alloc), unitsUntold(alloc), forcingUntold(alloc) {}
+        : rows(alloc), varFlags(alloc), units(alloc), forcingUntold(alloc) {}
 
     // Rule r's rows are the first count[r] of the block of numCons entries at r * numCons.
     TvoVector<int> rows;
@@ -53,10 +55,10 @@ struct ScreenedRows {
     int count[kNumRules] = {};
     // Screen's per-variable flags, kept for the next screening.
     TvoVector<unsigned char> varFlags;
-    // Per row of the clique list: 0 when the row's reading found fewer than two of the unit
-    // binary terms ReadUnitRow collects (HasUnitBinaries(i, tol, 2) is false), else 1 (two or
-    // more, or the reading ended before it could tell).
-    TvoVector<unsigned char> unitsUntold;
+    // Per row of the clique list, what the row's reading told of the unit binary terms
+    // ReadUnitRow collects, as HasUnitBinaries(i, tol, 2) would answer it.
+    enum UnitCount : unsigned char { kFewerThanTwoUnits, kUnitsUntold, kTwoUnits };
+    TvoVector<unsigned char> units;
     // Per row of the forcing list: 0 when the reading found no usable side with exactly one free
     // term of its sign (so no pivot), else 1 (one there, or the reading ended before it could tell).
     TvoVector<unsigned char> forcingUntold;
@@ -155,7 +157,14 @@ public:
     double Lo(int j) const { return los_[j]; }
     // Whether a screened row of the clique list may have two unit binary terms: false only when
     // the screening told it has fewer (without screened rows, true).
-    bool MayHaveTwoUnits(int i) const { return screened_ == nullptr || screened_->unitsUntold[i] != 0; }
+    bool MayHaveTwoUnits(int i) const {
+        return screened_ == nullptr || screened_->units[i] != ScreenedRows::kFewerThanTwoUnits;
+    }
+    // HasUnitBinaries(i, tol, 2), which the screening may have told already.
+    bool HasTwoUnitBinaries(int i, double tol) const {
+        return (screened_ != nullptr && screened_->units[i] == ScreenedRows::kTwoUnits) ||
+               HasUnitBinaries(i, tol, 2);
+    }
     // Whether a screened row of the forcing list may have a pivot: false only when the screening
     // told it has none (without screened rows, true).
     bool MayHaveForcingPivot(int i) const { return screened_ == nullptr || screened_->forcingUntold[i] != 0; }
@@ -183,6 +192,11 @@ public:
     // whole row (it may abandon the row before); its moves are left out, so the rows with fewer
     // members are passed over in one light pass.
     bool HasUnitBinaries(int i, double tol, int need) const;
+
+    // ReadUnitRow's member test of a term g of the scaled row (its variable a free binary).
+    static bool IsUnitTerm(double g, double tol) {
+        return !(std::fabs(g) <= tol) && std::fabs(std::fabs(g) - 1.0) <= tol;
+    }
 
 private:
     [[noreturn]] static void ThrowBadEntry();

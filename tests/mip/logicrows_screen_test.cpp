@@ -181,6 +181,8 @@ TEST(LogicRowsUnitRow, CountOfMembersAnswersAsTheFullReading) {
     for (std::size_t c = 0; c < rowOf.size(); ++c) {
         SCOPED_TRACE(kUnitCases[c].name);
         EXPECT_EQ(read.MayHaveTwoUnits(rowOf[c]), kUnitCases[c].mayTwo);
+        // What the screening told, or the count where it could not, answers as the full reading.
+        EXPECT_EQ(read.HasTwoUnitBinaries(rowOf[c], tol), kUnitCases[c].members >= 2);
         EXPECT_TRUE(rows.MayHaveTwoUnits(rowOf[c])) << "without screened rows every row may";
     }
 }

@@ -217,24 +217,22 @@ void Lu<LuReal>::Swap(Lu& other) {
 
 template <class LuReal>
 void Lu<LuReal>::Copy(const Lu& other) {
-    TVO_TRY {
-        if (&other == this) return;
-        CopyFactor(other, false);
-        CopyArray(dualweights_, other.dualweights_, dim_);
-        ++dualweightsversion_;
-        solvestats_.CopyFrom(other.solvestats_);
-    }
-    TVO_CATCH
+    CopyWhole(other, false);
 }
 
 template <class LuReal>
 void Lu<LuReal>::RestoreCopy(const Lu& saved) {
+    CopyWhole(saved, true);
+}
+
+template <class LuReal>
+void Lu<LuReal>::CopyWhole(const Lu& other, bool freshSource) {
     TVO_TRY {
-        if (&saved == this) return;
-        CopyFactor(saved, true);
-        CopyArray(dualweights_, saved.dualweights_, dim_);
+        if (&other == this) return;
+        CopyFactor(other, freshSource);
+        CopyArray(dualweights_, other.dualweights_, dim_);
         ++dualweightsversion_;
-        solvestats_.CopyFrom(saved.solvestats_);
+        solvestats_.CopyFrom(other.solvestats_);
     }
     TVO_CATCH
 }

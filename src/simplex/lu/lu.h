@@ -207,6 +207,9 @@ private:
     // is a complete factorization (or a copy of one) without updates: its row-wise L is taken
     // as it is instead of being built again from the same etas.
     void CopyFactor(const Lu& other, bool freshSource);
+    // Copy and RestoreCopy: the factor (its row-wise L taken as it is when freshSource), the dual
+    // weights and the solve statistics.
+    void CopyWhole(const Lu& other, bool freshSource);
     // The kept copies of recent factorizations (lu_factorize.cpp): the one made from this head
     // (of the given hash) on the same stored columns with the same parameters, or -1; taking
     // one back as Factorize would have left the factor; keeping the one just made in slot k,
