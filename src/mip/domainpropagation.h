@@ -306,8 +306,6 @@ public:
         if (w == 0 && !(tolPrim_ < 0)) return true;
         return ClosableRangeRows(j, w, keepUpper, skipRow);
     }
-    // ClosableRange's test of the column's rows.
-    bool ClosableRangeRows(int j, double w, bool keepUpper, int skipRow) const;
 
     // ---- Dual bound tightening and reduction (domainprop_dualred.cpp) ----
     // Row dual bounds derived from a column (source m + col); each tightened row is added to rows.
@@ -678,6 +676,8 @@ private:
     bool ApplyRowPropUp(IntVector& touched, SparseVector<char, false>& keys, SparseVector<double, false>& los,
                         SparseVector<double, false>& ups, int j, char type, char key, double cl, double cu,
                         double a, double t, RowPropSums& sums, int oneSidedRow);
+    // ClosableRange's test of the column's rows.
+    bool ClosableRangeRows(int j, double w, bool keepUpper, int skipRow) const;
     // Column j's slot in the objective gcd tree at scale 1 (its kind, and its value for a value).
     char ObjGcdSlot(int j, double& value) const;
     void SyncObjGcdTree();
