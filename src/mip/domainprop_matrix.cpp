@@ -128,13 +128,15 @@ int DomainPropagation::CrossPos(bool rows, int v, int p) const {
     const long long s = mat.GetVecStart(v);
     if (s + std::max(p, q) >= static_cast<long long>(mine.size())) return;
     std::swap(mine[s + p], mine[s + q]);
-    // The partner entries of both now point at their new places.
+    // The partner entries of both now point at their new places. A link is only a hint that
+    // FindIn checks before use, so the partner's place is bounded by the link array alone and
+    // the partner vector's length is not read.
     const Matrix& other = rows ? *colMatrix_ : *rowMatrix_;
     Vec<int>& theirs = rows ? crossPosCol_ : crossPosRow_;
     for (const int t : {p, q}) {
         const int u = mat.GetVecIdx(v)[t];
         const int x = mine[s + t];
-        if (u < 0 || u >= other.GetVecNum() || x < 0 || x >= other.GetVecLen(u)) continue;
+        if (u < 0 || u >= other.GetVecNum() || x < 0) continue;
         const long long w = other.GetVecStart(u) + x;
         if (w < static_cast<long long>(theirs.size())) theirs[w] = t;
     }
@@ -161,11 +163,6 @@ int DomainPropagation::CrossPos(bool rows, int v, int p) const {
         emptyCols_.AddIfAbsent(j);
     else
         emptyCols_.RemoveIdx(j);
-}
-
-void DomainPropagation::RetestImpliedInt(int i) {
-    impliedIntRows_.RemoveIdx(i);
-    CheckImpliedIntCand(i);
 }
 
 namespace {
@@ -274,29 +271,44 @@ void DomainPropagation::FixVarsInMatrix(int j, double value) {
     const int full = colMatrix_->GetVecLen(j);
     work_ += full;
     const char type = vars_.GetTypes()[j];
+    const bool intType = IsIntType(type), bin = type == TvoVarTypeBin;
     const char* ckeys = cons_.GetKeys();
+    // The pass writes elements of the row arrays and of the row matrix, never the arrays
+    // themselves nor column j, so their pointers are taken once.
+    const int* colIdx = colMatrix_->GetVecIdx(j);
+    const double* colVal = colMatrix_->GetVecVal(j);
+    double* fixedAct = fixedAct_.data();
+    int* rowLen = rowLen_.data();
+    int* intCnt = intCnt_.data();
+    int* nonIntCoefCnt = nonIntCoefCnt_.data();
+    double* rowGcd = rowGcd_.data();
+    int* binCnt = binCnt_.data();
+    int* nonUnitCnt = nonUnitCnt_.data();
+    long long work = 0;
     for (int p = 0; p < full; ++p) {
-        const int r = colMatrix_->GetVecIdx(j)[p];
-        const double a = colMatrix_->GetVecVal(j)[p];
-        fixedAct_[r] += value * a;
+        const int r = colIdx[p];
+        const double a = colVal[p];
+        fixedAct[r] += value * a;
         MarkRowMoved(r);
         if (ckeys[r] == TvoBndFr) continue;
         if (a != 0) {
-            if (IsIntType(type)) --intCnt_[r];
-            if (!IsIntegral(a, tolIntCoef_)) --nonIntCoefCnt_[r];
-            rowGcd_[r] = -1;
-            if (type == TvoVarTypeBin) --binCnt_[r];
-            if (std::fabs(a) != 1) --nonUnitCnt_[r];
+            if (intType) --intCnt[r];
+            if (!IsIntegral(a, tolIntCoef_)) --nonIntCoefCnt[r];
+            rowGcd[r] = -1;
+            if (bin) --binCnt[r];
+            if (std::fabs(a) != 1) --nonUnitCnt[r];
         }
         chgRows_.AddIfAbsent(r);
-        work_ += rowLen_[r];
-        const int q = FindIn(*rowMatrix_, r, 0, rowLen_[r], j, CrossPos(false, j, p));
+        const int len = rowLen[r];
+        work += len;
+        const int q = FindIn(*rowMatrix_, r, 0, len, j, CrossPos(false, j, p));
         if (q < 0) TVO_THROW(TvoRetPosBug);
-        SwapEntries(true, r, q, rowLen_[r] - 1);
-        --rowLen_[r];
-        ListsAfterLoss(singletonRows_, emptyRows_, r, rowLen_[r]);
+        SwapEntries(true, r, q, len - 1);
+        rowLen[r] = len - 1;
+        ListsAfterLoss(singletonRows_, emptyRows_, r, len - 1);
         RetestImpliedInt(r);
     }
+    work_ += work;
     SaveDualOf(j);
     dualActLoFin_[j] = dualActUpFin_[j] = 0;
     dualActLoInf_[j] = dualActUpInf_[j] = 0;
@@ -310,34 +322,43 @@ void DomainPropagation::FixVarsInMatrix(int j, double value) {
 void DomainPropagation::UnFixVarsInMatrix(int j, double value) {
     if (j < 0 || j >= numVars_) TVO_THROW(TvoRetPosBug);
     const int full = colMatrix_->GetVecLen(j);
-    colLen_[j] = 0;
+    int active = 0;
     work_ += full;
     const char type = vars_.GetTypes()[j];
     const char* ckeys = cons_.GetKeys();
     const RowCounts counts{intCnt_.data(), rowGcd_.data(), nonIntCoefCnt_.data(), binCnt_.data(),
                            nonUnitCnt_.data()};
+    // The pass writes elements of the row arrays and of both matrices, never the arrays
+    // themselves, so their pointers are taken once.
+    const int* colIdx = colMatrix_->GetVecIdx(j);
+    const double* colVal = colMatrix_->GetVecVal(j);
+    double* fixedAct = fixedAct_.data();
+    int* rowLen = rowLen_.data();
+    // Each entry of an active row moves to the end of the column's active part and then enters
+    // its row's active part. Its row is its own (a column meets a row once), and the later moves
+    // in the column touch only positions past it, so taking each entry through both steps at
+    // once leaves everything as the column pass followed by the row pass would.
     for (int p = 0; p < full; ++p) {
-        const int r = colMatrix_->GetVecIdx(j)[p];
-        const double a = colMatrix_->GetVecVal(j)[p];
-        fixedAct_[r] -= value * a;
+        const int r = colIdx[p];
+        const double a = colVal[p];
+        fixedAct[r] -= value * a;
         MarkRowMoved(r);
         if (ckeys[r] == TvoBndFr) continue;
         AddCounts(counts, r, type, a, tolIntCoef_);
-        SwapEntries(false, j, p, colLen_[j]);
-        ++colLen_[j];
+        SwapEntries(false, j, p, active);
         chgRows_.AddIfAbsent(r);
-    }
-    UpdateColLenLists(j);
-    work_ += colLen_[j];
-    for (int p = 0; p < colLen_[j]; ++p) {
-        const int r = colMatrix_->GetVecIdx(j)[p];
-        const int q = FindIn(*rowMatrix_, r, rowLen_[r], rowMatrix_->GetVecLen(r), j, CrossPos(false, j, p));
+        const int len = rowLen[r];
+        const int q = FindIn(*rowMatrix_, r, len, rowMatrix_->GetVecLen(r), j, CrossPos(false, j, active));
         if (q < 0) TVO_THROW(TvoRetPosBug);
-        SwapEntries(true, r, q, rowLen_[r]);
-        ++rowLen_[r];
-        ListsAfterGain(singletonRows_, emptyRows_, r, rowLen_[r]);
+        SwapEntries(true, r, q, len);
+        rowLen[r] = len + 1;
+        ListsAfterGain(singletonRows_, emptyRows_, r, len + 1);
         RetestImpliedInt(r);
+        ++active;
     }
+    colLen_[j] = active;
+    UpdateColLenLists(j);
+    work_ += active;
 }
 
 }  // namespace tvo

@@ -58,13 +58,6 @@ void DomainPropagation::AddRowEntry(int i, int j, double a) {
                 maxActFin_[i], maxActInf_[i]);
 }
 
-void DomainPropagation::CheckImpliedIntCand(int i) {
-    const int len = rowLen_[i];
-    if (cons_.GetKeys()[i] == TvoBndFx && len >= 2 && len == intCnt_[i] + 1 &&
-        nonIntCoefCnt_[i] <= (len == 2 ? 2 : 1))
-        impliedIntRows_.AddIfAbsent(i);
-}
-
 void DomainPropagation::CalcPrimalSums() {
     const int m = numCons_;
     minActFin_.assign(m, 0.0);

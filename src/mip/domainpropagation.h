@@ -770,8 +770,14 @@ private:
     double GetTightRowScore(int i, const Sol<double>& sol, bool down) const;
     // Adds entry (a, column j) to the counts and activity of row i.
     void AddRowEntry(int i, int j, double a);
-    // Applies the implied-integer candidate rule to row i.
-    void CheckImpliedIntCand(int i);
+    // Applies the implied-integer candidate rule to row i. Inline: the fixing and freeing of a
+    // column retest each of its rows.
+    void CheckImpliedIntCand(int i) {
+        const int len = rowLen_[i];
+        if (cons_.GetKeys()[i] == TvoBndFx && len >= 2 && len == intCnt_[i] + 1 &&
+            nonIntCoefCnt_[i] <= (len == 2 ? 2 : 1))
+            impliedIntRows_.AddIfAbsent(i);
+    }
     void BuildCrossPositions();
     // Cross position of entry p of vector v of the row (rows) or column matrix, or -1.
     int CrossPos(bool rows, int v, int p) const;
@@ -780,7 +786,11 @@ private:
     inline void SwapEntries(bool rows, int v, int p, int q);
     inline void UpdateRowLenLists(int i);
     inline void UpdateColLenLists(int j);
-    void RetestImpliedInt(int i);
+    // Row i's implied-integer candidacy afresh; a row that stays listed moves to the list's end.
+    void RetestImpliedInt(int i) {
+        impliedIntRows_.RemoveIdx(i);
+        CheckImpliedIntCand(i);
+    }
     // Counts one entry (coefficient a, column type) into row i's integer, binary, non-unit and
     // fractional counts and its gcd; a stale gcd stays stale.
     void AddRowCounts(int i, char type, double a);

@@ -763,6 +763,43 @@ TEST(DomainPropTest, FreeingAndFixingEdges) {
     EXPECT_EQ(test::ExcCodeOf([&] { p.FixVarsInMatrix(2, 0); }), TvoRetPosBug);
 }
 
+TEST(DomainPropTest, UnfixingPutsEntriesBackInPlace) {
+    std::unique_ptr<PropProblem> qp(new PropProblem);
+    PropProblem& q = *qp;
+    q.BuildTyped({{TvoBndUp, 0, 9, 0}, {TvoBndUp, 0, 9, 0}, {TvoBndUp, 0, 9, 0}},
+                 {{TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}, {TvoBndRa, 0, 4, 0}},
+                 {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {TvoVarTypeCont, TvoVarTypeCont, TvoVarTypeCont});
+    DomainPropagation& p = q.MakeInit();
+    char* rk = p.GetConsData().GetKeysRW();
+    char* k = p.GetVarsData().GetKeysRW();
+    auto order = [](const Matrix& m, int v) {
+        return std::vector<int>(m.GetVecIdx(v), m.GetVecIdx(v) + m.GetVecLen(v));
+    };
+    // Column 1 leaves every row after column 0, so column 0 sits last in each row's inactive part;
+    // row 0 is freed while column 0 is out, so its entry stays first in column 0.
+    p.FixVarsInMatrix(0, 1);
+    k[0] = TvoBndFx;
+    p.FixVarsInMatrix(1, 0);
+    k[1] = TvoBndFx;
+    p.FreeConsInMatrix(0);
+    rk[0] = TvoBndFr;
+    p.UnFixVarsInMatrix(0, 1);
+    k[0] = TvoBndRa;
+    EXPECT_EQ(order(q.cols, 0), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(p.colLen_[0], 2);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(order(q.rows, i), (std::vector<int>{2, 0, 1})) << i;
+        EXPECT_EQ(p.rowLen_[i], 2) << i;
+    }
+    EXPECT_EQ(order(q.rows, 0), (std::vector<int>{2, 1, 0}));
+    EXPECT_EQ(p.rowLen_[0], 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(p.fixedAct_[i], 0) << i;
+    // The links follow the moves: fixing column 0 again finds its entries in both active rows.
+    p.FixVarsInMatrix(0, 1);
+    EXPECT_EQ(p.rowLen_[1], 1);
+    EXPECT_EQ(p.rowLen_[2], 1);
+}
+
 // Work of a column bound update to nw, from the lengths before it: each side that changes walks
 // the column (the full column while it is fixed), a refix walks the full column once more, fixing
 // walks the full column and the active rows, unfixing the full and the new active column twice
