@@ -388,6 +388,26 @@ TEST_F(TreeWorkerBoundsTest, WholeTablePassFollowsTheFixingRules) {
     }
 }
 
+// Removals early in a pass move other entries of the lists; the columns after them still find
+// their places: both globally fixed non-basic columns leave both lists, the one between stays.
+TEST_F(TreeWorkerBoundsTest, WholeTablePassRemovesSeveralColumnsAtOnce) {
+    TreeWorker& w = *w_;
+    for (int j : {0, 2}) {
+        SetGlobal(w, X(j), TvoBndFx, 1, 1);
+        SetPlain(w, X(j), TvoBndFx, 1, 1);
+        w.SetSolution(X(j), TvoStaLo, 1, 0);
+    }
+    w.SetSolution(X(1), TvoStaLo, 0, 0);
+    w.UpdateTracking();
+    for (int j = 0; j < 3; ++j) {
+        SCOPED_TRACE(j);
+        const bool stays = j == 1;
+        EXPECT_EQ(w.GetSolNodeLp().GetKx()[j], stays ? TvoStaLo : TvoStaFx);
+        EXPECT_EQ(TreeWorkerTestPeer::InGlobalColList(w, j), stays);
+        EXPECT_EQ(TreeWorkerTestPeer::InLocalColList(w, j), stays);
+    }
+}
+
 TEST_F(TreeWorkerBoundsTest, IndexOutOfRangeRaises33WithTheWorkerUnchanged) {
     TreeWorker& w = *w_;
     const int total = w.GetNumCons() + w.GetNumVars();
