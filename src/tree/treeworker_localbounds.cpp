@@ -164,10 +164,18 @@ void CountListChange(char curKey, double curLo, double curUp, char key, double l
     const ListMembership inGlobal(globalList);
     const ListMembership inLocal(localList);
     for (int v = first; v < last; ++v) {
-        const bool defined = nodeDefined && v < solCols;
-        const int lpIdx = invPerm[static_cast<std::size_t>(v)];
         const char globalKey = globalKeys[v];
         const char localKey = localKeys[v];
+        // A column fixed on neither side takes no status and is relevant on both lists.
+        if (globalKey != TvoBndFx && localKey != TvoBndFx) {
+            if (inGlobal(v) && inLocal(v)) continue;
+            const bool inLp = invPerm[static_cast<std::size_t>(v)] < lpVars;
+            if (!inGlobal(v)) Track(globalList, v, true, inLp, pass, counts + 4);
+            if (!inLocal(v)) Track(localList, v, true, inLp, pass, counts + 6);
+            continue;
+        }
+        const bool defined = nodeDefined && v < solCols;
+        const int lpIdx = invPerm[static_cast<std::size_t>(v)];
         if (defined && globalKey == TvoBndFx && kx[v] != TvoStaBa) nodeSol.ModifyKx()[v] = TvoStaFx;
         if (lpIdx < lpVars && localKey == TvoBndFx && lpDefined && lpIdx < lpSolCols && defined &&
             kx[v] != TvoStaBa)
