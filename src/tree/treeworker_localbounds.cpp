@@ -129,6 +129,14 @@ void CountListChange(char curKey, double curLo, double curUp, char key, double l
     const ListMembership inGlobal(globalList);
     const ListMembership inLocal(localList);
     for (int i = first; i < last; ++i) {
+        // A row free on neither side is relevant on both lists.
+        if (globalKeys[i] != TvoBndFr && localKeys[i] != TvoBndFr) {
+            if (inGlobal(i) && inLocal(i)) continue;
+            const bool inLp = invPerm[static_cast<std::size_t>(i)] < lpCons;
+            if (!inGlobal(i)) Track(globalList, i, true, inLp, pass, counts);
+            if (!inLocal(i)) Track(localList, i, true, inLp, pass, counts + 2);
+            continue;
+        }
         const bool basic = i < solRows && ks[i] == TvoStaBa;
         // A free basic continuous row without objective entry: the node LP can do without it.
         auto relevant = [&](const char* types, const double* obj, const char* keys) {
