@@ -97,17 +97,29 @@ void CopyCols(int count, bool inOrder, const int* perm, const char* fromKx, cons
         std::copy(fromXx, fromXx + count, xx);
         return;
     }
-    for (int k = 0; k < count; ++k) {
+    // A compression keeps the columns' order, so node-LP columns k, k + 1, ... mostly map to
+    // consecutive problem columns: such a run goes as three block copies. Short runs go entry by
+    // entry, as a block copy's call would cost more than it moves.
+    constexpr int kBlockRun = 8;
+    int k = 0;
+    while (k < count) {
         const int c = perm[k];
-        if (kIntoLp) {
-            kx[k] = fromKx[c];
-            rc[k] = fromRc[c];
-            xx[k] = fromXx[c];
+        int len = 1;
+        while (k + len < count && perm[k + len] == c + len) ++len;
+        const int from = kIntoLp ? c : k;
+        const int to = kIntoLp ? k : c;
+        if (len >= kBlockRun) {
+            std::copy(fromKx + from, fromKx + from + len, kx + to);
+            std::copy(fromRc + from, fromRc + from + len, rc + to);
+            std::copy(fromXx + from, fromXx + from + len, xx + to);
         } else {
-            kx[c] = fromKx[k];
-            rc[c] = fromRc[k];
-            xx[c] = fromXx[k];
+            for (int q = 0; q < len; ++q) {
+                kx[to + q] = fromKx[from + q];
+                rc[to + q] = fromRc[from + q];
+                xx[to + q] = fromXx[from + q];
+            }
         }
+        k += len;
     }
 }
 

@@ -36,6 +36,21 @@ namespace {
     }
 }
 
+// Whether an index is on a tracking list, read through the list's mark array and stamp taken
+// once: entries coming and going move neither, and a pass over a whole table would otherwise
+// reload both through the list for every item, as the list's stores may alias them. An item whose
+// membership already matches its relevance needs no call of Track.
+class ListMembership {
+public:
+    explicit ListMembership(const SparseVector<long long, false>& list)
+        : marks_(list.mark_->GetMarks()), stamp_(list.mark_->marker_) {}
+    bool operator()(int k) const { return marks_[k] >= stamp_; }
+
+private:
+    const int* marks_;
+    int stamp_;
+};
+
 // Keeps both logic stores in step when an item's key moves to, from or between fixings: unfix
 // at the old value, fix at the new one, the global store before the local one. Inline: most bound
 // changes involve no fixing and end at the two tests.
@@ -110,15 +125,28 @@ void CountListChange(char curKey, double curLo, double curUp, char key, double l
     const char* localTypes = localCons_->GetTypes();
     const double* localObj = localCons_->GetObj();
     const char* localKeys = localCons_->GetKeys();
+    if (first >= last) return;
+    const ListMembership inGlobal(globalList);
+    const ListMembership inLocal(localList);
     for (int i = first; i < last; ++i) {
+        // A row free on neither side is relevant on both lists.
+        if (globalKeys[i] != TvoBndFr && localKeys[i] != TvoBndFr) {
+            if (inGlobal(i) && inLocal(i)) continue;
+            const bool inLp = invPerm[static_cast<std::size_t>(i)] < lpCons;
+            if (!inGlobal(i)) Track(globalList, i, true, inLp, pass, counts);
+            if (!inLocal(i)) Track(localList, i, true, inLp, pass, counts + 2);
+            continue;
+        }
         const bool basic = i < solRows && ks[i] == TvoStaBa;
         // A free basic continuous row without objective entry: the node LP can do without it.
         auto relevant = [&](const char* types, const double* obj, const char* keys) {
             return !(basic && !IsIntegerType(types[i]) && obj[i] == 0.0 && keys[i] == TvoBndFr);
         };
         const bool inLp = invPerm[static_cast<std::size_t>(i)] < lpCons;
-        Track(globalList, i, relevant(globalTypes, globalObj, globalKeys), inLp, pass, counts);
-        Track(localList, i, relevant(localTypes, localObj, localKeys), inLp, pass, counts + 2);
+        const bool globalRelevant = relevant(globalTypes, globalObj, globalKeys);
+        if (globalRelevant != inGlobal(i)) Track(globalList, i, globalRelevant, inLp, pass, counts);
+        const bool localRelevant = relevant(localTypes, localObj, localKeys);
+        if (localRelevant != inLocal(i)) Track(localList, i, localRelevant, inLp, pass, counts + 2);
     }
 }
 
@@ -140,19 +168,32 @@ void CountListChange(char curKey, double curLo, double curUp, char key, double l
     const char* globalKeys = globalVars_->GetKeys();
     const char* localKeys = localVars_->GetKeys();
     const char* kx = nodeSol.GetKx();
+    if (first >= last) return;
+    const ListMembership inGlobal(globalList);
+    const ListMembership inLocal(localList);
     for (int v = first; v < last; ++v) {
-        const bool defined = nodeDefined && v < solCols;
-        const int lpIdx = invPerm[static_cast<std::size_t>(v)];
         const char globalKey = globalKeys[v];
         const char localKey = localKeys[v];
+        // A column fixed on neither side takes no status and is relevant on both lists.
+        if (globalKey != TvoBndFx && localKey != TvoBndFx) {
+            if (inGlobal(v) && inLocal(v)) continue;
+            const bool inLp = invPerm[static_cast<std::size_t>(v)] < lpVars;
+            if (!inGlobal(v)) Track(globalList, v, true, inLp, pass, counts + 4);
+            if (!inLocal(v)) Track(localList, v, true, inLp, pass, counts + 6);
+            continue;
+        }
+        const bool defined = nodeDefined && v < solCols;
+        const int lpIdx = invPerm[static_cast<std::size_t>(v)];
         if (defined && globalKey == TvoBndFx && kx[v] != TvoStaBa) nodeSol.ModifyKx()[v] = TvoStaFx;
         if (lpIdx < lpVars && localKey == TvoBndFx && lpDefined && lpIdx < lpSolCols && defined &&
             kx[v] != TvoStaBa)
             lpSol.ModifyKx()[lpIdx] = TvoStaFx;
         const bool fixedInSol = defined && kx[v] == TvoStaFx;
         const bool inLp = lpIdx < lpVars;
-        Track(globalList, v, !(globalKey == TvoBndFx && fixedInSol), inLp, pass, counts + 4);
-        Track(localList, v, !(localKey == TvoBndFx && fixedInSol), inLp, pass, counts + 6);
+        const bool globalRelevant = !(globalKey == TvoBndFx && fixedInSol);
+        if (globalRelevant != inGlobal(v)) Track(globalList, v, globalRelevant, inLp, pass, counts + 4);
+        const bool localRelevant = !(localKey == TvoBndFx && fixedInSol);
+        if (localRelevant != inLocal(v)) Track(localList, v, localRelevant, inLp, pass, counts + 6);
     }
 }
 

@@ -388,6 +388,60 @@ TEST_F(TreeWorkerBoundsTest, WholeTablePassFollowsTheFixingRules) {
     }
 }
 
+// Removals early in a pass move other entries of the lists; the columns after them still find
+// their places: both globally fixed non-basic columns leave both lists, the one between stays.
+TEST_F(TreeWorkerBoundsTest, WholeTablePassRemovesSeveralColumnsAtOnce) {
+    TreeWorker& w = *w_;
+    for (int j : {0, 2}) {
+        SetGlobal(w, X(j), TvoBndFx, 1, 1);
+        SetPlain(w, X(j), TvoBndFx, 1, 1);
+        w.SetSolution(X(j), TvoStaLo, 1, 0);
+    }
+    w.SetSolution(X(1), TvoStaLo, 0, 0);
+    w.UpdateTracking();
+    for (int j = 0; j < 3; ++j) {
+        SCOPED_TRACE(j);
+        const bool stays = j == 1;
+        EXPECT_EQ(w.GetSolNodeLp().GetKx()[j], stays ? TvoStaLo : TvoStaFx);
+        EXPECT_EQ(TreeWorkerTestPeer::InGlobalColList(w, j), stays);
+        EXPECT_EQ(TreeWorkerTestPeer::InLocalColList(w, j), stays);
+    }
+}
+
+// Rows: a basic continuous row without objective entry that is free on a side leaves that side's
+// list; any other row is on both lists after the pass, also when it had been taken off one.
+TEST_F(TreeWorkerBoundsTest, WholeTablePassFollowsTheFreeRowRule) {
+    struct Case {
+        bool globalFree, localFree;
+        char status;
+        bool dropLocal;  // the local list loses the row before the pass
+        bool inGlobal, inLocal;
+    };
+    const Case cases[] = {
+        {false, false, TvoStaBa, false, true, true}, {false, false, TvoStaBa, true, true, true},
+        {false, true, TvoStaBa, false, true, false}, {true, true, TvoStaBa, false, false, false},
+        {true, true, TvoStaUp, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.globalFree << c.localFree << static_cast<int>(c.status) << c.dropLocal);
+        std::unique_ptr<TreeWorker> w = p_.Make();
+        const int i = 0;
+        if (c.globalFree) SetGlobal(*w, i, TvoBndFr, 0, 0);
+        if (c.localFree) SetPlain(*w, i, TvoBndFr, 0, 0);
+        w->SetSolution(i, c.status, 0.5, 0);
+        if (c.dropLocal && TreeWorkerTestPeer::InLocalRowList(*w, i))
+            TreeWorkerTestPeer::RemoveLocalRow(*w, i);
+        w->UpdateTracking();
+        EXPECT_EQ(TreeWorkerTestPeer::InGlobalRowList(*w, i), c.inGlobal);
+        EXPECT_EQ(TreeWorkerTestPeer::InLocalRowList(*w, i), c.inLocal);
+        for (int k = 1; k < m_; ++k) {
+            EXPECT_TRUE(TreeWorkerTestPeer::InGlobalRowList(*w, k)) << k;
+            EXPECT_TRUE(TreeWorkerTestPeer::InLocalRowList(*w, k)) << k;
+        }
+    }
+}
+
 TEST_F(TreeWorkerBoundsTest, IndexOutOfRangeRaises33WithTheWorkerUnchanged) {
     TreeWorker& w = *w_;
     const int total = w.GetNumCons() + w.GetNumVars();

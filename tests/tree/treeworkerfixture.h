@@ -124,6 +124,8 @@ public:
     static void AddToRootPath(TreeWorker& w, int item) { w.rootPath_->AddIdx(item, 1); }
     static bool InLocalColList(const TreeWorker& w, int j) { return w.localColList_->IsInVec(j); }
     static bool InGlobalColList(const TreeWorker& w, int j) { return w.globalColList_->IsInVec(j); }
+    static bool InLocalRowList(const TreeWorker& w, int i) { return w.localRowList_->IsInVec(i); }
+    static bool InGlobalRowList(const TreeWorker& w, int i) { return w.globalRowList_->IsInVec(i); }
     // Local bounds of column j; a fixed column stands fixed in the node solution.
     static void SetLocalColBounds(TreeWorker& w, int j, double lo, double up) {
         // Through the item setters, as the worker writes bounds: arrays and records together.
