@@ -325,7 +325,6 @@ void Simplex<SimReal>::SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbas
         SimCopyXbToSol();
         const SimReal toldual = prmdb_->GetElem(TvoPrmDbSimTolDual).Get(ParamCur);
         const SimReal tolprim = prmdb_->GetElem(TvoPrmDbSimTolPrim).Get(ParamCur);
-        const bool zeroFeasible = feasitems::ZeroDualFeasible(toldual);
         SimReal nonbasinf = 0;
         SimReal bassignviol = 0;
         int numinf = 0;
@@ -374,8 +373,8 @@ void Simplex<SimReal>::SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbas
             for (int i = 0; i < m; ++i) {
                 if constexpr (decltype(dual)::value) {
                     feasitems::DualItem<SimReal, false>(i, ks, nullptr, y[i], rowKeys, nullptr, nullptr,
-                                                        nullptr, toldual, zeroFeasible, nullptr, nonbasinf,
-                                                        bassignviol, numinf, numflips);
+                                                        nullptr, toldual, nullptr, nonbasinf, bassignviol,
+                                                        numinf, numflips);
                     DualRowResidual(ks[i], y[i], pi[i], cs[i], toldual, basdual, dualres, numdualres);
                 }
                 feasitems::PrimalItem<SimReal, false, decltype(semi)::value>(
@@ -387,8 +386,8 @@ void Simplex<SimReal>::SimCheckSolQuality(SimReal& maxnonbasinf, SimReal& maxbas
             for (int j = 0; j < n; ++j) {
                 if constexpr (decltype(dual)::value)
                     feasitems::DualItem<SimReal, false>(j, kx, nullptr, rc[j], colKeys, nullptr, nullptr,
-                                                        nullptr, toldual, zeroFeasible, nullptr, nonbasinf,
-                                                        bassignviol, numinf, numflips);
+                                                        nullptr, toldual, nullptr, nonbasinf, bassignviol,
+                                                        numinf, numflips);
                 feasitems::PrimalItem<SimReal, true, decltype(semi)::value>(
                     kx[j], colKeys[j], xx[j], colTypes, colLos, colUps, j, tolprim, prim);
                 if constexpr (decltype(dual)::value) {

@@ -29,8 +29,7 @@ void PrimalFeasItems(int count, const char* stat, const SimReal* x, const char* 
 }
 
 // The dual rules over one family of items, with the optional repair of ranged items by bound
-// flips (kFlip). The loop is compiled twice so that whether a zero dual is within the tolerance
-// is settled once.
+// flips (kFlip).
 template <class SimReal, bool kFlip>
 void DualFeasItems(int count, char* stat, SimReal* x, const SimReal* d, const char* keys, const double* los,
                    const double* ups, const double* costs, SimReal tol, SimReal* objchange,
@@ -39,16 +38,10 @@ void DualFeasItems(int count, char* stat, SimReal* x, const SimReal* d, const ch
     SimReal maxbassignviol = maxbassignviolOut;
     int numinf = numinfOut;
     int numflips = numflipsOut;
-    if (ZeroDualFeasible(tol)) {
 #pragma GCC unroll 2
-        for (int i = 0; i < count; ++i)
-            DualItem<SimReal, kFlip>(i, stat, x, d[i], keys, los, ups, costs, tol, true, objchange,
-                                     maxnonbasinf, maxbassignviol, numinf, numflips);
-    } else {
-        for (int i = 0; i < count; ++i)
-            DualItem<SimReal, kFlip>(i, stat, x, d[i], keys, los, ups, costs, tol, false, objchange,
-                                     maxnonbasinf, maxbassignviol, numinf, numflips);
-    }
+    for (int i = 0; i < count; ++i)
+        DualItem<SimReal, kFlip>(i, stat, x, d[i], keys, los, ups, costs, tol, objchange, maxnonbasinf,
+                                 maxbassignviol, numinf, numflips);
     maxnonbasinfOut = maxnonbasinf;
     maxbassignviolOut = maxbassignviol;
     numinfOut = numinf;

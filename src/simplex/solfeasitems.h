@@ -189,28 +189,19 @@ inline bool DualBeyond(char s, char k, SimReal di, SimReal tol) {
     }
 }
 
-// Whether a zero dual is within the tolerance, so that an item with a zero dual changes no
-// figure of DualItem.
-template <class SimReal>
-inline bool ZeroDualFeasible(SimReal tol) {
-    const SimReal zero = 0;
-    return !(zero > tol) && !(zero < -tol);
-}
-
 // The dual rules for item i with dual di, with the optional repair of ranged items by bound flips
 // (kFlip). An item's measure is its dual's magnitude in the direction its status forbids (for a
 // basic item: in the direction its bounds forbid); it counts when that exceeds tol, and |d| > tol
 // is the same as d > tol || d < -tol for every tol.
 //
 // The maxima start at 0 and only grow, so a measure that is not above the maximum needs no
-// clipping at 0, and an item with a zero dual changes nothing when 0 is within the tolerance
-// (zeroFeasible): such items (most basic ones) are passed over at once.
+// clipping at 0. A zero dual changes no figure when 0 is within the tolerance, but it is not
+// tested for: the zero duals fall among the items in no pattern a branch could follow, and the
+// status tests that come next settle them as cheaply.
 template <class SimReal, bool kFlip>
 inline void DualItem(int i, char* stat, SimReal* x, SimReal di, const char* keys, const double* los,
-                     const double* ups, const double* costs, SimReal tol, bool zeroFeasible,
-                     SimReal* objchange, SimReal& maxnonbasinf, SimReal& maxbassignviol, int& numinf,
-                     int& numflips) {
-    if (di == 0 && zeroFeasible) return;
+                     const double* ups, const double* costs, SimReal tol, SimReal* objchange,
+                     SimReal& maxnonbasinf, SimReal& maxbassignviol, int& numinf, int& numflips) {
     const char s = stat[i];
     if (s == TvoStaBa) {
         const SimReal a = std::fabs(di);

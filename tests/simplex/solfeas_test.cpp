@@ -252,6 +252,54 @@ TYPED_TEST(SolFeasTest, ANegativeToleranceCountsZeroDuals) {
     }
 }
 
+// A zero dual of either sign, within a tolerance of 0 or above, changes no figure and flips
+// nothing, whatever the status and bounds: the rules take such items like any other.
+TYPED_TEST(SolFeasTest, ZeroDualsChangeNoFigure) {
+    typedef TypeParam R;
+    struct ZeroCase {
+        TvoStatusKey status;
+        TestItem item;
+        double x;
+    };
+    const ZeroCase cases[] = {
+        {TvoStaBa, Item(TvoBndLo, 0, 1, 3), 0.5}, {TvoStaBa, Item(TvoBndFr, 0, 0, 3), 2},
+        {TvoStaLo, Item(TvoBndLo, 0, 0, 3), 0},   {TvoStaUp, Item(TvoBndUp, 0, 4, 3), 4},
+        {TvoStaFx, Item(TvoBndFx, 4, 4, 3), 4},   {TvoStaLo, Item(TvoBndRa, 1, 6, 3), 1},
+        {TvoStaUp, Item(TvoBndRa, 1, 6, 3), 6},   {TvoStaSb, Item(TvoBndRa, 1, 6, 2), 4},
+        {TvoStaSb, Item(TvoBndFr, 0, 0, 2), 3},   {TvoStaUn, Item(TvoBndLo, 0, 0, 3), 0},
+    };
+    for (const ZeroCase& c : cases) {
+        for (double zero : {0.0, -0.0}) {
+            for (double tol : {0.0, 1e-7}) {
+                for (bool flip : {false, true}) {
+                    SimProblem<R> p({c.item}, {c.item}, {TestCol()});
+                    p.sol->ModifyKs()[0] = static_cast<char>(c.status);
+                    p.sol->ModifyKx()[0] = static_cast<char>(c.status);
+                    p.sol->ModifyXs()[0] = static_cast<R>(c.x);
+                    p.sol->ModifyXx()[0] = static_cast<R>(c.x);
+                    p.sol->ModifyY()[0] = static_cast<R>(zero);
+                    p.sol->ModifyRc()[0] = static_cast<R>(zero);
+                    R v1 = -1, v2 = -1, objchange = 0;
+                    int numinf = -1, flips = -1;
+                    CalcSolDualFeas<R>(&p.tools, p.m, p.n, *p.fakecons, *p.fakevars, p.amatrix.get(),
+                                       static_cast<R>(tol), *p.sol, v1, v2, numinf, flips, flip, &objchange);
+                    SCOPED_TRACE(testing::Message() << "status " << c.status << " dual " << zero << " tol "
+                                                    << tol << " flip " << flip);
+                    EXPECT_EQ(v1, 0);
+                    EXPECT_EQ(v2, 0);
+                    EXPECT_EQ(numinf, 0);
+                    EXPECT_EQ(flips, 0);
+                    EXPECT_EQ(objchange, 0);
+                    EXPECT_EQ(p.sol->GetKs()[0], static_cast<char>(c.status));
+                    EXPECT_EQ(p.sol->GetKx()[0], static_cast<char>(c.status));
+                    EXPECT_EQ(static_cast<double>(p.sol->GetXs()[0]), c.x);
+                    EXPECT_EQ(static_cast<double>(p.sol->GetXx()[0]), c.x);
+                }
+            }
+        }
+    }
+}
+
 TYPED_TEST(SolFeasTest, EmptySidesAndNullObjectiveChange) {
     typedef TypeParam R;
     SimProblem<R> none({}, {}, {});
