@@ -404,8 +404,8 @@ TEST(DomainPropPrimalTest, SettleRestoresEachItemFromItsOwnRecord) {
 }
 
 // A row whose slack covers the swing |a| (u - l) of every entry gives no candidate and is passed
-// over; one unit less and the bounds move, and an integer column with a fractional bound is still
-// rounded inwards.
+// over; one unit less and the bounds move, and an integer column with a fractional bound (either
+// one) is still rounded inwards, while a continuous one keeps it.
 TEST(DomainPropPrimalTest, RowPropagationAtTheSwing) {
     struct Case {
         const char* what;
@@ -417,11 +417,14 @@ TEST(DomainPropPrimalTest, RowPropagationAtTheSwing) {
         bool derived;
         double lo0, up0;  // column 0's bounds afterwards
     };
-    for (const Case& c : {Case{"slack equals the swing", kC, 0, 2, TvoBndLo, 2, 1, false, 0, 2},
-                          Case{"slack below the swing", kC, 0, 2, TvoBndLo, 3, 1, true, 1, 2},
-                          Case{"upper side, negative entry", kC, 0, 2, TvoBndUp, -1, -1, true, 0, 1},
-                          Case{"integer at the swing", kI, 0, 2, TvoBndLo, 2, 1, false, 0, 2},
-                          Case{"fractional integer bounds", kI, 0.5, 2.5, TvoBndLo, 2.8, 1, true, 1, 2.5}}) {
+    for (const Case& c :
+         {Case{"slack equals the swing", kC, 0, 2, TvoBndLo, 2, 1, false, 0, 2},
+          Case{"slack below the swing", kC, 0, 2, TvoBndLo, 3, 1, true, 1, 2},
+          Case{"upper side, negative entry", kC, 0, 2, TvoBndUp, -1, -1, true, 0, 1},
+          Case{"integer at the swing", kI, 0, 2, TvoBndLo, 2, 1, false, 0, 2},
+          Case{"fractional integer bounds", kI, 0.5, 2.5, TvoBndLo, 2.8, 1, true, 1, 2.5},
+          Case{"fractional integer upper bound", kI, 0, 2.5, TvoBndUp, 2.6, 1, true, 0, 2},
+          Case{"fractional continuous upper bound", kC, 0, 2.5, TvoBndUp, 2.6, 1, false, 0, 2.5}}) {
         SCOPED_TRACE(c.what);
         PrimalProp q;
         DomainPropagation& p = q.Make({{c.rowKey, c.rhs, c.rhs, 0}},
