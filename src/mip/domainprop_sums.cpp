@@ -79,6 +79,9 @@ void DomainPropagation::CalcPrimalSums() {
     nonIntCoefCnt_.assign(m, 0);
     impliedIntRows_.Clear();
     objSupport_.Clear();
+    objSupportCost_.resize(numVars_);
+    objSupportCostGen_ = vars_.GetObjGeneration();
+    objSupportCostKnown_ = true;
     objConstFixed_ = objConst_;
     objGcd_ = 0;
     objScale_ = 0;
@@ -100,7 +103,7 @@ void DomainPropagation::CalcPrimalSums() {
             continue;
         }
         if (c[j] != 0) {
-            objSupport_.AddIdx(j);
+            AddObjSupport(j, c[j]);
             if (IsIntType(types[j])) {
                 ++numIntObj_;
                 if (IsIntegral(c[j], tolIntCoef_)) {

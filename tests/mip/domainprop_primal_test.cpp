@@ -551,6 +551,34 @@ TEST(DomainPropPrimalTest, ObjectivePass) {
     }
 }
 
+// The cutoff pass reads the support's costs from a copy kept at the support's positions: after
+// fixings and releases that move the support's entries around, each column still gets the bound
+// of its own cost (costs 1, 2, 4, 8 on [0, 10], cutoff 10 at activity 0: x_j <= 10 / c_j).
+TEST(DomainPropPrimalTest, CutoffPassAfterTheSupportMoves) {
+    struct Case {
+        const char* what;
+        std::vector<int> fix, release;
+    };
+    const double kBound[] = {10, 5, 2.5, 1.25};
+    for (const Case& c :
+         {Case{"as built", {}, {}}, Case{"first column fixed", {0}, {}},
+          Case{"first and a middle column fixed", {0, 1}, {}}, Case{"fixed and released", {0, 1}, {0}},
+          Case{"all fixed, released in another order", {3, 0, 1, 2}, {1, 3, 0}}}) {
+        SCOPED_TRACE(c.what);
+        PrimalProp q;
+        DomainPropagation& p = q.Make(
+            {}, {{TvoBndRa, 0, 10, 1}, {TvoBndRa, 0, 10, 2}, {TvoBndRa, 0, 10, 4}, {TvoBndRa, 0, 10, 8}}, {},
+            {kC, kC, kC, kC});
+        for (int j : c.fix) p.UpdatePrimalBounds(q.m + j, TvoBndFx, 0, 0, true, true);
+        for (int j : c.release) p.UpdatePrimalBounds(q.m + j, TvoBndRa, 0, 10, true, true);
+        PrimalProp::Rec r(q);
+        p.SetCutOff(10);
+        p.DoPrimalBoundReductionDomObj(r.touched, r.keys, r.los, r.ups);
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(q.Up(j), q.Key(j) == TvoBndFx ? 0 : kBound[j], 1e-7) << j;
+        ASSERT_EQ(test::ExcCodeOf([&] { p.Debug(false); }, 0), 0);
+    }
+}
+
 TEST(DomainPropPrimalTest, EmptyRows) {
     {
         PrimalProp q;
