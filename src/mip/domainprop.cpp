@@ -49,7 +49,6 @@ DomainPropagation::DomainPropagation(Tools* tools, int m, int n, const RowColDat
       rowGcd_(TreeAlloc<double>(tools)),
       rowQuiet_(TreeAlloc<unsigned>(tools)),
       objSupport_(tools, n, kColPool),
-      objSupportCost_(TreeAlloc<double>(tools)),
       objGcdTree_(TreeAlloc<double>(tools)),
       objGcdKind_(TreeAlloc<char>(tools)),
       objGcdValues_(TreeAlloc<double>(tools)),
@@ -137,8 +136,6 @@ bool DomainPropagation::Reset(int m, int n, const RowColData* consRef, const Row
     objMaxFin_ = 0.0;
     objMaxInf_ = 0;
     objSupport_.Clear();
-    objSupportCost_.resize(n);
-    objSupportCostKnown_ = false;
     numIntObj_ = 0;
     numIntegralObj_ = 0;
     objGcd_ = 0.0;
@@ -343,10 +340,6 @@ void DomainPropagation::Debug(bool withRef) {
             const bool out = (vkeys[j] == TvoBndFx && colLen_[j] <= 0) || obj[j] == 0.0;
             if (out == objSupport_.IsInVec(j)) TVO_THROW(TvoRetPosBug);
         }
-        if (objSupportCostKnown_ && objSupportCostGen_ == vars_.GetObjGeneration())
-            for (int t = 0; t < objSupport_.size_; ++t)
-                if (std::memcmp(&objSupportCost_[t], &obj[objSupport_.items_[t]], sizeof(double)) != 0)
-                    TVO_THROW(TvoRetPosBug);
         if (NotClose(offset, objConstFixed_)) TVO_THROW(TvoRetPosBug);
         if (objMaxInf != objMaxInf_ || objMinInf != objMinInf_) TVO_THROW(TvoRetPosBug);
         if (NotClose(objMaxFin, objMaxFin_) || NotClose(objMinFin, objMinFin_)) TVO_THROW(TvoRetPosBug);

@@ -478,19 +478,12 @@ DomainPropRet DomainPropagation::DoPrimalBoundReductionDomObj(IntVector& touched
             // Only the cutoff side gives candidates; quiet leading columns are passed over as in a
             // row.
             const int size = objSupport_.size_;
-            int first = !cutSide || infMin >= 2 ? size : 0;
-            if (cutSide && infMin == 0) {
-                // The support's costs in its order, read afresh after a change of the costs.
-                if (!objSupportCostKnown_ || objSupportCostGen_ != vars_.GetObjGeneration()) {
-                    for (int t = 0; t < size; ++t) objSupportCost_[t] = c[objSupport_.items_[t]];
-                    objSupportCostGen_ = vars_.GetObjGeneration();
-                    objSupportCostKnown_ = true;
-                }
-                const double* cost = objSupportCost_.data();
-                first = QuietPrefix(
-                    size, objSupport_.items_, [cost](int t, int) { return cost[t]; }, types, vkeys, vlos,
-                    vups, lpMode_, tolInt_ >= kQuietIntTol, cut - actMin);
-            }
+            const int first = !cutSide || infMin >= 2 ? size
+                              : infMin == 0
+                                  ? QuietPrefix(
+                                        size, objSupport_.items_, [c](int, int j) { return c[j]; }, types,
+                                        vkeys, vlos, vups, lpMode_, tolInt_ >= kQuietIntTol, cut - actMin)
+                                  : 0;
             for (int t = first; t < size; ++t) {
                 const int j = objSupport_.items_[t];
                 if (!(std::fabs(c[j]) > 1e-15)) continue;

@@ -79,9 +79,6 @@ void DomainPropagation::CalcPrimalSums() {
     nonIntCoefCnt_.assign(m, 0);
     impliedIntRows_.Clear();
     objSupport_.Clear();
-    objSupportCost_.resize(numVars_);
-    objSupportCostGen_ = vars_.GetObjGeneration();
-    objSupportCostKnown_ = true;
     objConstFixed_ = objConst_;
     objGcd_ = 0;
     objScale_ = 0;
@@ -103,7 +100,7 @@ void DomainPropagation::CalcPrimalSums() {
             continue;
         }
         if (c[j] != 0) {
-            AddObjSupport(j, c[j]);
+            objSupport_.AddIdx(j);
             if (IsIntType(types[j])) {
                 ++numIntObj_;
                 if (IsIntegral(c[j], tolIntCoef_)) {

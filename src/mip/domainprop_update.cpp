@@ -285,7 +285,7 @@ void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, 
         UnFixVarsInMatrix(j, oldLo);
         if (c != 0) {
             if (objSupport_.IsInVec(j)) TVO_THROW(TvoRetPosBug);
-            AddObjSupport(j, c);
+            objSupport_.AddIdx(j);
             MarkObjGcdDirty(j);
             if (IsIntType(type)) {
                 objGcd_ = 0;
@@ -300,7 +300,7 @@ void DomainPropagation::UpdatePrimalBoundsOrg(int j, char oldKey, double oldLo, 
         clearDual = false;
     } else if (newKey == TvoBndFx) {
         FixVarsInMatrix(j, newLo);
-        RemoveObjSupport(j);
+        objSupport_.RemoveIdx(j);
         MarkObjGcdDirty(j);
         objConstFixed_ += newLo * c;
         if (c != 0 && IsIntType(type)) {

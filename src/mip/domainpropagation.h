@@ -485,22 +485,6 @@ public:
     double objMaxFin_;
     int objMaxInf_;
     IntVector objSupport_;
-    // The support's costs at its positions, kept in step with it for the cutoff pass's scan, which
-    // reads them in order instead of at scattered columns; they are the costs of vars_ at
-    // objective generation objSupportCostGen_, and read afresh when that has changed.
-    Vec<double> objSupportCost_;
-    unsigned long long objSupportCostGen_ = 0;
-    bool objSupportCostKnown_ = false;
-    // Lists column j (cost c) in the objective support, or takes it out.
-    void AddObjSupport(int j, double c) {
-        objSupport_.AddIdx(j);
-        objSupportCost_[objSupport_.size_ - 1] = c;
-    }
-    void RemoveObjSupport(int j) {
-        const int pos = objSupport_.InVec(j);
-        if (pos >= 0) objSupportCost_[pos] = objSupportCost_[objSupport_.size_ - 1];
-        objSupport_.RemoveIdx(j);
-    }
     int numIntObj_;
     int numIntegralObj_;
     double objGcd_;

@@ -551,9 +551,9 @@ TEST(DomainPropPrimalTest, ObjectivePass) {
     }
 }
 
-// The cutoff pass reads the support's costs from a copy kept at the support's positions: after
-// fixings and releases that move the support's entries around, each column still gets the bound
-// of its own cost (costs 1, 2, 4, 8 on [0, 10], cutoff 10 at activity 0: x_j <= 10 / c_j).
+// The cutoff pass walks the objective support in its order, which fixings and releases change:
+// whatever the order, each column gets the bound of its own cost (costs 1, 2, 4, 8 on [0, 10],
+// cutoff 10 at activity 0: x_j <= 10 / c_j), and the quiet leading columns are passed over.
 TEST(DomainPropPrimalTest, CutoffPassAfterTheSupportMoves) {
     struct Case {
         const char* what;
