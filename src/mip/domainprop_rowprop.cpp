@@ -70,7 +70,8 @@ int QuietPrefix(int len, const int* idx, Coef coef, const char* types, const cha
         if (key != TvoBndRa && key != TvoBndFx) return p;
         // Past the swing test neither bound is NaN, so one test of the larger magnitude will do.
         if (!(std::max(std::fabs(l), std::fabs(u)) <= kQuietBound)) return p;
-        if (!lpMode && IsIntegerType(types[j]) && !(wholeOk && IsWhole(l) && IsWhole(u))) return p;
+        // Whole bounds pass whatever the type, so the type is read only for other bounds.
+        if (!lpMode && !(wholeOk && IsWhole(l) && IsWhole(u)) && IsIntegerType(types[j])) return p;
     }
     return len;
 }

@@ -404,8 +404,8 @@ TEST(DomainPropPrimalTest, SettleRestoresEachItemFromItsOwnRecord) {
 }
 
 // A row whose slack covers the swing |a| (u - l) of every entry gives no candidate and is passed
-// over; one unit less and the bounds move, and an integer column with a fractional bound is still
-// rounded inwards.
+// over; one unit less and the bounds move, and an integer column with a fractional bound (either
+// one) is still rounded inwards, while a continuous one keeps it.
 TEST(DomainPropPrimalTest, RowPropagationAtTheSwing) {
     struct Case {
         const char* what;
@@ -417,11 +417,14 @@ TEST(DomainPropPrimalTest, RowPropagationAtTheSwing) {
         bool derived;
         double lo0, up0;  // column 0's bounds afterwards
     };
-    for (const Case& c : {Case{"slack equals the swing", kC, 0, 2, TvoBndLo, 2, 1, false, 0, 2},
-                          Case{"slack below the swing", kC, 0, 2, TvoBndLo, 3, 1, true, 1, 2},
-                          Case{"upper side, negative entry", kC, 0, 2, TvoBndUp, -1, -1, true, 0, 1},
-                          Case{"integer at the swing", kI, 0, 2, TvoBndLo, 2, 1, false, 0, 2},
-                          Case{"fractional integer bounds", kI, 0.5, 2.5, TvoBndLo, 2.8, 1, true, 1, 2.5}}) {
+    for (const Case& c :
+         {Case{"slack equals the swing", kC, 0, 2, TvoBndLo, 2, 1, false, 0, 2},
+          Case{"slack below the swing", kC, 0, 2, TvoBndLo, 3, 1, true, 1, 2},
+          Case{"upper side, negative entry", kC, 0, 2, TvoBndUp, -1, -1, true, 0, 1},
+          Case{"integer at the swing", kI, 0, 2, TvoBndLo, 2, 1, false, 0, 2},
+          Case{"fractional integer bounds", kI, 0.5, 2.5, TvoBndLo, 2.8, 1, true, 1, 2.5},
+          Case{"fractional integer upper bound", kI, 0, 2.5, TvoBndUp, 2.6, 1, true, 0, 2},
+          Case{"fractional continuous upper bound", kC, 0, 2.5, TvoBndUp, 2.6, 1, false, 0, 2.5}}) {
         SCOPED_TRACE(c.what);
         PrimalProp q;
         DomainPropagation& p = q.Make({{c.rowKey, c.rhs, c.rhs, 0}},
@@ -545,6 +548,34 @@ TEST(DomainPropPrimalTest, ObjectivePass) {
         p.SetCutOff(2e12);
         EXPECT_EQ(p.DoPrimalBoundReductionDomObj(r.touched, r.keys, r.los, r.ups), DomainPropRetNone);
         EXPECT_EQ(r.touched.size_, 0);
+    }
+}
+
+// The cutoff pass walks the objective support in its order, which fixings and releases change:
+// whatever the order, each column gets the bound of its own cost (costs 1, 2, 4, 8 on [0, 10],
+// cutoff 10 at activity 0: x_j <= 10 / c_j), and the quiet leading columns are passed over.
+TEST(DomainPropPrimalTest, CutoffPassAfterTheSupportMoves) {
+    struct Case {
+        const char* what;
+        std::vector<int> fix, release;
+    };
+    const double kBound[] = {10, 5, 2.5, 1.25};
+    for (const Case& c :
+         {Case{"as built", {}, {}}, Case{"first column fixed", {0}, {}},
+          Case{"first and a middle column fixed", {0, 1}, {}}, Case{"fixed and released", {0, 1}, {0}},
+          Case{"all fixed, released in another order", {3, 0, 1, 2}, {1, 3, 0}}}) {
+        SCOPED_TRACE(c.what);
+        PrimalProp q;
+        DomainPropagation& p = q.Make(
+            {}, {{TvoBndRa, 0, 10, 1}, {TvoBndRa, 0, 10, 2}, {TvoBndRa, 0, 10, 4}, {TvoBndRa, 0, 10, 8}}, {},
+            {kC, kC, kC, kC});
+        for (int j : c.fix) p.UpdatePrimalBounds(q.m + j, TvoBndFx, 0, 0, true, true);
+        for (int j : c.release) p.UpdatePrimalBounds(q.m + j, TvoBndRa, 0, 10, true, true);
+        PrimalProp::Rec r(q);
+        p.SetCutOff(10);
+        p.DoPrimalBoundReductionDomObj(r.touched, r.keys, r.los, r.ups);
+        for (int j = 0; j < 4; ++j) EXPECT_NEAR(q.Up(j), q.Key(j) == TvoBndFx ? 0 : kBound[j], 1e-7) << j;
+        ASSERT_EQ(test::ExcCodeOf([&] { p.Debug(false); }, 0), 0);
     }
 }
 
