@@ -188,6 +188,10 @@ public:
     static double Jitter(double unjittered, Tools::Generator& gen) { return JitterBy(unjittered, gen()); }
     // The jitter of the draw u.
     static double JitterBy(double unjittered, double u) { return unjittered * (1 + 0.01 * u); }
+    // The same of two scores and draws, each lane as the scalar.
+    static __m128d JitterBy(__m128d unjittered, __m128d u) {
+        return _mm_mul_pd(unjittered, _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(0.01), u)));
+    }
 
 private:
     double dist_;
