@@ -221,13 +221,22 @@ void Branch::GetBranchScoresPlain(int mode, int n, const int* items, double dist
         for (int k = 0; k < n; ++k) up[k] = unjittered(items[k], upScorer, upDefault, pcUp, infUp, logUp);
         const TypeFactors typeFactor(*worker_);
         Tools::Generator& gen = tools_->GetGenerator();
+        // Two indices at a time, as lanes; the last of an odd count alone.
         int k = 0;
-        gen.UnitPairs(n, [&](double uDown, double uUp) {
-            const double factor = typeFactor(items[k]);
-            down[k] = DiveScorer::JitterBy(down[k], uDown) * factor;
-            up[k] = DiveScorer::JitterBy(up[k], uUp) * factor;
-            ++k;
-        });
+        gen.UnitPairsByTwo(
+            n,
+            [&](__m128d uDown, __m128d uUp) {
+                const __m128d factor = _mm_set_pd(typeFactor(items[k + 1]), typeFactor(items[k]));
+                _mm_storeu_pd(down + k,
+                              _mm_mul_pd(DiveScorer::JitterBy(_mm_loadu_pd(down + k), uDown), factor));
+                _mm_storeu_pd(up + k, _mm_mul_pd(DiveScorer::JitterBy(_mm_loadu_pd(up + k), uUp), factor));
+                k += 2;
+            },
+            [&](double uDown, double uUp) {
+                const double factor = typeFactor(items[k]);
+                down[k] = DiveScorer::JitterBy(down[k], uDown) * factor;
+                up[k] = DiveScorer::JitterBy(up[k], uUp) * factor;
+            });
     }
     TVO_CATCH
 }

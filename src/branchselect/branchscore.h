@@ -35,9 +35,16 @@ inline double FractionalPart(double x) {
 }
 
 // Moves a value smaller than 0.001 in magnitude to 0.001 with its sign (0 counts as positive).
+// Without a branch: the node-LP weighting meets mean changes on both sides of the bound in no
+// pattern. A NaN keeps nothing and is not negative, so it gives 0.001.
 inline double AwayFromZero(double v) {
-    if (std::fabs(v) >= 0.001) return v;
-    return v < 0 ? -0.001 : 0.001;
+    const __m128d x = _mm_set_sd(v);
+    const __m128d magnitude = _mm_andnot_pd(_mm_set_sd(-0.0), x);
+    const __m128d keep = _mm_cmpge_sd(magnitude, _mm_set_sd(0.001));
+    const __m128d negative = _mm_cmplt_sd(x, _mm_setzero_pd());
+    const __m128d bound =
+        _mm_or_pd(_mm_and_pd(negative, _mm_set_sd(-0.001)), _mm_andnot_pd(negative, _mm_set_sd(0.001)));
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(keep, x), _mm_andnot_pd(keep, bound)));
 }
 
 // The numerator and denominator of FracChangeRatioAway, for a caller that divides them itself.
@@ -188,6 +195,10 @@ public:
     static double Jitter(double unjittered, Tools::Generator& gen) { return JitterBy(unjittered, gen()); }
     // The jitter of the draw u.
     static double JitterBy(double unjittered, double u) { return unjittered * (1 + 0.01 * u); }
+    // The same of two scores and draws, each lane as the scalar.
+    static __m128d JitterBy(__m128d unjittered, __m128d u) {
+        return _mm_mul_pd(unjittered, _mm_add_pd(_mm_set1_pd(1.0), _mm_mul_pd(_mm_set1_pd(0.01), u)));
+    }
 
 private:
     double dist_;

@@ -9,6 +9,8 @@
 #ifndef TVO_MIP_PSEUDOCOST_H
 #define TVO_MIP_PSEUDOCOST_H
 
+#include <emmintrin.h>
+
 #include <vector>
 
 #include "mip/indexstats.h"
@@ -157,15 +159,17 @@ public:
           avgGain_(pc.AvgGain(side)),
           avgChange_(pc.AvgChange(side)) {}
 
+    // Without a branch: the node-LP weighting reads indices with and without data in no
+    // pattern. Both quotients in one two-lane division (each lane rounded as the scalar), taken
+    // where W >= 1 (never for a NaN weight), the averages elsewhere.
     void Read(int idx, double& meanGain, double& meanChange) const {
-        const double W = weight_[idx];
-        if (W >= 1) {
-            meanGain = gainSum_[idx] / W;
-            meanChange = changeSum_[idx] / W;
-        } else {
-            meanGain = avgGain_;
-            meanChange = avgChange_;
-        }
+        const __m128d W = _mm_set1_pd(weight_[idx]);
+        const __m128d has = _mm_cmpge_pd(W, _mm_set1_pd(1.0));
+        const __m128d means = _mm_div_pd(_mm_set_pd(changeSum_[idx], gainSum_[idx]), W);
+        const __m128d read =
+            _mm_or_pd(_mm_and_pd(has, means), _mm_andnot_pd(has, _mm_set_pd(avgChange_, avgGain_)));
+        meanGain = _mm_cvtsd_f64(read);
+        meanChange = _mm_cvtsd_f64(_mm_unpackhi_pd(read, read));
     }
 
     // Whether Read gives idx the side averages (as it does an index without data), and those.

@@ -4,6 +4,8 @@
 #ifndef TVO_TOOLS_RANDOMGENERATOR_H
 #define TVO_TOOLS_RANDOMGENERATOR_H
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -39,6 +41,14 @@ public:
     static constexpr std::uint32_t kMultiplierSquared = 182605794u;
     static_assert(kMultiplierSquared == static_cast<std::uint64_t>(kMultiplier) * kMultiplier % kModulus,
                   "48271^2 mod (2^31 - 1)");
+    // The third and fourth powers, for four steps from one state.
+    static constexpr std::uint32_t kMultiplierCubed = 1291394886u;
+    static constexpr std::uint32_t kMultiplierFourth = 1914720637u;
+    static_assert(kMultiplierCubed == static_cast<std::uint64_t>(kMultiplierSquared) * kMultiplier % kModulus,
+                  "48271^3 mod (2^31 - 1)");
+    static_assert(kMultiplierFourth ==
+                      static_cast<std::uint64_t>(kMultiplierSquared) * kMultiplierSquared % kModulus,
+                  "48271^4 mod (2^31 - 1)");
 
     // mult x mod the modulus, for a state x and a multiplier below the modulus.
     static std::uint32_t Step(std::uint32_t x, std::uint32_t mult) {
@@ -128,6 +138,33 @@ public:
         }
         engine_.SetState(x);
     }
+    // The same draws two pairs at a time, as two lanes: useTwo(firsts, seconds) gets pairs t and
+    // t + 1 in lanes 0 and 1 (their first draws in firsts, their second in seconds); an odd last
+    // pair goes to useOne(first, second). The values and the end state of 2 count calls in turn
+    // (neither use may draw). The four states of two pairs are the state times the multiplier's
+    // first four powers, so the chain waits for one step per two pairs; each lane's step,
+    // conversion and division are the scalar ones.
+    template <class UseTwo, class UseOne>
+    void UnitPairsByTwo(int count, UseTwo useTwo, UseOne useOne) {
+        if (count <= 0) return;
+        const __m128i firstPowers = _mm_set_epi32(0, static_cast<int>(Engine::kMultiplierCubed), 0,
+                                                  static_cast<int>(Engine::kMultiplier));
+        const __m128i secondPowers = _mm_set_epi32(0, static_cast<int>(Engine::kMultiplierFourth), 0,
+                                                   static_cast<int>(Engine::kMultiplierSquared));
+        std::uint32_t x = engine_.State();
+        int t = 0;
+        for (; t + 2 <= count; t += 2) {
+            const __m128i xs = _mm_set1_epi32(static_cast<int>(x));
+            useTwo(UnitLanes(StepLanes(xs, firstPowers)), UnitLanes(StepLanes(xs, secondPowers)));
+            x = Engine::Step(x, Engine::kMultiplierFourth);
+        }
+        if (t < count) {
+            const std::uint32_t first = Engine::Step(x, Engine::kMultiplier);
+            x = Engine::Step(x, Engine::kMultiplierSquared);
+            useOne(UnitOf(first), UnitOf(x));
+        }
+        engine_.SetState(x);
+    }
     // Below(k + 1) for k = top, top - 1, ..., 1 in turn, each value handed to use(k, value) (the
     // draws of a shuffle from the back): the values and the end state of those top calls of Below
     // (use must not draw). The state stays in a local across the calls, where use's stores through
@@ -172,6 +209,24 @@ private:
     static double UnitOf(std::uint32_t x) {
         constexpr double divisor = static_cast<double>(Engine::max() - Engine::min()) + 1;
         return static_cast<double>(x - Engine::min()) / divisor;
+    }
+    // Step of the 32-bit lanes 0 and 2 of x by those of mult, in the 64-bit lanes. The sum of the
+    // product's two parts lies below twice the modulus, so a second fold of the same kind takes
+    // off the modulus where Step subtracts it (the sum is never the modulus itself: the state and
+    // the multiplier are not multiples of the prime).
+    static __m128i StepLanes(__m128i x, __m128i mult) {
+        const __m128i modulus = _mm_set1_epi64x(Engine::kModulus);
+        const __m128i t = _mm_mul_epu32(x, mult);
+        const __m128i r = _mm_add_epi64(_mm_and_si128(t, modulus), _mm_srli_epi64(t, 31));
+        return _mm_add_epi64(_mm_and_si128(r, modulus), _mm_srli_epi64(r, 31));
+    }
+    // UnitOf of the states in the 64-bit lanes of x; x - 1 fits an int, so the conversion is exact.
+    static __m128d UnitLanes(__m128i x) {
+        constexpr double divisor = static_cast<double>(Engine::max() - Engine::min()) + 1;
+        const __m128i low = _mm_shuffle_epi32(x, _MM_SHUFFLE(3, 1, 2, 0));
+        return _mm_div_pd(
+            _mm_cvtepi32_pd(_mm_sub_epi32(low, _mm_set1_epi32(static_cast<int>(Engine::min())))),
+            _mm_set1_pd(divisor));
     }
     // Below's scaled draw from the state x, floor(UnitOf(x) * 1073741823.5). The exact product lies
     // in [(x - 1) / 2, (x - 1) / 2 + 1/2), so the floor is (x - 1) / 2 rounded down wherever the two

@@ -181,12 +181,15 @@ TEST(BranchDiveTest, PlainListGivesTheScoresOfOneByOneCalls) {
     }
     double down[6];
     double up[6];
-    d.tools.SetSeed(kDiveSeed);
-    d.branch->GetBranchScoresPlain(0, 6, items, 0.5, down, up);
-    EXPECT_EQ(DrawsMade(d.tools), 12);
-    for (int k = 0; k < 6; ++k) {
-        EXPECT_EQ(single[2 * k], down[k]) << "index " << items[k];
-        EXPECT_EQ(single[2 * k + 1], up[k]) << "index " << items[k];
+    // An even list, and an odd one whose last index takes its draws alone.
+    for (int n : {5, 6}) {
+        d.tools.SetSeed(kDiveSeed);
+        d.branch->GetBranchScoresPlain(0, n, items, 0.5, down, up);
+        EXPECT_EQ(DrawsMade(d.tools), 2 * n);
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(single[2 * k], down[k]) << n << " indices, index " << items[k];
+            EXPECT_EQ(single[2 * k + 1], up[k]) << n << " indices, index " << items[k];
+        }
     }
     EXPECT_NE(down[0], down[1]);
     EXPECT_NE(up[0], up[1]);

@@ -105,6 +105,32 @@ TEST(BranchScoreTest, FractionalCountRatio) {
     for (const Case& c : cases) EXPECT_NEAR(FracChangeRatio(c.h, c.k), c.ratio, 1e-12) << c.h << " " << c.k;
 }
 
+// The move away from zero at its edges: both zeros, the bound itself on either side, values just
+// inside it, infinities and NaN, which is neither kept nor negative.
+TEST(BranchScoreTest, AwayFromZeroEdges) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double v, moved;
+    } cases[] = {{0.0, 0.001},
+                 {-0.0, 0.001},
+                 {0.001, 0.001},
+                 {-0.001, -0.001},
+                 {0.000999, 0.001},
+                 {-0.000999, -0.001},
+                 {1e-300, 0.001},
+                 {-1e-300, -0.001},
+                 {2.5, 2.5},
+                 {-2.5, -2.5},
+                 {inf, inf},
+                 {-inf, -inf},
+                 {std::numeric_limits<double>::quiet_NaN(), 0.001}};
+    for (const Case& c : cases) {
+        const double moved = AwayFromZero(c.v);
+        EXPECT_EQ(std::signbit(moved), std::signbit(c.moved)) << c.v;
+        EXPECT_EQ(moved, c.moved) << c.v;  // a value kept or a bound, never arithmetic
+    }
+}
+
 TEST(BranchScoreTest, FractionalPartOfNegativeValues) {
     EXPECT_NEAR(FractionalPart(2.25), 0.25, 1e-15);
     EXPECT_NEAR(FractionalPart(-0.3), 0.7, 1e-15);

@@ -273,6 +273,45 @@ TEST(ToolsRandomTest, PairedRealDrawsMatchSingleDraws) {
     }
 }
 
+// The same two pairs at a time, as lanes: for odd and even counts (an odd one ends with a single
+// pair) from small states and from states next to the modulus, where the lanes' products wrap.
+TEST(ToolsRandomTest, PairedRealDrawsInLanesMatchSingleDraws) {
+    for (std::uint32_t seed : {1u, 2u, 48271u, 1234567u, 2147483645u, 2147483646u}) {
+        for (int count : {-1, 0, 1, 2, 3, 4, 63, 64, 100001}) {
+            RandomGenerator paired;
+            RandomGenerator single;
+            paired.Seed(seed);
+            single.Seed(seed);
+            int pairs = 0;
+            bool same = true;
+            auto check = [&](double a, double b) {
+                const double wantA = single();
+                const double wantB = single();
+                same =
+                    same && std::memcmp(&a, &wantA, sizeof a) == 0 && std::memcmp(&b, &wantB, sizeof b) == 0;
+                ++pairs;
+            };
+            int twos = 0;
+            paired.UnitPairsByTwo(
+                count,
+                [&](__m128d firsts, __m128d seconds) {
+                    alignas(16) double a[2];
+                    alignas(16) double b[2];
+                    _mm_store_pd(a, firsts);
+                    _mm_store_pd(b, seconds);
+                    check(a[0], b[0]);
+                    check(a[1], b[1]);
+                    ++twos;
+                },
+                [&](double a, double b) { check(a, b); });
+            ASSERT_TRUE(same) << "seed " << seed << " count " << count;
+            ASSERT_EQ(pairs, std::max(count, 0)) << "seed " << seed << " count " << count;
+            ASSERT_EQ(twos, std::max(count, 0) / 2) << "seed " << seed << " count " << count;
+            ASSERT_EQ(paired(), single()) << "seed " << seed << " count " << count;
+        }
+    }
+}
+
 // Skipped pairs end in the state that drawing them one at a time ends in: counts around the powers
 // of two the square-and-multiply walks and the chunk counts of the scans, from small states and
 // from states next to the modulus.
