@@ -123,26 +123,11 @@ public:
         }
         engine_.SetState(x);
     }
-    // count pairs of draws of operator(), each pair handed to use(a, b): the values and the end
-    // state of 2 count calls in turn (use must not draw). Both steps of a pair start from one
-    // state, so a loop of jittered scores waits for one step per pair instead of two.
-    template <class Use>
-    void UnitPairs(int count, Use use) {
-        if (count <= 0) return;
-        std::uint32_t x = engine_.State();
-        for (int t = 0; t < count; ++t) {
-            const std::uint32_t first = Engine::Step(x, Engine::kMultiplier);
-            const std::uint32_t second = Engine::Step(x, Engine::kMultiplierSquared);
-            use(UnitOf(first), UnitOf(second));
-            x = second;
-        }
-        engine_.SetState(x);
-    }
-    // The same draws two pairs at a time, as two lanes: useTwo(firsts, seconds) gets pairs t and
-    // t + 1 in lanes 0 and 1 (their first draws in firsts, their second in seconds); an odd last
-    // pair goes to useOne(first, second). The values and the end state of 2 count calls in turn
-    // (neither use may draw). The four states of two pairs are the state times the multiplier's
-    // first four powers, so the chain waits for one step per two pairs; each lane's step,
+    // count pairs of draws of operator(), two pairs at a time as two lanes: useTwo(firsts, seconds)
+    // gets pairs t and t + 1 in lanes 0 and 1 (their first draws in firsts, their second in
+    // seconds); an odd last pair goes to useOne(first, second). The values and the end state of
+    // 2 count calls in turn (neither use may draw). The four states of two pairs are the state times the
+    // multiplier's first four powers, so the chain waits for one step per two pairs; each lane's step,
     // conversion and division are the scalar ones.
     template <class UseTwo, class UseOne>
     void UnitPairsByTwo(int count, UseTwo useTwo, UseOne useOne) {

@@ -247,34 +247,10 @@ TEST(ToolsRandomTest, MultipliedRemainderMatchesTheOperator) {
     }
 }
 
-// Paired real draws against the draws one at a time: equal doubles bit for bit in the same order
-// and equal end states, for no pair, one, a scoring block's count and a long stream, from small
-// states and from states next to the modulus (where a step of the squared multiplier wraps).
-TEST(ToolsRandomTest, PairedRealDrawsMatchSingleDraws) {
-    for (std::uint32_t seed : {1u, 2u, 48271u, 1234567u, 2147483645u, 2147483646u}) {
-        for (int count : {-1, 0, 1, 2, 64, 100000}) {
-            RandomGenerator paired;
-            RandomGenerator single;
-            paired.Seed(seed);
-            single.Seed(seed);
-            int pairs = 0;
-            bool same = true;
-            paired.UnitPairs(count, [&](double a, double b) {
-                const double wantA = single();
-                const double wantB = single();
-                same =
-                    same && std::memcmp(&a, &wantA, sizeof a) == 0 && std::memcmp(&b, &wantB, sizeof b) == 0;
-                ++pairs;
-            });
-            ASSERT_TRUE(same) << "seed " << seed << " count " << count;
-            ASSERT_EQ(pairs, std::max(count, 0)) << "seed " << seed << " count " << count;
-            ASSERT_EQ(paired(), single()) << "seed " << seed << " count " << count;
-        }
-    }
-}
-
-// The same two pairs at a time, as lanes: for odd and even counts (an odd one ends with a single
-// pair) from small states and from states next to the modulus, where the lanes' products wrap.
+// Real draws in pairs, two pairs at a time as lanes, against the draws one at a time: equal
+// doubles bit for bit in the same order and equal end states, for odd and even counts (an odd one
+// ends with a single pair), from small states and from states next to the modulus, where the
+// lanes' products wrap.
 TEST(ToolsRandomTest, PairedRealDrawsInLanesMatchSingleDraws) {
     for (std::uint32_t seed : {1u, 2u, 48271u, 1234567u, 2147483645u, 2147483646u}) {
         for (int count : {-1, 0, 1, 2, 3, 4, 63, 64, 100001}) {
