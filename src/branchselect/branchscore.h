@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tools/helpernum.h"
 #include "tools/randomgenerator.h"
 #include "tools/tools.h"
 
@@ -38,13 +39,7 @@ inline double FractionalPart(double x) {
 // Without a branch: the node-LP weighting meets mean changes on both sides of the bound in no
 // pattern. A NaN keeps nothing and is not negative, so it gives 0.001.
 inline double AwayFromZero(double v) {
-    const __m128d x = _mm_set_sd(v);
-    const __m128d magnitude = _mm_andnot_pd(_mm_set_sd(-0.0), x);
-    const __m128d keep = _mm_cmpge_sd(magnitude, _mm_set_sd(0.001));
-    const __m128d negative = _mm_cmplt_sd(x, _mm_setzero_pd());
-    const __m128d bound =
-        _mm_or_pd(_mm_and_pd(negative, _mm_set_sd(-0.001)), _mm_andnot_pd(negative, _mm_set_sd(0.001)));
-    return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(keep, x), _mm_andnot_pd(keep, bound)));
+    return ChooseBits(std::fabs(v) >= 0.001, v, ChooseBits(v < 0, -0.001, 0.001));
 }
 
 // The numerator and denominator of FracChangeRatioAway, for a caller that divides them itself.

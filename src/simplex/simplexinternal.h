@@ -3,8 +3,6 @@
 #define TVO_SIMPLEX_SIMPLEXINTERNAL_H
 
 #include <cfloat>
-#include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "simplex/lu/lu.h"
@@ -43,25 +41,6 @@ constexpr SimReal SimConstOf(double d, long double ld) {
         return ld;
     else
         return static_cast<SimReal>(d);
-}
-
-// a if c, else b, bit for bit. For double by masks on the bits: the compiler turns a choice
-// between two doubles into a jump, which mispredicts where c varies from item to item.
-template <class SimReal>
-[[gnu::always_inline]] inline SimReal Choose(bool c, SimReal a, SimReal b) {
-    if constexpr (std::is_same_v<SimReal, double>) {
-        std::uint64_t ba;
-        std::uint64_t bb;
-        std::memcpy(&ba, &a, sizeof ba);
-        std::memcpy(&bb, &b, sizeof bb);
-        const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(c);
-        const std::uint64_t bits = (ba & mask) | (bb & ~mask);
-        double r;
-        std::memcpy(&r, &bits, sizeof r);
-        return r;
-    } else {
-        return c ? a : b;
-    }
 }
 
 }  // namespace simplexinternal

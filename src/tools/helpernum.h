@@ -1,13 +1,15 @@
-// Integrality tests, saturating integer casts, greatest common divisors and least common multiples
-// of rounded values, the search for a multiplier or scale that makes numbers integral, a sum of
-// squares and the length of a narrow string. Stateless and re-entrant; no allocation, no exception
-// (a MultiplierSearch allocates its table once, when built).
+// Integrality tests, a branch-free choice between two values, saturating integer casts, greatest common
+// divisors and least common multiples of rounded values, the search for a multiplier or scale that makes
+// numbers integral, a sum of squares and the length of a narrow string. Stateless and re-entrant; no
+// allocation, no exception (a MultiplierSearch allocates its table once, when built).
 #ifndef TVO_TOOLS_HELPERNUM_H
 #define TVO_TOOLS_HELPERNUM_H
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace tvo {
@@ -16,6 +18,25 @@ namespace tvo {
 // 11 to 19 and 25 (powers of ten come from the search itself).
 constexpr int MultiplierCandidateCount = 19;
 extern const double MultiplierCandidates[MultiplierCandidateCount];
+
+// a if c, else b, bit for bit. For double by masks on the bits: the compiler turns a choice
+// between two doubles into a jump, which mispredicts where c varies from item to item.
+template <class T>
+[[gnu::always_inline]] inline T ChooseBits(bool c, T a, T b) {
+    if constexpr (std::is_same_v<T, double>) {
+        std::uint64_t ba;
+        std::uint64_t bb;
+        std::memcpy(&ba, &a, sizeof ba);
+        std::memcpy(&bb, &b, sizeof bb);
+        const std::uint64_t mask = std::uint64_t{0} - static_cast<std::uint64_t>(c);
+        const std::uint64_t bits = (ba & mask) | (bb & ~mask);
+        double r;
+        std::memcpy(&r, &bits, sizeof r);
+        return r;
+    } else {
+        return c ? a : b;
+    }
+}
 
 // Nearest integer, halves away from zero.
 double RoundHalfAway(double x);

@@ -10,13 +10,13 @@
 
 #include "rowcol/fakerowcoldata.h"
 #include "simplex/lu/lu.h"
-#include "simplex/simplexinternal.h"
 #include "simplex/storedvectors.h"
 #include "smartptr/smartptr.h"
 #include "solution/sol.h"
 #include "tarvo.h"
 #include "tools/assertion.h"
 #include "tools/helperbounds.h"
+#include "tools/helpernum.h"
 #include "tools/param.h"
 #include "tools/randomgenerator.h"
 #include "tools/tools.h"
@@ -52,9 +52,9 @@ template <class SimReal>
     const SimReal d = lo - x;
     const SimReal e = x - up;
     const bool hasUp = HasUpBound(key);
-    const SimReal fromLo = simplexinternal::Choose(HasLoBound(key) & (d >= 0), d, SimReal(0));
+    const SimReal fromLo = ChooseBits(HasLoBound(key) & (d >= 0), d, SimReal(0));
     below = !hasUp | !(x > up);
-    return simplexinternal::Choose(hasUp & (fromLo < e), e, fromLo);
+    return ChooseBits(hasUp & (fromLo < e), e, fromLo);
 }
 
 // ValueInfeasibility of the variable basic at position p.
