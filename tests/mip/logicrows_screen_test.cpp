@@ -25,6 +25,14 @@ Term Bin01(double coef = 1.0) {
 }
 
 // Expected lists of a row, one bit per rule.
+// Adds a row of key rowKey and bounds [lo, up] over fresh variables of the given terms; returns
+// the row's index.
+int AddTermRow(RowProblem& p, const std::vector<Term>& termList, TvoBoundKey rowKey, double lo, double up) {
+    std::vector<std::pair<int, double>> terms;
+    for (const Term& t : termList) terms.emplace_back(p.AddVar(t.type, t.key, t.lo, t.up), t.coef);
+    return p.AddRow(rowKey, lo, up, terms);
+}
+
 constexpr unsigned kV = 1u << ScreenedRows::kVarBound;
 constexpr unsigned kF = 1u << ScreenedRows::kForcing;
 constexpr unsigned kD = 1u << ScreenedRows::kDominant;
@@ -76,11 +84,7 @@ TEST(LogicRowsScreen, ListsFollowTheTermsOfEachRow) {
     LogicContext ctx(32, 64);
     RowProblem p(ctx.tools);
     std::vector<int> rowOf;
-    for (const ScreenCase& c : kCases) {
-        std::vector<std::pair<int, double>> terms;
-        for (const Term& t : c.terms) terms.emplace_back(p.AddVar(t.type, t.key, t.lo, t.up), t.coef);
-        rowOf.push_back(p.AddRow(c.rowKey, 0.0, 1.0, terms));
-    }
+    for (const ScreenCase& c : kCases) rowOf.push_back(AddTermRow(p, c.terms, c.rowKey, 0.0, 1.0));
     p.Finish();
     ScreenedRows screened(MemStl<int>(&ctx.tools.GetMem()->GetMemAlloc(), kLogicStat));
     const LogicRows rows(p.NumCons() + p.NumVars(), p.NumCons(), p.NumVars(), p.cons, p.vars, p.rows);
@@ -151,11 +155,7 @@ TEST(LogicRowsUnitRow, CountOfMembersAnswersAsTheFullReading) {
     LogicContext ctx(32, 64);
     RowProblem p(ctx.tools);
     std::vector<int> rowOf;
-    for (const UnitCase& c : kUnitCases) {
-        std::vector<std::pair<int, double>> terms;
-        for (const Term& t : c.terms) terms.emplace_back(p.AddVar(t.type, t.key, t.lo, t.up), t.coef);
-        rowOf.push_back(p.AddRow(TvoBndUp, 0.0, 1.0, terms));
-    }
+    for (const UnitCase& c : kUnitCases) rowOf.push_back(AddTermRow(p, c.terms, TvoBndUp, 0.0, 1.0));
     p.Finish();
     const LogicRows rows(p.NumCons() + p.NumVars(), p.NumCons(), p.NumVars(), p.cons, p.vars, p.rows);
     const double tol = 1e-9;
@@ -218,11 +218,7 @@ TEST(LogicRowsScreen, ForcingPivotIsToldFromTheSignsOfTheFreeTerms) {
     LogicContext ctx(32, 64);
     RowProblem p(ctx.tools);
     std::vector<int> rowOf;
-    for (const ForcingCase& c : kForcingCases) {
-        std::vector<std::pair<int, double>> terms;
-        for (const Term& t : c.terms) terms.emplace_back(p.AddVar(t.type, t.key, t.lo, t.up), t.coef);
-        rowOf.push_back(p.AddRow(c.rowKey, 0.0, 0.0, terms));
-    }
+    for (const ForcingCase& c : kForcingCases) rowOf.push_back(AddTermRow(p, c.terms, c.rowKey, 0.0, 0.0));
     p.Finish();
     const LogicRows rows(p.NumCons() + p.NumVars(), p.NumCons(), p.NumVars(), p.cons, p.vars, p.rows);
     ScreenedRows screened(MemStl<int>(&ctx.tools.GetMem()->GetMemAlloc(), kLogicStat));
